@@ -1,0 +1,57 @@
+#include "Memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(Memory, PointersCarryTheirSize)
+{
+    Ptr p = NewPtrClear(100);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(MemError(), noErr);
+    EXPECT_EQ(GetPtrSize(p), 100);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(p[i], 0);
+    DisposePtr(p);
+    EXPECT_EQ(NewPtr(-1), nullptr);
+    EXPECT_EQ(MemError(), paramErr);
+}
+
+TEST(Memory, HandlesKeepContentsAcrossResize)
+{
+    Handle h = NewHandle(4);
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(*h, nullptr);
+    std::memcpy(*h, "abcd", 4);
+    SetHandleSize(h, 1 << 20);
+    EXPECT_EQ(MemError(), noErr);
+    EXPECT_EQ(GetHandleSize(h), 1 << 20);
+    EXPECT_EQ(std::memcmp(*h, "abcd", 4), 0);
+    SetHandleSize(h, -5);
+    EXPECT_EQ(MemError(), paramErr);
+    EXPECT_EQ(GetHandleSize(h), 1 << 20);
+
+    SInt8 state = HGetState(h);
+    HLock(h);
+    EXPECT_NE(HGetState(h), state);
+    HSetState(h, state);
+    EXPECT_EQ(HGetState(h), state);
+    DisposeHandle(h);
+
+    Handle empty = NewHandle(0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(GetHandleSize(empty), 0);
+    DisposeHandle(empty);
+}
+
+TEST(Memory, GestaltAnswersPhysicalMemoryInMiB)
+{
+    Platform::SetPhysicalMemoryOverride(8192ull << 20);
+    SInt32 mib = 0;
+    EXPECT_EQ(Gestalt(FOUR_CHAR_CODE("ramm"), &mib), noErr);
+    EXPECT_EQ(mib, 8192);
+    Platform::SetPhysicalMemoryOverride(0);
+    EXPECT_GT(Platform::PhysicalMemoryBytes(), 0u);
+    EXPECT_EQ(Gestalt(FOUR_CHAR_CODE("xxxx"), &mib), gestaltUnknownErr);
+    EXPECT_EQ(Gestalt(FOUR_CHAR_CODE("ramm"), nullptr), paramErr);
+}
