@@ -19,6 +19,10 @@ class IPictureDatabase;
 struct TileSwapFile;
 class TileSlabs;
 
+// Converts a zero-terminated MacRoman string into a name record (at most
+// 255 units); the default swap file name is made with it.
+void GetUnicodeString(const unsigned char* text, HFSUniStr255& name);
+
 // Purpose of a get_free_tile request; 2 is treated as gft_use.
 enum gft_types : int
 {

@@ -49,11 +49,6 @@ IPictureDatabase::~IPictureDatabase()
         delete[] controls;
         controls = nullptr;
     }
-    // Nobody may go on reading aliased slots from a database that is gone.
-    if (aliasedBy && aliasedBy->aliasSource == this)
-        aliasedBy->aliasSource = nullptr;
-    if (aliasSource && aliasSource->aliasedBy == this)
-        aliasSource->aliasedBy = nullptr;
 }
 
 bool IPictureDatabase::new_database(short width, short height, uint32_t fill, tile_data_type type, double min,

@@ -21,8 +21,6 @@
 #include <cstring>
 #include <new>
 
-void GetUnicodeString(const unsigned char* text, HFSUniStr255& name);
-
 namespace
 {
 constexpr const char* kSwapSuffix = ".swap";
