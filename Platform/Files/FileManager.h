@@ -223,14 +223,15 @@ OSErr FSCreateDirectoryUnicode(const FSRef* parentRef, UniCharCount nameLength, 
                                FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo, FSRef* newRef,
                                FSSpec* newSpec, UInt32* newDirID);
 // Renames within the item's folder; never replaces an existing item.
-OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* name, TextEncoding textEncodingHint,
-                      FSRef* newRef);
+OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* name,
+                      TextEncoding textEncodingHint, FSRef* newRef);
 // A file, a link, or an empty folder (a folder with items: fBsyErr).
 OSErr FSDeleteObject(const FSRef* ref);
 
 // Follows an alias (a symbolic link) to its target: the whole chain, or one
 // link when resolveAliasChains is false. fnfErr for a link to nothing.
-OSErr FSResolveAliasFile(FSRef* theRef, Boolean resolveAliasChains, Boolean* targetIsFolder, Boolean* wasAliased);
+OSErr FSResolveAliasFile(FSRef* theRef, Boolean resolveAliasChains, Boolean* targetIsFolder,
+                         Boolean* wasAliased);
 
 // Listing a folder. Items come in the order the file system lists them.
 typedef struct OpaqueFSIterator* FSIterator;
@@ -246,8 +247,8 @@ OSErr FSCloseIterator(FSIterator iterator);
 // (with the items of this call counted). containerChanged, when asked, tells
 // whether the folder changed since the iterator was opened.
 OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCount* actualObjects,
-                           Boolean* containerChanged, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfos,
-                           FSRef* refs, FSSpec* specs, HFSUniStr255* names);
+                           Boolean* containerChanged, FSCatalogInfoBitmap whichInfo,
+                           FSCatalogInfo* catalogInfos, FSRef* refs, FSSpec* specs, HFSUniStr255* names);
 
 // Change notification: nothing listens on this platform.
 enum : FNMessage
@@ -324,12 +325,12 @@ enum : SInt16
 
 enum : OSType
 {
-    kPreferencesFolderType = 0x70726566,      // 'pref': $XDG_CONFIG_HOME (local: the first of $XDG_CONFIG_DIRS)
+    kPreferencesFolderType = 0x70726566, // 'pref': $XDG_CONFIG_HOME (local: the first of $XDG_CONFIG_DIRS)
     kApplicationSupportFolderType = 0x61737570, // 'asup': $XDG_DATA_HOME (local: the first of $XDG_DATA_DIRS)
-    kCachedDataFolderType = 0x63616368,       // 'cach': $XDG_CACHE_HOME (local: /var/cache)
-    kTemporaryFolderType = 0x74656D70,        // 'temp': $TMPDIR
-    kChewableItemsFolderType = 0x666C6E74,    // 'flnt': $TMPDIR
-    kCurrentUserFolderType = 0x63757372       // 'cusr': the home folder
+    kCachedDataFolderType = 0x63616368,         // 'cach': $XDG_CACHE_HOME (local: /var/cache)
+    kTemporaryFolderType = 0x74656D70,          // 'temp': $TMPDIR
+    kChewableItemsFolderType = 0x666C6E74,      // 'flnt': $TMPDIR
+    kCurrentUserFolderType = 0x63757372         // 'cusr': the home folder
 };
 
 // fnfErr for a folder type or domain without a place here, or a missing

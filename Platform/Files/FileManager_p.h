@@ -10,9 +10,6 @@
 
 namespace Platform::FilesPrivate
 {
-// The result code of an errno value.
-OSErr ErrorFromErrno(int error);
-
 // The item a path names (see FSPathMakeRef): its canonical path and lstat.
 OSErr CanonicalItemPath(const std::string& path, std::string& canonical, struct stat& info);
 // The path of a reference; false for a reference that names nothing.

@@ -21,8 +21,7 @@ const UInt8* U8(const std::string& text)
 std::string PathOf(const FSRef& ref)
 {
     UInt8 buffer[4096];
-    if (FSRefMakePath(&ref, buffer, sizeof buffer) != noErr)
-        return "<error>";
+    if (FSRefMakePath(&ref, buffer, sizeof buffer) != noErr) return "<error>";
     return reinterpret_cast<char*>(buffer);
 }
 
@@ -169,8 +168,9 @@ TEST(FileManager, TheRootFolderHasIdTwoAndNoParent)
     FSCatalogInfo info;
     FSRef parent;
     std::memset(&parent, 0xAA, sizeof parent);
-    ASSERT_EQ(FSGetCatalogInfo(&root, kFSCatInfoNodeID | kFSCatInfoParentDirID, &info, nullptr, nullptr, &parent),
-              noErr);
+    ASSERT_EQ(
+        FSGetCatalogInfo(&root, kFSCatInfoNodeID | kFSCatInfoParentDirID, &info, nullptr, nullptr, &parent),
+        noErr);
     EXPECT_EQ(info.nodeID, fsRtDirID);
     EXPECT_EQ(info.parentDirID, fsRtParID);
     FSRef zero{};
@@ -248,8 +248,7 @@ TEST(FileManager, SetCatalogInfoWritesDatesLockAndPermissions)
 TEST(FileManager, TypeAndCreatorLiveInUserAttributes)
 {
     TestFolder folder;
-    if (!SupportsUserAttributes(folder.Path()))
-        GTEST_SKIP() << "no user attributes on this file system";
+    if (!SupportsUserAttributes(folder.Path())) GTEST_SKIP() << "no user attributes on this file system";
     std::string file = folder.Write("file", "x");
     FSRef ref = RefOf(file);
     FSCatalogInfo info{};
@@ -379,8 +378,9 @@ TEST(FileManager, HFSNamesAreCheckedWhenItemsAreMade)
         SCOPED_TRACE(c.name);
         std::vector<UniChar> units(c.name.begin(), c.name.end());
         FSRef made;
-        EXPECT_EQ(FSCreateFileUnicode(&parent, units.size(), units.data(), kFSCatInfoNone, nullptr, &made, nullptr),
-                  c.result);
+        EXPECT_EQ(
+            FSCreateFileUnicode(&parent, units.size(), units.data(), kFSCatInfoNone, nullptr, &made, nullptr),
+            c.result);
         if (c.result == noErr)
         {
             EXPECT_EQ(PathOf(made), folder / c.posix);
@@ -389,8 +389,8 @@ TEST(FileManager, HFSNamesAreCheckedWhenItemsAreMade)
     HFSUniStr255 name = Name("sub");
     UInt32 dirID = 0;
     FSRef made;
-    ASSERT_EQ(FSCreateDirectoryUnicode(&parent, name.length, name.unicode, kFSCatInfoNone, nullptr, &made, nullptr,
-                                       &dirID),
+    ASSERT_EQ(FSCreateDirectoryUnicode(&parent, name.length, name.unicode, kFSCatInfoNone, nullptr, &made,
+                                       nullptr, &dirID),
               noErr);
     EXPECT_GE(dirID, 16u);
     struct stat st;
@@ -398,8 +398,9 @@ TEST(FileManager, HFSNamesAreCheckedWhenItemsAreMade)
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 
     FSRef file = RefOf(folder / "plain.txt");
-    EXPECT_EQ(FSCreateFileUnicode(&file, name.length, name.unicode, kFSCatInfoNone, nullptr, nullptr, nullptr),
-              dirNFErr);
+    EXPECT_EQ(
+        FSCreateFileUnicode(&file, name.length, name.unicode, kFSCatInfoNone, nullptr, nullptr, nullptr),
+        dirNFErr);
 }
 
 TEST(FileManager, RenameNeverReplaces)
@@ -478,7 +479,8 @@ TEST(FileManager, IteratorsListEveryEntryOnce)
         FSRef refs[10];
         ItemCount count = 0;
         Boolean changed = true;
-        result = FSGetCatalogInfoBulk(iterator, 10, &count, &changed, kFSCatInfoNone, nullptr, refs, nullptr, nullptr);
+        result = FSGetCatalogInfoBulk(iterator, 10, &count, &changed, kFSCatInfoNone, nullptr, refs, nullptr,
+                                      nullptr);
         EXPECT_FALSE(changed);
         for (ItemCount i = 0; i < count; ++i)
             seen.push_back(PathOf(refs[i]));

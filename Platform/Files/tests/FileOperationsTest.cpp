@@ -74,7 +74,11 @@ TEST(FileOperations, TrashedItemsGoToTheXdgTrashWithTheirInfo)
     std::string date = info.substr(head.size());
     ASSERT_EQ(date.size(), 20u) << date; // YYYY-MM-DDThh:mm:ss and the line's end
     for (size_t i = 0; i < 19; ++i)
-        EXPECT_TRUE(i == 4 || i == 7 ? date[i] == '-' : i == 10 ? date[i] == 'T' : i == 13 || i == 16 ? date[i] == ':' : isdigit(date[i])) << date;
+        EXPECT_TRUE(i == 4 || i == 7     ? date[i] == '-'
+                    : i == 10            ? date[i] == 'T'
+                    : i == 13 || i == 16 ? date[i] == ':'
+                                         : isdigit(date[i]))
+            << date;
     EXPECT_EQ(date[19], '\n');
 
     // A second item of the same name does not replace the first.

@@ -1,77 +1,113 @@
-#include "Platform/Files/UserFolders.h"
-
-#include "TestFolder.h"
+#include "UserFolders.h"
 
 #include <gtest/gtest.h>
 
-#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-TEST(UserFolders, XdgVariablesWinWhenAbsolute)
+#include <cstdlib>
+#include <string>
+
+namespace
 {
-    ScopedVariable home("HOME", "/home/ann");
-    struct Case
+class UserFoldersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
     {
-        const char* variable;
-        std::string (*lookup)();
-        const char* fallback;
-    } cases[] = {
-        {"XDG_DATA_HOME", Platform::XdgDataHome, "/home/ann/.local/share"},
-        {"XDG_CONFIG_HOME", Platform::XdgConfigHome, "/home/ann/.config"},
-        {"XDG_CACHE_HOME", Platform::XdgCacheHome, "/home/ann/.cache"},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.variable);
-        {
-            ScopedVariable set(c.variable, "/srv/xdg/");
-            EXPECT_EQ(c.lookup(), "/srv/xdg");
-        }
-        {
-            ScopedVariable relative(c.variable, "relative/path");
-            EXPECT_EQ(c.lookup(), c.fallback);
-        }
-        {
-            ScopedVariable unset(c.variable, nullptr);
-            EXPECT_EQ(c.lookup(), c.fallback);
-        }
+        std::string pattern = ::testing::TempDir() + "userfolders-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        if (const char* value = std::getenv("XDG_CACHE_HOME"))
+            savedCache = value, hadCache = true;
+        if (const char* value = std::getenv("HOME"))
+            savedHome = value, hadHome = true;
     }
+    void TearDown() override
+    {
+        hadCache ? setenv("XDG_CACHE_HOME", savedCache.c_str(), 1) : unsetenv("XDG_CACHE_HOME");
+        hadHome ? setenv("HOME", savedHome.c_str(), 1) : unsetenv("HOME");
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
+
+    std::string folder, savedCache, savedHome;
+    bool hadCache = false, hadHome = false;
+};
+
+unsigned ModeOf(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? unsigned(info.st_mode & 0777) : 0;
+}
+} // namespace
+
+TEST_F(UserFoldersTest, CacheFolderFollowsXdgCacheHome)
+{
+    setenv("XDG_CACHE_HOME", (folder + "/cache/").c_str(), 1);
+    std::string path;
+    ASSERT_EQ(Platform::UserCacheFolder(path), noErr);
+    EXPECT_EQ(path, folder + "/cache/Tavrin");
+    EXPECT_EQ(ModeOf(path), 0700u);
+    EXPECT_EQ(ModeOf(folder + "/cache"), 0700u) << "missing parents are made private too";
 }
 
-TEST(UserFolders, RuntimeAndTemporaryFoldersFallBack)
+TEST_F(UserFoldersTest, CacheFolderFallsBackToHomeForARelativeOrMissingVariable)
 {
-    ScopedVariable runtime("XDG_RUNTIME_DIR", nullptr);
+    setenv("HOME", folder.c_str(), 1);
+    for (const char* value : {"relative/path", ""})
     {
-        ScopedVariable temporary("TMPDIR", "/var/tmp/x");
-        EXPECT_EQ(Platform::TemporaryFolder(), "/var/tmp/x");
-        EXPECT_EQ(Platform::XdgRuntimeDir(), "/var/tmp/x");
+        setenv("XDG_CACHE_HOME", value, 1);
+        std::string path;
+        ASSERT_EQ(Platform::UserCacheFolder(path), noErr) << value;
+        EXPECT_EQ(path, folder + "/.cache/Tavrin");
     }
-    ScopedVariable temporary("TMPDIR", nullptr);
-    EXPECT_EQ(Platform::TemporaryFolder(), "/tmp");
-    ScopedVariable set("XDG_RUNTIME_DIR", "/run/user/1000");
-    EXPECT_EQ(Platform::XdgRuntimeDir(), "/run/user/1000");
+    unsetenv("XDG_CACHE_HOME");
+    std::string path;
+    ASSERT_EQ(Platform::UserCacheFolder(path), noErr);
+    EXPECT_EQ(path, folder + "/.cache/Tavrin");
 }
 
-TEST(UserFolders, SystemFoldersTakeTheFirstAbsoluteEntry)
+TEST_F(UserFoldersTest, AFolderOthersMayWriteIntoIsRefused)
 {
-    {
-        ScopedVariable dirs("XDG_CONFIG_DIRS", "relative:/etc/one:/etc/two");
-        EXPECT_EQ(Platform::XdgSystemConfigFolder(), "/etc/one");
-    }
-    ScopedVariable dirs("XDG_CONFIG_DIRS", nullptr);
-    EXPECT_EQ(Platform::XdgSystemConfigFolder(), "/etc/xdg");
-    ScopedVariable data("XDG_DATA_DIRS", nullptr);
-    EXPECT_EQ(Platform::XdgSystemDataFolder(), "/usr/local/share");
+    const std::string open = folder + "/open";
+    ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+    EXPECT_EQ(Platform::EnsurePrivateFolder(open), permErr);
+    EXPECT_EQ(Platform::EnsurePrivateFolder("relative"), bdNamErr);
 }
 
-TEST(UserFolders, HomeComesFromThePasswordDatabaseWithoutHOME)
+TEST_F(UserFoldersTest, AFileInTheWayIsNotAFolder)
 {
-    ScopedVariable home("HOME", nullptr);
-    struct passwd* entry = getpwuid(geteuid());
-    std::string expected = entry && entry->pw_dir && entry->pw_dir[0] == '/' ? entry->pw_dir : "";
-    while (expected.size() > 1 && expected.back() == '/')
-        expected.pop_back();
-    EXPECT_EQ(Platform::UserHomeFolder(), expected);
-    ScopedVariable relative("HOME", "not/absolute");
-    EXPECT_EQ(Platform::UserHomeFolder(), expected);
+    const std::string file = folder + "/file";
+    std::system(("touch '" + file + "'").c_str());
+    EXPECT_NE(Platform::EnsurePrivateFolder(file), noErr);
+    EXPECT_NE(Platform::EnsurePrivateFolder(file + "/below"), noErr);
+}
+
+TEST_F(UserFoldersTest, VolumeTemporaryFolderIsPrivateOnAnExistingVolume)
+{
+    std::string path;
+    ASSERT_EQ(Platform::VolumeTemporaryFolder(folder, path), noErr);
+    EXPECT_EQ(path, folder + "/.Tavrin-" + std::to_string(geteuid()));
+    EXPECT_EQ(ModeOf(path), 0700u);
+}
+
+TEST_F(UserFoldersTest, UnknownVolumesAreNoVolume)
+{
+    std::string path = "unchanged";
+    EXPECT_EQ(Platform::VolumeTemporaryFolder("", path), nsvErr);
+    EXPECT_TRUE(path.empty());
+    EXPECT_EQ(Platform::VolumeTemporaryFolder(folder + "/nothing-here", path), nsvErr);
+    EXPECT_EQ(Platform::VolumeTemporaryFolder("no-such-volume-name-4711", path), nsvErr);
+    EXPECT_EQ(Platform::VolumeTemporaryFolder("../etc", path), nsvErr);
+}
+
+TEST_F(UserFoldersTest, MemoryBackedFoldersAreRecognised)
+{
+    if (Platform::IsMemoryBackedFolder("/dev/shm"))
+    {
+        std::string path;
+        EXPECT_EQ(Platform::VolumeTemporaryFolder("/dev/shm", path), nsvErr);
+    }
+    EXPECT_FALSE(Platform::IsMemoryBackedFolder(folder + "/nothing-here"));
 }

@@ -47,9 +47,10 @@ TEST(Volumes, OnlyFileSystemsThatHoldFilesAreVolumes)
         bool volume;
         bool external;
     } cases[] = {
-        {"ext4", true, false},   {"btrfs", true, false},   {"vfat", true, false},    {"overlay", true, false},
-        {"nfs4", true, true},    {"cifs", true, true},     {"fuse.sshfs", true, true}, {"proc", false, false},
-        {"tmpfs", false, false}, {"sysfs", false, false},  {"squashfs", false, false}, {"cgroup2", false, false},
+        {"ext4", true, false},        {"btrfs", true, false},     {"vfat", true, false},
+        {"overlay", true, false},     {"nfs4", true, true},       {"cifs", true, true},
+        {"fuse.sshfs", true, true},   {"proc", false, false},     {"tmpfs", false, false},
+        {"sysfs", false, false},      {"squashfs", false, false}, {"cgroup2", false, false},
         {"fuse.portal", false, true}, {"", false, false},
     };
     for (const Case& c : cases)
@@ -103,8 +104,10 @@ TEST(Volumes, TheListComesFromTheMountTableOnePerDevice)
     MountTableGuard guard;
     std::string table = folder.Write("mounts", "/dev/root / ext4 rw 0 0\n"
                                                "proc /proc proc rw 0 0\n"
-                                               "/dev/root " + folder.Path() + " ext4 rw 0 0\n"
-                                               "none /no/such/folder ext4 rw 0 0\n");
+                                               "/dev/root " +
+                                                   folder.Path() +
+                                                   " ext4 rw 0 0\n"
+                                                   "none /no/such/folder ext4 rw 0 0\n");
     Platform::SetMountTablePathForTesting(table);
     FSVolumeInfo info;
     HFSUniStr255 name;
@@ -135,7 +138,8 @@ TEST(Volumes, AnItemsVolumeIsFoundByItsNumber)
     ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoVolume, &catalog, nullptr, nullptr, nullptr), noErr);
     FSVolumeInfo info;
     FSRef root;
-    ASSERT_EQ(FSGetVolumeInfo(catalog.volume, 0, nullptr, kFSVolInfoGettableInfo, &info, nullptr, &root), noErr);
+    ASSERT_EQ(FSGetVolumeInfo(catalog.volume, 0, nullptr, kFSVolInfoGettableInfo, &info, nullptr, &root),
+              noErr);
     EXPECT_GT(info.totalBytes, 0u);
     UInt8 path[4096];
     ASSERT_EQ(FSRefMakePath(&root, path, sizeof path), noErr);
