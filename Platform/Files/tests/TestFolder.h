@@ -38,6 +38,8 @@ public:
     std::string Write(const std::string& name, const std::string& contents) const
     {
         std::string path = *this / name;
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
         std::ofstream(path, std::ios::binary) << contents;
         return path;
     }

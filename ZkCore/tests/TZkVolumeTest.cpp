@@ -1,0 +1,54 @@
+#include "FileTestSupport.h"
+
+#include "ZkCore/TZkVolume.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+TEST(TZkVolume, AFilesVolumeHasSizesAndAName)
+{
+    TestFolder folder;
+    FileObject file(folder.Write("f", ""));
+    std::unique_ptr<TZkVolume> volume(TZkVolume::Create());
+    ASSERT_EQ(volume->SetVolumeFromFile(file.Get()), kZkNoErr);
+    EXPECT_GT(volume->GetTotalBytes(), 0u);
+    EXPECT_LE(volume->GetFreeBytes(), volume->GetTotalBytes());
+    EXPECT_EQ(volume->GetUsedBytes(), volume->GetTotalBytes() - volume->GetFreeBytes());
+    EXPECT_FALSE(volume->GetName().IsEmpty());
+    EXPECT_EQ(volume->SetVolumeFromFile(nullptr), kZkErrBadParameter);
+    FileObject missing(folder / "no/such/f");
+    EXPECT_EQ(volume->SetVolumeFromFile(missing.Get()), kZkErrNotFound);
+}
+
+TEST(TZkVolume, VolumesAreFoundByName)
+{
+    std::unique_ptr<TZkVolume> volume(TZkVolume::Create());
+    ASSERT_EQ(volume->SetVolumeByName(TZkStringUTF8("/")), kZkNoErr);
+    EXPECT_EQ(Text(volume->GetName()), "/");
+    EXPECT_GT(volume->GetTotalBytes(), 0u);
+    ASSERT_EQ(volume->SetVolumeByName(TZkStringUTF8("/:")), kZkNoErr); // the old form's trailing colon
+    EXPECT_EQ(volume->SetVolumeByName(TZkStringUTF8("No Such Volume 9e1")), kZkErrIO);
+    volume->Initialize();
+    EXPECT_EQ(volume->GetTotalBytes(), 0u);
+    EXPECT_EQ(Text(volume->GetName()), "/"); // the name stays
+}
+
+TEST(TZkVolume, TheIteratorWalksEveryVolumeOnce)
+{
+    std::unique_ptr<TZkVolumeIterator> iterator(TZkVolumeIterator::Create());
+    std::unique_ptr<TZkVolume> volume(TZkVolume::Create());
+    int count = 0;
+    for (ZkResult result = iterator->First(*volume); iterator->More(); result = iterator->Next(*volume))
+    {
+        EXPECT_EQ(result, kZkNoErr);
+        EXPECT_FALSE(volume->GetName().IsEmpty());
+        ++count;
+        ASSERT_LT(count, 1000);
+    }
+    EXPECT_GE(count, 1);
+    EXPECT_NE(iterator->Next(*volume), kZkNoErr); // past the last one
+    EXPECT_FALSE(iterator->More());
+    ASSERT_EQ(iterator->First(*volume), kZkNoErr); // and again from the start
+    EXPECT_TRUE(iterator->More());
+}
