@@ -122,7 +122,8 @@ OSStatus ATSUSetAttributes(ATSUStyle style, ItemCount count, const ATSUAttribute
                            const ByteCount sizes[], const ATSUAttributeValuePtr values[]);
 
 OSStatus ATSUFontCount(ItemCount* count);
-// Up to arraySize identifiers; count receives how many there are in all.
+// Up to arraySize identifiers, family by family with the plain face first;
+// count receives how many there are in all.
 OSStatus ATSUGetFontIDs(ATSUFontID fontIDs[], ItemCount arraySize, ItemCount* count);
 // The outline kind of the style's font: cubic (CFF, Type 1) or quadratic
 // (TrueType).

@@ -277,6 +277,12 @@ void FontDatabase::Build()
         if (ReadFace(mLibrary, file, index, record))
             faces.push_back(std::move(record));
     }
+    // Family by family, the plain face first.
+    std::stable_sort(faces.begin(), faces.end(), [](const FaceRecord& a, const FaceRecord& b) {
+        if (a.family != b.family)
+            return a.family < b.family;
+        return a.qdStyle < b.qdStyle;
+    });
 
     // Family numbers from the family names, in name order so that the rare
     // collision is settled the same way on every run.
