@@ -91,7 +91,9 @@ TEST(RecordSortTest, ShortArraysAreStable)
     for (size_t i = 1; i < items.size(); ++i)
     {
         if (items[i].key == items[i - 1].key)
+        {
             EXPECT_LT(items[i - 1].order, items[i].order) << "equal records swapped at " << i;
+        }
     }
 }
 
