@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 CRect Area(int left, int top, int right, int bottom) { return CRect(top, left, bottom, right); }
@@ -88,4 +90,58 @@ TEST(Mask8Test, CopyPatternAndComposite)
     p.Fill(MakePixel(255, 0, 0, 0));
     m.FrontToBackComposite(&p, MakePixel(0, 100, 150, 200), 0, 0x10000);
     EXPECT_EQ(uint32_t(p.GetPixelDirect(4, 1)), uint32_t(MakePixel(0, 100, 150, 200)));
+}
+
+TEST(Mask8Test, DefocusLowersCoverageAtTheBorder)
+{
+    CRect r = Area(0, 0, 9, 9);
+    CMask8 m(&r);
+    m.Fill(255);
+    ASSERT_TRUE(m.Defocus(0x10000)); // one pixel: only a pass of fraction 0, nothing changes
+    EXPECT_EQ(m.Row(0)[0], 255);
+    ASSERT_TRUE(m.Defocus(0x20000)); // one pass at step 1, fraction 0 at step 2
+    EXPECT_EQ(m.Row(4)[4], 255);
+    EXPECT_EQ(m.Row(0)[4], (2 * 255 + 255) >> 2); // outside counts as 0
+    EXPECT_EQ(m.Row(0)[0], (((2 * 255 + 255) >> 2) * 3) >> 2);
+    EXPECT_EQ(CMask8::DefocusSidebearing(0x10000), 2);
+
+    CMask8 work(&r);
+    m.Fill(0);
+    m.Row(4)[4] = 255;
+    m.DefocusConvolution(&work, 2);
+    EXPECT_EQ(m.Row(4)[4], ((2 * 255) >> 2) * 2 >> 2);
+    EXPECT_EQ(m.Row(2)[4], (255 >> 2) * 2 >> 2);
+    EXPECT_EQ(m.Row(2)[2], (255 >> 2) >> 2);
+    EXPECT_EQ(m.Row(4)[3], 0);
+}
+
+TEST(Mask8Test, SymmetricSumAndMotionBlur)
+{
+    CRect r = Area(0, 0, 6, 4);
+    CMask8 m(&r);
+    m.Fill(100);
+    // Both samples inside: the sum of two samples, not their average.
+    EXPECT_EQ(m.GetSymmetricSumInterpolated(2, 1, 0x10000, 0), 200);
+    // Both samples outside the mask: 0.
+    EXPECT_EQ(m.GetSymmetricSumInterpolated(2, 1, 0x100000, 0x100000), 0);
+    // One sample outside contributes nothing; the fractions are kept.
+    EXPECT_EQ(m.GetSymmetricSumInterpolated(5, 1, 0x10000, 0), 100);
+
+    std::vector<uint8_t> memory(6 * 4, 0);
+    TZkPixelBucket b = m;
+    b.baseAddress = reinterpret_cast<char*>(memory.data());
+    CMask8 view(&b);
+    view.Fill(0);
+    view.Row(2)[3] = 255;
+    m.Fill(0);
+    m.Row(2)[3] = 255;
+    ASSERT_TRUE(view.MotionBlur(0x20000, 0));
+    ASSERT_TRUE(m.MotionBlur(0x20000, 0));
+    EXPECT_EQ(view.baseAddress, reinterpret_cast<char*>(memory.data()));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(view.Row(y)[x], m.Row(y)[x]);
+    EXPECT_LT(m.Row(2)[3], 255); // spread along the row
+    EXPECT_GT(m.Row(2)[2], 0);
+    EXPECT_EQ(m.Row(0)[3], 0); // not across it
 }
