@@ -2,8 +2,8 @@
 
 #include "Utility/Bounds.h"
 #include "Utility/FixedMath.h"
+#include "ZkCore/ZkFastMath.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -27,41 +27,6 @@ int32_t Add32(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b));
 int32_t Sub32(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
 int32_t Neg32(int32_t a) { return int32_t(0u - uint32_t(a)); }
 
-// The seed both square roots start from: the exponent of x halved.
-float SquareRootSeed(double x)
-{
-    uint64_t bits = std::bit_cast<uint64_t>(x);
-    uint32_t high = (uint32_t(bits >> 32) >> 1) + 0x1ff80000u;
-    return float(std::bit_cast<double>((uint64_t(high) << 32) | (bits & 0xFFFFFFFFu)));
-}
-
-// The core library's fast square root: a Halley step on the seed, then two
-// Newton steps for the reciprocal; 0 below 1e-38.
-double FastSqrt(double x)
-{
-    if (x < 1e-38)
-        return 0.0;
-    float g = SquareRootSeed(x);
-    double xs = double(float(x));
-    float g2 = g * g;
-    double r = (3.0 * g2 + xs) / (g * (3.0 * xs + g2));
-    r = r * 0.5 * (3.0 - r * x * r);
-    r = r * 0.5 * (3.0 - r * x * r);
-    return r * x;
-}
-
-// The core library's fast reciprocal square root.
-double FastSqrtInverse(double x, double half, double three)
-{
-    float g = SquareRootSeed(x);
-    float xs = float(x);
-    float t = float(three);
-    double r = (t * g * g + xs) / (g * (t * xs + g * g));
-    r = r * half * (three - r * x * r);
-    r = r * half * (three - r * x * r);
-    return r;
-}
-
 double Plain(int32_t v) { return v / 65536.0; }
 } // namespace
 
@@ -71,7 +36,7 @@ double Plain(int32_t v) { return v / 65536.0; }
 int32_t CFixedPair::Length() const
 {
     double sum = double(x) * double(x) + double(y) * double(y);
-    return TruncateToInt32(FastSqrt(sum));
+    return TruncateToInt32(sqrt_(sum));
 }
 
 int32_t CFixedPair::LengthSquared() const { return Saturate(MulTrunc(x, x) + MulTrunc(y, y)); }
@@ -90,7 +55,7 @@ void CFixedPair::Normalize()
         y = y > 0 ? 0x10000 : -0x10000;
         return;
     }
-    double k = FastSqrtInverse(double(x) * double(x) + double(y) * double(y), 0.5, 3.0);
+    double k = sqrtinv_(double(x) * double(x) + double(y) * double(y), 1e-38, 0.5, 3.0);
     x = NearestFixed16_16(double(x) * k);
     y = NearestFixed16_16(double(y) * k);
 }
@@ -102,7 +67,7 @@ int32_t CFixedPair::Normalize(CFixedVector2& out) const
         out = CFixedVector2(0, 0);
         return 0;
     }
-    double k = FastSqrtInverse(double(x) * double(x) + double(y) * double(y), 0.5, 3.0);
+    double k = sqrtinv_(double(x) * double(x) + double(y) * double(y), 1e-38, 0.5, 3.0);
     out = CFixedVector2(NearestFixed16_16(double(x) * k), NearestFixed16_16(double(y) * k));
     return Length();
 }
