@@ -249,6 +249,41 @@ template <Form F> void FullNormal(const Run<F>& run)
     }
 }
 
+// Type 0 at any other opacity: mix(d, s, w), one plain loop per form, with
+// everything the loop reads held in locals so that it vectorises.
+template <Form F> void PartialNormal(const Run<F>& run)
+{
+    uint32_t* dst = run.destination;
+    const uint32_t* src = run.source;
+    const int32_t* coverage = run.coverage;
+    const uint8_t* coverage8 = run.coverage8;
+    const uint32_t colour = run.colour;
+    const int n = run.count;
+    const int32_t opacity = run.opacity;
+    const uint32_t scaled = uint32_t(opacity >> 3);
+    auto weight = [scaled](int32_t base) { return int32_t(scaled * uint32_t(base >> 1)) >> 12; };
+    for (int i = 0; i < n; ++i)
+    {
+        int32_t w;
+        uint32_t s;
+        if constexpr (F == Form::Scan || F == Form::Flat)
+            w = weight(coverage[i]);
+        else if constexpr (F == Form::Scan8 || F == Form::Flat8)
+            w = weight(int32_t(coverage8[i]) * 257);
+        else if constexpr (F == Form::Flat8Inverse)
+            w = weight((255 - int32_t(coverage8[i])) * 257);
+        else if constexpr (F == Form::Scan32 || F == Form::Scan32Flat)
+            w = weight(0xFFFF - int32_t(src[i] >> 24) * 257);
+        else
+            w = opacity;
+        if constexpr (IsFlat(F))
+            s = colour;
+        else
+            s = src[i];
+        dst[i] = Mix(dst[i], s, w);
+    }
+}
+
 template <Form F> void Composite(int16_t type, const Run<F>& run)
 {
     if (run.opacity == 0 || run.count < 1 || type < 0 || type > 17)
@@ -269,7 +304,7 @@ template <Form F> void Composite(int16_t type, const Run<F>& run)
     switch (type)
     {
     case kCompositeNormal:
-        run.Each([](uint32_t d, uint32_t s, int32_t w) { return Mix(d, s, w); });
+        PartialNormal(run);
         break;
     case kCompositeColorize:
         run.Each([&](uint32_t d, uint32_t s, int32_t w) {
