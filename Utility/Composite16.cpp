@@ -8,15 +8,15 @@ namespace
 {
 using composite_detail::Weight;
 
-inline int32_t Field(uint32_t p, int shift) { return int32_t((p >> shift) & 31); }
+COMPOSITE_INLINE int32_t Field(uint32_t p, int shift) { return int32_t((p >> shift) & 31); }
 
-inline uint16_t Pack16(uint32_t flag, int32_t r, int32_t g, int32_t b)
+COMPOSITE_INLINE uint16_t Pack16(uint32_t flag, int32_t r, int32_t g, int32_t b)
 {
     return uint16_t((flag & 0x8000u) | (uint32_t(r & 31) << 10) | (uint32_t(g & 31) << 5) | uint32_t(b & 31));
 }
 
 // mix16 without branches (t clamped, ends by selects).
-inline uint16_t Mix16(uint16_t a, uint16_t b, int32_t t)
+COMPOSITE_INLINE uint16_t Mix16(uint16_t a, uint16_t b, int32_t t)
 {
     int32_t w = std::clamp(t, 0, 0xFFFF) >> 1;
     auto channel = [&](int shift) {
@@ -29,7 +29,7 @@ inline uint16_t Mix16(uint16_t a, uint16_t b, int32_t t)
 }
 
 // (s x d) >> 5 per channel, with the given bit 15.
-inline uint16_t Multiply16(uint16_t d, uint16_t s, uint32_t flag)
+COMPOSITE_INLINE uint16_t Multiply16(uint16_t d, uint16_t s, uint32_t flag)
 {
     return Pack16(flag, (Field(s, 10) * Field(d, 10)) >> 5, (Field(s, 5) * Field(d, 5)) >> 5,
                   (Field(s, 0) * Field(d, 0)) >> 5);

@@ -29,7 +29,7 @@ enum class Form
 
 constexpr bool IsFlat(Form f) { return f != Form::Scan && f != Form::Scan8 && f != Form::Scan32; }
 
-inline int32_t Luma(uint32_t p) { return 30 * Channel(p, 16) + 59 * Channel(p, 8) + 11 * Channel(p, 0); }
+COMPOSITE_INLINE int32_t Luma(uint32_t p) { return 30 * Channel(p, 16) + 59 * Channel(p, 8) + 11 * Channel(p, 0); }
 
 // Integer HSB (see rgb2hsb in the header).
 inline uint32_t ToHSB(uint32_t p)
@@ -78,10 +78,10 @@ inline uint32_t FromHSB(uint32_t p)
 
 // The per-channel targets. Divisions are of non-negative values by
 // constants, done unsigned so the compiler can turn them into multiplies.
-inline uint32_t Div255(uint32_t x) { return x / 255u; }
-inline uint32_t Div510(uint32_t x) { return x / 510u; }
+COMPOSITE_INLINE uint32_t Div255(uint32_t x) { return x / 255u; }
+COMPOSITE_INLINE uint32_t Div510(uint32_t x) { return x / 510u; }
 
-template <int Type> inline int32_t ChannelTarget(int32_t d, int32_t s)
+template <int Type> COMPOSITE_INLINE int32_t ChannelTarget(int32_t d, int32_t s)
 {
     if constexpr (Type == kCompositeMultiply)
         return (d * s) >> 8;
@@ -102,7 +102,7 @@ template <int Type> inline int32_t ChannelTarget(int32_t d, int32_t s)
         return std::max(d, s);
 }
 
-template <int Type> inline uint32_t PerChannelTarget(uint32_t d, uint32_t s, uint32_t targetMask)
+template <int Type> COMPOSITE_INLINE uint32_t PerChannelTarget(uint32_t d, uint32_t s, uint32_t targetMask)
 {
     return Pack(targetMask, ChannelTarget<Type>(Channel(d, 16), Channel(s, 16)),
                 ChannelTarget<Type>(Channel(d, 8), Channel(s, 8)), ChannelTarget<Type>(Channel(d, 0), Channel(s, 0)));

@@ -46,7 +46,8 @@ bool CMask8::Defocus(int32_t radius)
         byte_filters::HorizontalPass(work, *this, step, false, 0);
     }
     int32_t step = byte_filters::PassStep(passes);
-    if (step != 0)
+    // A step of 0 or a fraction of 0 leaves every pixel as it is.
+    if (step != 0 && fraction != 0)
     {
         byte_filters::VerticalPass(*this, work, step);
         byte_filters::HorizontalPass(work, *this, step, true, fraction);

@@ -356,7 +356,8 @@ bool CPicture16::Defocus(int32_t radius)
         Horizontal16(work, *this, step, false, 0);
     }
     int32_t step = byte_filters::PassStep(passes);
-    if (step != 0)
+    // A step of 0 or a fraction of 0 leaves every pixel as it is.
+    if (step != 0 && fraction != 0)
     {
         Vertical16(*this, work, step);
         Horizontal16(work, *this, step, true, fraction);

@@ -81,7 +81,7 @@ static void BM_Defocus(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kSide) * kSide * 4);
 }
-BENCHMARK(BM_Defocus)->Arg(2)->Arg(8);
+BENCHMARK(BM_Defocus)->Arg(2)->Arg(5)->Arg(8);
 
 // The same bytes moved by memcpy, for scale.
 static void BM_MemcpyPicture(benchmark::State& state)
