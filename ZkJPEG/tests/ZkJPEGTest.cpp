@@ -339,3 +339,32 @@ TEST(ZkJPEGTest, ProfileSinkArguments)
     EXPECT_EQ(sink.size(), 5u);
     EXPECT_EQ(std::memcmp(sink.data(), "abcde", 5), 0);
 }
+
+TEST(ZkJPEGTest, ProgressiveGreyRoundTrip)
+{
+    constexpr int w = 33, h = 17;
+    std::vector<uint8_t> grey(size_t(w * h));
+    for (int i = 0; i < w * h; ++i)
+        grey[size_t(i)] = uint8_t(100 + (i % w) * 3);
+    std::ostringstream stream;
+    JpegInfo* writer = JpegWriteCreate(nullptr, &stream, w, h, 1, JCS_GRAYSCALE, true, 0.95f, 0.0f, 96, nullptr, 0);
+    ASSERT_EQ(writer->error, 0);
+    for (int y = 0; y < h; ++y)
+        ASSERT_EQ(JpegWriteScanline(writer, &grey[size_t(y * w)]), 0);
+    ASSERT_EQ(JpegWriteDestroy(writer), kJpegWriteClean);
+    std::string bytes = stream.str();
+
+    JpegInfo* reader = JpegReadCreate(bytes.data(), bytes.size());
+    ASSERT_EQ(reader->error, 0);
+    EXPECT_TRUE(reader->decompress->progressive_mode);
+    EXPECT_EQ(reader->components, 1);
+    EXPECT_EQ(reader->rowBytes, uint32_t(w));
+    std::vector<uint8_t> row(static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y)
+    {
+        ASSERT_EQ(JpegReadScanline(reader, row.data()), 0);
+        for (int x = 0; x < w; ++x)
+            EXPECT_NEAR(int(row[size_t(x)]), int(grey[size_t(y * w + x)]), 12);
+    }
+    EXPECT_EQ(JpegReadDestroy(reader), 0);
+}
