@@ -5,8 +5,7 @@
 
 #include <cmath>
 
-using Halvane::Tavrin::Utility::Point;
-using Halvane::Tavrin::Utility::Rect;
+namespace U = Halvane::Tavrin::Utility;
 
 namespace
 {
@@ -40,13 +39,13 @@ Rect Rect::fromMacRect(const ::Rect& r)
 
 // The flip: translate by (0, R.height) (for rectangles R.height - h), then
 // scale by (1, -1).
-Point HalvanePointFromNSPoint(NSPoint p, NSRect reference)
+U::Point HalvanePointFromNSPoint(NSPoint p, NSRect reference)
 {
     NSAffineTransform flip;
     flip.translateXBy(0, reference.size.height);
     flip.scaleXBy(1, -1);
     NSPoint q = flip.transformPoint(p);
-    return Point{Trunc(q.x), Trunc(q.y)};
+    return U::Point{Trunc(q.x), Trunc(q.y)};
 }
 
 NSPoint HalvaneMakeNSPoint(CGFloat x, CGFloat y, NSRect reference)
@@ -57,13 +56,13 @@ NSPoint HalvaneMakeNSPoint(CGFloat x, CGFloat y, NSRect reference)
     return flip.transformPoint(NSMakePoint(x, y));
 }
 
-Rect HalvaneRectFromNSRect(NSRect r, NSRect reference)
+U::Rect HalvaneRectFromNSRect(NSRect r, NSRect reference)
 {
     NSAffineTransform flip;
     flip.translateXBy(0, reference.size.height - r.size.height);
     flip.scaleXBy(1, -1);
     NSPoint origin = flip.transformPoint(r.origin);
-    return Rect{Trunc(origin.x), Trunc(origin.y), Trunc(r.size.width), Trunc(r.size.height)};
+    return U::Rect{Trunc(origin.x), Trunc(origin.y), Trunc(r.size.width), Trunc(r.size.height)};
 }
 
 NSRect HalvaneMakeNSRect(CGFloat x, CGFloat y, CGFloat w, CGFloat h, NSRect reference)
@@ -95,23 +94,29 @@ NSRect HalvaneMakeNSRect(CGFloat x, CGFloat y, CGFloat w, CGFloat h, const NSObj
     return HalvaneTavrinGeometry::translatedRectWithXYWH(screen ? *screen : PrimaryScreen(), x, y, w, h);
 }
 
-NSRect NSRectFromHalvaneRect(const Rect& r, const NSObject* target)
+NSRect NSRectFromHalvaneRect(const U::Rect& r, const NSObject* target)
 {
     return HalvaneMakeNSRect(CGFloat(r.x), CGFloat(r.y), CGFloat(r.width), CGFloat(r.height), target);
 }
 
-Point HalvanePointFromNSPoint(NSPoint p)
+U::Point HalvanePointFromNSPoint(NSPoint p)
 {
+    // The flip line is the top of the visible area of the screen that holds
+    // the point; a screen's area for that test reaches down to y = 0 (or
+    // beyond, for screens below it).
+    const NSScreen* holder = &PrimaryScreen();
     for (const NSScreen* screen : NSScreen::screens())
     {
-        NSRect frame = screen->visibleFrame();
-        frame.size.height += frame.origin.y;
-        if (NSPointInRect(p, frame))
-            return Point{Trunc(p.x), Trunc(frame.origin.y + frame.size.height - p.y)};
+        NSRect area = screen->visibleFrame();
+        area.size.height += area.origin.y;
+        if (NSPointInRect(p, area))
+        {
+            holder = screen;
+            break;
+        }
     }
-    NSRect frame = PrimaryScreen().visibleFrame();
-    frame.size.height += frame.origin.y;
-    return Point{Trunc(p.x), Trunc(frame.origin.y + frame.size.height - p.y)};
+    NSRect visible = holder->visibleFrame();
+    return U::Point{Trunc(p.x), Trunc(visible.origin.y + visible.size.height - p.y)};
 }
 
 namespace HalvaneTavrinGeometry
@@ -134,15 +139,15 @@ NSPoint translatedPointWithXY(const NSWindow& window, CGFloat x, CGFloat y)
     return translatedPointWithXY(_screen_safe(window), x, y);
 }
 
-Point translatedPoint(const NSScreen& screen, NSPoint p)
+U::Point translatedPoint(const NSScreen& screen, NSPoint p)
 {
     return HalvanePointFromNSPoint(p, screen.visibleFrame());
 }
-Point translatedPoint(const NSView& view, NSPoint p)
+U::Point translatedPoint(const NSView& view, NSPoint p)
 {
     return HalvanePointFromNSPoint(p, view.frame());
 }
-Point translatedPoint(const NSWindow& window, NSPoint p)
+U::Point translatedPoint(const NSWindow& window, NSPoint p)
 {
     return translatedPoint(_screen_safe(window), p);
 }
@@ -160,39 +165,39 @@ NSRect translatedRectWithXYWH(const NSWindow& window, CGFloat x, CGFloat y, CGFl
     return translatedRectWithXYWH(_screen_safe(window), x, y, w, h);
 }
 
-Rect translatedRect(const NSScreen& screen, NSRect r)
+U::Rect translatedRect(const NSScreen& screen, NSRect r)
 {
     return HalvaneRectFromNSRect(r, screen.visibleFrame());
 }
-Rect translatedRect(const NSView& view, NSRect r)
+U::Rect translatedRect(const NSView& view, NSRect r)
 {
     return HalvaneRectFromNSRect(r, view.frame());
 }
-Rect translatedRect(const NSWindow& window, NSRect r)
+U::Rect translatedRect(const NSWindow& window, NSRect r)
 {
     return translatedRect(_screen_safe(window), r);
 }
 
-NSRect translatedRectFromHalvaneRect(const NSScreen& screen, const Rect& r)
+NSRect translatedRectFromHalvaneRect(const NSScreen& screen, const U::Rect& r)
 {
     return translatedRectWithXYWH(screen, CGFloat(r.x), CGFloat(r.y), CGFloat(r.width), CGFloat(r.height));
 }
-NSRect translatedRectFromHalvaneRect(const NSView& view, const Rect& r)
+NSRect translatedRectFromHalvaneRect(const NSView& view, const U::Rect& r)
 {
     return translatedRectWithXYWH(view, CGFloat(r.x), CGFloat(r.y), CGFloat(r.width), CGFloat(r.height));
 }
-NSRect translatedRectFromHalvaneRect(const NSWindow& window, const Rect& r)
+NSRect translatedRectFromHalvaneRect(const NSWindow& window, const U::Rect& r)
 {
     return translatedRectFromHalvaneRect(_screen_safe(window), r);
 }
 
-Point translatedPointRelativeToFrame(const NSScreen& screen, NSPoint p)
+U::Point translatedPointRelativeToFrame(const NSScreen& screen, NSPoint p)
 {
     NSRect frame = screen.visibleFrame();
     frame.size.height += frame.origin.y;
     return HalvanePointFromNSPoint(p, frame);
 }
-Point translatedPointRelativeToFrame(const NSWindow& window, NSPoint p)
+U::Point translatedPointRelativeToFrame(const NSWindow& window, NSPoint p)
 {
     return translatedPointRelativeToFrame(_screen_safe(window), p);
 }

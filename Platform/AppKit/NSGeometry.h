@@ -47,3 +47,13 @@ public:
     // x' = m11 x + m21 y + tX, y' = m12 x + m22 y + tY
     CGFloat m11 = 1, m12 = 0, m21 = 0, m22 = 1, tX = 0, tY = 0;
 };
+
+// A colour of the window system, components 0..1.
+struct NSColor
+{
+    CGFloat redComponent = 0;
+    CGFloat greenComponent = 0;
+    CGFloat blueComponent = 0;
+    CGFloat alphaComponent = 1;
+    static NSColor colorWithDeviceRed(CGFloat r, CGFloat g, CGFloat b, CGFloat a) { return NSColor{r, g, b, a}; }
+};
