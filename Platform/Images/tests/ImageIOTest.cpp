@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -35,6 +38,24 @@ const uint8_t* Bytes(CGImageRef image)
 {
     return CGDataProviderGetBytePtr(CGImageGetDataProvider(image));
 }
+
+// Lowers the file size limit while it lives; writes past it fail.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &mOld);
+        rlimit lowered = mOld;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &mOld); }
+
+private:
+    rlimit mOld{};
+};
 
 class TempFolder : public ::testing::Test
 {
@@ -137,14 +158,29 @@ TEST_F(TempFolder, FilesAreWrittenOrReportedAsFailed)
     CGImageRelease(loaded);
     CGDataProviderRelease(provider);
 
-    // A folder that does not exist, or a full device, fails.
-    for (const std::string& bad : {(folder / "missing" / "x.png").string(), std::string("/dev/full")})
+    // A folder that does not exist fails.
+    std::string bad = (folder / "missing" / "x.png").string();
+    destination = CGImageDestinationCreateWithFilename(bad.c_str(), kUTTypePNG, 1);
+    CGImageDestinationAddImage(destination, image, nullptr);
+    EXPECT_FALSE(CGImageDestinationFinalize(destination));
+    CGImageDestinationRelease(destination);
+
+    // So does a write cut short (a file size limit stands in for a full
+    // disk), and the partial file is removed.
+    std::vector<uint8_t> noise(64 * 64 * 4);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = uint8_t((i * 7919) >> 3);
+    CGImageRef big = ImageOf(64, 64, noise);
+    std::string cut = (folder / "cut.png").string();
     {
-        destination = CGImageDestinationCreateWithFilename(bad.c_str(), kUTTypePNG, 1);
-        CGImageDestinationAddImage(destination, image, nullptr);
-        EXPECT_FALSE(CGImageDestinationFinalize(destination)) << bad;
+        FileSizeLimit limit(200);
+        destination = CGImageDestinationCreateWithFilename(cut.c_str(), kUTTypePNG, 1);
+        CGImageDestinationAddImage(destination, big, nullptr);
+        EXPECT_FALSE(CGImageDestinationFinalize(destination));
         CGImageDestinationRelease(destination);
     }
+    EXPECT_FALSE(std::filesystem::exists(cut));
+    CGImageRelease(big);
     // Without an image, or of an unknown type, nothing is written.
     destination = CGImageDestinationCreateWithFilename(path.c_str(), kUTTypePNG, 1);
     EXPECT_FALSE(CGImageDestinationFinalize(destination));
