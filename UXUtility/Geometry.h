@@ -51,11 +51,6 @@ struct Rect
     ::Rect getMacRect() const;
     // From the legacy rectangle.
     static Rect fromMacRect(const ::Rect& r);
-    // The primary monitor's rectangle from the application services.
-    static Rect getScreenRect();
-    static Rect getApplicationRect();
-    // The same, narrowed by the scroll bars when they are shown.
-    static Rect getMainWindowRect();
 };
 } // namespace Halvane::Tavrin::Utility
 
