@@ -274,6 +274,8 @@ int MachLookUpService(const char* serviceName, const MachLookUpOptions& options)
         close(fd);
         if (waited >= options.timeoutSeconds || !(options.retrySeconds > 0))
             return -1;
+        if (options.keepWaiting && !options.keepWaiting(options.context))
+            return -1;
         pause(options.retrySeconds);
         waited += options.retrySeconds;
     }

@@ -63,6 +63,10 @@ struct MachLookUpOptions
     double timeoutSeconds = 10.0;
     double retrySeconds = 0.25;
     void (*sleep)(double seconds) = nullptr;
+    // Asked before each pause; false ends the look-up at once (the server's
+    // process has ended, say).
+    bool (*keepWaiting)(void* context) = nullptr;
+    void* context = nullptr;
 };
 
 // Connects to the service, trying again every retrySeconds until

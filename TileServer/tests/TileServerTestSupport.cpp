@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <poll.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 TempFolder::TempFolder()
@@ -135,30 +131,4 @@ std::vector<uint8_t> ServerHarness::Fetch(uint64_t key)
     auto replies = Send(ShortMessage(kTileMsgFetch, key));
     EXPECT_EQ(replies.size(), 1u);
     return replies.empty() ? std::vector<uint8_t>() : replies[0];
-}
-
-int WaitForExit(pid_t pid, int timeoutMs)
-{
-    int status = 0;
-    int fd = int(syscall(SYS_pidfd_open, pid, 0));
-    if (fd >= 0)
-    {
-        pollfd entry{fd, POLLIN, 0};
-        int ready;
-        do
-            ready = poll(&entry, 1, timeoutMs);
-        while (ready < 0 && errno == EINTR);
-        close(fd);
-        if (ready <= 0)
-            return -1;
-        return waitpid(pid, &status, 0) == pid ? status : -1;
-    }
-    // No process descriptors: look every 10 ms.
-    for (int waited = 0; waited <= timeoutMs; waited += 10)
-    {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return status;
-        usleep(10000);
-    }
-    return -1;
 }

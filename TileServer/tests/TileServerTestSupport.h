@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 // A folder of its own for one test, removed with everything in it.
@@ -76,7 +75,3 @@ private:
     CaptureReplyPort port;
     TileBuffer* receive;
 };
-
-// Waits at most timeoutMs for a child process to end; its wait status, or
-// -1 when it is still running.
-int WaitForExit(pid_t pid, int timeoutMs);

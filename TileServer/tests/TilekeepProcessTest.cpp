@@ -1,6 +1,7 @@
 // The real Tilekeep program, started as the application starts it and
 // spoken to over its socket.
 #include "Platform/MachPorts/MachPorts.h"
+#include "Platform/Processes/Processes.h"
 #include "TileServer/Protocol/TileProtocol.h"
 #include "TileServer/TileServerLoop.h"
 #include "TileServerTestSupport.h"
@@ -9,7 +10,6 @@
 
 #include <csignal>
 #include <cstring>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,13 +21,15 @@ namespace
 {
 constexpr int kPatienceMs = 20000;
 
-pid_t SpawnTilekeep()
+pid_t SpawnTilekeep(const std::vector<std::string>& environment = {})
 {
-    char* noArguments[] = {nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, TILEKEEP_PATH, nullptr, nullptr, noArguments, environ) != 0)
-        return -1;
-    return pid;
+    return Platform::LaunchProcess(TILEKEEP_PATH, environment);
+}
+
+int WaitForExit(pid_t pid, int timeoutMs)
+{
+    int status = Platform::WaitForProcessExit(pid, timeoutMs);
+    return status < 0 ? -1 : status;
 }
 
 int Connect()
@@ -60,11 +62,10 @@ protected:
     {
         if (pid <= 0)
             return;
-        if (WaitForExit(pid, kPatienceMs) == -1)
+        if (Platform::WaitForProcessExit(pid, kPatienceMs) == -1)
         {
             ADD_FAILURE() << "Tilekeep did not end";
-            kill(pid, SIGKILL);
-            WaitForExit(pid, kPatienceMs);
+            Platform::EndProcess(pid, 0);
         }
         pid = -1;
     }
@@ -223,10 +224,7 @@ TEST_F(TilekeepProcessTest, ASecondServerLeavesTheNameToTheFirst)
     ASSERT_GT(second, 0);
     int status = WaitForExit(second, kPatienceMs);
     if (status == -1)
-    {
-        kill(second, SIGKILL);
-        WaitForExit(second, kPatienceMs);
-    }
+        Platform::EndProcess(second, 0);
     ASSERT_NE(status, -1);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -287,10 +285,22 @@ TEST_F(TilekeepProcessTest, LeavesWhenItsParentEnds)
 TEST_F(TilekeepProcessTest, AServerWhoseNamedParentIsGoneDoesNotStart)
 {
     // The application names itself; a server started after it died leaves.
-    setenv(kTilekeepParentVariable, "999999999", 1);
-    server = SpawnTilekeep();
-    unsetenv(kTilekeepParentVariable);
+    server = SpawnTilekeep({std::string(kTilekeepParentVariable) + "=999999999"});
     ASSERT_GT(server, 0);
+    int status = WaitForExit(server, kPatienceMs);
+    ASSERT_NE(status, -1);
+    server = -1;
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    struct stat info{};
+    EXPECT_NE(stat(Platform::MachServicePath(kTileServerServiceName).c_str(), &info), 0);
+}
+
+TEST_F(TilekeepProcessTest, ATerminationSignalEndsItCleanly)
+{
+    Start();
+    ExpectShortReply(Exchange(StoreMessage(1, 1)), kTileMsgStore, 0);
+    ASSERT_EQ(kill(server, SIGTERM), 0);
     int status = WaitForExit(server, kPatienceMs);
     ASSERT_NE(status, -1);
     server = -1;

@@ -223,6 +223,17 @@ TEST_F(MachPortsTest, LookUpGivesUpAfterItsBound)
         EXPECT_EQ(gSleeps, c.sleeps) << "timeout " << c.timeout;
         EXPECT_DOUBLE_EQ(gSlept, c.sleeps * c.retry);
     }
+
+    // The caller can end the wait early.
+    gSleeps = 0;
+    int asked = 0;
+    MachLookUpOptions options;
+    options.sleep = CountingSleep;
+    options.context = &asked;
+    options.keepWaiting = [](void* context) { return ++*static_cast<int*>(context) < 3; };
+    EXPECT_EQ(MachLookUpService(kService, options), -1);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(gSleeps, 2);
 }
 
 TEST_F(MachPortsTest, WholeLargeMessagesCrossTheStream)
