@@ -5,6 +5,7 @@
 
 #include "Platform/MacTypes/MacTypes.h"
 
+#include <atomic>
 #include <cstdint>
 
 class IPictureDatabase;
@@ -31,6 +32,7 @@ typedef bool (*RIPFreeMemoryCallback)();
 typedef void (*RIPStopAlertCallback)(short code);
 typedef void (*RIPGivenFSRefCallback)(const FSRef* file, char* path);
 
+// The numbers of the memory-information dialog.
 struct RIPInfo
 {
     int32_t tileCount;
@@ -58,9 +60,10 @@ class IRIP
 public:
     bool init();
 
-    void SetReportRipErrorCallback(RIPStopAlertCallback callback);
-    void SetFreeMemoryRequestCallback(RIPFreeMemoryCallback callback);
-    void SetGivenFSRefReturnUnicodeCharCallback(RIPGivenFSRefCallback callback);
+    // Each setter stores the host's function and returns it.
+    RIPStopAlertCallback SetReportRipErrorCallback(RIPStopAlertCallback callback);
+    RIPFreeMemoryCallback SetFreeMemoryRequestCallback(RIPFreeMemoryCallback callback);
+    RIPGivenFSRefCallback SetGivenFSRefReturnUnicodeCharCallback(RIPGivenFSRefCallback callback);
     void SetAbsorbtionDensityTables(short* absorption, unsigned char* density);
     void SetSystemPreferences(const char* volume);
     uint32_t GetSystemReservedMemory();
@@ -73,6 +76,8 @@ public:
     RIPInfo GetRIPInfo();
     ITileManager* GetTileManager();
     RIP::RRandomData* GetRandomData();
+    // A new database whatever its set-up reports (a failed one is not valid);
+    // the caller ends it with dispose_database.
     IPictureDatabase* CreatePictureDatabase(short width, short height, unsigned value, tile_data_type type,
                                             double low, double high);
     IPictureDatabase* CreatePictureDatabase(short width, short height, IPictureDatabase* source);
@@ -99,10 +104,13 @@ public:
 };
 
 IRIP* RIP_instance();
+// Ends the raster core: deletes the swap file, frees the per-thread arrays,
+// ends the tile client and deletes the tile manager with its tiles.
 void RIP_terminate();
 
-// Set when the swap file cannot be created or opened; cleared when reported.
-extern bool showSwapFileError;
+// Set when the swap file cannot be created or opened; cleared when reported
+// (stop alert 603).
+extern std::atomic<bool> showSwapFileError;
 
 // Started here, completed with the view transfers and the compositing table.
 bool RIP_setup_transfer_tables();

@@ -27,11 +27,15 @@ double gConnectTimeoutSeconds = 10.0;
 uint64_t gServerBudgetLimit = 0;
 TileManagerClient::PortDiedCallback gPortDied = nullptr;
 
-// The look-up stops early when the server we started has ended already.
+// The look-up stops early when the server we started has ended already;
+// the ended server is collected and forgotten.
 bool ServerStillRunning(void* context)
 {
-    pid_t pid = *static_cast<pid_t*>(context);
-    return pid <= 0 || Platform::WaitForProcessExit(pid, 0) == -1;
+    pid_t& pid = *static_cast<pid_t*>(context);
+    if (pid <= 0 || Platform::WaitForProcessExit(pid, 0) == -1)
+        return true;
+    pid = -1;
+    return false;
 }
 
 int SetUpTimeoutMs()
@@ -140,7 +144,7 @@ bool TileManagerClient::sendTile(uint32_t* pixels, uint64_t offset)
         return false;
     TileMsgInitHeader(message, kTileMsgStore, kTileMsgTileBytes);
     SetTileMsgKey(message, offset);
-    std::memcpy(message + kTileMsgTileOffset, pixels, kTileBytes);
+    std::memcpy(message + kTileMsgTileOffset, pixels, kTileMsgPixelBytes);
     uint32_t replySize = 0;
     return Exchange(kTileMsgTileBytes, replySize, -1) && replySize == kTileMsgShortBytes &&
            TileMsgId(message) == kTileMsgStore;
@@ -162,7 +166,7 @@ bool TileManagerClient::getTile(uint32_t* pixels, uint64_t offset)
                 // The tile itself; it must be the one asked for.
                 if (TileMsgKey(message) == offset)
                 {
-                    std::memcpy(pixels, message + kTileMsgTileOffset, kTileBytes);
+                    std::memcpy(pixels, message + kTileMsgTileOffset, kTileMsgPixelBytes);
                     return true;
                 }
             }
@@ -205,8 +209,9 @@ void TileManagerClient::EndServerProcess(bool quitSent)
 {
     if (serverPid <= 0)
         return;
-    // A server that did not hear the quit is told more firmly.
-    if (!quitSent || Platform::WaitForProcessExit(serverPid, kQuitGraceMs) == -1)
+    // A server that did not hear the quit is told more firmly; one that has
+    // ended is only collected, never signalled.
+    if (Platform::WaitForProcessExit(serverPid, quitSent ? kQuitGraceMs : 0) == -1)
     {
         kill(serverPid, SIGTERM);
         Platform::EndProcess(serverPid, kQuitGraceMs);

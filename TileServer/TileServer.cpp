@@ -121,7 +121,7 @@ void TileServer::SetUp(TileBuffer* message, TileReplyPort& reply)
     setUpDone = true;
     const char* path = TileMsgSetupPath(m);
     bool opened = path && async.Init(path);
-    nMaxTilesToStore = TileMsgKey(m) / kTileBytes;
+    nMaxTilesToStore = TileMsgKey(m) / kTileMsgPixelBytes;
     SendShortReply(reply, m, kTileMsgSetup, opened ? 1 : 0);
 }
 

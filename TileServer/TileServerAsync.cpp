@@ -100,7 +100,7 @@ bool TileServerAsync::Submit(TileBuffer* tile, int ioSlot, uint64_t offset, bool
     cb.aio_fildes = TileServerFileDes;
     cb.aio_offset = off_t(offset);
     cb.aio_buf = tile->Pixels();
-    cb.aio_nbytes = kTileBytes;
+    cb.aio_nbytes = kTileMsgPixelBytes;
     cb.aio_reqprio = 0;
     cb.aio_sigevent.sigev_notify = SIGEV_NONE;
     if ((write ? aio_write(&cb) : aio_read(&cb)) == 0)
@@ -153,7 +153,7 @@ void TileServerAsync::CollectSlot(int ioSlot)
     if (!tile)
         return;
     tile->SetSlot(-1);
-    bool whole = error == 0 && moved == ssize_t(kTileBytes);
+    bool whole = error == 0 && moved == ssize_t(kTileMsgPixelBytes);
     if (tile->Status() == TSAS_ReadingFromDisk)
     {
         tile->SetStatus(whole ? TSAS_Clean : TSAS_OnDiskOnly);
@@ -298,11 +298,11 @@ bool TileServerAsync::ExpandCacheFile()
         growth = kMinimumGrowth;
     if (growth > kMaximumGrowth)
         growth = kMaximumGrowth;
-    growth = (growth + kTileBytes - 1) / kTileBytes * kTileBytes;
+    growth = (growth + kTileMsgPixelBytes - 1) / kTileMsgPixelBytes * kTileMsgPixelBytes;
     uint64_t end = nDiskOffsetMax + growth;
     if (!Resize(end))
         return false;
-    for (uint64_t offset = nDiskOffsetMax; offset < end; offset += kTileBytes)
+    for (uint64_t offset = nDiskOffsetMax; offset < end; offset += kTileMsgPixelBytes)
         oDiskOffsetFreeSpaceList.push_back(offset);
     nDiskOffsetMax = end;
     return true;

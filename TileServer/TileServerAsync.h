@@ -28,8 +28,8 @@ public:
     static constexpr int kReadSlot = 1;
     static constexpr int kIOSlots = 2;
     // Cache-file growth: half the slot area, kept between these, in whole slots.
-    static constexpr uint64_t kMinimumGrowth = 16ull * kTileBytes;
-    static constexpr uint64_t kMaximumGrowth = 128ull * kTileBytes;
+    static constexpr uint64_t kMinimumGrowth = 16ull * kTileMsgPixelBytes;
+    static constexpr uint64_t kMaximumGrowth = 128ull * kTileMsgPixelBytes;
 
     explicit TileServerAsync(TileServerAsyncListener* listener = nullptr);
     ~TileServerAsync();

@@ -57,6 +57,79 @@ void invertqueue(queue* head)
     head->prev = oldNext;
 }
 
+void queue_mergesort(queue* head, queue_comparison comparison, queue* dest)
+{
+    if (!head || emptyqueue(head))
+        return;
+    // Open the ring into a chain through next, ended by null.
+    queue* list = head->next;
+    head->prev->next = nullptr;
+    initqueue(head);
+
+    // Runs of 1, 2, 4... merged pairwise until one pass merges only once.
+    for (size_t run = 1;; run *= 2)
+    {
+        queue* left = list;
+        queue* tail = nullptr;
+        list = nullptr;
+        size_t merges = 0;
+        while (left)
+        {
+            ++merges;
+            queue* right = left;
+            size_t leftSize = 0;
+            while (right && leftSize < run)
+            {
+                right = right->next;
+                ++leftSize;
+            }
+            size_t rightSize = run;
+            while (leftSize > 0 || (rightSize > 0 && right))
+            {
+                queue* take;
+                if (leftSize == 0)
+                {
+                    take = right;
+                    right = right->next;
+                    --rightSize;
+                }
+                else if (rightSize == 0 || !right || comparison(left, right) <= 0)
+                {
+                    take = left;
+                    left = left->next;
+                    --leftSize;
+                }
+                else
+                {
+                    take = right;
+                    right = right->next;
+                    --rightSize;
+                }
+                if (tail)
+                    tail->next = take;
+                else
+                    list = take;
+                tail = take;
+            }
+            left = right;
+        }
+        tail->next = nullptr;
+        if (merges <= 1)
+            break;
+    }
+
+    // Close the sorted chain into a ring behind dest.
+    queue* previous = dest;
+    dest->next = list;
+    for (queue* e = list; e; e = e->next)
+    {
+        e->prev = previous;
+        previous = e;
+    }
+    previous->next = dest;
+    dest->prev = previous;
+}
+
 void h_initqueue(h_queue** h)
 {
     (*h)->next = h;

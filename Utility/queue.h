@@ -29,6 +29,14 @@ int emptyqueue(queue* head);
 int countqueue(queue* head);
 void invertqueue(queue* head);
 
+// Orders the elements of head's list by comparison (negative, zero or
+// positive as the first argument sorts before, with or after the second): a
+// stable bottom-up merge sort, so on a tie the element that came first stays
+// first. head is left as an empty list and dest becomes the head of the
+// sorted list (dest may be head itself).
+typedef int (*queue_comparison)(queue* a, queue* b);
+void queue_mergesort(queue* head, queue_comparison comparison, queue* dest);
+
 void h_initqueue(h_queue** h);
 void h_insqueue(void* at, void* element);
 void h_remqueue(void* element);

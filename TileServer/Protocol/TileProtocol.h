@@ -22,7 +22,7 @@ enum TileMessageID : uint32_t
     kTileMsgFree = 29013,
 };
 
-inline constexpr uint32_t kTileBytes = 230400; // 240 × 240 pixels of 32 bits
+inline constexpr uint32_t kTileMsgPixelBytes = 230400; // 240 × 240 pixels of 32 bits
 inline constexpr uint32_t kTileMsgHeaderBytes = 24;
 inline constexpr uint32_t kTileMsgBitsOffset = 0;
 inline constexpr uint32_t kTileMsgSizeOffset = 4;

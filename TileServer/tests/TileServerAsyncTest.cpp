@@ -31,7 +31,7 @@ TilePtr MakeTile(uint64_t key, uint64_t seed)
 
 std::vector<uint8_t> PixelsOf(TileBuffer* tile)
 {
-    return std::vector<uint8_t>(tile->Pixels(), tile->Pixels() + kTileBytes);
+    return std::vector<uint8_t>(tile->Pixels(), tile->Pixels() + kTileMsgPixelBytes);
 }
 
 uint64_t FileLength(const std::string& path)
@@ -88,7 +88,7 @@ TEST_F(CacheFileTest, FirstWritesGrowTheFileAndLandAtTheirSlots)
     EXPECT_EQ(FileLength(path), 7372800u);
     EXPECT_EQ(async.TavrinOffsetToDiskOffset(17000), 3686400u);
     for (uint64_t key = 1; key <= 17; ++key)
-        EXPECT_EQ(ReadFileTile(path, (key - 1) * kTileBytes), TilePattern(key)) << key;
+        EXPECT_EQ(ReadFileTile(path, (key - 1) * kTileMsgPixelBytes), TilePattern(key)) << key;
     ASSERT_EQ(listener.cleaned.size(), 17u);
     EXPECT_EQ(listener.cleaned[0], tiles[0].get());
     EXPECT_EQ(async.TavrinOffsetToDiskOffset(99), kTileMsgNoOffset);
@@ -100,38 +100,38 @@ TEST_F(CacheFileTest, GrowthFollowsHalfTheAreaBetweenSixteenAndOneHundredTwentyE
     for (uint64_t expected : slots)
     {
         ASSERT_TRUE(async.ExpandCacheFile());
-        EXPECT_EQ(async.DiskOffsetMax(), expected * kTileBytes);
-        EXPECT_EQ(async.FileSize(), expected * kTileBytes);
-        EXPECT_EQ(FileLength(path), expected * kTileBytes);
+        EXPECT_EQ(async.DiskOffsetMax(), expected * kTileMsgPixelBytes);
+        EXPECT_EQ(async.FileSize(), expected * kTileMsgPixelBytes);
+        EXPECT_EQ(FileLength(path), expected * kTileMsgPixelBytes);
         EXPECT_EQ(async.FreeSpaceList().size(), expected);
     }
     // No two slots overlap: the list holds every slot start once, in order.
     const auto& list = async.FreeSpaceList();
     for (size_t i = 0; i < list.size(); ++i)
-        ASSERT_EQ(list[i], i * kTileBytes);
+        ASSERT_EQ(list[i], i * kTileMsgPixelBytes);
 }
 
 TEST_F(CacheFileTest, SlotsAreKeptPerKeyAndFreedSlotsComeBackAfterFreshOnes)
 {
     EXPECT_EQ(async.AllocateDiskOffset(1), 0u);
-    EXPECT_EQ(async.AllocateDiskOffset(2), 1u * kTileBytes);
-    EXPECT_EQ(async.AllocateDiskOffset(3), 2u * kTileBytes);
-    EXPECT_EQ(async.AllocateDiskOffset(2), 1u * kTileBytes) << "a key keeps its slot";
+    EXPECT_EQ(async.AllocateDiskOffset(2), 1u * kTileMsgPixelBytes);
+    EXPECT_EQ(async.AllocateDiskOffset(3), 2u * kTileMsgPixelBytes);
+    EXPECT_EQ(async.AllocateDiskOffset(2), 1u * kTileMsgPixelBytes) << "a key keeps its slot";
 
     async.FreeTavrinOffset(2);
     EXPECT_EQ(async.TavrinOffsetToDiskOffset(2), kTileMsgNoOffset);
     async.FreeTavrinOffset(2); // a key without a slot: nothing
     for (uint64_t key = 10; key < 23; ++key)
-        EXPECT_EQ(async.AllocateDiskOffset(key), (key - 7) * kTileBytes);
-    EXPECT_EQ(async.AllocateDiskOffset(23), 1u * kTileBytes);
-    EXPECT_EQ(async.AllocateDiskOffset(24), 16u * kTileBytes) << "then the file grows";
+        EXPECT_EQ(async.AllocateDiskOffset(key), (key - 7) * kTileMsgPixelBytes);
+    EXPECT_EQ(async.AllocateDiskOffset(23), 1u * kTileMsgPixelBytes);
+    EXPECT_EQ(async.AllocateDiskOffset(24), 16u * kTileMsgPixelBytes) << "then the file grows";
 
     // A rewrite of a key goes to the same place.
     TilePtr tile = MakeTile(3, 30);
     ASSERT_TRUE(WriteAndWait(tile.get()));
     TilePtr again = MakeTile(3, 31);
     ASSERT_TRUE(WriteAndWait(again.get()));
-    EXPECT_EQ(ReadFileTile(path, 2 * kTileBytes), TilePattern(31));
+    EXPECT_EQ(ReadFileTile(path, 2 * kTileMsgPixelBytes), TilePattern(31));
 }
 
 TEST_F(CacheFileTest, ResizeToTheCurrentLengthDoesNotWait)
@@ -179,7 +179,7 @@ TEST_F(CacheFileTest, ReadBackRestoresATileThatIsOnlyOnDisk)
     ASSERT_TRUE(WriteAndWait(tile.get()));
     EXPECT_FALSE(async.ReadTile(tile.get(), 1)) << "only a tile whose pixels are on disk only";
     tile->SetStatus(TSAS_OnDiskOnly);
-    std::memset(tile->Pixels(), 0, kTileBytes);
+    std::memset(tile->Pixels(), 0, kTileMsgPixelBytes);
     EXPECT_EQ(async.GetFirstReadSlot(), 1);
     ASSERT_TRUE(async.ReadTile(tile.get(), async.GetFirstReadSlot()));
     EXPECT_EQ(tile->Status(), TSAS_ReadingFromDisk);

@@ -42,7 +42,7 @@ TEST_F(TileServerTest, SetUpOpensTheCacheFileAndSetsTheMaximum)
 
 TEST_F(TileServerTest, ASecondSetUpIsRefusedAndChangesNothing)
 {
-    h.SetUp(kTileBytes, CachePath()); // one tile
+    h.SetUp(kTileMsgPixelBytes, CachePath()); // one tile
     h.Store(1, 1);
     h.Store(2, 2); // writes key 1 out and drops it
     std::vector<uint8_t> reply = h.Fetch(1);
@@ -61,7 +61,7 @@ TEST_F(TileServerTest, ASecondSetUpIsRefusedAndChangesNothing)
 
 TEST_F(TileServerTest, SetUpWithAnUnusablePathAnswersZeroAndTheServerGoesOn)
 {
-    std::vector<uint8_t> message = SetupMessage(2 * kTileBytes, CachePath());
+    std::vector<uint8_t> message = SetupMessage(2 * kTileMsgPixelBytes, CachePath());
     std::memset(message.data() + kTileMsgPathOffset, 'a', kTileMsgPathBytes); // no NUL
     auto replies = h.Send(message);
     ASSERT_EQ(replies.size(), 1u);
@@ -135,14 +135,14 @@ TEST_F(TileServerTest, EvictionWritesTheLeastRecentlyUsedTileFirst)
         ASSERT_EQ(reply.size(), 32u);
         uint64_t offset = TileMsgKey(reply.data());
         ASSERT_NE(offset, kTileMsgNoOffset);
-        EXPECT_EQ(offset % kTileBytes, 0u);
+        EXPECT_EQ(offset % kTileMsgPixelBytes, 0u);
         EXPECT_EQ(ReadFileTile(local.File("swap"), offset), TilePattern(c.evicted));
     }
 }
 
 TEST_F(TileServerTest, AZeroMaximumHoldsOneTileAtATime)
 {
-    h.SetUp(kTileBytes - 1, CachePath());
+    h.SetUp(kTileMsgPixelBytes - 1, CachePath());
     EXPECT_EQ(h.server.MaxTilesToStore(), 0u);
     h.Store(1, 1);
     EXPECT_EQ(h.server.TilesStored(), 1u);
@@ -162,7 +162,7 @@ TEST_F(TileServerTest, AZeroMaximumHoldsOneTileAtATime)
 
 TEST_F(TileServerTest, StoringAHeldKeyKeepsTheCountAndTheOthersOrder)
 {
-    h.SetUp(3 * kTileBytes, CachePath());
+    h.SetUp(3 * kTileMsgPixelBytes, CachePath());
     h.Store(1, 1);
     h.Store(2, 2);
     h.Store(3, 3);
@@ -179,7 +179,7 @@ TEST_F(TileServerTest, StoringAHeldKeyKeepsTheCountAndTheOthersOrder)
 
 TEST_F(TileServerTest, FreeDropsHeldTilesAndTheirSlots)
 {
-    h.SetUp(kTileBytes, CachePath());
+    h.SetUp(kTileMsgPixelBytes, CachePath());
     h.Store(1, 1);
     EXPECT_TRUE(h.Send(ShortMessage(kTileMsgFree, 1)).empty()) << "free has no reply";
     EXPECT_EQ(h.server.TilesStored(), 0u);
@@ -198,7 +198,7 @@ TEST_F(TileServerTest, FreeDropsHeldTilesAndTheirSlots)
 
     // A key the server does not hold is left alone, slot and all.
     h.Send(ShortMessage(kTileMsgFree, 3));
-    EXPECT_EQ(TileMsgKey(h.Fetch(3).data()), kTileBytes);
+    EXPECT_EQ(TileMsgKey(h.Fetch(3).data()), kTileMsgPixelBytes);
     h.Send(ShortMessage(kTileMsgFree, 999));
     EXPECT_EQ(h.server.TilesStored(), 0u);
 }
@@ -269,7 +269,7 @@ TEST_F(TileServerTest, MessagesOfTheWrongSizeOrUnknownIdAreIgnored)
 
 TEST_F(TileServerTest, ResizeAnswersZeroAndQuitStopsTheLoop)
 {
-    h.SetUp(kTileBytes, CachePath());
+    h.SetUp(kTileMsgPixelBytes, CachePath());
     h.Store(1, 1);
     h.Store(2, 2);
     uint64_t length = h.server.Async().FileSize();

@@ -43,9 +43,9 @@ RuntimeFolderScope::~RuntimeFolderScope()
 
 std::vector<uint8_t> TilePattern(uint64_t seed)
 {
-    std::vector<uint8_t> bytes(kTileBytes);
+    std::vector<uint8_t> bytes(kTileMsgPixelBytes);
     uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
-    for (uint32_t i = 0; i < kTileBytes; i += 8)
+    for (uint32_t i = 0; i < kTileMsgPixelBytes; i += 8)
     {
         state ^= state << 13;
         state ^= state >> 7;
@@ -68,7 +68,7 @@ std::vector<uint8_t> StoreMessage(uint64_t key, uint64_t seed)
     TileMsgMakeShort(message.data(), kTileMsgStore, key);
     TileMsgSet32(message.data(), kTileMsgSizeOffset, kTileMsgTileBytes);
     std::vector<uint8_t> pixels = TilePattern(seed);
-    std::memcpy(message.data() + kTileMsgTileOffset, pixels.data(), kTileBytes);
+    std::memcpy(message.data() + kTileMsgTileOffset, pixels.data(), kTileMsgPixelBytes);
     return message;
 }
 
@@ -83,14 +83,14 @@ std::vector<uint8_t> SetupMessage(uint64_t budget, const std::string& path)
 
 std::vector<uint8_t> ReadFileTile(const std::string& path, uint64_t offset)
 {
-    std::vector<uint8_t> bytes(kTileBytes);
+    std::vector<uint8_t> bytes(kTileMsgPixelBytes);
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     EXPECT_GE(fd, 0);
     if (fd < 0)
         return {};
-    ssize_t n = pread(fd, bytes.data(), kTileBytes, off_t(offset));
+    ssize_t n = pread(fd, bytes.data(), kTileMsgPixelBytes, off_t(offset));
     close(fd);
-    EXPECT_EQ(n, ssize_t(kTileBytes));
+    EXPECT_EQ(n, ssize_t(kTileMsgPixelBytes));
     return bytes;
 }
 

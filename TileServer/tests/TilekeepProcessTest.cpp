@@ -119,8 +119,8 @@ TEST_F(TilekeepProcessTest, AnswersTheProtocolAndQuitsOnRequest)
 {
     Start();
     std::string cache = folder.File("swap");
-    ExpectShortReply(Exchange(SetupMessage(8 * kTileBytes, cache)), kTileMsgSetup, 1);
-    ExpectShortReply(Exchange(SetupMessage(8 * kTileBytes, cache)), kTileMsgSetup, 0);
+    ExpectShortReply(Exchange(SetupMessage(8 * kTileMsgPixelBytes, cache)), kTileMsgSetup, 1);
+    ExpectShortReply(Exchange(SetupMessage(8 * kTileMsgPixelBytes, cache)), kTileMsgSetup, 0);
 
     ExpectShortReply(Exchange(StoreMessage(230400, 1)), kTileMsgStore, 0);
     ExpectShortReply(Exchange(StoreMessage(460800, 2)), kTileMsgStore, 0);
@@ -166,10 +166,10 @@ TEST_F(TilekeepProcessTest, SpilledTilesAreFoundInTheCacheFile)
     std::string cache = folder.File("swap");
     ExpectShortReply(Exchange(SetupMessage(7372800, cache)), kTileMsgSetup, 1);
     for (uint64_t key = 1; key <= 40; ++key)
-        ExpectShortReply(Exchange(StoreMessage(key * kTileBytes, key)), kTileMsgStore, 0);
+        ExpectShortReply(Exchange(StoreMessage(key * kTileMsgPixelBytes, key)), kTileMsgStore, 0);
     for (uint64_t key = 1; key <= 40; ++key)
     {
-        std::vector<uint8_t> reply = Exchange(ShortMessage(kTileMsgFetch, key * kTileBytes));
+        std::vector<uint8_t> reply = Exchange(ShortMessage(kTileMsgFetch, key * kTileMsgPixelBytes));
         if (key <= 8)
         {
             ASSERT_EQ(reply.size(), 32u) << key;
@@ -188,7 +188,7 @@ TEST_F(TilekeepProcessTest, SpilledTilesAreFoundInTheCacheFile)
 TEST_F(TilekeepProcessTest, MalformedMessagesAreIgnoredOrEndTheirConnection)
 {
     Start();
-    ExpectShortReply(Exchange(SetupMessage(4 * kTileBytes, folder.File("swap"))), kTileMsgSetup, 1);
+    ExpectShortReply(Exchange(SetupMessage(4 * kTileMsgPixelBytes, folder.File("swap"))), kTileMsgSetup, 1);
     ExpectShortReply(Exchange(StoreMessage(1, 1)), kTileMsgStore, 0);
 
     // A store cut short, and one too long for any message: no reply, no tile.
@@ -228,7 +228,7 @@ TEST_F(TilekeepProcessTest, ASecondServerLeavesTheNameToTheFirst)
     ASSERT_NE(status, -1);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    ExpectShortReply(Exchange(SetupMessage(kTileBytes, folder.File("swap"))), kTileMsgSetup, 1);
+    ExpectShortReply(Exchange(SetupMessage(kTileMsgPixelBytes, folder.File("swap"))), kTileMsgSetup, 1);
 }
 
 TEST_F(TilekeepProcessTest, LeavesWhenItsParentEnds)
@@ -264,7 +264,7 @@ TEST_F(TilekeepProcessTest, LeavesWhenItsParentEnds)
     fd = Connect();
     bool connected = fd >= 0;
     if (connected)
-        ExpectShortReply(Exchange(SetupMessage(kTileBytes, folder.File("swap"))), kTileMsgSetup, 1);
+        ExpectShortReply(Exchange(SetupMessage(kTileMsgPixelBytes, folder.File("swap"))), kTileMsgSetup, 1);
     ASSERT_EQ(write(toParent[1], "x", 1), 1);
     close(toParent[1]);
     int parentStatus = WaitForExit(parent, kPatienceMs);

@@ -168,3 +168,76 @@ TEST(Queue, TextUtilities)
     EXPECT_EQ(rotate(0x0001, -1), short(0x8000));
     EXPECT_EQ(GetDoubleTime(), 32);
 }
+
+namespace
+{
+struct Keyed
+{
+    queue link;
+    int key;
+    int order;
+};
+
+int ByKey(queue* a, queue* b)
+{
+    int ka = reinterpret_cast<Keyed*>(a)->key, kb = reinterpret_cast<Keyed*>(b)->key;
+    return ka < kb ? -1 : (ka > kb ? 1 : 0);
+}
+
+std::vector<std::pair<int, int>> Sorted(queue* head)
+{
+    std::vector<std::pair<int, int>> out;
+    for (queue* e = head->next; e != head; e = e->next)
+    {
+        EXPECT_EQ(e->next->prev, e);
+        auto* k = reinterpret_cast<Keyed*>(e);
+        out.emplace_back(k->key, k->order);
+    }
+    EXPECT_EQ(head->next->prev, head);
+    return out;
+}
+} // namespace
+
+TEST(Queue, MergesortIsStableForEveryLength)
+{
+    // Lengths around the run boundaries, keys with many ties.
+    for (int length : {0, 1, 2, 3, 4, 5, 7, 8, 9, 16, 17, 33, 100})
+    {
+        std::vector<Keyed> nodes(static_cast<size_t>(length));
+        queue head;
+        initqueue(&head);
+        for (int i = 0; i < length; ++i)
+        {
+            nodes[size_t(i)].key = (i * 7919) % 5;
+            nodes[size_t(i)].order = i;
+            insqueue(head.prev, &nodes[size_t(i)].link);
+        }
+        queue_mergesort(&head, ByKey, &head);
+        auto result = Sorted(&head);
+        ASSERT_EQ(result.size(), size_t(length));
+        for (size_t i = 1; i < result.size(); ++i)
+        {
+            EXPECT_LE(result[i - 1].first, result[i].first) << "length " << length;
+            if (result[i - 1].first == result[i].first)
+            {
+                EXPECT_LT(result[i - 1].second, result[i].second) << "ties keep their order, length " << length;
+            }
+        }
+    }
+}
+
+TEST(Queue, MergesortIntoAnotherHeadLeavesTheFirstEmpty)
+{
+    Keyed nodes[3] = {{{}, 3, 0}, {{}, 1, 1}, {{}, 2, 2}};
+    queue head, dest;
+    initqueue(&head);
+    for (Keyed& n : nodes)
+        insqueue(head.prev, &n.link);
+    queue_mergesort(&head, ByKey, &dest);
+    EXPECT_EQ(emptyqueue(&head), 1);
+    auto result = Sorted(&dest);
+    ASSERT_EQ(result.size(), 3u);
+    EXPECT_EQ(result[0].first, 1);
+    EXPECT_EQ(result[2].first, 3);
+    queue_mergesort(nullptr, ByKey, &dest); // nothing happens
+}

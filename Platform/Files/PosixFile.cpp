@@ -1,0 +1,253 @@
+#include "PosixFile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <utility>
+
+namespace Platform
+{
+OSErr ResultFromErrno(int error)
+{
+    switch (error)
+    {
+    case 0:
+        return noErr;
+    case ENOENT:
+        return fnfErr;
+    case EEXIST:
+    case ELOOP:
+        return dupFNErr;
+    case EACCES:
+    case EPERM:
+        return permErr;
+    case EROFS:
+        return wPrErr;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return dskFulErr;
+    case ENOTDIR:
+        return dirNFErr;
+    case EISDIR:
+        return errFSNotAFolder;
+    case EMFILE:
+    case ENFILE:
+        return tmfoErr;
+    case ENAMETOOLONG:
+        return bdNamErr;
+    case EBADF:
+        return fnOpnErr;
+    case EINVAL:
+        return paramErr;
+    case ENOMEM:
+        return memFullErr;
+    default:
+        return ioErr;
+    }
+}
+
+PosixFile::~PosixFile() { Close(); }
+
+PosixFile::PosixFile(PosixFile&& other) noexcept : descriptor(std::exchange(other.descriptor, -1)) {}
+
+PosixFile& PosixFile::operator=(PosixFile&& other) noexcept
+{
+    if (this != &other)
+    {
+        Close();
+        descriptor = std::exchange(other.descriptor, -1);
+    }
+    return *this;
+}
+
+OSErr PosixFile::CreateExclusive(const std::string& path)
+{
+    Close();
+    if (path.empty())
+        return bdNamErr;
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return ResultFromErrno(errno);
+    descriptor = fd;
+    return noErr;
+}
+
+OSErr PosixFile::OpenExisting(const std::string& path, bool writable)
+{
+    Close();
+    if (path.empty())
+        return bdNamErr;
+    int fd = open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return ResultFromErrno(errno);
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        close(fd);
+        return permErr; // a folder or a device is not a file
+    }
+    descriptor = fd;
+    return noErr;
+}
+
+OSErr PosixFile::Duplicate(PosixFile& out) const
+{
+    out.Close();
+    if (descriptor < 0)
+        return fnOpnErr;
+    int fd = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return ResultFromErrno(errno);
+    out.descriptor = fd;
+    return noErr;
+}
+
+void PosixFile::Close()
+{
+    if (descriptor >= 0)
+    {
+        close(descriptor);
+        descriptor = -1;
+    }
+}
+
+OSErr PosixFile::ReadAt(void* buffer, size_t bytes, uint64_t offset) const
+{
+    if (descriptor < 0)
+        return fnOpnErr;
+    auto* p = static_cast<char*>(buffer);
+    while (bytes > 0)
+    {
+        ssize_t n = pread(descriptor, p, bytes, off_t(offset));
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return ResultFromErrno(errno);
+        }
+        if (n == 0)
+            return eofErr;
+        p += n;
+        bytes -= size_t(n);
+        offset += uint64_t(n);
+    }
+    return noErr;
+}
+
+OSErr PosixFile::WriteAt(const void* buffer, size_t bytes, uint64_t offset) const
+{
+    if (descriptor < 0)
+        return fnOpnErr;
+    auto* p = static_cast<const char*>(buffer);
+    while (bytes > 0)
+    {
+        ssize_t n = pwrite(descriptor, p, bytes, off_t(offset));
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return ResultFromErrno(errno);
+        }
+        if (n == 0)
+            return ioErr;
+        p += n;
+        bytes -= size_t(n);
+        offset += uint64_t(n);
+    }
+    return noErr;
+}
+
+OSErr PosixFile::Allocate(uint64_t offset, uint64_t bytes) const
+{
+    if (descriptor < 0)
+        return fnOpnErr;
+    if (bytes == 0)
+        return noErr;
+    int error;
+    do
+        error = posix_fallocate(descriptor, off_t(offset), off_t(bytes));
+    while (error == EINTR);
+    return ResultFromErrno(error);
+}
+
+OSErr PosixFile::GetSize(uint64_t& bytes) const
+{
+    bytes = 0;
+    if (descriptor < 0)
+        return fnOpnErr;
+    struct stat info;
+    if (fstat(descriptor, &info) != 0)
+        return ResultFromErrno(errno);
+    bytes = uint64_t(info.st_size);
+    return noErr;
+}
+
+bool PosixFile::TryLockExclusive() const
+{
+    if (descriptor < 0)
+        return false;
+    int result;
+    do
+        result = flock(descriptor, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+OSErr DeleteFile(const std::string& path)
+{
+    if (path.empty())
+        return bdNamErr;
+    return unlink(path.c_str()) == 0 ? OSErr(noErr) : ResultFromErrno(errno);
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat info;
+    return !path.empty() && lstat(path.c_str(), &info) == 0;
+}
+} // namespace Platform
+
+namespace Platform
+{
+int DeleteAbandonedFiles(const std::string& folder, const std::string& suffix, int64_t minimumAgeSeconds)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    int deleted = 0;
+    const time_t now = time(nullptr);
+    while (struct dirent* entry = readdir(dir))
+    {
+        std::string name = entry->d_name;
+        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        std::string path = folder + "/" + name;
+        PosixFile file;
+        if (file.OpenExisting(path, false) != noErr)
+            continue;
+        struct stat info;
+        if (fstat(file.Descriptor(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        // A file younger than that may belong to a process that is just
+        // about to lock it.
+        if (int64_t(now) - int64_t(info.st_mtime) < minimumAgeSeconds)
+            continue;
+        if (!file.TryLockExclusive())
+            continue;
+        // Still the same file under that name?
+        struct stat current;
+        if (lstat(path.c_str(), &current) != 0 || current.st_ino != info.st_ino || current.st_dev != info.st_dev)
+            continue;
+        if (unlink(path.c_str()) == 0)
+            ++deleted;
+    }
+    closedir(dir);
+    return deleted;
+}
+} // namespace Platform

@@ -1,0 +1,62 @@
+// A file reached by a POSIX path and descriptor: the calls the tile swap
+// file needs. Results are the platform's result codes (noErr, dskFulErr,
+// fnfErr, dupFNErr, permErr, ioErr, eofErr...), translated here once.
+#pragma once
+
+#include "Platform/MacTypes/MacTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Platform
+{
+// The result code for an errno value.
+OSErr ResultFromErrno(int error);
+
+class PosixFile
+{
+public:
+    PosixFile() = default;
+    ~PosixFile();
+    PosixFile(PosixFile&& other) noexcept;
+    PosixFile& operator=(PosixFile&& other) noexcept;
+    PosixFile(const PosixFile&) = delete;
+    PosixFile& operator=(const PosixFile&) = delete;
+
+    // A new private file (owner read and write only) opened for reading and
+    // writing. Never opens or follows what is already there: an existing
+    // name, or a symbolic link in its place, gives dupFNErr.
+    OSErr CreateExclusive(const std::string& path);
+    // An existing file, not through a symbolic link in the last component.
+    OSErr OpenExisting(const std::string& path, bool writable);
+    // A second descriptor for the same open file.
+    OSErr Duplicate(PosixFile& out) const;
+    void Close();
+
+    bool IsOpen() const { return descriptor >= 0; }
+    int Descriptor() const { return descriptor; }
+
+    // Whole transfers at an absolute offset; a short read is eofErr.
+    OSErr ReadAt(void* buffer, size_t bytes, uint64_t offset) const;
+    OSErr WriteAt(const void* buffer, size_t bytes, uint64_t offset) const;
+    // Reserves disk blocks for [offset, offset + bytes), growing the file.
+    OSErr Allocate(uint64_t offset, uint64_t bytes) const;
+    OSErr GetSize(uint64_t& bytes) const;
+    // An advisory whole-file lock that lives as long as the open file;
+    // false when another open file holds it.
+    bool TryLockExclusive() const;
+
+private:
+    int descriptor = -1;
+};
+
+OSErr DeleteFile(const std::string& path);
+bool FileExists(const std::string& path);
+
+// Deletes the regular files in folder whose names end with suffix, that no
+// open file holds locked (see TryLockExclusive) and that were last changed
+// at least minimumAgeSeconds ago: files their processes left behind.
+// Returns how many it deleted.
+int DeleteAbandonedFiles(const std::string& folder, const std::string& suffix, int64_t minimumAgeSeconds);
+} // namespace Platform

@@ -1,0 +1,149 @@
+#include "PosixFile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+class PosixFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = ::testing::TempDir() + "posixfile-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+
+    std::string folder;
+};
+} // namespace
+
+TEST_F(PosixFileTest, CreateExclusiveMakesAPrivateFileAndRefusesAnExistingName)
+{
+    const std::string path = folder + "/swap";
+    Platform::PosixFile file;
+    ASSERT_EQ(file.CreateExclusive(path), noErr);
+    EXPECT_TRUE(file.IsOpen());
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    Platform::PosixFile second;
+    EXPECT_EQ(second.CreateExclusive(path), dupFNErr);
+    EXPECT_FALSE(second.IsOpen());
+}
+
+TEST_F(PosixFileTest, CreateExclusiveNeverFollowsASymbolicLink)
+{
+    const std::string target = folder + "/target";
+    const std::string link = folder + "/link";
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    Platform::PosixFile file;
+    EXPECT_EQ(file.CreateExclusive(link), dupFNErr);
+    EXPECT_FALSE(Platform::FileExists(target));
+    EXPECT_NE(file.OpenExisting(link, true), noErr);
+}
+
+TEST_F(PosixFileTest, WritesAndReadsAtOffsetsAndReportsShortReads)
+{
+    Platform::PosixFile file;
+    ASSERT_EQ(file.CreateExclusive(folder + "/data"), noErr);
+    std::vector<uint32_t> out(1000), in(1000);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = uint32_t(i * 2654435761u);
+    ASSERT_EQ(file.WriteAt(out.data(), out.size() * 4, 8192), noErr);
+    ASSERT_EQ(file.ReadAt(in.data(), in.size() * 4, 8192), noErr);
+    EXPECT_EQ(in, out);
+    uint64_t size = 0;
+    ASSERT_EQ(file.GetSize(size), noErr);
+    EXPECT_EQ(size, 8192u + 4000u);
+    EXPECT_EQ(file.ReadAt(in.data(), 8, size - 4), eofErr);
+}
+
+TEST_F(PosixFileTest, AllocateGrowsTheFile)
+{
+    Platform::PosixFile file;
+    ASSERT_EQ(file.CreateExclusive(folder + "/grow"), noErr);
+    ASSERT_EQ(file.Allocate(0, 1 << 20), noErr);
+    ASSERT_EQ(file.Allocate(1 << 20, 1 << 20), noErr);
+    uint64_t size = 0;
+    ASSERT_EQ(file.GetSize(size), noErr);
+    EXPECT_EQ(size, 2u << 20);
+    EXPECT_EQ(file.Allocate(0, 0), noErr);
+}
+
+TEST_F(PosixFileTest, DuplicateSharesTheFileAndTheLock)
+{
+    const std::string path = folder + "/locked";
+    Platform::PosixFile file, copy, other;
+    ASSERT_EQ(file.CreateExclusive(path), noErr);
+    ASSERT_TRUE(file.TryLockExclusive());
+    ASSERT_EQ(file.Duplicate(copy), noErr);
+    uint32_t value = 0xCAFEF00D, back = 0;
+    ASSERT_EQ(copy.WriteAt(&value, 4, 0), noErr);
+    ASSERT_EQ(file.ReadAt(&back, 4, 0), noErr);
+    EXPECT_EQ(back, value);
+
+    ASSERT_EQ(other.OpenExisting(path, false), noErr);
+    EXPECT_FALSE(other.TryLockExclusive()) << "a second open file must not get the lock";
+    file.Close();
+    EXPECT_FALSE(other.TryLockExclusive()) << "the duplicate still holds it";
+    copy.Close();
+    EXPECT_TRUE(other.TryLockExclusive());
+}
+
+TEST_F(PosixFileTest, ClosedFilesAndMissingPathsGiveErrors)
+{
+    Platform::PosixFile file;
+    uint32_t word = 0;
+    EXPECT_EQ(file.ReadAt(&word, 4, 0), fnOpnErr);
+    EXPECT_EQ(file.WriteAt(&word, 4, 0), fnOpnErr);
+    EXPECT_EQ(file.OpenExisting(folder + "/missing", false), fnfErr);
+    EXPECT_EQ(file.OpenExisting(folder, false), permErr) << "a folder is not a file";
+    EXPECT_EQ(Platform::DeleteFile(folder + "/missing"), fnfErr);
+    EXPECT_EQ(Platform::DeleteFile(""), bdNamErr);
+}
+
+TEST_F(PosixFileTest, DeleteRemovesTheName)
+{
+    const std::string path = folder + "/gone";
+    Platform::PosixFile file;
+    ASSERT_EQ(file.CreateExclusive(path), noErr);
+    EXPECT_TRUE(Platform::FileExists(path));
+    EXPECT_EQ(Platform::DeleteFile(path), noErr);
+    EXPECT_FALSE(Platform::FileExists(path));
+}
+
+TEST_F(PosixFileTest, OnlyAbandonedOldFilesWithTheSuffixAreDeleted)
+{
+    auto makeFile = [&](const std::string& name, bool old) {
+        Platform::PosixFile file;
+        EXPECT_EQ(file.CreateExclusive(folder + "/" + name), noErr);
+        if (old)
+        {
+            struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+            EXPECT_EQ(futimens(file.Descriptor(), times), 0);
+        }
+        return file;
+    };
+    { makeFile("left.swap", true); }
+    { makeFile("young.swap", false); }
+    { makeFile("other.data", true); }
+    Platform::PosixFile live = makeFile("live.swap", true);
+    ASSERT_TRUE(live.TryLockExclusive());
+
+    EXPECT_EQ(Platform::DeleteAbandonedFiles(folder, ".swap", 60), 1);
+    EXPECT_FALSE(Platform::FileExists(folder + "/left.swap"));
+    EXPECT_TRUE(Platform::FileExists(folder + "/young.swap")) << "may be about to be locked";
+    EXPECT_TRUE(Platform::FileExists(folder + "/other.data"));
+    EXPECT_TRUE(Platform::FileExists(folder + "/live.swap")) << "its process still holds it";
+    EXPECT_EQ(Platform::DeleteAbandonedFiles(folder + "/missing", ".swap", 0), 0);
+}

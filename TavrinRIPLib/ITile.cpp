@@ -1,0 +1,297 @@
+#include "ITile.h"
+
+#include "IRIP.h"
+#include "ITileManager.h"
+#include "RIPInternal_p.h"
+#include "TileSlabs_p.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+std::atomic<uint32_t> ITile::LRU{1};
+
+namespace
+{
+void TakeOffTouchedList(ITile* t)
+{
+    if (!t->touchLink.onList.load(std::memory_order_relaxed))
+        return;
+#pragma omp critical(lruUpdate)
+    {
+        if (t->touchLink.onList.load(std::memory_order_relaxed))
+        {
+            remqueue(&t->touchLink.link);
+            t->touchLink.onList.store(0, std::memory_order_relaxed);
+        }
+    }
+}
+} // namespace
+
+ITile::ITile(char* pixelBlock)
+    : link{nullptr, nullptr}, owner(nullptr), touchLink{{nullptr, nullptr}, {0}, this}, flags(kTileFree),
+      lruStamp(0), database(nullptr), rect{0, 0, 0, 0}, value(0), pixels(reinterpret_cast<uint32_t*>(pixelBlock))
+{
+}
+
+ITile::~ITile()
+{
+    TakeOffTouchedList(this);
+    flags.store(0);
+    if (ITileManager* manager = ITileManager::m_instance.load())
+    {
+        manager->UpdateConstiness(this);
+        if (pixels)
+            manager->slabs->Release(pixels);
+    }
+    pixels = nullptr;
+}
+
+void ITile::init_tile()
+{
+    TakeOffTouchedList(this);
+    flags.store(kTileFree);
+    owner = nullptr;
+    lruStamp.store(0, std::memory_order_relaxed);
+    database = nullptr;
+    rect = Rect{0, 0, 0, 0};
+    ITileManager::instance()->UpdateConstiness(this);
+}
+
+void ITile::UpdateLRUTimeList()
+{
+    ITileManager* manager = ITileManager::instance();
+#pragma omp critical(lruUpdate)
+    {
+        if (!touchLink.onList.load(std::memory_order_relaxed))
+        {
+            touchLink.onList.store(1, std::memory_order_relaxed);
+            insqueue(&manager->touched, &touchLink.link);
+        }
+    }
+}
+
+std::string ITile::GetDataAsText(int width, int height, bool checksum)
+{
+    std::ostringstream text;
+    text << std::hex;
+    if (!owner)
+        return "No Tile Control!";
+    if (owner->HasFlags(kSlotConstant))
+    {
+        text << "Const tile, const value = " << value << "\n";
+        return text.str();
+    }
+    if (!pixels)
+        return "No Data!";
+    uint32_t sum = 0;
+    for (int r = 0; r < height; ++r)
+    {
+        for (int j = 0; j < width; ++j)
+        {
+            int i = r * kTileSide + j;
+            if (checksum)
+                sum += uint32_t(i) ^ pixels[i];
+            else
+            {
+                text << pixels[i] << " ";
+                if (j % 30 == 29)
+                    text << "\n";
+            }
+        }
+        if (!checksum)
+            text << "\n";
+    }
+    if (checksum)
+        text << sum << "\n";
+    return text.str();
+}
+
+// ---------------------------------------------------------------------------
+
+ITileControl::ITileControl()
+    : bounds{kBoundsNotComputed, kBoundsNotComputed}, tile(nullptr), flags(0), value(0), swapOffset(0),
+      caches{nullptr, nullptr, nullptr, nullptr}, cacheStale{{1}, {1}, {1}, {1}}
+{
+}
+
+ITileControl::~ITileControl() { FreeCaches(); }
+
+void ITileControl::FreeCaches()
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        std::free(caches[i]);
+        caches[i] = nullptr;
+        cacheStale[i].store(1, std::memory_order_relaxed);
+    }
+}
+
+ITileControl& ITileControl::operator=(const ITileControl& other)
+{
+    if (this == &other)
+        return *this;
+    tile.store(other.tile.load());
+    flags.store(other.flags.load());
+    value.store(other.value.load());
+    swapOffset = other.swapOffset;
+    bounds[0] = other.bounds[0];
+    bounds[1] = other.bounds[1];
+    FreeCaches();
+    return *this;
+}
+
+void ITileControl::Clear()
+{
+    tile.store(nullptr);
+    flags.store(0);
+    value.store(0);
+    swapOffset = 0;
+    FreeCaches();
+}
+
+void ITileControl::RCopyBounds(const ITileControl& other)
+{
+    bounds[0] = other.bounds[0];
+    bounds[1] = other.bounds[1];
+    FreeCaches();
+}
+
+void ITileControl::RSwapBounds(ITileControl& other)
+{
+    std::swap(bounds[0], other.bounds[0]);
+    std::swap(bounds[1], other.bounds[1]);
+    FreeCaches();
+    other.FreeCaches();
+}
+
+void ITileControl::DirtyTile(ITile* t)
+{
+    if (flags.load(std::memory_order_relaxed) & (kSlotConstant | kSlotAliased))
+        ClearFlags(kSlotConstant | kSlotAliased);
+    if (!t)
+        return;
+    uint32_t tileFlags = t->flags.load(std::memory_order_relaxed);
+    if (!(tileFlags & kTileDirty))
+        tileFlags = t->flags.fetch_or(kTileDirty);
+    if (tileFlags & kTileConstant)
+    {
+        t->flags.fetch_and(~uint32_t(kTileConstant));
+        ITileManager::instance()->UpdateConstiness(t);
+    }
+}
+
+bool ITileControl::GetCacheTile(cache_type type, void*& buffer)
+{
+    int i = int(type);
+    if (i < 0 || i > 3)
+    {
+        buffer = nullptr;
+        return true;
+    }
+    if (caches[i])
+    {
+        buffer = caches[i];
+        return cacheStale[i].load(std::memory_order_relaxed) != 0;
+    }
+    caches[i] = std::malloc(cache_type_to_size[i]);
+    cacheStale[i].store(1, std::memory_order_relaxed);
+    buffer = caches[i];
+    return true;
+}
+
+void ITileControl::ValidateCache(cache_type type)
+{
+    int i = int(type);
+    if (i >= 0 && i <= 3)
+        cacheStale[i].store(0, std::memory_order_relaxed);
+}
+
+void ITileControl::DisposeCache() { FreeCaches(); }
+
+uint32_t ITileControl::GetCacheMemoryAllocated() const
+{
+    uint32_t total = 0;
+    for (int i = 0; i < 4; ++i)
+        if (caches[i])
+            total += cache_type_to_size[i];
+    return total;
+}
+
+void ITileControl::GetTileUseCounts(int counts[4])
+{
+    for (int i = 0; i < 4; ++i)
+        counts[i] = 0;
+}
+
+uint32_t ITileControl::GetTotalCacheMemoryAllocated() { return 0; }
+
+uint32_t ITileControl::GetCacheCount(unsigned long*) { return 0; }
+
+void ITileControl::checkTempFileError() { ReportSwapFileError(); }
+
+void ITileControl::cleanse_undo_tile()
+{
+    MarkCachesStale();
+    ITileManager* manager = ITileManager::instance();
+    if (ITile* t = tile.load())
+    {
+        t->init_tile();
+        InTilesPool([&] { manager->MoveToListFront(t); });
+        tile.store(nullptr);
+        FreeCaches();
+    }
+#pragma omp critical(gWorkingFile)
+    manager->FreeSlotLocked(this);
+}
+
+bool ITileControl::alias_tile_for_undo(ITileControl* cell, ITileControl* undoCell)
+{
+    ITileManager* manager = ITileManager::instance();
+    if (!cell || !undoCell || !manager->GetTempFileOpen() || cell->HasFlags(kSlotLost) ||
+        undoCell->HasFlags(kSlotLost))
+        return false;
+    cell->MarkCachesStale();
+    undoCell->MarkCachesStale();
+    bool ok = true;
+    if (ITile* held = undoCell->tile.load())
+        ok = manager->flush_tile(held, true);
+    if (ok)
+        if (ITile* own = cell->tile.load(); own && (own->flags.load() & kTileDirty))
+            ok = manager->flush_tile(own, false);
+    if (!ok)
+    {
+        ReportSwapFileError();
+        return false;
+    }
+    if (cell->HasFlags(kSlotLost) || undoCell->HasFlags(kSlotLost))
+        return false;
+    // The undo cell takes the slot that holds the content as it was.
+    uint32_t cellSwap = cell->flags.load() & kSlotInSwap;
+    uint32_t undoSwap = undoCell->flags.load() & kSlotInSwap;
+    cell->flags.store((cell->flags.load() & ~uint32_t(kSlotInSwap)) | undoSwap | kSlotAliased);
+    uint32_t undoFlags = undoCell->flags.load() & ~uint32_t(kSlotInSwap | kSlotConstant);
+    undoCell->flags.store(undoFlags | cellSwap | (cell->flags.load() & kSlotConstant));
+    std::swap(cell->swapOffset, undoCell->swapOffset);
+    undoCell->value.store(cell->value.load());
+    return true;
+}
+
+bool ITileControl::unalias_tile_for_undo(ITileControl* cell, ITileControl* undoCell)
+{
+    ITileManager* manager = ITileManager::instance();
+    if (!cell || !undoCell || !manager->GetTempFileOpen() || !cell->HasFlags(kSlotAliased))
+        return false;
+    undoCell->MarkCachesStale();
+    if (ITile* held = undoCell->tile.load(); held && !manager->flush_tile(held, true))
+    {
+        ReportSwapFileError();
+        return false;
+    }
+    uint32_t cellSwap = cell->flags.load() & kSlotInSwap;
+    uint32_t undoSwap = undoCell->flags.load() & kSlotInSwap;
+    cell->flags.store((cell->flags.load() & ~uint32_t(kSlotInSwap | kSlotAliased)) | undoSwap);
+    undoCell->flags.store((undoCell->flags.load() & ~uint32_t(kSlotInSwap)) | cellSwap);
+    std::swap(cell->swapOffset, undoCell->swapOffset);
+    return true;
+}

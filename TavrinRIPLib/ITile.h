@@ -1,0 +1,169 @@
+// Tiles and tile controls: a tile is one 240 x 240 block of 32-bit cells in
+// memory with its bookkeeping; a tile control is one cell of a picture
+// database's grid and remembers what that cell holds when no tile is in
+// memory for it (a constant value, or a copy in the swap file).
+#pragma once
+
+#include "Platform/MacTypes/MacTypes.h"
+#include "Utility/queue.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class ITile;
+class ITileControl;
+class IPictureDatabase;
+
+constexpr int kTileSide = 240;
+constexpr int kTileCells = kTileSide * kTileSide; // 57,600
+constexpr size_t kTileBytes = size_t(kTileCells) * 4; // 230,400
+// What one tile costs the budget: its pixel block and its record.
+constexpr uint32_t kTileAccountingBytes = 230456;
+
+// ITile::flags
+enum : uint32_t
+{
+    kTileFree = 0x1,         // belongs to no cell; its pixels need not be saved on reuse
+    kTilePinned = 0x4,       // in use by a running operation; never chosen for reuse
+    kTileDirty = 0x8,        // changed since last written to the swap file or tile server
+    kTileGrabbed = 0x40,     // private buffer from grab_tile (always with kTilePinned)
+    kTileTemporary = 0x80,   // scratch tile of no cell; reuse needs no write
+    kTileConstant = 0x8000,  // every cell equals value; listed as a constant tile
+    kTileLost = 0x80000,     // its cells could not be saved
+};
+
+// ITileControl::flags
+enum : uint32_t
+{
+    kSlotConstant = 0x8000,    // every cell is value; no tile needs to exist
+    kSlotInSwap = 0x10000,     // owns the swap file slot at swapOffset
+    kSlotUndoTouched = 0x20000, // saved for undo
+    kSlotAliased = 0x40000,    // its swap copy was handed to an undo cell
+    kSlotLost = 0x80000,       // its cells were lost
+};
+
+// Link in the tile manager's list of tiles touched since its last reorder.
+struct TileTouchLink
+{
+    queue link;
+    std::atomic<uint32_t> onList; // non-zero while on the list
+    ITile* tile;                  // back to the tile that holds this link
+};
+
+class ITile
+{
+public:
+    // Takes a pixel block of kTileBytes from the tile manager's store.
+    explicit ITile(char* pixelBlock);
+    ~ITile();
+    ITile(const ITile&) = delete;
+    ITile& operator=(const ITile&) = delete;
+
+    // Free again: off the touched list, no owner, no stamp, not constant.
+    // Pixels, value and link stay as they were.
+    void init_tile();
+    // Puts the tile on the touched list unless it is there already.
+    void UpdateLRUTimeList();
+    // Every pixel access stamps the tile with the use counter.
+    void Touch()
+    {
+        uint32_t now = LRU.load(std::memory_order_relaxed);
+        lruStamp.store(now, std::memory_order_relaxed);
+        LRU.store(now + 2, std::memory_order_relaxed); // a lost increment is harmless
+        if (!touchLink.onList.load(std::memory_order_relaxed))
+            UpdateLRUTimeList();
+    }
+    // Debug text of the first width x height cells, or their checksum.
+    std::string GetDataAsText(int width, int height, bool checksum);
+
+    uint32_t* Row(int row) { return pixels + row * kTileSide; }
+
+    queue link; // first: a tile is its own element of the tile manager's pool
+    ITileControl* owner;
+    TileTouchLink touchLink;
+    std::atomic<uint32_t> flags;
+    std::atomic<uint32_t> lruStamp; // ITile::LRU at the last touch; 0 = not touched since reset
+    IPictureDatabase* database;
+    Rect rect; // the tile's area in its database: top, left, bottom, right
+    uint32_t value;
+    uint32_t* pixels; // 240 rows of 240 cells
+
+    // Use counter: starts at 1 and grows by 2, so stamps are odd, never 0.
+    static std::atomic<uint32_t> LRU;
+
+private:
+    friend class ITileManager;
+    int32_t constantIndex = -1; // place on the constant list, -1 when not listed
+};
+
+class ITileControl
+{
+public:
+    enum cache_type : int
+    {
+        kCacheFull = 0,
+        kCacheHalf = 1,
+        kCacheQuarter = 2,
+        kCacheEighth = 3,
+    };
+    static constexpr uint32_t cache_type_to_size[4] = {57600, 14400, 3600, 900};
+    static constexpr uint32_t kBoundsNotComputed = 0xEFEF;
+
+    ITileControl();
+    ~ITileControl();
+    // Copies the content (tile, flags, value, swap slot, bounds), never the caches.
+    ITileControl& operator=(const ITileControl& other);
+    ITileControl(const ITileControl&) = delete;
+
+    void Clear();
+    // The tile in memory, or none; marks the caches stale unless keepCaches.
+    ITile* RGetTile(bool keepCaches)
+    {
+        if (!keepCaches)
+            MarkCachesStale();
+        return tile.load(std::memory_order_acquire);
+    }
+    ITile* GetTile() { return RGetTile(false); }
+    void RCopyBounds(const ITileControl& other);
+    void RSwapBounds(ITileControl& other);
+    // A write: the cell stops being constant or aliased and the tile is dirty.
+    void DirtyTile(ITile* t);
+
+    bool GetCacheTile(cache_type type, void*& buffer);
+    void ValidateCache(cache_type type);
+    void DisposeCache();
+    uint32_t GetCacheMemoryAllocated() const;
+    static void GetTileUseCounts(int counts[4]);
+    static uint32_t GetTotalCacheMemoryAllocated();
+    static uint32_t GetCacheCount(unsigned long* count);
+
+    static void checkTempFileError();
+    // Frees whatever the cell holds in memory and in the swap file.
+    void cleanse_undo_tile();
+    // Hands cell's swap copy to undoCell instead of copying its pixels.
+    static bool alias_tile_for_undo(ITileControl* cell, ITileControl* undoCell);
+    static bool unalias_tile_for_undo(ITileControl* cell, ITileControl* undoCell);
+
+    void MarkCachesStale()
+    {
+        for (auto& stale : cacheStale)
+            if (!stale.load(std::memory_order_relaxed))
+                stale.store(1, std::memory_order_relaxed);
+    }
+    bool HasFlags(uint32_t f) const { return (flags.load(std::memory_order_relaxed) & f) != 0; }
+    void SetFlags(uint32_t f) { flags.fetch_or(f, std::memory_order_relaxed); }
+    void ClearFlags(uint32_t f) { flags.fetch_and(~f, std::memory_order_relaxed); }
+
+    uint32_t bounds[2]; // coverage and data rectangles, packed top, left, bottom, right
+    std::atomic<ITile*> tile;
+    std::atomic<uint32_t> flags;
+    std::atomic<uint32_t> value;
+    uint64_t swapOffset;
+    void* caches[4];
+    std::atomic<uint8_t> cacheStale[4];
+
+private:
+    void FreeCaches();
+};

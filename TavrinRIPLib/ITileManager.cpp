@@ -1,0 +1,632 @@
+#include "ITileManager.h"
+
+#include "IPictureDatabase.h"
+#include "IRIP.h"
+#include "ITile.h"
+#include "RIPInternal_p.h"
+#include "TileServerController.h"
+#include "TileSlabs_p.h"
+
+#include "Platform/Memory/Memory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+std::atomic<ITileManager*> ITileManager::m_instance{nullptr};
+thread_local bool gHoldsTilesPool = false;
+
+namespace
+{
+std::mutex gInstanceLock;
+
+// The use counter as the pool reorder found it: ages are measured from one
+// clock so that the comparison stays consistent while other threads touch.
+uint32_t gReorderClock = 0;
+
+ITile* TileOfTouchLink(queue* e) { return reinterpret_cast<TileTouchLink*>(e)->tile; }
+
+// Never-stamped tiles first, then by age, youngest first.
+int lruDirtyComparison(queue* a, queue* b)
+{
+    uint32_t stampA = TileOfTouchLink(a)->lruStamp.load(std::memory_order_relaxed);
+    uint32_t stampB = TileOfTouchLink(b)->lruStamp.load(std::memory_order_relaxed);
+    if (stampA == 0)
+        return -1;
+    if (stampB == 0)
+        return 1;
+    uint32_t ageA = gReorderClock - stampA, ageB = gReorderClock - stampB;
+    return ageA < ageB ? -1 : (ageA > ageB ? 1 : 0);
+}
+
+// The full comparison runs only when a few samples agree, row by row so that
+// a tile that differs stops early.
+bool AllCellsEqual(const uint32_t* p, uint32_t v)
+{
+    if (p[1] != v || p[239] != v || p[28800] != v || p[57360] != v || p[57599] != v)
+        return false;
+    for (int row = 0; row < kTileSide; ++row)
+    {
+        const uint32_t* r = p + row * kTileSide;
+        uint32_t differ = 0;
+        for (int i = 0; i < kTileSide; ++i)
+            differ |= r[i] ^ v;
+        if (differ)
+            return false;
+    }
+    return true;
+}
+
+int64_t ClampPercent(int percent) { return std::clamp(percent, 0, 100); }
+} // namespace
+
+void ReportSwapFileError()
+{
+    if (showSwapFileError.exchange(false))
+        if (RIPStopAlertCallback alert = HostInfoStorage::pfnAppStopAlertCallback)
+            alert(kRIPAlertSwapFileError);
+}
+
+// ---------------------------------------------------------------------------
+// Singleton
+
+ITileManager* ITileManager::instance()
+{
+    if (ITileManager* manager = m_instance.load(std::memory_order_acquire))
+        return manager;
+    std::lock_guard<std::mutex> hold(gInstanceLock);
+    if (!m_instance.load(std::memory_order_relaxed))
+        m_instance.store(new ITileManager(), std::memory_order_release);
+    return m_instance.load(std::memory_order_relaxed);
+}
+
+void ITileManager::finalize()
+{
+    TileServerController::finalize();
+    std::lock_guard<std::mutex> hold(gInstanceLock);
+    ITileManager* manager = m_instance.load();
+    delete manager;
+    m_instance.store(nullptr);
+}
+
+ITileManager::ITileManager() : swap(new TileSwapFile), slabs(new TileSlabs)
+{
+    initqueue(&pool);
+    initqueue(&touched);
+    std::memset(&tempFileName, 0, sizeof tempFileName);
+}
+
+ITileManager::~ITileManager()
+{
+    DiscardSwapFile();
+    // The tiles go with the manager: their blocks go with the slabs below.
+    while (!emptyqueue(&pool))
+    {
+        auto* t = reinterpret_cast<ITile*>(pool.next);
+        remqueue(&t->link);
+        t->pixels = nullptr;
+        t->flags.store(0);
+        t->constantIndex = -1;
+        delete t;
+    }
+    constantTiles.clear();
+    tileCount.store(0);
+    delete[] slotMap;
+    delete swap;
+    delete slabs;
+}
+
+// ---------------------------------------------------------------------------
+// Budget
+
+void ITileManager::ComputeBudget(bool connect)
+{
+    SInt32 mebibytes = 0;
+    if (Gestalt(FOUR_CHAR_CODE("ramm"), &mebibytes) != noErr || mebibytes < 0)
+        mebibytes = 0;
+    int64_t ram = int64_t(mebibytes) * 1048576;
+    bool possible = ram - kSystemReservedMemory >= kTileServerThreshold;
+    HostInfoStorage::gTileServerIPCMemSwapPossible = possible;
+    if (!(possible && HostInfoStorage::gTileServerIPCMemSwapOn))
+        ram = std::min(ram, kRamCapWithoutServer);
+    int64_t share = (ram / 100) * ClampPercent(memoryPercent) - kSystemReservedMemory;
+    if (share <= 0)
+        share = 0;
+
+    int64_t applicationBudget, serverBudget;
+    bool useDisk;
+    if (share > kTileServerThreshold)
+    {
+        applicationBudget = kApplicationBudgetCap;
+        serverBudget = share - kApplicationBudgetCap;
+        useDisk = !HostInfoStorage::gTileServerIPCMemSwapOn;
+    }
+    else
+    {
+        HostInfoStorage::gTileServerIPCMemSwapOn = false;
+        serverBudget = 0;
+        applicationBudget = std::clamp(share, kApplicationBudgetFloor, kApplicationBudgetCap);
+        useDisk = true;
+    }
+    int64_t tiles = applicationBudget / kTileAccountingBytes;
+    maxTiles.store(tiles <= kMinimumTiles ? kMinimumTiles : uint32_t(tiles));
+    if (connect)
+        TileServerController::getInstance()->establishConnection(useDisk, uint64_t(serverBudget));
+    HostInfoStorage::gSystemReservedMemory = uint32_t(kSystemReservedMemory);
+}
+
+bool ITileManager::init_tiles()
+{
+    if (budgetComputed)
+        return true;
+    budgetComputed = true;
+    ComputeBudget(true);
+    if (!slotMap)
+        slotMap = new (std::nothrow) uint8_t[slotMapCapacity]();
+    return slotMap != nullptr;
+}
+
+void ITileManager::SetupMaximumTiles() { ComputeBudget(true); }
+
+void ITileManager::SetPhysicalMemoryUsage(int percent)
+{
+    memoryPercent = percent;
+    init_tiles();
+    uint32_t count = tileCount.load(), maximum = maxTiles.load();
+    if (count > maximum)
+        ReleaseExcessTiles(std::min<uint32_t>(count - maximum, 65535));
+}
+
+void ITileManager::ReleaseExcessTiles(uint32_t count)
+{
+    for (uint32_t i = 0; i < count && tileCount.load() > 1; ++i)
+    {
+        ITile* t = nullptr;
+        InTilesPool([&] {
+            t = GetFreeTileLocked(gft_release, 0);
+            if (t)
+                GiveUpTileLocked(t);
+        });
+        ReportSwapFileError();
+        if (!t)
+            break;
+        delete t;
+    }
+}
+
+uint64_t ITileManager::GetTotalMemForApp() { return uint64_t(uint32_t(maxTiles.load() * kTileAccountingBytes)); }
+
+uint64_t ITileManager::GetFreeMem()
+{
+    int64_t room = int64_t(maxTiles.load()) - int64_t(tileCount.load());
+    return room > 0 ? uint64_t(room) * kTileAccountingBytes : 0;
+}
+
+int16_t ITileManager::free_tiles()
+{
+    int16_t n = 0;
+    InTilesPool([&] {
+        for (queue* e = pool.next; e != &pool; e = e->next)
+        {
+            uint32_t f = reinterpret_cast<ITile*>(e)->flags.load();
+            if ((f & kTileFree) && !(f & (kTilePinned | kTileGrabbed)))
+                ++n;
+        }
+    });
+    return n;
+}
+
+int16_t ITileManager::locked_tiles()
+{
+    int16_t n = 0;
+    InTilesPool([&] {
+        for (queue* e = pool.next; e != &pool; e = e->next)
+            if (reinterpret_cast<ITile*>(e)->flags.load() & (kTilePinned | kTileGrabbed))
+                ++n;
+    });
+    return n;
+}
+
+int16_t ITileManager::memory_free_tiles()
+{
+    int16_t n = 0;
+    InTilesPool([&] {
+        for (queue* e = pool.next; e != &pool; e = e->next)
+            if (reinterpret_cast<ITile*>(e)->flags.load() & kTileFree)
+                ++n;
+    });
+    return n;
+}
+
+// ---------------------------------------------------------------------------
+// Tiles
+
+void ITileManager::MoveToListFront(ITile* t)
+{
+    remqueue(&t->link);
+    insqueue(&pool, &t->link);
+}
+
+void ITileManager::MoveToListBack(ITile* t)
+{
+    remqueue(&t->link);
+    insqueue(pool.prev, &t->link);
+}
+
+ITile* ITileManager::AllocTile()
+{
+    uint32_t* block = slabs->Take();
+    if (!block)
+        return nullptr;
+    auto* t = new (std::nothrow) ITile(reinterpret_cast<char*>(block));
+    if (!t)
+        slabs->Give(block);
+    return t;
+}
+
+void ITileManager::FreeTile(ITile* t) { delete t; }
+
+ITile* ITileManager::NewTileOnPool()
+{
+    ITile* t = AllocTile();
+    if (!t)
+        return nullptr;
+    insqueue(pool.prev, &t->link);
+    tileCount.fetch_add(1);
+    return t;
+}
+
+void ITileManager::GiveUpTileLocked(ITile* t)
+{
+    remqueue(&t->link);
+    t->link = queue{nullptr, nullptr};
+    tileCount.fetch_sub(1);
+}
+
+void ITileManager::ReorderPool()
+{
+#pragma omp critical(lruUpdate)
+    {
+        if (!emptyqueue(&touched))
+        {
+            gReorderClock = ITile::LRU.load(std::memory_order_relaxed);
+            queue_mergesort(&touched, lruDirtyComparison, &touched);
+            // From the least recently touched on, each to the back of the
+            // pool: the most recently touched tile ends last.
+            for (queue* e = touched.prev; e != &touched;)
+            {
+                queue* before = e->prev;
+                reinterpret_cast<TileTouchLink*>(e)->onList.store(0, std::memory_order_relaxed);
+                ITile* t = TileOfTouchLink(e);
+                remqueue(&t->link);
+                insqueue(pool.prev, &t->link);
+                e = before;
+            }
+            initqueue(&touched);
+        }
+    }
+}
+
+ITile* ITileManager::GetFreeTileLocked(gft_types purpose, unsigned value)
+{
+    ReorderPool();
+    bool use = purpose == gft_use || int(purpose) == 2;
+    ITile* t = nullptr;
+    if (purpose == gft_constant)
+    {
+        t = FindConstTile(value);
+        if (!t)
+            return nullptr;
+    }
+    else
+    {
+        ITile* candidate = nullptr;
+        for (queue* e = pool.next; e != &pool; e = e->next)
+            if (!(reinterpret_cast<ITile*>(e)->flags.load() & kTilePinned))
+            {
+                candidate = reinterpret_cast<ITile*>(e);
+                break;
+            }
+        if (use)
+        {
+            if (candidate && candidate->lruStamp.load(std::memory_order_relaxed) == 0)
+                t = candidate;
+            else if (tileCount.load() < maxTiles.load())
+            {
+                if (ITile* fresh = NewTileOnPool())
+                    return fresh;
+                t = candidate;
+            }
+            else
+                t = candidate;
+        }
+        else
+            t = candidate;
+        if (!t)
+            return nullptr;
+    }
+
+    uint32_t f = t->flags.load();
+    if (!(f & kTileFree))
+    {
+        if (f & kTileTemporary)
+            t->init_tile();
+        else if (!flush_tile(t, true))
+        {
+            // The victim could not be written and keeps its cells in memory.
+            // Try another one next time; a tile to fill may exceed the budget
+            // meanwhile rather than fail.
+            MoveToListBack(t);
+            return use ? NewTileOnPool() : nullptr;
+        }
+    }
+    MoveToListBack(t);
+    return t;
+}
+
+ITile* ITileManager::get_free_tile(gft_types purpose, unsigned value)
+{
+    ITile* t = nullptr;
+    InTilesPool([&] { t = GetFreeTileLocked(purpose, value); });
+    if (!gHoldsTilesPool)
+        ReportSwapFileError();
+    return t;
+}
+
+ITile* ITileManager::grab_tile()
+{
+    ITile* t = nullptr;
+    InTilesPool([&] {
+        t = GetFreeTileLocked(gft_use, 0);
+        if (t)
+            t->flags.fetch_or(kTilePinned | kTileGrabbed);
+    });
+    ReportSwapFileError();
+    return t;
+}
+
+void ITileManager::ungrab_tile(ITile* t)
+{
+    if (!t)
+        return;
+    t->init_tile();
+    InTilesPool([&] { MoveToListFront(t); });
+}
+
+void ITileManager::virtual_reserve_pages(short count)
+{
+    // Signed: a request larger than the pool leaves it alone.
+    int64_t n = count;
+    int64_t tiles = tileCount.load();
+    if (tiles - n < int64_t(kMinimumTiles))
+        n = tiles - kMinimumTiles;
+    n = std::min<int64_t>(n, kReserveLimit);
+    if (n < 2)
+        return;
+    ITile* reserved[kReserveLimit];
+    int got = 0;
+    for (int64_t i = 0; i < n; ++i)
+    {
+        ITile* t = nullptr;
+        InTilesPool([&] {
+            t = GetFreeTileLocked(gft_use, 0);
+            if (t)
+                t->flags.fetch_or(kTilePinned);
+        });
+        if (!t)
+            break;
+        reserved[got++] = t;
+    }
+    ReportSwapFileError();
+    InTilesPool([&] {
+        for (int i = 0; i < got; ++i)
+        {
+            reserved[i]->flags.fetch_and(~uint32_t(kTilePinned));
+            MoveToListFront(reserved[i]);
+        }
+    });
+}
+
+bool ITileManager::GiveUpOneTile()
+{
+    ITile* t = nullptr;
+    InTilesPool([&] {
+        t = GetFreeTileLocked(gft_release, 0);
+        if (t)
+            GiveUpTileLocked(t);
+    });
+    ReportSwapFileError();
+    if (!t)
+        return false;
+    delete t;
+    return true;
+}
+
+bool ITileManager::memory_prep(uint64_t bytes)
+{
+    // Tiles cannot be given up by the thread that is choosing one.
+    if (gHoldsTilesPool)
+        return false;
+    int64_t tiles = tileCount.load();
+    if (tiles == 0)
+        return true;
+    // Signed room: a pool over its budget owes the difference first.
+    int64_t room = (int64_t(maxTiles.load()) - tiles) * kTileAccountingBytes;
+    if (room >= 0 && uint64_t(room) >= bytes)
+        return true;
+    uint64_t need = room >= 0 ? bytes - uint64_t(room) : (bytes > UINT64_MAX - uint64_t(-room) ? UINT64_MAX : bytes + uint64_t(-room));
+    uint64_t wanted = need / kTileAccountingBytes + (need % kTileAccountingBytes != 0);
+    uint32_t n = uint32_t(std::min<uint64_t>(wanted, 65535));
+    uint64_t freed = 0;
+    while (n > 0 && tileCount.load() > 1 && GiveUpOneTile())
+    {
+        freed += kTileAccountingBytes;
+        --n;
+    }
+    return freed >= need;
+}
+
+int64_t ITileManager::free_mem(int64_t bytes)
+{
+    if (bytes < 0)
+        return bytes;
+    if (gHoldsTilesPool)
+        return 0;
+    uint64_t wanted = uint64_t(bytes) / kTileAccountingBytes + (uint64_t(bytes) % kTileAccountingBytes != 0);
+    uint32_t n = uint32_t(std::min<uint64_t>(wanted, 65535));
+    int64_t given = 0;
+    while (n > 0 && tileCount.load() > 1 && GiveUpOneTile())
+    {
+        ++given;
+        --n;
+    }
+    return given * kTileAccountingBytes;
+}
+
+void ITileManager::UpdateConstiness(ITile* t)
+{
+    if (!t)
+        return;
+#pragma omp critical(constTiles)
+    {
+        if (t->flags.load() & kTileConstant)
+        {
+            if (t->constantIndex < 0)
+            {
+                t->constantIndex = int32_t(constantTiles.size());
+                constantTiles.push_back(t);
+            }
+        }
+        else if (t->constantIndex >= 0)
+        {
+            ITile* last = constantTiles.back();
+            constantTiles[size_t(t->constantIndex)] = last;
+            last->constantIndex = t->constantIndex;
+            constantTiles.pop_back();
+            t->constantIndex = -1;
+        }
+    }
+}
+
+ITile* ITileManager::FindConstTile(unsigned value)
+{
+    ITile* found = nullptr;
+#pragma omp critical(constTiles)
+    {
+        for (ITile* t : constantTiles)
+        {
+            uint32_t f = t->flags.load();
+            if ((f & kTileConstant) && !(f & kTilePinned) && t->value == value)
+            {
+                found = t;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+bool ITileManager::flush_tile(ITile* t, bool release)
+{
+    if (!t || !t->owner)
+        return false;
+    ITileControl* owner = t->owner;
+    if ((t->flags.load() & kTileDirty) && !write_tile(t, owner))
+        return false; // still dirty: its cells stay in memory
+    if (!release)
+        return true;
+    owner->tile.store(nullptr);
+    owner->DisposeCache();
+    t->init_tile();
+    return true;
+}
+
+bool ITileManager::write_tile(ITile* t, ITileControl* cell)
+{
+    if (!t || !cell || !t->pixels)
+        return false;
+    IPictureDatabase* database = t->database;
+    uint32_t v = t->pixels[0];
+    if (AllCellsEqual(t->pixels, v))
+    {
+        // Nothing is stored for a constant tile: the value stands for it.
+        cell->value.store(v);
+        cell->SetFlags(kSlotConstant);
+        t->value = v;
+        uint32_t before = t->flags.fetch_and(~uint32_t(kTileDirty));
+        if (!(before & kTileConstant))
+        {
+            t->flags.fetch_or(kTileConstant);
+            UpdateConstiness(t);
+        }
+        if (database)
+            database->FindTileDataBounds(t, kBoundsBoth);
+#pragma omp critical(gWorkingFile)
+        FreeSlotLocked(cell);
+        return true;
+    }
+
+    if (database)
+        database->FindTileDataBounds(t, kBoundsBoth);
+    if (!cell->HasFlags(kSlotInSwap) && !allocate_tile_in_temp_file(cell))
+    {
+        // No room: the tile stays dirty in memory and the host hears of it.
+        tempFileOverflow.store(true);
+        return false;
+    }
+    bool stored = false;
+#pragma omp critical(gWorkingFile)
+    {
+        cell->ClearFlags(kSlotLost);
+        stored = TileServerController::sendTile(t->pixels, cell->swapOffset);
+        if (stored)
+            t->flags.fetch_and(~uint32_t(kTileDirty));
+        else
+            diskError.store(true);
+    }
+    return stored;
+}
+
+bool ITileManager::write_dirty_buffer()
+{
+    if (!tempFileOpen.load())
+        return false;
+    bool found = false;
+    InTilesPool([&] {
+        ITile* oldest = nullptr;
+        uint32_t oldestStamp = 0;
+        for (queue* e = pool.next; e != &pool; e = e->next)
+        {
+            auto* t = reinterpret_cast<ITile*>(e);
+            uint32_t f = t->flags.load();
+            // A pinned tile is being changed right now; it waits for the next round.
+            if (!(f & kTileDirty) || (f & kTilePinned) || !t->owner)
+                continue;
+            uint32_t stamp = t->lruStamp.load(std::memory_order_relaxed);
+            if (!oldest || stamp < oldestStamp)
+            {
+                oldest = t;
+                oldestStamp = stamp;
+            }
+        }
+        if (oldest)
+        {
+            found = true;
+            if (write_tile(oldest, oldest->owner))
+                MoveToListBack(oldest);
+        }
+    });
+    ReportSwapFileError();
+    return found;
+}
+
+void ITileManager::ReportTileAccessFailure()
+{
+    if (!tileAccessError.exchange(true))
+        if (RIPStopAlertCallback alert = HostInfoStorage::pfnAppStopAlertCallback)
+            alert(kRIPAlertDiskError);
+}

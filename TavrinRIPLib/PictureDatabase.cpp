@@ -1,0 +1,456 @@
+// Picture databases: set-up, the tile loader and the row accessors.
+#include "IPictureDatabase.h"
+
+#include "ITile.h"
+#include "ITileManager.h"
+#include "RIPInternal_p.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace
+{
+constexpr double kRangeEpsilon = 1e-32;
+
+// A tile for the loader, pinned while it is filled so that nothing can take it.
+ITile* TakePinnedTile(ITileManager* manager, gft_types purpose, unsigned value)
+{
+    ITile* t = nullptr;
+    InTilesPool([&] {
+        t = manager->GetFreeTileLocked(purpose, value);
+        if (t)
+            t->flags.fetch_or(kTilePinned);
+    });
+    ReportSwapFileError();
+    return t;
+}
+
+void GiveBackUnused(ITileManager* manager, ITile* t)
+{
+    t->init_tile();
+    InTilesPool([&] { manager->MoveToListFront(t); });
+}
+
+int16_t ClampToShort(int v) { return int16_t(std::clamp(v, -32767, 32767)); }
+} // namespace
+
+IPictureDatabase::IPictureDatabase()
+    : valid(0), dataType(tile_data_pixels), tilesAcross(0), tilesDown(0), minValue(0), maxValue(0), fillValue(0),
+      controls(nullptr), aliasSource(nullptr), aliasedBy(nullptr)
+{
+}
+
+IPictureDatabase::~IPictureDatabase()
+{
+    if (controls)
+    {
+        ReleaseSlots(controls, tilesAcross * tilesDown);
+        delete[] controls;
+        controls = nullptr;
+    }
+}
+
+bool IPictureDatabase::new_database(short width, short height, uint32_t fill, tile_data_type type, double min,
+                                    double max)
+{
+    if (controls)
+    {
+        ReleaseSlots(controls, tilesAcross * tilesDown);
+        delete[] controls;
+        controls = nullptr;
+    }
+    valid = 0;
+    aliasSource = nullptr;
+    aliasedBy = nullptr;
+    dataType = type;
+    int32_t across = (int32_t(width) + 239) / 240;
+    int32_t down = (int32_t(height) + 239) / 240;
+    if (across < 0 || down < 0)
+    {
+        tilesAcross = tilesDown = 0;
+        return false;
+    }
+    tilesAcross = int16_t(across);
+    tilesDown = int16_t(down);
+    fillValue = fill;
+    if ((type == tile_data_integers || type == tile_data_floats) && min > -kRangeEpsilon && min < kRangeEpsilon &&
+        max > -kRangeEpsilon && max < kRangeEpsilon)
+    {
+        if (type == tile_data_integers)
+        {
+            min = -2147483647.0;
+            max = 2147483647.0;
+        }
+        else
+        {
+            min = -3.4028234663852886e38;
+            max = 3.4028234663852886e38;
+        }
+    }
+    minValue = min;
+    maxValue = max;
+    controls = new (std::nothrow) ITileControl[size_t(across) * size_t(down)];
+    if (!controls)
+        return false;
+    init_database();
+    valid = 1;
+    return true;
+}
+
+bool IPictureDatabase::new_database(short width, short height, IPictureDatabase* model)
+{
+    if (!model)
+        return false;
+    return new_database(width, height, model->fillValue, model->dataType, model->minValue, model->maxValue);
+}
+
+void IPictureDatabase::init_database()
+{
+    int n = tilesAcross * tilesDown;
+    for (int i = 0; i < n; ++i)
+    {
+        controls[i].value.store(fillValue);
+        controls[i].flags.store(kSlotConstant);
+    }
+}
+
+void IPictureDatabase::database_new_picture()
+{
+    int n = tilesAcross * tilesDown;
+    for (int i = 0; i < n; ++i)
+        if (ITile* t = controls[i].tile.load())
+            t->database = this;
+}
+
+void IPictureDatabase::ReleaseSlots(ITileControl* slots, int count)
+{
+    ITileManager* manager = ITileManager::instance();
+    InTilesPool([&] {
+        for (int i = 0; i < count; ++i)
+        {
+            ITileControl& slot = slots[i];
+            if (ITile* t = slot.tile.load())
+            {
+                t->init_tile();
+                manager->MoveToListFront(t);
+                slot.tile.store(nullptr);
+            }
+            manager->free_tile_in_temp_file(&slot);
+            slot.DisposeCache();
+            slot.value.store(fillValue);
+            slot.flags.store(kSlotConstant);
+        }
+    });
+}
+
+void IPictureDatabase::free_database()
+{
+    if (controls)
+        ReleaseSlots(controls, tilesAcross * tilesDown);
+}
+
+bool IPictureDatabase::dispose_database()
+{
+    if (!valid)
+        return false;
+    free_database();
+    delete[] controls;
+    controls = nullptr;
+    valid = 0;
+    delete this;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+void IPictureDatabase::PlaceTile(ITile* tile, ITileControl* slot, int column, int row)
+{
+    tile->owner = slot;
+    tile->database = this;
+    tile->rect = Rect{ClampToShort(row * kTileSide), ClampToShort(column * kTileSide),
+                      ClampToShort(row * kTileSide + kTileSide), ClampToShort(column * kTileSide + kTileSide)};
+}
+
+ITile* IPictureDatabase::load_tile(short column, short row, bool forWrite, bool noRead, bool keepCaches)
+{
+    if (!valid || column < 0 || column >= tilesAcross || row < 0 || row >= tilesDown)
+        return nullptr;
+    ITileManager* manager = ITileManager::instance();
+    ITileControl* slot = GetSlot(column, row);
+    ITile* result = nullptr;
+#pragma omp critical(topLevelLockForTileLoad)
+    {
+        for (bool again = true; again;)
+        {
+            again = false;
+            if (ITile* t = slot->RGetTile(keepCaches))
+            {
+                t->Touch();
+                if (forWrite)
+                    slot->DirtyTile(t);
+                result = t;
+                break;
+            }
+
+            uint32_t newFlags = 0;
+            bool constant = slot->HasFlags(kSlotConstant);
+            uint32_t constantValue = slot->value.load();
+            bool read = !constant && !noRead;
+            ITile* t = nullptr;
+            if (constant && !forWrite)
+            {
+                // A constant tile of that value can be shared without filling it.
+                newFlags = kTileConstant;
+                bool taken = false;
+#pragma omp critical(GetTileOPMSafe)
+                {
+                    if (slot->RGetTile(false))
+                        taken = true;
+                    else
+                        t = TakePinnedTile(manager, gft_constant, constantValue);
+                }
+                if (taken)
+                {
+                    if (t)
+                        GiveBackUnused(manager, t);
+                    again = true;
+                    continue;
+                }
+            }
+            bool fill = false;
+            if (!t)
+            {
+                bool taken = false;
+#pragma omp critical(GetTileOPMSafe)
+                {
+                    if (slot->RGetTile(false))
+                        taken = true;
+                    else
+                        t = TakePinnedTile(manager, gft_use, 0);
+                }
+                if (taken)
+                {
+                    if (t)
+                        GiveBackUnused(manager, t);
+                    again = true;
+                    continue;
+                }
+                if (!t)
+                    break;
+                fill = constant && !noRead;
+            }
+
+            if (fill)
+                std::fill_n(t->pixels, kTileCells, constantValue);
+            t->value = constantValue;
+            t->flags.store(newFlags | kTilePinned);
+            PlaceTile(t, slot, column, row);
+            t->lruStamp.store(0, std::memory_order_relaxed);
+            if (newFlags & kTileConstant)
+                manager->UpdateConstiness(t);
+
+            bool ok = true;
+            if (read)
+            {
+                if (slot->HasFlags(kSlotAliased))
+                {
+                    ITileControl* source = nullptr;
+                    if (aliasSource && aliasSource->valid && column < aliasSource->tilesAcross &&
+                        row < aliasSource->tilesDown)
+                        source = aliasSource->GetSlot(column, row);
+                    if (!source)
+                    {
+                        // Its content went with the undo database: show the fill
+                        // rather than whatever the block held before.
+                        std::fill_n(t->pixels, kTileCells, fillValue);
+                        slot->ClearFlags(kSlotAliased);
+                    }
+                    else if (ITile* held = source->RGetTile(true))
+                        std::memcpy(t->pixels, held->pixels, kTileBytes);
+                    else if (source->HasFlags(kSlotConstant))
+                        std::fill_n(t->pixels, kTileCells, source->value.load());
+                    else
+                        ok = manager->read_tile(t, int64_t(source->swapOffset));
+                }
+                else
+                    ok = manager->read_tile(t, int64_t(slot->swapOffset));
+            }
+            if (!ok)
+            {
+                GiveBackUnused(manager, t);
+                slot->DisposeCache();
+                break;
+            }
+            // Published only now, with its cells in place.
+            slot->tile.store(t, std::memory_order_release);
+            slot->DisposeCache();
+            t->Touch();
+            if (forWrite)
+                slot->DirtyTile(t);
+            t->flags.fetch_and(~uint32_t(kTilePinned));
+            result = t;
+        }
+    }
+    return result;
+}
+
+ITile* IPictureDatabase::GetLoadTile(short row, short column, bool forWrite, ITile* keep)
+{
+    if (!valid || column < 0 || column >= tilesAcross || row < 0 || row >= tilesDown)
+        return nullptr;
+    ITileControl* slot = GetSlot(column, row);
+    if (ITile* t = slot->RGetTile(false))
+    {
+        t->Touch();
+        if (forWrite)
+            slot->DirtyTile(t);
+        return t;
+    }
+    bool pinnedHere = keep && !(keep->flags.fetch_or(kTilePinned) & kTilePinned);
+    ITile* t = load_tile(column, row, forWrite, false, false);
+    if (pinnedHere)
+        keep->flags.fetch_and(~uint32_t(kTilePinned));
+    return t;
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+
+void IPictureDatabase::ReserveForRow(int tileRow, int firstColumn, int lastColumn)
+{
+    if (lastColumn <= firstColumn)
+        return;
+    short missing = 0;
+    for (int c = firstColumn; c <= lastColumn; ++c)
+    {
+        ITileControl* slot = GetSlot(c, tileRow);
+        if (!slot->HasFlags(kSlotConstant) && !slot->RGetTile(false))
+            ++missing;
+    }
+    if (missing)
+        ITileManager::instance()->virtual_reserve_pages(missing);
+}
+
+void IPictureDatabase::ReserveForColumn(int tileColumn, int firstRow, int lastRow)
+{
+    if (lastRow <= firstRow)
+        return;
+    short missing = 0;
+    for (int r = firstRow; r <= lastRow; ++r)
+    {
+        ITileControl* slot = GetSlot(tileColumn, r);
+        if (!slot->HasFlags(kSlotConstant) && !slot->RGetTile(false))
+            ++missing;
+    }
+    if (missing)
+        ITileManager::instance()->virtual_reserve_pages(missing);
+}
+
+ITile* IPictureDatabase::SegmentTileForRead(ITileControl* slot, int column, int row)
+{
+    if (ITile* t = slot->RGetTile(false))
+    {
+        t->Touch();
+        return t;
+    }
+    return load_tile(short(column), short(row), false, false, false);
+}
+
+ITile* IPictureDatabase::SegmentTileForWrite(ITileControl* slot, int column, int row)
+{
+    if (ITile* t = slot->RGetTile(false))
+    {
+        t->Touch();
+        slot->DirtyTile(t);
+        return t;
+    }
+    return load_tile(short(column), short(row), true, false, false);
+}
+
+bool IPictureDatabase::pb_get(short row, short column, short count, uint32_t* dst)
+{
+    if (!valid || !dst || row < 0 || row >= tilesDown * kTileSide || column < 0 || count < 0 ||
+        column + count > tilesAcross * kTileSide)
+        return false;
+    if (count == 0)
+        return true;
+    const int tileRow = row / kTileSide, cellRow = row % kTileSide;
+    const int first = column / kTileSide, last = (column + count - 1) / kTileSide;
+    ReserveForRow(tileRow, first, last);
+    bool ok = true;
+    for (int c = first; c <= last; ++c)
+    {
+        int start = c == first ? column % kTileSide : 0;
+        int end = c == last ? (column + count - 1) % kTileSide : kTileSide - 1;
+        int n = end - start + 1;
+        ITileControl* slot = GetSlot(c, tileRow);
+        if (slot->flags.load(std::memory_order_acquire) & kSlotConstant)
+            std::fill_n(dst, n, slot->value.load(std::memory_order_relaxed));
+        else if (ITile* t = SegmentTileForRead(slot, c, tileRow))
+            std::memcpy(dst, t->Row(cellRow) + start, size_t(n) * 4);
+        else
+            ok = false;
+        dst += n;
+    }
+    if (!ok)
+        ITileManager::instance()->ReportTileAccessFailure();
+    return ok;
+}
+
+bool IPictureDatabase::pb_put(short row, short column, short count, const uint32_t* src)
+{
+    if (!valid || !src || row < 0 || row >= tilesDown * kTileSide || count < 0 || column < 0 ||
+        column + count > tilesAcross * kTileSide)
+        return false;
+    if (count == 0)
+        return true;
+    const int tileRow = row / kTileSide, cellRow = row % kTileSide;
+    const int first = column / kTileSide, last = (column + count - 1) / kTileSide;
+    bool ok = true;
+    for (int c = first; c <= last; ++c)
+    {
+        int start = c == first ? column % kTileSide : 0;
+        int end = c == last ? (column + count - 1) % kTileSide : kTileSide - 1;
+        int n = end - start + 1;
+        if (ITile* t = SegmentTileForWrite(GetSlot(c, tileRow), c, tileRow))
+            std::memcpy(t->Row(cellRow) + start, src, size_t(n) * 4);
+        else
+            ok = false;
+        src += n;
+    }
+    if (!ok)
+        ITileManager::instance()->ReportTileAccessFailure();
+    return ok;
+}
+
+uint32_t IPictureDatabase::GetPixel(short row, short column)
+{
+    if (!valid || row < 0 || column < 0 || row >= tilesDown * kTileSide || column >= tilesAcross * kTileSide)
+        return 0;
+    ITileControl* slot = GetSlot(column / kTileSide, row / kTileSide);
+    if (slot->HasFlags(kSlotConstant))
+        return slot->value.load();
+    ITile* t = SegmentTileForRead(slot, column / kTileSide, row / kTileSide);
+    return t ? t->pixels[(row % kTileSide) * kTileSide + column % kTileSide] : 0;
+}
+
+uint32_t IPictureDatabase::GetMaskPixel(short row, short maskColumn)
+{
+    constexpr int kMaskPerRow = kTileSide * 4;
+    if (!valid || row < 0 || maskColumn < 0 || row >= tilesDown * kTileSide ||
+        maskColumn >= tilesAcross * kMaskPerRow)
+        return 0;
+    int tileColumn = maskColumn / kMaskPerRow, inRow = maskColumn % kMaskPerRow;
+    ITileControl* slot = GetSlot(tileColumn, row / kTileSide);
+    if (slot->HasFlags(kSlotConstant))
+        return ((slot->value.load() >> (8 * (inRow % 4))) & 0xFF) << 24;
+    ITile* t = SegmentTileForRead(slot, tileColumn, row / kTileSide);
+    if (!t)
+        return 0;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(t->pixels);
+    return uint32_t(bytes[(row % kTileSide) * kMaskPerRow + inRow]) << 24;
+}
+
+bool comp_tile_da(ITileControl* a, ITileControl* b) { return int64_t(a->swapOffset) > int64_t(b->swapOffset); }

@@ -1,0 +1,39 @@
+// The store the tile manager takes pixel blocks from: large slabs of
+// page-aligned blocks that are kept and reused. A block given back keeps its
+// pages, so the next tile that takes it costs no page faults; only blocks
+// given up to make room for other allocations let the system reclaim their
+// pages, and even those stay mapped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class TileSlabs
+{
+public:
+    static constexpr size_t kBlocksPerSlab = 16;
+
+    TileSlabs();
+    ~TileSlabs();
+    TileSlabs(const TileSlabs&) = delete;
+    TileSlabs& operator=(const TileSlabs&) = delete;
+
+    // A block of kTileBytes, page-aligned; maps a new slab when none is free.
+    uint32_t* Take();
+    // Back to the free blocks with its pages kept.
+    void Give(uint32_t* block);
+    // Back to the free blocks; the system may reclaim its pages meanwhile.
+    void Release(uint32_t* block);
+
+    size_t SlabCount();
+    size_t FreeBlockCount();
+    size_t BlockStride() const { return stride; }
+
+private:
+    std::mutex lock;
+    size_t stride;
+    std::vector<char*> slabs;
+    std::vector<uint32_t*> freeBlocks; // taken from the back: the most recently used first
+};

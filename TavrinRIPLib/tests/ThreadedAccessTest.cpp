@@ -1,0 +1,81 @@
+// Many OpenMP threads reading and writing rows of the same databases.
+#include "RIPTestSupport.h"
+
+#include <omp.h>
+
+#include <atomic>
+#include <vector>
+
+using ThreadedAccessTest = RasterCoreTest;
+
+namespace
+{
+// Every thread writes and then reads its own rows; returns the mismatches.
+int64_t WriteAndReadRowsInParallel(IPictureDatabase* db, uint32_t seed, int width, int height, int chunk)
+{
+    std::atomic<int64_t> mismatches{0};
+    std::atomic<int> failures{0};
+#pragma omp parallel num_threads(8)
+    {
+        std::vector<uint32_t> row(static_cast<size_t>(width)), back(static_cast<size_t>(width));
+#pragma omp for schedule(static, chunk)
+        for (int y = 0; y < height; ++y)
+        {
+            for (int x = 0; x < width; ++x)
+                row[size_t(x)] = PatternCell(seed, y, x);
+            if (!db->pb_put(short(y), 0, short(width), row.data()))
+                failures.fetch_add(1);
+        }
+#pragma omp for schedule(static, chunk)
+        for (int y = 0; y < height; ++y)
+        {
+            if (!db->pb_get(short(y), 0, short(width), back.data()))
+                failures.fetch_add(1);
+            for (int x = 0; x < width; ++x)
+                mismatches.fetch_add(back[size_t(x)] != PatternCell(seed, y, x), std::memory_order_relaxed);
+        }
+    }
+    return failures.load() ? -1 : mismatches.load();
+}
+} // namespace
+
+TEST_F(ThreadedAccessTest, DisjointRowsOfSharedTilesInMemory)
+{
+    StartRasterCore();
+    // Neighbouring rows share tiles: threads load, dirty and touch them together.
+    IPictureDatabase* db = NewDatabase(1000, 960, 0x00FFFFFFu);
+    EXPECT_EQ(WriteAndReadRowsInParallel(db, 31, 1000, 960, 1), 0);
+    EXPECT_EQ(CountPatternMismatches(db, 31, 1000, 960), 0);
+    EXPECT_LE(Manager()->tileCount.load(), 20u) << "each tile loaded once";
+    EXPECT_FALSE(Manager()->GetTileAccessError());
+}
+
+TEST_F(ThreadedAccessTest, DisjointRowsWhileTilesGoToTheSwapFile)
+{
+    StartRasterCore(); // 72 tiles
+    // 80 tiles in all, 8 threads on 4 tiles each at a time.
+    IPictureDatabase* db = NewDatabase(960, 240 * 20, 0);
+    EXPECT_EQ(WriteAndReadRowsInParallel(db, 32, 960, 240 * 20, 240), 0);
+    EXPECT_TRUE(Manager()->GetTempFileOpen()) << "tiles went to the swap file";
+    EXPECT_EQ(CountPatternMismatches(db, 32, 960, 240 * 20), 0);
+    EXPECT_FALSE(Manager()->GetDiskError());
+    EXPECT_FALSE(Manager()->GetTileAccessError());
+    EXPECT_LE(Manager()->tileCount.load(), 72u);
+}
+
+TEST_F(ThreadedAccessTest, ConstantTilesReadByManyThreads)
+{
+    StartRasterCore();
+    IPictureDatabase* db = NewDatabase(2400, 2400, 0x12345678u);
+    std::atomic<int> wrong{0};
+#pragma omp parallel for num_threads(8)
+    for (int i = 0; i < 100; ++i)
+    {
+        ITile* t = db->load_tile_read_only(short(i % 10), short(i / 10));
+        if (!t || t->pixels[kTileCells - 1] != 0x12345678u)
+            wrong.fetch_add(1);
+        if (db->GetPixel(short(i * 24), short(i * 24)) != 0x12345678u)
+            wrong.fetch_add(1);
+    }
+    EXPECT_EQ(wrong.load(), 0);
+}
