@@ -44,9 +44,10 @@ public:
     // An upper bound on the budget handed to the server; 0 (the default) for
     // none. Lets tests make the server spill.
     static void SetServerBudgetLimit(uint64_t bytes);
-    // Told once when the connection to the server closes under us (the
-    // server died). The application ends itself then: the tiles the server
-    // held are gone.
+    // Told once when the connection to a server that took our set-up closes
+    // under us (the server died): the tiles it held are gone, and the
+    // application should end itself. Called with gWorkingFile held, on the
+    // thread whose call found the loss, so it should only ask for the end.
     typedef void (*PortDiedCallback)();
     static void SetPortDiedCallback(PortDiedCallback callback);
 
