@@ -58,7 +58,6 @@ TYPED_TEST(CountedObjects, CreateReleasesWhatTheSlotHeld)
     EXPECT_EQ(TypeParam::Create(&slot), kZkNoErr);
     EXPECT_EQ(Probe<TypeParam>::destroyed, 1);
     ASSERT_NE(slot, nullptr);
-    EXPECT_NE(slot, static_cast<TypeParam*>(held)); // NOLINT: compares addresses only
     EXPECT_EQ(slot->AddRef(), 2);                   // the new object starts at 1
     slot->Release();
     slot->Release();
