@@ -1,7 +1,9 @@
 #include "TileServerController.h"
 
+#include "IRIP.h"
 #include "ITile.h"
 #include "TileDiskClient.h"
+#include "TileManagerClient.h"
 
 #include <cstring>
 #include <vector>
@@ -9,7 +11,7 @@
 TileServerController* TileServerController::pInstance = nullptr;
 TileClient* TileServerController::pClient = nullptr;
 bool TileServerController::usingServer = false;
-TileServerClientFactory TileServerController::serverFactory = nullptr;
+TileServerClientFactory TileServerController::serverFactory = TileManagerClient::Create;
 
 TileServerController* TileServerController::getInstance()
 {
@@ -41,10 +43,13 @@ bool TileServerController::establishConnection(bool useDisk, uint64_t serverBudg
                 usingServer = true;
                 return true;
             }
-            // No server: the swap file inside this process takes its place.
             server->terminate();
             delete server;
         }
+        // No server: the swap file inside this process takes its place, and
+        // the user hears of it as of any trouble with the swap file.
+        if (HostInfoStorage::pfnAppStopAlertCallback)
+            HostInfoStorage::pfnAppStopAlertCallback(kTileServerFailedAlert);
     }
     auto* disk = new TileDiskClient();
     pClient = disk;

@@ -24,9 +24,12 @@ public:
     virtual void terminate() = 0;
 };
 
-// Makes the client that talks to the tile server; registered by the library
-// that has one.
+// Makes the client that talks to the tile server.
 typedef TileClient* (*TileServerClientFactory)();
+
+// The stop alert shown when the tile server cannot be had and the disk
+// client stands in: the one for swap-file trouble.
+constexpr short kTileServerFailedAlert = 603;
 
 class TileServerController
 {
@@ -44,6 +47,7 @@ public:
     static void killTile(uint64_t offset);
     static bool disconnect();
 
+    // The tile-server client by default; none (null) keeps to the disk client.
     static void SetServerClientFactory(TileServerClientFactory factory);
     // Whether the connected client is the tile server's (false with the
     // disk client or with none).

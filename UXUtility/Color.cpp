@@ -1,5 +1,7 @@
 #include "Color.h"
 
+#include "Platform/Images/CoreGraphics.h"
+
 namespace Halvane::Tavrin::Utility
 {
 void Color::Init(uint8_t a, uint8_t r, uint8_t g, uint8_t b)
@@ -19,6 +21,49 @@ Color& Color::FromPixel(unsigned int pixel)
 unsigned int Color::ToPixel() const
 {
     return (unsigned(255 - alpha) << 24) | (unsigned(red) << 16) | (unsigned(green) << 8) | blue;
+}
+
+Color& Color::FromCPixel(CPixel pixel)
+{
+    alpha = uint8_t(pixel.value >> 24);
+    red = uint8_t(pixel.value >> 16);
+    green = uint8_t(pixel.value >> 8);
+    blue = uint8_t(pixel.value);
+    return *this;
+}
+
+CPixel Color::ToCPixel() const
+{
+    return CPixel((unsigned(alpha) << 24) | (unsigned(red) << 16) | (unsigned(green) << 8) | blue);
+}
+
+Color::operator RGBColor() const
+{
+    return RGBColor{UInt16(red << 8), UInt16(green << 8), UInt16(blue << 8)};
+}
+
+Color& Color::FromRGBColor(const RGBColor& colour)
+{
+    alpha = 255;
+    red = uint8_t(colour.red >> 8);
+    green = uint8_t(colour.green >> 8);
+    blue = uint8_t(colour.blue >> 8);
+    return *this;
+}
+
+void Color::SetCGContextFillColor(CGContextRef context) const
+{
+    CGContextSetRGBFillColor(context, red / 255.0f, green / 255.0f, blue / 255.0f, alpha / 255.0f);
+}
+
+void Color::SetCGContextStrokeColor(CGContextRef context) const
+{
+    CGContextSetRGBStrokeColor(context, red / 255.0f, green / 255.0f, blue / 255.0f, alpha / 255.0f);
+}
+
+NSColor Color::ToNSColor() const
+{
+    return NSColor::colorWithDeviceRed(red / 255.0f, green / 255.0f, blue / 255.0f, alpha / 255.0f);
 }
 
 Color& Color::FromValue(unsigned long value)

@@ -6,8 +6,14 @@
 // 0xAARRGGBB.
 #pragma once
 
+#include "Platform/AppKit/NSGeometry.h"
+#include "Platform/QuickDraw/QuickDraw.h"
+#include "Utility/PixelTypes.h"
+
 #include <cstdint>
 #include <string>
+
+typedef struct CGContext* CGContextRef;
 
 namespace Halvane::Tavrin::Utility
 {
@@ -28,8 +34,19 @@ public:
     Color& FromPixel(unsigned int pixel);
     unsigned int ToPixel() const;
     operator unsigned int() const { return ToPixel(); }
+    // The pixel's top byte taken as alpha as it stands, and written back so.
+    Color& FromCPixel(CPixel pixel);
+    CPixel ToCPixel() const;
+    operator CPixel() const { return ToCPixel(); }
     Color& FromValue(unsigned long value);
     unsigned long ToValue() const;
+    // Each 16-bit component is the channel times 256; back, the high byte.
+    operator RGBColor() const;
+    Color& FromRGBColor(const RGBColor& colour);
+    // The channels divided by 255.
+    void SetCGContextFillColor(CGContextRef context) const;
+    void SetCGContextStrokeColor(CGContextRef context) const;
+    NSColor ToNSColor() const;
     // "0x" and the value as eight lower-case hexadecimal digits.
     std::wstring ToString() const;
     operator std::wstring() const { return ToString(); }

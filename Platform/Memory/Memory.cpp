@@ -220,5 +220,11 @@ OSErr Gestalt(OSType selector, SInt32* response)
         *response = mib > uint64_t(INT32_MAX) ? INT32_MAX : SInt32(mib);
         return noErr;
     }
+    if (selector == FOUR_CHAR_CODE("sysv"))
+    {
+        // The system version the program is written against: 10.6.8.
+        *response = 0x1068;
+        return noErr;
+    }
     return gestaltUnknownErr;
 }

@@ -39,6 +39,8 @@ void RasterCoreTest::SetUp()
     rip->SetFreeMemoryRequestCallback(AnswerFreeMemory);
     rip->SetSystemPreferences("");
     rip->SetTileServerToMemorySwap(true);
+    // No tile server unless a test asks for one.
+    TileServerController::SetServerClientFactory(nullptr);
     ASSERT_TRUE(rip->init());
 }
 

@@ -52,3 +52,26 @@ TEST(Color, SharedConstants)
     EXPECT_EQ(kRGB_Black.ToValue(), 0xFF000000ul);
     EXPECT_EQ(kRGB_Black.ToPixel(), 0u);
 }
+
+TEST(Color, RasterPixelAndLegacyForms)
+{
+    Color red(0x00FF0000u);
+    EXPECT_EQ(red.ToCPixel().value, 0xFFFF0000u);
+    EXPECT_EQ(CPixel(red).value, 0xFFFF0000u);
+    Color fromRaster;
+    fromRaster.FromCPixel(CPixel(0x80102030u));
+    EXPECT_EQ(fromRaster, Color(0x80, 0x10, 0x20, 0x30));
+
+    RGBColor legacy = Color(255, 255, 1, 0);
+    EXPECT_EQ(legacy.red, 65280);
+    EXPECT_EQ(legacy.green, 256);
+    EXPECT_EQ(legacy.blue, 0);
+    Color back;
+    back.FromRGBColor(RGBColor{65535, 0x80FF, 255});
+    EXPECT_EQ(back, Color(255, 255, 0x80, 0));
+
+    NSColor ns = Color(255, 255, 0, 51).ToNSColor();
+    EXPECT_FLOAT_EQ(ns.redComponent, 1.0f);
+    EXPECT_FLOAT_EQ(ns.blueComponent, 0.2f);
+    EXPECT_FLOAT_EQ(ns.alphaComponent, 1.0f);
+}

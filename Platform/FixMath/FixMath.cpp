@@ -1,0 +1,19 @@
+#include "FixMath.h"
+
+#include <cmath>
+
+Fixed FixATan2(SInt32 x, SInt32 y)
+{
+    if (x == 0 && y == 0)
+        return 0;
+    // |atan2| <= pi, so the 16.16 value always fits.
+    return Fixed(std::lround(std::atan2(double(y), double(x)) * 65536.0));
+}
+
+Fract FracCos(Fixed x)
+{
+    // |cos| <= 1 and 1.0 is 0x40000000, well inside 32 bits.
+    return Fract(std::lround(std::cos(x / 65536.0) * 1073741824.0));
+}
+
+Fract FracSin(Fixed x) { return Fract(std::lround(std::sin(x / 65536.0) * 1073741824.0)); }

@@ -1,0 +1,1036 @@
+#include "CoreGraphics_p.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+
+using namespace CGPrivate;
+
+const CGAffineTransform CGAffineTransformIdentity = {1, 0, 0, 1, 0, 0};
+const char* const kCGColorSpaceGenericRGB = "kCGColorSpaceGenericRGB";
+
+namespace CGPrivate
+{
+bool LayoutFor(CGBitmapInfo info, PixelLayout& layout)
+{
+    CGBitmapInfo order = info & kCGBitmapByteOrderMask;
+    if (order != kCGBitmapByteOrderDefault && order != kCGBitmapByteOrder32Big && order != kCGBitmapByteOrder32Little)
+        return false;
+    bool alphaFirst;
+    switch (info & kCGBitmapAlphaInfoMask)
+    {
+    case kCGImageAlphaPremultipliedLast: alphaFirst = false; layout.alpha = PixelLayout::Premultiplied; break;
+    case kCGImageAlphaPremultipliedFirst: alphaFirst = true; layout.alpha = PixelLayout::Premultiplied; break;
+    case kCGImageAlphaLast: alphaFirst = false; layout.alpha = PixelLayout::Straight; break;
+    case kCGImageAlphaFirst: alphaFirst = true; layout.alpha = PixelLayout::Straight; break;
+    case kCGImageAlphaNoneSkipLast: alphaFirst = false; layout.alpha = PixelLayout::None; break;
+    case kCGImageAlphaNoneSkipFirst: alphaFirst = true; layout.alpha = PixelLayout::None; break;
+    default: return false;
+    }
+    // Positions in the 32-bit word read big-endian, then reversed for
+    // little-endian words.
+    int pos[4]; // r g b a
+    if (alphaFirst)
+        pos[3] = 0, pos[0] = 1, pos[1] = 2, pos[2] = 3;
+    else
+        pos[0] = 0, pos[1] = 1, pos[2] = 2, pos[3] = 3;
+    if (order == kCGBitmapByteOrder32Little)
+        for (int& p : pos)
+            p = 3 - p;
+    layout.r = pos[0];
+    layout.g = pos[1];
+    layout.b = pos[2];
+    layout.a = pos[3];
+    return true;
+}
+
+Float4 Load(const uint8_t* p, const PixelLayout& layout)
+{
+    constexpr float k = 1.0f / 255.0f;
+    Float4 v{p[layout.r] * k, p[layout.g] * k, p[layout.b] * k, 1.0f};
+    if (layout.alpha == PixelLayout::None)
+        return v;
+    v.a = p[layout.a] * k;
+    if (layout.alpha == PixelLayout::Straight)
+    {
+        v.r *= v.a;
+        v.g *= v.a;
+        v.b *= v.a;
+    }
+    else
+    {
+        // A premultiplied colour above its alpha is not valid: clamp it.
+        v.r = std::min(v.r, v.a);
+        v.g = std::min(v.g, v.a);
+        v.b = std::min(v.b, v.a);
+    }
+    return v;
+}
+
+void Store(uint8_t* p, const PixelLayout& layout, Float4 v)
+{
+    auto byte = [](float f) { return uint8_t(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); };
+    float a = std::clamp(v.a, 0.0f, 1.0f);
+    if (layout.alpha == PixelLayout::Straight)
+    {
+        if (a > 0.0f)
+        {
+            v.r /= a;
+            v.g /= a;
+            v.b /= a;
+        }
+        else
+            v.r = v.g = v.b = 0.0f;
+    }
+    p[layout.r] = byte(v.r);
+    p[layout.g] = byte(v.g);
+    p[layout.b] = byte(v.b);
+    p[layout.a] = layout.alpha == PixelLayout::None ? 0xFF : byte(a);
+}
+
+bool SizeIsSane(size_t width, size_t height, size_t bytesPerRow)
+{
+    if (width == 0 || height == 0 || width > 65535 || height > 65535)
+        return false;
+    if (bytesPerRow < width * 4)
+        return false;
+    return bytesPerRow <= (size_t(1) << 30) / height;
+}
+
+CGImageRef MakeImage(size_t width, size_t height, std::vector<uint8_t>&& rgba, CGImageAlphaInfo alpha)
+{
+    if (!SizeIsSane(width, height, width * 4) || rgba.size() < width * height * 4)
+        return nullptr;
+    CGDataProviderRef provider = new (std::nothrow) CGDataProvider;
+    if (!provider)
+        return nullptr;
+    provider->owned = std::move(rgba);
+    provider->bytes = provider->owned.data();
+    provider->size = provider->owned.size();
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGImageRef image =
+        CGImageCreate(width, height, 8, 32, width * 4, space, alpha, provider, nullptr, true, kCGRenderingIntentDefault);
+    CGColorSpaceRelease(space);
+    CGDataProviderRelease(provider);
+    return image;
+}
+
+bool ReadPremultiplied(CGImageRef image, std::vector<Float4>& pixels)
+{
+    if (!image)
+        return false;
+    pixels.resize(image->width * image->height);
+    const uint8_t* base = image->provider->bytes;
+    for (size_t y = 0; y < image->height; ++y)
+    {
+        const uint8_t* row = base + y * image->bytesPerRow;
+        for (size_t x = 0; x < image->width; ++x)
+            pixels[y * image->width + x] = Load(row + x * 4, image->layout);
+    }
+    return true;
+}
+
+bool ReadStraightRGBA(CGImageRef image, std::vector<uint8_t>& rgba)
+{
+    if (!image)
+        return false;
+    rgba.resize(image->width * image->height * 4);
+    PixelLayout straight;
+    const uint8_t* base = image->provider->bytes;
+    for (size_t y = 0; y < image->height; ++y)
+    {
+        const uint8_t* row = base + y * image->bytesPerRow;
+        uint8_t* out = rgba.data() + y * image->width * 4;
+        for (size_t x = 0; x < image->width; ++x)
+        {
+            const uint8_t* p = row + x * 4;
+            if (image->layout.alpha == PixelLayout::Premultiplied)
+                Store(out + x * 4, straight, Load(p, image->layout));
+            else
+            {
+                out[x * 4 + 0] = p[image->layout.r];
+                out[x * 4 + 1] = p[image->layout.g];
+                out[x * 4 + 2] = p[image->layout.b];
+                out[x * 4 + 3] = image->layout.alpha == PixelLayout::None ? 0xFF : p[image->layout.a];
+            }
+        }
+    }
+    return true;
+}
+} // namespace CGPrivate
+
+// Colour spaces
+
+CGColorSpaceRef CGColorSpaceCreateDeviceRGB()
+{
+    return new (std::nothrow) CGColorSpace;
+}
+
+CGColorSpaceRef CGColorSpaceCreateWithName(const char* name)
+{
+    return name ? new (std::nothrow) CGColorSpace : nullptr;
+}
+
+void CGColorSpaceRelease(CGColorSpaceRef space)
+{
+    if (space && --space->refs == 0)
+        delete space;
+}
+
+// Data providers
+
+CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, size_t size,
+                                               CGDataProviderReleaseDataCallback release)
+{
+    auto* provider = new (std::nothrow) CGDataProvider;
+    if (!provider)
+        return nullptr;
+    provider->bytes = static_cast<const uint8_t*>(data);
+    provider->size = size;
+    provider->info = info;
+    provider->release = release;
+    return provider;
+}
+
+CGDataProviderRef CGDataProviderCreateWithCopyOfData(const void* data, size_t size)
+{
+    if (!data && size)
+        return nullptr;
+    auto* provider = new (std::nothrow) CGDataProvider;
+    if (!provider)
+        return nullptr;
+    provider->owned.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    provider->bytes = provider->owned.data();
+    provider->size = size;
+    return provider;
+}
+
+CGDataProviderRef CGDataProviderCreateWithFilename(const char* path)
+{
+    if (!path)
+        return nullptr;
+    FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return nullptr;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed)
+        return nullptr;
+    auto* provider = new (std::nothrow) CGDataProvider;
+    if (!provider)
+        return nullptr;
+    provider->owned = std::move(bytes);
+    provider->bytes = provider->owned.data();
+    provider->size = provider->owned.size();
+    return provider;
+}
+
+CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider)
+{
+    if (provider)
+        ++provider->refs;
+    return provider;
+}
+
+void CGDataProviderRelease(CGDataProviderRef provider)
+{
+    if (!provider || --provider->refs > 0)
+        return;
+    if (provider->release)
+        provider->release(provider->info, provider->bytes, provider->size);
+    delete provider;
+}
+
+size_t CGDataProviderGetSize(CGDataProviderRef provider)
+{
+    return provider ? provider->size : 0;
+}
+
+const uint8_t* CGDataProviderGetBytePtr(CGDataProviderRef provider)
+{
+    return provider ? provider->bytes : nullptr;
+}
+
+// Images
+
+CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel,
+                         size_t bytesPerRow, CGColorSpaceRef, CGBitmapInfo bitmapInfo, CGDataProviderRef provider,
+                         const CGFloat*, bool shouldInterpolate, CGColorRenderingIntent)
+{
+    PixelLayout layout;
+    if (!provider || bitsPerComponent != 8 || bitsPerPixel != 32 || !LayoutFor(bitmapInfo, layout))
+        return nullptr;
+    if (!SizeIsSane(width, height, bytesPerRow))
+        return nullptr;
+    // The last row needs only its pixels, not the whole row step.
+    if (!provider->bytes || provider->size < (height - 1) * bytesPerRow + width * 4)
+        return nullptr;
+    auto* image = new (std::nothrow) CGImage;
+    if (!image)
+        return nullptr;
+    image->width = width;
+    image->height = height;
+    image->bytesPerRow = bytesPerRow;
+    image->bitmapInfo = bitmapInfo;
+    image->layout = layout;
+    image->provider = CGDataProviderRetain(provider);
+    image->interpolate = shouldInterpolate;
+    return image;
+}
+
+CGImageRef CGImageCreateCopy(CGImageRef image)
+{
+    if (!image)
+        return nullptr;
+    auto* copy = new (std::nothrow) CGImage(*image);
+    if (!copy)
+        return nullptr;
+    copy->refs = 1;
+    CGDataProviderRetain(copy->provider);
+    return copy;
+}
+
+CGImageRef CGImageCreateCopyWithColorSpace(CGImageRef image, CGColorSpaceRef space)
+{
+    return space ? CGImageCreateCopy(image) : nullptr;
+}
+
+CGImageRef CGImageCreateWithImageInRect(CGImageRef image, CGRect rect)
+{
+    if (!image)
+        return nullptr;
+    double left = std::floor(std::min<double>(rect.origin.x, rect.origin.x + rect.size.width));
+    double top = std::floor(std::min<double>(rect.origin.y, rect.origin.y + rect.size.height));
+    double right = std::ceil(std::max<double>(rect.origin.x, rect.origin.x + rect.size.width));
+    double bottom = std::ceil(std::max<double>(rect.origin.y, rect.origin.y + rect.size.height));
+    left = std::max(left, 0.0);
+    top = std::max(top, 0.0);
+    right = std::min(right, double(image->width));
+    bottom = std::min(bottom, double(image->height));
+    if (!(right > left) || !(bottom > top))
+        return nullptr;
+    size_t x0 = size_t(left), y0 = size_t(top), w = size_t(right - left), h = size_t(bottom - top);
+    std::vector<uint8_t> bytes(w * h * 4);
+    for (size_t y = 0; y < h; ++y)
+        std::memcpy(bytes.data() + y * w * 4, image->provider->bytes + (y0 + y) * image->bytesPerRow + x0 * 4, w * 4);
+    CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(bytes.data(), bytes.size());
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGImageRef part = CGImageCreate(w, h, 8, 32, w * 4, space, image->bitmapInfo, provider, nullptr, image->interpolate,
+                                    kCGRenderingIntentDefault);
+    CGColorSpaceRelease(space);
+    CGDataProviderRelease(provider);
+    return part;
+}
+
+CGImageRef CGImageRetain(CGImageRef image)
+{
+    if (image)
+        ++image->refs;
+    return image;
+}
+
+void CGImageRelease(CGImageRef image)
+{
+    if (!image || --image->refs > 0)
+        return;
+    CGDataProviderRelease(image->provider);
+    delete image;
+}
+
+size_t CGImageGetWidth(CGImageRef image)
+{
+    return image ? image->width : 0;
+}
+
+size_t CGImageGetHeight(CGImageRef image)
+{
+    return image ? image->height : 0;
+}
+
+size_t CGImageGetBytesPerRow(CGImageRef image)
+{
+    return image ? image->bytesPerRow : 0;
+}
+
+CGBitmapInfo CGImageGetBitmapInfo(CGImageRef image)
+{
+    return image ? image->bitmapInfo : 0;
+}
+
+CGImageAlphaInfo CGImageGetAlphaInfo(CGImageRef image)
+{
+    return image ? CGImageAlphaInfo(image->bitmapInfo & kCGBitmapAlphaInfoMask) : kCGImageAlphaNone;
+}
+
+CGDataProviderRef CGImageGetDataProvider(CGImageRef image)
+{
+    return image ? image->provider : nullptr;
+}
+
+// Contexts
+
+namespace
+{
+// A path segment list in device space, flattened to lines.
+struct Subpath
+{
+    std::vector<CGPoint> points;
+    bool closed = false;
+};
+
+struct GState
+{
+    CGAffineTransform ctm = CGAffineTransformIdentity;
+    CGFloat alpha = 1;
+    CGFloat fill[4] = {0, 0, 0, 1};
+    CGFloat stroke[4] = {0, 0, 0, 1};
+    std::vector<float> clip; // empty: no clip; else coverage per pixel
+};
+
+CGPoint Apply(const CGAffineTransform& t, CGFloat x, CGFloat y)
+{
+    return CGPoint{t.a * x + t.c * y + t.tx, t.b * x + t.d * y + t.ty};
+}
+
+bool Invert(const CGAffineTransform& t, CGAffineTransform& inverse)
+{
+    double det = double(t.a) * t.d - double(t.b) * t.c;
+    if (std::fabs(det) < 1e-12)
+        return false;
+    inverse.a = CGFloat(t.d / det);
+    inverse.b = CGFloat(-t.b / det);
+    inverse.c = CGFloat(-t.c / det);
+    inverse.d = CGFloat(t.a / det);
+    inverse.tx = CGFloat((double(t.c) * t.ty - double(t.d) * t.tx) / det);
+    inverse.ty = CGFloat((double(t.b) * t.tx - double(t.a) * t.ty) / det);
+    return true;
+}
+
+// Appends step before the transform: points go through step first.
+CGAffineTransform Concat(const CGAffineTransform& step, const CGAffineTransform& t)
+{
+    return CGAffineTransform{step.a * t.a + step.b * t.c,          step.a * t.b + step.b * t.d,
+                             step.c * t.a + step.d * t.c,          step.c * t.b + step.d * t.d,
+                             step.tx * t.a + step.ty * t.c + t.tx, step.tx * t.b + step.ty * t.d + t.ty};
+}
+} // namespace
+
+struct CGContext
+{
+    int refs = 1;
+    size_t width = 0, height = 0, bytesPerRow = 0;
+    uint8_t* data = nullptr;
+    std::vector<uint8_t> owned;
+    PixelLayout layout;
+    CGBitmapInfo bitmapInfo = 0;
+    GState state;
+    std::vector<GState> saved;
+    std::vector<Subpath> path; // device space
+    CGPoint current{0, 0};     // user space
+    bool hasCurrent = false;
+
+    uint8_t* Pixel(size_t x, size_t row) { return data + row * bytesPerRow + x * 4; }
+
+    // Device pixel (x, row) covers device x..x+1 and y = height-row-1..height-row.
+    CGPoint DeviceCenter(size_t x, size_t row) const
+    {
+        return CGPoint{CGFloat(x) + 0.5f, CGFloat(height - row) - 0.5f};
+    }
+
+    void Blend(size_t x, size_t row, Float4 src, float coverage)
+    {
+        if (!state.clip.empty())
+            coverage *= state.clip[row * width + x];
+        coverage *= float(state.alpha);
+        if (coverage <= 0.0f)
+            return;
+        uint8_t* p = Pixel(x, row);
+        Float4 dst = Load(p, layout);
+        float k = 1.0f - src.a * coverage;
+        Float4 out{src.r * coverage + dst.r * k, src.g * coverage + dst.g * k, src.b * coverage + dst.b * k,
+                   src.a * coverage + dst.a * k};
+        Store(p, layout, out);
+    }
+
+    // Coverage of the device-space path by the non-zero rule (signed area
+    // accumulation; exact for paths that do not overlap themselves).
+    std::vector<float> Coverage(const std::vector<Subpath>& subpaths) const
+    {
+        std::vector<float> accumulation((width + 2) * height, 0.0f);
+        auto line = [&](CGPoint p0, CGPoint p1) {
+            // Device y up to rows: row coordinate r = height - y.
+            double x0 = p0.x, y0 = double(height) - p0.y, x1 = p1.x, y1 = double(height) - p1.y;
+            if (y0 == y1)
+                return;
+            double dir = 1.0;
+            if (y0 > y1)
+            {
+                std::swap(x0, x1);
+                std::swap(y0, y1);
+                dir = -1.0;
+            }
+            double dxdy = (x1 - x0) / (y1 - y0);
+            double yStart = std::max(y0, 0.0), yEnd = std::min(y1, double(height));
+            if (yStart >= yEnd)
+                return;
+            double x = x0 + (yStart - y0) * dxdy;
+            for (long row = long(yStart); row < long(std::ceil(yEnd)) && row < long(height); ++row)
+            {
+                double top = std::max(double(row), yStart), bottom = std::min(double(row + 1), yEnd);
+                double dy = bottom - top;
+                if (dy <= 0)
+                    continue;
+                double xa = x0 + (top - y0) * dxdy, xb = x0 + (bottom - y0) * dxdy;
+                x = xb;
+                float* acc = accumulation.data() + size_t(row) * (width + 2);
+                double xl = std::clamp(std::min(xa, xb), 0.0, double(width)),
+                       xr = std::clamp(std::max(xa, xb), 0.0, double(width));
+                double d = dy * dir;
+                if (long(xl) == long(xr) || xr - xl < 1e-9)
+                {
+                    // Within one pixel column: area right of the mean x.
+                    long col = long(xl);
+                    double frac = ((xl + xr) * 0.5) - col;
+                    acc[col] += float(d * (1.0 - frac));
+                    acc[col + 1] += float(d * frac);
+                }
+                else
+                {
+                    // Spread over the columns it crosses.
+                    double span = xr - xl;
+                    long c0 = long(xl), c1 = long(xr);
+                    for (long col = c0; col <= c1 && col <= long(width); ++col)
+                    {
+                        double a = std::max(xl, double(col)), b = std::min(xr, double(col + 1));
+                        if (b <= a)
+                            continue;
+                        double part = d * (b - a) / span;
+                        double frac = (a + b) * 0.5 - col;
+                        acc[col] += float(part * (1.0 - frac));
+                        acc[col + 1] += float(part * frac);
+                    }
+                }
+            }
+            (void)x;
+        };
+        for (const Subpath& s : subpaths)
+        {
+            if (s.points.size() < 2)
+                continue;
+            for (size_t i = 0; i + 1 < s.points.size(); ++i)
+                line(s.points[i], s.points[i + 1]);
+            line(s.points.back(), s.points.front()); // fills close every subpath
+        }
+        std::vector<float> coverage(width * height);
+        for (size_t row = 0; row < height; ++row)
+        {
+            double sum = 0;
+            const float* acc = accumulation.data() + row * (width + 2);
+            for (size_t x = 0; x < width; ++x)
+            {
+                sum += acc[x];
+                coverage[row * width + x] = float(std::min(std::fabs(sum), 1.0));
+            }
+        }
+        return coverage;
+    }
+
+    void LineTo(CGFloat x, CGFloat y)
+    {
+        if (!hasCurrent || path.empty())
+        {
+            MoveTo(x, y);
+            return;
+        }
+        path.back().points.push_back(Apply(state.ctm, x, y));
+        current = CGPoint{x, y};
+    }
+
+    void MoveTo(CGFloat x, CGFloat y)
+    {
+        path.push_back(Subpath{{Apply(state.ctm, x, y)}, false});
+        current = CGPoint{x, y};
+        hasCurrent = true;
+    }
+};
+
+CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
+                                   size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo)
+{
+    PixelLayout layout;
+    if (!space || bitsPerComponent != 8 || !LayoutFor(bitmapInfo, layout))
+        return nullptr;
+    if (bytesPerRow == 0)
+        bytesPerRow = width * 4;
+    if (!SizeIsSane(width, height, bytesPerRow))
+        return nullptr;
+    auto* context = new (std::nothrow) CGContext;
+    if (!context)
+        return nullptr;
+    context->width = width;
+    context->height = height;
+    context->bytesPerRow = bytesPerRow;
+    context->layout = layout;
+    context->bitmapInfo = bitmapInfo;
+    if (data)
+        context->data = static_cast<uint8_t*>(data);
+    else
+    {
+        context->owned.assign(bytesPerRow * height, 0);
+        context->data = context->owned.data();
+    }
+    return context;
+}
+
+void* CGBitmapContextGetData(CGContextRef context)
+{
+    return context ? context->data : nullptr;
+}
+
+size_t CGBitmapContextGetWidth(CGContextRef context)
+{
+    return context ? context->width : 0;
+}
+
+size_t CGBitmapContextGetHeight(CGContextRef context)
+{
+    return context ? context->height : 0;
+}
+
+size_t CGBitmapContextGetBytesPerRow(CGContextRef context)
+{
+    return context ? context->bytesPerRow : 0;
+}
+
+CGImageRef CGBitmapContextCreateImage(CGContextRef context)
+{
+    if (!context)
+        return nullptr;
+    CGDataProviderRef provider =
+        CGDataProviderCreateWithCopyOfData(context->data, context->bytesPerRow * context->height);
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    // Layouts of contexts that images can't have become the plain ones.
+    CGImageRef image = CGImageCreate(context->width, context->height, 8, 32, context->bytesPerRow, space,
+                                     context->bitmapInfo, provider, nullptr, true, kCGRenderingIntentDefault);
+    CGColorSpaceRelease(space);
+    CGDataProviderRelease(provider);
+    return image;
+}
+
+CGContextRef CGContextRetain(CGContextRef context)
+{
+    if (context)
+        ++context->refs;
+    return context;
+}
+
+void CGContextRelease(CGContextRef context)
+{
+    if (context && --context->refs == 0)
+        delete context;
+}
+
+void CGContextSaveGState(CGContextRef context)
+{
+    if (context)
+        context->saved.push_back(context->state);
+}
+
+void CGContextRestoreGState(CGContextRef context)
+{
+    if (!context || context->saved.empty())
+        return;
+    context->state = std::move(context->saved.back());
+    context->saved.pop_back();
+}
+
+void CGContextTranslateCTM(CGContextRef context, CGFloat tx, CGFloat ty)
+{
+    if (context)
+        context->state.ctm = Concat(CGAffineTransform{1, 0, 0, 1, tx, ty}, context->state.ctm);
+}
+
+void CGContextScaleCTM(CGContextRef context, CGFloat sx, CGFloat sy)
+{
+    if (context)
+        context->state.ctm = Concat(CGAffineTransform{sx, 0, 0, sy, 0, 0}, context->state.ctm);
+}
+
+void CGContextRotateCTM(CGContextRef context, CGFloat angle)
+{
+    if (!context)
+        return;
+    CGFloat c = std::cos(angle), s = std::sin(angle);
+    context->state.ctm = Concat(CGAffineTransform{c, s, -s, c, 0, 0}, context->state.ctm);
+}
+
+CGAffineTransform CGContextGetCTM(CGContextRef context)
+{
+    return context ? context->state.ctm : CGAffineTransformIdentity;
+}
+
+void CGContextSetAlpha(CGContextRef context, CGFloat alpha)
+{
+    if (context)
+        context->state.alpha = std::clamp<CGFloat>(alpha, 0, 1);
+}
+
+void CGContextSetRGBFillColor(CGContextRef context, CGFloat r, CGFloat g, CGFloat b, CGFloat a)
+{
+    if (!context)
+        return;
+    CGFloat* f = context->state.fill;
+    f[0] = r, f[1] = g, f[2] = b, f[3] = a;
+}
+
+void CGContextSetRGBStrokeColor(CGContextRef context, CGFloat r, CGFloat g, CGFloat b, CGFloat a)
+{
+    if (!context)
+        return;
+    CGFloat* s = context->state.stroke;
+    s[0] = r, s[1] = g, s[2] = b, s[3] = a;
+}
+
+void CGContextGetRGBFillColor(CGContextRef context, CGFloat components[4])
+{
+    if (context && components)
+        std::copy(context->state.fill, context->state.fill + 4, components);
+}
+
+void CGContextGetRGBStrokeColor(CGContextRef context, CGFloat components[4])
+{
+    if (context && components)
+        std::copy(context->state.stroke, context->state.stroke + 4, components);
+}
+
+void CGContextBeginPath(CGContextRef context)
+{
+    if (!context)
+        return;
+    context->path.clear();
+    context->hasCurrent = false;
+}
+
+void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y)
+{
+    if (context)
+        context->MoveTo(x, y);
+}
+
+void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y)
+{
+    if (context)
+        context->LineTo(x, y);
+}
+
+void CGContextAddCurveToPoint(CGContextRef context, CGFloat c1x, CGFloat c1y, CGFloat c2x, CGFloat c2y, CGFloat x,
+                              CGFloat y)
+{
+    if (!context)
+        return;
+    if (!context->hasCurrent)
+        context->MoveTo(c1x, c1y);
+    CGPoint p0 = context->current;
+    constexpr int kSteps = 32;
+    for (int i = 1; i <= kSteps; ++i)
+    {
+        CGFloat t = CGFloat(i) / kSteps, u = 1 - t;
+        CGFloat px = u * u * u * p0.x + 3 * u * u * t * c1x + 3 * u * t * t * c2x + t * t * t * x;
+        CGFloat py = u * u * u * p0.y + 3 * u * u * t * c1y + 3 * u * t * t * c2y + t * t * t * y;
+        context->LineTo(px, py);
+    }
+    context->current = CGPoint{x, y};
+}
+
+void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloat x2, CGFloat y2, CGFloat radius)
+{
+    if (!context)
+        return;
+    if (!context->hasCurrent)
+        context->MoveTo(x1, y1);
+    CGPoint p0 = context->current;
+    // Unit directions from the corner towards each end.
+    double ax = p0.x - x1, ay = p0.y - y1, bx = x2 - x1, by = y2 - y1;
+    double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+    if (la < 1e-9 || lb < 1e-9 || radius <= 0)
+    {
+        context->LineTo(x1, y1);
+        return;
+    }
+    ax /= la, ay /= la, bx /= lb, by /= lb;
+    double cosTheta = ax * bx + ay * by;
+    double theta = std::acos(std::clamp(cosTheta, -1.0, 1.0)); // angle at the corner
+    if (theta < 1e-6 || std::fabs(M_PI - theta) < 1e-6)
+    {
+        context->LineTo(x1, y1); // the lines are parallel: no arc
+        return;
+    }
+    double distance = radius / std::tan(theta / 2); // corner to tangent points
+    CGPoint t1{CGFloat(x1 + ax * distance), CGFloat(y1 + ay * distance)};
+    CGPoint t2{CGFloat(x1 + bx * distance), CGFloat(y1 + by * distance)};
+    // The centre lies on the bisector.
+    double mx = ax + bx, my = ay + by, lm = std::hypot(mx, my);
+    double centreDistance = radius / std::sin(theta / 2);
+    double cx = x1 + mx / lm * centreDistance, cy = y1 + my / lm * centreDistance;
+    double start = std::atan2(t1.y - cy, t1.x - cx), end = std::atan2(t2.y - cy, t2.x - cx);
+    double sweep = end - start;
+    while (sweep > M_PI)
+        sweep -= 2 * M_PI;
+    while (sweep < -M_PI)
+        sweep += 2 * M_PI;
+    context->LineTo(t1.x, t1.y);
+    int steps = std::max(4, int(std::ceil(std::fabs(sweep) * 16)));
+    for (int i = 1; i <= steps; ++i)
+    {
+        double angle = start + sweep * i / steps;
+        context->LineTo(CGFloat(cx + radius * std::cos(angle)), CGFloat(cy + radius * std::sin(angle)));
+    }
+    context->current = t2;
+}
+
+void CGContextAddRect(CGContextRef context, CGRect r)
+{
+    if (!context)
+        return;
+    context->MoveTo(r.origin.x, r.origin.y);
+    context->LineTo(r.origin.x + r.size.width, r.origin.y);
+    context->LineTo(r.origin.x + r.size.width, r.origin.y + r.size.height);
+    context->LineTo(r.origin.x, r.origin.y + r.size.height);
+    CGContextClosePath(context);
+}
+
+void CGContextClosePath(CGContextRef context)
+{
+    if (!context || context->path.empty())
+        return;
+    Subpath& s = context->path.back();
+    s.closed = true;
+    // A new segment starts from the subpath's first point.
+    CGAffineTransform inverse;
+    if (Invert(context->state.ctm, inverse))
+        context->current = Apply(inverse, s.points.front().x, s.points.front().y);
+}
+
+bool CGContextIsPathEmpty(CGContextRef context)
+{
+    return !context || context->path.empty();
+}
+
+CGRect CGContextGetPathBoundingBox(CGContextRef context)
+{
+    if (!context || context->path.empty())
+        return CGRectMake(0, 0, 0, 0);
+    CGAffineTransform inverse;
+    if (!Invert(context->state.ctm, inverse))
+        return CGRectMake(0, 0, 0, 0);
+    CGFloat x0 = std::numeric_limits<CGFloat>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (const Subpath& s : context->path)
+        for (CGPoint p : s.points)
+        {
+            CGPoint u = Apply(inverse, p.x, p.y);
+            x0 = std::min(x0, u.x), y0 = std::min(y0, u.y), x1 = std::max(x1, u.x), y1 = std::max(y1, u.y);
+        }
+    return CGRectMake(x0, y0, x1 - x0, y1 - y0);
+}
+
+void CGContextFillPath(CGContextRef context)
+{
+    if (!context)
+        return;
+    std::vector<float> coverage = context->Coverage(context->path);
+    const CGFloat* f = context->state.fill;
+    float a = std::clamp(float(f[3]), 0.0f, 1.0f);
+    Float4 colour{float(f[0]) * a, float(f[1]) * a, float(f[2]) * a, a};
+    for (size_t row = 0; row < context->height; ++row)
+        for (size_t x = 0; x < context->width; ++x)
+            context->Blend(x, row, colour, coverage[row * context->width + x]);
+    CGContextBeginPath(context);
+}
+
+void CGContextFillRect(CGContextRef context, CGRect rect)
+{
+    if (!context)
+        return;
+    std::vector<Subpath> keep = std::move(context->path);
+    bool hadCurrent = context->hasCurrent;
+    CGPoint current = context->current;
+    context->path.clear();
+    CGContextAddRect(context, rect);
+    CGContextFillPath(context);
+    context->path = std::move(keep);
+    context->hasCurrent = hadCurrent;
+    context->current = current;
+}
+
+void CGContextClip(CGContextRef context)
+{
+    if (!context)
+        return;
+    std::vector<float> coverage = context->Coverage(context->path);
+    std::vector<float>& clip = context->state.clip;
+    if (clip.empty())
+        clip = std::move(coverage);
+    else
+        for (size_t i = 0; i < clip.size(); ++i)
+            clip[i] *= coverage[i];
+    CGContextBeginPath(context);
+}
+
+void CGContextClearRect(CGContextRef context, CGRect rect)
+{
+    if (!context)
+        return;
+    // The device-space bounds of the transformed rectangle.
+    const CGAffineTransform& t = context->state.ctm;
+    CGPoint corners[] = {Apply(t, rect.origin.x, rect.origin.y),
+                         Apply(t, rect.origin.x + rect.size.width, rect.origin.y),
+                         Apply(t, rect.origin.x, rect.origin.y + rect.size.height),
+                         Apply(t, rect.origin.x + rect.size.width, rect.origin.y + rect.size.height)};
+    double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
+    for (CGPoint p : corners)
+        x0 = std::min(x0, double(p.x)), y0 = std::min(y0, double(p.y)), x1 = std::max(x1, double(p.x)),
+        y1 = std::max(y1, double(p.y));
+    long c0 = long(std::max(0.0, std::floor(x0))), c1 = long(std::min(double(context->width), std::ceil(x1)));
+    long r0 = long(std::max(0.0, double(context->height) - std::ceil(y1)));
+    long r1 = long(std::min(double(context->height), double(context->height) - std::floor(y0)));
+    for (long row = r0; row < r1; ++row)
+        for (long x = c0; x < c1; ++x)
+            std::memset(context->Pixel(size_t(x), size_t(row)), 0, 4);
+}
+
+void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image)
+{
+    if (!context || !image || rect.size.width == 0 || rect.size.height == 0)
+        return;
+    CGAffineTransform inverse;
+    if (!Invert(context->state.ctm, inverse))
+        return;
+    std::vector<Float4> source;
+    ReadPremultiplied(image, source);
+    const long w = long(image->width), h = long(image->height);
+    auto at = [&](long x, long y) {
+        x = std::clamp(x, 0L, w - 1);
+        y = std::clamp(y, 0L, h - 1);
+        return source[size_t(y * w + x)];
+    };
+    const double sx = double(w) / rect.size.width, sy = double(h) / rect.size.height;
+    // Four samples per pixel give the image's edges some smoothness under
+    // rotation and scaling.
+    static const float kOffsets[4][2] = {{-0.25f, -0.25f}, {0.25f, -0.25f}, {-0.25f, 0.25f}, {0.25f, 0.25f}};
+    const bool axisAligned = context->state.ctm.b == 0 && context->state.ctm.c == 0;
+    for (size_t row = 0; row < context->height; ++row)
+        for (size_t x = 0; x < context->width; ++x)
+        {
+            CGPoint centre = context->DeviceCenter(x, row);
+            int inside = 0;
+            for (int s = 0; s < (axisAligned ? 1 : 4); ++s)
+            {
+                CGFloat dx = axisAligned ? 0 : kOffsets[s][0], dy = axisAligned ? 0 : kOffsets[s][1];
+                CGPoint u = Apply(inverse, centre.x + dx, centre.y + dy);
+                if (u.x >= rect.origin.x && u.x < rect.origin.x + rect.size.width && u.y >= rect.origin.y &&
+                    u.y < rect.origin.y + rect.size.height)
+                    ++inside;
+            }
+            if (!inside)
+                continue;
+            CGPoint u = Apply(inverse, centre.x, centre.y);
+            // Image coordinates from the top left, at pixel centres.
+            double ix = (u.x - rect.origin.x) * sx - 0.5;
+            double iy = (rect.origin.y + rect.size.height - u.y) * sy - 0.5;
+            Float4 v;
+            if (image->interpolate)
+            {
+                long x0 = long(std::floor(ix)), y0 = long(std::floor(iy));
+                float fx = float(ix - x0), fy = float(iy - y0);
+                Float4 a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
+                auto mix = [&](float p, float q, float r, float s) {
+                    return (p * (1 - fx) + q * fx) * (1 - fy) + (r * (1 - fx) + s * fx) * fy;
+                };
+                v = Float4{mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b),
+                           mix(a.a, b.a, c.a, d.a)};
+            }
+            else
+                v = at(long(std::lround(ix)), long(std::lround(iy)));
+            context->Blend(x, row, v, axisAligned ? 1.0f : inside / 4.0f);
+        }
+}
+
+// Gradients
+
+struct CGGradient
+{
+    int refs = 1;
+    std::vector<float> locations;
+    std::vector<Float4> colours; // straight
+};
+
+CGGradientRef CGGradientCreateWithColorComponents(CGColorSpaceRef space, const CGFloat components[],
+                                                  const CGFloat locations[], size_t count)
+{
+    if (!space || !components || count == 0)
+        return nullptr;
+    auto* gradient = new (std::nothrow) CGGradient;
+    if (!gradient)
+        return nullptr;
+    for (size_t i = 0; i < count; ++i)
+    {
+        gradient->locations.push_back(locations ? float(locations[i]) : count == 1 ? 0.0f : float(i) / (count - 1));
+        const CGFloat* c = components + i * 4;
+        gradient->colours.push_back(Float4{float(c[0]), float(c[1]), float(c[2]), float(c[3])});
+    }
+    return gradient;
+}
+
+void CGGradientRelease(CGGradientRef gradient)
+{
+    if (gradient && --gradient->refs == 0)
+        delete gradient;
+}
+
+void CGContextDrawLinearGradient(CGContextRef context, CGGradientRef gradient, CGPoint start, CGPoint end,
+                                 CGGradientDrawingOptions options)
+{
+    if (!context || !gradient)
+        return;
+    CGAffineTransform inverse;
+    if (!Invert(context->state.ctm, inverse))
+        return;
+    double vx = end.x - start.x, vy = end.y - start.y, length2 = vx * vx + vy * vy;
+    const auto& loc = gradient->locations;
+    const auto& col = gradient->colours;
+    for (size_t row = 0; row < context->height; ++row)
+        for (size_t x = 0; x < context->width; ++x)
+        {
+            CGPoint u = Apply(inverse, context->DeviceCenter(x, row).x, context->DeviceCenter(x, row).y);
+            double t = length2 > 0 ? ((u.x - start.x) * vx + (u.y - start.y) * vy) / length2 : 0.0;
+            if (t < 0 && !(options & kCGGradientDrawsBeforeStartLocation))
+                continue;
+            if (t > 1 && !(options & kCGGradientDrawsAfterEndLocation))
+                continue;
+            float f = float(std::clamp(t, 0.0, 1.0));
+            // The colour between the stops around f, interpolated straight.
+            Float4 c = col.front();
+            if (f >= loc.back())
+                c = col.back();
+            else if (f > loc.front())
+                for (size_t i = 0; i + 1 < loc.size(); ++i)
+                    if (f >= loc[i] && f <= loc[i + 1])
+                    {
+                        float span = loc[i + 1] - loc[i];
+                        float k = span > 0 ? (f - loc[i]) / span : 0.0f;
+                        c = Float4{col[i].r + (col[i + 1].r - col[i].r) * k, col[i].g + (col[i + 1].g - col[i].g) * k,
+                                   col[i].b + (col[i + 1].b - col[i].b) * k,
+                                   col[i].a + (col[i + 1].a - col[i].a) * k};
+                        break;
+                    }
+            context->Blend(x, row, Float4{c.r * c.a, c.g * c.a, c.b * c.a, c.a}, 1.0f);
+        }
+}

@@ -1,0 +1,293 @@
+// PNG and JPEG decoding and encoding.
+#include "CoreGraphics_p.h"
+#include "ImageIO.h"
+
+#include <png.h>
+// jpeglib.h needs FILE and size_t first.
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <new>
+#include <string>
+
+using namespace CGPrivate;
+
+const char* const kUTTypePNG = "public.png";
+const char* const kUTTypeJPEG = "public.jpeg";
+
+namespace
+{
+bool DecodePNG(const uint8_t* bytes, size_t size, size_t& width, size_t& height, std::vector<uint8_t>& rgba)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes, size))
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    width = image.width;
+    height = image.height;
+    if (!SizeIsSane(width, height, width * 4))
+    {
+        png_image_free(&image);
+        return false;
+    }
+    rgba.assign(width * height * 4, 0);
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), png_int_32(width * 4), nullptr))
+    {
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+struct JpegError
+{
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+};
+
+void JpegFail(j_common_ptr info)
+{
+    longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+void JpegQuiet(j_common_ptr, int)
+{
+}
+
+// Decodes into out (width x height x 4, RGBX); no C++ objects with
+// destructors live across the jumps.
+bool DecodeJPEG(const uint8_t* bytes, size_t size, size_t& width, size_t& height, std::vector<uint8_t>& out)
+{
+    if (!bytes || size == 0)
+        return false;
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = JpegFail;
+    error.manager.emit_message = JpegQuiet;
+    JSAMPROW row = nullptr;
+    if (setjmp(error.jump))
+    {
+        jpeg_destroy_decompress(&info);
+        std::free(row);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
+    {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
+    jpeg_start_decompress(&info);
+    width = info.output_width;
+    height = info.output_height;
+    if (!SizeIsSane(width, height, width * 4) || info.output_components != 4)
+    {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    out.assign(width * height * 4, 0);
+    row = static_cast<JSAMPROW>(std::malloc(width * 4));
+    if (!row)
+    {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    while (info.output_scanline < info.output_height)
+    {
+        size_t y = info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+        uint8_t* dst = out.data() + y * width * 4;
+        for (size_t x = 0; x < width; ++x)
+        {
+            const uint8_t* p = row + x * 4;
+            if (cmyk)
+            {
+                // Adobe writes CMYK inverted: each byte is 255 - ink.
+                dst[x * 4 + 0] = uint8_t(p[0] * p[3] / 255);
+                dst[x * 4 + 1] = uint8_t(p[1] * p[3] / 255);
+                dst[x * 4 + 2] = uint8_t(p[2] * p[3] / 255);
+            }
+            else
+                std::memcpy(dst + x * 4, p, 3);
+            dst[x * 4 + 3] = 0xFF;
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::free(row);
+    return true;
+}
+
+bool EncodeJPEG(const std::vector<uint8_t>& rgba, size_t width, size_t height, std::vector<uint8_t>& out)
+{
+    jpeg_compress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = JpegFail;
+    error.manager.emit_message = JpegQuiet;
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    if (setjmp(error.jump))
+    {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &length);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_RGBX;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height)
+    {
+        JSAMPROW row = const_cast<JSAMPROW>(rgba.data() + size_t(info.next_scanline) * width * 4);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    out.assign(buffer, buffer + length);
+    std::free(buffer);
+    return true;
+}
+
+bool EncodePNG(const std::vector<uint8_t>& rgba, size_t width, size_t height, std::vector<uint8_t>& out)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, rgba.data(), png_int_32(width * 4), nullptr))
+        return false;
+    out.resize(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), png_int_32(width * 4), nullptr))
+        return false;
+    out.resize(size);
+    return true;
+}
+} // namespace
+
+CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef source, const CGFloat*, bool, CGColorRenderingIntent)
+{
+    if (!source)
+        return nullptr;
+    size_t width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    if (!DecodePNG(source->bytes, source->size, width, height, rgba))
+        return nullptr;
+    return MakeImage(width, height, std::move(rgba), kCGImageAlphaLast);
+}
+
+CGImageRef CGImageCreateWithJPEGDataProvider(CGDataProviderRef source, const CGFloat*, bool, CGColorRenderingIntent)
+{
+    if (!source)
+        return nullptr;
+    size_t width = 0, height = 0;
+    std::vector<uint8_t> rgbx;
+    if (!DecodeJPEG(source->bytes, source->size, width, height, rgbx))
+        return nullptr;
+    return MakeImage(width, height, std::move(rgbx), kCGImageAlphaNoneSkipLast);
+}
+
+struct CGImageDestination
+{
+    bool jpeg = false;
+    std::string path;
+    std::vector<uint8_t>* data = nullptr;
+    CGImageRef image = nullptr;
+    size_t count = 0;
+};
+
+namespace
+{
+CGImageDestinationRef MakeDestination(const char* type, size_t count)
+{
+    if (!type || count != 1)
+        return nullptr;
+    bool jpeg = std::strcmp(type, kUTTypeJPEG) == 0;
+    if (!jpeg && std::strcmp(type, kUTTypePNG) != 0)
+        return nullptr;
+    auto* destination = new (std::nothrow) CGImageDestination;
+    if (destination)
+        destination->jpeg = jpeg;
+    return destination;
+}
+} // namespace
+
+CGImageDestinationRef CGImageDestinationCreateWithFilename(const char* path, const char* type, size_t count)
+{
+    if (!path || !*path)
+        return nullptr;
+    CGImageDestinationRef destination = MakeDestination(type, count);
+    if (destination)
+        destination->path = path;
+    return destination;
+}
+
+CGImageDestinationRef CGImageDestinationCreateWithData(std::vector<uint8_t>* data, const char* type, size_t count)
+{
+    if (!data)
+        return nullptr;
+    CGImageDestinationRef destination = MakeDestination(type, count);
+    if (destination)
+        destination->data = data;
+    return destination;
+}
+
+void CGImageDestinationAddImage(CGImageDestinationRef destination, CGImageRef image, const void*)
+{
+    if (!destination || !image || destination->image)
+        return;
+    destination->image = CGImageRetain(image);
+}
+
+bool CGImageDestinationFinalize(CGImageDestinationRef destination)
+{
+    if (!destination || !destination->image)
+        return false;
+    CGImageRef image = destination->image;
+    std::vector<uint8_t> rgba;
+    if (!ReadStraightRGBA(image, rgba))
+        return false;
+    std::vector<uint8_t> encoded;
+    bool encodedOk = destination->jpeg ? EncodeJPEG(rgba, image->width, image->height, encoded)
+                                       : EncodePNG(rgba, image->width, image->height, encoded);
+    if (!encodedOk)
+        return false;
+    if (destination->data)
+    {
+        *destination->data = std::move(encoded);
+        return true;
+    }
+    FILE* file = std::fopen(destination->path.c_str(), "wb");
+    if (!file)
+        return false;
+    bool written = std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
+    written = (std::fflush(file) == 0) && written;
+    written = (std::fclose(file) == 0) && written;
+    if (!written)
+        std::remove(destination->path.c_str());
+    return written;
+}
+
+void CGImageDestinationRelease(CGImageDestinationRef destination)
+{
+    if (!destination)
+        return;
+    CGImageRelease(destination->image);
+    delete destination;
+}

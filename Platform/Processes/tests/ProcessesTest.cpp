@@ -1,0 +1,53 @@
+#include "Processes.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Platform;
+
+TEST(Processes, AuxiliaryExecutablesAreFoundBesideOurOwn)
+{
+    std::string folder = ExecutableDirectory();
+    ASSERT_FALSE(folder.empty());
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = 0;
+    const char* name = std::strrchr(self, '/') + 1;
+    EXPECT_EQ(AuxiliaryExecutablePath(name), std::string(self));
+    EXPECT_EQ(AuxiliaryExecutablePath("NoSuchProgramHere"), "");
+    EXPECT_EQ(AuxiliaryExecutablePath("../bin/sh"), "");
+    EXPECT_EQ(AuxiliaryExecutablePath(""), "");
+    EXPECT_EQ(AuxiliaryExecutablePath("CMakeFiles"), "") << "a folder is no executable";
+}
+
+TEST(Processes, LaunchedProgramsAreWaitedForAndCollected)
+{
+    pid_t pid = LaunchProcess("/bin/true", {"TAVRIN_EXAMPLE=1"});
+    ASSERT_GT(pid, 0);
+    int status = WaitForProcessExit(pid, 20000);
+    ASSERT_GE(status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WaitForProcessExit(pid, 0), -2) << "collected already";
+    EXPECT_EQ(LaunchProcess("/no/such/program", {}), -1);
+}
+
+TEST(Processes, AChildThatWillNotEndIsKilled)
+{
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        for (;;)
+            pause();
+    }
+    EXPECT_EQ(WaitForProcessExit(pid, 0), -1) << "still running";
+    EndProcess(pid, 0);
+    EXPECT_EQ(WaitForProcessExit(pid, 0), -2);
+    EndProcess(pid, 0); // harmless once collected
+}

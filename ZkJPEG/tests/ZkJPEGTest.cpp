@@ -1,0 +1,370 @@
+#include "ZkJPEG/ZkJPEG.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <jerror.h>
+#include <jpeglib.h>
+}
+
+namespace
+{
+// A byte file in memory; writes may be made to fail after a number of bytes
+// (a full disk).
+class MemoryFile : public IJpegByteFile
+{
+public:
+    std::vector<uint8_t> bytes;
+    size_t position = 0;
+    size_t room = SIZE_MAX;
+    bool failFlush = false;
+
+    ZkResult Read(void* buffer, unsigned long count, unsigned long* done) override
+    {
+        size_t n = std::min<size_t>(count, bytes.size() - position);
+        if (n > 0)
+            std::memcpy(buffer, bytes.data() + position, n);
+        position += n;
+        if (done)
+            *done = n;
+        return n < count ? kZkErrEndOfFile : kZkNoErr;
+    }
+    ZkResult Write(const void* buffer, unsigned long count, unsigned long* done) override
+    {
+        if (bytes.size() + count > room)
+            return kZkErrBadParameter;
+        auto* b = static_cast<const uint8_t*>(buffer);
+        bytes.insert(bytes.end(), b, b + count);
+        if (done)
+            *done = count;
+        return kZkNoErr;
+    }
+    ZkResult Seek(long long offset, SeekOrigin origin) override
+    {
+        long long base = origin == kFromStart ? 0 : origin == kFromCurrent ? (long long)position : (long long)bytes.size();
+        position = size_t(std::clamp<long long>(base + offset, 0, (long long)bytes.size()));
+        return kZkNoErr;
+    }
+    ZkResult Flush() override { return failFlush ? kZkErrIO : kZkNoErr; }
+};
+
+constexpr int kWidth = 40, kHeight = 30;
+
+std::vector<uint8_t> Image()
+{
+    std::vector<uint8_t> rgb(size_t(kWidth * kHeight * 3));
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            uint8_t* p = &rgb[size_t((y * kWidth + x) * 3)];
+            p[0] = uint8_t(x * 6);
+            p[1] = uint8_t(y * 8);
+            p[2] = uint8_t(128);
+        }
+    return rgb;
+}
+
+std::vector<uint8_t> Profile(size_t length)
+{
+    std::vector<uint8_t> profile(length);
+    std::mt19937 g{uint32_t(length)};
+    for (uint8_t& b : profile)
+        b = uint8_t(g());
+    return profile;
+}
+
+// Writes the test image (into the file when given, else into a string stream).
+std::vector<uint8_t> Write(const std::vector<uint8_t>& profile, float quality = 0.9f, MemoryFile* file = nullptr,
+                           int* destroyResult = nullptr)
+{
+    const bool expectSuccess = destroyResult == nullptr;
+    std::ostringstream stream;
+    std::vector<uint8_t> rgb = Image();
+    JpegInfo* info = JpegWriteCreate(file, file ? nullptr : &stream, kWidth, kHeight, 3, JCS_RGB, false, quality,
+                                     0.0f, 300, profile.empty() ? nullptr : profile.data(), uint32_t(profile.size()));
+    EXPECT_NE(info, nullptr);
+    if (expectSuccess)
+    {
+        EXPECT_EQ(info->error, 0);
+    }
+    for (int y = 0; y < kHeight; ++y)
+    {
+        int written = JpegWriteScanline(info, &rgb[size_t(y * kWidth * 3)]);
+        if (expectSuccess)
+        {
+            EXPECT_EQ(written, 0);
+        }
+    }
+    EXPECT_EQ(JpegWriteScanline(info, rgb.data()), 1); // past the last row
+    int result = JpegWriteDestroy(info);
+    if (destroyResult)
+        *destroyResult = result;
+    else
+        EXPECT_EQ(result, kJpegWriteClean);
+    if (file)
+        return file->bytes;
+    std::string s = stream.str();
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+struct Marker
+{
+    size_t offset; // of the 0xFF
+    int length;
+    int sequence, count;
+};
+
+// The APP2 ICC markers in file order.
+std::vector<Marker> IccMarkers(const std::vector<uint8_t>& jpeg)
+{
+    std::vector<Marker> markers;
+    size_t i = 2;
+    while (i + 4 <= jpeg.size() && jpeg[i] == 0xFF && jpeg[i + 1] != 0xDA)
+    {
+        int length = (jpeg[i + 2] << 8) | jpeg[i + 3];
+        if (jpeg[i + 1] == 0xE2 && std::memcmp(&jpeg[i + 4], "ICC_PROFILE", 12) == 0)
+            markers.push_back({i, length, jpeg[i + 16], jpeg[i + 17]});
+        i += 2 + size_t(length);
+    }
+    return markers;
+}
+} // namespace
+
+TEST(ZkJPEGTest, RoundTripWithProfileOverTwoMarkers)
+{
+    std::vector<uint8_t> profile = Profile(100000);
+    std::vector<uint8_t> jpeg = Write(profile);
+    std::vector<Marker> markers = IccMarkers(jpeg);
+    ASSERT_EQ(markers.size(), 2u);
+    EXPECT_EQ(markers[0].length, 64784);
+    EXPECT_EQ(markers[0].sequence, 1);
+    EXPECT_EQ(markers[0].count, 2);
+    EXPECT_EQ(markers[1].length, int(100000 - 64768 + 16));
+    EXPECT_EQ(markers[1].sequence, 2);
+    // The profile follows the start of image and the JFIF marker.
+    EXPECT_EQ(jpeg[2], 0xFF);
+    EXPECT_EQ(jpeg[3], 0xE0);
+    EXPECT_GT(markers[0].offset, 2u);
+
+    MemoryFile file;
+    file.bytes = jpeg;
+    JpegInfo* info = JpegReadCreateTFile(&file);
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->error, 0);
+    EXPECT_EQ(info->width, uint32_t(kWidth));
+    EXPECT_EQ(info->height, uint32_t(kHeight));
+    EXPECT_EQ(info->rowBytes, uint32_t(kWidth * 3));
+    EXPECT_EQ(info->components, 3);
+    const uint8_t* gathered = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(JpegReadGetColorProfileBuffer(info, &gathered, &length), 1);
+    ASSERT_EQ(length, profile.size());
+    EXPECT_EQ(std::memcmp(gathered, profile.data(), length), 0);
+    EXPECT_EQ(JpegReadGetColorProfileBuffer(info, &gathered, nullptr), 0);
+
+    std::vector<uint8_t> rgb = Image(), row(info->rowBytes);
+    int worst = 0;
+    for (int y = 0; y < kHeight; ++y)
+    {
+        ASSERT_EQ(JpegReadScanline(info, row.data()), 0);
+        for (int i = 0; i < kWidth * 3; ++i)
+            worst = std::max(worst, std::abs(int(row[size_t(i)]) - int(rgb[size_t(y * kWidth * 3 + i)])));
+    }
+    EXPECT_LT(worst, 24);
+    EXPECT_EQ(JpegReadScanline(info, row.data()), 1);
+    EXPECT_EQ(JpegReadDestroy(info), 0);
+
+    // The same through the byte-file destination.
+    MemoryFile out;
+    std::vector<uint8_t> viaFile = Write(profile, 0.9f, &out);
+    EXPECT_EQ(viaFile, jpeg);
+}
+
+TEST(ZkJPEGTest, ProfileChunkBoundary)
+{
+    std::vector<Marker> one = IccMarkers(Write(Profile(64768)));
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].length, 64784);
+    EXPECT_EQ(one[0].sequence, 1);
+    EXPECT_EQ(one[0].count, 1);
+    std::vector<Marker> two = IccMarkers(Write(Profile(64769)));
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[1].length, 17); // one byte of profile
+    EXPECT_EQ(two[1].sequence, 2);
+    EXPECT_EQ(two[1].count, 2);
+    EXPECT_TRUE(IccMarkers(Write({})).empty());
+}
+
+TEST(ZkJPEGTest, ChunksJoinInFileOrder)
+{
+    std::vector<uint8_t> profile = Profile(70000);
+    std::vector<uint8_t> jpeg = Write(profile);
+    std::vector<Marker> markers = IccMarkers(jpeg);
+    ASSERT_EQ(markers.size(), 2u);
+    jpeg[markers[0].offset + 16] = 7; // wrong sequence numbers
+    jpeg[markers[1].offset + 16] = 1;
+    MemoryFile file;
+    file.bytes = jpeg;
+    JpegInfo* info = JpegReadCreateTFile(&file);
+    ASSERT_EQ(info->error, 0);
+    const uint8_t* gathered = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(JpegReadGetColorProfileBuffer(info, &gathered, &length), 1);
+    EXPECT_EQ(std::vector<uint8_t>(gathered, gathered + length), profile);
+    JpegReadDestroy(info);
+
+    // A memory reader gathers no profile.
+    JpegInfo* memory = JpegReadCreate(jpeg.data(), jpeg.size());
+    ASSERT_EQ(memory->error, 0);
+    EXPECT_EQ(JpegReadGetColorProfileBuffer(memory, &gathered, &length), 0);
+    JpegReadDestroy(memory);
+}
+
+TEST(ZkJPEGTest, QualityMapsToCodecQuality)
+{
+    struct Case
+    {
+        float quality;
+        int firstLuminanceStep;
+    };
+    // Standard table entry 16 scaled: quality 55 -> 90 %, quality 100 -> 1.
+    const Case cases[] = {{0.55f, (16 * 90 + 50) / 100}, {1.0f, 1}, {0.5f, 16}};
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> jpeg = Write({}, c.quality);
+        JpegInfo* info = JpegReadCreate(jpeg.data(), jpeg.size());
+        ASSERT_EQ(info->error, 0);
+        ASSERT_NE(info->decompress->quant_tbl_ptrs[0], nullptr);
+        EXPECT_EQ(info->decompress->quant_tbl_ptrs[0]->quantval[0], c.firstLuminanceStep) << c.quality;
+        EXPECT_EQ(info->decompress->X_density, 300);
+        EXPECT_EQ(info->decompress->density_unit, 1);
+        JpegReadDestroy(info);
+    }
+}
+
+TEST(ZkJPEGTest, TruncatedDataWarnsAndStillDecodes)
+{
+    std::vector<uint8_t> jpeg = Write({});
+    jpeg.resize(jpeg.size() * 2 / 3); // into the compressed data
+    for (bool fromFile : {false, true})
+    {
+        MemoryFile file;
+        file.bytes = jpeg;
+        JpegInfo* info = fromFile ? JpegReadCreateTFile(&file) : JpegReadCreate(jpeg.data(), jpeg.size());
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(info->error, 0);
+        std::vector<uint8_t> row(info->rowBytes);
+        for (uint32_t y = 0; y < info->height; ++y)
+            EXPECT_EQ(JpegReadScanline(info, row.data()), 0);
+        EXPECT_GT(info->decompress->err->num_warnings, 0);
+        EXPECT_EQ(JpegReadDestroy(info), 0);
+    }
+}
+
+TEST(ZkJPEGTest, EmptyAndBrokenInputFailsWithoutCrashing)
+{
+    JpegInfo* empty = JpegReadCreate(nullptr, 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->error, 1);
+    EXPECT_EQ(empty->decompress->err->msg_code, int(JERR_INPUT_EMPTY));
+    uint8_t row[16];
+    EXPECT_EQ(JpegReadScanline(empty, row), 1);
+    EXPECT_EQ(JpegReadDestroy(empty), 0);
+
+    MemoryFile nothing;
+    JpegInfo* emptyFile = JpegReadCreateTFile(&nothing);
+    EXPECT_EQ(emptyFile->error, 1);
+    EXPECT_EQ(emptyFile->decompress->err->msg_code, int(JERR_INPUT_EMPTY));
+    JpegReadDestroy(emptyFile);
+
+    // Cut inside the header, and plain garbage.
+    std::vector<uint8_t> jpeg = Write(Profile(5000));
+    for (size_t keep : {size_t(1), size_t(10), size_t(3000), size_t(5100)})
+    {
+        JpegInfo* info = JpegReadCreate(jpeg.data(), keep);
+        EXPECT_EQ(info->error, 1) << keep;
+        JpegReadDestroy(info);
+        MemoryFile file;
+        file.bytes.assign(jpeg.begin(), jpeg.begin() + long(keep));
+        JpegInfo* fromFile = JpegReadCreateTFile(&file);
+        EXPECT_EQ(fromFile->error, 1) << keep;
+        JpegReadDestroy(fromFile);
+    }
+    std::vector<uint8_t> garbage(300, 0x5A);
+    JpegInfo* info = JpegReadCreate(garbage.data(), garbage.size());
+    EXPECT_EQ(info->error, 1);
+    JpegReadDestroy(info);
+}
+
+TEST(ZkJPEGTest, FullDiskIsReportedByDestroy)
+{
+    MemoryFile small;
+    small.room = 2000; // the first buffer of 65,536 bytes does not fit
+    int result = 0;
+    Write(Profile(100000), 0.9f, &small, &result);
+    EXPECT_EQ(result, kJpegWriteFailed);
+
+    MemoryFile flushFails;
+    flushFails.failFlush = true;
+    Write({}, 0.9f, &flushFails, &result);
+    EXPECT_EQ(result, kJpegWriteFailed);
+
+    // A writer that is destroyed before all rows are written does not claim success.
+    std::ostringstream stream;
+    JpegInfo* info = JpegWriteCreate(nullptr, &stream, 8, 8, 3, JCS_RGB, true, 0.8f, 0.1f, 72, nullptr, 0);
+    ASSERT_EQ(info->error, 0);
+    EXPECT_EQ(JpegWriteDestroy(info), kJpegWriteFailed);
+
+    JpegInfo* noDestination = JpegWriteCreate(nullptr, nullptr, 8, 8, 3, JCS_RGB, false, 0.8f, 0.0f, 72, nullptr, 0);
+    EXPECT_EQ(noDestination->error, 1);
+    EXPECT_EQ(JpegWriteScanline(noDestination, nullptr), 1);
+    EXPECT_EQ(JpegWriteDestroy(noDestination), kJpegWriteFailed);
+}
+
+TEST(ZkJPEGTest, ProfileSinkArguments)
+{
+    membuffer sink;
+    EXPECT_EQ(WriteProfileToMyBuffer(nullptr, "ab", 2), 0);
+    EXPECT_EQ(WriteProfileToMyBuffer(&sink, nullptr, 2), 0);
+    EXPECT_EQ(WriteProfileToMyBuffer(&sink, "ab", 0), 0);
+    EXPECT_EQ(WriteProfileToMyBuffer(&sink, "abc", 3), 3);
+    EXPECT_EQ(WriteProfileToMyBuffer(&sink, "de", 2), 2);
+    EXPECT_EQ(sink.size(), 5u);
+    EXPECT_EQ(std::memcmp(sink.data(), "abcde", 5), 0);
+}
+
+TEST(ZkJPEGTest, ProgressiveGreyRoundTrip)
+{
+    constexpr int w = 33, h = 17;
+    std::vector<uint8_t> grey(size_t(w * h));
+    for (int i = 0; i < w * h; ++i)
+        grey[size_t(i)] = uint8_t(100 + (i % w) * 3);
+    std::ostringstream stream;
+    JpegInfo* writer = JpegWriteCreate(nullptr, &stream, w, h, 1, JCS_GRAYSCALE, true, 0.95f, 0.0f, 96, nullptr, 0);
+    ASSERT_EQ(writer->error, 0);
+    for (int y = 0; y < h; ++y)
+        ASSERT_EQ(JpegWriteScanline(writer, &grey[size_t(y * w)]), 0);
+    ASSERT_EQ(JpegWriteDestroy(writer), kJpegWriteClean);
+    std::string bytes = stream.str();
+
+    JpegInfo* reader = JpegReadCreate(bytes.data(), bytes.size());
+    ASSERT_EQ(reader->error, 0);
+    EXPECT_TRUE(reader->decompress->progressive_mode);
+    EXPECT_EQ(reader->components, 1);
+    EXPECT_EQ(reader->rowBytes, uint32_t(w));
+    std::vector<uint8_t> row(static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y)
+    {
+        ASSERT_EQ(JpegReadScanline(reader, row.data()), 0);
+        for (int x = 0; x < w; ++x)
+            EXPECT_NEAR(int(row[size_t(x)]), int(grey[size_t(y * w + x)]), 12);
+    }
+    EXPECT_EQ(JpegReadDestroy(reader), 0);
+}
