@@ -1,27 +1,28 @@
-// Stands in for the folder iterator of the file library until it is part of
-// the build; the loaders call only these two functions.
+// The loaders' view of a folder, over the folder iterator.
 #include "FolderFiles_p.h"
 
+#include "FileIterator.h"
+
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <memory>
 
 namespace Halvane::Tavrin::Utility
 {
 std::vector<std::string> FolderFiles(const std::string& folder)
 {
     std::vector<std::string> files;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (!it->is_directory(error))
-            files.push_back(it->path().string());
+    std::unique_ptr<FileIterator> iterator(FileIterator::Create(TZkStringUTF8(folder)));
+    if (!iterator)
+        return files;
+    for (TZkStringUTF8 path = iterator->First(); iterator->More(); path = iterator->Next())
+        if (!path.IsDirectory())
+            files.push_back(path.GetUTF8());
     std::sort(files.begin(), files.end());
     return files;
 }
 
 bool IsFolder(const std::string& path)
 {
-    std::error_code error;
-    return std::filesystem::is_directory(path, error);
+    return TZkStringUTF8(path).IsDirectory();
 }
 } // namespace Halvane::Tavrin::Utility
