@@ -220,6 +220,13 @@ OSErr Gestalt(OSType selector, SInt32* response)
         *response = mib > uint64_t(INT32_MAX) ? INT32_MAX : SInt32(mib);
         return noErr;
     }
+    if (selector == FOUR_CHAR_CODE("ram "))
+    {
+        // The physical memory in bytes, as far as the answer holds it.
+        uint64_t bytes = Platform::PhysicalMemoryBytes();
+        *response = bytes > uint64_t(INT32_MAX) ? INT32_MAX : SInt32(bytes);
+        return noErr;
+    }
     if (selector == FOUR_CHAR_CODE("sysv"))
     {
         // The system version the program is written against: 10.6.8.

@@ -12,21 +12,29 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <thread>
+
 extern char** environ;
 
 namespace Platform
 {
-std::string ExecutableDirectory()
+std::string ExecutablePath()
 {
     char path[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0)
         return std::string();
     path[n] = 0;
-    char* slash = std::strrchr(path, '/');
-    if (!slash)
+    return path;
+}
+
+std::string ExecutableDirectory()
+{
+    std::string path = ExecutablePath();
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
         return std::string();
-    return std::string(path, size_t(slash - path));
+    return path.substr(0, slash);
 }
 
 std::string AuxiliaryExecutablePath(const char* name)
@@ -84,6 +92,47 @@ pid_t LaunchProcess(const std::string& path, const std::vector<std::string>& ext
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return result == 0 ? pid : -1;
+}
+
+pid_t LaunchProgram(const std::string& program, const std::vector<std::string>& arguments)
+{
+    if (program.empty() || arguments.empty())
+        return -1;
+    std::vector<std::string> copies(arguments);
+    std::vector<char*> argv;
+    for (std::string& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_t actions;
+    if (posix_spawnattr_init(&attributes) != 0)
+        return -1;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+    {
+        posix_spawnattr_destroy(&attributes);
+        return -1;
+    }
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
+    pid_t pid = -1;
+    int result = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return result == 0 ? pid : -1;
+}
+
+void CollectWhenEnded(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    std::thread([pid] { WaitForProcessExit(pid, -1); }).detach();
 }
 
 int WaitForProcessExit(pid_t pid, int timeoutMs)

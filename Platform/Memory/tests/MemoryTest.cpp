@@ -50,6 +50,12 @@ TEST(Memory, GestaltAnswersPhysicalMemoryInMiB)
     SInt32 mib = 0;
     EXPECT_EQ(Gestalt(FOUR_CHAR_CODE("ramm"), &mib), noErr);
     EXPECT_EQ(mib, 8192);
+    SInt32 bytes = 0;
+    EXPECT_EQ(Gestalt(FOUR_CHAR_CODE("ram "), &bytes), noErr);
+    EXPECT_EQ(bytes, INT32_MAX); // more than the answer holds
+    Platform::SetPhysicalMemoryOverride(1536ull << 20);
+    EXPECT_EQ(Gestalt(FOUR_CHAR_CODE("ram "), &bytes), noErr);
+    EXPECT_EQ(bytes, SInt32(1536 << 20));
     Platform::SetPhysicalMemoryOverride(0);
     EXPECT_GT(Platform::PhysicalMemoryBytes(), 0u);
     EXPECT_EQ(Gestalt(FOUR_CHAR_CODE("xxxx"), &mib), gestaltUnknownErr);

@@ -51,3 +51,29 @@ TEST(Processes, AChildThatWillNotEndIsKilled)
     EXPECT_EQ(WaitForProcessExit(pid, 0), -2);
     EndProcess(pid, 0); // harmless once collected
 }
+
+TEST(Processes, ProgramsGetTheirArgumentsAsGiven)
+{
+    EXPECT_EQ(ExecutablePath().substr(0, ExecutableDirectory().size() + 1), ExecutableDirectory() + "/");
+    // The argument reaches the program as one word: no shell reads it.
+    pid_t pid = LaunchProgram("sh", {"sh", "-c", "test \"$1\" = 'a b;$(x)'", "sh", "a b;$(x)"});
+    ASSERT_GT(pid, 0);
+    int status = WaitForProcessExit(pid, 20000);
+    ASSERT_GE(status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(LaunchProgram("no-such-program-3c9d", {"no-such-program-3c9d"}), -1);
+    EXPECT_EQ(LaunchProgram("true", {}), -1);
+}
+
+TEST(Processes, ChildrenLeftToThemselvesAreCollected)
+{
+    pid_t pid = LaunchProgram("true", {"true"});
+    ASSERT_GT(pid, 0);
+    CollectWhenEnded(pid);
+    // Once collected it is no child of ours any more.
+    int status = 0;
+    for (int tries = 0; tries < 2000 && (status = WaitForProcessExit(pid, 10)) != -2; ++tries)
+        ;
+    EXPECT_EQ(status, -2);
+}

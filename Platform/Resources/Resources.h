@@ -1,0 +1,39 @@
+// The Resource Manager calls the program makes: typed, numbered resources
+// read as handles. The application's resources are put here by the
+// program's start-up (and by tests); the system's resources this platform
+// knows are answered here, such as the owner's name ('STR ' -16096, from
+// the password database).
+//
+// A resource's handle is the same on every call until ReleaseResource, and
+// belongs to the resource map: callers release it, never dispose it.
+#pragma once
+
+#include "Platform/MacTypes/MacTypes.h"
+
+#include <cstddef>
+
+typedef SInt16 ResID;
+typedef unsigned char** StringHandle;
+
+enum : OSErr
+{
+    resNotFound = -192
+};
+
+// From the application's resources, then the system's. Null (and
+// resNotFound from ResError) when there is no such resource.
+Handle GetResource(ResType type, ResID id);
+// From the application's resources only.
+Handle Get1Resource(ResType type, ResID id);
+void ReleaseResource(Handle resource);
+// The result of the calling thread's last call.
+OSErr ResError();
+// The 'STR ' resource of that id: a Pascal string.
+StringHandle GetString(SInt16 id);
+
+namespace Platform
+{
+// Adds or replaces one of the application's resources (a copy of data).
+void SetApplicationResource(ResType type, ResID id, const void* data, size_t size);
+void RemoveApplicationResource(ResType type, ResID id);
+} // namespace Platform
