@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <thread>
+
 using namespace Platform;
 
 TEST(Processes, AuxiliaryExecutablesAreFoundBesideOurOwn)
@@ -71,9 +74,19 @@ TEST(Processes, ChildrenLeftToThemselvesAreCollected)
     pid_t pid = LaunchProgram("true", {"true"});
     ASSERT_GT(pid, 0);
     CollectWhenEnded(pid);
-    // Once collected it is no child of ours any more.
-    int status = 0;
-    for (int tries = 0; tries < 2000 && (status = WaitForProcessExit(pid, 10)) != -2; ++tries)
-        ;
-    EXPECT_EQ(status, -2);
+    // Wait for the child's end without collecting it ourselves...
+    siginfo_t info{};
+    int waited;
+    do
+        waited = waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT);
+    while (waited != 0 && errno == EINTR);
+    // ...then the collector takes it, and it is no child of ours any more.
+    bool collected = waited != 0 && errno == ECHILD;
+    for (long tries = 0; !collected && tries < 100000000; ++tries)
+    {
+        info = siginfo_t{};
+        collected = waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD;
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(collected);
 }
