@@ -304,6 +304,12 @@ void FillCatalogInfo(const std::string& path, const struct stat& info, FSCatalog
     if ((which & kFSCatInfoValence) && folder) out->valence = CountEntries(path);
 }
 
+// Rounded up, so that reading the date back gives the same fraction.
+long NanosecondsOfFraction(UInt16 fraction)
+{
+    return long((uint64_t(fraction) * 1000000000u + 65535) >> 16);
+}
+
 OSErr ItemOfRef(const FSRef* ref, std::string& path, struct stat& info)
 {
     if (!PathFromRef(ref, path)) return errFSBadFSRef;
@@ -805,12 +811,12 @@ OSErr FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, const FS
         if (whichInfo & kFSCatInfoAccessDate)
         {
             times[0].tv_sec = time_t(Platform::UnixSecondsFromUTCDateTime(catalogInfo->accessDate));
-            times[0].tv_nsec = long((uint64_t(catalogInfo->accessDate.fraction) * 1000000000u) >> 16);
+            times[0].tv_nsec = NanosecondsOfFraction(catalogInfo->accessDate.fraction);
         }
         if (whichInfo & kFSCatInfoContentMod)
         {
             times[1].tv_sec = time_t(Platform::UnixSecondsFromUTCDateTime(catalogInfo->contentModDate));
-            times[1].tv_nsec = long((uint64_t(catalogInfo->contentModDate.fraction) * 1000000000u) >> 16);
+            times[1].tv_nsec = NanosecondsOfFraction(catalogInfo->contentModDate.fraction);
         }
         if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) return ResultFromErrno(errno);
     }

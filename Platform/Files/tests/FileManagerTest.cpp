@@ -207,6 +207,23 @@ TEST(FileManager, DatesCountFrom1904)
     }
 }
 
+TEST(FileManager, DatesReadBackAsTheyWereWritten)
+{
+    TestFolder folder;
+    FSRef ref = RefOf(folder.Write("file", ""));
+    for (UInt16 fraction : {UInt16(0), UInt16(1), UInt16(12345), UInt16(32768), UInt16(65535)})
+    {
+        FSCatalogInfo info{};
+        info.contentModDate = Platform::UTCDateTimeFromUnix(1600000000, 0);
+        info.contentModDate.fraction = fraction;
+        ASSERT_EQ(FSSetCatalogInfo(&ref, kFSCatInfoContentMod, &info), noErr);
+        FSCatalogInfo read;
+        ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoContentMod, &read, nullptr, nullptr, nullptr), noErr);
+        EXPECT_EQ(read.contentModDate.lowSeconds, info.contentModDate.lowSeconds);
+        EXPECT_EQ(read.contentModDate.fraction, fraction);
+    }
+}
+
 TEST(FileManager, SetCatalogInfoWritesDatesLockAndPermissions)
 {
     TestFolder folder;
