@@ -651,7 +651,7 @@ bool HFSPathFromPOSIXPath(const std::string& posix, std::string& hfs)
         rest = posix.size() > mount.size() ? posix.substr(mount.size() + 1) : std::string();
     else
     {
-        mount = "/";
+        mount.assign(1, '/');
         rest = posix.substr(1);
     }
     std::string result = FilesPrivate::VolumeNameOf(mount) + ":";

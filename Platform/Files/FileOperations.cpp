@@ -253,7 +253,9 @@ OSErr MoveItemToTrash(const std::string& path, std::string* trashedPath)
     std::string name = LastComponent(item);
     for (unsigned number = 1; number < 100000; ++number)
     {
-        std::string suffix = number == 1 ? std::string() : "." + std::to_string(number);
+        std::string suffix;
+        if (number > 1)
+            suffix.append(1, '.').append(std::to_string(number));
         // Room for the suffix and ".trashinfo" within a 255-byte name.
         std::string trashName = Utf8Cut(name, 255 - 10 - suffix.size()) + suffix;
         std::string infoPath = JoinPath(infos, trashName + ".trashinfo");
