@@ -33,6 +33,26 @@ void GiveBackUnused(ITileManager* manager, ITile* t)
 }
 
 int16_t ClampToShort(int v) { return int16_t(std::clamp(v, -32767, 32767)); }
+
+// Rows are mostly read and written in sweeps, and a segment of a tile row is
+// too short for the hardware prefetcher to pick up: ask for the same cells
+// two rows further down while this row is copied.
+#ifndef TAVRIN_ROWS_AHEAD
+#define TAVRIN_ROWS_AHEAD 2
+#endif
+constexpr int kRowsAhead = TAVRIN_ROWS_AHEAD;
+inline void PrefetchRowsAhead(const uint32_t* cells, int count, int cellRow)
+{
+    if (kRowsAhead > 0 && cellRow + kRowsAhead < kTileSide)
+        for (int i = 0; i < count; i += 16)
+            __builtin_prefetch(cells + kRowsAhead * kTileSide + i, 0);
+}
+inline void PrefetchRowsAheadForWrite(const uint32_t* cells, int count, int cellRow)
+{
+    if (kRowsAhead > 0 && cellRow + kRowsAhead < kTileSide)
+        for (int i = 0; i < count; i += 16)
+            __builtin_prefetch(cells + kRowsAhead * kTileSide + i, 1);
+}
 } // namespace
 
 IPictureDatabase::IPictureDatabase()
@@ -389,7 +409,11 @@ bool IPictureDatabase::pb_get(short row, short column, short count, uint32_t* ds
         if (slot->flags.load(std::memory_order_acquire) & kSlotConstant)
             std::fill_n(dst, n, slot->value.load(std::memory_order_relaxed));
         else if (ITile* t = SegmentTileForRead(slot, c, tileRow))
-            std::memcpy(dst, t->Row(cellRow) + start, size_t(n) * 4);
+        {
+            const uint32_t* cells = t->Row(cellRow) + start;
+            PrefetchRowsAhead(cells, n, cellRow);
+            std::memcpy(dst, cells, size_t(n) * 4);
+        }
         else
             ok = false;
         dst += n;
@@ -415,7 +439,11 @@ bool IPictureDatabase::pb_put(short row, short column, short count, const uint32
         int end = c == last ? (column + count - 1) % kTileSide : kTileSide - 1;
         int n = end - start + 1;
         if (ITile* t = SegmentTileForWrite(GetSlot(c, tileRow), c, tileRow))
-            std::memcpy(t->Row(cellRow) + start, src, size_t(n) * 4);
+        {
+            uint32_t* cells = t->Row(cellRow) + start;
+            PrefetchRowsAheadForWrite(cells, n, cellRow);
+            std::memcpy(cells, src, size_t(n) * 4);
+        }
         else
             ok = false;
         src += n;
