@@ -33,26 +33,6 @@ void GiveBackUnused(ITileManager* manager, ITile* t)
 }
 
 int16_t ClampToShort(int v) { return int16_t(std::clamp(v, -32767, 32767)); }
-
-// Rows are mostly read and written in sweeps, and a segment of a tile row is
-// too short for the hardware prefetcher to pick up: ask for the same cells
-// two rows further down while this row is copied.
-#ifndef TAVRIN_ROWS_AHEAD
-#define TAVRIN_ROWS_AHEAD 2
-#endif
-constexpr int kRowsAhead = TAVRIN_ROWS_AHEAD;
-inline void PrefetchRowsAhead(const uint32_t* cells, int count, int cellRow)
-{
-    if (kRowsAhead > 0 && cellRow + kRowsAhead < kTileSide)
-        for (int i = 0; i < count; i += 16)
-            __builtin_prefetch(cells + kRowsAhead * kTileSide + i, 0);
-}
-inline void PrefetchRowsAheadForWrite(const uint32_t* cells, int count, int cellRow)
-{
-    if (kRowsAhead > 0 && cellRow + kRowsAhead < kTileSide)
-        for (int i = 0; i < count; i += 16)
-            __builtin_prefetch(cells + kRowsAhead * kTileSide + i, 1);
-}
 } // namespace
 
 IPictureDatabase::IPictureDatabase()
@@ -346,7 +326,7 @@ void IPictureDatabase::ReserveForRow(int tileRow, int firstColumn, int lastColum
     for (int c = firstColumn; c <= lastColumn; ++c)
     {
         ITileControl* slot = GetSlot(c, tileRow);
-        if (!slot->HasFlags(kSlotConstant) && !slot->RGetTile(false))
+        if (!slot->HasFlags(kSlotConstant) && !slot->tile.load(std::memory_order_relaxed))
             ++missing;
     }
     if (missing)
@@ -361,33 +341,13 @@ void IPictureDatabase::ReserveForColumn(int tileColumn, int firstRow, int lastRo
     for (int r = firstRow; r <= lastRow; ++r)
     {
         ITileControl* slot = GetSlot(tileColumn, r);
-        if (!slot->HasFlags(kSlotConstant) && !slot->RGetTile(false))
+        if (!slot->HasFlags(kSlotConstant) && !slot->tile.load(std::memory_order_relaxed))
             ++missing;
     }
     if (missing)
         ITileManager::instance()->virtual_reserve_pages(missing);
 }
 
-ITile* IPictureDatabase::SegmentTileForRead(ITileControl* slot, int column, int row)
-{
-    if (ITile* t = slot->RGetTile(false))
-    {
-        t->Touch();
-        return t;
-    }
-    return load_tile(short(column), short(row), false, false, false);
-}
-
-ITile* IPictureDatabase::SegmentTileForWrite(ITileControl* slot, int column, int row)
-{
-    if (ITile* t = slot->RGetTile(false))
-    {
-        t->Touch();
-        slot->DirtyTile(t);
-        return t;
-    }
-    return load_tile(short(column), short(row), true, false, false);
-}
 
 bool IPictureDatabase::pb_get(short row, short column, short count, uint32_t* dst)
 {
@@ -409,11 +369,7 @@ bool IPictureDatabase::pb_get(short row, short column, short count, uint32_t* ds
         if (slot->flags.load(std::memory_order_acquire) & kSlotConstant)
             std::fill_n(dst, n, slot->value.load(std::memory_order_relaxed));
         else if (ITile* t = SegmentTileForRead(slot, c, tileRow))
-        {
-            const uint32_t* cells = t->Row(cellRow) + start;
-            PrefetchRowsAhead(cells, n, cellRow);
-            std::memcpy(dst, cells, size_t(n) * 4);
-        }
+            std::memcpy(dst, t->Row(cellRow) + start, size_t(n) * 4);
         else
             ok = false;
         dst += n;
@@ -439,11 +395,7 @@ bool IPictureDatabase::pb_put(short row, short column, short count, const uint32
         int end = c == last ? (column + count - 1) % kTileSide : kTileSide - 1;
         int n = end - start + 1;
         if (ITile* t = SegmentTileForWrite(GetSlot(c, tileRow), c, tileRow))
-        {
-            uint32_t* cells = t->Row(cellRow) + start;
-            PrefetchRowsAheadForWrite(cells, n, cellRow);
-            std::memcpy(cells, src, size_t(n) * 4);
-        }
+            std::memcpy(t->Row(cellRow) + start, src, size_t(n) * 4);
         else
             ok = false;
         src += n;
