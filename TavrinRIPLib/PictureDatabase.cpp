@@ -33,6 +33,17 @@ void GiveBackUnused(ITileManager* manager, ITile* t)
 }
 
 int16_t ClampToShort(int v) { return int16_t(std::clamp(v, -32767, 32767)); }
+
+// Rows are mostly read in sweeps, and one tile's part of a row is too short
+// for the hardware prefetcher to follow: while a row is copied, the same
+// cells two rows further down are asked for.
+constexpr int kRowsAhead = 2;
+inline void PrefetchRowsAhead(const uint32_t* cells, int count, int cellRow)
+{
+    if (cellRow + kRowsAhead < kTileSide)
+        for (int i = 0; i < count; i += 16)
+            __builtin_prefetch(cells + kRowsAhead * kTileSide + i);
+}
 } // namespace
 
 IPictureDatabase::IPictureDatabase()
@@ -369,7 +380,11 @@ bool IPictureDatabase::pb_get(short row, short column, short count, uint32_t* ds
         if (slot->flags.load(std::memory_order_acquire) & kSlotConstant)
             std::fill_n(dst, n, slot->value.load(std::memory_order_relaxed));
         else if (ITile* t = SegmentTileForRead(slot, c, tileRow))
-            std::memcpy(dst, t->Row(cellRow) + start, size_t(n) * 4);
+        {
+            const uint32_t* cells = t->Row(cellRow) + start;
+            PrefetchRowsAhead(cells, n, cellRow);
+            std::memcpy(dst, cells, size_t(n) * 4);
+        }
         else
             ok = false;
         dst += n;
