@@ -34,15 +34,22 @@ void GiveBackUnused(ITileManager* manager, ITile* t)
 
 int16_t ClampToShort(int v) { return int16_t(std::clamp(v, -32767, 32767)); }
 
-// Rows are mostly read in sweeps, and one tile's part of a row is too short
-// for the hardware prefetcher to follow: while a row is copied, the same
-// cells two rows further down are asked for.
+// Rows are mostly read and written in sweeps, and one tile's part of a row
+// is too short for the hardware prefetcher to follow: while a row is copied,
+// the same cells two rows further down are asked for (for writing, too, so
+// that the lines are owned before the stores reach them).
 constexpr int kRowsAhead = 2;
 inline void PrefetchRowsAhead(const uint32_t* cells, int count, int cellRow)
 {
     if (cellRow + kRowsAhead < kTileSide)
         for (int i = 0; i < count; i += 16)
-            __builtin_prefetch(cells + kRowsAhead * kTileSide + i);
+            __builtin_prefetch(cells + kRowsAhead * kTileSide + i, 0);
+}
+inline void PrefetchRowsAheadForWriting(const uint32_t* cells, int count, int cellRow)
+{
+    if (cellRow + kRowsAhead < kTileSide)
+        for (int i = 0; i < count; i += 16)
+            __builtin_prefetch(cells + kRowsAhead * kTileSide + i, 1);
 }
 } // namespace
 
@@ -410,7 +417,11 @@ bool IPictureDatabase::pb_put(short row, short column, short count, const uint32
         int end = c == last ? (column + count - 1) % kTileSide : kTileSide - 1;
         int n = end - start + 1;
         if (ITile* t = SegmentTileForWrite(GetSlot(c, tileRow), c, tileRow))
-            std::memcpy(t->Row(cellRow) + start, src, size_t(n) * 4);
+        {
+            uint32_t* cells = t->Row(cellRow) + start;
+            PrefetchRowsAheadForWriting(cells, n, cellRow);
+            std::memcpy(cells, src, size_t(n) * 4);
+        }
         else
             ok = false;
         src += n;
