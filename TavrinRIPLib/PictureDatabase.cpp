@@ -5,6 +5,8 @@
 #include "ITileManager.h"
 #include "RIPInternal_p.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -45,6 +47,27 @@ inline void PrefetchRowsAhead(const uint32_t* cells, int count, int cellRow)
         for (int i = 0; i < count; i += 16)
             __builtin_prefetch(cells + kRowsAhead * kTileSide + i, 0);
 }
+// A long run written into a large database passes through the cache only to
+// be pushed out again before anyone reads it: streaming stores skip the read
+// for ownership of each line, which otherwise doubles the memory traffic.
+constexpr int kStreamingMinimumSlots = 64;
+inline bool StreamsRows(const IPictureDatabase* db, int count)
+{
+    return count >= 2 * kTileSide && db->tilesAcross * db->tilesDown >= kStreamingMinimumSlots;
+}
+inline void StreamCells(uint32_t* to, const uint32_t* from, int n)
+{
+    int i = 0;
+    // Ordinary stores up to a 32-byte boundary, then whole vectors.
+    for (; i < n && (reinterpret_cast<uintptr_t>(to + i) & 31) != 0; ++i)
+        to[i] = from[i];
+    for (; i + 8 <= n; i += 8)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
+    for (; i < n; ++i)
+        to[i] = from[i];
+}
+
 inline void PrefetchRowsAheadForWriting(const uint32_t* cells, int count, int cellRow)
 {
     if (cellRow + kRowsAhead < kTileSide)
@@ -410,6 +433,7 @@ bool IPictureDatabase::pb_put(short row, short column, short count, const uint32
         return true;
     const int tileRow = row / kTileSide, cellRow = row % kTileSide;
     const int first = column / kTileSide, last = (column + count - 1) / kTileSide;
+    const bool streaming = StreamsRows(this, count);
     bool ok = true;
     for (int c = first; c <= last; ++c)
     {
@@ -419,13 +443,20 @@ bool IPictureDatabase::pb_put(short row, short column, short count, const uint32
         if (ITile* t = SegmentTileForWrite(GetSlot(c, tileRow), c, tileRow))
         {
             uint32_t* cells = t->Row(cellRow) + start;
-            PrefetchRowsAheadForWriting(cells, n, cellRow);
-            std::memcpy(cells, src, size_t(n) * 4);
+            if (streaming)
+                StreamCells(cells, src, n);
+            else
+            {
+                PrefetchRowsAheadForWriting(cells, n, cellRow);
+                std::memcpy(cells, src, size_t(n) * 4);
+            }
         }
         else
             ok = false;
         src += n;
     }
+    if (streaming)
+        _mm_sfence(); // the cells are seen by every thread that looks next
     if (!ok)
         ITileManager::instance()->ReportTileAccessFailure();
     return ok;

@@ -109,15 +109,20 @@ void BM_MemcpyRowsIn(benchmark::State& state)
 }
 TAVRIN_BENCH(BM_MemcpyRowsIn, benchmark::kMillisecond);
 
+// Reading callers take each row into one row buffer and work on it there.
 void BM_PbGetRowsResident(benchmark::State& state)
 {
     StartRasterCore(4096);
     IPictureDatabase* db = NewPicture();
     PutAllRows(db);
-    std::vector<uint32_t> out(size_t(kSide) * kSide, 1);
+    std::vector<uint32_t> row(kSide);
     for (auto _ : state)
     {
-        GetAllRows(db, out.data());
+        for (int y = 0; y < kSide; ++y)
+        {
+            db->pb_get(short(y), 0, short(kSide), row.data());
+            benchmark::DoNotOptimize(row.data());
+        }
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kRowBytes) * kSide);
@@ -128,11 +133,14 @@ TAVRIN_BENCH(BM_PbGetRowsResident, benchmark::kMillisecond);
 void BM_MemcpyRowsOut(benchmark::State& state)
 {
     std::vector<uint32_t> source(Image());
-    std::vector<uint32_t> out(size_t(kSide) * kSide, 1);
+    std::vector<uint32_t> row(kSide);
     for (auto _ : state)
     {
         for (int y = 0; y < kSide; ++y)
-            std::memcpy(out.data() + size_t(y) * kSide, source.data() + size_t(y) * kSide, kRowBytes);
+        {
+            std::memcpy(row.data(), source.data() + size_t(y) * kSide, kRowBytes);
+            benchmark::DoNotOptimize(row.data());
+        }
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kRowBytes) * kSide);
