@@ -307,7 +307,7 @@ TEST_F(PictureDatabaseTest, LongRunsAtAnyColumnLandExactly)
     for (int column : {0, 1, 7, 239, 240, 333})
     {
         const int count = 2400 - column - 5;
-        std::vector<uint32_t> row(size_t(count));
+        std::vector<uint32_t> row(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
             row[size_t(i)] = PatternCell(uint32_t(column), column, i);
         ASSERT_TRUE(db->pb_put(short(column), short(column), short(count), row.data()));
