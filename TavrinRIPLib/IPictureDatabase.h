@@ -170,8 +170,27 @@ public:
     IPictureDatabase* aliasedBy;
 
 private:
-    ITile* SegmentTileForRead(ITileControl* slot, int column, int row);
-    ITile* SegmentTileForWrite(ITileControl* slot, int column, int row);
+    // The tile of a run's segment: the one in memory, touched (and marked
+    // changed for a write), or else loaded.
+    ITile* SegmentTileForRead(ITileControl* slot, int column, int row)
+    {
+        if (ITile* t = slot->RGetTile(false))
+        {
+            t->Touch();
+            return t;
+        }
+        return load_tile(short(column), short(row), false, false, false);
+    }
+    ITile* SegmentTileForWrite(ITileControl* slot, int column, int row)
+    {
+        if (ITile* t = slot->RGetTile(false))
+        {
+            t->Touch();
+            slot->DirtyTile(t);
+            return t;
+        }
+        return load_tile(short(column), short(row), true, false, false);
+    }
     void ReserveForRow(int tileRow, int firstColumn, int lastColumn);
     void ReserveForColumn(int tileColumn, int firstRow, int lastRow);
     void PlaceTile(ITile* tile, ITileControl* slot, int column, int row);

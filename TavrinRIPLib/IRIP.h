@@ -55,6 +55,12 @@ struct HostInfoStorage
     static char tempFileLocation[1024];
 };
 
+// Start-up, in this order: the host's callbacks, SetTempFileName,
+// SetSystemPreferences, init (which also lets the allocators below reach the
+// tile manager), then SetPhysicalMemoryUsage, which sizes the tile budget and
+// chooses the tile client once. The swap file lives in the user's cache
+// folder ($XDG_CACHE_HOME/Tavrin) unless SetSystemPreferences names another
+// volume; RIP_terminate deletes it.
 class IRIP
 {
 public:

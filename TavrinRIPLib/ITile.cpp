@@ -111,7 +111,7 @@ std::string ITile::GetDataAsText(int width, int height, bool checksum)
 
 ITileControl::ITileControl()
     : bounds{kBoundsNotComputed, kBoundsNotComputed}, tile(nullptr), flags(0), value(0), swapOffset(0),
-      caches{nullptr, nullptr, nullptr, nullptr}, cacheStale{{1}, {1}, {1}, {1}}
+      caches{nullptr, nullptr, nullptr, nullptr}, cacheStale(kAllStale)
 {
 }
 
@@ -123,8 +123,8 @@ void ITileControl::FreeCaches()
     {
         std::free(caches[i]);
         caches[i] = nullptr;
-        cacheStale[i].store(1, std::memory_order_relaxed);
     }
+    cacheStale.store(kAllStale, std::memory_order_relaxed);
 }
 
 ITileControl& ITileControl::operator=(const ITileControl& other)
@@ -165,7 +165,7 @@ void ITileControl::RSwapBounds(ITileControl& other)
     other.FreeCaches();
 }
 
-void ITileControl::DirtyTile(ITile* t)
+void ITileControl::MarkChanged(ITile* t)
 {
     if (flags.load(std::memory_order_relaxed) & (kSlotConstant | kSlotAliased))
         ClearFlags(kSlotConstant | kSlotAliased);
@@ -192,10 +192,10 @@ bool ITileControl::GetCacheTile(cache_type type, void*& buffer)
     if (caches[i])
     {
         buffer = caches[i];
-        return cacheStale[i].load(std::memory_order_relaxed) != 0;
+        return IsCacheStale(i);
     }
     caches[i] = std::malloc(cache_type_to_size[i]);
-    cacheStale[i].store(1, std::memory_order_relaxed);
+    cacheStale.fetch_or(1u << (8 * i), std::memory_order_relaxed);
     buffer = caches[i];
     return true;
 }
@@ -204,7 +204,7 @@ void ITileControl::ValidateCache(cache_type type)
 {
     int i = int(type);
     if (i >= 0 && i <= 3)
-        cacheStale[i].store(0, std::memory_order_relaxed);
+        cacheStale.fetch_and(~(1u << (8 * i)), std::memory_order_relaxed);
 }
 
 void ITileControl::DisposeCache() { FreeCaches(); }

@@ -110,6 +110,7 @@ public:
     };
     static constexpr uint32_t cache_type_to_size[4] = {57600, 14400, 3600, 900};
     static constexpr uint32_t kBoundsNotComputed = 0xEFEF;
+    static constexpr uint32_t kAllStale = 0x01010101;
 
     ITileControl();
     ~ITileControl();
@@ -129,7 +130,13 @@ public:
     void RCopyBounds(const ITileControl& other);
     void RSwapBounds(ITileControl& other);
     // A write: the cell stops being constant or aliased and the tile is dirty.
-    void DirtyTile(ITile* t);
+    void DirtyTile(ITile* t)
+    {
+        // Mostly both are so already: plain loads, no locked instructions.
+        if ((flags.load(std::memory_order_relaxed) & (kSlotConstant | kSlotAliased)) || !t ||
+            (t->flags.load(std::memory_order_relaxed) & (kTileDirty | kTileConstant)) != kTileDirty)
+            MarkChanged(t);
+    }
 
     bool GetCacheTile(cache_type type, void*& buffer);
     void ValidateCache(cache_type type);
@@ -146,12 +153,14 @@ public:
     static bool alias_tile_for_undo(ITileControl* cell, ITileControl* undoCell);
     static bool unalias_tile_for_undo(ITileControl* cell, ITileControl* undoCell);
 
+    // Every read and write of a cell passes here, so the four stale bytes
+    // are one word: one load when they are stale already, as they mostly are.
     void MarkCachesStale()
     {
-        for (auto& stale : cacheStale)
-            if (!stale.load(std::memory_order_relaxed))
-                stale.store(1, std::memory_order_relaxed);
+        if (cacheStale.load(std::memory_order_relaxed) != kAllStale)
+            cacheStale.store(kAllStale, std::memory_order_relaxed);
     }
+    bool IsCacheStale(int type) const { return (cacheStale.load(std::memory_order_relaxed) >> (8 * type)) & 1; }
     bool HasFlags(uint32_t f) const { return (flags.load(std::memory_order_relaxed) & f) != 0; }
     void SetFlags(uint32_t f) { flags.fetch_or(f, std::memory_order_relaxed); }
     void ClearFlags(uint32_t f) { flags.fetch_and(~f, std::memory_order_relaxed); }
@@ -162,8 +171,9 @@ public:
     std::atomic<uint32_t> value;
     uint64_t swapOffset;
     void* caches[4];
-    std::atomic<uint8_t> cacheStale[4];
+    std::atomic<uint32_t> cacheStale; // byte i is 1 when the cache of type i must be rebuilt
 
 private:
+    void MarkChanged(ITile* t);
     void FreeCaches();
 };

@@ -9,6 +9,8 @@
 
 #include "Platform/Memory/Memory.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -63,6 +65,10 @@ int64_t ClampPercent(int percent) { return std::clamp(percent, 0, 100); }
 
 void ReportSwapFileError()
 {
+    // The host's alert is user interface: a painting thread leaves the latch
+    // for the next report outside a parallel region.
+    if (omp_in_parallel())
+        return;
     if (showSwapFileError.exchange(false))
         if (RIPStopAlertCallback alert = HostInfoStorage::pfnAppStopAlertCallback)
             alert(kRIPAlertSwapFileError);
@@ -626,7 +632,18 @@ bool ITileManager::write_dirty_buffer()
 
 void ITileManager::ReportTileAccessFailure()
 {
-    if (!tileAccessError.exchange(true))
-        if (RIPStopAlertCallback alert = HostInfoStorage::pfnAppStopAlertCallback)
-            alert(kRIPAlertDiskError);
+    tileAccessError.store(true);
+    // Once per setting of the latch, and never from a painting thread: the
+    // host's alert is user interface. The host may also poll the latch.
+    if (omp_in_parallel() || tileAccessAlerted.exchange(true))
+        return;
+    if (RIPStopAlertCallback alert = HostInfoStorage::pfnAppStopAlertCallback)
+        alert(kRIPAlertDiskError);
+}
+
+void ITileManager::SetTileAccessError(bool on)
+{
+    tileAccessError.store(on);
+    if (!on)
+        tileAccessAlerted.store(false);
 }

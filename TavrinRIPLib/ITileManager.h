@@ -89,9 +89,10 @@ public:
     void SetTempFileOverflow(bool on) { tempFileOverflow.store(on); }
     bool GetTempFileOpen() { return tempFileOpen.load(); }
     // Set when a run accessor could not obtain a tile and passed over cells;
-    // the stop alert goes out once each time the latch is set.
+    // the stop alert (75) goes out once each time the latch is set, from the
+    // first failure outside a parallel region.
     bool GetTileAccessError() { return tileAccessError.load(); }
-    void SetTileAccessError(bool on) { tileAccessError.store(on); }
+    void SetTileAccessError(bool on);
     void ReportTileAccessFailure();
 
     // Swap file.
@@ -123,6 +124,7 @@ public:
     uint64_t slotSize = 0;
     std::atomic<bool> diskError{false};
     std::atomic<bool> tileAccessError{false};
+    std::atomic<bool> tileAccessAlerted{false};
     bool budgetComputed = false;
     bool swapCreationFailed = false; // reported; no new alert until a file is made
     TileSlabs* slabs;

@@ -5,6 +5,8 @@
 #include "ITileManager.h"
 #include "RIPInternal_p.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -33,6 +35,45 @@ void GiveBackUnused(ITileManager* manager, ITile* t)
 }
 
 int16_t ClampToShort(int v) { return int16_t(std::clamp(v, -32767, 32767)); }
+
+// Rows are mostly read and written in sweeps, and one tile's part of a row
+// is too short for the hardware prefetcher to follow: while a row is copied,
+// the same cells two rows further down are asked for (for writing, too, so
+// that the lines are owned before the stores reach them).
+constexpr int kRowsAhead = 2;
+inline void PrefetchRowsAhead(const uint32_t* cells, int count, int cellRow)
+{
+    if (cellRow + kRowsAhead < kTileSide)
+        for (int i = 0; i < count; i += 16)
+            __builtin_prefetch(cells + kRowsAhead * kTileSide + i, 0);
+}
+// A long run written into a large database passes through the cache only to
+// be pushed out again before anyone reads it: streaming stores skip the read
+// for ownership of each line, which otherwise doubles the memory traffic.
+constexpr int kStreamingMinimumSlots = 64;
+inline bool StreamsRows(const IPictureDatabase* db, int count)
+{
+    return count >= 2 * kTileSide && db->tilesAcross * db->tilesDown >= kStreamingMinimumSlots;
+}
+inline void StreamCells(uint32_t* to, const uint32_t* from, int n)
+{
+    int i = 0;
+    // Ordinary stores up to a 32-byte boundary, then whole vectors.
+    for (; i < n && (reinterpret_cast<uintptr_t>(to + i) & 31) != 0; ++i)
+        to[i] = from[i];
+    for (; i + 8 <= n; i += 8)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
+    for (; i < n; ++i)
+        to[i] = from[i];
+}
+
+inline void PrefetchRowsAheadForWriting(const uint32_t* cells, int count, int cellRow)
+{
+    if (cellRow + kRowsAhead < kTileSide)
+        for (int i = 0; i < count; i += 16)
+            __builtin_prefetch(cells + kRowsAhead * kTileSide + i, 1);
+}
 } // namespace
 
 IPictureDatabase::IPictureDatabase()
@@ -326,7 +367,7 @@ void IPictureDatabase::ReserveForRow(int tileRow, int firstColumn, int lastColum
     for (int c = firstColumn; c <= lastColumn; ++c)
     {
         ITileControl* slot = GetSlot(c, tileRow);
-        if (!slot->HasFlags(kSlotConstant) && !slot->RGetTile(false))
+        if (!slot->HasFlags(kSlotConstant) && !slot->tile.load(std::memory_order_relaxed))
             ++missing;
     }
     if (missing)
@@ -341,33 +382,13 @@ void IPictureDatabase::ReserveForColumn(int tileColumn, int firstRow, int lastRo
     for (int r = firstRow; r <= lastRow; ++r)
     {
         ITileControl* slot = GetSlot(tileColumn, r);
-        if (!slot->HasFlags(kSlotConstant) && !slot->RGetTile(false))
+        if (!slot->HasFlags(kSlotConstant) && !slot->tile.load(std::memory_order_relaxed))
             ++missing;
     }
     if (missing)
         ITileManager::instance()->virtual_reserve_pages(missing);
 }
 
-ITile* IPictureDatabase::SegmentTileForRead(ITileControl* slot, int column, int row)
-{
-    if (ITile* t = slot->RGetTile(false))
-    {
-        t->Touch();
-        return t;
-    }
-    return load_tile(short(column), short(row), false, false, false);
-}
-
-ITile* IPictureDatabase::SegmentTileForWrite(ITileControl* slot, int column, int row)
-{
-    if (ITile* t = slot->RGetTile(false))
-    {
-        t->Touch();
-        slot->DirtyTile(t);
-        return t;
-    }
-    return load_tile(short(column), short(row), true, false, false);
-}
 
 bool IPictureDatabase::pb_get(short row, short column, short count, uint32_t* dst)
 {
@@ -389,7 +410,11 @@ bool IPictureDatabase::pb_get(short row, short column, short count, uint32_t* ds
         if (slot->flags.load(std::memory_order_acquire) & kSlotConstant)
             std::fill_n(dst, n, slot->value.load(std::memory_order_relaxed));
         else if (ITile* t = SegmentTileForRead(slot, c, tileRow))
-            std::memcpy(dst, t->Row(cellRow) + start, size_t(n) * 4);
+        {
+            const uint32_t* cells = t->Row(cellRow) + start;
+            PrefetchRowsAhead(cells, n, cellRow);
+            std::memcpy(dst, cells, size_t(n) * 4);
+        }
         else
             ok = false;
         dst += n;
@@ -408,6 +433,7 @@ bool IPictureDatabase::pb_put(short row, short column, short count, const uint32
         return true;
     const int tileRow = row / kTileSide, cellRow = row % kTileSide;
     const int first = column / kTileSide, last = (column + count - 1) / kTileSide;
+    const bool streaming = StreamsRows(this, count);
     bool ok = true;
     for (int c = first; c <= last; ++c)
     {
@@ -415,11 +441,22 @@ bool IPictureDatabase::pb_put(short row, short column, short count, const uint32
         int end = c == last ? (column + count - 1) % kTileSide : kTileSide - 1;
         int n = end - start + 1;
         if (ITile* t = SegmentTileForWrite(GetSlot(c, tileRow), c, tileRow))
-            std::memcpy(t->Row(cellRow) + start, src, size_t(n) * 4);
+        {
+            uint32_t* cells = t->Row(cellRow) + start;
+            if (streaming)
+                StreamCells(cells, src, n);
+            else
+            {
+                PrefetchRowsAheadForWriting(cells, n, cellRow);
+                std::memcpy(cells, src, size_t(n) * 4);
+            }
+        }
         else
             ok = false;
         src += n;
     }
+    if (streaming)
+        _mm_sfence(); // the cells are seen by every thread that looks next
     if (!ok)
         ITileManager::instance()->ReportTileAccessFailure();
     return ok;

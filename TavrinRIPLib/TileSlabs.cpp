@@ -4,12 +4,17 @@
 
 #include "Platform/Memory/PageMemory.h"
 
-TileSlabs::TileSlabs() : stride(Platform::RoundUpToPages(kTileBytes)) {}
+TileSlabs::TileSlabs()
+    : stride(Platform::RoundUpToPages(kTileBytes)),
+      slabBytes((stride * kBlocksPerSlab + Platform::LargePageSize() - 1) / Platform::LargePageSize() *
+                Platform::LargePageSize())
+{
+}
 
 TileSlabs::~TileSlabs()
 {
     for (char* slab : slabs)
-        Platform::UnmapPages(slab, stride * kBlocksPerSlab);
+        Platform::UnmapPages(slab, slabBytes);
 }
 
 uint32_t* TileSlabs::Take()
@@ -17,7 +22,7 @@ uint32_t* TileSlabs::Take()
     std::lock_guard<std::mutex> hold(lock);
     if (freeBlocks.empty())
     {
-        auto* slab = static_cast<char*>(Platform::MapPages(stride * kBlocksPerSlab));
+        auto* slab = static_cast<char*>(Platform::MapLargePages(slabBytes));
         if (!slab)
             return nullptr;
         slabs.push_back(slab);

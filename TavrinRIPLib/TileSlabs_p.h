@@ -13,7 +13,8 @@
 class TileSlabs
 {
 public:
-    static constexpr size_t kBlocksPerSlab = 16;
+    // Seventeen page-aligned blocks fill two large pages.
+    static constexpr size_t kBlocksPerSlab = 17;
 
     TileSlabs();
     ~TileSlabs();
@@ -34,6 +35,7 @@ public:
 private:
     std::mutex lock;
     size_t stride;
+    size_t slabBytes;
     std::vector<char*> slabs;
     std::vector<uint32_t*> freeBlocks; // taken from the back: the most recently used first
 };

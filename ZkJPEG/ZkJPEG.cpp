@@ -3,6 +3,8 @@
 // has only trivially destructible locals, so a jump never skips a destructor.
 #include "ZkJPEG.h"
 
+#include "ZkCore/IZkFile.h"
+
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -524,9 +526,9 @@ void jpeg_buffer_src(jpeg_decompress_struct* cinfo, const void* data, size_t len
     s->length = length;
 }
 
-JpegInfo* JpegWriteCreate(IJpegByteFile* file, std::ostream* stream, int width, int height, int components,
-                          uint8_t colourSpace, bool progressive, float quality, float smoothing, uint16_t resolution,
-                          const void* profile, uint32_t profileLength)
+JpegInfo* JpegWriteCreateByteFile(IJpegByteFile* file, std::ostream* stream, int width, int height, int components,
+                                  uint8_t colourSpace, bool progressive, float quality, float smoothing,
+                                  uint16_t resolution, const void* profile, uint32_t profileLength)
 {
     JpegInfo* info = NewHandle();
     if (!info)
@@ -586,7 +588,7 @@ int JpegWriteDestroy(JpegInfo* info)
     return result;
 }
 
-JpegInfo* JpegReadCreateTFile(IJpegByteFile* file)
+JpegInfo* JpegReadCreateByteFile(IJpegByteFile* file)
 {
     JpegInfo* info = NewHandle();
     if (!info)
@@ -699,4 +701,68 @@ void JpegInfoFree(JpegInfo* info)
     }
     std::free(info->errorRecord);
     info->errorRecord = nullptr;
+    delete info->fileAdapter;
+    info->fileAdapter = nullptr;
+}
+
+namespace
+{
+// The core file object as the byte file the sources and destinations use.
+class ZkFileBytes final : public IJpegByteFile
+{
+public:
+    explicit ZkFileBytes(IZkFile* file) : file(file) {}
+    ZkResult Read(void* buffer, unsigned long count, unsigned long* done) override
+    {
+        return file->Read(buffer, count, done);
+    }
+    ZkResult Write(const void* buffer, unsigned long count, unsigned long* done) override
+    {
+        return file->Write(buffer, count, done);
+    }
+    ZkResult Seek(long long offset, SeekOrigin origin) override
+    {
+        IZkFile::EFileSeekType type = origin == kFromStart     ? IZkFile::kSeekFromStart
+                                      : origin == kFromCurrent ? IZkFile::kSeekFromCurrent
+                                                               : IZkFile::kSeekFromEnd;
+        return file->Seek(offset, type);
+    }
+    ZkResult Flush() override { return file->Flush(); }
+
+private:
+    IZkFile* file;
+};
+
+// Hands the handle the adapter it frees; a handle whose adapter could not be
+// had is marked failed.
+JpegInfo* AdoptAdapter(JpegInfo* info, ZkFileBytes* adapter)
+{
+    if (!info)
+    {
+        delete adapter;
+        return nullptr;
+    }
+    info->fileAdapter = adapter;
+    return info;
+}
+} // namespace
+
+JpegInfo* JpegWriteCreate(IZkFile* file, std::ostream* stream, int width, int height, int components,
+                          uint8_t colourSpace, bool progressive, float quality, float smoothing, uint16_t resolution,
+                          const void* profile, uint32_t profileLength)
+{
+    ZkFileBytes* adapter = file ? new (std::nothrow) ZkFileBytes(file) : nullptr;
+    if (file && !adapter)
+        return nullptr;
+    return AdoptAdapter(JpegWriteCreateByteFile(adapter, stream, width, height, components, colourSpace, progressive,
+                                                quality, smoothing, resolution, profile, profileLength),
+                        adapter);
+}
+
+JpegInfo* JpegReadCreateTFile(IZkFile* file)
+{
+    ZkFileBytes* adapter = file ? new (std::nothrow) ZkFileBytes(file) : nullptr;
+    if (file && !adapter)
+        return nullptr;
+    return AdoptAdapter(JpegReadCreateByteFile(adapter), adapter);
 }

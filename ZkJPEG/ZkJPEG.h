@@ -18,6 +18,7 @@ struct jpeg_compress_struct;
 struct jpeg_decompress_struct;
 struct JpegErrorRecord;
 class membuffer;
+class IZkFile;
 
 // The byte file the layer reads and writes: the operations it needs of the
 // core file object, so that a file adapter can serve it. Results are the core
@@ -50,6 +51,7 @@ struct JpegInfo
     jpeg_compress_struct* compress = nullptr;
     jpeg_decompress_struct* decompress = nullptr;
     JpegErrorRecord* errorRecord = nullptr;
+    IJpegByteFile* fileAdapter = nullptr; // the core file form's adapter, freed with the handle
 };
 
 // Results of JpegWriteDestroy.
@@ -60,21 +62,29 @@ enum : int
     kJpegWriteFailed = -1,  // the file could not be finished (it is incomplete)
 };
 
-// A writer into file, or into stream when file is null. quality and
-// smoothing are 0..1; resolution in dots per inch; colourSpace is the
-// codec's J_COLOR_SPACE. The profile (may be null) is cut into APP2 markers of
-// at most 64,768 bytes. Null only when the handle itself cannot be had.
-JpegInfo* JpegWriteCreate(IJpegByteFile* file, std::ostream* stream, int width, int height, int components,
+// A writer into the open core file, or into stream when file is null.
+// quality and smoothing are 0..1; resolution in dots per inch; colourSpace is
+// the codec's J_COLOR_SPACE. The profile (may be null) is cut into APP2
+// markers of at most 64,768 bytes. Null only when the handle itself cannot be
+// had. The file stays the caller's.
+JpegInfo* JpegWriteCreate(IZkFile* file, std::ostream* stream, int width, int height, int components,
                           uint8_t colourSpace, bool progressive, float quality, float smoothing, uint16_t resolution,
                           const void* profile, uint32_t profileLength);
+// The same over any byte file.
+JpegInfo* JpegWriteCreateByteFile(IJpegByteFile* file, std::ostream* stream, int width, int height, int components,
+                                  uint8_t colourSpace, bool progressive, float quality, float smoothing,
+                                  uint16_t resolution, const void* profile, uint32_t profileLength);
 // 0 when the row was written; 1 when all rows were written already or the
 // codec did not take it.
 int JpegWriteScanline(JpegInfo* info, const void* row);
 // Finishes the file and frees the handle.
 int JpegWriteDestroy(JpegInfo* info);
 
-// A reader over a byte file, gathering any ICC profile.
-JpegInfo* JpegReadCreateTFile(IJpegByteFile* file);
+// A reader over the open core file, gathering any ICC profile; it reads
+// from the file's start. The file stays the caller's.
+JpegInfo* JpegReadCreateTFile(IZkFile* file);
+// The same over any byte file.
+JpegInfo* JpegReadCreateByteFile(IJpegByteFile* file);
 // A reader over a memory block (which must outlive it), without a profile.
 JpegInfo* JpegReadCreate(const void* data, size_t length);
 // 0 when a row was decoded into row (rowBytes long); 1 when all rows were

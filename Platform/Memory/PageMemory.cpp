@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
+
 namespace Platform
 {
 size_t PageSize()
@@ -26,6 +28,32 @@ void* MapPages(size_t bytes)
         return nullptr;
     void* p = mmap(nullptr, RoundUpToPages(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return p == MAP_FAILED ? nullptr : p;
+}
+
+size_t LargePageSize() { return size_t(2) << 20; }
+
+void* MapLargePages(size_t bytes)
+{
+    if (bytes == 0)
+        return nullptr;
+    const size_t large = LargePageSize();
+    bytes = RoundUpToPages(bytes);
+    // Map more, then trim to a large-page boundary at both ends.
+    size_t span = bytes + large;
+    void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    uintptr_t aligned = (start + large - 1) & ~uintptr_t(large - 1);
+    if (aligned > start)
+        munmap(p, aligned - start);
+    uintptr_t end = start + span, used = aligned + bytes;
+    if (end > used)
+        munmap(reinterpret_cast<void*>(used), end - used);
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(aligned);
 }
 
 void UnmapPages(void* pages, size_t bytes)

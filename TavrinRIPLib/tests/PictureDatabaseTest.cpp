@@ -298,3 +298,25 @@ TEST_F(PictureDatabaseTest, FreeingADatabaseReleasesItsSwapSlots)
         used += Manager()->slotMap[i];
     EXPECT_EQ(used, 0u) << "every slot is free again";
 }
+
+TEST_F(PictureDatabaseTest, LongRunsAtAnyColumnLandExactly)
+{
+    // A large database and long runs: the rows stream past the cache.
+    StartRasterCore();
+    IPictureDatabase* db = NewDatabase(2400, 240 * 7, 0xEEEEEEEEu); // 70 slots
+    for (int column : {0, 1, 7, 239, 240, 333})
+    {
+        const int count = 2400 - column - 5;
+        std::vector<uint32_t> row(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            row[size_t(i)] = PatternCell(uint32_t(column), column, i);
+        ASSERT_TRUE(db->pb_put(short(column), short(column), short(count), row.data()));
+        std::vector<uint32_t> back(2400);
+        ASSERT_TRUE(db->pb_get(short(column), 0, 2400, back.data()));
+        for (int x = 0; x < 2400; ++x)
+        {
+            uint32_t expected = x < column || x >= column + count ? 0xEEEEEEEEu : row[size_t(x - column)];
+            ASSERT_EQ(back[size_t(x)], expected) << "column " << column << ", cell " << x;
+        }
+    }
+}

@@ -85,6 +85,8 @@ void RasterCoreTest::TearDown()
     rip->SetSystemPreferences("");
     rip->SetTileServerToMemorySwap(true);
     showSwapFileError.store(false);
+    HostInfoStorage::gSystemReservedMemory = 0;
+    HostInfoStorage::gTileServerIPCMemSwapPossible = false;
     TileServerController::SetServerClientFactory(nullptr);
     Platform::SetPhysicalMemoryOverride(0);
     hadCacheHome ? setenv("XDG_CACHE_HOME", savedCacheHome.c_str(), 1) : unsetenv("XDG_CACHE_HOME");

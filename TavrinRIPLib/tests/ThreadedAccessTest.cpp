@@ -79,3 +79,29 @@ TEST_F(ThreadedAccessTest, ConstantTilesReadByManyThreads)
     }
     EXPECT_EQ(wrong.load(), 0);
 }
+
+TEST_F(ThreadedAccessTest, PaintingThreadsLatchFailuresWithoutAlerting)
+{
+    StartRasterCore();
+    LimitTiles(8);
+    std::vector<ITile*> grabbed;
+    for (int i = 0; i < 8; ++i)
+        grabbed.push_back(Manager()->grab_tile());
+    IPictureDatabase* db = NewDatabase(480, 480, 0);
+    std::atomic<int> refused{0};
+#pragma omp parallel for num_threads(4)
+    for (int y = 0; y < 16; ++y)
+    {
+        uint32_t row[480] = {};
+        if (!db->pb_put(short(y), 0, 480, row))
+            refused.fetch_add(1);
+    }
+    EXPECT_EQ(refused.load(), 16);
+    EXPECT_TRUE(Manager()->GetTileAccessError());
+    EXPECT_TRUE(alerts.empty()) << "no alert from a painting thread";
+    uint32_t cell = 0;
+    EXPECT_FALSE(db->pb_put(0, 0, 1, &cell));
+    EXPECT_EQ(alerts, std::vector<short>{75}) << "the next failure on the main thread alerts";
+    for (ITile* t : grabbed)
+        Manager()->ungrab_tile(t);
+}

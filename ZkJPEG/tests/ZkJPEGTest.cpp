@@ -1,5 +1,8 @@
 #include "ZkJPEG/ZkJPEG.h"
 
+#include "ZkCore/TZkFile.h"
+#include "ZkCore/TZkStringUTF8.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +11,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 extern "C" {
 #include <jerror.h>
@@ -87,7 +93,7 @@ std::vector<uint8_t> Write(const std::vector<uint8_t>& profile, float quality = 
     const bool expectSuccess = destroyResult == nullptr;
     std::ostringstream stream;
     std::vector<uint8_t> rgb = Image();
-    JpegInfo* info = JpegWriteCreate(file, file ? nullptr : &stream, kWidth, kHeight, 3, JCS_RGB, false, quality,
+    JpegInfo* info = JpegWriteCreateByteFile(file, file ? nullptr : &stream, kWidth, kHeight, 3, JCS_RGB, false, quality,
                                      0.0f, 300, profile.empty() ? nullptr : profile.data(), uint32_t(profile.size()));
     EXPECT_NE(info, nullptr);
     if (expectSuccess)
@@ -155,7 +161,7 @@ TEST(ZkJPEGTest, RoundTripWithProfileOverTwoMarkers)
 
     MemoryFile file;
     file.bytes = jpeg;
-    JpegInfo* info = JpegReadCreateTFile(&file);
+    JpegInfo* info = JpegReadCreateByteFile(&file);
     ASSERT_NE(info, nullptr);
     ASSERT_EQ(info->error, 0);
     EXPECT_EQ(info->width, uint32_t(kWidth));
@@ -212,7 +218,7 @@ TEST(ZkJPEGTest, ChunksJoinInFileOrder)
     jpeg[markers[1].offset + 16] = 1;
     MemoryFile file;
     file.bytes = jpeg;
-    JpegInfo* info = JpegReadCreateTFile(&file);
+    JpegInfo* info = JpegReadCreateByteFile(&file);
     ASSERT_EQ(info->error, 0);
     const uint8_t* gathered = nullptr;
     uint32_t length = 0;
@@ -257,7 +263,7 @@ TEST(ZkJPEGTest, TruncatedDataWarnsAndStillDecodes)
     {
         MemoryFile file;
         file.bytes = jpeg;
-        JpegInfo* info = fromFile ? JpegReadCreateTFile(&file) : JpegReadCreate(jpeg.data(), jpeg.size());
+        JpegInfo* info = fromFile ? JpegReadCreateByteFile(&file) : JpegReadCreate(jpeg.data(), jpeg.size());
         ASSERT_NE(info, nullptr);
         ASSERT_EQ(info->error, 0);
         std::vector<uint8_t> row(info->rowBytes);
@@ -279,7 +285,7 @@ TEST(ZkJPEGTest, EmptyAndBrokenInputFailsWithoutCrashing)
     EXPECT_EQ(JpegReadDestroy(empty), 0);
 
     MemoryFile nothing;
-    JpegInfo* emptyFile = JpegReadCreateTFile(&nothing);
+    JpegInfo* emptyFile = JpegReadCreateByteFile(&nothing);
     EXPECT_EQ(emptyFile->error, 1);
     EXPECT_EQ(emptyFile->decompress->err->msg_code, int(JERR_INPUT_EMPTY));
     JpegReadDestroy(emptyFile);
@@ -293,7 +299,7 @@ TEST(ZkJPEGTest, EmptyAndBrokenInputFailsWithoutCrashing)
         JpegReadDestroy(info);
         MemoryFile file;
         file.bytes.assign(jpeg.begin(), jpeg.begin() + long(keep));
-        JpegInfo* fromFile = JpegReadCreateTFile(&file);
+        JpegInfo* fromFile = JpegReadCreateByteFile(&file);
         EXPECT_EQ(fromFile->error, 1) << keep;
         JpegReadDestroy(fromFile);
     }
@@ -367,4 +373,56 @@ TEST(ZkJPEGTest, ProgressiveGreyRoundTrip)
             EXPECT_NEAR(int(row[size_t(x)]), int(grey[size_t(y * w + x)]), 12);
     }
     EXPECT_EQ(JpegReadDestroy(reader), 0);
+}
+
+// The core file form: a real file on disk, written and read back with its
+// profile, through the file object the application's JPEG code hands in.
+TEST(ZkJPEGTest, CoreFileRoundTripKeepsTheProfile)
+{
+    char folderTemplate[] = "/tmp/zkjpeg-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    std::string path = std::string(folderTemplate) + "/picture.jpg";
+
+    TZkFile* file = nullptr;
+    TZkFile::Create(&file, 0, 0);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->SetWithFullPathName(TZkStringUTF8(path.c_str()), false), kZkNoErr);
+    ASSERT_EQ(file->CreateOnDisk(), kZkNoErr);
+    ASSERT_EQ(file->Open(), kZkNoErr);
+
+    std::vector<uint8_t> profile = Profile(70000); // two markers
+    std::vector<uint8_t> rgb = Image();
+    JpegInfo* writer = JpegWriteCreate(file, nullptr, kWidth, kHeight, 3, JCS_RGB, false, 0.9f, 0.0f, 300,
+                                       profile.data(), uint32_t(profile.size()));
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(writer->error, 0);
+    for (int y = 0; y < kHeight; ++y)
+        EXPECT_EQ(JpegWriteScanline(writer, &rgb[size_t(y * kWidth * 3)]), 0);
+    EXPECT_EQ(JpegWriteDestroy(writer), kJpegWriteClean);
+
+    JpegInfo* reader = JpegReadCreateTFile(file);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->error, 0);
+    EXPECT_EQ(reader->width, uint32_t(kWidth));
+    EXPECT_EQ(reader->height, uint32_t(kHeight));
+    std::vector<uint8_t> row(reader->rowBytes);
+    for (int y = 0; y < kHeight; ++y)
+        EXPECT_EQ(JpegReadScanline(reader, row.data()), 0);
+    const uint8_t* read = nullptr;
+    uint32_t length = 0;
+    EXPECT_EQ(JpegReadGetColorProfileBuffer(reader, &read, &length), 1);
+    ASSERT_EQ(length, profile.size());
+    EXPECT_EQ(std::memcmp(read, profile.data(), length), 0);
+    JpegReadDestroy(reader);
+
+    EXPECT_EQ(file->Close(), kZkNoErr);
+    EXPECT_EQ(file->Remove(false), kZkNoErr);
+    file->Release();
+    rmdir(folderTemplate);
+
+    // A null core file and no stream is a failed writer, not a crash.
+    JpegInfo* nothing = JpegReadCreateTFile(static_cast<IZkFile*>(nullptr));
+    ASSERT_NE(nothing, nullptr);
+    EXPECT_EQ(nothing->error, 1);
+    JpegReadDestroy(nothing);
 }

@@ -39,3 +39,15 @@ TEST(PageMemory, DiscardedPagesStayUsable)
     EXPECT_EQ(p[page], 1);
     Platform::UnmapPages(p, 2 * page);
 }
+
+TEST(PageMemory, LargePagesAreAlignedToTheirSize)
+{
+    const size_t large = Platform::LargePageSize();
+    auto* p = static_cast<uint8_t*>(Platform::MapLargePages(2 * large));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % large, 0u);
+    std::memset(p, 3, 2 * large);
+    EXPECT_EQ(p[2 * large - 1], 3);
+    Platform::UnmapPages(p, 2 * large);
+    EXPECT_EQ(Platform::MapLargePages(0), nullptr);
+}
