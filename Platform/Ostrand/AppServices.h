@@ -1,0 +1,115 @@
+// The application-services facade as the lower libraries see it.
+//
+// The UI framework's public interface: the application implements these
+// interfaces once (AppServicesImpl, in LoaderApp) and installs a maker with
+// SetAppServicesFactory before anything calls _AppServices(). Lower libraries
+// only call through the interfaces, so there is no link cycle. Tests install
+// an implementation of their own.
+//
+// Only the operations the core libraries use are declared so far; the full
+// facade has 21 bases in a fixed order and grows here as subsystems need it.
+#pragma once
+
+#include <string>
+
+class TZkStringUTF8;
+struct Rect;
+
+namespace Halvane::Tavrin::DataBinding
+{
+class IDataSource;
+}
+
+namespace Halvane::Tavrin::Framework
+{
+
+class IAppServices
+{
+public:
+    virtual ~IAppServices() = default;
+    virtual void addLogLine(const std::string& line) = 0;
+    virtual bool checkOS() = 0;
+    // Asks the raster core to make room for bytes before the caller
+    // allocates pixel storage; the answer is advisory.
+    virtual bool memoryPrepare(unsigned long bytes) = 0;
+};
+
+class IBrandServices
+{
+public:
+    virtual ~IBrandServices() = default;
+    virtual std::wstring getShortProductName() = 0;
+    virtual std::wstring getSimpleProductName() = 0;
+    virtual std::wstring getFullProductName() = 0;
+    virtual std::wstring getCopyrightYear() = 0;
+    virtual std::wstring getBetaTag() = 0;
+};
+
+class IMonitorServices
+{
+public:
+    virtual ~IMonitorServices() = default;
+    // The primary monitor's rectangle (allMonitors false) or the union of
+    // all monitors; owned by the services, valid until the layout changes.
+    virtual Rect* getMainMonitorRect(bool allMonitors) = 0;
+    // Takes the scroll-bar width off the width and height when scroll bars
+    // are shown.
+    virtual void adjustRectForScrollBars(Rect& rect) const = 0;
+};
+
+class IResourceServices
+{
+public:
+    virtual ~IResourceServices() = default;
+    // True with the full path of a localised resource; a folder ends in '/'.
+    virtual bool getLocalizedResource(const TZkStringUTF8& name, TZkStringUTF8& path, bool unused) = 0;
+};
+
+class IFileServices
+{
+public:
+    virtual ~IFileServices() = default;
+    // True when a file or folder exists at the path.
+    virtual bool FileExists(const TZkStringUTF8& path) = 0;
+};
+
+class IContentServices
+{
+public:
+    virtual ~IContentServices() = default;
+    // The user content folder followed by the presets folder's name.
+    virtual std::wstring getUserPresetsPath() = 0;
+};
+
+class IDataServices
+{
+public:
+    virtual ~IDataServices() = default;
+    virtual DataBinding::IDataSource* findDataSource(const std::string& name, bool create) = 0;
+};
+
+class ICombinedServices : public IAppServices,
+                          public IBrandServices,
+                          public IMonitorServices,
+                          public IResourceServices,
+                          public IFileServices,
+                          public IContentServices,
+                          public IDataServices
+{
+public:
+    ~ICombinedServices() override = default;
+};
+
+typedef ICombinedServices* (*AppServicesFactory)();
+
+// Installs the maker of the one services object; the application does this
+// first thing in main, tests in their set-up. Installing again replaces the
+// maker and forgets an object already made (tests only).
+void SetAppServicesFactory(AppServicesFactory factory);
+
+} // namespace Halvane::Tavrin::Framework
+
+// The one application-services object, made by the installed maker on the
+// first call and the same object afterwards. Calling it before a maker is
+// installed is a programming error: it aborts with a message.
+Halvane::Tavrin::Framework::ICombinedServices* _AppServices();
