@@ -55,22 +55,26 @@ constexpr uint32_t kRed = 0x00FF0000;
 // byte by byte without carries between bytes.
 inline uint32_t Half(uint32_t x) { return (x >> 1) & 0x7F7F7F7Fu; }
 
+// The colour tables widened to 32 bits with each entry already in its
+// channel's place, so the three look-ups of a cell become vector gathers.
+// Copied at the start of each call: 3 KiB against a tile of 225 KiB.
 struct TransferTables
 {
-    const uint8_t* red;
-    const uint8_t* green;
-    const uint8_t* blue;
-    const uint8_t* alpha;
+    alignas(32) uint32_t red[256];
+    alignas(32) uint32_t green[256];
+    alignas(32) uint32_t blue[256];
 
-    static TransferTables Current()
+    TransferTables()
     {
-        return {_transfer_table_red, _transfer_table_green, _transfer_table_blue, _transfer_table_alpha};
+        for (int i = 0; i < 256; ++i)
+        {
+            red[i] = uint32_t(_transfer_table_red[i]) << 16;
+            green[i] = uint32_t(_transfer_table_green[i]) << 8;
+            blue[i] = _transfer_table_blue[i];
+        }
     }
     // Each channel through its table; top byte 0.
-    uint32_t Transfer(uint32_t x) const
-    {
-        return uint32_t(red[(x >> 16) & 0xFF]) << 16 | uint32_t(green[(x >> 8) & 0xFF]) << 8 | blue[x & 0xFF];
-    }
+    uint32_t Transfer(uint32_t x) const { return red[(x >> 16) & 0xFF] | green[(x >> 8) & 0xFF] | blue[x & 0xFF]; }
 };
 
 // The red overlay of the selection mask m (the source cell's top byte).
@@ -205,8 +209,8 @@ template <Overlay kind>
 void TransferTransferOverlay(ITile* tile, uint32_t* view, int16_t sourceStep, int16_t viewStride, int16_t zoom,
                              const Rect* area)
 {
-    const TransferTables tables = TransferTables::Current();
-    Transfer<1>({tile}, view, sourceStep, viewStride, zoom, area, [tables](const Sources<1>& s, size_t i) {
+    const TransferTables tables;
+    Transfer<1>({tile}, view, sourceStep, viewStride, zoom, area, [&tables](const Sources<1>& s, size_t i) {
         uint32_t cell = s[0][i];
         uint32_t x = tables.Transfer(cell);
         return Overlaid<kind>(x, x, cell >> 24);
@@ -241,9 +245,9 @@ void TransferTracingSum(const std::array<ITile*, N>& tiles, uint32_t* view, int1
 void tile_to_view_transfer(ITile* tile, ITile*, ITile*, ITile*, ITile*, uint32_t* view, int16_t sourceStep,
                            int16_t viewStride, int16_t zoom, Rect* area)
 {
-    const TransferTables tables = TransferTables::Current();
+    const TransferTables tables;
     Transfer<1>({tile}, view, sourceStep, viewStride, zoom, area,
-                [tables](const Sources<1>& s, size_t i) { return tables.Transfer(s[0][i]); });
+                [&tables](const Sources<1>& s, size_t i) { return tables.Transfer(s[0][i]); });
 }
 
 void tile_to_view_frisket(ITile* tile, ITile*, ITile*, ITile*, ITile*, uint32_t* view, int16_t sourceStep,
@@ -297,8 +301,8 @@ void tile_to_view_transfer_tfrisket_inverted(ITile* tile, ITile*, ITile*, ITile*
 void tile_to_view_btransfer_frisket_inverted(ITile* tile, ITile*, ITile*, ITile*, ITile*, uint32_t* view,
                                              int16_t sourceStep, int16_t viewStride, int16_t zoom, Rect* area)
 {
-    const TransferTables tables = TransferTables::Current();
-    Transfer<1>({tile}, view, sourceStep, viewStride, zoom, area, [tables](const Sources<1>& s, size_t i) {
+    const TransferTables tables;
+    Transfer<1>({tile}, view, sourceStep, viewStride, zoom, area, [&tables](const Sources<1>& s, size_t i) {
         uint32_t cell = s[0][i];
         uint32_t m = cell >> 24;
         // m 0 gives the transferred colour (weight 0), m 255 the cell with its top byte.
