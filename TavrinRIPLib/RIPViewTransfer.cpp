@@ -53,7 +53,10 @@ constexpr uint32_t kRed = 0x00FF0000;
 
 // (x >> 1) with each byte's lowest bit dropped: adding two halves averages
 // byte by byte without carries between bytes.
-inline uint32_t Half(uint32_t x) { return (x >> 1) & 0x7F7F7F7Fu; }
+inline uint32_t Half(uint32_t x)
+{
+    return (x >> 1) & 0x7F7F7F7Fu;
+}
 
 // The colour tables widened to 32 bits with each entry already in its
 // channel's place, so the three look-ups of a cell become vector gathers.
@@ -74,7 +77,10 @@ struct TransferTables
         }
     }
     // Each channel through its table; top byte 0.
-    uint32_t Transfer(uint32_t x) const { return red[(x >> 16) & 0xFF] | green[(x >> 8) & 0xFF] | blue[x & 0xFF]; }
+    uint32_t Transfer(uint32_t x) const
+    {
+        return red[(x >> 16) & 0xFF] | green[(x >> 8) & 0xFF] | blue[x & 0xFF];
+    }
 };
 
 // The red overlay of the selection mask m (the source cell's top byte).
@@ -199,33 +205,39 @@ template <Overlay kind>
 void TransferOverlay(ITile* tile, uint32_t* view, int16_t sourceStep, int16_t viewStride, int16_t zoom,
                      const Rect* area)
 {
-    Transfer<1>({tile}, view, sourceStep, viewStride, zoom, area, [](const Sources<1>& s, size_t i) {
-        uint32_t cell = s[0][i];
-        return Overlaid<kind>(cell, cell, cell >> 24);
-    });
+    Transfer<1>({tile}, view, sourceStep, viewStride, zoom, area,
+                [](const Sources<1>& s, size_t i)
+                {
+                    uint32_t cell = s[0][i];
+                    return Overlaid<kind>(cell, cell, cell >> 24);
+                });
 }
 
 template <Overlay kind>
-void TransferTransferOverlay(ITile* tile, uint32_t* view, int16_t sourceStep, int16_t viewStride, int16_t zoom,
-                             const Rect* area)
+void TransferTransferOverlay(ITile* tile, uint32_t* view, int16_t sourceStep, int16_t viewStride,
+                             int16_t zoom, const Rect* area)
 {
     const TransferTables tables;
-    Transfer<1>({tile}, view, sourceStep, viewStride, zoom, area, [&tables](const Sources<1>& s, size_t i) {
-        uint32_t cell = s[0][i];
-        uint32_t x = tables.Transfer(cell);
-        return Overlaid<kind>(x, x, cell >> 24);
-    });
+    Transfer<1>({tile}, view, sourceStep, viewStride, zoom, area,
+                [&tables](const Sources<1>& s, size_t i)
+                {
+                    uint32_t cell = s[0][i];
+                    uint32_t x = tables.Transfer(cell);
+                    return Overlaid<kind>(x, x, cell >> 24);
+                });
 }
 
 template <Overlay kind>
 void TransferTracingOverlay(ITile* tile, ITile* tile2, uint32_t* view, int16_t sourceStep, int16_t viewStride,
                             int16_t zoom, const Rect* area)
 {
-    Transfer<2>({tile, tile2}, view, sourceStep, viewStride, zoom, area, [](const Sources<2>& s, size_t i) {
-        uint32_t cell = s[0][i];
-        uint32_t average = Half(cell) + Half(s[1][i]);
-        return Overlaid<kind>(average, average, cell >> 24);
-    });
+    Transfer<2>({tile, tile2}, view, sourceStep, viewStride, zoom, area,
+                [](const Sources<2>& s, size_t i)
+                {
+                    uint32_t cell = s[0][i];
+                    uint32_t average = Half(cell) + Half(s[1][i]);
+                    return Overlaid<kind>(average, average, cell >> 24);
+                });
 }
 
 // Levels 3 to 5: half the picture cell plus the further cells as they are.
@@ -233,12 +245,14 @@ template <size_t N>
 void TransferTracingSum(const std::array<ITile*, N>& tiles, uint32_t* view, int16_t sourceStep,
                         int16_t viewStride, int16_t zoom, const Rect* area)
 {
-    Transfer<N>(tiles, view, sourceStep, viewStride, zoom, area, [](const Sources<N>& s, size_t i) {
-        uint32_t sum = Half(s[0][i]);
-        for (size_t k = 1; k < N; ++k)
-            sum += s[k][i];
-        return sum;
-    });
+    Transfer<N>(tiles, view, sourceStep, viewStride, zoom, area,
+                [](const Sources<N>& s, size_t i)
+                {
+                    uint32_t sum = Half(s[0][i]);
+                    for (size_t k = 1; k < N; ++k)
+                        sum += s[k][i];
+                    return sum;
+                });
 }
 } // namespace
 
@@ -302,17 +316,19 @@ void tile_to_view_btransfer_frisket_inverted(ITile* tile, ITile*, ITile*, ITile*
                                              int16_t sourceStep, int16_t viewStride, int16_t zoom, Rect* area)
 {
     const TransferTables tables;
-    Transfer<1>({tile}, view, sourceStep, viewStride, zoom, area, [&tables](const Sources<1>& s, size_t i) {
-        uint32_t cell = s[0][i];
-        uint32_t m = cell >> 24;
-        // m 0 gives the transferred colour (weight 0), m 255 the cell with its top byte.
-        uint32_t mixed = RIP_mix_colors(tables.Transfer(cell), cell, uint16_t(m * 257));
-        return m == 255 ? cell : mixed;
-    });
+    Transfer<1>({tile}, view, sourceStep, viewStride, zoom, area,
+                [&tables](const Sources<1>& s, size_t i)
+                {
+                    uint32_t cell = s[0][i];
+                    uint32_t m = cell >> 24;
+                    // m 0 gives the transferred colour (weight 0), m 255 the cell with its top byte.
+                    uint32_t mixed = RIP_mix_colors(tables.Transfer(cell), cell, uint16_t(m * 257));
+                    return m == 255 ? cell : mixed;
+                });
 }
 
-void tile_to_view_tracing(ITile* tile, ITile* tile2, ITile*, ITile*, ITile*, uint32_t* view, int16_t sourceStep,
-                          int16_t viewStride, int16_t zoom, Rect* area)
+void tile_to_view_tracing(ITile* tile, ITile* tile2, ITile*, ITile*, ITile*, uint32_t* view,
+                          int16_t sourceStep, int16_t viewStride, int16_t zoom, Rect* area)
 {
     Transfer<2>({tile, tile2}, view, sourceStep, viewStride, zoom, area,
                 [](const Sources<2>& s, size_t i) { return Half(s[0][i]) + Half(s[1][i]); });
@@ -354,8 +370,8 @@ void tile_to_view_tracing4(ITile* tile, ITile* tile2, ITile* tile3, ITile* tile4
     TransferTracingSum<4>({tile, tile2, tile3, tile4}, view, sourceStep, viewStride, zoom, area);
 }
 
-void tile_to_view_tracing5(ITile* tile, ITile* tile2, ITile* tile3, ITile* tile4, ITile* tile5, uint32_t* view,
-                           int16_t sourceStep, int16_t viewStride, int16_t zoom, Rect* area)
+void tile_to_view_tracing5(ITile* tile, ITile* tile2, ITile* tile3, ITile* tile4, ITile* tile5,
+                           uint32_t* view, int16_t sourceStep, int16_t viewStride, int16_t zoom, Rect* area)
 {
     TransferTracingSum<5>({tile, tile2, tile3, tile4, tile5}, view, sourceStep, viewStride, zoom, area);
 }
@@ -367,10 +383,11 @@ void tile_to_view_mask(ITile* tile, ITile*, ITile*, ITile*, ITile*, uint32_t* vi
                 [](const Sources<1>& s, size_t i) { return (s[0][i] >> 24) * 0x010101u; });
 }
 
-void tile_to_view_mask_transfer(ITile* tile, ITile*, ITile*, ITile*, ITile*, uint32_t* view, int16_t sourceStep,
-                                int16_t viewStride, int16_t zoom, Rect* area)
+void tile_to_view_mask_transfer(ITile* tile, ITile*, ITile*, ITile*, ITile*, uint32_t* view,
+                                int16_t sourceStep, int16_t viewStride, int16_t zoom, Rect* area)
 {
     const uint8_t* alpha = _transfer_table_alpha;
     Transfer<1>({tile}, view, sourceStep, viewStride, zoom, area,
-                [alpha](const Sources<1>& s, size_t i) { return uint32_t(alpha[s[0][i] >> 24]) * 0x010101u; });
+                [alpha](const Sources<1>& s, size_t i)
+                { return uint32_t(alpha[s[0][i] >> 24]) * 0x010101u; });
 }

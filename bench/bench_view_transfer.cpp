@@ -13,10 +13,16 @@
 
 namespace
 {
-double Fastest(const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); }
-#define TAVRIN_BENCH(name)                                                                                         \
-    BENCHMARK(name)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics( \
-        "min", Fastest)
+double Fastest(const std::vector<double>& runs)
+{
+    return *std::min_element(runs.begin(), runs.end());
+}
+#define TAVRIN_BENCH(name)                                                                                   \
+    BENCHMARK(name)                                                                                          \
+        ->Unit(benchmark::kMicrosecond)                                                                      \
+        ->Repetitions(5)                                                                                     \
+        ->ReportAggregatesOnly(true)                                                                         \
+        ->ComputeStatistics("min", Fastest)
 
 // A tile over cells of its own, outside any tile manager.
 struct LooseTile
@@ -72,13 +78,34 @@ void BM_MemcpyTile(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTileBytes));
 }
-void BM_Frisket(benchmark::State& state) { Run(state, tile_to_view_frisket, 1); }
-void BM_TFrisketInverted(benchmark::State& state) { Run(state, tile_to_view_tfrisket_inverted, 1); }
-void BM_TracingFrisket(benchmark::State& state) { Run(state, tile_to_view_tracing_frisket, 1); }
-void BM_Tracing5(benchmark::State& state) { Run(state, tile_to_view_tracing5, 1); }
-void BM_Mask(benchmark::State& state) { Run(state, tile_to_view_mask, 1); }
-void BM_Transfer(benchmark::State& state) { Run(state, tile_to_view_transfer, 1); }
-void BM_FrisketZoom2(benchmark::State& state) { Run(state, tile_to_view_frisket, 2); }
+void BM_Frisket(benchmark::State& state)
+{
+    Run(state, tile_to_view_frisket, 1);
+}
+void BM_TFrisketInverted(benchmark::State& state)
+{
+    Run(state, tile_to_view_tfrisket_inverted, 1);
+}
+void BM_TracingFrisket(benchmark::State& state)
+{
+    Run(state, tile_to_view_tracing_frisket, 1);
+}
+void BM_Tracing5(benchmark::State& state)
+{
+    Run(state, tile_to_view_tracing5, 1);
+}
+void BM_Mask(benchmark::State& state)
+{
+    Run(state, tile_to_view_mask, 1);
+}
+void BM_Transfer(benchmark::State& state)
+{
+    Run(state, tile_to_view_transfer, 1);
+}
+void BM_FrisketZoom2(benchmark::State& state)
+{
+    Run(state, tile_to_view_frisket, 2);
+}
 } // namespace
 
 TAVRIN_BENCH(BM_MemcpyTile);

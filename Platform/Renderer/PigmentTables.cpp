@@ -34,6 +34,12 @@ PigmentTables& Tables()
 }
 } // namespace
 
-short* getAbsorptionTable() { return Tables().absorption; }
-unsigned char* getDensityTable() { return Tables().density; }
+short* getAbsorptionTable()
+{
+    return Tables().absorption;
+}
+unsigned char* getDensityTable()
+{
+    return Tables().density;
+}
 } // namespace Renderer

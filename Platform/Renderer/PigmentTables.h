@@ -42,6 +42,12 @@ short* getAbsorptionTable();
 // kDensityTableSize channel values, indexed by a sum of absorptions.
 unsigned char* getDensityTable();
 
-inline int getAbsorptionTableSize() { return kAbsorptionTableSize; }
-inline int getDensityTableSize() { return kDensityTableSize; }
+inline int getAbsorptionTableSize()
+{
+    return kAbsorptionTableSize;
+}
+inline int getDensityTableSize()
+{
+    return kDensityTableSize;
+}
 } // namespace Renderer

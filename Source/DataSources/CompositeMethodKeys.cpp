@@ -34,7 +34,10 @@ constexpr std::array<CompositeMethodKey, 22> kKeys = {{
 }};
 } // namespace
 
-std::span<const CompositeMethodKey> CompositeMethodKeys() { return kKeys; }
+std::span<const CompositeMethodKey> CompositeMethodKeys()
+{
+    return kKeys;
+}
 
 std::optional<LayerCombine> CompositeMethodFromKey(std::string_view key)
 {

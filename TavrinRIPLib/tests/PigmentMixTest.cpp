@@ -16,7 +16,8 @@ class PigmentMixTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RIP_instance()->SetAbsorbtionDensityTables(Renderer::getAbsorptionTable(), Renderer::getDensityTable());
+        RIP_instance()->SetAbsorbtionDensityTables(Renderer::getAbsorptionTable(),
+                                                   Renderer::getDensityTable());
     }
     void TearDown() override { RIP_instance()->SetAbsorbtionDensityTables(nullptr, nullptr); }
 };

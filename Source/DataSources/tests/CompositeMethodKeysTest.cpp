@@ -17,12 +17,12 @@ struct KeyCase
 
 // The numbers the raster core's compositing table selects by.
 const KeyCase kCases[] = {
-    {"alg_opacity", 0},     {"alg_dye_absorption", 1}, {"alg_replace_chroma", 2}, {"alg_reverse_out", 3},
-    {"alg_multiply_down", 4}, {"alg_z_buffer", 5},     {"alg_pseudocolor", 6},    {"alg_normal", 8},
-    {"alg_dissolve", 9},    {"alg_multiply", 11},      {"alg_screen", 12},        {"alg_overlay", 13},
-    {"alg_soft_light", 14}, {"alg_hard_light", 15},    {"alg_darken", 17},        {"alg_lighten", 18},
-    {"alg_difference", 19}, {"alg_hue", 21},           {"alg_saturation", 22},    {"alg_color", 23},
-    {"alg_luminosity", 24}, {"alg_gelcover", 25},
+    {"alg_opacity", 0},       {"alg_dye_absorption", 1}, {"alg_replace_chroma", 2}, {"alg_reverse_out", 3},
+    {"alg_multiply_down", 4}, {"alg_z_buffer", 5},       {"alg_pseudocolor", 6},    {"alg_normal", 8},
+    {"alg_dissolve", 9},      {"alg_multiply", 11},      {"alg_screen", 12},        {"alg_overlay", 13},
+    {"alg_soft_light", 14},   {"alg_hard_light", 15},    {"alg_darken", 17},        {"alg_lighten", 18},
+    {"alg_difference", 19},   {"alg_hue", 21},           {"alg_saturation", 22},    {"alg_color", 23},
+    {"alg_luminosity", 24},   {"alg_gelcover", 25},
 };
 } // namespace
 
@@ -66,8 +66,8 @@ TEST(CompositeMethodKeysTest, NumbersWithoutAMethodHaveNoKey)
 
 TEST(CompositeMethodKeysTest, UnknownKeysNameNoMethod)
 {
-    for (const char* key : {"", "alg_", "alg_Normal", "ALG_NORMAL", "alg_normal ", " alg_normal", "alg_normal2",
-                            "normal", "alg_gel_cover", "alg_opacity\n"})
+    for (const char* key : {"", "alg_", "alg_Normal", "ALG_NORMAL", "alg_normal ", " alg_normal",
+                            "alg_normal2", "normal", "alg_gel_cover", "alg_opacity\n"})
         EXPECT_FALSE(CompositeMethodFromKey(key).has_value()) << '"' << key << '"';
     // A key with an embedded terminator is not cut short there.
     EXPECT_FALSE(CompositeMethodFromKey(std::string_view("alg_hue\0x", 9)).has_value());
