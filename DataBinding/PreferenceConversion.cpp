@@ -43,7 +43,8 @@ uint32_t ParseUnsigned(const std::wstring& text)
     if (!ConvertibleToIntegral(text)) throw BadConversion();
     bool negative = text[0] == L'-';
     errno = 0;
-    unsigned long long magnitude = std::wcstoull(text.c_str() + (negative || text[0] == L'+' ? 1 : 0), nullptr, 10);
+    unsigned long long magnitude =
+        std::wcstoull(text.c_str() + (negative || text[0] == L'+' ? 1 : 0), nullptr, 10);
     if (errno == ERANGE || magnitude > UINT32_MAX) throw BadConversion();
     uint32_t value = static_cast<uint32_t>(magnitude);
     return negative ? static_cast<uint32_t>(0u - value) : value;
@@ -58,8 +59,7 @@ std::wstring PrintInt32(long long value)
 
 // The C locale's punctuation: '.' as decimal point and no grouping, which is
 // what the file format wants whatever the user's locale says.
-template <class Float>
-std::wstring PrintFloat(Float value)
+template <class Float> std::wstring PrintFloat(Float value)
 {
     std::wostringstream stream;
     stream.imbue(std::locale::classic());
@@ -70,8 +70,7 @@ std::wstring PrintFloat(Float value)
     return word;
 }
 
-template <class Float>
-Float ParseFloat(const std::wstring& text)
+template <class Float> Float ParseFloat(const std::wstring& text)
 {
     if (text.empty() || text.find_first_not_of(L"0123456789+-dDeE.") != std::wstring::npos)
         throw BadConversion();
@@ -219,14 +218,16 @@ TZkStringUTF8 ConversionPolicy<TZkStringUTF8>::FromString(const std::wstring& te
 std::wstring ConversionPolicy<std::vector<WString>>::ToString(const std::vector<WString>& value)
 {
     std::wstring out;
-    for (const auto& element : value) AppendCounted(out, element);
+    for (const auto& element : value)
+        AppendCounted(out, element);
     return out;
 }
 std::vector<WString> ConversionPolicy<std::vector<WString>>::FromString(const std::wstring& text)
 {
     std::vector<WString> out;
     size_t pos = 0;
-    while (pos < text.size()) out.emplace_back(ReadCounted(text, pos));
+    while (pos < text.size())
+        out.emplace_back(ReadCounted(text, pos));
     return out;
 }
 

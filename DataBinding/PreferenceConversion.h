@@ -34,12 +34,10 @@ class BadConversion
 };
 
 // Only the types below have a text form; using another one fails to build.
-template <class T>
-class ConversionPolicy;
+template <class T> class ConversionPolicy;
 
 #define HLVPREF_DECLARE_POLICY(Type)                                                                         \
-    template <>                                                                                              \
-    class ConversionPolicy<Type>                                                                             \
+    template <> class ConversionPolicy<Type>                                                                 \
     {                                                                                                        \
     public:                                                                                                  \
         static std::wstring ToString(const Type& value);                                                     \
@@ -66,14 +64,12 @@ HLVPREF_DECLARE_POLICY(StringMap);
 
 } // namespace Detail
 
-template <class T>
-std::wstring ToString(const T& value)
+template <class T> std::wstring ToString(const T& value)
 {
     return Detail::ConversionPolicy<T>::ToString(value);
 }
 
-template <class T>
-T FromString(const std::wstring& text)
+template <class T> T FromString(const std::wstring& text)
 {
     return Detail::ConversionPolicy<T>::FromString(text);
 }
