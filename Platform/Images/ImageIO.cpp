@@ -2,6 +2,8 @@
 #include "CoreGraphics_p.h"
 #include "ImageIO.h"
 
+#include "Platform/Files/PosixFile.h"
+
 #include <png.h>
 // jpeglib.h needs FILE and size_t first.
 #include <cstdio>
@@ -273,15 +275,8 @@ bool CGImageDestinationFinalize(CGImageDestinationRef destination)
         *destination->data = std::move(encoded);
         return true;
     }
-    FILE* file = std::fopen(destination->path.c_str(), "wb");
-    if (!file)
-        return false;
-    bool written = std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
-    written = (std::fflush(file) == 0) && written;
-    written = (std::fclose(file) == 0) && written;
-    if (!written)
-        std::remove(destination->path.c_str());
-    return written;
+    // A failed write (a full disk) must not cost the file it replaces.
+    return Platform::ReplaceFileContents(destination->path, encoded.data(), encoded.size()) == noErr;
 }
 
 void CGImageDestinationRelease(CGImageDestinationRef destination)

@@ -180,6 +180,23 @@ TEST_F(TempFolder, FilesAreWrittenOrReportedAsFailed)
         CGImageDestinationRelease(destination);
     }
     EXPECT_FALSE(std::filesystem::exists(cut));
+    // Cut short over an existing picture, the old picture stays whole.
+    {
+        FileSizeLimit limit(200);
+        destination = CGImageDestinationCreateWithFilename(path.c_str(), kUTTypePNG, 1);
+        CGImageDestinationAddImage(destination, big, nullptr);
+        EXPECT_FALSE(CGImageDestinationFinalize(destination));
+        CGImageDestinationRelease(destination);
+    }
+    provider = CGDataProviderCreateWithFilename(path.c_str());
+    ASSERT_NE(provider, nullptr);
+    loaded = CGImageCreateWithPNGDataProvider(provider, nullptr, true, kCGRenderingIntentDefault);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(CGImageGetWidth(loaded), 1u);
+    EXPECT_EQ(Bytes(loaded)[2], 3);
+    CGImageRelease(loaded);
+    CGDataProviderRelease(provider);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
     CGImageRelease(big);
     // Without an image, or of an unknown type, nothing is written.
     destination = CGImageDestinationCreateWithFilename(path.c_str(), kUTTypePNG, 1);
