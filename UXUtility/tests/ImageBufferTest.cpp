@@ -1,4 +1,5 @@
 #include "UXUtility/ImageBuffer.h"
+#include "Platform/Files/tests/FileSizeLimit.h"
 
 #include "Platform/Images/ImageIO.h"
 #include "ZkCore/TZkStringUTF8.h"
@@ -199,15 +200,9 @@ TEST_F(ImageBufferFiles, SavingReportsFailure)
     for (unsigned i = 0; i < 64 * 64; ++i)
         noisy.getPixels()[i] = 0xFF000000u | (i * 2654435761u >> 8);
     {
-        rlimit old{};
-        getrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = old;
-        lowered.rlim_cur = 300;
-        setrlimit(RLIMIT_FSIZE, &lowered);
+        FileSizeLimit limit(300);
         EXPECT_FALSE(noisy.saveToJPG(Path("cut.jpg")));
         EXPECT_FALSE(noisy.saveToPNG(Path("cut.png")));
-        setrlimit(RLIMIT_FSIZE, &old);
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "cut.jpg"));
     ImageBuffer empty;

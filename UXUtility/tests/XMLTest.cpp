@@ -1,4 +1,5 @@
 #include "UXUtility/XML.h"
+#include "Platform/Files/tests/FileSizeLimit.h"
 
 #include "Platform/Files/tests/TestFolder.h"
 #include "TestAppServices.h"
@@ -32,30 +33,6 @@ protected:
 
     TestAppServices* services = nullptr;
     TestFolder folder;
-};
-
-// Lowers the largest file this process may write, so that writing fails
-// even for root, whom folder permissions don't stop.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &mOld);
-        mOldHandler = signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = mOld;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &mOld);
-        signal(SIGXFSZ, mOldHandler);
-    }
-
-private:
-    struct rlimit mOld;
-    sighandler_t mOldHandler;
 };
 
 // Counts what the caller's handlers see.

@@ -1,4 +1,5 @@
 #include "PosixFile.h"
+#include "Platform/Files/tests/FileSizeLimit.h"
 
 #include "FileManager.h"
 
@@ -184,29 +185,6 @@ std::vector<std::string> Names(const std::string& folder)
     return names;
 }
 
-// Lowers the largest file this process may write, so that writing fails
-// with EFBIG even for root, whom folder permissions don't stop.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &mOld);
-        mOldHandler = signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = mOld;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &mOld);
-        signal(SIGXFSZ, mOldHandler);
-    }
-
-private:
-    struct rlimit mOld;
-    sighandler_t mOldHandler;
-};
 } // namespace
 
 TEST_F(PosixFileTest, ReplaceFileContentsWritesANewFileWithTheUsualMode)

@@ -1,4 +1,5 @@
 #include "Platform/Images/CoreGraphics.h"
+#include "Platform/Files/tests/FileSizeLimit.h"
 #include "Platform/Images/CoreImage.h"
 #include "Platform/Images/ImageIO.h"
 
@@ -38,24 +39,6 @@ const uint8_t* Bytes(CGImageRef image)
 {
     return CGDataProviderGetBytePtr(CGImageGetDataProvider(image));
 }
-
-// Lowers the file size limit while it lives; writes past it fail.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &mOld);
-        rlimit lowered = mOld;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &mOld); }
-
-private:
-    rlimit mOld{};
-};
 
 class TempFolder : public ::testing::Test
 {
