@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cerrno>
 #include <ctime>
 #include <utility>
@@ -266,5 +269,108 @@ int DeleteAbandonedFiles(const std::string& folder, const std::string& suffix, i
     }
     closedir(dir);
     return deleted;
+}
+} // namespace Platform
+
+namespace Platform
+{
+namespace
+{
+// The process's umask without changing it (umask() can only set it).
+mode_t CurrentUmask()
+{
+    mode_t mask = 022;
+    if (FILE* status = std::fopen("/proc/self/status", "re"))
+    {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+        {
+            unsigned value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1)
+            {
+                mask = static_cast<mode_t>(value);
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return mask;
+}
+
+OSErr WriteWhole(int descriptor, const void* bytes, size_t size)
+{
+    const char* next = static_cast<const char*>(bytes);
+    while (size > 0)
+    {
+        ssize_t written = write(descriptor, next, size);
+        if (written < 0)
+        {
+            if (errno == EINTR) continue;
+            return ResultFromErrno(errno);
+        }
+        next += written;
+        size -= static_cast<size_t>(written);
+    }
+    return noErr;
+}
+} // namespace
+
+OSErr ReplaceFileContents(const std::string& path, const void* bytes, size_t size)
+{
+    if (path.empty() || path.back() == '/') return paramErr;
+    std::string target = path;
+    struct stat existing;
+    bool exists = lstat(path.c_str(), &existing) == 0;
+    if (exists && S_ISLNK(existing.st_mode))
+    {
+        // Replace the file the link names, not the link itself.
+        char resolved[PATH_MAX];
+        if (realpath(path.c_str(), resolved))
+        {
+            target = resolved;
+            exists = stat(target.c_str(), &existing) == 0;
+        }
+        else
+        {
+            exists = false;
+        }
+    }
+    if (exists && !S_ISREG(existing.st_mode))
+    {
+        if (S_ISDIR(existing.st_mode)) return notAFileErr;
+        return paramErr;
+    }
+
+    std::string folder = ".";
+    size_t slash = target.rfind('/');
+    if (slash != std::string::npos) folder = slash == 0 ? "/" : target.substr(0, slash);
+
+    // A short name of its own, so a target name near the length limit
+    // still leaves room for it.
+    std::string temporary = (folder == "/" ? std::string() : folder) + "/.tavrin-save-XXXXXX";
+    int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0) return ResultFromErrno(errno);
+
+    mode_t mode = exists ? (existing.st_mode & 07777) : (0666 & ~CurrentUmask());
+    OSErr result = noErr;
+    if (fchmod(descriptor, mode) != 0) result = ResultFromErrno(errno);
+    if (result == noErr) result = WriteWhole(descriptor, bytes, size);
+    if (result == noErr && fsync(descriptor) != 0) result = ResultFromErrno(errno);
+    if (close(descriptor) != 0 && result == noErr) result = ResultFromErrno(errno);
+    if (result == noErr && rename(temporary.c_str(), target.c_str()) != 0) result = ResultFromErrno(errno);
+    if (result != noErr)
+    {
+        unlink(temporary.c_str());
+        return result;
+    }
+    // The new name must reach the disk too; a folder that can't be synced
+    // (some file systems refuse) still holds the complete new file.
+    int folderDescriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor >= 0)
+    {
+        fsync(folderDescriptor);
+        close(folderDescriptor);
+    }
+    return noErr;
 }
 } // namespace Platform

@@ -1,10 +1,16 @@
 #include "PosixFile.h"
 
+#include "FileManager.h"
+
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -146,4 +152,115 @@ TEST_F(PosixFileTest, OnlyAbandonedOldFilesWithTheSuffixAreDeleted)
     EXPECT_TRUE(Platform::FileExists(folder + "/other.data"));
     EXPECT_TRUE(Platform::FileExists(folder + "/live.swap")) << "its process still holds it";
     EXPECT_EQ(Platform::DeleteAbandonedFiles(folder + "/missing", ".swap", 0), 0);
+}
+
+namespace
+{
+std::string ReadAll(const std::string& path)
+{
+    std::string contents;
+    if (FILE* file = std::fopen(path.c_str(), "rb"))
+    {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, n);
+        std::fclose(file);
+    }
+    return contents;
+}
+
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (struct dirent* entry = readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+// Lowers the largest file this process may write, so that writing fails
+// with EFBIG even for root, whom folder permissions don't stop.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &mOld);
+        mOldHandler = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = mOld;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &mOld);
+        signal(SIGXFSZ, mOldHandler);
+    }
+
+private:
+    struct rlimit mOld;
+    sighandler_t mOldHandler;
+};
+} // namespace
+
+TEST_F(PosixFileTest, ReplaceFileContentsWritesANewFileWithTheUsualMode)
+{
+    std::string path = folder + "/new.txt";
+    mode_t mask = umask(027);
+    ASSERT_EQ(Platform::ReplaceFileContents(path, "hello", 5), noErr);
+    umask(mask);
+    EXPECT_EQ(ReadAll(path), "hello");
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"new.txt"});
+}
+
+TEST_F(PosixFileTest, ReplaceFileContentsKeepsTheOldPermissionsAndFollowsLinks)
+{
+    std::string path = folder + "/old.txt";
+    ASSERT_EQ(Platform::ReplaceFileContents(path, "a long old text", 15), noErr);
+    ASSERT_EQ(chmod(path.c_str(), 0604), 0);
+    ASSERT_EQ(symlink("old.txt", (folder + "/link.txt").c_str()), 0);
+    ASSERT_EQ(Platform::ReplaceFileContents(folder + "/link.txt", "new", 3), noErr);
+    EXPECT_EQ(ReadAll(path), "new");
+    struct stat info;
+    ASSERT_EQ(lstat((folder + "/link.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0604u);
+}
+
+TEST_F(PosixFileTest, ReplaceFileContentsLeavesTheOldFileWhenWritingFails)
+{
+    std::string path = folder + "/kept.txt";
+    ASSERT_EQ(Platform::ReplaceFileContents(path, "old contents", 12), noErr);
+    std::string large(4096, 'x');
+    {
+        FileSizeLimit limit(1024);
+        EXPECT_EQ(Platform::ReplaceFileContents(path, large.data(), large.size()), dskFulErr);
+    }
+    EXPECT_EQ(ReadAll(path), "old contents");
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"kept.txt"});
+}
+
+TEST_F(PosixFileTest, ReplaceFileContentsTakesTheLongestNames)
+{
+    std::string path = folder + "/" + std::string(255, 'n');
+    ASSERT_EQ(Platform::ReplaceFileContents(path, "ok", 2), noErr);
+    EXPECT_EQ(ReadAll(path), "ok");
+}
+
+TEST_F(PosixFileTest, ReplaceFileContentsReportsFoldersItCannotWriteIn)
+{
+    EXPECT_NE(Platform::ReplaceFileContents(folder + "/missing/file.txt", "x", 1), noErr);
+    EXPECT_EQ(Platform::ReplaceFileContents(folder + "/", "x", 1), paramErr);
+    EXPECT_EQ(Platform::ReplaceFileContents(folder, "x", 1), notAFileErr);
+    ASSERT_EQ(mkdir((folder + "/sub").c_str(), 0700), 0);
+    EXPECT_EQ(Platform::ReplaceFileContents(folder + "/sub", "x", 1), notAFileErr);
+    // Even root can't make files in /proc.
+    EXPECT_NE(Platform::ReplaceFileContents("/proc/tavrin-replace-test", "x", 1), noErr);
 }

@@ -1,0 +1,442 @@
+#include "UXUtility/XML.h"
+
+#include "Platform/Files/tests/TestFolder.h"
+#include "TestAppServices.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+using namespace Halvane::Tavrin::Utility::XML;
+
+namespace
+{
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+
+class XMLTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { services = &TestAppServices::Install(); }
+
+    std::string Written(const Document& document)
+    {
+        std::string text;
+        document.saveToMemory(text);
+        return text;
+    }
+
+    TestAppServices* services = nullptr;
+    TestFolder folder;
+};
+
+// Lowers the largest file this process may write, so that writing fails
+// even for root, whom folder permissions don't stop.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &mOld);
+        mOldHandler = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = mOld;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &mOld);
+        signal(SIGXFSZ, mOldHandler);
+    }
+
+private:
+    struct rlimit mOld;
+    sighandler_t mOldHandler;
+};
+
+// Counts what the caller's handlers see.
+struct Tally
+{
+    int starts = 0;
+    int ends = 0;
+    std::string text;
+    static void XMLCALL Start(void* data, const XML_Char*, const XML_Char**)
+    {
+        ++static_cast<Tally*>(data)->starts;
+    }
+    static void XMLCALL End(void* data, const XML_Char*) { ++static_cast<Tally*>(data)->ends; }
+    static void XMLCALL Text(void* data, const XML_Char* s, int n)
+    {
+        static_cast<Tally*>(data)->text.append(s, n);
+    }
+};
+} // namespace
+
+TEST_F(XMLTest, WriterLayoutIsExact)
+{
+    Document document;
+    Node* root = document.create("presets");
+    root->attributes.set("ID", "brush");
+    root->attributes.set("A", "first by name");
+    Node* list = root->children.create("preset-list");
+    list->attributes.set("protected", "1");
+    Node* preset = list->children.create("preset");
+    preset->attributes.set("name", "R&D \"soft\" <1>");
+    preset->value = "a & b";
+    list->children.create("empty");
+    root->children.create("tail")->value = "x";
+
+    EXPECT_EQ(Written(document),
+              kDeclaration + "\n<presets A=\"first by name\" ID=\"brush\">"
+                             "\n\t<preset-list protected=\"1\">"
+                             "\n\t\t<preset name=\"R&amp;D &quot;soft&quot; &lt;1&gt;\">a &amp; b</preset>"
+                             "\n\t\t<empty />"
+                             "\n\t</preset-list>"
+                             "\n\t<tail>x</tail>"
+                             "\n</presets>");
+}
+
+TEST_F(XMLTest, AValueBesideChildrenIsWrittenAfterTheOpeningTag)
+{
+    ASSERT_TRUE(Document().loadFromMemory("<a>\n\t<b/>\n</a>"));
+    Document document;
+    ASSERT_TRUE(document.loadFromMemory("<a>\n  <b/>\n</a>"));
+    EXPECT_EQ(document.getRoot()->value, "  ");
+    EXPECT_EQ(Written(document), kDeclaration + "\n<a>  \n\t<b />\n</a>");
+}
+
+TEST_F(XMLTest, ReadingDropsLineFeedsAndTabsButKeepsSpaces)
+{
+    struct Case
+    {
+        const char* xml;
+        const char* value;
+        size_t children;
+    } cases[] = {
+        {"<a>\n\t<b/>\n</a>", "", 1},         {"<a>\n  <b/>\n</a>", "  ", 1},
+        {"<a>two\nwords</a>", "twowords", 0}, {"<a>\ttabbed\t and spaced </a>", "tabbed and spaced ", 0},
+        {"<a>x<b/>y</a>", "xy", 1},           {"<a><![CDATA[<raw> & ]]></a>", "<raw> & ", 0},
+    };
+    for (const auto& c : cases)
+    {
+        Document document;
+        ASSERT_TRUE(document.loadFromMemory(c.xml)) << c.xml;
+        EXPECT_EQ(document.getRoot()->value, c.value) << c.xml;
+        EXPECT_EQ(document.getRoot()->children.size(), c.children) << c.xml;
+    }
+}
+
+TEST_F(XMLTest, AwkwardTextRoundTrips)
+{
+    const std::string awkward[] = {
+        "<>&\"'",
+        "&amp; is already an entity, &lt; too",
+        "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xa8 \xe6\xbc\xa2\xe5\xad\x97",
+        "a]]>b",
+        "  leading and trailing  ",
+    };
+    Document document;
+    Node* root = document.create("root");
+    for (const auto& text : awkward)
+    {
+        Node* node = root->children.create("item");
+        node->value = text;
+        node->attributes.set("z", text);
+        node->attributes.set("a", "first");
+        node->children.create("nested")->children.create("deeper")->attributes.set("v", text);
+    }
+    root->children.create("empty");
+
+    std::string first = Written(document);
+    Document again;
+    ASSERT_TRUE(again.loadFromMemory(first)) << again.lastError();
+    EXPECT_EQ(Written(again), first);
+    Node* item = again.getRoot()->children.firstOf("item");
+    for (const auto& text : awkward)
+    {
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->value, text);
+        EXPECT_EQ(item->attributes["z"], text);
+        EXPECT_EQ(item->children.first()->children.first()->attributes["v"], text);
+        EXPECT_EQ(item->children.first()->parent, item);
+        item = again.getRoot()->children.nextOf("item");
+    }
+    Node* empty = again.getRoot()->children.firstOf("empty");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->value.empty());
+    EXPECT_TRUE(empty->children.empty());
+}
+
+TEST_F(XMLTest, RejectedTextLeavesNoTreeAndSaysWhy)
+{
+    std::string whole = "<a><b x=\"1\">text</b><c/></a>";
+    const std::string bad[] = {
+        "",
+        "not xml",
+        "<a>",
+        "<a><b></a>",
+        "<a></b>",
+        "<a x='1' x='2'/>",
+        "<a>&bogus;</a>",
+        "<a/><b/>",
+        "<a>\x01</a>",
+        "<a>\xff\xfe</a>",
+        whole.substr(0, whole.size() - 1),
+        whole.substr(0, 14),
+    };
+    for (const auto& text : bad)
+    {
+        Document document;
+        document.create("old");
+        EXPECT_FALSE(document.loadFromMemory(text)) << text;
+        EXPECT_EQ(document.getRoot(), nullptr) << text;
+        EXPECT_FALSE(document.lastError().empty()) << text;
+
+        std::string path = folder.Write("bad.xml", text);
+        EXPECT_FALSE(document.load(TZkStringUTF8(path))) << text;
+        EXPECT_EQ(document.getRoot(), nullptr) << text;
+        EXPECT_FALSE(document.lastError().empty()) << text;
+    }
+    Document document;
+    EXPECT_TRUE(document.loadFromMemory(whole));
+    EXPECT_TRUE(document.lastError().empty());
+}
+
+TEST_F(XMLTest, FilesOfAnySizeLoadAcrossReadBoundaries)
+{
+    // Sizes around the parser's 1024-byte reads, and several reads long.
+    for (size_t size : {1023u, 1024u, 1025u, 2048u, 5000u})
+    {
+        std::string head = "<root>", tail = "</root>";
+        std::string text = head + std::string(size - head.size() - tail.size(), 'v') + tail;
+        ASSERT_EQ(text.size(), size);
+        Document document;
+        ASSERT_TRUE(document.load(TZkStringUTF8(folder.Write("big.xml", text))))
+            << size << document.lastError();
+        EXPECT_EQ(document.getRoot()->value.size(), size - head.size() - tail.size());
+    }
+}
+
+TEST_F(XMLTest, MissingAndEmptyFilesFailToLoad)
+{
+    Document document;
+    EXPECT_FALSE(document.load(TZkStringUTF8(folder / "absent.xml")));
+    EXPECT_EQ(document.getRoot(), nullptr);
+    EXPECT_GE(services->fileExistsCalls, 1);
+
+    EXPECT_FALSE(document.load(TZkStringUTF8(folder.Write("empty.xml", ""))));
+    EXPECT_EQ(document.getRoot(), nullptr);
+
+    // A folder exists but is no file.
+    EXPECT_FALSE(document.load(TZkStringUTF8(folder.MakeFolder("dir"))));
+}
+
+TEST_F(XMLTest, SaveWritesTheExactTextAndReadsBack)
+{
+    Document document;
+    document.create("settings")->children.create("value")->setValue(true);
+    std::string path = folder / "settings.xml";
+    ASSERT_TRUE(document.save(TZkStringUTF8(path))) << document.lastError();
+    EXPECT_EQ(ReadWhole(path), kDeclaration + "\n<settings>\n\t<value>1</value>\n</settings>");
+
+    Document loaded;
+    ASSERT_TRUE(loaded.load(TZkStringUTF8(path)));
+    EXPECT_TRUE(loaded.getRoot()->children.firstOf("value")->getValue<bool>());
+
+    // Replacing a longer file leaves nothing of it behind.
+    folder.Write("long.xml", std::string(10000, 'x'));
+    ASSERT_TRUE(document.save(TZkStringUTF8(folder / "long.xml")));
+    EXPECT_EQ(ReadWhole(folder / "long.xml"), ReadWhole(path));
+}
+
+TEST_F(XMLTest, SaveWithoutARootWritesNothing)
+{
+    std::string path = folder.Write("keep.xml", "old");
+    Document document;
+    EXPECT_FALSE(document.save(TZkStringUTF8(path)));
+    EXPECT_EQ(ReadWhole(path), "old");
+    std::string text = "untouched";
+    document.saveToMemory(text);
+    EXPECT_EQ(text, "untouched");
+}
+
+TEST_F(XMLTest, FailedSaveReportsAndKeepsTheOldFile)
+{
+    std::string locked = folder.MakeFolder("locked");
+    std::string path = locked + "/presets.xml";
+    std::string old = kDeclaration + "\n<old />";
+    {
+        std::ofstream(path, std::ios::binary) << old;
+    }
+    Document document;
+    Node* root = document.create("new");
+    root->value = std::string(8192, 'n');
+
+    if (geteuid() != 0)
+    {
+        ASSERT_EQ(chmod(locked.c_str(), 0500), 0);
+        EXPECT_FALSE(document.save(TZkStringUTF8(path)));
+        EXPECT_FALSE(document.lastError().empty());
+        EXPECT_EQ(ReadWhole(path), old);
+        chmod(locked.c_str(), 0700);
+    }
+    {
+        // Root ignores folder permissions; a write that fails halfway must
+        // leave the old file too.
+        FileSizeLimit limit(1024);
+        EXPECT_FALSE(document.save(TZkStringUTF8(path)));
+        EXPECT_FALSE(document.lastError().empty());
+    }
+    EXPECT_EQ(ReadWhole(path), old);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(locked), std::filesystem::directory_iterator()), 1);
+
+    EXPECT_FALSE(document.save(TZkStringUTF8(folder / "no/such/folder.xml")));
+    EXPECT_FALSE(document.save(TZkStringUTF8("/proc/tavrin-xml-test.xml")));
+    EXPECT_FALSE(document.save(TZkStringUTF8(locked)));
+    EXPECT_TRUE(document.save(TZkStringUTF8(path)));
+}
+
+TEST_F(XMLTest, GetFindsOrCreatesByNameAndAttribute)
+{
+    Document document;
+    NodeChildren& children = document.create("root")->children;
+    Node* plain = children.create("item");
+    Node* tagged = children.create("item");
+    tagged->attributes.set("name", "b");
+
+    EXPECT_EQ(children.get("item", "name", "b", false), tagged);
+    // A missing attribute counts as an empty value.
+    EXPECT_EQ(children.get("item", "name", "", false), plain);
+    EXPECT_EQ(children.get("item", "name", "c", false), nullptr);
+    EXPECT_EQ(children.get("Item", "name", "b", false), nullptr);
+
+    Node* made = children.get("item", "name", "c", true);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->parent, document.getRoot());
+    EXPECT_EQ(made->attributes.getMap(), (std::map<std::string, std::string>{{"name", "c"}}));
+    EXPECT_EQ(children.count("item"), 3u);
+    EXPECT_EQ(children.get("item", "name", "c", true), made);
+
+    EXPECT_TRUE(children.remove("item", "name", "b"));
+    EXPECT_FALSE(children.remove("item", "name", "b"));
+    EXPECT_EQ(children.count("item"), 2u);
+}
+
+TEST_F(XMLTest, CursorWalksRestartAtTheEnd)
+{
+    Document document;
+    ASSERT_TRUE(document.loadFromMemory("<r><x i='0'/><y/><x i='1'/><y/><x i='2'/></r>"));
+    NodeChildren& children = document.getRoot()->children;
+
+    EXPECT_EQ(children.firstOf("x")->attributes["i"], "0");
+    EXPECT_EQ(children.nextOf("x")->attributes["i"], "1");
+    EXPECT_EQ(children.nextOf("x")->attributes["i"], "2");
+    EXPECT_EQ(children.nextOf("x"), nullptr);
+    EXPECT_EQ(children.nextOf("x")->attributes["i"], "0");
+
+    Node* nth = children.getNth("x", 0);
+    EXPECT_EQ(nth, children.firstOf("x"));
+    EXPECT_EQ(children.getNth("x", 2)->attributes["i"], "2");
+    EXPECT_EQ(children.getNth("x", 3), nullptr);
+    EXPECT_EQ(children.getNth("z", 0), nullptr);
+
+    std::vector<std::string> names;
+    for (Node* node = children.first(); node; node = children.next())
+        names.push_back(node->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"x", "y", "x", "y", "x"}));
+    Node* restarted = children.next();
+    EXPECT_EQ(restarted, children.at(0));
+
+    // A removal puts the cursor back at the end, so the walk starts over.
+    children.firstOf("y");
+    children.nextOf("y");
+    ASSERT_TRUE(children.remove("x", "i", "0"));
+    EXPECT_EQ(children.nextOf("x")->attributes["i"], "1");
+
+    children.cleanup();
+    EXPECT_EQ(children.first(), nullptr);
+    EXPECT_EQ(children.next(), nullptr);
+}
+
+TEST_F(XMLTest, GetAllForms)
+{
+    Document document;
+    ASSERT_TRUE(
+        document.loadFromMemory("<r><p name='a'>1</p><q>x</q><p>2</p><p name='caf\xc3\xa9'>3</p></r>"));
+    NodeChildren& children = document.getRoot()->children;
+    using Halvane::Tavrin::DataBinding::WString;
+    EXPECT_EQ(children.getAll("p", "name"), (std::vector<WString>{L"a", L"", L"caf\u00e9"}));
+    EXPECT_EQ(children.getAll_string("p", "name"), (std::vector<std::string>{"a", "", "caf\xc3\xa9"}));
+    EXPECT_EQ(children.getAll(), (std::map<std::string, std::string>{{"p", "3"}, {"q", "x"}}));
+}
+
+TEST_F(XMLTest, EscapingTakesThePairsInOrder)
+{
+    EXPECT_EQ(toSafeXML("R&D <a> 'q' \"d\""), "R&amp;D &lt;a&gt; &apos;q&apos; &quot;d&quot;");
+    EXPECT_EQ(toSafeXML("&amp;"), "&amp;amp;");
+    EXPECT_EQ(fromSafeXML(toSafeXML("&lt;")), "<");
+    EXPECT_EQ(fromSafeXML("&lt;&gt;&apos;&quot;&amp;"), "<>'\"&");
+    EXPECT_EQ(fromSafeXML("&unknown; &amp"), "&unknown; &amp");
+    EXPECT_EQ(toSafeXML(""), "");
+}
+
+TEST_F(XMLTest, TypedValuesUseThePreferenceForms)
+{
+    Node node("n");
+    node.setValue(true);
+    EXPECT_EQ(node.value, "1");
+    node.setValue(0.25f);
+    EXPECT_EQ(node.value, "0.25");
+    EXPECT_FLOAT_EQ(node.getValue<float>(), 0.25f);
+    node.setValue(-42L);
+    EXPECT_EQ(node.getValue<long>(), -42);
+    node.setValue(TZkStringUTF8("caf\xc3\xa9"));
+    EXPECT_EQ(node.value, "caf\xc3\xa9");
+    EXPECT_EQ(std::string(node.getValue<TZkStringUTF8>().GetUTF8()), "caf\xc3\xa9");
+    short out = 7;
+    EXPECT_THROW(node.getValue(out), HlvPref::Detail::BadConversion);
+    EXPECT_EQ(out, 7);
+}
+
+TEST_F(XMLTest, AttributeArraysAreCountedAndCopied)
+{
+    const XML_Char* attributes[] = {"b", "2", "skipped", nullptr, "a", "caf\xc3\xa9", "b", "again", nullptr};
+    EXPECT_EQ(
+        NodeAttributes::getAttributes(attributes, static_cast<std::map<std::string, std::string>*>(nullptr)),
+        3);
+    std::map<std::string, std::string> narrow;
+    EXPECT_EQ(NodeAttributes::getAttributes(attributes, &narrow), 3);
+    EXPECT_EQ(narrow, (std::map<std::string, std::string>{{"a", "caf\xc3\xa9"}, {"b", "2"}}));
+    std::map<std::wstring, std::wstring> wide;
+    EXPECT_EQ(NodeAttributes::getAttributes(attributes, &wide), 3);
+    EXPECT_EQ(wide[L"a"], L"caf\u00e9");
+    EXPECT_EQ(wide[L"b"], L"2");
+}
+
+TEST_F(XMLTest, CallersParserKeepsTheirHandlersAndIsNotFreed)
+{
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    Tally tally;
+    std::string path = folder.Write("t.xml", "<a>x<b>y</b>z</a>");
+    ASSERT_TRUE(parseXML(parser, TZkStringUTF8(path), Tally::Start, Tally::End, Tally::Text, &tally));
+    EXPECT_EQ(tally.starts, 2);
+    EXPECT_EQ(tally.ends, 2);
+    EXPECT_EQ(tally.text, "xyz");
+    // Still ours to free: a freed parser would trip the sanitizer here.
+    EXPECT_EQ(XML_GetErrorCode(parser), XML_ERROR_NONE);
+    XML_ParserFree(parser);
+
+    Tally onlyStarts;
+    std::string error;
+    EXPECT_TRUE(
+        parseXML(nullptr, std::string("<a><b/></a>"), Tally::Start, nullptr, nullptr, &onlyStarts, &error));
+    EXPECT_EQ(onlyStarts.starts, 2);
+    EXPECT_FALSE(
+        parseXML(nullptr, std::string("<a><b/>"), Tally::Start, nullptr, nullptr, &onlyStarts, &error));
+    EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+}
