@@ -2,6 +2,7 @@
 
 #include "PlatformEnvironment.h"
 
+#include "DataBinding/DataSourceRegistry.h"
 #include "Platform/AppKit/NSScreen.h"
 #include "Platform/Bundles/Bundles.h"
 #include "Platform/Files/UserFolders.h"
@@ -186,9 +187,9 @@ std::wstring AppServicesImpl::getUserPresetsPath()
 
 // IDataServices
 
-DataBinding::IDataSource* AppServicesImpl::findDataSource(const std::string&, bool)
+DataBinding::IDataSource* AppServicesImpl::findDataSource(const std::string& name, bool create)
 {
-    return nullptr;
+    return DataBinding::DataSourceRegistry::instance()->find(name, create);
 }
 
 void InstallAppServices()
