@@ -44,7 +44,7 @@ public:
     std::wstring getBetaTag() override { return std::wstring(); }
 
     // IMonitorServices
-    Rect* getMainMonitorRect(bool) override { return &monitor; }
+    Rect* getMainMonitorRect(bool wholeArea) override { return wholeArea ? &wholeDisplay : &monitor; }
     void adjustRectForScrollBars(Halvane::Tavrin::Utility::Rect& rect) const override
     {
         if (!showScrollBars) return;
@@ -93,6 +93,7 @@ public:
     std::wstring copyrightYear = L"2026";
     std::wstring userPresetsPath;
     Rect monitor{0, 0, 768, 1024};
+    Rect wholeDisplay{0, 0, 800, 1024};
 
 private:
     static TestAppServices& Current()
