@@ -9,11 +9,15 @@
 #include "Platform/Events/Ticks.h"
 #include "Platform/LaunchServices/LaunchServices.h"
 #include "Platform/Memory/Memory.h"
+#include "Platform/Menus/Menus.h"
 #include "Platform/Processes/ProcessManager.h"
+#include "Platform/QuickDraw/QuickDraw.h"
 #include "Platform/Resources/Resources.h"
 #include "Platform/Scrap/Scrap.h"
 #include "Platform/SystemConfiguration/Reachability.h"
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -227,4 +231,97 @@ int16_t FindRunningAppBySignature(uint32_t creator, ProcessSerialNumber& process
             return noErr;
         }
     }
+}
+
+// ---- TMAC_ZkPlatformPopup
+
+TMAC_ZkPlatformPopup::TMAC_ZkPlatformPopup(int16_t initialItem, OpaqueMenuRef* menu)
+    : mMenu(menu), mCurrentItem(initialItem), mControlRect(TZkRect::kZero), mPopupRect(TZkRect::kZero),
+      mLabelRect(TZkRect::kZero), mDisabled(0), mInserted(0)
+{
+    if (mMenu)
+    {
+        InsertMenu(mMenu, kInsertHierarchicalMenu);
+        mInserted = 1;
+    }
+}
+
+TMAC_ZkPlatformPopup::~TMAC_ZkPlatformPopup() = default;
+
+int16_t TMAC_ZkPlatformPopup::GetCurrentItem() const { return mCurrentItem; }
+
+void TMAC_ZkPlatformPopup::Draw() const {}
+
+void TMAC_ZkPlatformPopup::Disable(bool disabled, bool) { mDisabled = disabled ? 1 : 0; }
+
+void TMAC_ZkPlatformPopup::EnableDisableItem(int16_t item, bool enable)
+{
+    if (!mMenu || item < 0)
+        return;
+    if (enable)
+        EnableMenuItem(mMenu, MenuItemIndex(item));
+    else
+        DisableMenuItem(mMenu, MenuItemIndex(item));
+}
+
+void TMAC_ZkPlatformPopup::GetItemText(int16_t item, TZkString& text) const
+{
+    Str255 itemText;
+    itemText[0] = 0;
+    if (mMenu && item > 0)
+        GetMenuItemText(mMenu, MenuItemIndex(item), itemText);
+    text.FromText(reinterpret_cast<const char*>(itemText + 1), itemText[0]);
+}
+
+void TMAC_ZkPlatformPopup::AddItem(const TZkString& text)
+{
+    if (!mMenu)
+        return;
+    Str255 itemText;
+    uint32_t n = std::min<uint32_t>(text.GetByteLength(), 255);
+    itemText[0] = uint8_t(n);
+    std::memcpy(itemText + 1, text.GetString(), n);
+    AppendMenu(mMenu, itemText);
+    CalcMenuSize(mMenu);
+}
+
+int16_t TMAC_ZkPlatformPopup::GetItemsCount() const { return mMenu ? int16_t(CountMenuItems(mMenu)) : 0; }
+
+int32_t TMAC_ZkPlatformPopup::SetExtent(const TZkRect& extent)
+{
+    mControlRect = extent;
+    if (!mMenu)
+        return 0;
+    if (GetMenuWidth(mMenu) <= 0 || GetMenuHeight(mMenu) <= 0)
+        CalcMenuSize(mMenu);
+    int32_t count = CountMenuItems(mMenu);
+    if (count <= 0)
+        return 0;
+    int32_t menuWidth = GetMenuWidth(mMenu);
+    int32_t itemHeight = GetMenuHeight(mMenu) / count;
+    if (menuWidth <= 0 || itemHeight <= 0)
+        return 0;
+    int32_t labelWidth = TextWidth(mLabel.GetString(), 0, int16_t(mLabel.GetByteLength()));
+    mPopupRect.left = extent.left + labelWidth + 4;
+    mPopupRect.right = std::min(extent.left + menuWidth + labelWidth + 4, extent.right);
+    mPopupRect.top = extent.top;
+    mPopupRect.bottom = extent.top + itemHeight;
+    mLabelRect = TZkRect(extent.left, mPopupRect.top, mPopupRect.left, mPopupRect.bottom);
+    return mPopupRect.bottom;
+}
+
+int32_t TMAC_ZkPlatformPopup::PopupSelect()
+{
+    if (!mMenu)
+        return 0;
+    Point corner;
+    corner.h = int16_t(mPopupRect.left);
+    corner.v = int16_t(mPopupRect.top);
+    LocalToGlobal(&corner);
+    int32_t result = PopUpMenuSelect(mMenu, corner.v, corner.h, int16_t(mCurrentItem + 1));
+    int32_t picked = result & 0xFFFF;
+    if (picked == 0 || picked == mCurrentItem + 1)
+        return result;
+    mCurrentItem = int16_t(picked - 1);
+    return mCurrentItem;
 }

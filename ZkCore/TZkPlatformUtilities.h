@@ -4,6 +4,8 @@
 // text, string resources and the user's name.
 #pragma once
 
+#include "ZkCore/TZkRect.h"
+#include "ZkCore/TZkString.h"
 #include "ZkCore/ZkErrors.h"
 
 #include <cstdint>
@@ -80,6 +82,54 @@ public:
     // "&x" gives "x", "&&" one "&", a final "&" goes; the text ends at its
     // first zero character.
     static void CleanupString(TZkString& text);
+};
+
+struct OpaqueMenuRef;
+
+// A pop-up menu with a label. Nothing in the program makes one with a menu
+// yet; a caller that needs it passes the menu in, and without a menu every
+// item operation does nothing.
+class TMAC_ZkPlatformPopup
+{
+public:
+    // The menu, when given, is inserted into the menu list as a pop-up; the
+    // caller keeps owning it.
+    explicit TMAC_ZkPlatformPopup(int16_t initialItem, OpaqueMenuRef* menu = nullptr);
+    virtual ~TMAC_ZkPlatformPopup();
+    // 0-based.
+    virtual int16_t GetCurrentItem() const;
+
+    void Draw() const;
+    void Disable(bool disabled, bool redraw);
+    // item is 1-based, as the menu counts.
+    void EnableDisableItem(int16_t item, bool enable);
+    void GetItemText(int16_t item, TZkString& text) const;
+    void AddItem(const TZkString& text);
+    int16_t GetItemsCount() const;
+    // Lays the label and the pop-up part out in the control's rectangle and
+    // answers the pop-up part's bottom; 0 when the menu has no items or no
+    // size to lay out.
+    int32_t SetExtent(const TZkRect& extent);
+    // Shows the menu under the pop-up part. Picking another item makes it
+    // current and answers its 0-based number; picking nothing or the current
+    // item answers the menu's own result unchanged.
+    int32_t PopupSelect();
+
+    const TZkRect& GetControlRect() const { return mControlRect; }
+    const TZkRect& GetPopupRect() const { return mPopupRect; }
+    const TZkRect& GetLabelRect() const { return mLabelRect; }
+    bool IsDisabled() const { return mDisabled != 0; }
+    bool IsInserted() const { return mInserted != 0; }
+
+private:
+    OpaqueMenuRef* mMenu;
+    TZkString255 mLabel;
+    int16_t mCurrentItem;
+    TZkRect mControlRect;
+    TZkRect mPopupRect;
+    TZkRect mLabelRect;
+    uint8_t mDisabled;
+    uint8_t mInserted;
 };
 
 // Both calling conventions are the same here: the pointer comes back as it is.

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <climits>
@@ -297,6 +298,28 @@ mode_t CurrentUmask()
     return mask;
 }
 
+void CopyUserAttributes(const std::string& from, int to)
+{
+    ssize_t length = listxattr(from.c_str(), nullptr, 0);
+    if (length <= 0) return;
+    std::string names(static_cast<size_t>(length), '\0');
+    length = listxattr(from.c_str(), names.data(), names.size());
+    if (length <= 0) return;
+    names.resize(static_cast<size_t>(length));
+    for (size_t pos = 0; pos < names.size();)
+    {
+        std::string name = names.c_str() + pos;
+        pos += name.size() + 1;
+        if (name.rfind("user.", 0) != 0) continue;
+        ssize_t size = getxattr(from.c_str(), name.c_str(), nullptr, 0);
+        if (size < 0) continue;
+        std::string value(static_cast<size_t>(size), '\0');
+        size = getxattr(from.c_str(), name.c_str(), value.data(), value.size());
+        if (size < 0) continue;
+        fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(size), 0);
+    }
+}
+
 OSErr WriteWhole(int descriptor, const void* bytes, size_t size)
 {
     const char* next = static_cast<const char*>(bytes);
@@ -352,6 +375,17 @@ OSErr ReplaceFileContents(const std::string& path, const void* bytes, size_t siz
     if (descriptor < 0) return ResultFromErrno(errno);
 
     mode_t mode = exists ? (existing.st_mode & 07777) : (0666 & ~CurrentUmask());
+    if (exists)
+    {
+        // Owner and attributes (type and creator codes live there) belong to
+        // the file, not to this version of its contents. Both are best
+        // effort: only root may give a file away.
+        if (fchown(descriptor, existing.st_uid, existing.st_gid) != 0)
+        {
+            // Not allowed: the new version is ours, as any new file is.
+        }
+        CopyUserAttributes(target, descriptor);
+    }
     OSErr result = noErr;
     if (fchmod(descriptor, mode) != 0) result = ResultFromErrno(errno);
     if (result == noErr) result = WriteWhole(descriptor, bytes, size);

@@ -58,7 +58,8 @@ bool FileExists(const std::string& path);
 // or a full disk sees either the old contents or the new, never a mix: the
 // bytes go to a new file in the same folder, are flushed to the disk, and
 // that file is renamed over the target. An existing file keeps its
-// permissions; a new one gets 0666 less the umask. A symbolic link at path
+// permissions, owner (where allowed) and user extended attributes; a new one
+// gets 0666 less the umask. A symbolic link at path
 // is followed and the file it names replaced. On failure nothing at path
 // has changed and no temporary file is left.
 OSErr ReplaceFileContents(const std::string& path, const void* bytes, size_t size);

@@ -13,3 +13,27 @@ struct RGBColor
 
 // Sets the rectangle's edges, each kept to its 16 bits.
 void SetRect(Rect* r, int left, int top, int right, int bottom);
+
+// The current port, reduced to what the program asks of it: where its
+// local origin lies on the screen and the font its text is measured in.
+// The window layer (and tests) set the origin; the port starts at (0, 0)
+// with the system font at 12 points, plain.
+
+// Moves a point from the current port's coordinates to global (screen)
+// coordinates.
+void LocalToGlobal(Point* point);
+// The inverse of LocalToGlobal.
+void GlobalToLocal(Point* point);
+void TextFont(SInt16 family);
+void TextSize(SInt16 size);
+void TextFace(SInt16 style);
+// The width in whole pixels (rounded) of byteCount bytes of UTF-8 text
+// starting at firstByte, in the current port's font; bytes that are no
+// UTF-8 are left out. 0 for no text or an unknown font.
+SInt16 TextWidth(const void* textBuffer, SInt16 firstByte, SInt16 byteCount);
+
+namespace Platform
+{
+// Where the current port's local (0, 0) lies in global coordinates.
+void SetPortGlobalOrigin(Point origin);
+} // namespace Platform

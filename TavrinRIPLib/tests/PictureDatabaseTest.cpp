@@ -277,6 +277,37 @@ TEST_F(PictureDatabaseTest, ARunWhoseTileCannotBeHadIsReported)
         Manager()->ungrab_tile(t);
 }
 
+TEST_F(PictureDatabaseTest, AReadWhoseTileCannotComeBackIsReported)
+{
+    StartRasterCore();
+    LimitTiles(8);
+    IPictureDatabase* db = NewDatabase(480, 240, 5);
+    std::vector<uint32_t> row(480), back(480, 1);
+    for (int x = 0; x < 480; ++x)
+        row[size_t(x)] = uint32_t(x) * 7u;
+    ASSERT_TRUE(db->pb_put(0, 0, 480, row.data()));
+
+    // Taking every tile of the budget sends the painted ones to the swap file.
+    std::vector<ITile*> grabbed;
+    for (int i = 0; i < 8; ++i)
+    {
+        grabbed.push_back(Manager()->grab_tile());
+        ASSERT_NE(grabbed.back(), nullptr);
+    }
+    ASSERT_EQ(db->controls[0].tile.load(), nullptr);
+    EXPECT_FALSE(db->pb_get(0, 0, 480, back.data())) << "no tile to read the cells into";
+    EXPECT_TRUE(Manager()->GetTileAccessError());
+    EXPECT_EQ(alerts, std::vector<short>{75});
+
+    // Once a tile is free again the same cells come back.
+    Manager()->SetTileAccessError(false);
+    for (ITile* t : grabbed)
+        Manager()->ungrab_tile(t);
+    ASSERT_TRUE(db->pb_get(0, 0, 480, back.data()));
+    EXPECT_EQ(back, row);
+    EXPECT_FALSE(Manager()->GetTileAccessError());
+}
+
 TEST_F(PictureDatabaseTest, FreeingADatabaseReleasesItsSwapSlots)
 {
     StartRasterCore();

@@ -101,6 +101,46 @@ TEST(PictureTest, BadRectanglesAndFailedAllocationsLeaveInvalidPictures)
     p.MotionBlur(0x30000, 0);
 }
 
+TEST(PictureTest, BlursWithoutRoomForTheirWorkLeaveThePixelsAlone)
+{
+    CRect r = Area(0, 0, 16, 12);
+    CPicture p(&r);
+    CMask8 m(&r);
+    ASSERT_TRUE(p.valid);
+    ASSERT_TRUE(m.valid);
+    Number(p);
+    for (int y = 0; y < m.height; ++y)
+        for (int x = 0; x < m.width; ++x)
+            m.Row(y)[x] = uint8_t(x * 16 + y);
+    auto pixels = [&] {
+        std::vector<uint32_t> v;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                v.push_back(p.Row(y)[x]);
+        return v;
+    };
+    auto coverage = [&] {
+        std::vector<uint8_t> v;
+        for (int y = 0; y < m.height; ++y)
+            v.insert(v.end(), m.Row(y), m.Row(y) + m.width);
+        return v;
+    };
+    const std::vector<uint32_t> before = pixels();
+    const std::vector<uint8_t> maskBefore = coverage();
+
+    UtilityTesting::SetNewPtrFunction(NoMemory);
+    EXPECT_FALSE(p.Defocus(0x30000));
+    EXPECT_FALSE(p.MotionBlur(0x50000, 0x4000));
+    EXPECT_FALSE(m.Defocus(0x30000));
+    EXPECT_FALSE(m.MotionBlur(0x50000, 0x4000));
+    UtilityTesting::SetNewPtrFunction(nullptr);
+
+    EXPECT_EQ(pixels(), before);
+    EXPECT_EQ(coverage(), maskBefore);
+    EXPECT_TRUE(p.Defocus(0x30000)) << "with memory again the blur runs";
+    EXPECT_NE(pixels(), before);
+}
+
 TEST(PictureTest, SubSlice)
 {
     CRect r = Area(0, 0, 8, 6);

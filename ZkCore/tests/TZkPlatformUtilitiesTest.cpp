@@ -3,8 +3,11 @@
 #include "Platform/ColorPicker/ColorPicker.h"
 #include "Platform/Events/Ticks.h"
 #include "Platform/LaunchServices/LaunchServices.h"
+#include "Platform/Fonts/tests/TestFonts.h"
 #include "Platform/Memory/Memory.h"
+#include "Platform/Menus/Menus.h"
 #include "Platform/Processes/ProcessManager.h"
+#include "Platform/QuickDraw/QuickDraw.h"
 #include "Platform/Resources/Resources.h"
 #include "Platform/SystemConfiguration/Reachability.h"
 #include "ZkCore/TZkArray.h"
@@ -202,4 +205,76 @@ TEST(TZkPlatformUtilities, RunningApplicationsAreFoundBySignature)
     // No process of this test carries the Finder's signature.
     EXPECT_EQ(FindRunningAppBySignature(FOUR_CHAR_CODE("MACS"), process, nullptr), procNotFound);
     EXPECT_EQ(process.lowLongOfPSN, 7u);
+}
+
+TEST(TMAC_ZkPlatformPopup, WithoutAMenuItDoesNothing)
+{
+    TMAC_ZkPlatformPopup popup(2);
+    EXPECT_EQ(popup.GetCurrentItem(), 2);
+    EXPECT_FALSE(popup.IsInserted());
+    EXPECT_EQ(popup.GetPopupRect(), TZkRect::kZero);
+    popup.AddItem(TZkString255("One"));
+    EXPECT_EQ(popup.GetItemsCount(), 0);
+    EXPECT_EQ(popup.SetExtent(TZkRect(0, 0, 100, 20)), 0);
+    EXPECT_EQ(popup.GetControlRect(), TZkRect(0, 0, 100, 20));
+    EXPECT_EQ(popup.PopupSelect(), 0);
+    TZkString255 text("stale");
+    popup.GetItemText(1, text);
+    EXPECT_STREQ(text.GetString(), "");
+}
+
+TEST(TMAC_ZkPlatformPopup, LaysOutAndSelectsThroughItsMenu)
+{
+    TestFonts::Use();
+    const unsigned char title[] = "\x05Sizes";
+    MenuRef menu = NewMenu(501, title);
+    {
+        TMAC_ZkPlatformPopup popup(0, menu);
+        EXPECT_TRUE(popup.IsInserted());
+        EXPECT_EQ(GetMenuHandle(501), menu);
+        for (const char* item : {"Small", "Medium", "Large"})
+            popup.AddItem(TZkString255(item));
+        ASSERT_EQ(popup.GetItemsCount(), 3);
+        TZkString255 text;
+        popup.GetItemText(2, text);
+        EXPECT_STREQ(text.GetString(), "Medium");
+
+        // The empty label takes no width: the pop-up part starts 4 pixels in
+        // and is one item high; a narrow control clips it.
+        int32_t bottom = popup.SetExtent(TZkRect(10, 30, 15, 200));
+        EXPECT_EQ(bottom, 30 + Platform::kMenuItemHeight);
+        EXPECT_EQ(popup.GetPopupRect(), TZkRect(14, 30, 15, 30 + Platform::kMenuItemHeight));
+        EXPECT_EQ(popup.GetLabelRect(), TZkRect(10, 30, 14, 30 + Platform::kMenuItemHeight));
+        popup.SetExtent(TZkRect(10, 30, 1000, 200));
+        EXPECT_EQ(popup.GetPopupRect().right, 10 + GetMenuWidth(menu) + 4);
+
+        Platform::SetPortGlobalOrigin(Point{100, 200}); // v, h
+        Point shownAt{0, 0};
+        short marked = 0;
+        int pick = 3;
+        Platform::SetPopUpMenuDriver([&](MenuRef, Point where, short item) {
+            shownAt = where;
+            marked = item;
+            return pick;
+        });
+        EXPECT_EQ(popup.PopupSelect(), 2); // a new item: its 0-based number
+        EXPECT_EQ(popup.GetCurrentItem(), 2);
+        EXPECT_EQ(shownAt.h, 214);
+        EXPECT_EQ(shownAt.v, 130);
+        EXPECT_EQ(marked, 1);
+        EXPECT_EQ(popup.PopupSelect(), (501 << 16) | 3); // the same item: the menu's answer
+        pick = 0;
+        EXPECT_EQ(popup.PopupSelect(), 0);
+        EXPECT_EQ(popup.GetCurrentItem(), 2);
+
+        popup.EnableDisableItem(1, false);
+        EXPECT_FALSE(IsMenuItemEnabled(menu, 1));
+        popup.EnableDisableItem(1, true);
+        EXPECT_TRUE(IsMenuItemEnabled(menu, 1));
+        popup.Disable(true, false);
+        EXPECT_TRUE(popup.IsDisabled());
+        Platform::SetPopUpMenuDriver(nullptr);
+        Platform::SetPortGlobalOrigin(Point{0, 0});
+    }
+    DisposeMenu(menu);
 }

@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -232,6 +233,17 @@ TEST_F(PosixFileTest, ReplaceFileContentsKeepsTheOldPermissionsAndFollowsLinks)
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0604u);
+}
+
+TEST_F(PosixFileTest, ReplaceFileContentsKeepsTheOldFilesUserAttributes)
+{
+    std::string path = folder + "/typed.txt";
+    ASSERT_EQ(Platform::ReplaceFileContents(path, "old", 3), noErr);
+    if (setxattr(path.c_str(), "user.mac.type", "TEXT", 4, 0) != 0) GTEST_SKIP() << "no user attributes here";
+    ASSERT_EQ(Platform::ReplaceFileContents(path, "new", 3), noErr);
+    char value[8] = {};
+    ASSERT_EQ(getxattr(path.c_str(), "user.mac.type", value, sizeof value), 4);
+    EXPECT_EQ(std::string(value, 4), "TEXT");
 }
 
 TEST_F(PosixFileTest, ReplaceFileContentsLeavesTheOldFileWhenWritingFails)

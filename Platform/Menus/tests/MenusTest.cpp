@@ -1,0 +1,157 @@
+#include "Platform/Menus/Menus.h"
+
+#include "Platform/Fonts/Fonts.h"
+#include "Platform/Fonts/tests/TestFonts.h"
+#include "Platform/QuickDraw/QuickDraw.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+std::basic_string<unsigned char> Pascal(const std::string& text)
+{
+    std::basic_string<unsigned char> p(1, static_cast<unsigned char>(text.size()));
+    p.append(text.begin(), text.end());
+    return p;
+}
+
+std::string ItemText(MenuRef menu, MenuItemIndex item)
+{
+    Str255 text;
+    GetMenuItemText(menu, item, text);
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+class MenusTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { TestFonts::Use(); }
+    void TearDown() override
+    {
+        Platform::SetPopUpMenuDriver(nullptr);
+        Platform::SetPortGlobalOrigin(Point{0, 0});
+    }
+};
+} // namespace
+
+TEST_F(MenusTest, AppendMenuSplitsItemsAndDisablesMarkedOnes)
+{
+    struct Case
+    {
+        std::string data;
+        std::vector<std::string> texts;
+        std::vector<bool> enabled;
+    };
+    const Case cases[] = {
+        {"Open", {"Open"}, {true}},
+        {"Red;Green;Blue", {"Red", "Green", "Blue"}, {true, true, true}},
+        {"One\rTwo", {"One", "Two"}, {true, true}},
+        {"(Grey;Live", {"Grey", "Live"}, {false, true}},
+        {"A & B", {"A & B"}, {true}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.data);
+        MenuRef menu = NewMenu(200, Pascal("Menu").c_str());
+        AppendMenu(menu, Pascal(c.data).c_str());
+        ASSERT_EQ(CountMenuItems(menu), c.texts.size());
+        for (size_t i = 0; i < c.texts.size(); ++i)
+        {
+            EXPECT_EQ(ItemText(menu, MenuItemIndex(i + 1)), c.texts[i]);
+            EXPECT_EQ(bool(IsMenuItemEnabled(menu, MenuItemIndex(i + 1))), c.enabled[i]);
+        }
+        EXPECT_EQ(ItemText(menu, MenuItemIndex(c.texts.size() + 1)), "");
+        DisposeMenu(menu);
+    }
+}
+
+TEST_F(MenusTest, TheMenuListFindsInsertedMenusOnce)
+{
+    MenuRef menu = NewMenu(301, Pascal("Pop").c_str());
+    EXPECT_EQ(GetMenuHandle(301), nullptr);
+    InsertMenu(menu, kInsertHierarchicalMenu);
+    InsertMenu(menu, kInsertHierarchicalMenu);
+    EXPECT_EQ(GetMenuHandle(301), menu);
+    DeleteMenu(301);
+    EXPECT_EQ(GetMenuHandle(301), nullptr);
+    InsertMenu(menu, kInsertHierarchicalMenu);
+    DisposeMenu(menu); // leaves the list too
+    EXPECT_EQ(GetMenuHandle(301), nullptr);
+}
+
+TEST_F(MenusTest, SizeFollowsTheWidestItemAndTheItemCount)
+{
+    MenuRef menu = NewMenu(1, Pascal("M").c_str());
+    AppendMenu(menu, Pascal("ii;WWWWWW;mm").c_str());
+    EXPECT_EQ(GetMenuWidth(menu), 0);
+    CalcMenuSize(menu);
+    const std::string widest = "WWWWWW";
+    SInt16 textWidth = TextWidth(widest.data(), 0, SInt16(widest.size()));
+    ASSERT_GT(textWidth, 0);
+    EXPECT_EQ(GetMenuWidth(menu), textWidth + Platform::kMenuMarkColumn + Platform::kMenuRightMargin);
+    EXPECT_EQ(GetMenuHeight(menu), 3 * Platform::kMenuItemHeight);
+    AppendMenu(menu, Pascal("x").c_str()); // a change clears the size
+    EXPECT_EQ(GetMenuHeight(menu), 0);
+    DisposeMenu(menu);
+}
+
+TEST_F(MenusTest, ThePopUpAnswersTheDriversPick)
+{
+    MenuRef menu = NewMenu(7, Pascal("Choices").c_str());
+    AppendMenu(menu, Pascal("One;(Two;Three").c_str());
+    EXPECT_EQ(PopUpMenuSelect(menu, 10, 20, 1), 0); // nobody drives: nothing picked
+
+    Point seen{0, 0};
+    short marked = 0;
+    int pick = 3;
+    Platform::SetPopUpMenuDriver(
+        [&](MenuRef m, Point where, short item)
+        {
+            EXPECT_EQ(m, menu);
+            seen = where;
+            marked = item;
+            return pick;
+        });
+    EXPECT_EQ(PopUpMenuSelect(menu, 10, 20, 2), (7 << 16) | 3);
+    EXPECT_EQ(seen.v, 10);
+    EXPECT_EQ(seen.h, 20);
+    EXPECT_EQ(marked, 2);
+
+    for (int bad : {0, 2, 4, -1}) // nothing, a disabled item, past the end
+    {
+        pick = bad;
+        EXPECT_EQ(PopUpMenuSelect(menu, 0, 0, 1), 0) << bad;
+    }
+    pick = 1;
+    DisableMenuItem(menu, 0);
+    EXPECT_EQ(PopUpMenuSelect(menu, 0, 0, 1), 0);
+    EnableMenuItem(menu, 0);
+    EXPECT_EQ(PopUpMenuSelect(menu, 0, 0, 1), (7 << 16) | 1);
+    DisposeMenu(menu);
+}
+
+TEST_F(MenusTest, PortCoordinatesAndTextWidth)
+{
+    Platform::SetPortGlobalOrigin(Point{100, 40}); // v, h
+    Point p{5, 6};
+    LocalToGlobal(&p);
+    EXPECT_EQ(p.v, 105);
+    EXPECT_EQ(p.h, 46);
+    GlobalToLocal(&p);
+    EXPECT_EQ(p.v, 5);
+    EXPECT_EQ(p.h, 6);
+
+    const char text[] = "ab\xFF"
+                        "cW";
+    const char clean[] = "abcW";
+    EXPECT_EQ(TextWidth(text, 0, 5), TextWidth(clean, 0, 4)); // a stray byte is left out
+    EXPECT_GT(TextWidth("W", 0, 1), TextWidth("i", 0, 1));
+    EXPECT_EQ(TextWidth(text, 0, 0), 0);
+    EXPECT_EQ(TextWidth(text, -1, 2), 0);
+    EXPECT_EQ(TextWidth(nullptr, 0, 2), 0);
+    TextSize(24);
+    EXPECT_GT(TextWidth("W", 0, 1), 0);
+    TextSize(12);
+}
