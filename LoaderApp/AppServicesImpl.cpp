@@ -69,10 +69,22 @@ bool AppServicesImpl::memoryPrepare(unsigned long bytes)
 
 // IBrandServices
 
-std::wstring AppServicesImpl::getShortProductName() { return getEnvVariableW("ShortProductName"); }
-std::wstring AppServicesImpl::getSimpleProductName() { return getEnvVariableW("SimpleProductName"); }
-std::wstring AppServicesImpl::getFullProductName() { return getEnvVariableW("FullProductName"); }
-std::wstring AppServicesImpl::getCopyrightYear() { return getEnvVariableW("CopyrightYearStr"); }
+std::wstring AppServicesImpl::getShortProductName()
+{
+    return getEnvVariableW("ShortProductName");
+}
+std::wstring AppServicesImpl::getSimpleProductName()
+{
+    return getEnvVariableW("SimpleProductName");
+}
+std::wstring AppServicesImpl::getFullProductName()
+{
+    return getEnvVariableW("FullProductName");
+}
+std::wstring AppServicesImpl::getCopyrightYear()
+{
+    return getEnvVariableW("CopyrightYearStr");
+}
 
 std::wstring AppServicesImpl::getBetaTag()
 {
@@ -194,10 +206,12 @@ DataBinding::IDataSource* AppServicesImpl::findDataSource(const std::string& nam
 
 void InstallAppServices()
 {
-    SetAppServicesFactory([]() -> ICombinedServices* {
-        // Made once and kept for the whole run.
-        static AppServicesImpl* services = new AppServicesImpl;
-        return services;
-    });
+    SetAppServicesFactory(
+        []() -> ICombinedServices*
+        {
+            // Made once and kept for the whole run.
+            static AppServicesImpl* services = new AppServicesImpl;
+            return services;
+        });
 }
 } // namespace Halvane::Tavrin::Framework

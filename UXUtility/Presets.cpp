@@ -25,7 +25,10 @@ constexpr const char kExtension[] = ".xml";
 // The longest file name the file systems take, in bytes.
 constexpr size_t kLongestFileName = 255;
 
-bool IsProtected(const Node* node) { return node->attributes[kProtected] == "true"; }
+bool IsProtected(const Node* node)
+{
+    return node->attributes[kProtected] == "true";
+}
 
 // A store name becomes a file name in the presets folder, so it must stay a
 // plain name there: no folders, no way up, nothing hidden.
@@ -40,7 +43,10 @@ bool IsPlainStoreName(const std::string& name)
     return text.FromUTF8(name.c_str());
 }
 
-void Log(const std::string& line) { _AppServices()->addLogLine(line); }
+void Log(const std::string& line)
+{
+    _AppServices()->addLogLine(line);
+}
 } // namespace
 
 // Marks the store busy for the length of one operation.
@@ -211,7 +217,10 @@ void PresetsSerializer::ListNames(std::vector<DataBinding::WString>* names, bool
     }
 }
 
-void PresetsSerializer::GetPresetListNames(std::vector<DataBinding::WString>* names) { ListNames(names, false); }
+void PresetsSerializer::GetPresetListNames(std::vector<DataBinding::WString>* names)
+{
+    ListNames(names, false);
+}
 
 void PresetsSerializer::GetProtectedPresetListNames(std::vector<DataBinding::WString>* names)
 {
@@ -246,13 +255,15 @@ bool PresetsSerializer::SelectNamedPreset(const std::wstring& name)
     if (name.empty() || !FindPreset(w_to_utf8(name), false, false))
         return false;
     m_currentPreset = name;
-    for (DataBinding::IDataSourceSerializable* source : PresetObjectList::instance(m_groupID)->getPresetSources())
+    for (DataBinding::IDataSourceSerializable* source :
+         PresetObjectList::instance(m_groupID)->getPresetSources())
         if (source)
             SetDSObjectFromPreset(source, source->getName());
     return true;
 }
 
-void PresetsSerializer::SetDSObjectFromPreset(DataBinding::IDataSourceSerializable* source, const std::string& name)
+void PresetsSerializer::SetDSObjectFromPreset(DataBinding::IDataSourceSerializable* source,
+                                              const std::string& name)
 {
     if (!source)
         return;
@@ -378,8 +389,8 @@ std::vector<DataBinding::IDataSourceSerializable*> PresetObjectList::getPresetSo
 {
     std::vector<DataBinding::IDataSourceSerializable*> sources;
     for (const std::string& name : getPresetNames())
-        sources.push_back(dynamic_cast<DataBinding::IDataSourceSerializable*>(
-            _AppServices()->findDataSource(name, false)));
+        sources.push_back(
+            dynamic_cast<DataBinding::IDataSourceSerializable*>(_AppServices()->findDataSource(name, false)));
     return sources;
 }
 } // namespace Halvane::Tavrin::Framework

@@ -86,8 +86,8 @@ private:
     class Operation;
 
     Utility::XML::Node* FindPreset(const std::string& name, bool create, bool unprotectedOnly);
-    Utility::XML::Node* FindPresetValue(const std::string& presetName, const std::string& sourceName, bool create,
-                                        bool unprotectedOnly);
+    Utility::XML::Node* FindPresetValue(const std::string& presetName, const std::string& sourceName,
+                                        bool create, bool unprotectedOnly);
     void ListNames(std::vector<DataBinding::WString>* names, bool protectedOnly);
     bool Save();
 

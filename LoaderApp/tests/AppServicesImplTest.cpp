@@ -1,6 +1,8 @@
 #include "LoaderApp/AppServicesImpl.h"
 #include "LoaderApp/PlatformEnvironment.h"
 
+#include "DataBinding/DataSourceRegistry.h"
+#include "DataBinding/IDataSource.h"
 #include "Platform/AppKit/NSScreen.h"
 #include "Platform/Bundles/Bundles.h"
 #include "Platform/Memory/Memory.h"
@@ -83,7 +85,8 @@ TEST(AppServicesBrand, ReadsTheEnvironmentKeys)
     };
     const Case cases[] = {
         {"ShortProductName", &AppServicesImpl::getShortProductName, "Tavrin 13", L"Tavrin 13"},
-        {"SimpleProductName", &AppServicesImpl::getSimpleProductName, "Halvane Tavrin 13", L"Halvane Tavrin 13"},
+        {"SimpleProductName", &AppServicesImpl::getSimpleProductName, "Halvane Tavrin 13",
+         L"Halvane Tavrin 13"},
         {"FullProductName", &AppServicesImpl::getFullProductName, "Halvane\u00ae Tavrin\u2122 13",
          L"Halvane\u00ae Tavrin\u2122 13"},
         {"CopyrightYearStr", &AppServicesImpl::getCopyrightYear, "2013", L"2013"},
@@ -229,7 +232,8 @@ TEST_F(AppServicesFiles, LocalizedResourcesFollowTheUsersLanguage)
         {"de_DE.UTF-8", "Strings.xml", true, resources + "/de.lproj/Strings.xml"},
         // Not in the user's localisation: the bundle finds the first
         // component, the rest is appended unchecked.
-        {"fr_FR.UTF-8", "Framework/OnlyEnglish.xml", true, resources + "/French.lproj/Framework/OnlyEnglish.xml"},
+        {"fr_FR.UTF-8", "Framework/OnlyEnglish.xml", true,
+         resources + "/French.lproj/Framework/OnlyEnglish.xml"},
         {"de_DE.UTF-8", "Framework/ApplicationDefaults.xml", true,
          resources + "/English.lproj/Framework/ApplicationDefaults.xml"},
         // A folder ends with "/".
@@ -330,6 +334,26 @@ TEST(AppServicesMemory, MemoryPrepareReachesTheTileManager)
     RIP_terminate();
     Platform::SetPhysicalMemoryOverride(0);
     RemoveFolder(folder);
+}
+
+TEST(AppServicesData, FindsRegisteredDataSourcesByName)
+{
+    class Named : public Halvane::Tavrin::DataBinding::INamedDataSource
+    {
+    public:
+        std::string getName() const override { return "Guides-Horizon"; }
+        void initialize() override {}
+        void finalize() override {}
+    } source;
+    auto* registry = Halvane::Tavrin::DataBinding::DataSourceRegistry::instance();
+    AppServicesImpl services;
+    EXPECT_EQ(services.findDataSource("Guides-Horizon", false), nullptr);
+    registry->add(&source);
+    EXPECT_EQ(services.findDataSource("Guides-Horizon", false),
+              static_cast<Halvane::Tavrin::DataBinding::IDataSource*>(&source));
+    EXPECT_EQ(services.findDataSource("Guides-Angle", false), nullptr);
+    registry->remove(&source);
+    EXPECT_EQ(services.findDataSource("Guides-Horizon", false), nullptr);
 }
 
 TEST(AppServicesFacade, OneObjectBehindEveryInterface)

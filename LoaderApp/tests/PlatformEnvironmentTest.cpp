@@ -24,7 +24,8 @@ TEST(PlatformEnvironment, SettingAgainKeepsOnlyTheSecondMap)
 
 TEST(PlatformEnvironment, WideLookupTakesTheValueInTheSystemEncoding)
 {
-    setPlatformEnviroment({{"GeneralProductName", "Tavrin"}, {"FullProductName", "Halvane\u00ae Tavrin\u2122 13"}});
+    setPlatformEnviroment(
+        {{"GeneralProductName", "Tavrin"}, {"FullProductName", "Halvane\u00ae Tavrin\u2122 13"}});
     EXPECT_EQ(getEnvVariableW("GeneralProductName"), L"Tavrin");
     EXPECT_EQ(getEnvVariableW("FullProductName"), L"Halvane\u00ae Tavrin\u2122 13");
     EXPECT_EQ(getEnvVariableW("Missing"), L"");

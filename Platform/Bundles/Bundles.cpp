@@ -29,10 +29,10 @@ struct LegacyName
     const char* name;
 };
 constexpr LegacyName kLegacyNames[] = {
-    {"en", "English"},   {"fr", "French"},     {"de", "German"},  {"ja", "Japanese"},
-    {"it", "Italian"},   {"es", "Spanish"},    {"nl", "Dutch"},   {"sv", "Swedish"},
-    {"da", "Danish"},    {"nb", "Norwegian"},  {"no", "Norwegian"}, {"fi", "Finnish"},
-    {"pt", "Portuguese"}, {"ru", "Russian"},   {"pl", "Polish"},  {"ko", "Korean"},
+    {"en", "English"},    {"fr", "French"},    {"de", "German"},    {"ja", "Japanese"},
+    {"it", "Italian"},    {"es", "Spanish"},   {"nl", "Dutch"},     {"sv", "Swedish"},
+    {"da", "Danish"},     {"nb", "Norwegian"}, {"no", "Norwegian"}, {"fi", "Finnish"},
+    {"pt", "Portuguese"}, {"ru", "Russian"},   {"pl", "Polish"},    {"ko", "Korean"},
 };
 
 std::string Lower(std::string text)
@@ -42,7 +42,10 @@ std::string Lower(std::string text)
     return text;
 }
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+bool SameIgnoringCase(const std::string& a, const std::string& b)
+{
+    return Lower(a) == Lower(b);
+}
 
 // "pt_BR.UTF-8@euro" -> language "pt", region "BR".
 void SplitPreference(const std::string& preference, std::string& language, std::string& region)
@@ -130,7 +133,8 @@ std::vector<std::string> BundleLocalizations()
     while (struct dirent* entry = readdir(dir))
     {
         size_t length = std::strlen(entry->d_name);
-        if (length <= kLprojSuffixLength || std::strcmp(entry->d_name + length - kLprojSuffixLength, kLprojSuffix))
+        if (length <= kLprojSuffixLength ||
+            std::strcmp(entry->d_name + length - kLprojSuffixLength, kLprojSuffix))
             continue;
         struct stat info;
         std::string path = folder + "/" + entry->d_name;
@@ -145,7 +149,8 @@ std::vector<std::string> BundleLocalizations()
 std::vector<std::string> UserLanguagePreferences()
 {
     std::vector<std::string> preferences;
-    auto add = [&preferences](const std::string& value) {
+    auto add = [&preferences](const std::string& value)
+    {
         if (value.empty() || value == "C" || value == "POSIX" || value.rfind("C.", 0) == 0)
             return;
         preferences.push_back(value);

@@ -129,7 +129,10 @@ protected:
         PresetsSerializer::FinalizeInstances();
         PresetObjectList::finalizeInstances();
     }
-    std::string StorePath(const std::string& name = kStoreName) const { return presets + "/" + name + ".xml"; }
+    std::string StorePath(const std::string& name = kStoreName) const
+    {
+        return presets + "/" + name + ".xml";
+    }
     std::string WriteStore(const std::string& text, const std::string& name = kStoreName) const
     {
         return folder.Write("data/Tavrin/Presets/" + name + ".xml", text);
@@ -180,9 +183,11 @@ TEST_F(PresetsStore, DefaultIsTheFirstMarkedOneInDocumentOrder)
         {"<preset-list><preset name=\"a\" /><preset name=\"b\" default=\"true\" /></preset-list>"
          "<preset-list><preset name=\"c\" default=\"true\" /></preset-list>",
          L"b"},
-        {"<preset-list><preset name=\"a\" default=\"yes\" /><preset name=\"b\" default=\"TRUE\" /></preset-list>",
+        {"<preset-list><preset name=\"a\" default=\"yes\" /><preset name=\"b\" default=\"TRUE\" "
+         "/></preset-list>",
          L""},
-        {"<preset-list protected=\"true\"><preset name=\"shipped\" default=\"true\" /></preset-list>", L"shipped"},
+        {"<preset-list protected=\"true\"><preset name=\"shipped\" default=\"true\" /></preset-list>",
+         L"shipped"},
         {"", L""},
     };
     int n = 0;
@@ -223,7 +228,8 @@ TEST_F(PresetsStore, SourcesThatAreMissingOrNotSerializableAreSkipped)
     WriteStore(kStore);
     PlainSource horizon("Guides-Horizon");
     TextSource color("Guides-Color", L"blue");
-    std::vector<IDataSourceSerializable*> sources = PresetObjectList::instance(kStoreName)->getPresetSources();
+    std::vector<IDataSourceSerializable*> sources =
+        PresetObjectList::instance(kStoreName)->getPresetSources();
     ASSERT_EQ(sources.size(), 3u);
     EXPECT_EQ(sources[0], nullptr) << "registered but without a text form";
     EXPECT_EQ(sources[1], nullptr) << "not registered";
@@ -249,18 +255,20 @@ TEST_F(PresetsStore, UnreadableStoredValuesAreSkipped)
 TEST_F(PresetsStore, AddingWritesTheValuesInTheWritersForm)
 {
     WriteStore(kStore);
-    TextSource horizon("Guides-Horizon", L"75"), angle("Guides-Angle", L"30"), color("Guides-Color", L"a&b<c");
+    TextSource horizon("Guides-Horizon", L"75"), angle("Guides-Angle", L"30"),
+        color("Guides-Color", L"a&b<c");
     PresetsSerializer* store = PresetsSerializer::Instance(kStoreName);
 
     EXPECT_TRUE(store->AddNamedPreset(L"\u00c9tude"));
     EXPECT_EQ(store->getCurrentPresetName(), L"\u00c9tude");
-    EXPECT_EQ(ReadWhole(StorePath()), kHead +
-                                          "\t\t<preset name=\"\u00c9tude\">\n"
-                                          "\t\t\t<datasource name=\"Guides-Horizon\">75</datasource>\n"
-                                          "\t\t\t<datasource name=\"Guides-Angle\">30</datasource>\n"
-                                          "\t\t\t<datasource name=\"Guides-Color\">a&amp;b&lt;c</datasource>\n"
-                                          "\t\t</preset>\n" +
-                                          kTail);
+    EXPECT_EQ(ReadWhole(StorePath()),
+              kHead +
+                  "\t\t<preset name=\"\u00c9tude\">\n"
+                  "\t\t\t<datasource name=\"Guides-Horizon\">75</datasource>\n"
+                  "\t\t\t<datasource name=\"Guides-Angle\">30</datasource>\n"
+                  "\t\t\t<datasource name=\"Guides-Color\">a&amp;b&lt;c</datasource>\n"
+                  "\t\t</preset>\n" +
+                  kTail);
 
     // The same name again: overwritten in place, the old value of a source
     // no longer in the group kept.
