@@ -10,14 +10,16 @@ DataSourceRegistry* DataSourceRegistry::mpInstance = nullptr;
 
 DataSourceRegistry* DataSourceRegistry::instance()
 {
-    if (!mpInstance) mpInstance = new DataSourceRegistry;
+    if (!mpInstance)
+        mpInstance = new DataSourceRegistry;
     return mpInstance;
 }
 
 IDataSource* DataSourceRegistry::find(const std::string& name, bool) const
 {
     auto it = mSources.find(name);
-    if (it == mSources.end() || !it->second) return nullptr;
+    if (it == mSources.end() || !it->second)
+        return nullptr;
     return static_cast<IDataSource*>(it->second);
 }
 
@@ -28,17 +30,22 @@ IDataSource* DataSourceRegistry::find(const std::wstring& name, bool create) con
 
 void DataSourceRegistry::add(INamedDataSource* source)
 {
-    if (!source) return;
+    if (!source)
+        return;
     std::string name = source->getName();
-    if (!name.empty()) mSources[name] = source;
-    if (mInitialized) source->initialize();
+    if (!name.empty())
+        mSources[name] = source;
+    if (mInitialized)
+        source->initialize();
 }
 
 void DataSourceRegistry::remove(INamedDataSource* source)
 {
-    if (!source) return;
+    if (!source)
+        return;
     std::string name = source->getName();
-    if (!name.empty()) mSources.erase(name);
+    if (!name.empty())
+        mSources.erase(name);
 }
 
 void DataSourceRegistry::initialize()
@@ -49,7 +56,8 @@ void DataSourceRegistry::initialize()
     for (const auto& [name, source] : sources)
     {
         auto it = mSources.find(name);
-        if (it != mSources.end() && it->second == source && source) source->initialize();
+        if (it != mSources.end() && it->second == source && source)
+            source->initialize();
     }
 }
 
@@ -60,9 +68,11 @@ void DataSourceRegistry::finalize()
     for (const auto& [name, source] : sources)
     {
         auto it = mSources.find(name);
-        if (it != mSources.end() && it->second == source && source) source->finalize();
+        if (it != mSources.end() && it->second == source && source)
+            source->finalize();
     }
-    if (mpInstance == this) mpInstance = nullptr;
+    if (mpInstance == this)
+        mpInstance = nullptr;
     delete this;
 }
 

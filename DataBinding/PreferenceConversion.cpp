@@ -19,20 +19,25 @@ using Halvane::Tavrin::DataBinding::WString;
 // Digits with at most one sign, and that only in front.
 bool ConvertibleToIntegral(const std::wstring& text)
 {
-    if (text.empty()) return false;
-    if (text.find_first_not_of(L"0123456789+-") != std::wstring::npos) return false;
+    if (text.empty())
+        return false;
+    if (text.find_first_not_of(L"0123456789+-") != std::wstring::npos)
+        return false;
     size_t sign = text.find_last_of(L"+-");
-    if (sign != std::wstring::npos && sign != 0) return false;
+    if (sign != std::wstring::npos && sign != 0)
+        return false;
     return text.find_first_of(L"0123456789") != std::wstring::npos;
 }
 
 // Values are 32-bit in the file format whatever the size of long here.
 long long ParseSigned(const std::wstring& text, long long low, long long high)
 {
-    if (!ConvertibleToIntegral(text)) throw BadConversion();
+    if (!ConvertibleToIntegral(text))
+        throw BadConversion();
     errno = 0;
     long long value = std::wcstoll(text.c_str(), nullptr, 10);
-    if (errno == ERANGE || value < low || value > high) throw BadConversion();
+    if (errno == ERANGE || value < low || value > high)
+        throw BadConversion();
     return value;
 }
 
@@ -40,12 +45,14 @@ long long ParseSigned(const std::wstring& text, long long low, long long high)
 // largest value, which is how a stored -1 index comes back.
 uint32_t ParseUnsigned(const std::wstring& text)
 {
-    if (!ConvertibleToIntegral(text)) throw BadConversion();
+    if (!ConvertibleToIntegral(text))
+        throw BadConversion();
     bool negative = text[0] == L'-';
     errno = 0;
     unsigned long long magnitude =
         std::wcstoull(text.c_str() + (negative || text[0] == L'+' ? 1 : 0), nullptr, 10);
-    if (errno == ERANGE || magnitude > UINT32_MAX) throw BadConversion();
+    if (errno == ERANGE || magnitude > UINT32_MAX)
+        throw BadConversion();
     uint32_t value = static_cast<uint32_t>(magnitude);
     return negative ? static_cast<uint32_t>(0u - value) : value;
 }
@@ -94,9 +101,11 @@ void AppendCounted(std::wstring& out, const std::wstring& text)
 // remain) from pos on.
 std::wstring ReadCounted(const std::wstring& text, size_t& pos)
 {
-    if (pos >= text.size() || text[pos] != L'<') throw BadConversion();
+    if (pos >= text.size() || text[pos] != L'<')
+        throw BadConversion();
     size_t close = text.find(L'>', pos + 1);
-    if (close == std::wstring::npos) throw BadConversion();
+    if (close == std::wstring::npos)
+        throw BadConversion();
     long long length = ParseSigned(text.substr(pos + 1, close - pos - 1), 0, INT32_MAX);
     size_t start = close + 1;
     size_t count = std::min<size_t>(static_cast<size_t>(length), text.size() - start);
@@ -111,8 +120,10 @@ std::wstring ConversionPolicy<bool>::ToString(const bool& value)
 }
 bool ConversionPolicy<bool>::FromString(const std::wstring& text)
 {
-    if (text == L"1" || text == L"true") return true;
-    if (text == L"0" || text == L"false") return false;
+    if (text == L"1" || text == L"true")
+        return true;
+    if (text == L"0" || text == L"false")
+        return false;
     throw BadConversion();
 }
 

@@ -118,5 +118,6 @@ void RIP_terminate();
 // (stop alert 603).
 extern std::atomic<bool> showSwapFileError;
 
-// Started here, completed with the view transfers and the compositing table.
+// Points the view transfer tables at their block and makes them identities
+// (RIPViewTransfer.h); init calls it.
 bool RIP_setup_transfer_tables();

@@ -41,7 +41,8 @@ struct ReadingContext
 void ReplaceFirst(std::wstring& text, const std::wstring& placeholder, const std::wstring& with)
 {
     size_t pos = text.find(placeholder);
-    if (pos != std::wstring::npos) text.replace(pos, placeholder.size(), with);
+    if (pos != std::wstring::npos)
+        text.replace(pos, placeholder.size(), with);
 }
 
 void PutBrand(std::wstring& text)
@@ -62,7 +63,8 @@ void Log(const std::string& line)
 bool Split(const std::wstring& combined, wchar_t separator, std::wstring& category, std::wstring& key)
 {
     size_t pos = combined.find(separator);
-    if (pos == std::wstring::npos) return false;
+    if (pos == std::wstring::npos)
+        return false;
     category = combined.substr(0, pos);
     key = combined.substr(pos + 1);
     return true;
@@ -103,7 +105,8 @@ void Table::initialize()
 void Table::initTable(const TZkStringUTF8& fileName, bool branded, bool stripMnemonic)
 {
     TZkStringUTF8 path;
-    if (!_AppServices()->getLocalizedResource(fileName, path, false)) return;
+    if (!_AppServices()->getLocalizedResource(fileName, path, false))
+        return;
     load(path, branded, stripMnemonic);
 }
 
@@ -127,7 +130,8 @@ bool Table::load(const TZkStringUTF8& path, bool branded, bool stripMnemonic)
         Log("String table: " + context.path + ": " + std::to_string(context.orphans) +
             " string element(s) before any category were skipped, the first with key \"" +
             w_to_utf8(context.firstOrphan) + "\"");
-    if (!parsed) Log("String table: " + context.path + " could not be read: " + error);
+    if (!parsed)
+        Log("String table: " + context.path + " could not be read: " + error);
     return parsed;
 }
 
@@ -153,17 +157,21 @@ void XMLCALL Table::XMLTagStart(void* userData, const XML_Char* name, const XML_
         }
         return;
     }
-    if (element != L"string") return;
+    if (element != L"string")
+        return;
 
     const std::wstring* key = attribute(L"key");
     const std::wstring* value = attribute(L"value");
     const std::wstring* os = attribute(L"os");
-    if (!key || key->empty() || !value) return;
-    if (os && !os->empty() && *os != L"mac") return;
+    if (!key || key->empty() || !value)
+        return;
+    if (os && !os->empty() && *os != L"mac")
+        return;
     if (!context->category)
     {
         // No category to put it in: skip it, and say so once the file is read.
-        if (context->orphans++ == 0) context->firstOrphan = *key;
+        if (context->orphans++ == 0)
+            context->firstOrphan = *key;
         return;
     }
 
@@ -171,10 +179,12 @@ void XMLCALL Table::XMLTagStart(void* userData, const XML_Char* name, const XML_
     if (context->stripMnemonic)
     {
         size_t mark = text.find(L'&');
-        if (mark != std::wstring::npos) text.erase(mark, 1);
+        if (mark != std::wstring::npos)
+            text.erase(mark, 1);
     }
     const std::wstring* branded = attribute(L"branded");
-    if (context->branded || (branded && *branded == L"true")) PutBrand(text);
+    if (context->branded || (branded && *branded == L"true"))
+        PutBrand(text);
 
     Entry& entry = (*context->category)[*key];
     entry.index = context->nextIndex++;
@@ -184,7 +194,8 @@ void XMLCALL Table::XMLTagStart(void* userData, const XML_Char* name, const XML_
 const Table::Entry* Table::Find(const std::wstring& category, const std::wstring& key) const
 {
     auto group = mCategories.find(category);
-    if (group == mCategories.end()) return nullptr;
+    if (group == mCategories.end())
+        return nullptr;
     auto it = group->second.find(key);
     return it == group->second.end() ? nullptr : &it->second;
 }
@@ -193,9 +204,11 @@ const std::pair<const std::wstring, Table::Entry>* Table::FindIndex(const std::w
                                                                     uint32_t index) const
 {
     auto group = mCategories.find(category);
-    if (group == mCategories.end()) return nullptr;
+    if (group == mCategories.end())
+        return nullptr;
     for (const auto& pair : group->second)
-        if (pair.second.index == index) return &pair;
+        if (pair.second.index == index)
+            return &pair;
     return nullptr;
 }
 
@@ -215,7 +228,8 @@ std::wstring Table::getString(const std::wstring& category, const std::wstring& 
 std::wstring Table::getString(const std::wstring& combined, char separator) const
 {
     std::wstring category, key;
-    if (!Split(combined, WideSeparator(separator), category, key)) return combined;
+    if (!Split(combined, WideSeparator(separator), category, key))
+        return combined;
     return getString(category, key);
 }
 
@@ -250,7 +264,8 @@ bool Table::stringExists(const std::wstring& category, const std::wstring& key) 
 bool Table::stringExists(const std::wstring& combined, char separator) const
 {
     std::wstring category, key;
-    if (!Split(combined, WideSeparator(separator), category, key)) return false;
+    if (!Split(combined, WideSeparator(separator), category, key))
+        return false;
     return stringExists(category, key);
 }
 

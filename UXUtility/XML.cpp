@@ -32,7 +32,8 @@ std::string ExpatError(XML_Parser parser)
 
 void SetError(std::string* error, const std::string& text)
 {
-    if (error) *error = text;
+    if (error)
+        *error = text;
 }
 
 // Makes a parser when the caller gave none and frees only that one.
@@ -45,7 +46,8 @@ public:
     }
     ~ParserHolder()
     {
-        if (mOwned && mParser) XML_ParserFree(mParser);
+        if (mOwned && mParser)
+            XML_ParserFree(mParser);
     }
     ParserHolder(const ParserHolder&) = delete;
     ParserHolder& operator=(const ParserHolder&) = delete;
@@ -67,7 +69,8 @@ void Install(XML_Parser parser, XML_StartElementHandler startHandler, XML_EndEle
 bool FileSystemPath(const TZkStringUTF8& path, std::string& out)
 {
     std::vector<char> buffer(PATH_MAX + 1);
-    if (!path.ToFileSystemUTF8(buffer.data(), buffer.size())) return false;
+    if (!path.ToFileSystemUTF8(buffer.data(), buffer.size()))
+        return false;
     out = buffer.data();
     return !out.empty();
 }
@@ -78,7 +81,8 @@ public:
     explicit FileCloser(std::FILE* file) : mFile(file) {}
     ~FileCloser()
     {
-        if (mFile) std::fclose(mFile);
+        if (mFile)
+            std::fclose(mFile);
     }
     FileCloser(const FileCloser&) = delete;
     FileCloser& operator=(const FileCloser&) = delete;
@@ -147,7 +151,8 @@ bool parseXML(XML_Parser given, const TZkStringUTF8& path, XML_StartElementHandl
             SetError(error, ExpatError(parser.get()));
             return false;
         }
-        if (last) break;
+        if (last)
+            break;
     }
     return true;
 }
@@ -175,7 +180,8 @@ bool parseXML(XML_Parser given, const std::string& text, XML_StartElementHandler
         SetError(error, ExpatError(parser.get()));
         return false;
     }
-    if (length > 0) std::memcpy(buffer, text.data(), text.size());
+    if (length > 0)
+        std::memcpy(buffer, text.data(), text.size());
     // Final: text that stops inside an element is rejected, not half read.
     if (XML_ParseBuffer(parser.get(), length, 1) != XML_STATUS_OK)
     {
@@ -221,12 +227,15 @@ void NodeAttributes::write(std::ostream& out) const
 int NodeAttributes::getAttributes(const XML_Char** attributes, std::map<std::string, std::string>* map)
 {
     int count = 0;
-    if (!attributes) return 0;
+    if (!attributes)
+        return 0;
     for (const XML_Char** pair = attributes; pair[0]; pair += 2)
     {
-        if (!pair[1]) continue;
+        if (!pair[1])
+            continue;
         ++count;
-        if (map) map->emplace(pair[0], pair[1]);
+        if (map)
+            map->emplace(pair[0], pair[1]);
     }
     return count;
 }
@@ -234,12 +243,15 @@ int NodeAttributes::getAttributes(const XML_Char** attributes, std::map<std::str
 int NodeAttributes::getAttributes(const XML_Char** attributes, std::map<std::wstring, std::wstring>* map)
 {
     int count = 0;
-    if (!attributes) return 0;
+    if (!attributes)
+        return 0;
     for (const XML_Char** pair = attributes; pair[0]; pair += 2)
     {
-        if (!pair[1]) continue;
+        if (!pair[1])
+            continue;
         ++count;
-        if (map) map->emplace(utf8_to_w(pair[0]), utf8_to_w(pair[1]));
+        if (map)
+            map->emplace(utf8_to_w(pair[0]), utf8_to_w(pair[1]));
     }
     return count;
 }
@@ -256,15 +268,18 @@ Node* NodeChildren::Find(const std::string& name, const std::string& attributeNa
                          const std::string& attributeValue) const
 {
     for (Node* child : mItems)
-        if (Matches(child, name, attributeName, attributeValue)) return child;
+        if (Matches(child, name, attributeName, attributeValue))
+            return child;
     return nullptr;
 }
 
 Node* NodeChildren::get(const std::string& name, const std::string& attributeName,
                         const std::string& attributeValue, bool create)
 {
-    if (Node* found = Find(name, attributeName, attributeValue)) return found;
-    if (!create) return nullptr;
+    if (Node* found = Find(name, attributeName, attributeValue))
+        return found;
+    if (!create)
+        return nullptr;
     Node* child = this->create(name);
     child->attributes.set(attributeName, attributeValue);
     return child;
@@ -274,7 +289,8 @@ size_t NodeChildren::count(const std::string& name) const
 {
     size_t n = 0;
     for (const Node* child : mItems)
-        if (child->name == name) ++n;
+        if (child->name == name)
+            ++n;
     return n;
 }
 
@@ -301,7 +317,8 @@ Node* NodeChildren::first()
 
 Node* NodeChildren::next()
 {
-    if (mCursor >= mItems.size()) return first();
+    if (mCursor >= mItems.size())
+        return first();
     return Step(mCursor + 1, nullptr);
 }
 
@@ -312,7 +329,8 @@ Node* NodeChildren::firstOf(const std::string& name)
 
 Node* NodeChildren::nextOf(const std::string& name)
 {
-    if (mCursor >= mItems.size()) return firstOf(name);
+    if (mCursor >= mItems.size())
+        return firstOf(name);
     return Step(mCursor + 1, &name);
 }
 
@@ -320,7 +338,8 @@ Node* NodeChildren::getNth(const std::string& name, size_t n)
 {
     for (size_t i = 0; i < mItems.size(); ++i)
     {
-        if (mItems[i]->name != name) continue;
+        if (mItems[i]->name != name)
+            continue;
         if (n == 0)
         {
             mCursor = i;
@@ -337,7 +356,8 @@ std::vector<DataBinding::WString> NodeChildren::getAll(const std::string& name,
 {
     std::vector<DataBinding::WString> values;
     for (const Node* child : mItems)
-        if (child->name == name) values.emplace_back(utf8_to_w(child->attributes[attributeName]));
+        if (child->name == name)
+            values.emplace_back(utf8_to_w(child->attributes[attributeName]));
     return values;
 }
 
@@ -354,13 +374,15 @@ std::vector<std::string> NodeChildren::getAll_string(const std::string& name,
 {
     std::vector<std::string> values;
     for (const Node* child : mItems)
-        if (child->name == name) values.push_back(child->attributes[attributeName]);
+        if (child->name == name)
+            values.push_back(child->attributes[attributeName]);
     return values;
 }
 
 void NodeChildren::insert(Node* node)
 {
-    if (!node) return;
+    if (!node)
+        return;
     node->parent = mOwner;
     mItems.push_back(node);
 }
@@ -377,7 +399,8 @@ bool NodeChildren::remove(const std::string& name, const std::string& attributeN
 {
     for (auto it = mItems.begin(); it != mItems.end(); ++it)
     {
-        if (!Matches(*it, name, attributeName, attributeValue)) continue;
+        if (!Matches(*it, name, attributeName, attributeValue))
+            continue;
         delete *it;
         mItems.erase(it);
         mCursor = kEnd;
@@ -462,7 +485,8 @@ Node* Document::create(const std::string& name)
 void Document::Finish(bool parsed)
 {
     mOpen = nullptr;
-    if (!parsed) Clear();
+    if (!parsed)
+        Clear();
 }
 
 bool Document::load(const TZkStringUTF8& path)
@@ -485,7 +509,8 @@ bool Document::loadFromMemory(const std::string& text)
 
 void Document::saveToMemory(std::string& text) const
 {
-    if (!mRoot) return;
+    if (!mRoot)
+        return;
     std::ostringstream out;
     out << kDeclaration;
     mRoot->write(out, 0);
@@ -545,13 +570,15 @@ void XMLCALL Document::XMLTagEnd(void* userData, const XML_Char*)
 {
     auto* document = static_cast<Document*>(userData);
     Node* open = document->mOpen;
-    if (!open) return;
+    if (!open)
+        return;
     if (!open->value.empty())
     {
         std::string& value = open->value;
         size_t kept = 0;
         for (char c : value)
-            if (c != '\n' && c != '\t') value[kept++] = c;
+            if (c != '\n' && c != '\t')
+                value[kept++] = c;
         value.resize(kept);
     }
     document->mOpen = open->parent;
@@ -560,7 +587,8 @@ void XMLCALL Document::XMLTagEnd(void* userData, const XML_Char*)
 void XMLCALL Document::XMLText(void* userData, const XML_Char* text, int length)
 {
     auto* document = static_cast<Document*>(userData);
-    if (document->mOpen && length > 0) document->mOpen->value.append(text, static_cast<size_t>(length));
+    if (document->mOpen && length > 0)
+        document->mOpen->value.append(text, static_cast<size_t>(length));
 }
 
 } // namespace Halvane::Tavrin::Utility::XML

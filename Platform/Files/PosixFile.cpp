@@ -301,21 +301,26 @@ mode_t CurrentUmask()
 void CopyUserAttributes(const std::string& from, int to)
 {
     ssize_t length = listxattr(from.c_str(), nullptr, 0);
-    if (length <= 0) return;
+    if (length <= 0)
+        return;
     std::string names(static_cast<size_t>(length), '\0');
     length = listxattr(from.c_str(), names.data(), names.size());
-    if (length <= 0) return;
+    if (length <= 0)
+        return;
     names.resize(static_cast<size_t>(length));
     for (size_t pos = 0; pos < names.size();)
     {
         std::string name = names.c_str() + pos;
         pos += name.size() + 1;
-        if (name.rfind("user.", 0) != 0) continue;
+        if (name.rfind("user.", 0) != 0)
+            continue;
         ssize_t size = getxattr(from.c_str(), name.c_str(), nullptr, 0);
-        if (size < 0) continue;
+        if (size < 0)
+            continue;
         std::string value(static_cast<size_t>(size), '\0');
         size = getxattr(from.c_str(), name.c_str(), value.data(), value.size());
-        if (size < 0) continue;
+        if (size < 0)
+            continue;
         fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(size), 0);
     }
 }
@@ -328,7 +333,8 @@ OSErr WriteWhole(int descriptor, const void* bytes, size_t size)
         ssize_t written = write(descriptor, next, size);
         if (written < 0)
         {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return ResultFromErrno(errno);
         }
         next += written;
@@ -340,7 +346,8 @@ OSErr WriteWhole(int descriptor, const void* bytes, size_t size)
 
 OSErr ReplaceFileContents(const std::string& path, const void* bytes, size_t size)
 {
-    if (path.empty() || path.back() == '/') return paramErr;
+    if (path.empty() || path.back() == '/')
+        return paramErr;
     std::string target = path;
     struct stat existing;
     bool exists = lstat(path.c_str(), &existing) == 0;
@@ -360,19 +367,22 @@ OSErr ReplaceFileContents(const std::string& path, const void* bytes, size_t siz
     }
     if (exists && !S_ISREG(existing.st_mode))
     {
-        if (S_ISDIR(existing.st_mode)) return notAFileErr;
+        if (S_ISDIR(existing.st_mode))
+            return notAFileErr;
         return paramErr;
     }
 
     std::string folder = ".";
     size_t slash = target.rfind('/');
-    if (slash != std::string::npos) folder = slash == 0 ? "/" : target.substr(0, slash);
+    if (slash != std::string::npos)
+        folder = slash == 0 ? "/" : target.substr(0, slash);
 
     // A short name of its own, so a target name near the length limit
     // still leaves room for it.
     std::string temporary = (folder == "/" ? std::string() : folder) + "/.tavrin-save-XXXXXX";
     int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) return ResultFromErrno(errno);
+    if (descriptor < 0)
+        return ResultFromErrno(errno);
 
     mode_t mode = exists ? (existing.st_mode & 07777) : (0666 & ~CurrentUmask());
     if (exists)
@@ -387,11 +397,16 @@ OSErr ReplaceFileContents(const std::string& path, const void* bytes, size_t siz
         CopyUserAttributes(target, descriptor);
     }
     OSErr result = noErr;
-    if (fchmod(descriptor, mode) != 0) result = ResultFromErrno(errno);
-    if (result == noErr) result = WriteWhole(descriptor, bytes, size);
-    if (result == noErr && fsync(descriptor) != 0) result = ResultFromErrno(errno);
-    if (close(descriptor) != 0 && result == noErr) result = ResultFromErrno(errno);
-    if (result == noErr && rename(temporary.c_str(), target.c_str()) != 0) result = ResultFromErrno(errno);
+    if (fchmod(descriptor, mode) != 0)
+        result = ResultFromErrno(errno);
+    if (result == noErr)
+        result = WriteWhole(descriptor, bytes, size);
+    if (result == noErr && fsync(descriptor) != 0)
+        result = ResultFromErrno(errno);
+    if (close(descriptor) != 0 && result == noErr)
+        result = ResultFromErrno(errno);
+    if (result == noErr && rename(temporary.c_str(), target.c_str()) != 0)
+        result = ResultFromErrno(errno);
     if (result != noErr)
     {
         unlink(temporary.c_str());

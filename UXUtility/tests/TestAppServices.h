@@ -55,11 +55,14 @@ public:
     // IResourceServices: name found under resourcesFolder, '/' for a folder.
     bool getLocalizedResource(const TZkStringUTF8& name, TZkStringUTF8& path, bool) override
     {
-        if (resourcesFolder.empty()) return false;
+        if (resourcesFolder.empty())
+            return false;
         std::string full = resourcesFolder + "/" + name.GetUTF8();
         struct stat info;
-        if (stat(full.c_str(), &info) != 0) return false;
-        if (S_ISDIR(info.st_mode) && full.back() != '/') full += '/';
+        if (stat(full.c_str(), &info) != 0)
+            return false;
+        if (S_ISDIR(info.st_mode) && full.back() != '/')
+            full += '/';
         path = TZkStringUTF8(full);
         return true;
     }

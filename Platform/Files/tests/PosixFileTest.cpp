@@ -164,7 +164,8 @@ std::string ReadAll(const std::string& path)
     {
         char buffer[4096];
         size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, n);
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            contents.append(buffer, n);
         std::fclose(file);
     }
     return contents;
@@ -176,7 +177,8 @@ std::vector<std::string> Names(const std::string& folder)
     if (DIR* dir = opendir(folder.c_str()))
     {
         while (struct dirent* entry = readdir(dir))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.push_back(entry->d_name);
         closedir(dir);
     }
     return names;
@@ -239,7 +241,8 @@ TEST_F(PosixFileTest, ReplaceFileContentsKeepsTheOldFilesUserAttributes)
 {
     std::string path = folder + "/typed.txt";
     ASSERT_EQ(Platform::ReplaceFileContents(path, "old", 3), noErr);
-    if (setxattr(path.c_str(), "user.mac.type", "TEXT", 4, 0) != 0) GTEST_SKIP() << "no user attributes here";
+    if (setxattr(path.c_str(), "user.mac.type", "TEXT", 4, 0) != 0)
+        GTEST_SKIP() << "no user attributes here";
     ASSERT_EQ(Platform::ReplaceFileContents(path, "new", 3), noErr);
     char value[8] = {};
     ASSERT_EQ(getxattr(path.c_str(), "user.mac.type", value, sizeof value), 4);
