@@ -47,7 +47,8 @@ public:
     Rect* getMainMonitorRect(bool wholeArea) override { return wholeArea ? &wholeDisplay : &monitor; }
     void adjustRectForScrollBars(Halvane::Tavrin::Utility::Rect& rect) const override
     {
-        if (!showScrollBars) return;
+        if (!showScrollBars)
+            return;
         rect.width -= scrollBarWidth;
         rect.height -= scrollBarWidth;
     }
