@@ -1,6 +1,7 @@
 #include "Geometry.h"
 
 #include "Platform/AppKit/NSScreen.h"
+#include "Platform/Ostrand/AppServices.h"
 #include "Platform/QuickDraw/QuickDraw.h"
 
 #include <cmath>
@@ -34,6 +35,23 @@ namespace Halvane::Tavrin::Utility
 Rect Rect::fromMacRect(const ::Rect& r)
 {
     return Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+Rect Rect::getScreenRect()
+{
+    return fromMacRect(*_AppServices()->getMainMonitorRect(false));
+}
+
+Rect Rect::getApplicationRect()
+{
+    return getScreenRect();
+}
+
+Rect Rect::getMainWindowRect()
+{
+    Rect r = getScreenRect();
+    _AppServices()->adjustRectForScrollBars(r);
+    return r;
 }
 } // namespace Halvane::Tavrin::Utility
 

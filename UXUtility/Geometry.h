@@ -51,6 +51,13 @@ struct Rect
     ::Rect getMacRect() const;
     // From the legacy rectangle.
     static Rect fromMacRect(const ::Rect& r);
+
+    // The primary monitor's area for windows, from the application
+    // services; the application's area is the same rectangle.
+    static Rect getScreenRect();
+    static Rect getApplicationRect();
+    // The same, less the document scroll bars when they are shown.
+    static Rect getMainWindowRect();
 };
 } // namespace Halvane::Tavrin::Utility
 

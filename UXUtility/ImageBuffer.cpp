@@ -3,8 +3,8 @@
 #include "FolderFiles_p.h"
 #include "ZkCore/TZkStringUTF8.h"
 
+#include "Platform/Ostrand/AppServices.h"
 #include "Platform/Images/ImageIO.h"
-#include "Utility/MemoryPrepHook.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -89,8 +89,9 @@ void PixelBuffer::swap(PixelBuffer& other)
 
 void* ImageBuffer::malloc_checked(size_t bytes)
 {
-    // The raster core gives memory back before the user interface takes it.
-    CallMemoryPrep(bytes);
+    // The raster core gives memory back before the user interface takes it;
+    // its answer is advisory.
+    _AppServices()->memoryPrepare(bytes);
     return std::malloc(bytes);
 }
 

@@ -20,6 +20,11 @@ namespace Halvane::Tavrin::DataBinding
 class IDataSource;
 }
 
+namespace Halvane::Tavrin::Utility
+{
+struct Rect;
+}
+
 namespace Halvane::Tavrin::Framework
 {
 
@@ -49,12 +54,14 @@ class IMonitorServices
 {
 public:
     virtual ~IMonitorServices() = default;
-    // The primary monitor's rectangle (allMonitors false) or the union of
-    // all monitors; owned by the services, valid until the layout changes.
-    virtual Rect* getMainMonitorRect(bool allMonitors) = 0;
+    // The primary monitor's area for windows (wholeArea false) or the whole
+    // primary display, in global coordinates (top left of the primary
+    // display at 0, 0); owned by the services, valid until the layout
+    // changes.
+    virtual Rect* getMainMonitorRect(bool wholeArea) = 0;
     // Takes the scroll-bar width off the width and height when scroll bars
     // are shown.
-    virtual void adjustRectForScrollBars(Rect& rect) const = 0;
+    virtual void adjustRectForScrollBars(Utility::Rect& rect) const = 0;
 };
 
 class IResourceServices

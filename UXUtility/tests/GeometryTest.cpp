@@ -2,6 +2,8 @@
 
 #include "Platform/AppKit/NSScreen.h"
 
+#include "TestAppServices.h"
+
 #include <gtest/gtest.h>
 
 namespace U = Halvane::Tavrin::Utility;
@@ -25,6 +27,31 @@ TEST(Geometry, PointsSizesAndLegacyRectangles)
     EXPECT_EQ(mac.right, int16_t(40100));
     EXPECT_EQ(U::Rect::fromMacRect(::Rect{5, 6, 25, 46}),
               (U::Rect{6, 5, 40, 20}));
+}
+
+TEST(Geometry, ScreenApplicationAndMainWindowRectangles)
+{
+    struct Case
+    {
+        ::Rect monitor; // top, left, bottom, right
+        bool scrollBars;
+        U::Rect screen;
+        U::Rect window;
+    };
+    const Case cases[] = {
+        {{22, 0, 1080, 1920}, false, {0, 22, 1920, 1058}, {0, 22, 1920, 1058}},
+        {{22, 0, 1080, 1920}, true, {0, 22, 1920, 1058}, {0, 22, 1905, 1043}},
+        {{-100, 1920, 980, 3840}, true, {1920, -100, 1920, 1080}, {1920, -100, 1905, 1065}},
+    };
+    for (const Case& c : cases)
+    {
+        TestAppServices& services = TestAppServices::Install();
+        services.monitor = c.monitor;
+        services.showScrollBars = c.scrollBars;
+        EXPECT_EQ(U::Rect::getScreenRect(), c.screen);
+        EXPECT_EQ(U::Rect::getApplicationRect(), c.screen);
+        EXPECT_EQ(U::Rect::getMainWindowRect(), c.window) << "scroll bars " << c.scrollBars;
+    }
 }
 
 TEST(Geometry, FlipsAgainstAReference)

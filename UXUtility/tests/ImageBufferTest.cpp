@@ -1,6 +1,8 @@
 #include "UXUtility/ImageBuffer.h"
 #include "Platform/Files/tests/FileSizeLimit.h"
 
+#include "TestAppServices.h"
+
 #include "Platform/Images/ImageIO.h"
 #include "ZkCore/TZkStringUTF8.h"
 
@@ -11,6 +13,7 @@
 #include <sys/resource.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 
 using Halvane::Tavrin::Utility::ImageBuffer;
@@ -76,6 +79,25 @@ TEST(ImageBuffer, FillsAndPixels)
         EXPECT_EQ(deep.getSinglePixel(1, 0), b.getSinglePixel(1, 0));
     }
     EXPECT_FALSE(b.locked());
+}
+
+TEST(ImageBuffer, AsksTheApplicationForRoomBeforeEveryPixelAllocation)
+{
+    TestAppServices& services = TestAppServices::Install();
+    ImageBuffer b;
+    b.makeSolidPicture(3, 2, 0xFF000000u);
+    b.makeBlankPicture(0, 7); // no pixels, nothing to ask for
+    b.makeBlankPicture(5, 4);
+    ImageBuffer copy(b);
+    ImageBuffer assigned;
+    assigned = copy;
+    std::unique_ptr<ImageBuffer> clone(b.clone());
+    ASSERT_TRUE(clone);
+    EXPECT_EQ(services.memoryRequests, (std::vector<unsigned long>{24, 80, 80, 80, 80}));
+    void* block = ImageBuffer::malloc_checked(1000);
+    EXPECT_NE(block, nullptr);
+    std::free(block);
+    EXPECT_EQ(services.memoryRequests.back(), 1000u);
 }
 
 TEST(ImageBuffer, PixelOperations)

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "Platform/MacTypes/MacTypes.h"
+#include "DataBinding/DataSourceRegistry.h"
 #include "Platform/Ostrand/AppServices.h"
+#include "UXUtility/Geometry.h"
 #include "ZkCore/TZkStringUTF8.h"
 
 #include <sys/stat.h>
@@ -28,7 +30,11 @@ public:
     // IAppServices
     void addLogLine(const std::string& line) override { logLines.push_back(line); }
     bool checkOS() override { return true; }
-    bool memoryPrepare(unsigned long) override { return true; }
+    bool memoryPrepare(unsigned long bytes) override
+    {
+        memoryRequests.push_back(bytes);
+        return true;
+    }
 
     // IBrandServices
     std::wstring getShortProductName() override { return shortProductName; }
@@ -38,8 +44,14 @@ public:
     std::wstring getBetaTag() override { return std::wstring(); }
 
     // IMonitorServices
-    Rect* getMainMonitorRect(bool) override { return &monitor; }
-    void adjustRectForScrollBars(Rect&) const override {}
+    Rect* getMainMonitorRect(bool wholeArea) override { return wholeArea ? &wholeDisplay : &monitor; }
+    void adjustRectForScrollBars(Halvane::Tavrin::Utility::Rect& rect) const override
+    {
+        if (!showScrollBars)
+            return;
+        rect.width -= scrollBarWidth;
+        rect.height -= scrollBarWidth;
+    }
 
     // IResourceServices: name found under resourcesFolder, '/' for a folder.
     bool getLocalizedResource(const TZkStringUTF8& name, TZkStringUTF8& path, bool) override
@@ -68,12 +80,15 @@ public:
     std::wstring getUserPresetsPath() override { return userPresetsPath; }
 
     // IDataServices
-    Halvane::Tavrin::DataBinding::IDataSource* findDataSource(const std::string&, bool) override
+    Halvane::Tavrin::DataBinding::IDataSource* findDataSource(const std::string& name, bool create) override
     {
-        return nullptr;
+        return Halvane::Tavrin::DataBinding::DataSourceRegistry::instance()->find(name, create);
     }
 
     std::vector<std::string> logLines;
+    std::vector<unsigned long> memoryRequests;
+    bool showScrollBars = false;
+    int scrollBarWidth = 15;
     int fileExistsCalls = 0;
     std::string resourcesFolder;
     std::wstring shortProductName = L"Tavrin";
@@ -82,6 +97,7 @@ public:
     std::wstring copyrightYear = L"2026";
     std::wstring userPresetsPath;
     Rect monitor{0, 0, 768, 1024};
+    Rect wholeDisplay{0, 0, 800, 1024};
 
 private:
     static TestAppServices& Current()

@@ -1,0 +1,72 @@
+// The application-services facade: the one object through which the UI
+// framework and the program's lower libraries reach the application. Each
+// operation forwards to the part of the program that owns the answer.
+#pragma once
+
+#include "Platform/MacTypes/MacTypes.h"
+#include "Platform/Ostrand/AppServices.h"
+
+#include <string>
+
+namespace Halvane::Tavrin::Framework
+{
+class AppServicesImpl : public ICombinedServices
+{
+public:
+    // The presets folder's name inside the user content folder.
+    static constexpr const char* kPresetsFolderName = "Presets";
+    // The document scroll bars' width in points.
+    static constexpr float kDefaultScrollBarWidth = 15.0f;
+
+    AppServicesImpl() = default;
+    ~AppServicesImpl() override = default;
+
+    // IAppServices
+    void addLogLine(const std::string& line) override;
+    bool checkOS() override;
+    bool memoryPrepare(unsigned long bytes) override;
+
+    // IBrandServices
+    std::wstring getShortProductName() override;
+    std::wstring getSimpleProductName() override;
+    std::wstring getFullProductName() override;
+    std::wstring getCopyrightYear() override;
+    std::wstring getBetaTag() override;
+
+    // IMonitorServices
+    Rect* getMainMonitorRect(bool wholeArea) override;
+    void adjustRectForScrollBars(Utility::Rect& rect) const override;
+
+    // IResourceServices
+    bool getLocalizedResource(const TZkStringUTF8& name, TZkStringUTF8& path, bool unused) override;
+
+    // IFileServices
+    bool FileExists(const TZkStringUTF8& path) override;
+
+    // IContentServices
+    std::wstring getUserPresetsPath() override;
+
+    // IDataServices
+    DataBinding::IDataSource* findDataSource(const std::string& name, bool create) override;
+
+    // The show-scroll-bars preference (off by default) and the document
+    // scroll-bar width, which the preferences and the document windows set.
+    void setShowScrollBars(bool show) { mShowScrollBars = show; }
+    bool showScrollBars() const { return mShowScrollBars; }
+    void setScrollBarWidth(float width) { mScrollBarWidth = width; }
+    float scrollBarWidth() const { return mScrollBarWidth; }
+
+private:
+    // True with the path (a folder's ending in "/") when an item exists there.
+    bool ExistingItem(TZkStringUTF8& path);
+
+    Rect mPrimaryMonitorRect{};
+    Rect mPrimaryDisplayRect{};
+    bool mShowScrollBars = false;
+    float mScrollBarWidth = kDefaultScrollBarWidth;
+};
+
+// Installs the maker of the application's one services object; main calls
+// this before anything else.
+void InstallAppServices();
+} // namespace Halvane::Tavrin::Framework

@@ -1,0 +1,375 @@
+#include "LoaderApp/AppServicesImpl.h"
+#include "LoaderApp/PlatformEnvironment.h"
+
+#include "DataBinding/DataSourceRegistry.h"
+#include "DataBinding/IDataSource.h"
+#include "Platform/AppKit/NSScreen.h"
+#include "Platform/Bundles/Bundles.h"
+#include "Platform/Memory/Memory.h"
+#include "TavrinRIPLib/IRIP.h"
+#include "TavrinRIPLib/ITile.h"
+#include "TavrinRIPLib/ITileManager.h"
+#include "UXUtility/Geometry.h"
+#include "ZkCore/TZkStringUTF8.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+
+using Halvane::Tavrin::Framework::AppServicesImpl;
+using Halvane::Tavrin::Framework::ICombinedServices;
+namespace Utility = Halvane::Tavrin::Utility;
+
+namespace
+{
+// Sets environment variables for one test and puts the old values back.
+class ScopedEnvironment
+{
+public:
+    ~ScopedEnvironment()
+    {
+        for (auto& [name, value] : saved)
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
+    void Set(const std::string& name, const char* value)
+    {
+        if (!saved.count(name))
+        {
+            const char* old = std::getenv(name.c_str());
+            saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        value ? setenv(name.c_str(), value, 1) : unsetenv(name.c_str());
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved;
+};
+
+std::string MakeTemporaryFolder(const char* stem)
+{
+    std::string pattern = ::testing::TempDir() + stem + "-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return std::string();
+    return pattern;
+}
+
+void RemoveFolder(const std::string& folder)
+{
+    if (!folder.empty())
+        std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+TZkStringUTF8 Utf8(const std::string& text)
+{
+    TZkStringUTF8 s;
+    s.FromUTF8(text.c_str());
+    return s;
+}
+} // namespace
+
+TEST(AppServicesBrand, ReadsTheEnvironmentKeys)
+{
+    AppServicesImpl services;
+    struct Case
+    {
+        const char* key;
+        std::wstring (AppServicesImpl::*get)();
+        const char* value;
+        const wchar_t* wide;
+    };
+    const Case cases[] = {
+        {"ShortProductName", &AppServicesImpl::getShortProductName, "Tavrin 13", L"Tavrin 13"},
+        {"SimpleProductName", &AppServicesImpl::getSimpleProductName, "Halvane Tavrin 13",
+         L"Halvane Tavrin 13"},
+        {"FullProductName", &AppServicesImpl::getFullProductName, "Halvane\u00ae Tavrin\u2122 13",
+         L"Halvane\u00ae Tavrin\u2122 13"},
+        {"CopyrightYearStr", &AppServicesImpl::getCopyrightYear, "2013", L"2013"},
+    };
+    Halvane::Tavrin::setPlatformEnviroment({});
+    for (const Case& c : cases)
+        EXPECT_EQ((services.*c.get)(), L"") << c.key << " unset";
+    std::map<std::string, std::string> environment;
+    for (const Case& c : cases)
+        environment[c.key] = c.value;
+    Halvane::Tavrin::setPlatformEnviroment(environment);
+    for (const Case& c : cases)
+        EXPECT_EQ((services.*c.get)(), c.wide) << c.key << " set";
+    EXPECT_EQ(services.getBetaTag(), L"");
+}
+
+TEST(AppServicesMonitors, ScrollBarRoomIsTruncatedInSinglePrecision)
+{
+    struct Case
+    {
+        bool shown;
+        float width;
+        Utility::Rect before;
+        Utility::Rect after;
+    };
+    const Case cases[] = {
+        {true, 15.5f, {10, 20, 300, 200}, {10, 20, 284, 184}},
+        {false, 15.5f, {10, 20, 300, 200}, {10, 20, 300, 200}},
+        {true, 15.0f, {0, 0, 1920, 1058}, {0, 0, 1905, 1043}},
+        {true, 15.5f, {0, 0, 10, 0}, {0, 0, -5, -15}}, // toward zero: -5.5 gives -5
+        {true, 0.75f, {3, 4, 100, 50}, {3, 4, 99, 49}},
+    };
+    for (const Case& c : cases)
+    {
+        AppServicesImpl services;
+        services.setShowScrollBars(c.shown);
+        services.setScrollBarWidth(c.width);
+        Utility::Rect r = c.before;
+        services.adjustRectForScrollBars(r);
+        EXPECT_EQ(r, c.after) << "shown " << c.shown << " width " << c.width << " from " << c.before.width;
+    }
+    EXPECT_FALSE(AppServicesImpl().showScrollBars()) << "the preference is off by default";
+    EXPECT_EQ(AppServicesImpl().scrollBarWidth(), 15.0f);
+}
+
+TEST(AppServicesMonitors, PrimaryMonitorInGlobalCoordinates)
+{
+    AppServicesImpl services;
+    // The default screen: 1920 x 1080 with a 22-point menu bar on top.
+    Rect* area = services.getMainMonitorRect(false);
+    EXPECT_EQ((std::array<int, 4>{area->top, area->left, area->bottom, area->right}),
+              (std::array<int, 4>{22, 0, 1080, 1920}));
+    Rect* whole = services.getMainMonitorRect(true);
+    EXPECT_EQ((std::array<int, 4>{whole->top, whole->left, whole->bottom, whole->right}),
+              (std::array<int, 4>{0, 0, 1080, 1920}));
+
+    // A new layout: the same rectangles, refreshed, at the same addresses.
+    NSScreen::setScreens({NSScreen(NSMakeRect(0, 0, 2560, 1440), NSMakeRect(0, 60, 2560, 1357)),
+                          NSScreen(NSMakeRect(2560, 0, 1920, 1080), NSMakeRect(2560, 0, 1920, 1080))});
+    EXPECT_EQ(services.getMainMonitorRect(false), area);
+    EXPECT_EQ((std::array<int, 4>{area->top, area->left, area->bottom, area->right}),
+              (std::array<int, 4>{23, 0, 1380, 2560}));
+    services.getMainMonitorRect(true);
+    EXPECT_EQ((std::array<int, 4>{whole->top, whole->left, whole->bottom, whole->right}),
+              (std::array<int, 4>{0, 0, 1440, 2560}));
+    NSScreen::setScreens({NSScreen(NSMakeRect(0, 0, 1920, 1080), NSMakeRect(0, 0, 1920, 1058))});
+}
+
+class AppServicesFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = MakeTemporaryFolder("services");
+        ASSERT_FALSE(folder.empty());
+    }
+    void TearDown() override
+    {
+        Platform::SetBundleResourcesFolder("");
+        RemoveFolder(folder);
+    }
+    void Folder(const std::string& relative) { ASSERT_EQ(mkdir((folder + "/" + relative).c_str(), 0700), 0); }
+    void File(const std::string& relative) { std::ofstream(folder + "/" + relative) << "x"; }
+
+    std::string folder;
+    AppServicesImpl services;
+    ScopedEnvironment environment;
+};
+
+TEST_F(AppServicesFiles, FileExistsForFilesAndFolders)
+{
+    File("file.txt");
+    Folder("sub");
+    File("na\u00efve name.txt");
+    struct Case
+    {
+        std::string path;
+        bool exists;
+    };
+    const Case cases[] = {
+        {folder + "/file.txt", true},
+        {folder + "/sub", true},
+        {folder + "/sub/", true},
+        {folder + "/na\u00efve name.txt", true},
+        {folder + "/missing.txt", false},
+        {folder + "/sub/missing/", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(services.FileExists(Utf8(c.path)), c.exists) << '"' << c.path << '"';
+}
+
+TEST_F(AppServicesFiles, LocalizedResourcesFollowTheUsersLanguage)
+{
+    std::string resources = folder;
+    Platform::SetBundleResourcesFolder(resources);
+    Folder("English.lproj");
+    Folder("French.lproj");
+    Folder("de.lproj");
+    Folder("English.lproj/Framework");
+    Folder("French.lproj/Framework");
+    File("English.lproj/Framework/ApplicationDefaults.xml");
+    File("French.lproj/Framework/ApplicationDefaults.xml");
+    File("English.lproj/Framework/OnlyEnglish.xml");
+    File("English.lproj/Strings.xml");
+    File("de.lproj/Strings.xml");
+    Folder("English.lproj/Splash Screen");
+    Folder("Shared");
+    File("Shared/Table.txt");
+
+    struct Case
+    {
+        const char* language; // LANG; LANGUAGE and LC_* are cleared
+        const char* name;
+        bool found;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"fr_FR.UTF-8", "Framework/ApplicationDefaults.xml", true,
+         resources + "/French.lproj/Framework/ApplicationDefaults.xml"},
+        {"en_US.UTF-8", "Framework/ApplicationDefaults.xml", true,
+         resources + "/English.lproj/Framework/ApplicationDefaults.xml"},
+        {"de_DE.UTF-8", "Strings.xml", true, resources + "/de.lproj/Strings.xml"},
+        // Not in the user's localisation: the bundle finds the first
+        // component, the rest is appended unchecked.
+        {"fr_FR.UTF-8", "Framework/OnlyEnglish.xml", true,
+         resources + "/French.lproj/Framework/OnlyEnglish.xml"},
+        {"de_DE.UTF-8", "Framework/ApplicationDefaults.xml", true,
+         resources + "/English.lproj/Framework/ApplicationDefaults.xml"},
+        // A folder ends with "/".
+        {"en_US.UTF-8", "Splash Screen", true, resources + "/English.lproj/Splash Screen/"},
+        {"fr_FR.UTF-8", "Splash Screen", true, resources + "/English.lproj/Splash Screen/"},
+        {"fr_FR.UTF-8", "Framework", true, resources + "/French.lproj/Framework/"},
+        // Resources outside the localisations.
+        {"fr_FR.UTF-8", "Shared/Table.txt", true, resources + "/Shared/Table.txt"},
+        {"fr_FR.UTF-8", "Shared", true, resources + "/Shared/"},
+        // No language at all: the development localisation.
+        {"C", "Strings.xml", true, resources + "/English.lproj/Strings.xml"},
+        {"ko_KR.UTF-8", "Strings.xml", true, resources + "/English.lproj/Strings.xml"},
+        // Nothing of that name, or names that leave the resources.
+        {"en_US.UTF-8", "Missing.xml", false, ""},
+        {"en_US.UTF-8", "Missing/Strings.xml", false, ""},
+        {"en_US.UTF-8", "../English.lproj/Strings.xml", false, ""},
+        {"en_US.UTF-8", "Framework/../../../etc/passwd", false, ""},
+        {"en_US.UTF-8", "/etc/passwd", false, ""},
+        {"en_US.UTF-8", "", false, ""},
+    };
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        environment.Set(name, nullptr);
+    for (const Case& c : cases)
+    {
+        environment.Set("LANG", c.language);
+        TZkStringUTF8 path = Utf8("untouched");
+        bool found = services.getLocalizedResource(Utf8(c.name), path, false);
+        EXPECT_EQ(found, c.found) << c.language << " " << c.name;
+        if (found)
+            EXPECT_EQ(std::string(path.GetUTF8()), c.path) << c.language << " " << c.name;
+        else
+            EXPECT_EQ(std::string(path.GetUTF8()), "untouched") << "a miss leaves the path alone";
+    }
+}
+
+TEST_F(AppServicesFiles, LanguageListWinsOverLang)
+{
+    Platform::SetBundleResourcesFolder(folder);
+    Folder("en.lproj");
+    Folder("pt_BR.lproj");
+    Folder("pt.lproj");
+    File("en.lproj/Strings.xml");
+    File("pt.lproj/Strings.xml");
+    File("pt_BR.lproj/Strings.xml");
+    environment.Set("LC_ALL", nullptr);
+    environment.Set("LC_MESSAGES", nullptr);
+    environment.Set("LANG", "en_US.UTF-8");
+    environment.Set("LANGUAGE", "pt_BR:pt");
+    TZkStringUTF8 path;
+    ASSERT_TRUE(services.getLocalizedResource(Utf8("Strings.xml"), path, false));
+    EXPECT_EQ(std::string(path.GetUTF8()), folder + "/pt_BR.lproj/Strings.xml");
+    environment.Set("LANGUAGE", "pt_PT:pt");
+    ASSERT_TRUE(services.getLocalizedResource(Utf8("Strings.xml"), path, false));
+    EXPECT_EQ(std::string(path.GetUTF8()), folder + "/pt.lproj/Strings.xml");
+}
+
+TEST_F(AppServicesFiles, UserPresetsFolderIsUnderTheDataHome)
+{
+    environment.Set("XDG_DATA_HOME", (folder + "/data").c_str());
+    EXPECT_EQ(services.getUserPresetsPath(), utf8_to_w(folder + "/data/Tavrin/Presets"));
+    struct stat info;
+    EXPECT_NE(stat((folder + "/data/Tavrin/Presets").c_str(), &info), 0) << "asking creates nothing";
+    environment.Set("XDG_DATA_HOME", nullptr);
+    environment.Set("HOME", folder.c_str());
+    EXPECT_EQ(services.getUserPresetsPath(), utf8_to_w(folder + "/.local/share/Tavrin/Presets"));
+}
+
+TEST(AppServicesMemory, MemoryPrepareReachesTheTileManager)
+{
+    ScopedEnvironment environment;
+    std::string folder = MakeTemporaryFolder("services-rip");
+    ASSERT_FALSE(folder.empty());
+    environment.Set("XDG_CACHE_HOME", (folder + "/cache").c_str());
+    AppServicesImpl services;
+    IRIP* rip = RIP_instance();
+    rip->SetSystemPreferences("");
+    ASSERT_TRUE(rip->init());
+    EXPECT_TRUE(services.memoryPrepare(1 << 20)) << "no tiles yet: room is there";
+
+    Platform::SetPhysicalMemoryOverride(uint64_t(512) << 20);
+    rip->SetPhysicalMemoryUsage(80);
+    ITileManager* manager = rip->GetTileManager();
+    manager->maxTiles.store(4);
+    for (int i = 0; i < 4; ++i)
+    {
+        ITile* t = manager->get_free_tile(gft_use, 0);
+        ASSERT_NE(t, nullptr);
+        t->lruStamp = 1;
+    }
+    EXPECT_TRUE(services.memoryPrepare(kTileAccountingBytes));
+    EXPECT_EQ(manager->tileCount.load(), 3u) << "one tile gave way for the bytes asked";
+    // One tile of room is there already: one more gives way.
+    EXPECT_TRUE(services.memoryPrepare(2 * kTileAccountingBytes));
+    EXPECT_EQ(manager->tileCount.load(), 2u);
+    EXPECT_FALSE(services.memoryPrepare(10 * kTileAccountingBytes)) << "the last tile stays";
+    EXPECT_EQ(manager->tileCount.load(), 1u);
+
+    RIP_terminate();
+    Platform::SetPhysicalMemoryOverride(0);
+    RemoveFolder(folder);
+}
+
+TEST(AppServicesData, FindsRegisteredDataSourcesByName)
+{
+    class Named : public Halvane::Tavrin::DataBinding::INamedDataSource
+    {
+    public:
+        std::string getName() const override { return "Guides-Horizon"; }
+        void initialize() override {}
+        void finalize() override {}
+    } source;
+    auto* registry = Halvane::Tavrin::DataBinding::DataSourceRegistry::instance();
+    AppServicesImpl services;
+    EXPECT_EQ(services.findDataSource("Guides-Horizon", false), nullptr);
+    registry->add(&source);
+    EXPECT_EQ(services.findDataSource("Guides-Horizon", false),
+              static_cast<Halvane::Tavrin::DataBinding::IDataSource*>(&source));
+    EXPECT_EQ(services.findDataSource("Guides-Angle", false), nullptr);
+    registry->remove(&source);
+    EXPECT_EQ(services.findDataSource("Guides-Horizon", false), nullptr);
+}
+
+TEST(AppServicesFacade, OneObjectBehindEveryInterface)
+{
+    Halvane::Tavrin::Framework::InstallAppServices();
+    ICombinedServices* services = _AppServices();
+    ASSERT_NE(services, nullptr);
+    EXPECT_EQ(_AppServices(), services);
+    EXPECT_NE(dynamic_cast<AppServicesImpl*>(services), nullptr);
+    EXPECT_EQ(static_cast<void*>(static_cast<Halvane::Tavrin::Framework::IAppServices*>(services)),
+              static_cast<void*>(services))
+        << "the first interface sits at the object's address";
+    Halvane::Tavrin::Framework::IBrandServices* brand = services;
+    Halvane::Tavrin::setPlatformEnviroment({{"CopyrightYearStr", "2013"}});
+    EXPECT_EQ(brand->getCopyrightYear(), L"2013");
+    // Installing again keeps the one application object.
+    Halvane::Tavrin::Framework::InstallAppServices();
+    EXPECT_EQ(_AppServices(), services);
+}
