@@ -62,7 +62,7 @@ private:
 };
 
 ZkResult FSRefFromFullPathname(const TZkStringUTF8& path, FSRef& ref);
-// kZkErrNotFound with a usable specification when the item is missing but
+// kZkErrNotFound with a usable FSSpec when the item is missing but
 // its folder exists.
 ZkResult FSSpecFromFullPathname(const TZkStringUTF8& path, FSSpec& spec);
 // The text before the first "/" (0), or the whole text and the platform's

@@ -895,7 +895,7 @@ OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileNa
         return noErr;
     }
     if (leaf.size() > 63) return bdNamErr;
-    // A missing item: the specification names it in its folder.
+    // A missing item: the FSSpec names it in its folder.
     spec->vRefNum = VolumeRefForDevice(folderInfo.st_dev, folder);
     struct stat resolvedInfo;
     if (lstat(folder.c_str(), &resolvedInfo) != 0) return dirNFErr;

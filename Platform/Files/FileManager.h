@@ -209,7 +209,7 @@ OSErr FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, const FS
 
 // The item fileName names from a folder (vRefNum and dirID), or the item of
 // a full HFS-style path ("Volume:folder:file", with vRefNum and dirID 0).
-// fnfErr with a usable specification when only the last component is
+// fnfErr with a usable FSSpec when only the last component is
 // missing; dirNFErr when the folder is missing.
 OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec);
 OSErr FSpMakeFSRef(const FSSpec* spec, FSRef* ref);
