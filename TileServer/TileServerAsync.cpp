@@ -37,7 +37,9 @@ bool TileServerAsync::Init(const char* path)
     if (fd < 0)
         return false;
     // Only a regular file is emptied: the path comes from another process.
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ftruncate(fd, 0) != 0)
     {
         close(fd);
@@ -72,7 +74,9 @@ bool TileServerAsync::Resize(uint64_t length)
         return false;
     WaitIdle();
     // A file too large for the process's limit must fail, not kill us.
-    struct sigaction ignore{}, previous{};
+    struct sigaction ignore
+    {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &previous);
     int result = ftruncate(TileServerFileDes, off_t(length));

@@ -56,7 +56,8 @@ bool ServeConnection(TileServer& server, Connection& connection, int replyTimeou
     // The limit is the largest message: the status words after it stay the
     // server's own.
     using Status = Platform::MachMessageReader::Status;
-    Status status = connection.reader.ReadAvailable(connection.fd, connection.buffer->Bytes(), kTileMsgTileBytes);
+    Status status =
+        connection.reader.ReadAvailable(connection.fd, connection.buffer->Bytes(), kTileMsgTileBytes);
     switch (status)
     {
     case Status::partial:
@@ -142,10 +143,14 @@ int infiniteMachLoop(const TilekeepOptions& options)
 
 int TilekeepMain()
 {
-    struct sigaction ignore{};
+    struct sigaction ignore
+    {
+    };
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, nullptr);
-    struct sigaction stop{};
+    struct sigaction stop
+    {
+    };
     stop.sa_handler = RequestStop;
     sigemptyset(&stop.sa_mask);
     for (int s : {SIGTERM, SIGINT, SIGHUP})

@@ -12,9 +12,9 @@ inline constexpr char kTilekeepParentVariable[] = "TAVRIN_TILEKEEP_PARENT";
 
 struct TilekeepOptions
 {
-    pid_t parent = 0;              // the server leaves when its parent is no longer this process
-    int receiveTimeoutMs = 10;     // one pass of the loop
-    int replyTimeoutMs = 10000;    // a peer that takes no reply for this long is dropped
+    pid_t parent = 0;           // the server leaves when its parent is no longer this process
+    int receiveTimeoutMs = 10;  // one pass of the loop
+    int replyTimeoutMs = 10000; // a peer that takes no reply for this long is dropped
     unsigned maxConnections = 8;
     volatile sig_atomic_t* stop = nullptr; // set by a signal handler
 };

@@ -4,8 +4,7 @@
 
 #include <locale>
 
-template <class CharT>
-class ForcedDecimalPointPunctuation : public std::numpunct<CharT>
+template <class CharT> class ForcedDecimalPointPunctuation : public std::numpunct<CharT>
 {
 public:
     explicit ForcedDecimalPointPunctuation(CharT decimalPoint, size_t refs = 0)

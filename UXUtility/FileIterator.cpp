@@ -46,7 +46,8 @@ TZkStringUTF8 FileIterator::First()
                 break;
             }
             fEntries.insert(fEntries.end(), refs, refs + count);
-            if (err == errFSNoMoreItems) break;
+            if (err == errFSNoMoreItems)
+                break;
         }
         FSCloseIterator(iterator);
     }

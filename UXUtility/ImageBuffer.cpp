@@ -202,8 +202,8 @@ bool ImageBuffer::fromCGImage(CGImageRef image)
         return false;
     }
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGContextRef context = space ? CGBitmapContextCreate(mPixels, width, height, 8, width * 4, space, kBufferLayout)
-                                 : nullptr;
+    CGContextRef context =
+        space ? CGBitmapContextCreate(mPixels, width, height, 8, width * 4, space, kBufferLayout) : nullptr;
     CGColorSpaceRelease(space);
     if (!context)
     {
@@ -271,8 +271,8 @@ CGImageRef ImageBuffer::createCGImage() const
     CGDataProviderRef provider =
         CGDataProviderCreateWithData(nullptr, mPixels, size_t(mWidth) * mHeight * 4, nullptr);
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGImageRef image = CGImageCreate(mWidth, mHeight, 8, 32, size_t(mWidth) * 4, space, kBufferLayout, provider,
-                                     nullptr, false, kCGRenderingIntentDefault);
+    CGImageRef image = CGImageCreate(mWidth, mHeight, 8, 32, size_t(mWidth) * 4, space, kBufferLayout,
+                                     provider, nullptr, false, kCGRenderingIntentDefault);
     CGColorSpaceRelease(space);
     CGDataProviderRelease(provider);
     return image;
@@ -283,8 +283,8 @@ bool ImageBuffer::saveToFile(const std::wstring& type, const TZkStringUTF8& path
     CGImageRef image = createCGImage();
     if (!image)
         return false;
-    CGImageDestinationRef destination =
-        CGImageDestinationCreateWithFilename(path.GetUTF8(), type == L"image/jpeg" ? kUTTypeJPEG : kUTTypePNG, 1);
+    CGImageDestinationRef destination = CGImageDestinationCreateWithFilename(
+        path.GetUTF8(), type == L"image/jpeg" ? kUTTypeJPEG : kUTTypePNG, 1);
     bool saved = false;
     if (destination)
     {
@@ -378,7 +378,8 @@ bool ImageBuffer::dumpPixels(unsigned* destination, unsigned width, unsigned hei
 
 void ImageBuffer::makeColorized(unsigned colour)
 {
-    const unsigned inverse[3] = {255 - ((colour >> 16) & 0xFF), 255 - ((colour >> 8) & 0xFF), 255 - (colour & 0xFF)};
+    const unsigned inverse[3] = {255 - ((colour >> 16) & 0xFF), 255 - ((colour >> 8) & 0xFF),
+                                 255 - (colour & 0xFF)};
     size_t count = size_t(mWidth) * mHeight;
     for (size_t i = 0; i < count; ++i)
     {
@@ -397,7 +398,8 @@ namespace
 {
 unsigned Grey(unsigned p)
 {
-    double grey = double((p >> 8) & 0xFF) * 0.587 + double((p >> 16) & 0xFF) * 0.114 + double(p & 0xFF) * 0.299;
+    double grey =
+        double((p >> 8) & 0xFF) * 0.587 + double((p >> 16) & 0xFF) * 0.114 + double(p & 0xFF) * 0.299;
     return unsigned(grey) & 0xFF;
 }
 } // namespace
@@ -458,7 +460,8 @@ void ImageBuffer::rotatePointByImageCenter(double angle, Point& point) const
 
 void ImageBuffer::getRotatedSize(double angle, Size& size) const
 {
-    Point corners[4] = {{0, 0}, {int32_t(mWidth), 0}, {0, int32_t(mHeight)}, {int32_t(mWidth), int32_t(mHeight)}};
+    Point corners[4] = {
+        {0, 0}, {int32_t(mWidth), 0}, {0, int32_t(mHeight)}, {int32_t(mWidth), int32_t(mHeight)}};
     int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
     for (Point& p : corners)
     {
@@ -499,7 +502,8 @@ bool ImageBuffer::rotate(double angle)
     CGContextTranslateCTM(context, -CGFloat(W / 2), -CGFloat(H / 2));
     // Signed halves: a turned image may be narrower than the original.
     const int left = (int(W) - int(mWidth)) >> 1, top = (int(H) - int(mHeight)) >> 1;
-    CGContextDrawImage(context, CGRectMake(CGFloat(left), CGFloat(top), CGFloat(mWidth), CGFloat(mHeight)), image);
+    CGContextDrawImage(context, CGRectMake(CGFloat(left), CGFloat(top), CGFloat(mWidth), CGFloat(mHeight)),
+                       image);
     CGImageRelease(image); // it reads this buffer's pixels: gone before they are replaced
     CGImageRef result = CGBitmapContextCreateImage(context);
     CGContextRelease(context);

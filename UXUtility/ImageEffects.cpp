@@ -17,8 +17,8 @@ CGContextRef CreateBitmapContext(size_t width, size_t height, void** buffer)
     if (!bytes)
         return nullptr;
     CGColorSpaceRef space = CGColorSpaceCreateWithName(kCGColorSpaceGenericRGB);
-    CGContextRef context = CGBitmapContextCreate(bytes, width, height, 8, width * 4, space,
-                                                 kCGImageAlphaPremultipliedFirst);
+    CGContextRef context =
+        CGBitmapContextCreate(bytes, width, height, 8, width * 4, space, kCGImageAlphaPremultipliedFirst);
     CGColorSpaceRelease(space);
     if (!context)
     {
@@ -40,7 +40,8 @@ CGContextRef CreateARGBBitmapContext(CGImageRef image, size_t* size)
     if (!bytes)
         return nullptr;
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGContextRef context = CGBitmapContextCreate(bytes, width, height, 8, width * 4, space, kCGImageAlphaNoneSkipLast);
+    CGContextRef context =
+        CGBitmapContextCreate(bytes, width, height, 8, width * 4, space, kCGImageAlphaNoneSkipLast);
     CGColorSpaceRelease(space);
     if (!context)
         std::free(bytes);

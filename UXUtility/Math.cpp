@@ -9,8 +9,7 @@ namespace
 {
 constexpr float kPi = 3.1415927f;
 
-template <class F>
-int32_t ToFixed(F x)
+template <class F> int32_t ToFixed(F x)
 {
     F scaled = x * F(65536);
     scaled = scaled >= 0 ? scaled + F(0.5) : scaled - F(0.5);

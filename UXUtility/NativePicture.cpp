@@ -58,8 +58,8 @@ CGImageRef RawImage(const unsigned char* bytes, size_t length, int width, int he
         return nullptr;
     }
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGImageRef image = CGImageCreate(size_t(width), size_t(height), 8, 32, size_t(rowBytes), space, info, provider,
-                                     nullptr, true, kCGRenderingIntentDefault);
+    CGImageRef image = CGImageCreate(size_t(width), size_t(height), 8, 32, size_t(rowBytes), space, info,
+                                     provider, nullptr, true, kCGRenderingIntentDefault);
     CGColorSpaceRelease(space);
     CGDataProviderRelease(provider);
     return image;
@@ -158,8 +158,8 @@ NativePicture* NativePicture::Clone() const
     return copy;
 }
 
-NativePicture* NativePicture::Load(const unsigned char* bytes, size_t length, int width, int height, int rowPixels,
-                                   bool hasAlpha, bool invertedAlpha, bool rgbaOrder)
+NativePicture* NativePicture::Load(const unsigned char* bytes, size_t length, int width, int height,
+                                   int rowPixels, bool hasAlpha, bool invertedAlpha, bool rgbaOrder)
 {
     CGImageRef image;
     if (width <= 0 || height <= 0)
@@ -182,7 +182,8 @@ NativePicture* NativePicture::LoadThumbnail(const unsigned char* bytes, size_t l
 {
     if (width <= 0 || height <= 0)
         return Load(bytes, length, 0, 0, rowPixels, false, false, true);
-    CGImageRef image = RawImage(bytes, length, width, height, rowPixels, kCGImageAlphaNoneSkipLast, false, false);
+    CGImageRef image =
+        RawImage(bytes, length, width, height, rowPixels, kCGImageAlphaNoneSkipLast, false, false);
     return image ? Holding(image) : nullptr;
 }
 
@@ -208,7 +209,8 @@ NativePicture* NativePicture::Load(const TZkStringUTF8& path, int resolution, bo
             delete loaded;
         }
         std::stable_sort(picture->mReferences.begin(), picture->mReferences.end(),
-                         [](const PictureReference& a, const PictureReference& b) { return a.width < b.width; });
+                         [](const PictureReference& a, const PictureReference& b)
+                         { return a.width < b.width; });
         picture->SetResolution(resolution > 0 ? resolution : widest, byWidth);
     }
     else
@@ -389,8 +391,7 @@ unsigned NativePicture::getSinglePixel(int column, int row) const
     if (!mImage || column >= getWidth() || row >= getHeight() || column < 0 || row < 0)
         return 0;
     const unsigned* raw = getRawBitmap();
-    if (!raw || size_t(column) + size_t(row) * CGBitmapContextGetWidth(mRawContext) >=
-                    size_t(mRawSize) / 4)
+    if (!raw || size_t(column) + size_t(row) * CGBitmapContextGetWidth(mRawContext) >= size_t(mRawSize) / 4)
         return 0;
     return raw[size_t(column) + size_t(row) * CGBitmapContextGetWidth(mRawContext)];
 }
@@ -407,7 +408,8 @@ bool NativePicture::operator!=(const NativePicture& other) const
     return std::memcmp(getRawBitmap(), other.getRawBitmap(), size_t(size)) != 0;
 }
 
-void DrawGradient(CGContextRef context, const Color& colour1, const Color& colour2, CGPoint point1, CGPoint point2)
+void DrawGradient(CGContextRef context, const Color& colour1, const Color& colour2, CGPoint point1,
+                  CGPoint point2)
 {
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
     const CGFloat components[8] = {colour1.red / 255.0f,   colour1.green / 255.0f, colour1.blue / 255.0f,

@@ -47,8 +47,8 @@ public:
     // Raw pixels: rows of rowPixels words. A width or height not above 0
     // decodes the bytes as JPEG, then PNG. Null when the bytes are too few
     // for the rows or nothing decodes.
-    static NativePicture* Load(const unsigned char* bytes, size_t length, int width, int height, int rowPixels,
-                               bool hasAlpha, bool invertedAlpha, bool rgbaOrder);
+    static NativePicture* Load(const unsigned char* bytes, size_t length, int width, int height,
+                               int rowPixels, bool hasAlpha, bool invertedAlpha, bool rgbaOrder);
     static NativePicture* LoadThumbnail(const unsigned char* bytes, size_t length, int width, int height,
                                         int rowPixels);
     // A file, or a folder of the same picture in several resolutions.
@@ -92,7 +92,8 @@ private:
 // A linear gradient from colour 1 at point 1 to colour 2 at point 2, not
 // extended beyond them.
 class Color;
-void DrawGradient(CGContextRef context, const Color& colour1, const Color& colour2, CGPoint point1, CGPoint point2);
+void DrawGradient(CGContextRef context, const Color& colour1, const Color& colour2, CGPoint point1,
+                  CGPoint point2);
 // A rectangle with corners that are ellipse quarters of radii ow and oh.
 void addRoundedRectToPath(CGContextRef context, CGRect rect, float ovalWidth, float ovalHeight);
 } // namespace Halvane::Tavrin::Utility

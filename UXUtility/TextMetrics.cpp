@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-bool MeasureSystemFont(const std::wstring& text, short themeFontNumber, float size, float* width, float* height)
+bool MeasureSystemFont(const std::wstring& text, short themeFontNumber, float size, float* width,
+                       float* height)
 {
     if (width)
         *width = 0;

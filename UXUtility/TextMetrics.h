@@ -19,4 +19,5 @@ public:
 // The text's width and line height in the theme font: 2 and 4 the bold
 // system font, every other number the system font, at the size. False (and
 // zeros) when no font can be had.
-bool MeasureSystemFont(const std::wstring& text, short themeFontNumber, float size, float* width, float* height);
+bool MeasureSystemFont(const std::wstring& text, short themeFontNumber, float size, float* width,
+                       float* height);

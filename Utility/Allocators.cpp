@@ -35,8 +35,14 @@ char* Allocate(int32_t length, bool clear)
 }
 } // namespace
 
-char* SMmalloc(int32_t length) { return Allocate(length, false); }
-char* SMcalloc(int32_t length) { return Allocate(length, true); }
+char* SMmalloc(int32_t length)
+{
+    return Allocate(length, false);
+}
+char* SMcalloc(int32_t length)
+{
+    return Allocate(length, true);
+}
 
 int32_t SMgetsize(const char* block)
 {
@@ -79,4 +85,7 @@ Handle FullNewHandle(int32_t size)
     return NewHandle(size);
 }
 
-void UtilityTesting::SetNewPtrFunction(NewPtrFunction function) { gNewPtr.store(function, std::memory_order_release); }
+void UtilityTesting::SetNewPtrFunction(NewPtrFunction function)
+{
+    gNewPtr.store(function, std::memory_order_release);
+}

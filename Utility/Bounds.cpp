@@ -11,9 +11,18 @@ constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
 constexpr int32_t kSmallest = std::numeric_limits<int32_t>::min();
 constexpr float kLargestFloat = 1.0e37f;
 
-int32_t Saturate(int64_t v) { return int32_t(std::clamp<int64_t>(v, kSmallest, kLargest)); }
-int32_t Add32(int32_t a, int64_t b) { return int32_t(uint32_t(a) + uint32_t(uint64_t(b))); }
-int32_t Half(int64_t sum) { return int32_t(sum / 2); } // towards zero
+int32_t Saturate(int64_t v)
+{
+    return int32_t(std::clamp<int64_t>(v, kSmallest, kLargest));
+}
+int32_t Add32(int32_t a, int64_t b)
+{
+    return int32_t(uint32_t(a) + uint32_t(uint64_t(b)));
+}
+int32_t Half(int64_t sum)
+{
+    return int32_t(sum / 2);
+} // towards zero
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -60,17 +69,47 @@ void CBounds::Inset(int32_t dx, int32_t dy)
     bottom = Add32(bottom, -int64_t(dy));
 }
 
-int32_t CBounds::Width() const { return IsEmpty() ? 0 : Saturate(int64_t(right) - left); }
-int32_t CBounds::Height() const { return IsEmpty() ? 0 : Saturate(int64_t(bottom) - top); }
+int32_t CBounds::Width() const
+{
+    return IsEmpty() ? 0 : Saturate(int64_t(right) - left);
+}
+int32_t CBounds::Height() const
+{
+    return IsEmpty() ? 0 : Saturate(int64_t(bottom) - top);
+}
 
-void CBounds::TopLeft(CFixedPoint2& p) const { p = CFixedPoint2(left, top); }
-void CBounds::TopRight(CFixedPoint2& p) const { p = CFixedPoint2(right, top); }
-void CBounds::BottomRight(CFixedPoint2& p) const { p = CFixedPoint2(right, bottom); }
-void CBounds::BottomLeft(CFixedPoint2& p) const { p = CFixedPoint2(left, bottom); }
-void CBounds::SetTopLeft(const CFixedPoint2& p) { left = p.x, top = p.y; }
-void CBounds::SetTopRight(const CFixedPoint2& p) { right = p.x, top = p.y; }
-void CBounds::SetBottomRight(const CFixedPoint2& p) { right = p.x, bottom = p.y; }
-void CBounds::SetBottomLeft(const CFixedPoint2& p) { left = p.x, bottom = p.y; }
+void CBounds::TopLeft(CFixedPoint2& p) const
+{
+    p = CFixedPoint2(left, top);
+}
+void CBounds::TopRight(CFixedPoint2& p) const
+{
+    p = CFixedPoint2(right, top);
+}
+void CBounds::BottomRight(CFixedPoint2& p) const
+{
+    p = CFixedPoint2(right, bottom);
+}
+void CBounds::BottomLeft(CFixedPoint2& p) const
+{
+    p = CFixedPoint2(left, bottom);
+}
+void CBounds::SetTopLeft(const CFixedPoint2& p)
+{
+    left = p.x, top = p.y;
+}
+void CBounds::SetTopRight(const CFixedPoint2& p)
+{
+    right = p.x, top = p.y;
+}
+void CBounds::SetBottomRight(const CFixedPoint2& p)
+{
+    right = p.x, bottom = p.y;
+}
+void CBounds::SetBottomLeft(const CFixedPoint2& p)
+{
+    left = p.x, bottom = p.y;
+}
 
 void CBounds::Center(CFixedPoint2& p) const
 {
@@ -166,18 +205,51 @@ void CBounds2D::Inset(float dx, float dy)
     bottom -= dy;
 }
 
-float CBounds2D::Width() const { return IsEmpty() ? 0.0f : right - left; }
-float CBounds2D::Height() const { return IsEmpty() ? 0.0f : bottom - top; }
+float CBounds2D::Width() const
+{
+    return IsEmpty() ? 0.0f : right - left;
+}
+float CBounds2D::Height() const
+{
+    return IsEmpty() ? 0.0f : bottom - top;
+}
 
-void CBounds2D::TopLeft(CPoint2D& p) const { p = CPoint2D{left, top}; }
-void CBounds2D::TopRight(CPoint2D& p) const { p = CPoint2D{right, top}; }
-void CBounds2D::BottomRight(CPoint2D& p) const { p = CPoint2D{right, bottom}; }
-void CBounds2D::BottomLeft(CPoint2D& p) const { p = CPoint2D{left, bottom}; }
-void CBounds2D::SetTopLeft(const CPoint2D& p) { left = p.x, top = p.y; }
-void CBounds2D::SetTopRight(const CPoint2D& p) { right = p.x, top = p.y; }
-void CBounds2D::SetBottomRight(const CPoint2D& p) { right = p.x, bottom = p.y; }
-void CBounds2D::SetBottomLeft(const CPoint2D& p) { left = p.x, bottom = p.y; }
-void CBounds2D::Center(CPoint2D& p) const { p = CPoint2D{(left + right) * 0.5f, (top + bottom) * 0.5f}; }
+void CBounds2D::TopLeft(CPoint2D& p) const
+{
+    p = CPoint2D{left, top};
+}
+void CBounds2D::TopRight(CPoint2D& p) const
+{
+    p = CPoint2D{right, top};
+}
+void CBounds2D::BottomRight(CPoint2D& p) const
+{
+    p = CPoint2D{right, bottom};
+}
+void CBounds2D::BottomLeft(CPoint2D& p) const
+{
+    p = CPoint2D{left, bottom};
+}
+void CBounds2D::SetTopLeft(const CPoint2D& p)
+{
+    left = p.x, top = p.y;
+}
+void CBounds2D::SetTopRight(const CPoint2D& p)
+{
+    right = p.x, top = p.y;
+}
+void CBounds2D::SetBottomRight(const CPoint2D& p)
+{
+    right = p.x, bottom = p.y;
+}
+void CBounds2D::SetBottomLeft(const CPoint2D& p)
+{
+    left = p.x, bottom = p.y;
+}
+void CBounds2D::Center(CPoint2D& p) const
+{
+    p = CPoint2D{(left + right) * 0.5f, (top + bottom) * 0.5f};
+}
 
 void CBounds2D::ConvertToRect(CRect& out) const
 {
@@ -284,15 +356,42 @@ CRect& CRect::operator-=(const CVector& v)
     return *this;
 }
 
-void CRect::TopLeft(CPoint& p) const { p = CPoint{left, top}; }
-void CRect::TopRight(CPoint& p) const { p = CPoint{right, top}; }
-void CRect::BottomRight(CPoint& p) const { p = CPoint{right, bottom}; }
-void CRect::BottomLeft(CPoint& p) const { p = CPoint{left, bottom}; }
-void CRect::SetTopLeft(const CPoint& p) { left = p.x, top = p.y; }
-void CRect::SetTopRight(const CPoint& p) { right = p.x, top = p.y; }
-void CRect::SetBottomRight(const CPoint& p) { right = p.x, bottom = p.y; }
-void CRect::SetBottomLeft(const CPoint& p) { left = p.x, bottom = p.y; }
-void CRect::Center(CPoint& p) const { p = CPoint{Half(int64_t(left) + right), Half(int64_t(top) + bottom)}; }
+void CRect::TopLeft(CPoint& p) const
+{
+    p = CPoint{left, top};
+}
+void CRect::TopRight(CPoint& p) const
+{
+    p = CPoint{right, top};
+}
+void CRect::BottomRight(CPoint& p) const
+{
+    p = CPoint{right, bottom};
+}
+void CRect::BottomLeft(CPoint& p) const
+{
+    p = CPoint{left, bottom};
+}
+void CRect::SetTopLeft(const CPoint& p)
+{
+    left = p.x, top = p.y;
+}
+void CRect::SetTopRight(const CPoint& p)
+{
+    right = p.x, top = p.y;
+}
+void CRect::SetBottomRight(const CPoint& p)
+{
+    right = p.x, bottom = p.y;
+}
+void CRect::SetBottomLeft(const CPoint& p)
+{
+    left = p.x, bottom = p.y;
+}
+void CRect::Center(CPoint& p) const
+{
+    p = CPoint{Half(int64_t(left) + right), Half(int64_t(top) + bottom)};
+}
 
 void CRect::GetPoints(CPoint& topLeft, CPoint& topRight, CPoint& bottomRight, CPoint& bottomLeft) const
 {
@@ -328,7 +427,10 @@ bool CRect::Outside(const CRect& o) const
     return !(o.left < right && o.top < bottom && left < o.right && top < o.bottom);
 }
 
-bool CRect::PtInside(const CPoint& p) const { return left <= p.x && p.x < right && top <= p.y && p.y < bottom; }
+bool CRect::PtInside(const CPoint& p) const
+{
+    return left <= p.x && p.x < right && top <= p.y && p.y < bottom;
+}
 
 void CRect::AddPoint(const CPoint& p)
 {

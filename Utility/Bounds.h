@@ -47,7 +47,7 @@ public:
     // Floor of left and top, ceiling of right and bottom; no emptiness test.
     void ConvertToRect(CRect& out) const;
     void ConvertFromRect(const CRect& r);
-    void Scale(int32_t s);           // not on empty
+    void Scale(int32_t s);            // not on empty
     void ScaleAboutCenter(int32_t s); // not on empty
 };
 
@@ -102,7 +102,7 @@ public:
     void Nullify();
     void Add(const CRect& other);
     void Intersect(const CRect& other);
-    void Translate(const CVector& v); // not on empty
+    void Translate(const CVector& v);   // not on empty
     void Inset(int32_t dx, int32_t dy); // not on empty
     CRect& operator+=(const CVector& v);
     CRect& operator-=(const CVector& v);

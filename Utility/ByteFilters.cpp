@@ -20,7 +20,8 @@ template <int Bpp> inline int32_t Missing(int32_t i)
 // out[i] = (a[i] + 2 b[i] + c[i]) >> 2 over bytes [begin, end); a or c may
 // be missing. With Blend, out[i] moves toward that by f / 65536.
 template <int Bpp, bool HasA, bool HasC, bool Blend>
-void Taps(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* c, int32_t begin, int32_t end, int32_t f)
+void Taps(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* c, int32_t begin, int32_t end,
+          int32_t f)
 {
     for (int32_t i = begin; i < end; ++i)
     {
@@ -38,8 +39,8 @@ void Taps(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* c, in
 }
 
 template <int Bpp, bool Blend>
-void TapsFor(bool hasA, bool hasC, uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* c, int32_t begin,
-             int32_t end, int32_t f)
+void TapsFor(bool hasA, bool hasC, uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* c,
+             int32_t begin, int32_t end, int32_t f)
 {
     if (hasA && hasC)
         Taps<Bpp, true, true, Blend>(out, a, b, c, begin, end, f);
@@ -59,8 +60,8 @@ template <int Bpp> void Vertical(const TZkPixelBucket& src, const TZkPixelBucket
         bool hasA = y - k >= 0, hasC = int64_t(y) + k < src.height;
         const uint8_t* a = hasA ? reinterpret_cast<const uint8_t*>(src.RowPointer(y - k)) : nullptr;
         const uint8_t* c = hasC ? reinterpret_cast<const uint8_t*>(src.RowPointer(y + k)) : nullptr;
-        TapsFor<Bpp, false>(hasA, hasC, reinterpret_cast<uint8_t*>(dst.RowPointer(y)),
-                            a, reinterpret_cast<const uint8_t*>(src.RowPointer(y)), c, 0, n, 0);
+        TapsFor<Bpp, false>(hasA, hasC, reinterpret_cast<uint8_t*>(dst.RowPointer(y)), a,
+                            reinterpret_cast<const uint8_t*>(src.RowPointer(y)), c, 0, n, 0);
     }
 }
 

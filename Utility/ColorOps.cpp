@@ -8,7 +8,10 @@
 
 namespace
 {
-inline int32_t Ch(uint32_t p, int shift) { return int32_t((p >> shift) & 0xFF); }
+inline int32_t Ch(uint32_t p, int shift)
+{
+    return int32_t((p >> shift) & 0xFF);
+}
 
 inline uint32_t Rgb(int32_t r, int32_t g, int32_t b)
 {
@@ -28,8 +31,14 @@ inline uint32_t Blend(uint32_t a, uint32_t b, int32_t w, int channels)
 }
 } // namespace
 
-uint32_t mix_colors(uint32_t a, uint32_t b, unsigned short t) { return Blend(a, b, t >> 1, 3); }
-uint32_t mix_colors_mask(uint32_t a, uint32_t b, unsigned short t) { return Blend(a, b, t >> 1, 4); }
+uint32_t mix_colors(uint32_t a, uint32_t b, unsigned short t)
+{
+    return Blend(a, b, t >> 1, 3);
+}
+uint32_t mix_colors_mask(uint32_t a, uint32_t b, unsigned short t)
+{
+    return Blend(a, b, t >> 1, 4);
+}
 
 uint32_t mix_colors_float(uint32_t a, uint32_t b, float x)
 {
@@ -40,7 +49,8 @@ uint32_t mix_colors_float(uint32_t a, uint32_t b, float x)
 uint32_t remove_color(uint32_t a, uint32_t b, unsigned short t)
 {
     int32_t w = t >> 1;
-    auto channel = [&](int shift) {
+    auto channel = [&](int shift)
+    {
         int32_t ca = Ch(a, shift);
         return std::clamp(ca - (((Ch(b, shift) - ca) * w) >> 15), 0, 255);
     };
@@ -142,8 +152,14 @@ uint32_t hsv2rgb2(const int16_t* hsl)
     return Rgb(r, g, b);
 }
 
-uint32_t rgb2hsb(uint32_t p) { return uint32_t(rgb2hsb(CPixel(p))); }
-uint32_t hsb2rgb(uint32_t p) { return uint32_t(hsb2rgb(CPixel(p))); }
+uint32_t rgb2hsb(uint32_t p)
+{
+    return uint32_t(rgb2hsb(CPixel(p)));
+}
+uint32_t hsb2rgb(uint32_t p)
+{
+    return uint32_t(hsb2rgb(CPixel(p)));
+}
 
 uint32_t rgb2gray(uint32_t p)
 {
@@ -170,7 +186,8 @@ template <int Shift> uint32_t ColorMix(uint32_t a, uint32_t b, unsigned short t)
     const uint8_t* density = densityField ? *densityField : nullptr;
     if (!absorption || !density)
         return a & 0x00FFFFFFu; // no tables loaded: nothing to mix with
-    auto channel = [&](int shift) {
+    auto channel = [&](int shift)
+    {
         int32_t index = absorption[Ch(a, shift)] + ((int32_t(t) * absorption[Ch(b, shift)]) >> Shift);
         return int32_t(density[std::max(index, 0)]);
     };
@@ -205,8 +222,14 @@ int load_colormix_tables()
     return absorption && density ? 1 : 0;
 }
 
-uint32_t colormix1(uint32_t a, uint32_t b, unsigned short t) { return ColorMix<16>(a, b, t); }
-uint32_t colormix3(uint32_t a, uint32_t b, unsigned short t) { return ColorMix<13>(a, b, t); }
+uint32_t colormix1(uint32_t a, uint32_t b, unsigned short t)
+{
+    return ColorMix<16>(a, b, t);
+}
+uint32_t colormix3(uint32_t a, uint32_t b, unsigned short t)
+{
+    return ColorMix<13>(a, b, t);
+}
 
 // ---------------------------------------------------------------------------
 

@@ -8,7 +8,10 @@ namespace
 {
 using composite_detail::Weight;
 
-COMPOSITE_INLINE int32_t Field(uint32_t p, int shift) { return int32_t((p >> shift) & 31); }
+COMPOSITE_INLINE int32_t Field(uint32_t p, int shift)
+{
+    return int32_t((p >> shift) & 31);
+}
 
 COMPOSITE_INLINE uint16_t Pack16(uint32_t flag, int32_t r, int32_t g, int32_t b)
 {
@@ -19,7 +22,8 @@ COMPOSITE_INLINE uint16_t Pack16(uint32_t flag, int32_t r, int32_t g, int32_t b)
 COMPOSITE_INLINE uint16_t Mix16(uint16_t a, uint16_t b, int32_t t)
 {
     int32_t w = std::clamp(t, 0, 0xFFFF) >> 1;
-    auto channel = [&](int shift) {
+    auto channel = [&](int shift)
+    {
         int32_t ca = Field(a, shift);
         return std::max(0, ca + (((Field(b, shift) - ca) * w + 0x4000) >> 15));
     };
@@ -146,9 +150,10 @@ template <Form16 F> void FullNormal16(const Run16<F>& run)
             int32_t cov = run.coverage[i];
             int32_t w = std::clamp(cov, 0, 0xFFFF) >> 1;
             int32_t r = Field(d, 10), g = Field(d, 5), b = Field(d, 0);
-            uint16_t partial = c != 0 ? Pack16(d, r + (((cr - r) * w) >> 15), g + (((cg - g) * w) >> 15),
-                                               b + (((cb - b) * w) >> 15))
-                                      : Pack16(d, r - ((r * w) >> 15), g - ((g * w) >> 15), b - ((b * w) >> 15));
+            uint16_t partial = c != 0
+                                   ? Pack16(d, r + (((cr - r) * w) >> 15), g + (((cg - g) * w) >> 15),
+                                            b + (((cb - b) * w) >> 15))
+                                   : Pack16(d, r - ((r * w) >> 15), g - ((g * w) >> 15), b - ((b * w) >> 15));
             uint16_t result = cov >= 0x10000 ? c : partial;
             dst[i] = cov <= 0 ? d : result;
         }
@@ -182,14 +187,16 @@ template <Form16 F> void Composite16(int16_t type, const Run16<F>& run)
     }
     else if (type == kCompositeMultiply)
     {
-        run.Each([&run](uint16_t d, uint16_t s, int32_t w, int i) {
-            return Mix16(d, Multiply16(d, s, run.MultiplyFlag(i)), w);
-        });
+        run.Each([&run](uint16_t d, uint16_t s, int32_t w, int i)
+                 { return Mix16(d, Multiply16(d, s, run.MultiplyFlag(i)), w); });
     }
 }
 } // namespace
 
-Pixel16 mix16(Pixel16 a, Pixel16 b, int32_t t) { return Mix16(a, b, t); }
+Pixel16 mix16(Pixel16 a, Pixel16 b, int32_t t)
+{
+    return Mix16(a, b, t);
+}
 
 void composite_scan16(int16_t type, int32_t opacity, Pixel16* destination, const Pixel16* source,
                       const int32_t* coverage, int16_t count)
@@ -212,7 +219,8 @@ void composite_scan16_alpha(int16_t type, int32_t opacity, Pixel16* destination,
 void composite_scan16_flat_color(int16_t type, int32_t opacity, Pixel16* destination, const Pixel16* source,
                                  int16_t count, Pixel16 colour)
 {
-    Composite16(type, Run16<Form16::FlatOnSource>{destination, source, nullptr, nullptr, colour, opacity, count});
+    Composite16(type,
+                Run16<Form16::FlatOnSource>{destination, source, nullptr, nullptr, colour, opacity, count});
 }
 
 void composite_flat_color16(int16_t type, int32_t opacity, Pixel16* destination, Pixel16 colour,
@@ -230,11 +238,13 @@ void composite_flat_color8_16(int16_t type, int32_t opacity, Pixel16* destinatio
 void composite_flat_color8_inverse16(int16_t type, int32_t opacity, Pixel16* destination, Pixel16 colour,
                                      const uint8_t* coverage, int16_t count)
 {
-    Composite16(type, Run16<Form16::Flat8Inverse>{destination, nullptr, nullptr, coverage, colour, opacity, count});
+    Composite16(type,
+                Run16<Form16::Flat8Inverse>{destination, nullptr, nullptr, coverage, colour, opacity, count});
 }
 
 void composite_overlay_flat_color16(int16_t type, int32_t opacity, Pixel16* destination, Pixel16 colour,
                                     int16_t count)
 {
-    Composite16(type, Run16<Form16::OverlayFlat>{destination, nullptr, nullptr, nullptr, colour, opacity, count});
+    Composite16(type,
+                Run16<Form16::OverlayFlat>{destination, nullptr, nullptr, nullptr, colour, opacity, count});
 }

@@ -29,8 +29,14 @@ inline int32_t Effective(int32_t q, int32_t opacity)
     return opacity == 0x10000 ? q : int32_t((int64_t(q) * opacity) >> 16);
 }
 
-inline uint32_t* Words(CPixel* p) { return reinterpret_cast<uint32_t*>(p); }
-inline const uint32_t* Words(const CPixel* p) { return reinterpret_cast<const uint32_t*>(p); }
+inline uint32_t* Words(CPixel* p)
+{
+    return reinterpret_cast<uint32_t*>(p);
+}
+inline const uint32_t* Words(const CPixel* p)
+{
+    return reinterpret_cast<const uint32_t*>(p);
+}
 } // namespace
 
 void f2b_composite_scan8(int32_t opacity, CPixel* destination, const CPixel* source, const uint8_t* coverage,

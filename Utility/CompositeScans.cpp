@@ -27,9 +27,15 @@ enum class Form
     OverlayFlat,  // colour, the weight is the opacity
 };
 
-constexpr bool IsFlat(Form f) { return f != Form::Scan && f != Form::Scan8 && f != Form::Scan32; }
+constexpr bool IsFlat(Form f)
+{
+    return f != Form::Scan && f != Form::Scan8 && f != Form::Scan32;
+}
 
-COMPOSITE_INLINE int32_t Luma(uint32_t p) { return 30 * Channel(p, 16) + 59 * Channel(p, 8) + 11 * Channel(p, 0); }
+COMPOSITE_INLINE int32_t Luma(uint32_t p)
+{
+    return 30 * Channel(p, 16) + 59 * Channel(p, 8) + 11 * Channel(p, 0);
+}
 
 // Integer HSB (see rgb2hsb in the header).
 inline uint32_t ToHSB(uint32_t p)
@@ -78,8 +84,14 @@ inline uint32_t FromHSB(uint32_t p)
 
 // The per-channel targets. Divisions are of non-negative values by
 // constants, done unsigned so the compiler can turn them into multiplies.
-COMPOSITE_INLINE uint32_t Div255(uint32_t x) { return x / 255u; }
-COMPOSITE_INLINE uint32_t Div510(uint32_t x) { return x / 510u; }
+COMPOSITE_INLINE uint32_t Div255(uint32_t x)
+{
+    return x / 255u;
+}
+COMPOSITE_INLINE uint32_t Div510(uint32_t x)
+{
+    return x / 510u;
+}
 
 template <int Type> COMPOSITE_INLINE int32_t ChannelTarget(int32_t d, int32_t s)
 {
@@ -105,7 +117,8 @@ template <int Type> COMPOSITE_INLINE int32_t ChannelTarget(int32_t d, int32_t s)
 template <int Type> COMPOSITE_INLINE uint32_t PerChannelTarget(uint32_t d, uint32_t s, uint32_t targetMask)
 {
     return Pack(targetMask, ChannelTarget<Type>(Channel(d, 16), Channel(s, 16)),
-                ChannelTarget<Type>(Channel(d, 8), Channel(s, 8)), ChannelTarget<Type>(Channel(d, 0), Channel(s, 0)));
+                ChannelTarget<Type>(Channel(d, 8), Channel(s, 8)),
+                ChannelTarget<Type>(Channel(d, 0), Channel(s, 0)));
 }
 
 // One run: where the target source and the coverage come from.
@@ -214,8 +227,8 @@ template <Form F> void FullNormal(const Run<F>& run)
                 int32_t cov = run.coverage[i];
                 int32_t w = std::clamp(cov, 0, 0xFFFF) >> 1;
                 int32_t r = Channel(d, 16), g = Channel(d, 8), b = Channel(d, 0);
-                uint32_t toward =
-                    Pack(d, r + (((cr - r) * w) >> 15), g + (((cg - g) * w) >> 15), b + (((cb - b) * w) >> 15));
+                uint32_t toward = Pack(d, r + (((cr - r) * w) >> 15), g + (((cg - g) * w) >> 15),
+                                       b + (((cb - b) * w) >> 15));
                 uint32_t result = cov >= 0x10000 ? c : toward;
                 dst[i] = cov <= 0 ? d : result;
             }
@@ -307,25 +320,32 @@ template <Form F> void Composite(int16_t type, const Run<F>& run)
         PartialNormal(run);
         break;
     case kCompositeColorize:
-        run.Each([&](uint32_t d, uint32_t s, int32_t w) {
-            uint32_t hsl = (hslOf(s) & 0xFFFF0000u) | (uint32_t(RGBToHSV(CPixel(d))) & 0xFFFFu);
-            return Mix(d, hsv2rgb(CPixel(hsl)), w);
-        });
+        run.Each(
+            [&](uint32_t d, uint32_t s, int32_t w)
+            {
+                uint32_t hsl = (hslOf(s) & 0xFFFF0000u) | (uint32_t(RGBToHSV(CPixel(d))) & 0xFFFFu);
+                return Mix(d, hsv2rgb(CPixel(hsl)), w);
+            });
         break;
     case kCompositeReverseOut:
         run.Each([](uint32_t d, uint32_t, int32_t w) { return Mix(d, ~d, w); });
         break;
     case kCompositeZBuffer:
-        run.Each([](uint32_t d, uint32_t s, int32_t w) {
-            uint32_t blended = Mix(d, s, w);
-            return Luma(d) < Luma(s) ? blended : d;
-        });
+        run.Each(
+            [](uint32_t d, uint32_t s, int32_t w)
+            {
+                uint32_t blended = Mix(d, s, w);
+                return Luma(d) < Luma(s) ? blended : d;
+            });
         break;
     case kCompositePseudocolor:
-        run.Each([&](uint32_t d, uint32_t s, int32_t w) {
-            uint32_t hsl = (uint32_t(RGBToHSV(CPixel(d))) & 0x00FFFFFFu) | (((hslOf(s) >> 8) & 0xFF) << 24);
-            return Mix(d, hsv2rgb(CPixel(hsl)), w);
-        });
+        run.Each(
+            [&](uint32_t d, uint32_t s, int32_t w)
+            {
+                uint32_t hsl =
+                    (uint32_t(RGBToHSV(CPixel(d))) & 0x00FFFFFFu) | (((hslOf(s) >> 8) & 0xFF) << 24);
+                return Mix(d, hsv2rgb(CPixel(hsl)), w);
+            });
         break;
     case kCompositeDissolve:
     {
@@ -344,81 +364,102 @@ template <Form F> void Composite(int16_t type, const Run<F>& run)
         break;
     }
     case kCompositeMultiply:
-        run.Each([](uint32_t d, uint32_t s, int32_t w) {
-            return Mix(d, PerChannelTarget<kCompositeMultiply>(d, s, clearTargetMask ? 0u : s), w);
-        });
+        run.Each([](uint32_t d, uint32_t s, int32_t w)
+                 { return Mix(d, PerChannelTarget<kCompositeMultiply>(d, s, clearTargetMask ? 0u : s), w); });
         break;
     case kCompositeScreen:
-        run.Each([](uint32_t d, uint32_t s, int32_t w) {
-            return Mix(d, PerChannelTarget<kCompositeScreen>(d, s, clearTargetMask ? 0u : s), w);
-        });
+        run.Each([](uint32_t d, uint32_t s, int32_t w)
+                 { return Mix(d, PerChannelTarget<kCompositeScreen>(d, s, clearTargetMask ? 0u : s), w); });
         break;
     case kCompositeOverlay:
-        run.Each([](uint32_t d, uint32_t s, int32_t w) { return Mix(d, PerChannelTarget<kCompositeOverlay>(d, s, s), w); });
+        run.Each([](uint32_t d, uint32_t s, int32_t w)
+                 { return Mix(d, PerChannelTarget<kCompositeOverlay>(d, s, s), w); });
         break;
     case kCompositeSoftLight:
-        run.Each(
-            [](uint32_t d, uint32_t s, int32_t w) { return Mix(d, PerChannelTarget<kCompositeSoftLight>(d, s, s), w); });
+        run.Each([](uint32_t d, uint32_t s, int32_t w)
+                 { return Mix(d, PerChannelTarget<kCompositeSoftLight>(d, s, s), w); });
         break;
     case kCompositeHardLight:
-        run.Each(
-            [](uint32_t d, uint32_t s, int32_t w) { return Mix(d, PerChannelTarget<kCompositeHardLight>(d, s, s), w); });
+        run.Each([](uint32_t d, uint32_t s, int32_t w)
+                 { return Mix(d, PerChannelTarget<kCompositeHardLight>(d, s, s), w); });
         break;
     case kCompositeDarken:
-        run.Each([](uint32_t d, uint32_t s, int32_t w) { return Mix(d, PerChannelTarget<kCompositeDarken>(d, s, s), w); });
+        run.Each([](uint32_t d, uint32_t s, int32_t w)
+                 { return Mix(d, PerChannelTarget<kCompositeDarken>(d, s, s), w); });
         break;
     case kCompositeLighten:
-        run.Each(
-            [](uint32_t d, uint32_t s, int32_t w) { return Mix(d, PerChannelTarget<kCompositeLighten>(d, s, s), w); });
+        run.Each([](uint32_t d, uint32_t s, int32_t w)
+                 { return Mix(d, PerChannelTarget<kCompositeLighten>(d, s, s), w); });
         break;
     case kCompositeDifference:
-        run.Each([](uint32_t d, uint32_t s, int32_t w) {
-            // The source scaled by the weight and rounded; colour bytes only.
-            int64_t w64 = w;
-            auto channel = [&](int shift) {
-                int32_t scaled = int32_t((w64 * Channel(s, shift) + 0x8000) >> 16);
-                return std::abs(Channel(d, shift) - scaled);
-            };
-            return Pack(d, channel(16), channel(8), channel(0));
-        });
+        run.Each(
+            [](uint32_t d, uint32_t s, int32_t w)
+            {
+                // The source scaled by the weight and rounded; colour bytes only.
+                int64_t w64 = w;
+                auto channel = [&](int shift)
+                {
+                    int32_t scaled = int32_t((w64 * Channel(s, shift) + 0x8000) >> 16);
+                    return std::abs(Channel(d, shift) - scaled);
+                };
+                return Pack(d, channel(16), channel(8), channel(0));
+            });
         break;
     case kCompositeHue:
-        run.Each([&](uint32_t d, uint32_t s, int32_t w) {
-            uint32_t hsb = (ToHSB(d) & 0x00FFFFFFu) | (hsbOf(s) & 0xFF000000u);
-            return Mix(d, FromHSB(hsb), w);
-        });
+        run.Each(
+            [&](uint32_t d, uint32_t s, int32_t w)
+            {
+                uint32_t hsb = (ToHSB(d) & 0x00FFFFFFu) | (hsbOf(s) & 0xFF000000u);
+                return Mix(d, FromHSB(hsb), w);
+            });
         break;
     case kCompositeSaturation:
-        run.Each([&](uint32_t d, uint32_t s, int32_t w) {
-            uint32_t sourceHSB = hsbOf(s);
-            if ((sourceHSB & 0x00FF0000u) == 0)
-                return d;
-            uint32_t hsb = (ToHSB(d) & 0xFF00FFFFu) | (sourceHSB & 0x00FF0000u);
-            return Mix(d, FromHSB(hsb), w);
-        });
+        run.Each(
+            [&](uint32_t d, uint32_t s, int32_t w)
+            {
+                uint32_t sourceHSB = hsbOf(s);
+                if ((sourceHSB & 0x00FF0000u) == 0)
+                    return d;
+                uint32_t hsb = (ToHSB(d) & 0xFF00FFFFu) | (sourceHSB & 0x00FF0000u);
+                return Mix(d, FromHSB(hsb), w);
+            });
         break;
     case kCompositeColor:
-        run.Each([&](uint32_t d, uint32_t s, int32_t w) {
-            uint32_t hsb = (hsbOf(s) & 0xFFFF0000u) | (ToHSB(d) & 0x0000FFFFu);
-            return Mix(d, FromHSB(hsb), w);
-        });
+        run.Each(
+            [&](uint32_t d, uint32_t s, int32_t w)
+            {
+                uint32_t hsb = (hsbOf(s) & 0xFFFF0000u) | (ToHSB(d) & 0x0000FFFFu);
+                return Mix(d, FromHSB(hsb), w);
+            });
         break;
     case kCompositeLuminosity:
-        run.Each([&](uint32_t d, uint32_t s, int32_t w) {
-            uint32_t brightness = uint32_t(std::max(Channel(s, 16), std::max(Channel(s, 8), Channel(s, 0))));
-            uint32_t hsb = (ToHSB(d) & 0xFFFF00FFu) | (brightness << 8);
-            return Mix(d, FromHSB(hsb), w);
-        });
+        run.Each(
+            [&](uint32_t d, uint32_t s, int32_t w)
+            {
+                uint32_t brightness =
+                    uint32_t(std::max(Channel(s, 16), std::max(Channel(s, 8), Channel(s, 0))));
+                uint32_t hsb = (ToHSB(d) & 0xFFFF00FFu) | (brightness << 8);
+                return Mix(d, FromHSB(hsb), w);
+            });
         break;
     }
 }
 
 // The pixel arrays are read as plain 32-bit words.
-inline uint32_t* Words(CPixel* p) { return reinterpret_cast<uint32_t*>(p); }
-inline const uint32_t* Words(const CPixel* p) { return reinterpret_cast<const uint32_t*>(p); }
+inline uint32_t* Words(CPixel* p)
+{
+    return reinterpret_cast<uint32_t*>(p);
+}
+inline const uint32_t* Words(const CPixel* p)
+{
+    return reinterpret_cast<const uint32_t*>(p);
+}
 } // namespace
 
-CPixel mix(CPixel a, CPixel b, int32_t t) { return CPixel(Mix(a, b, t)); }
+CPixel mix(CPixel a, CPixel b, int32_t t)
+{
+    return CPixel(Mix(a, b, t));
+}
 
 CPixel mix_float(CPixel a, CPixel b, float x)
 {
@@ -430,8 +471,14 @@ CPixel mix_float(CPixel a, CPixel b, float x)
     return CPixel(Blend(a, b, t >> 1));
 }
 
-CPixel rgb2hsb(CPixel p) { return CPixel(ToHSB(p)); }
-CPixel hsb2rgb(CPixel p) { return CPixel(FromHSB(p)); }
+CPixel rgb2hsb(CPixel p)
+{
+    return CPixel(ToHSB(p));
+}
+CPixel hsb2rgb(CPixel p)
+{
+    return CPixel(FromHSB(p));
+}
 
 void composite_scan(int16_t type, int32_t opacity, CPixel* destination, const CPixel* source,
                     const int32_t* coverage, int16_t count)
@@ -442,18 +489,21 @@ void composite_scan(int16_t type, int32_t opacity, CPixel* destination, const CP
 void composite_scan8(int16_t type, int32_t opacity, CPixel* destination, const CPixel* source,
                      const uint8_t* coverage, int16_t count)
 {
-    Composite(type, Run<Form::Scan8>{Words(destination), Words(source), nullptr, coverage, 0, opacity, count});
+    Composite(type,
+              Run<Form::Scan8>{Words(destination), Words(source), nullptr, coverage, 0, opacity, count});
 }
 
 void composite_scan32(int16_t type, int32_t opacity, CPixel* destination, const CPixel* source, int16_t count)
 {
-    Composite(type, Run<Form::Scan32>{Words(destination), Words(source), nullptr, nullptr, 0, opacity, count});
+    Composite(type,
+              Run<Form::Scan32>{Words(destination), Words(source), nullptr, nullptr, 0, opacity, count});
 }
 
 void composite_scan32_flat_color(int16_t type, int32_t opacity, CPixel* destination, const CPixel* source,
                                  int16_t count, CPixel colour)
 {
-    Composite(type, Run<Form::Scan32Flat>{Words(destination), Words(source), nullptr, nullptr, colour, opacity, count});
+    Composite(type, Run<Form::Scan32Flat>{Words(destination), Words(source), nullptr, nullptr, colour,
+                                          opacity, count});
 }
 
 void composite_flat_color(int16_t type, int32_t opacity, CPixel* destination, CPixel colour,
@@ -471,16 +521,20 @@ void composite_flat_color8(int16_t type, int32_t opacity, CPixel* destination, C
 void composite_flat_color8_inverse(int16_t type, int32_t opacity, CPixel* destination, CPixel colour,
                                    const uint8_t* coverage, int16_t count)
 {
-    Composite(type, Run<Form::Flat8Inverse>{Words(destination), nullptr, nullptr, coverage, colour, opacity, count});
+    Composite(type, Run<Form::Flat8Inverse>{Words(destination), nullptr, nullptr, coverage, colour, opacity,
+                                            count});
 }
 
-void composite_overlay_flat_color(int16_t type, int32_t opacity, CPixel* destination, CPixel colour, int16_t count)
+void composite_overlay_flat_color(int16_t type, int32_t opacity, CPixel* destination, CPixel colour,
+                                  int16_t count)
 {
-    Composite(type, Run<Form::OverlayFlat>{Words(destination), nullptr, nullptr, nullptr, colour, opacity, count});
+    Composite(type,
+              Run<Form::OverlayFlat>{Words(destination), nullptr, nullptr, nullptr, colour, opacity, count});
 }
 
-void composite_flat_color_opacity(int32_t opacity, CPixel* destination, CPixel colour, const int32_t* coverage,
-                                  int16_t count, const bool* pattern, uint16_t patternLength, uint16_t phase)
+void composite_flat_color_opacity(int32_t opacity, CPixel* destination, CPixel colour,
+                                  const int32_t* coverage, int16_t count, const bool* pattern,
+                                  uint16_t patternLength, uint16_t phase)
 {
     if (opacity == 0 || count < 1 || patternLength == 0)
         return;

@@ -51,7 +51,8 @@ void composite_scan(int16_t type, int32_t opacity, CPixel* destination, const CP
                     const int32_t* coverage, int16_t count);
 void composite_scan8(int16_t type, int32_t opacity, CPixel* destination, const CPixel* source,
                      const uint8_t* coverage, int16_t count);
-void composite_scan32(int16_t type, int32_t opacity, CPixel* destination, const CPixel* source, int16_t count);
+void composite_scan32(int16_t type, int32_t opacity, CPixel* destination, const CPixel* source,
+                      int16_t count);
 void composite_scan32_flat_color(int16_t type, int32_t opacity, CPixel* destination, const CPixel* source,
                                  int16_t count, CPixel colour);
 void composite_flat_color(int16_t type, int32_t opacity, CPixel* destination, CPixel colour,
@@ -61,10 +62,12 @@ void composite_flat_color8(int16_t type, int32_t opacity, CPixel* destination, C
 void composite_flat_color8_inverse(int16_t type, int32_t opacity, CPixel* destination, CPixel colour,
                                    const uint8_t* coverage, int16_t count);
 // The weight is the opacity itself.
-void composite_overlay_flat_color(int16_t type, int32_t opacity, CPixel* destination, CPixel colour, int16_t count);
+void composite_overlay_flat_color(int16_t type, int32_t opacity, CPixel* destination, CPixel colour,
+                                  int16_t count);
 // The normal type of composite_flat_color where pattern[(phase + i) mod length] is true.
-void composite_flat_color_opacity(int32_t opacity, CPixel* destination, CPixel colour, const int32_t* coverage,
-                                  int16_t count, const bool* pattern, uint16_t patternLength, uint16_t phase);
+void composite_flat_color_opacity(int32_t opacity, CPixel* destination, CPixel colour,
+                                  const int32_t* coverage, int16_t count, const bool* pattern,
+                                  uint16_t patternLength, uint16_t phase);
 
 // Front to back: the destination's mask byte is the transparency still left
 // (255 nothing laid yet, 0 fully covered); the new run goes behind it.

@@ -10,7 +10,10 @@
 
 namespace composite_detail
 {
-COMPOSITE_INLINE int32_t Channel(uint32_t p, int shift) { return int32_t((p >> shift) & 0xFF); }
+COMPOSITE_INLINE int32_t Channel(uint32_t p, int shift)
+{
+    return int32_t((p >> shift) & 0xFF);
+}
 
 COMPOSITE_INLINE uint32_t Pack(uint32_t mask, int32_t r, int32_t g, int32_t b)
 {

@@ -20,14 +20,29 @@ int32_t Saturate(int64_t v)
 }
 
 // trunc(a * b / 65536): the 16.16 product, truncated towards zero.
-int64_t MulTrunc(int64_t a, int64_t b) { return a * b / 65536; }
+int64_t MulTrunc(int64_t a, int64_t b)
+{
+    return a * b / 65536;
+}
 
 // Components add with 32-bit wrap-around, as the engine's integer adds do.
-int32_t Add32(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
-int32_t Sub32(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
-int32_t Neg32(int32_t a) { return int32_t(0u - uint32_t(a)); }
+int32_t Add32(int32_t a, int32_t b)
+{
+    return int32_t(uint32_t(a) + uint32_t(b));
+}
+int32_t Sub32(int32_t a, int32_t b)
+{
+    return int32_t(uint32_t(a) - uint32_t(b));
+}
+int32_t Neg32(int32_t a)
+{
+    return int32_t(0u - uint32_t(a));
+}
 
-double Plain(int32_t v) { return v / 65536.0; }
+double Plain(int32_t v)
+{
+    return v / 65536.0;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -39,7 +54,10 @@ int32_t CFixedPair::Length() const
     return TruncateToInt32(sqrt_(sum));
 }
 
-int32_t CFixedPair::LengthSquared() const { return Saturate(MulTrunc(x, x) + MulTrunc(y, y)); }
+int32_t CFixedPair::LengthSquared() const
+{
+    return Saturate(MulTrunc(x, x) + MulTrunc(y, y));
+}
 
 void CFixedPair::Normalize()
 {
@@ -99,7 +117,10 @@ CFixedVector2& CFixedVector2::operator-=(const CFixedVector2& v)
     return *this;
 }
 
-CFixedVector2 CFixedVector2::operator-() const { return CFixedVector2(Neg32(x), Neg32(y)); }
+CFixedVector2 CFixedVector2::operator-() const
+{
+    return CFixedVector2(Neg32(x), Neg32(y));
+}
 
 CFixedVector2 CFixedVector2::operator*(int32_t s) const
 {
@@ -127,7 +148,8 @@ CFixedVector2& CFixedVector2::operator/=(int32_t s)
     return *this;
 }
 
-CFixedPoint2::CFixedPoint2(const CPoint& p) : CFixedPair(int32_t(uint32_t(p.x) << 16), int32_t(uint32_t(p.y) << 16))
+CFixedPoint2::CFixedPoint2(const CPoint& p)
+    : CFixedPair(int32_t(uint32_t(p.x) << 16), int32_t(uint32_t(p.y) << 16))
 {
 }
 
@@ -138,7 +160,10 @@ CFixedPoint2& CFixedPoint2::operator+=(const CFixedVector2& v)
     return *this;
 }
 
-CFixedPoint2 CFixedPoint2::operator-() const { return CFixedPoint2(Neg32(x), Neg32(y)); }
+CFixedPoint2 CFixedPoint2::operator-() const
+{
+    return CFixedPoint2(Neg32(x), Neg32(y));
+}
 
 CFixedPoint2 CFixedPoint2::operator*(int32_t s) const
 {
@@ -171,7 +196,10 @@ CFixedPoint2 operator+(const CFixedPoint2& p, const CFixedVector2& v)
     return CFixedPoint2(Add32(p.x, v.x), Add32(p.y, v.y));
 }
 
-CFixedPoint2 operator+(const CFixedVector2& v, const CFixedPoint2& p) { return p + v; }
+CFixedPoint2 operator+(const CFixedVector2& v, const CFixedPoint2& p)
+{
+    return p + v;
+}
 
 CFixedPoint2 operator+(const CFixedPoint2& a, const CFixedPoint2& b)
 {
@@ -240,7 +268,10 @@ void CAffine2D::Fetch(int32_t* a00, int32_t* a10, int32_t* a01, int32_t* a11, in
     *offsetY = dy;
 }
 
-void CAffine2D::SetIdentity() { Init(0x10000, 0, 0, 0x10000, 0, 0); }
+void CAffine2D::SetIdentity()
+{
+    Init(0x10000, 0, 0, 0x10000, 0, 0);
+}
 
 void CAffine2D::Translate(const CFixedVector2& v)
 {
@@ -328,7 +359,10 @@ void CAffine2D::Inverse()
 
 namespace
 {
-int64_t FixedDeterminant(const CAffine2D& t) { return MulTrunc(t.m00, t.m11) - MulTrunc(t.m10, t.m01); }
+int64_t FixedDeterminant(const CAffine2D& t)
+{
+    return MulTrunc(t.m00, t.m11) - MulTrunc(t.m10, t.m01);
+}
 } // namespace
 
 int32_t CAffine2D::GetScale() const
@@ -372,10 +406,9 @@ template <class MapPoint> void MapBounds(CBounds* bounds, MapPoint map)
 {
     if (bounds->IsEmpty())
         return;
-    const CFixedPoint2 corners[4] = {CFixedPoint2(bounds->left, bounds->top),
-                                     CFixedPoint2(bounds->right, bounds->top),
-                                     CFixedPoint2(bounds->right, bounds->bottom),
-                                     CFixedPoint2(bounds->left, bounds->bottom)};
+    const CFixedPoint2 corners[4] = {
+        CFixedPoint2(bounds->left, bounds->top), CFixedPoint2(bounds->right, bounds->top),
+        CFixedPoint2(bounds->right, bounds->bottom), CFixedPoint2(bounds->left, bounds->bottom)};
     CBounds box;
     box.Nullify();
     for (CFixedPoint2 corner : corners)
@@ -483,9 +516,15 @@ void CMasterAffine2D::SetIdentity()
     shear = angle = offsetX = offsetY = 0.0;
 }
 
-bool CMasterAffine2D::Orthonormal() const { return !flipX && !flipY && scaleX == 1.0 && scaleY == 1.0 && shear == 0.0; }
+bool CMasterAffine2D::Orthonormal() const
+{
+    return !flipX && !flipY && scaleX == 1.0 && scaleY == 1.0 && shear == 0.0;
+}
 
-bool CMasterAffine2D::JustOffset() const { return Orthonormal() && scale == 1.0 && angle == 0.0; }
+bool CMasterAffine2D::JustOffset() const
+{
+    return Orthonormal() && scale == 1.0 && angle == 0.0;
+}
 
 void CMasterAffine2D::VecTransform(double vector[2]) const
 {

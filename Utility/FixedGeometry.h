@@ -125,7 +125,8 @@ public:
     int32_t dy = 0;
 
     void Init(int32_t a00, int32_t a10, int32_t a01, int32_t a11, int32_t offsetX, int32_t offsetY);
-    void Fetch(int32_t* a00, int32_t* a10, int32_t* a01, int32_t* a11, int32_t* offsetX, int32_t* offsetY) const;
+    void Fetch(int32_t* a00, int32_t* a10, int32_t* a01, int32_t* a11, int32_t* offsetX,
+               int32_t* offsetY) const;
     void SetIdentity();
     void Translate(const CFixedVector2& v);
 
@@ -166,8 +167,8 @@ public:
     double offsetX = 0.0;
     double offsetY = 0.0;
 
-    void Init(bool flipHorizontal, bool flipVertical, double sx, double sy, double shearValue, double scaleValue,
-              double angleValue, const double offset[2]);
+    void Init(bool flipHorizontal, bool flipVertical, double sx, double sy, double shearValue,
+              double scaleValue, double angleValue, const double offset[2]);
     void SetIdentity();
     bool Orthonormal() const;
     bool JustOffset() const;

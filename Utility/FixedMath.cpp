@@ -88,7 +88,10 @@ Fixed ZFixDiv(int32_t a, int32_t b)
     return NearestFixed16_16(double(a) / double(b));
 }
 
-int32_t ZFracMul(int32_t a, int32_t b) { return Saturate64(int64_t(a) * int64_t(b) / (int64_t(1) << 30)); }
+int32_t ZFracMul(int32_t a, int32_t b)
+{
+    return Saturate64(int64_t(a) * int64_t(b) / (int64_t(1) << 30));
+}
 
 Fract ZFracDiv(int32_t a, int32_t b)
 {
@@ -174,7 +177,10 @@ Fixed FixedPower(Fixed base, Fixed exponent)
     return SaturateToFixed(std::pow(base / 65536.0, exponent / 65536.0));
 }
 
-Fixed FixExp(Fixed x) { return SaturateToFixed(std::exp(x / 65536.0)); }
+Fixed FixExp(Fixed x)
+{
+    return SaturateToFixed(std::exp(x / 65536.0));
+}
 
 Fixed FixLog(Fixed x)
 {
@@ -227,16 +233,40 @@ int32_t Ceiling16(double f)
     return double(i) < f ? i + 1 : i;
 }
 
-int32_t Round16(double f) { return Wrap16(ProcessorTruncate32(f >= 0 ? f + 0.5 : f - 0.5)); }
+int32_t Round16(double f)
+{
+    return Wrap16(ProcessorTruncate32(f >= 0 ? f + 0.5 : f - 0.5));
+}
 } // namespace
 
-int32_t truefloor(float f) { return Floor16(f); }
-int32_t truefloor(double f) { return Floor16(f); }
-int32_t trueceiling(float f) { return Ceiling16(f); }
-int32_t trueceiling(double f) { return Ceiling16(f); }
-int32_t trueround(float f) { return Round16(f); }
-int32_t trueround(double f) { return Round16(f); }
-int32_t myround(float f) { return Round16(f); }
+int32_t truefloor(float f)
+{
+    return Floor16(f);
+}
+int32_t truefloor(double f)
+{
+    return Floor16(f);
+}
+int32_t trueceiling(float f)
+{
+    return Ceiling16(f);
+}
+int32_t trueceiling(double f)
+{
+    return Ceiling16(f);
+}
+int32_t trueround(float f)
+{
+    return Round16(f);
+}
+int32_t trueround(double f)
+{
+    return Round16(f);
+}
+int32_t myround(float f)
+{
+    return Round16(f);
+}
 
 int32_t truefloor32(float f)
 {

@@ -20,7 +20,10 @@ int32_t TruncateToInt32(double v);
 // it: values outside 32 bits and NaN give 0x80000000.
 int32_t ProcessorTruncate32(double v);
 // The low 16 bits of a 32-bit integer as a signed value (wraps, defined).
-inline int16_t Wrap16(int32_t v) { return int16_t(uint16_t(uint32_t(v))); }
+inline int16_t Wrap16(int32_t v)
+{
+    return int16_t(uint16_t(uint32_t(v)));
+}
 
 // a / b rounded to 16.16; 0 when b is 0.
 Fixed ZFixRatio(int16_t a, int16_t b);

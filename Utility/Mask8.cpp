@@ -9,7 +9,10 @@
 #include <cmath>
 #include <cstring>
 
-CMask8::CMask8() { bitsPerPixel = depth = 8, bytesPerPixel = 1; }
+CMask8::CMask8()
+{
+    bitsPerPixel = depth = 8, bytesPerPixel = 1;
+}
 
 CMask8::CMask8(const CRect* r)
 {
@@ -17,9 +20,15 @@ CMask8::CMask8(const CRect* r)
         ownsPixels = 1;
 }
 
-CMask8::CMask8(const TZkPixelBucket* bucket) { pixel_bucket::InitFromBucket(*this, bucket); }
+CMask8::CMask8(const TZkPixelBucket* bucket)
+{
+    pixel_bucket::InitFromBucket(*this, bucket);
+}
 
-CMask8::~CMask8() { Release(); }
+CMask8::~CMask8()
+{
+    Release();
+}
 
 void CMask8::Release()
 {
@@ -46,7 +55,10 @@ int CMask8::Overlap(const CMask8* other) const
     return rowStep == other->rowStep ? pixel_bucket::Overlap(*this, *other) : 0;
 }
 
-void CMask8::Copy(CMask8* dst) const { pixel_bucket::CopyPixels(*this, *dst); }
+void CMask8::Copy(CMask8* dst) const
+{
+    pixel_bucket::CopyPixels(*this, *dst);
+}
 
 void CMask8::PatternFetch(int16_t y, int16_t x, int16_t count, uint8_t* out) const
 {

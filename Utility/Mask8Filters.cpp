@@ -11,7 +11,10 @@
 #include <cmath>
 #include <limits>
 
-int16_t CMask8::DefocusSidebearing(int32_t radius) { return CPicture::DefocusSidebearing(radius); }
+int16_t CMask8::DefocusSidebearing(int32_t radius)
+{
+    return CPicture::DefocusSidebearing(radius);
+}
 
 void CMask8::MotionBlurSidebearing(int32_t length, int32_t angle, int16_t* marginX, int16_t* marginY)
 {
@@ -107,7 +110,8 @@ void PassDirection(int32_t angle, int32_t& cx, int32_t& cy)
 int32_t SaturatedProduct(int32_t step, int32_t c)
 {
     int64_t v = int64_t(step) * c;
-    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return int32_t(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 void MotionPass(const CMask8& src, CMask8& dst, int32_t step, int32_t angle, bool interpolate, int32_t f)
@@ -124,7 +128,8 @@ void MotionPass(const CMask8& src, CMask8& dst, int32_t step, int32_t angle, boo
             int32_t v = in[x];
             int32_t s = src.GetSymmetricSumInterpolated(int16_t(x), int16_t(y), dx, dy);
             int32_t filtered = (s + 2 * v) >> 2;
-            int32_t value = interpolate ? v + (int32_t(uint32_t(filtered - v) * uint32_t(f)) >> 16) : filtered;
+            int32_t value =
+                interpolate ? v + (int32_t(uint32_t(filtered - v) * uint32_t(f)) >> 16) : filtered;
             out[x] = uint8_t(value);
         }
     }
@@ -148,7 +153,8 @@ void CMask8::MotionBlurConvolution(CMask8* dst, int16_t step, int32_t angle) con
     MotionPass(*this, *dst, step, angle, false, 0);
 }
 
-void CMask8::InterpolatedMotionBlurConvolution(CMask8* dst, int16_t step, int32_t angle, int32_t fraction) const
+void CMask8::InterpolatedMotionBlurConvolution(CMask8* dst, int16_t step, int32_t angle,
+                                               int32_t fraction) const
 {
     MotionPass(*this, *dst, step, angle, true, fraction);
 }

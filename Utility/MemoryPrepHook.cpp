@@ -7,7 +7,10 @@ namespace
 std::atomic<MemoryPrepHook> gHook{nullptr};
 }
 
-void SetMemoryPrepHook(MemoryPrepHook hook) { gHook.store(hook, std::memory_order_release); }
+void SetMemoryPrepHook(MemoryPrepHook hook)
+{
+    gHook.store(hook, std::memory_order_release);
+}
 
 void CallMemoryPrep(uint64_t bytes)
 {

@@ -9,7 +9,10 @@
 
 #include <algorithm>
 
-CPicture::CPicture() { bitsPerPixel = depth = 32, bytesPerPixel = 4; }
+CPicture::CPicture()
+{
+    bitsPerPixel = depth = 32, bytesPerPixel = 4;
+}
 
 CPicture::CPicture(const CRect* r)
 {
@@ -17,9 +20,15 @@ CPicture::CPicture(const CRect* r)
         ownsPixels = 1;
 }
 
-CPicture::CPicture(const TZkPixelBucket* bucket) { pixel_bucket::InitFromBucket(*this, bucket); }
+CPicture::CPicture(const TZkPixelBucket* bucket)
+{
+    pixel_bucket::InitFromBucket(*this, bucket);
+}
 
-CPicture::~CPicture() { Release(); }
+CPicture::~CPicture()
+{
+    Release();
+}
 
 void CPicture::Release()
 {
@@ -35,7 +44,10 @@ void CPicture::SubSlice(const CRect* frame, const CRect* area, CPicture* out) co
     pixel_bucket::MakeSubSlice(*this, frame, area, *out);
 }
 
-CPixel CPicture::GetPixel(float x, float y) const { return Row(truefloor(y))[truefloor(x)]; }
+CPixel CPicture::GetPixel(float x, float y) const
+{
+    return Row(truefloor(y))[truefloor(x)];
+}
 
 void CPicture::PatternFetch(int16_t y, int16_t x, int16_t count, CPixel* out) const
 {
@@ -101,9 +113,15 @@ void CPicture::FrontToBackOverlay(CPixel colour, int32_t opacity)
         f2b_composite_flat_color(opacity, Row(y), colour, int16_t(width));
 }
 
-int CPicture::Overlap(const CPicture* other) const { return pixel_bucket::Overlap(*this, *other); }
+int CPicture::Overlap(const CPicture* other) const
+{
+    return pixel_bucket::Overlap(*this, *other);
+}
 
-void CPicture::Copy(CPicture* dst) const { pixel_bucket::CopyPixels(*this, *dst); }
+void CPicture::Copy(CPicture* dst) const
+{
+    pixel_bucket::CopyPixels(*this, *dst);
+}
 
 void CPicture::Composite8(const CMask8* mask, CPicture* dst, int16_t type, int32_t opacity) const
 {
@@ -155,7 +173,8 @@ inline uint32_t Collapse(uint32_t d, uint32_t s, int32_t t)
         newOpacity = t + ((a * (255 - t) * 257) >> 16);
         f = (t << 16) / newOpacity;
     }
-    auto channel = [&](int shift) {
+    auto channel = [&](int shift)
+    {
         int32_t dc = int32_t((d >> shift) & 0xFF), sc = int32_t((s >> shift) & 0xFF);
         return uint32_t((dc + ((f * (sc - dc) + 0x8000) >> 16)) & 0xFF) << shift;
     };

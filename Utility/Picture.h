@@ -64,8 +64,8 @@ public:
     CPixel QuickGetPixelInterpolated(const CFixedPoint2& p) const;
     static double InterpolationFunction(int16_t curve, double x);
     void OverlayGradation(CPixel colour, int16_t direction, double from, double to, int16_t curve);
-    void OverlayGradation(CPixel colour, int16_t direction, double from, double to, int16_t curve, const CRect& area,
-                          const CRect& whole);
+    void OverlayGradation(CPixel colour, int16_t direction, double from, double to, int16_t curve,
+                          const CRect& area, const CRect& whole);
 
     static int16_t DefocusSidebearing(int32_t radius);
     // False (picture unchanged) when the work block cannot be had.
@@ -78,7 +78,8 @@ public:
     // copied back. False (unchanged) when the work blocks cannot be had.
     bool MotionBlur(int32_t length, int32_t angle);
     void MotionBlurConvolution(CPicture* dst, int16_t step, int32_t angle) const;
-    void InterpolatedMotionBlurConvolution(CPicture* dst, int16_t step, int32_t angle, int32_t fraction) const;
+    void InterpolatedMotionBlurConvolution(CPicture* dst, int16_t step, int32_t angle,
+                                           int32_t fraction) const;
     CPixel GetSymmetricSumInterpolated(int16_t x, int16_t y, int32_t dx, int32_t dy) const;
 
 private:

@@ -46,7 +46,10 @@ Pixel16 mix_colors16(Pixel16 a, Pixel16 b, unsigned short t)
     return Pack(out);
 }
 
-CPicture16::CPicture16() { bitsPerPixel = depth = 16, bytesPerPixel = 2; }
+CPicture16::CPicture16()
+{
+    bitsPerPixel = depth = 16, bytesPerPixel = 2;
+}
 
 CPicture16::CPicture16(const CRect* r)
 {
@@ -54,9 +57,15 @@ CPicture16::CPicture16(const CRect* r)
         ownsPixels = 1;
 }
 
-CPicture16::CPicture16(const TZkPixelBucket* bucket) { pixel_bucket::InitFromBucket(*this, bucket); }
+CPicture16::CPicture16(const TZkPixelBucket* bucket)
+{
+    pixel_bucket::InitFromBucket(*this, bucket);
+}
 
-CPicture16::~CPicture16() { Release(); }
+CPicture16::~CPicture16()
+{
+    Release();
+}
 
 void CPicture16::Release()
 {
@@ -71,7 +80,10 @@ void CPicture16::SubSlice(const CRect* frame, const CRect* area, CPicture16* out
     pixel_bucket::MakeSubSlice(*this, frame, area, *out);
 }
 
-Pixel16 CPicture16::GetPixel(float x, float y) const { return Row(truefloor(y))[truefloor(x)]; }
+Pixel16 CPicture16::GetPixel(float x, float y) const
+{
+    return Row(truefloor(y))[truefloor(x)];
+}
 
 void CPicture16::PatternFetch(int16_t y, int16_t x, int16_t count, Pixel16* out) const
 {
@@ -118,9 +130,15 @@ void CPicture16::FillMask(int16_t m)
     }
 }
 
-int CPicture16::Overlap(const CPicture16* other) const { return pixel_bucket::Overlap(*this, *other); }
+int CPicture16::Overlap(const CPicture16* other) const
+{
+    return pixel_bucket::Overlap(*this, *other);
+}
 
-void CPicture16::Copy(CPicture16* dst) const { pixel_bucket::CopyPixels(*this, *dst); }
+void CPicture16::Copy(CPicture16* dst) const
+{
+    pixel_bucket::CopyPixels(*this, *dst);
+}
 
 void CPicture16::Composite8(const CMask8* mask, CPicture16* dst, int16_t type, int32_t opacity) const
 {
@@ -220,12 +238,15 @@ Pixel16 CPicture16::GetPixelInterpolated(float x, float y) const
     return Pack(out);
 }
 
-double CPicture16::InterpolationFunction(int16_t curve, double x) { return CPicture::InterpolationFunction(curve, x); }
+double CPicture16::InterpolationFunction(int16_t curve, double x)
+{
+    return CPicture::InterpolationFunction(curve, x);
+}
 
 namespace
 {
-void Gradation16(CPicture16& pic, Pixel16 colour, int16_t curve, int16_t direction, double from, double to, int32_t n,
-                 int32_t k)
+void Gradation16(CPicture16& pic, Pixel16 colour, int16_t curve, int16_t direction, double from, double to,
+                 int32_t n, int32_t k)
 {
     if (direction < 0 || direction > 3 || n <= 0)
         return;
@@ -237,7 +258,8 @@ void Gradation16(CPicture16& pic, Pixel16 colour, int16_t curve, int16_t directi
     else
         level = from + (k + 1) * d, parameter = double(k + 1) / n, levelStep = d, parameterStep = 1.0 / n;
     const Fields q = Unpack(colour);
-    auto paint = [&q](Pixel16& p, int32_t w) {
+    auto paint = [&q](Pixel16& p, int32_t w)
+    {
         Fields f = Unpack(p);
         for (int c = 0; c < 3; ++c)
             f.v[c] += int32_t((int64_t(w) * (q.v[c] - f.v[c])) >> 12);
@@ -261,14 +283,16 @@ void Gradation16(CPicture16& pic, Pixel16 colour, int16_t curve, int16_t directi
 
 void CPicture16::OverlayGradation(Pixel16 colour, int16_t direction, double from, double to, int16_t curve)
 {
-    Gradation16(*this, colour, curve, direction, from, to, direction == 0 || direction == 2 ? height : width, 0);
+    Gradation16(*this, colour, curve, direction, from, to, direction == 0 || direction == 2 ? height : width,
+                0);
 }
 
 void CPicture16::OverlayGradation(Pixel16 colour, int16_t direction, double from, double to, int16_t curve,
                                   const CRect& area, const CRect& whole)
 {
     bool rows = direction == 0 || direction == 2;
-    Gradation16(*this, colour, curve, direction, from, to, rows ? whole.bottom - whole.top : whole.right - whole.left,
+    Gradation16(*this, colour, curve, direction, from, to,
+                rows ? whole.bottom - whole.top : whole.right - whole.left,
                 rows ? area.top - whole.top : area.left - whole.left);
 }
 
@@ -326,7 +350,10 @@ void Horizontal16(const CPicture16& src, CPicture16& dst, int32_t k, bool blend,
 }
 } // namespace
 
-int16_t CPicture16::DefocusSidebearing(int32_t radius) { return CPicture::DefocusSidebearing(radius); }
+int16_t CPicture16::DefocusSidebearing(int32_t radius)
+{
+    return CPicture::DefocusSidebearing(radius);
+}
 
 void CPicture16::DefocusConvolution(CPicture16* work, int16_t step)
 {
@@ -445,7 +472,8 @@ int32_t SaturatedProduct(int32_t step, int32_t c)
                                        std::numeric_limits<int32_t>::max()));
 }
 
-void MotionPass16(const CPicture16& src, CPicture16& dst, int32_t step, int32_t angle, bool interpolate, int32_t f)
+void MotionPass16(const CPicture16& src, CPicture16& dst, int32_t step, int32_t angle, bool interpolate,
+                  int32_t f)
 {
     int32_t cx, cy;
     PassDirection(angle, cx, cy);
@@ -462,7 +490,8 @@ void MotionPass16(const CPicture16& src, CPicture16& dst, int32_t step, int32_t 
             for (int c = 0; c < 4; ++c)
             {
                 int32_t average = (p.v[c] + v.v[c]) >> 1;
-                r.v[c] = interpolate ? p.v[c] + (int32_t(uint32_t(average - p.v[c]) * uint32_t(f)) >> 16) : average;
+                r.v[c] = interpolate ? p.v[c] + (int32_t(uint32_t(average - p.v[c]) * uint32_t(f)) >> 16)
+                                     : average;
             }
             out[x] = Pack(r);
         }

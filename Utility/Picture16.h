@@ -49,8 +49,8 @@ public:
     Pixel16 GetPixelInterpolated(float x, float y) const;
     static double InterpolationFunction(int16_t curve, double x);
     void OverlayGradation(Pixel16 colour, int16_t direction, double from, double to, int16_t curve);
-    void OverlayGradation(Pixel16 colour, int16_t direction, double from, double to, int16_t curve, const CRect& area,
-                          const CRect& whole);
+    void OverlayGradation(Pixel16 colour, int16_t direction, double from, double to, int16_t curve,
+                          const CRect& area, const CRect& whole);
 
     static int16_t DefocusSidebearing(int32_t radius);
     bool Defocus(int32_t radius);
@@ -59,7 +59,8 @@ public:
     static void MotionBlurSidebearing(int32_t length, int32_t angle, int16_t* marginX, int16_t* marginY);
     bool MotionBlur(int32_t length, int32_t angle);
     void MotionBlurConvolution(CPicture16* dst, int16_t step, int32_t angle) const;
-    void InterpolatedMotionBlurConvolution(CPicture16* dst, int16_t step, int32_t angle, int32_t fraction) const;
+    void InterpolatedMotionBlurConvolution(CPicture16* dst, int16_t step, int32_t angle,
+                                           int32_t fraction) const;
     Pixel16 GetSymmetricSumInterpolated(int16_t x, int16_t y, int32_t dx, int32_t dy) const;
 
 private:

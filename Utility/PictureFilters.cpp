@@ -14,7 +14,10 @@
 
 namespace
 {
-inline int32_t Byte(uint32_t p, int shift) { return int32_t((p >> shift) & 0xFF); }
+inline int32_t Byte(uint32_t p, int shift)
+{
+    return int32_t((p >> shift) & 0xFF);
+}
 
 // Neighbours of the fixed-point samplers: the edge pixel repeats.
 struct Quad
@@ -102,10 +105,14 @@ double CPicture::InterpolationFunction(int16_t curve, double x)
 {
     switch (curve)
     {
-    case 1: return x * x * (3.0 - 2.0 * x);
-    case 2: return x * x;
-    case 3: return 2.0 * x - x * x;
-    default: return x;
+    case 1:
+        return x * x * (3.0 - 2.0 * x);
+    case 2:
+        return x * x;
+    case 3:
+        return 2.0 * x - x * x;
+    default:
+        return x;
     }
 }
 
@@ -114,11 +121,10 @@ namespace
 // One gradation line: each colour channel d + ((w (q - d)) >> 12), mask kept.
 inline uint32_t GradationPixel(uint32_t d, int32_t w, int32_t qr, int32_t qg, int32_t qb)
 {
-    auto channel = [w](int32_t dc, int32_t q) {
-        return int32_t(dc + int32_t((int64_t(w) * (q - dc)) >> 12)) & 0xFF;
-    };
-    return (d & 0xFF000000u) | (uint32_t(channel(Byte(d, 16), qr)) << 16) | (uint32_t(channel(Byte(d, 8), qg)) << 8) |
-           uint32_t(channel(Byte(d, 0), qb));
+    auto channel = [w](int32_t dc, int32_t q)
+    { return int32_t(dc + int32_t((int64_t(w) * (q - dc)) >> 12)) & 0xFF; };
+    return (d & 0xFF000000u) | (uint32_t(channel(Byte(d, 16), qr)) << 16) |
+           (uint32_t(channel(Byte(d, 8), qg)) << 8) | uint32_t(channel(Byte(d, 0), qb));
 }
 
 // Lines of the gradation: first level and parameter, and their steps.
@@ -157,7 +163,8 @@ void PaintGradation(CPicture& pic, CPixel colour, int16_t curve, GradationPlan p
     const int32_t lines = plan.rows ? pic.height : pic.width;
     for (int32_t line = 0; line < lines; ++line)
     {
-        int32_t w = TruncateToInt32(plan.level * 4096.0 * CPicture::InterpolationFunction(curve, plan.parameter));
+        int32_t w =
+            TruncateToInt32(plan.level * 4096.0 * CPicture::InterpolationFunction(curve, plan.parameter));
         if (plan.rows)
         {
             uint32_t* row = reinterpret_cast<uint32_t*>(pic.Row(line));
@@ -258,7 +265,8 @@ void CPicture::MotionBlurSidebearing(int32_t length, int32_t angle, int16_t* mar
     double radians = angle / 65536.0;
     int64_t cx = int64_t(std::nearbyint(std::cos(radians) * 65536.0));
     int64_t cy = int64_t(std::nearbyint(std::sin(radians) * 65536.0));
-    auto margin = [e](int64_t c) {
+    auto margin = [e](int64_t c)
+    {
         int64_t offset = c * e / 65536;
         offset = offset < 0 ? -offset : offset;
         return int16_t(((offset & ~int64_t(0xFFFF)) + 0x10000) >> 16);
@@ -280,7 +288,8 @@ void PassDirection(int32_t angle, int32_t& cx, int32_t& cy)
 int32_t SaturatedProduct(int32_t step, int32_t c)
 {
     int64_t v = int64_t(step) * c;
-    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return int32_t(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // Start column (or row) and fraction of sample 1 and sample 2 for offset d.
@@ -398,7 +407,8 @@ void MotionPass(const CPicture& src, CPicture& dst, int32_t step, int32_t angle,
             {
                 int32_t pb = Byte(p, shift);
                 int32_t average = (pb + Byte(v, shift)) >> 1;
-                int32_t value = interpolate ? pb + (int32_t(uint32_t(average - pb) * uint32_t(f)) >> 16) : average;
+                int32_t value =
+                    interpolate ? pb + (int32_t(uint32_t(average - pb) * uint32_t(f)) >> 16) : average;
                 result |= uint32_t(value & 0xFF) << shift;
             }
             out[x] = result;
@@ -412,7 +422,8 @@ void CPicture::MotionBlurConvolution(CPicture* dst, int16_t step, int32_t angle)
     MotionPass(*this, *dst, step, angle, false, 0);
 }
 
-void CPicture::InterpolatedMotionBlurConvolution(CPicture* dst, int16_t step, int32_t angle, int32_t fraction) const
+void CPicture::InterpolatedMotionBlurConvolution(CPicture* dst, int16_t step, int32_t angle,
+                                                 int32_t fraction) const
 {
     MotionPass(*this, *dst, step, angle, true, fraction);
 }

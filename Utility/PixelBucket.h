@@ -11,17 +11,17 @@ struct TZkPixelBucket
     char* baseAddress = nullptr; // lowest address of the block
     int32_t rowBytes = 0;        // bytes from one row to the next in memory
     int32_t width = 0;
-    int32_t height = 0;          // always non-negative
-    int32_t bitsPerPixel = 0;    // 32, 16 or 8
-    int32_t depth = 0;           // as the source declared it; 0 makes rowStep and rowSkip zero
+    int32_t height = 0;       // always non-negative
+    int32_t bitsPerPixel = 0; // 32, 16 or 8
+    int32_t depth = 0;        // as the source declared it; 0 makes rowStep and rowSkip zero
     int32_t bytesPerPixel = 0;
-    uint8_t topDown = 0;         // 1: row 0 at baseAddress; 0: row 0 is the highest row in memory
-    int32_t rowPadBytes = 0;     // rowBytes - rowDataBytes
-    int32_t rowDataBytes = 0;    // width * bytesPerPixel
-    int32_t rowStep = 0;         // signed distance from row y to row y + 1
-    int32_t rowSkip = 0;         // signed distance from the end of a row's data to the next row
+    uint8_t topDown = 0;      // 1: row 0 at baseAddress; 0: row 0 is the highest row in memory
+    int32_t rowPadBytes = 0;  // rowBytes - rowDataBytes
+    int32_t rowDataBytes = 0; // width * bytesPerPixel
+    int32_t rowStep = 0;      // signed distance from row y to row y + 1
+    int32_t rowSkip = 0;      // signed distance from the end of a row's data to the next row
     int32_t reserved1 = 0;
-    uint8_t valid = 0;           // 1 once the description is filled in
+    uint8_t valid = 0; // 1 once the description is filled in
     int32_t reserved2 = 0;
 
     // Start of row y (0 at the top) whatever the orientation.

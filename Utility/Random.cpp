@@ -41,7 +41,10 @@ int32_t rnd()
     return next;
 }
 
-int32_t FixRand() { return (rnd() >> 15) & 0xFFFF; }
+int32_t FixRand()
+{
+    return (rnd() >> 15) & 0xFFFF;
+}
 
 int32_t eng_rnd()
 {
@@ -57,9 +60,15 @@ int32_t eng_rnd()
     return next;
 }
 
-float urand() { return float(eng_rnd()) * randfactor; }
+float urand()
+{
+    return float(eng_rnd()) * randfactor;
+}
 
-void eng_rnd_reset() { engine_random_going.store(false, std::memory_order_relaxed); }
+void eng_rnd_reset()
+{
+    engine_random_going.store(false, std::memory_order_relaxed);
+}
 
 CRandom::CRandom() : index(0), factor(kFactor)
 {
@@ -76,7 +85,10 @@ int32_t CRandom::Random()
     return state;
 }
 
-void CRandom::SetSeed(int s) { state = s < 1 ? kRandomSubstituteSeed : s; }
+void CRandom::SetSeed(int s)
+{
+    state = s < 1 ? kRandomSubstituteSeed : s;
+}
 
 void CRandom::Reset(int s)
 {

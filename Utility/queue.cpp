@@ -17,7 +17,10 @@ void insqueue(queue* at, queue* element)
     at->next = element;
 }
 
-void insqueue(void* at, void* element) { insqueue(static_cast<queue*>(at), static_cast<queue*>(element)); }
+void insqueue(void* at, void* element)
+{
+    insqueue(static_cast<queue*>(at), static_cast<queue*>(element));
+}
 
 void remqueue(queue* element)
 {
@@ -25,7 +28,10 @@ void remqueue(queue* element)
     element->next->prev = element->prev;
 }
 
-void remqueue(void* element) { remqueue(static_cast<queue*>(element)); }
+void remqueue(void* element)
+{
+    remqueue(static_cast<queue*>(element));
+}
 
 int emptyqueue(queue* head)
 {
@@ -160,7 +166,10 @@ void h_remqueue(void* elementHandle)
     (*next)->prev = prev;
 }
 
-int h_emptyqueue(h_queue** h) { return (!h || (*h)->next == h) ? 1 : 0; }
+int h_emptyqueue(h_queue** h)
+{
+    return (!h || (*h)->next == h) ? 1 : 0;
+}
 
 int h_countqueue(h_queue** h)
 {
@@ -296,4 +305,7 @@ short rotate(unsigned short v, short n)
     return short(r);
 }
 
-int32_t GetDoubleTime() { return 32; }
+int32_t GetDoubleTime()
+{
+    return 32;
+}

@@ -43,9 +43,11 @@ TZkStringUTF8 WithoutTrailingSlashes(const TZkStringUTF8& path)
 // A name the item may be renamed to: one component of a path.
 bool IsSingleName(const TZkStringUTF8& name)
 {
-    if (name.IsEmpty() || name.FindCharPos('/') != kNotFound) return false;
+    if (name.IsEmpty() || name.FindCharPos('/') != kNotFound)
+        return false;
     for (unsigned long i = 0; i < name.Length(); ++i)
-        if (name.GetChar(i) == 0) return false;
+        if (name.GetChar(i) == 0)
+            return false;
     return !(name == TZkStringUTF8(".") || name == TZkStringUTF8(".."));
 }
 
@@ -79,7 +81,8 @@ bool ExecutablePath(std::string& path)
 {
     char buffer[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0) return false;
+    if (length <= 0)
+        return false;
     buffer[length] = 0;
     path = buffer;
     return true;
@@ -93,9 +96,11 @@ bool PathBytesOf(const TZkStringUTF8& path, std::string& bytes)
 {
     CFStringRef text = path.GetCFStringRef();
     CFIndex size = GetMaximumFileSystemRepresentationLength(text);
-    if (size <= 0) return false;
+    if (size <= 0)
+        return false;
     std::vector<char> buffer(size_t(size) + 1);
-    if (!GetFileSystemRepresentation(text, buffer.data(), CFIndex(buffer.size()))) return false;
+    if (!GetFileSystemRepresentation(text, buffer.data(), CFIndex(buffer.size())))
+        return false;
     bytes = buffer.data();
     return true;
 }
@@ -103,23 +108,27 @@ bool PathBytesOf(const TZkStringUTF8& path, std::string& bytes)
 ZkResult FSRefFromFullPathname(const TZkStringUTF8& path, FSRef& ref)
 {
     std::string bytes;
-    if (!PathBytesOf(path, bytes)) return kZkErrBadParameter;
+    if (!PathBytesOf(path, bytes))
+        return kZkErrBadParameter;
     return OSErrToZkErr(FSPathMakeRef(reinterpret_cast<const UInt8*>(bytes.c_str()), &ref, nullptr));
 }
 
 ZkResult FSSpecFromFullPathname(const TZkStringUTF8& path, FSSpec& spec)
 {
     std::string bytes;
-    if (!PathBytesOf(path, bytes)) return kZkErrBadParameter;
+    if (!PathBytesOf(path, bytes))
+        return kZkErrBadParameter;
     FSRef ref;
     OSErr err = FSPathMakeRef(reinterpret_cast<const UInt8*>(bytes.c_str()), &ref, nullptr);
     if (err == fnfErr)
     {
         // A missing item: its HFS-style path describes it in its folder.
         TZkStringUTF8 hfs;
-        if (TZkFile::ConvertPOSIXtoHFS(path, hfs) != kZkNoErr) return OSErrToZkErr(dirNFErr);
+        if (TZkFile::ConvertPOSIXtoHFS(path, hfs) != kZkNoErr)
+            return OSErrToZkErr(dirNFErr);
         Str255 name;
-        if (!hfs.ToPPtr(name)) return OSErrToZkErr(bdNamErr);
+        if (!hfs.ToPPtr(name))
+            return OSErrToZkErr(bdNamErr);
         err = FSMakeFSSpec(0, 0, name, &spec);
     }
     else if (err == noErr)
@@ -131,7 +140,8 @@ ZkResult VolumeNameFromFullPathname(const TZkStringUTF8& path, TZkStringUTF8& na
 {
     name = path;
     unsigned long slash = path.FindCharPos('/');
-    if (slash == kNotFound) return nsvErr;
+    if (slash == kNotFound)
+        return nsvErr;
     name.SetLength(slash);
     return kZkNoErr;
 }
@@ -145,12 +155,14 @@ bool pcomp(const unsigned char* a, const unsigned char* b)
 
 void pstrcpy(unsigned char* destination, const unsigned char* source)
 {
-    if (destination && source) std::memmove(destination, source, size_t(source[0]) + 1);
+    if (destination && source)
+        std::memmove(destination, source, size_t(source[0]) + 1);
 }
 
 void pstrcat(unsigned char* destination, const unsigned char* source)
 {
-    if (!destination || !source) return;
+    if (!destination || !source)
+        return;
     unsigned room = 255u - destination[0];
     unsigned count = source[0] < room ? source[0] : room;
     std::memmove(destination + 1 + destination[0], source + 1, count);
@@ -164,7 +176,8 @@ void pstrcat(unsigned char* destination, const unsigned char* source)
 void TZkFile::Create(TZkFile** file, unsigned creator, unsigned type)
 {
     TZkCountedCreateHelperNoThrow<TZkFile> helper(file);
-    if (!helper.HasSlot()) return;
+    if (!helper.HasSlot())
+        return;
     helper.Store(new (std::nothrow) TMAC_ZkFile(creator, type));
 }
 
@@ -187,7 +200,8 @@ ZkResult TMAC_ZkFile::SetWithPathName(const TZkStringUTF8& path, bool isFolder)
 {
     fInfo.isFolder = isFolder;
     fPath = path;
-    if (isFolder && !fPath.IsEmpty() && !EndsWithSlash(fPath)) fPath += '/';
+    if (isFolder && !fPath.IsEmpty() && !EndsWithSlash(fPath))
+        fPath += '/';
     ReadFileTypeAndCreator();
     return kZkNoErr;
 }
@@ -198,7 +212,8 @@ ZkResult TMAC_ZkFile::SetWithFullPathName(const TZkStringUTF8& path, bool isFold
         TZkFile::SetBaseName(path);
     else
         fPath = path;
-    if (isFolder && !fPath.IsEmpty() && !EndsWithSlash(fPath)) fPath += '/';
+    if (isFolder && !fPath.IsEmpty() && !EndsWithSlash(fPath))
+        fPath += '/';
     fInfo.isFolder = isFolder;
     ReadFileTypeAndCreator();
     return kZkNoErr;
@@ -224,7 +239,8 @@ void TMAC_ZkFile::SetFromListing(const TZkStringUTF8& path, const FSCatalogInfo&
 void TMAC_ZkFile::ReadFileTypeAndCreator()
 {
     FSCatalogInfo info;
-    if (GetCatalogInfo(&info) != kZkNoErr) return;
+    if (GetCatalogInfo(&info) != kZkNoErr)
+        return;
     if (info.nodeFlags & kFSNodeIsDirectoryMask)
     {
         fInfo.type = 0;
@@ -237,7 +253,8 @@ void TMAC_ZkFile::ReadFileTypeAndCreator()
     fInfo.creator = finder.fileCreator;
     fInfo.dataSize = info.dataLogicalSize;
     fInfo.resourceSize = info.rsrcLogicalSize;
-    if (fInfo.resourceSize != 0 && fInfo.dataSize == 0) fResourceFlag = 1;
+    if (fInfo.resourceSize != 0 && fInfo.dataSize == 0)
+        fResourceFlag = 1;
 }
 
 void TMAC_ZkFile::SetFileName(const TZkStringUTF8& name)
@@ -270,14 +287,16 @@ void TMAC_ZkFile::SetBaseName(const TZkStringUTF8& name)
 ZkResult TMAC_ZkFile::GetCatalogInfo(FSCatalogInfo* info) const
 {
     FSRef ref;
-    if (ZkResult result = FSRefFromFullPathname(fPath, ref)) return result;
+    if (ZkResult result = FSRefFromFullPathname(fPath, ref))
+        return result;
     return OSErrToZkErr(FSGetCatalogInfo(&ref, kFSCatInfoGettableInfo, info, nullptr, nullptr, nullptr));
 }
 
 ZkResult TMAC_ZkFile::SetCatalogInfo(FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* info) const
 {
     FSRef ref;
-    if (ZkResult result = FSRefFromFullPathname(fPath, ref)) return result;
+    if (ZkResult result = FSRefFromFullPathname(fPath, ref))
+        return result;
     return OSErrToZkErr(FSSetCatalogInfo(&ref, whichInfo, info));
 }
 
@@ -304,7 +323,8 @@ void TMAC_ZkFile::FileInfoFromCatInfo(const FSCatalogInfo& info)
 ZkResult TMAC_ZkFile::GetFileInfo(APIFileInfo& info)
 {
     FSCatalogInfo catalog;
-    if (ZkResult result = GetCatalogInfo(&catalog)) return result;
+    if (ZkResult result = GetCatalogInfo(&catalog))
+        return result;
     FileInfoFromCatInfo(catalog);
     info = fInfo;
     return kZkNoErr;
@@ -314,7 +334,8 @@ ZkResult TMAC_ZkFile::SetFileInfo(const APIFileInfo& info)
 {
     fInfo = info;
     FSCatalogInfo catalog;
-    if (GetCatalogInfo(&catalog) != kZkNoErr) std::memset(&catalog, 0, sizeof catalog);
+    if (GetCatalogInfo(&catalog) != kZkNoErr)
+        std::memset(&catalog, 0, sizeof catalog);
     FileInfo finder;
     std::memcpy(&finder, catalog.finderInfo, sizeof finder);
     finder.finderFlags = (unsigned short)(info.isInvisible ? finder.finderFlags | kIsInvisible
@@ -365,8 +386,10 @@ ZkResult TMAC_ZkFile::SetPlatformFileType(const unsigned& typeCode)
     fInfo.type = typeCode;
     FSCatalogInfo catalog;
     ZkResult result = GetCatalogInfo(&catalog);
-    if (result == kZkErrNotFound) return kZkNoErr;
-    if (result != kZkNoErr) return result;
+    if (result == kZkErrNotFound)
+        return kZkNoErr;
+    if (result != kZkNoErr)
+        return result;
     FileInfo finder;
     std::memcpy(&finder, catalog.finderInfo, sizeof finder);
     finder.fileType = typeCode;
@@ -377,7 +400,8 @@ ZkResult TMAC_ZkFile::SetPlatformFileType(const unsigned& typeCode)
 ZkResult TMAC_ZkFile::WriteFileTypeAndCreator()
 {
     FSCatalogInfo catalog;
-    if (ZkResult result = GetCatalogInfo(&catalog)) return result;
+    if (ZkResult result = GetCatalogInfo(&catalog))
+        return result;
     FileInfo finder;
     std::memcpy(&finder, catalog.finderInfo, sizeof finder);
     finder.fileType = fInfo.type;
@@ -408,17 +432,20 @@ bool TMAC_ZkFile::IsOpen() const
 
 ZkResult TMAC_ZkFile::Open()
 {
-    if (IsOpen()) return kZkNoErr;
+    if (IsOpen())
+        return kZkNoErr;
     int flags = fPermission == kPermissionWrite       ? O_WRONLY
                 : fPermission == kPermissionReadWrite ? O_RDWR
                                                       : O_RDONLY;
     std::string path;
-    if (!PathBytesOf(fPath, path)) return kZkErrBadParameter;
+    if (!PathBytesOf(fPath, path))
+        return kZkErrBadParameter;
     // Without a resource stream here, the data stream is the one to open.
     // A device or pipe must not block the open: only regular files are
     // files to this class.
     int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return ErrnoToZkErr(errno);
+    if (fd < 0)
+        return ErrnoToZkErr(errno);
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     {
@@ -432,7 +459,8 @@ ZkResult TMAC_ZkFile::Open()
 
 ZkResult TMAC_ZkFile::Close()
 {
-    if (!IsOpen()) return kZkNoErr;
+    if (!IsOpen())
+        return kZkNoErr;
     int result = close(fDescriptor);
     fDescriptor = -1;
     return result == 0 || errno == EINTR ? kZkNoErr : ErrnoToZkErr(errno);
@@ -440,7 +468,8 @@ ZkResult TMAC_ZkFile::Close()
 
 ZkResult TMAC_ZkFile::Flush()
 {
-    if (!IsOpen()) return kZkNoErr;
+    if (!IsOpen())
+        return kZkNoErr;
     return fsync(fDescriptor) == 0 ? kZkNoErr : ErrnoToZkErr(errno);
 }
 
@@ -449,17 +478,21 @@ ZkResult TMAC_ZkFile::Read(void* buffer, unsigned long count, unsigned long* don
     unsigned long local = 0;
     unsigned long& transferred = done ? *done : local;
     transferred = 0;
-    if (!IsOpen()) return kZkErrInvalid;
-    if (count && !buffer) return kZkErrBadParameter;
+    if (!IsOpen())
+        return kZkErrInvalid;
+    if (count && !buffer)
+        return kZkErrBadParameter;
     while (transferred < count)
     {
         ssize_t got = read(fDescriptor, static_cast<char*>(buffer) + transferred, count - transferred);
         if (got < 0)
         {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return ErrnoToZkErr(errno);
         }
-        if (got == 0) return kZkErrEndOfFile;
+        if (got == 0)
+            return kZkErrEndOfFile;
         transferred += (unsigned long)got;
     }
     return kZkNoErr;
@@ -470,14 +503,17 @@ ZkResult TMAC_ZkFile::Write(const void* buffer, unsigned long count, unsigned lo
     unsigned long local = 0;
     unsigned long& transferred = done ? *done : local;
     transferred = 0;
-    if (!IsOpen()) return kZkErrInvalid;
-    if (count && !buffer) return kZkErrBadParameter;
+    if (!IsOpen())
+        return kZkErrInvalid;
+    if (count && !buffer)
+        return kZkErrBadParameter;
     while (transferred < count)
     {
         ssize_t put = write(fDescriptor, static_cast<const char*>(buffer) + transferred, count - transferred);
         if (put < 0)
         {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return ErrnoToZkErr(errno);
         }
         transferred += (unsigned long)put;
@@ -487,54 +523,70 @@ ZkResult TMAC_ZkFile::Write(const void* buffer, unsigned long count, unsigned lo
 
 ZkResult TMAC_ZkFile::GetSize(unsigned long& size)
 {
-    if (!IsOpen()) return kZkErrInvalid;
+    if (!IsOpen())
+        return kZkErrInvalid;
     struct stat info;
-    if (fstat(fDescriptor, &info) != 0) return ErrnoToZkErr(errno);
+    if (fstat(fDescriptor, &info) != 0)
+        return ErrnoToZkErr(errno);
     size = (unsigned long)info.st_size;
     return kZkNoErr;
 }
 
 ZkResult TMAC_ZkFile::GetPosition(unsigned long& position)
 {
-    if (!IsOpen()) return kZkErrInvalid;
+    if (!IsOpen())
+        return kZkErrInvalid;
     off_t at = lseek(fDescriptor, 0, SEEK_CUR);
-    if (at < 0) return ErrnoToZkErr(errno);
+    if (at < 0)
+        return ErrnoToZkErr(errno);
     position = (unsigned long)at;
     return kZkNoErr;
 }
 
 ZkResult TMAC_ZkFile::SetEOF(unsigned long size)
 {
-    if (!IsOpen()) return kZkErrInvalid;
-    if (size > (unsigned long)LLONG_MAX) return kZkErrBadParameter;
-    if (!OpenForWriting(fDescriptor)) return OSErrToZkErr(wrPermErr);
-    if (ftruncate(fDescriptor, off_t(size)) != 0) return ErrnoToZkErr(errno);
+    if (!IsOpen())
+        return kZkErrInvalid;
+    if (size > (unsigned long)LLONG_MAX)
+        return kZkErrBadParameter;
+    if (!OpenForWriting(fDescriptor))
+        return OSErrToZkErr(wrPermErr);
+    if (ftruncate(fDescriptor, off_t(size)) != 0)
+        return ErrnoToZkErr(errno);
     // The position does not stay beyond the new end.
     off_t at = lseek(fDescriptor, 0, SEEK_CUR);
-    if (at > off_t(size)) lseek(fDescriptor, off_t(size), SEEK_SET);
+    if (at > off_t(size))
+        lseek(fDescriptor, off_t(size), SEEK_SET);
     return kZkNoErr;
 }
 
 ZkResult TMAC_ZkFile::Seek(long long offset, EFileSeekType origin)
 {
-    if (!IsOpen()) return kZkErrInvalid;
-    if (origin != kSeekFromStart && origin != kSeekFromCurrent && origin != kSeekFromEnd) return kZkNoErr;
+    if (!IsOpen())
+        return kZkErrInvalid;
+    if (origin != kSeekFromStart && origin != kSeekFromCurrent && origin != kSeekFromEnd)
+        return kZkNoErr;
     off_t current = lseek(fDescriptor, 0, SEEK_CUR);
     struct stat info;
-    if (current < 0 || fstat(fDescriptor, &info) != 0) return ErrnoToZkErr(errno);
+    if (current < 0 || fstat(fDescriptor, &info) != 0)
+        return ErrnoToZkErr(errno);
     long long base = origin == kSeekFromStart     ? 0
                      : origin == kSeekFromCurrent ? (long long)current
                                                   : info.st_size;
     long long target;
-    if (__builtin_add_overflow(base, offset, &target) || target < 0) return OSErrToZkErr(posErr);
+    if (__builtin_add_overflow(base, offset, &target) || target < 0)
+        return OSErrToZkErr(posErr);
     if (target > info.st_size)
     {
         // Seeking past the end lengthens the file; the position stays where
         // it was when that fails.
-        if (!OpenForWriting(fDescriptor)) return OSErrToZkErr(wrPermErr);
-        if (ftruncate(fDescriptor, off_t(target)) != 0) return ErrnoToZkErr(errno);
+        if (!OpenForWriting(fDescriptor))
+            return OSErrToZkErr(wrPermErr);
+        if (ftruncate(fDescriptor, off_t(target)) != 0)
+            return ErrnoToZkErr(errno);
     }
-    if (lseek(fDescriptor, off_t(target), SEEK_SET) < 0) return ErrnoToZkErr(errno);
+    if (lseek(fDescriptor, off_t(target), SEEK_SET) < 0)
+        return ErrnoToZkErr(errno);
     return kZkNoErr;
 }
 
@@ -559,12 +611,15 @@ ZkResult TMAC_ZkFile::CreateOnDisk()
             // Every missing folder above is made first, from the top down.
             TMAC_ZkFile above(0, 0);
             above.SetWithPathName(parentPath, true);
-            if (!above.Exists()) above.CreateOnDisk();
+            if (!above.Exists())
+                above.CreateOnDisk();
             result = FSRefFromFullPathname(parentPath, parent);
         }
-        if (result != kZkNoErr) return result;
+        if (result != kZkNoErr)
+            return result;
         HFSUniStr255 unicode;
-        if (!HFSNameOf(name, unicode)) return kZkErrBadParameter;
+        if (!HFSNameOf(name, unicode))
+            return kZkErrBadParameter;
         return OSErrToZkErr(FSCreateDirectoryUnicode(&parent, unicode.length, unicode.unicode, kFSCatInfoNone,
                                                      nullptr, nullptr, nullptr, nullptr));
     }
@@ -574,11 +629,13 @@ ZkResult TMAC_ZkFile::CreateOnDisk()
     TZkStringUTF8 parentPath;
     GetPathName(parentPath);
     FSRef parent;
-    if (ZkResult result = FSRefFromFullPathname(parentPath, parent)) return result;
+    if (ZkResult result = FSRefFromFullPathname(parentPath, parent))
+        return result;
     TZkStringUTF8 name;
     GetFileName(name);
     HFSUniStr255 unicode;
-    if (!IsSingleName(name) || !HFSNameOf(name, unicode)) return kZkErrBadParameter;
+    if (!IsSingleName(name) || !HFSNameOf(name, unicode))
+        return kZkErrBadParameter;
     return OSErrToZkErr(FSCreateFileUnicode(&parent, unicode.length, unicode.unicode, kFSCatInfoNone, nullptr,
                                             nullptr, nullptr));
 }
@@ -587,16 +644,19 @@ ZkResult TMAC_ZkFile::Remove(bool recursive)
 {
     ZkResult result = Close();
     std::string path;
-    if (!PathBytesOf(fPath, path)) return kZkErrBadParameter;
+    if (!PathBytesOf(fPath, path))
+        return kZkErrBadParameter;
     if (IsDirectory() && recursive)
     {
-        if (!DeleteRecursively(fPath.GetCFStringRef())) return kZkErrInvalid;
+        if (!DeleteRecursively(fPath.GetCFStringRef()))
+            return kZkErrInvalid;
         return result;
     }
     // The item itself is removed, also when it is a link: never what the
     // link leads to.
     OSErr err = Platform::RemoveItem(path);
-    if (err == noErr) return kZkNoErr;
+    if (err == noErr)
+        return kZkNoErr;
     return IsDirectory() ? OSErrToZkErr(err) : kZkErrFail;
 }
 
@@ -609,12 +669,16 @@ ZkResult TMAC_ZkFile::Trash()
 ZkResult TMAC_ZkFile::Rename(const TZkStringUTF8& newName)
 {
     // A name with "/" (or "." and "..") would move the item elsewhere.
-    if (!IsSingleName(newName)) return kZkErrBadParameter;
-    if (newName.Length() > 254) return kZkErrFail;
+    if (!IsSingleName(newName))
+        return kZkErrBadParameter;
+    if (newName.Length() > 254)
+        return kZkErrFail;
     FSRef ref;
-    if (ZkResult result = FSRefFromFullPathname(WithoutTrailingSlashes(fPath), ref)) return result;
+    if (ZkResult result = FSRefFromFullPathname(WithoutTrailingSlashes(fPath), ref))
+        return result;
     HFSUniStr255 unicode;
-    if (!HFSNameOf(newName, unicode)) return kZkErrFail;
+    if (!HFSNameOf(newName, unicode))
+        return kZkErrFail;
     if (OSErr err = FSRenameUnicode(&ref, unicode.length, unicode.unicode, 0xFFFF, nullptr))
         return OSErrToZkErr(err);
     if (IsDirectory() && EndsWithSlash(fPath))
@@ -645,7 +709,8 @@ ZkResult TZkFile::GetAppPath(TZkStringUTF8& path, bool inBundle)
             return kZkErrOutOfMemory;
         }
         std::string executable;
-        if (!ExecutablePath(executable)) return kZkErrFail;
+        if (!ExecutablePath(executable))
+            return kZkErrFail;
         fgApplicationPathInBundle->FromUTF8(executable.c_str());
         TZkStringUTF8 folder = *fgApplicationPathInBundle;
         JustPathFromPathName(folder);
@@ -661,10 +726,13 @@ ZkResult TZkFile::GetPreferencesPath(TZkStringUTF8& path, bool local)
     if (FSFindFolder(local ? kLocalDomain : kUserDomain, kPreferencesFolderType, true, &folder) != noErr)
         return kZkErrFail;
     UInt8 buffer[PATH_MAX];
-    if (FSRefMakePath(&folder, buffer, sizeof buffer) != noErr) return kZkErrFail;
+    if (FSRefMakePath(&folder, buffer, sizeof buffer) != noErr)
+        return kZkErrFail;
     TZkStringUTF8 text;
-    if (!text.FromUTF8(reinterpret_cast<const char*>(buffer))) return kZkErrFail;
-    if (!EndsWithSlash(text)) text += '/';
+    if (!text.FromUTF8(reinterpret_cast<const char*>(buffer)))
+        return kZkErrFail;
+    if (!EndsWithSlash(text))
+        text += '/';
     path = text;
     return kZkNoErr;
 }
@@ -676,7 +744,8 @@ ZkResult TZkFile::ConvertHFStoPOSIX(const TZkString& hfs, TZkStringUTF8& posix)
     if (!Platform::POSIXPathFromHFSPath(std::string(hfs.GetString(), hfs.GetByteLength()), converted))
         return kZkErrFail;
     TZkStringUTF8 text;
-    if (!text.FromUTF8(converted.c_str())) return kZkErrFail;
+    if (!text.FromUTF8(converted.c_str()))
+        return kZkErrFail;
     posix = text;
     return kZkNoErr;
 }
@@ -685,9 +754,11 @@ ZkResult TZkFile::ConvertPOSIXtoHFS(const TZkStringUTF8& posix, TZkStringUTF8& h
 {
     std::string bytes;
     std::string converted;
-    if (!PathBytesOf(posix, bytes) || !Platform::HFSPathFromPOSIXPath(bytes, converted)) return kZkErrFail;
+    if (!PathBytesOf(posix, bytes) || !Platform::HFSPathFromPOSIXPath(bytes, converted))
+        return kZkErrFail;
     TZkStringUTF8 text;
-    if (!text.FromUTF8(converted.c_str())) return kZkErrFail;
+    if (!text.FromUTF8(converted.c_str()))
+        return kZkErrFail;
     hfs = text;
     return kZkNoErr;
 }

@@ -17,9 +17,10 @@ std::deque<TabletProximityRec> TMAC_ZkTablet::mProximityQueue;
 
 namespace
 {
-constexpr uint32_t kMouseKinds =
-    Platform::Tablet::KindBit(TabletEventKind::MouseDown) | Platform::Tablet::KindBit(TabletEventKind::MouseUp) |
-    Platform::Tablet::KindBit(TabletEventKind::MouseMoved) | Platform::Tablet::KindBit(TabletEventKind::MouseDragged);
+constexpr uint32_t kMouseKinds = Platform::Tablet::KindBit(TabletEventKind::MouseDown) |
+                                 Platform::Tablet::KindBit(TabletEventKind::MouseUp) |
+                                 Platform::Tablet::KindBit(TabletEventKind::MouseMoved) |
+                                 Platform::Tablet::KindBit(TabletEventKind::MouseDragged);
 constexpr uint32_t kTabletKinds = kMouseKinds | Platform::Tablet::KindBit(TabletEventKind::TabletPoint) |
                                   Platform::Tablet::KindBit(TabletEventKind::TabletProximity);
 
@@ -82,8 +83,8 @@ bool TMAC_ZkTablet::CRingBuffer::SetReadPtr(int eventTime, int x, int y)
     if (!mFirst || IsEmpty())
         return false;
     for (TSpoolerPoint* p = mFirst; p <= mLast; ++p)
-        if (p->mouseKind == TSpoolerPoint::kMouseKindDown && p->eventTime == uint32_t(eventTime) && p->x == x &&
-            p->y == y)
+        if (p->mouseKind == TSpoolerPoint::kMouseKindDown && p->eventTime == uint32_t(eventTime) &&
+            p->x == x && p->y == y)
         {
             mRead = p;
             return true;
@@ -215,18 +216,26 @@ uint8_t TMAC_ZkTablet::GetWacomCursorType(unsigned char pointerType, unsigned sh
     {
         switch (vendorPointerType & 0x0F06)
         {
-        case 0x0004: return 4;
-        case 0x0006: return 3;
-        case 0x0902: return pointerType == kTabletPointerPen ? 5 : 6;
-        default: return pointerType == kTabletPointerPen ? 1 : 2;
+        case 0x0004:
+            return 4;
+        case 0x0006:
+            return 3;
+        case 0x0902:
+            return pointerType == kTabletPointerPen ? 5 : 6;
+        default:
+            return pointerType == kTabletPointerPen ? 1 : 2;
         }
     }
     switch (pointerType)
     {
-    case kTabletPointerPen: return 1;
-    case kTabletPointerEraser: return 2;
-    case kTabletPointerCursor: return 3;
-    default: return 7;
+    case kTabletPointerPen:
+        return 1;
+    case kTabletPointerEraser:
+        return 2;
+    case kTabletPointerCursor:
+        return 3;
+    default:
+        return 7;
     }
 }
 
@@ -283,10 +292,17 @@ bool TMAC_ZkTablet::MouseEventHandler(const TabletEvent& event, TSpoolerPoint& p
         point.mouseKind = TSpoolerPoint::kMouseKindDown;
         point.flags = TSpoolerPoint::kButtonDown;
         break;
-    case TabletEventKind::MouseDragged: point.flags = TSpoolerPoint::kButtonDown; break;
-    case TabletEventKind::MouseUp: point.mouseKind = TSpoolerPoint::kMouseKindUp; break;
-    case TabletEventKind::MouseMoved: point.flags = TSpoolerPoint::kHover; break;
-    default: return false;
+    case TabletEventKind::MouseDragged:
+        point.flags = TSpoolerPoint::kButtonDown;
+        break;
+    case TabletEventKind::MouseUp:
+        point.mouseKind = TSpoolerPoint::kMouseKindUp;
+        break;
+    case TabletEventKind::MouseMoved:
+        point.flags = TSpoolerPoint::kHover;
+        break;
+    default:
+        return false;
     }
     double ticks = event.timeSeconds * 60 + 0.5;
     point.eventTime = ticks > 0 && ticks < 4294967295.0 ? uint32_t(ticks) : 0;
@@ -392,8 +408,7 @@ OSErr GetTabletDriverTarget(AEDesc* target)
 namespace
 {
 // Builds the driver's address, as every request does, then takes its answer.
-template <class Request>
-OSErr SendToDriver(Request request)
+template <class Request> OSErr SendToDriver(Request request)
 {
     AEDesc target;
     OSErr err = GetTabletDriverTarget(&target);
@@ -423,21 +438,24 @@ OSErr GetNumberOfTabletsAttached(unsigned long& count)
     return CountTabletObjects(&tablets, &count);
 }
 
-OSErr GetData_ofSize_ofType_ofTabletObject_ForAttribute(void* buffer, uint32_t, FourCharCode, TAEObject*, FourCharCode)
+OSErr GetData_ofSize_ofType_ofTabletObject_ForAttribute(void* buffer, uint32_t, FourCharCode, TAEObject*,
+                                                        FourCharCode)
 {
     if (!buffer)
         return -1;
     return SendToDriver([] { return Platform::Tablet::DriverAnswerOtherRequest(); });
 }
 
-OSErr GetData_ofSize_ofType_ofContext_ForAttribute(void* buffer, uint32_t, FourCharCode, uint32_t, FourCharCode)
+OSErr GetData_ofSize_ofType_ofContext_ForAttribute(void* buffer, uint32_t, FourCharCode, uint32_t,
+                                                   FourCharCode)
 {
     if (!buffer)
         return -1;
     return SendToDriver([] { return Platform::Tablet::DriverAnswerOtherRequest(); });
 }
 
-OSErr SetData_ofSize_ofType_ofContext_ForAttribute(const void* data, uint32_t, FourCharCode, uint32_t, FourCharCode)
+OSErr SetData_ofSize_ofType_ofContext_ForAttribute(const void* data, uint32_t, FourCharCode, uint32_t,
+                                                   FourCharCode)
 {
     if (!data)
         return -1;

@@ -31,7 +31,8 @@ struct TZkArrayFlags
         if (flags & kProportional)
         {
             uint32_t proportional = uint32_t(float(count) * 0.2f) + 1;
-            if (proportional < step) step = proportional;
+            if (proportional < step)
+                step = proportional;
         }
         return step;
     }
@@ -61,8 +62,10 @@ public:
 
     TZkArray& operator=(const TZkArray& other)
     {
-        if (this == &other) return *this;
-        if (mCapacity < other.mCount && !SetElemSpace(other.mCount)) return *this;
+        if (this == &other)
+            return *this;
+        if (mCapacity < other.mCount && !SetElemSpace(other.mCount))
+            return *this;
         if (other.mFlags & kProportional)
             mFlags = (mFlags & (kFixed | kZeroFill | kOwned)) | kProportional | 32768;
         if (other.mCount)
@@ -80,7 +83,8 @@ public:
         mCount = mCapacity = 0;
         mItems = nullptr;
         mFlags = 0;
-        if (space < count) return false;
+        if (space < count)
+            return false;
         mFlags = (step & kStepMask) | kOwned | (zeroFill ? kZeroFill : 0);
         if (!SetElemSpace(space))
         {
@@ -103,9 +107,12 @@ public:
 
     bool SetElemSpace(uint32_t space)
     {
-        if (space == mCapacity) return true;
-        if (mFlags & kFixed) return false;
-        if (space < mCount) mCount = space;
+        if (space == mCapacity)
+            return true;
+        if (mFlags & kFixed)
+            return false;
+        if (space < mCount)
+            mCount = space;
         if (space == 0)
         {
             std::free(mItems);
@@ -114,9 +121,11 @@ public:
             return true;
         }
         T* items = static_cast<T*>(std::malloc(size_t(space) * sizeof(T)));
-        if (!items) return false;
+        if (!items)
+            return false;
         uint32_t kept = mCapacity < space ? mCapacity : space;
-        if (kept) std::memcpy(static_cast<void*>(items), mItems, size_t(kept) * sizeof(T));
+        if (kept)
+            std::memcpy(static_cast<void*>(items), mItems, size_t(kept) * sizeof(T));
         if ((mFlags & kZeroFill) && space > mCapacity)
             std::memset(static_cast<void*>(items + mCapacity), 0, size_t(space - mCapacity) * sizeof(T));
         std::free(mItems);
@@ -128,7 +137,8 @@ public:
 
     void ArrayFree()
     {
-        if (!(mFlags & kOwned)) return;
+        if (!(mFlags & kOwned))
+            return;
         if (mFlags & kFixed)
             mCount = 0;
         else
@@ -142,7 +152,8 @@ public:
         if (mCount == mCapacity)
         {
             uint32_t step = GrowthStep(mFlags, mCount);
-            if (step == 0 || !SetElemSpace(mCapacity + step)) return false;
+            if (step == 0 || !SetElemSpace(mCapacity + step))
+                return false;
         }
         mItems[mCount++] = element;
         return true;
@@ -178,7 +189,8 @@ public:
         mCount = mCapacity = 0;
         mItems = nullptr;
         mFlags = 0;
-        if (space < count) return false;
+        if (space < count)
+            return false;
         mFlags = (step & kStepMask) | kOwned;
         if (!SetElemSpace(space) || !SetElemCount(count))
         {
@@ -202,8 +214,10 @@ public:
 
     bool SetElemSpace(uint32_t space)
     {
-        if (space == mCapacity) return true;
-        if (mFlags & kFixed) return false;
+        if (space == mCapacity)
+            return true;
+        if (mFlags & kFixed)
+            return false;
         if (space < mCount)
         {
             Destruct(mItems + space, mCount - space);
@@ -217,7 +231,8 @@ public:
             return true;
         }
         T* items = static_cast<T*>(std::malloc(size_t(space) * sizeof(T)));
-        if (!items) return false;
+        if (!items)
+            return false;
         // The elements move to the new storage.
         for (uint32_t i = 0; i < mCount; ++i)
         {
@@ -239,7 +254,8 @@ public:
             mCount = count;
             return true;
         }
-        if (count > mCapacity && !SetElemSpace(count)) return false;
+        if (count > mCapacity && !SetElemSpace(count))
+            return false;
         if (count > mCount)
         {
             T prototype;
@@ -251,9 +267,11 @@ public:
 
     void ArrayFree()
     {
-        if (!(mFlags & kOwned)) return;
+        if (!(mFlags & kOwned))
+            return;
         SetElemCount(0);
-        if (!(mFlags & kFixed)) SetElemSpace(0);
+        if (!(mFlags & kFixed))
+            SetElemSpace(0);
     }
 
     // Appends a copy by the growth rule; false when the array cannot grow.
@@ -262,7 +280,8 @@ public:
         if (mCount == mCapacity)
         {
             uint32_t step = GrowthStep(mFlags, mCount);
-            if (step == 0 || !SetElemSpace(mCapacity + step)) return false;
+            if (step == 0 || !SetElemSpace(mCapacity + step))
+                return false;
         }
         new (mItems + mCount) T(element);
         ++mCount;

@@ -4,8 +4,7 @@
 
 namespace
 {
-template <class T>
-ZkResult CreateInto(T** slot)
+template <class T> ZkResult CreateInto(T** slot)
 {
     TZkCountedCreateHelperNoThrow<T> helper(slot);
     if (!helper.HasSlot())

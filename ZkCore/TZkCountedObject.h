@@ -52,8 +52,7 @@ private:
 
 // Holds an out-slot while an object is being created into it: the
 // constructor releases what the slot held and clears it.
-template <class T>
-class TZkCountedCreateHelperNoThrow
+template <class T> class TZkCountedCreateHelperNoThrow
 {
 public:
     explicit TZkCountedCreateHelperNoThrow(T** slot) : mSlot(slot)
@@ -78,8 +77,7 @@ private:
 };
 
 // Owns one reference to a counted object, or nothing.
-template <class T>
-class TZkCountedPtr
+template <class T> class TZkCountedPtr
 {
 public:
     TZkCountedPtr() = default;

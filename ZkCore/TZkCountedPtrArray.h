@@ -11,8 +11,7 @@
 #include <cstring>
 #include <new>
 
-template <class T>
-class TZkCountedPtrArray
+template <class T> class TZkCountedPtrArray
 {
 public:
     static constexpr uint32_t kProportional = 0x80000000u;

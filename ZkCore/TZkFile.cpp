@@ -33,7 +33,8 @@ struct FileReleaser
 {
     void operator()(TZkFile* file) const
     {
-        if (file) file->Release();
+        if (file)
+            file->Release();
     }
 };
 using ScopedFile = std::unique_ptr<TZkFile, FileReleaser>;
@@ -92,20 +93,24 @@ ZkResult TZkFile::GetPhysicalSize(unsigned long& size)
 ZkResult TZkFile::GetFileFreeSpace(unsigned long long& bytes)
 {
     std::unique_ptr<TZkVolume> volume(TZkVolume::Create());
-    if (!volume) return kZkErrOutOfMemory;
+    if (!volume)
+        return kZkErrOutOfMemory;
     ZkResult result = volume->SetVolumeFromFile(this);
-    if (result == kZkNoErr) bytes = volume->GetFreeBytes();
+    if (result == kZkNoErr)
+        bytes = volume->GetFreeBytes();
     return result;
 }
 
 ZkResult TZkFile::GetZkFileType(unsigned& typeID) const
 {
     unsigned code = 0;
-    if (ZkResult result = GetPlatformFileType(code)) return result;
+    if (ZkResult result = GetPlatformFileType(code))
+        return result;
     TZkFileType* type = TZkFileType::fgAllFileTypeList
                             ? TZkFileType::fgAllFileTypeList->FindZkFileTypeThatContainsPlatformType(code)
                             : nullptr;
-    if (!type) return kZkErrInvalid;
+    if (!type)
+        return kZkErrInvalid;
     typeID = type->GetID();
     return kZkNoErr;
 }
@@ -114,10 +119,13 @@ ZkResult TZkFile::SetZkFileType(const unsigned& typeID)
 {
     TZkFileType* type =
         TZkFileType::fgAllFileTypeList ? TZkFileType::fgAllFileTypeList->FindZkFileTypeByID(typeID) : nullptr;
-    if (!type) return kZkErrInvalid;
+    if (!type)
+        return kZkErrInvalid;
     unsigned code = 0;
-    if (ZkResult result = GetPlatformFileType(code)) return result;
-    if (type->ContainsPlatformType(code) || type->GetPlatformTypeCount() == 0) return kZkNoErr;
+    if (ZkResult result = GetPlatformFileType(code))
+        return result;
+    if (type->ContainsPlatformType(code) || type->GetPlatformTypeCount() == 0)
+        return kZkNoErr;
     unsigned first = type->GetPlatformTypeByIndex(0);
     return SetPlatformFileType(first);
 }
@@ -132,7 +140,8 @@ TZkStringUTF8 TZkFile::GetSeparator()
 
 void TZkFile::CleanPathName(TZkStringUTF8& path)
 {
-    if (path.FindCharPos('/') != kNotFound) return;
+    if (path.FindCharPos('/') != kNotFound)
+        return;
     path.Replace((unsigned short)'\\', (unsigned short)'/');
     path.Replace((unsigned short)':', (unsigned short)'/');
 }
@@ -162,8 +171,10 @@ void TZkFile::GetFileName(TZkStringUTF8& name) const
         slash = length >= 2 ? name.FindPosFromRight(TZkStringUTF8("/"), length - 2) : kNotFound;
     else
         slash = name.FindCharPosFromRight('/');
-    if (slash != kNotFound) name.EraseStr(0, slash + 1);
-    if (IsDirectory() && EndsWithSlash(name)) name.SetLength(name.Length() - 1);
+    if (slash != kNotFound)
+        name.EraseStr(0, slash + 1);
+    if (IsDirectory() && EndsWithSlash(name))
+        name.SetLength(name.Length() - 1);
 }
 
 void TZkFile::GetPathName(TZkStringUTF8& path) const
@@ -176,7 +187,8 @@ void TZkFile::GetBaseName(TZkStringUTF8& name) const
 {
     GetFileName(name);
     unsigned long dot = name.FindCharPosFromRight('.');
-    if (dot != kNotFound) name.SetLength(dot);
+    if (dot != kNotFound)
+        name.SetLength(dot);
 }
 
 ZkResult TZkFile::GetExtension(TZkStringUTF8& extension) const
@@ -221,8 +233,10 @@ void TZkFile::GetRelativeFileName(TZkStringUTF8& name, const TZkStringUTF8& base
 {
     GetFileFullPathName(name);
     unsigned long baseLength = baseFolder.Length();
-    if (baseLength == 0 || name.Length() < baseLength) return;
-    if (name.SubString(0, baseLength).IsEqualNotCaseSensitive(baseFolder)) name.EraseStr(0, baseLength - 1);
+    if (baseLength == 0 || name.Length() < baseLength)
+        return;
+    if (name.SubString(0, baseLength).IsEqualNotCaseSensitive(baseFolder))
+        name.EraseStr(0, baseLength - 1);
 }
 
 void TZkFile::SetWithRelativeFileName(TZkStringUTF8& name, const TZkStringUTF8& baseFolder, bool isFolder)
@@ -232,7 +246,8 @@ void TZkFile::SetWithRelativeFileName(TZkStringUTF8& name, const TZkStringUTF8& 
     if (name.IsCharAt(0, '/'))
     {
         path = baseFolder;
-        if (path.Length()) path.SetLength(path.Length() - 1);
+        if (path.Length())
+            path.SetLength(path.Length() - 1);
         path += name;
     }
     else
@@ -251,7 +266,8 @@ bool TZkFile::IsSameAs(const IZkFile& other)
 
 bool TZkFile::IsValidDirectory()
 {
-    if (!IsDirectory()) return false;
+    if (!IsDirectory())
+        return false;
     TZkStringUTF8 name;
     GetFileName(name);
     return !SameText(name, TZkStringUTF8(".svn"));
@@ -268,8 +284,10 @@ ZkResult TZkFile::CopyTo(IZkFile& destination, bool flattenResource)
     GetPermissions(ownPermission);
 
     // Nothing to copy: the destination is left untouched.
-    if (!IsOpen() && !Exists()) return kZkErrNotFound;
-    if (ZkResult result = destination.SetPermissions(kPermissionWrite)) return result;
+    if (!IsOpen() && !Exists())
+        return kZkErrNotFound;
+    if (ZkResult result = destination.SetPermissions(kPermissionWrite))
+        return result;
     ZkResult result = SetPermissions(kPermissionRead);
     if (result == kZkNoErr)
     {
@@ -306,17 +324,20 @@ ZkResult TZkFile::CopyTo(IZkFile& destination, bool flattenResource)
         unsigned long size = 0;
         char* buffer = nullptr;
         unsigned long bufferSize = 16384;
-        if (result == kZkNoErr) result = GetSize(size);
+        if (result == kZkNoErr)
+            result = GetSize(size);
         if (result == kZkNoErr)
         {
             while (!(buffer = static_cast<char*>(std::malloc(bufferSize))) && bufferSize > 512)
                 bufferSize /= 2;
-            if (!buffer) result = kZkErrOutOfMemory;
+            if (!buffer)
+                result = kZkErrOutOfMemory;
         }
         if (result == kZkNoErr)
         {
             result = destination.Seek(0, kSeekFromStart);
-            if (result == kZkNoErr) result = Seek(0, kSeekFromStart);
+            if (result == kZkNoErr)
+                result = Seek(0, kSeekFromStart);
             unsigned long remaining = size;
             unsigned long copied = 0;
             while (result == kZkNoErr && remaining > 0)
@@ -333,44 +354,54 @@ ZkResult TZkFile::CopyTo(IZkFile& destination, bool flattenResource)
                 remaining = read < remaining ? remaining - read : 0;
             }
             // A longer destination must not keep its old tail.
-            if (result == kZkNoErr) result = destination.SetEOF(copied);
+            if (result == kZkNoErr)
+                result = destination.SetEOF(copied);
         }
         std::free(buffer);
         if (openedDestination)
         {
             ZkResult closed = destination.Close();
-            if (result == kZkNoErr) result = closed;
+            if (result == kZkNoErr)
+                result = closed;
         }
-        if (openedSource) Close();
+        if (openedSource)
+            Close();
         SetPermissions(ownPermission);
     }
     destination.SetPermissions(destinationPermission);
     unsigned typeID = 0;
-    if (GetZkFileType(typeID) == kZkNoErr) destination.SetZkFileType(typeID);
+    if (GetZkFileType(typeID) == kZkNoErr)
+        destination.SetZkFileType(typeID);
     return result;
 }
 
 ZkResult TZkFile::CopyRecursive(IZkFile& destination)
 {
-    if (!Exists() || IsDirectory() != destination.IsDirectory()) return kZkErrMismatch;
-    if (!IsDirectory()) return CopyTo(destination, false);
+    if (!Exists() || IsDirectory() != destination.IsDirectory())
+        return kZkErrMismatch;
+    if (!IsDirectory())
+        return CopyTo(destination, false);
 
     TZkStringUTF8 source;
     TZkStringUTF8 target;
     GetFileFullPathName(source);
     destination.GetFileFullPathName(target);
-    if (!EndsWithSlash(source)) source += '/';
-    if (!EndsWithSlash(target)) target += '/';
+    if (!EndsWithSlash(source))
+        source += '/';
+    if (!EndsWithSlash(target))
+        target += '/';
     // A copy into itself would never end.
     if (target.Length() >= source.Length() && SameText(target.SubString(0, source.Length()), source))
         return kZkErrBadParameter;
 
-    if (!destination.Exists()) destination.CreateOnDisk();
+    if (!destination.Exists())
+        destination.CreateOnDisk();
 
     std::unique_ptr<TZkFileIterator> iterator(TZkFileIterator::Create(source, nullptr, false));
     ScopedFile entry = NewFile();
     ScopedFile child = NewFile();
-    if (!iterator || !entry || !child) return kZkErrOutOfMemory;
+    if (!iterator || !entry || !child)
+        return kZkErrOutOfMemory;
     ZkResult result = kZkNoErr;
     for (iterator->First(entry.get()); iterator->More(); iterator->Next(entry.get()))
     {
@@ -378,7 +409,8 @@ ZkResult TZkFile::CopyRecursive(IZkFile& destination)
         entry->GetFileName(name);
         child->SetWithFullPathName(target + name, entry->IsDirectory());
         result = entry->CopyRecursive(*child);
-        if (result != kZkNoErr) return result;
+        if (result != kZkNoErr)
+            return result;
     }
     // Entries the listing could not read were not copied.
     return iterator->GetWalkResult();
@@ -387,6 +419,7 @@ ZkResult TZkFile::CopyRecursive(IZkFile& destination)
 ZkResult TZkFile::MoveTo(IZkFile& destination)
 {
     ZkResult result = CopyTo(destination, false);
-    if (result == kZkNoErr) result = Remove(false);
+    if (result == kZkNoErr)
+        result = Remove(false);
     return result;
 }

@@ -29,7 +29,8 @@ private:
     void SkipNonMatching(TZkFile* file);
     void Fail(ZkResult result)
     {
-        if (fWalkResult == kZkNoErr) fWalkResult = result;
+        if (fWalkResult == kZkNoErr)
+            fWalkResult = result;
     }
 
     uint32_t fIndex = 0;
@@ -41,9 +42,11 @@ private:
 std::string IdentityOf(const TZkStringUTF8& folder)
 {
     std::string bytes;
-    if (!PathBytesOf(folder, bytes)) return {};
+    if (!PathBytesOf(folder, bytes))
+        return {};
     char resolved[PATH_MAX];
-    if (realpath(bytes.c_str(), resolved)) return resolved;
+    if (realpath(bytes.c_str(), resolved))
+        return resolved;
     while (bytes.size() > 1 && bytes.back() == '/')
         bytes.pop_back();
     return bytes;
@@ -52,15 +55,18 @@ std::string IdentityOf(const TZkStringUTF8& folder)
 std::string PathOfRef(const FSRef& ref)
 {
     UInt8 buffer[PATH_MAX];
-    if (FSRefMakePath(&ref, buffer, sizeof buffer) != noErr) return {};
+    if (FSRefMakePath(&ref, buffer, sizeof buffer) != noErr)
+        return {};
     return reinterpret_cast<const char*>(buffer);
 }
 
 // The target is the folder itself or one that holds it.
 bool HoldsFolder(const std::string& target, const std::string& folder)
 {
-    if (target.empty() || folder.empty()) return false;
-    if (target == folder || target == "/") return true;
+    if (target.empty() || folder.empty())
+        return false;
+    if (target == folder || target == "/")
+        return true;
     return folder.compare(0, target.size() + 1, target + "/") == 0;
 }
 
@@ -114,7 +120,8 @@ void TMAC_ZkFileIterator::First(TZkFile* file)
             return;
         }
         fEntries.insert(fEntries.end(), refs, refs + count);
-        if (err == errFSNoMoreItems) break;
+        if (err == errFSNoMoreItems)
+            break;
     }
     FSCloseIterator(iterator);
     SkipNonMatching(file);
@@ -183,7 +190,8 @@ void TMAC_ZkFileIterator::SkipNonMatching(TZkFile* file)
             !fFilter->ContainsPlatformType(finder.fileType))
             continue;
         fCurrentIsFolder = folder;
-        if (folder) path += '/';
+        if (folder)
+            path += '/';
         if (auto* platform = dynamic_cast<TMAC_ZkFile*>(file))
             platform->SetFromListing(path, info);
         else if (file)

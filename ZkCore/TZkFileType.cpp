@@ -25,13 +25,15 @@ TZkFileType::TZkFileType() : fPlatformTypes(kCodeStep, true)
 bool TZkFileType::ContainsPlatformType(const unsigned& code) const
 {
     for (uint32_t i = 0; i < fPlatformTypes.GetCount(); ++i)
-        if (fPlatformTypes[i] == code) return true;
+        if (fPlatformTypes[i] == code)
+            return true;
     return false;
 }
 
 void TZkFileType::AddPlatformType(const unsigned& code)
 {
-    if (!ContainsPlatformType(code)) fPlatformTypes.AppendElem(code);
+    if (!ContainsPlatformType(code))
+        fPlatformTypes.AppendElem(code);
 }
 
 unsigned TZkFileType::GetPlatformTypeByIndex(unsigned short index) const
@@ -41,9 +43,11 @@ unsigned TZkFileType::GetPlatformTypeByIndex(unsigned short index) const
 
 bool TZkFileType::IsFileFamily(int family)
 {
-    if (!fgFileFamilies) return false;
+    if (!fgFileFamilies)
+        return false;
     for (uint32_t i = 0; i < fgFileFamilies->GetCount(); ++i)
-        if ((*fgFileFamilies)[i].id == family) return true;
+        if ((*fgFileFamilies)[i].id == family)
+            return true;
     return false;
 }
 
@@ -52,7 +56,8 @@ ZkResult TZkFileType::RegisterFileFamily(int family, const TZkString& name)
     if (!fgFileFamilies)
     {
         fgFileFamilies = new (std::nothrow) TZkClassArray<TZkFileTypeFamily>;
-        if (!fgFileFamilies) return kZkNoErr;
+        if (!fgFileFamilies)
+            return kZkNoErr;
         fgFileFamilies->ArrayAlloc(0, 0, kFamilyStep);
         fgFileFamilies->SetFlags(fgFileFamilies->GetFlags() | TZkArrayFlags::kProportional);
     }
@@ -92,8 +97,10 @@ unsigned TZkFileType::GetExtensionCode(const TZkStringUTF8& path)
     for (unsigned long i = dot + 1; i < length; ++i, shift -= 8)
     {
         unsigned short unit = path.GetChar(i);
-        if (unit == 0 || unit > 0x7F) return 0;
-        if (unit >= 'a' && unit <= 'z') unit = (unsigned short)(unit - 'a' + 'A');
+        if (unit == 0 || unit > 0x7F)
+            return 0;
+        if (unit >= 'a' && unit <= 'z')
+            unit = (unsigned short)(unit - 'a' + 'A');
         code |= unsigned(unit) << shift;
     }
     return code;
@@ -108,21 +115,24 @@ TZkFileTypeList::TZkFileTypeList()
 TZkFileType* TZkFileTypeList::FindZkFileTypeByID(unsigned id) const
 {
     for (uint32_t i = 0; i < GetCount(); ++i)
-        if ((*this)[i].GetID() == id) return const_cast<TZkFileType*>(&(*this)[i]);
+        if ((*this)[i].GetID() == id)
+            return const_cast<TZkFileType*>(&(*this)[i]);
     return nullptr;
 }
 
 TZkFileType* TZkFileTypeList::FindZkFileTypeThatContainsPlatformType(const unsigned& code) const
 {
     for (uint32_t i = 0; i < GetCount(); ++i)
-        if ((*this)[i].ContainsPlatformType(code)) return const_cast<TZkFileType*>(&(*this)[i]);
+        if ((*this)[i].ContainsPlatformType(code))
+            return const_cast<TZkFileType*>(&(*this)[i]);
     return nullptr;
 }
 
 TZkFileType* TZkFileTypeList::FindZkFileType(const TZkFile& file) const
 {
     unsigned code = 0;
-    if (file.GetPlatformFileType(code) != kZkNoErr) return nullptr;
+    if (file.GetPlatformFileType(code) != kZkNoErr)
+        return nullptr;
     return FindZkFileTypeThatContainsPlatformType(code);
 }
 
@@ -135,6 +145,7 @@ unsigned TZkFileTypeList::FindZkFileTypeID(const TZkFile& file) const
 bool TZkFileTypeList::IsSingleFileFamily() const
 {
     for (uint32_t i = 1; i < GetCount(); ++i)
-        if ((*this)[i].GetFamily() != (*this)[0].GetFamily()) return false;
+        if ((*this)[i].GetFamily() != (*this)[0].GetFamily())
+            return false;
     return true;
 }

@@ -7,9 +7,7 @@
 
 TZkStringUTF8* TZkFont::sSystemFontName = nullptr;
 
-TZkKerning::TZkKerning(TZkFont* font) : mFont(font), mKerningOffset(font ? font->GetKerningOffset() : 0.0f)
-{
-}
+TZkKerning::TZkKerning(TZkFont* font) : mFont(font), mKerningOffset(font ? font->GetKerningOffset() : 0.0f) {}
 
 TZkFont::TZkFont() = default;
 
@@ -130,7 +128,8 @@ void TZkFont::SetCallBacks(ZkBeginPathProc begin, ZkLineToProc lineTo, ZkCurveTo
 
 ZkResult TZkFont::BuildOutline(unsigned short character, TZkCharacterMetrics& metrics, void* user)
 {
-    return SysDepBuildOutline(character, *this, mBeginPath, mLineTo, mCurveTo, mBezierTo, mEndPath, metrics, user);
+    return SysDepBuildOutline(character, *this, mBeginPath, mLineTo, mCurveTo, mBezierTo, mEndPath, metrics,
+                              user);
 }
 
 ZkResult TZkFont::BuildOutline(ZkBeginPathProc begin, ZkLineToProc lineTo, ZkCurveToProc curveTo,
@@ -161,12 +160,18 @@ void TZkFont::FillinStyleNameFromStyle()
         unsigned bit;
         const char* word;
     } kWords[] = {
-        {kZkFontStyleExtraLight, "Extra Light"}, {kZkFontStyleLight, "Light"},
-        {kZkFontStyleThin, "Thin"},              {kZkFontStyleMedium, "Medium"},
-        {kZkFontStyleHeavy, "Heavy"},            {kZkFontStyleSemiBold, "SemiBold"},
-        {kZkFontStyleBold, "Bold"},              {kZkFontStyleExtraBold, "Extra Bold"},
-        {kZkFontStyleCondensed, "Condensed"},    {kZkFontStyleExtended, "Extended"},
-        {kZkFontStyleOutline, "Outline"},        {kZkFontStyleShadow, "Shadow"},
+        {kZkFontStyleExtraLight, "Extra Light"},
+        {kZkFontStyleLight, "Light"},
+        {kZkFontStyleThin, "Thin"},
+        {kZkFontStyleMedium, "Medium"},
+        {kZkFontStyleHeavy, "Heavy"},
+        {kZkFontStyleSemiBold, "SemiBold"},
+        {kZkFontStyleBold, "Bold"},
+        {kZkFontStyleExtraBold, "Extra Bold"},
+        {kZkFontStyleCondensed, "Condensed"},
+        {kZkFontStyleExtended, "Extended"},
+        {kZkFontStyleOutline, "Outline"},
+        {kZkFontStyleShadow, "Shadow"},
         {kZkFontStyleItalic, "Italic"},
     };
     for (const auto& entry : kWords)

@@ -36,9 +36,9 @@ enum : uint32_t
     kZkFontStyleExtraBold = 0x1000,
     kZkFontStyleHeavy = 0x2000,
     kZkFontStyleThin = 0x4000,
-    kZkFontStyleMadeUpName = 0x20000000,    // the style name was made up from the bits
+    kZkFontStyleMadeUpName = 0x20000000,      // the style name was made up from the bits
     kZkFontStyleNonRegularPlain = 0x40000000, // a plain face that is not its family's regular one
-    kZkFontStyleNotSet = 0x80000000         // a new font; any style in a look-up
+    kZkFontStyleNotSet = 0x80000000           // a new font; any style in a look-up
 };
 
 // Outline building results.
@@ -56,7 +56,8 @@ struct TOutlinePoint
 typedef int (*ZkBeginPathProc)(const TOutlinePoint& start, bool cubic, void* user);
 typedef int (*ZkLineToProc)(const TOutlinePoint& to, void* user);
 typedef int (*ZkCurveToProc)(const TOutlinePoint& control, const TOutlinePoint& to, void* user);
-typedef int (*ZkBezierToProc)(const TOutlinePoint& c1, const TOutlinePoint& c2, const TOutlinePoint& to, void* user);
+typedef int (*ZkBezierToProc)(const TOutlinePoint& c1, const TOutlinePoint& c2, const TOutlinePoint& to,
+                              void* user);
 typedef int (*ZkEndPathProc)(void* user);
 
 // A glyph's metrics in points at the font's size, y down.
@@ -169,14 +170,14 @@ public:
     void SetWeight(unsigned weight) override { mWeight = weight; }
     ZkResult Clone(IZkFont** out) const override;
     void CopyData(IZkFont* target) const override;
-    ZkResult BuildOutline(ZkBeginPathProc begin, ZkLineToProc lineTo, ZkCurveToProc curveTo, ZkBezierToProc bezierTo,
-                          ZkEndPathProc endPath, unsigned short character, TZkCharacterMetrics& metrics,
-                          void* user) override;
+    ZkResult BuildOutline(ZkBeginPathProc begin, ZkLineToProc lineTo, ZkCurveToProc curveTo,
+                          ZkBezierToProc bezierTo, ZkEndPathProc endPath, unsigned short character,
+                          TZkCharacterMetrics& metrics, void* user) override;
 
     // Copies name, display name, number, implementation, kind and field word.
     void CopyFontDef(TZkFont& target) const;
-    void SetCallBacks(ZkBeginPathProc begin, ZkLineToProc lineTo, ZkCurveToProc curveTo, ZkBezierToProc bezierTo,
-                      ZkEndPathProc endPath);
+    void SetCallBacks(ZkBeginPathProc begin, ZkLineToProc lineTo, ZkCurveToProc curveTo,
+                      ZkBezierToProc bezierTo, ZkEndPathProc endPath);
     // Builds with the stored callbacks, which stay stored.
     ZkResult BuildOutline(unsigned short character, TZkCharacterMetrics& metrics, void* user);
     // Kerning of the pair in points at the font's size; 0 without a table.

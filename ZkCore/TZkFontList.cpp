@@ -85,8 +85,8 @@ int TFontList::FindFont(const TZkStringUTF8& name, IZkFont** out)
     return FindFont(name, kZkFontTypeAny, 0, 0, out, 0);
 }
 
-int TFontList::FindFont(const TZkStringUTF8& name, ZkFontType type, unsigned style, unsigned key, IZkFont** out,
-                        int unused)
+int TFontList::FindFont(const TZkStringUTF8& name, ZkFontType type, unsigned style, unsigned key,
+                        IZkFont** out, int unused)
 {
     HandOut(out, nullptr);
     TZkFont* found = nullptr;
@@ -195,7 +195,8 @@ bool TFontList::InsertFontOrdered(TZkFont* font)
     return mFonts.InsertElem(position, font);
 }
 
-int TFontList::FindFont(const TZkStringUTF8& name, ZkFontType type, unsigned style, int key, TZkFont*& out, int)
+int TFontList::FindFont(const TZkStringUTF8& name, ZkFontType type, unsigned style, int key, TZkFont*& out,
+                        int)
 {
     TZkStringUTF8 wanted(name);
     if (wanted.FindCharPos('_') == 0)
@@ -239,6 +240,4 @@ int TFontList::FindFontNum(short number, TZkFont*& out)
     return result;
 }
 
-void TFontList::AddFontsInFile(const TZkFile&, TZkCountedPtrArray<TZkFont>&)
-{
-}
+void TFontList::AddFontsInFile(const TZkFile&, TZkCountedPtrArray<TZkFont>&) {}

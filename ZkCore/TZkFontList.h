@@ -21,8 +21,8 @@ public:
     virtual int GetSystemFont(IZkFont** out) = 0;
     // The face's position plus one; -1 (and the default font) when none matches.
     virtual int FindFont(const TZkStringUTF8& name, IZkFont** out) = 0;
-    virtual int FindFont(const TZkStringUTF8& name, ZkFontType type, unsigned style, unsigned key, IZkFont** out,
-                         int unused) = 0;
+    virtual int FindFont(const TZkStringUTF8& name, ZkFontType type, unsigned style, unsigned key,
+                         IZkFont** out, int unused) = 0;
     // The face's position; 0 (and the default font) when no face has the number.
     virtual int FindFontByNum(short number, IZkFont** out) = 0;
 };
@@ -59,7 +59,8 @@ public:
     // True when the face went in as a new element; false when it merged into
     // an equal face or was dropped.
     bool InsertFontOrdered(TZkFont* font);
-    int FindFont(const TZkStringUTF8& name, ZkFontType type, unsigned style, int key, TZkFont*& out, int unused);
+    int FindFont(const TZkStringUTF8& name, ZkFontType type, unsigned style, int key, TZkFont*& out,
+                 int unused);
     int FindFontNum(short number, TZkFont*& out);
     unsigned CountFonts() const { return mFonts.GetElemCount(); }
     // No reference added and no range check.

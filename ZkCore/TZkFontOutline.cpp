@@ -42,7 +42,8 @@ OSStatus QuadraticLine(const Float32Point* from, const Float32Point* to, void* u
     return noErr;
 }
 
-OSStatus QuadraticCurve(const Float32Point* from, const Float32Point* control, const Float32Point* to, void* user)
+OSStatus QuadraticCurve(const Float32Point* from, const Float32Point* control, const Float32Point* to,
+                        void* user)
 {
     if (myFirstPoint)
     {
@@ -252,8 +253,8 @@ ZkResult SysDepBuildOutline(unsigned short character, const TZkFont& font, ZkBeg
     if (status != noErr)
         result = kZkErrFontNoOutline;
     else if (kind == kATSCubicCurveType)
-        result = ATSUGlyphGetCubicPaths(style, glyph, CubicMoveTo, CubicLineTo, CubicCurveTo, CubicClosePath, user,
-                                        &callbackResult);
+        result = ATSUGlyphGetCubicPaths(style, glyph, CubicMoveTo, CubicLineTo, CubicCurveTo, CubicClosePath,
+                                        user, &callbackResult);
     else if (kind == kATSQuadCurveType)
         result = ATSUGlyphGetQuadraticPaths(style, glyph, QuadraticNewPath, QuadraticLine, QuadraticCurve,
                                             QuadraticClosePath, user, &callbackResult);

@@ -15,8 +15,8 @@ bool ReadFontName(ATSUFontID font, FontNameCode code, FontScriptCode script, TZk
 {
     char buffer[256];
     ByteCount length = 0;
-    if (ATSUFindFontName(font, code, kFontMacintoshPlatform, script, kFontNoLanguageCode, 255, buffer, &length,
-                         nullptr) != noErr ||
+    if (ATSUFindFontName(font, code, kFontMacintoshPlatform, script, kFontNoLanguageCode, 255, buffer,
+                         &length, nullptr) != noErr ||
         length == 0)
         return false;
     size_t n = length < 255 ? length : 255;
@@ -190,7 +190,8 @@ float MacKerning::FindKerning(unsigned short first, unsigned short second)
         // for once, whatever comes of it.
         mLoaded = true;
         ATSUFontID face = kATSUInvalidFontID;
-        if (mFont && ATSUFONDtoFontID(mFont->GetFontNum(), ZkFontStyle2MacStyle(mFont->GetFontStyle()), &face) == noErr)
+        if (mFont && ATSUFONDtoFontID(mFont->GetFontNum(), ZkFontStyle2MacStyle(mFont->GetFontStyle()),
+                                      &face) == noErr)
             mFace = face;
     }
     float value = 0.0f;

@@ -47,7 +47,8 @@ uint32_t TZkPlatformUtilities::GetPlatformTicksPerSecond()
 ZkResult TZkPlatformUtilities::OpenURLInBrowser(const TZkStringUTF8& address)
 {
     std::string text;
-    if (!PathBytesOf(address, text)) return OSErrToZkErr(int16_t(kLSInvalidURLErr));
+    if (!PathBytesOf(address, text))
+        return OSErrToZkErr(int16_t(kLSInvalidURLErr));
     return OSErrToZkErr(int16_t(Platform::OpenWebAddress(text)));
 }
 
@@ -64,7 +65,8 @@ bool TZkPlatformUtilities::CanAccessInternet()
 void TZkPlatformUtilities::SetInternetTestHost(const TZkStringUTF8& host)
 {
     std::string text;
-    if (!PathBytesOf(host, text)) text.clear();
+    if (!PathBytesOf(host, text))
+        text.clear();
     std::lock_guard<std::mutex> guard(gHostLock);
     gInternetTestHost = text;
 }
@@ -73,7 +75,8 @@ ZkResult TZkPlatformUtilities::GetAppVersion(int& major, int& minor, int& fixLev
                                              int& revision)
 {
     Handle record = Get1Resource(FOUR_CHAR_CODE("vers"), 1);
-    if (!record) return kZkErrResourceNotFound;
+    if (!record)
+        return kZkErrResourceNotFound;
     if (GetHandleSize(record) < 4)
     {
         ReleaseResource(record);
@@ -111,14 +114,16 @@ bool TZkPlatformUtilities::PickColor(TZkRGBColor& color)
                                            "Choose color";
     RGBColor in{color.red, color.green, color.blue};
     RGBColor out = in;
-    if (GetColor(Point{-1, -1}, kPrompt, &in, &out)) color = TZkRGBColor{out.red, out.green, out.blue};
+    if (GetColor(Point{-1, -1}, kPrompt, &in, &out))
+        color = TZkRGBColor{out.red, out.green, out.blue};
     return true;
 }
 
 TZkMemoryInfo& TZkPlatformUtilities::GetMemoryStatus(TZkMemoryInfo& info)
 {
     SInt32 bytes = 0;
-    if (Gestalt(FOUR_CHAR_CODE("ram "), &bytes) != noErr) bytes = 0;
+    if (Gestalt(FOUR_CHAR_CODE("ram "), &bytes) != noErr)
+        bytes = 0;
     info.physicalMemory = uint32_t(bytes);
     info.physicalMemoryBytes = Platform::PhysicalMemoryBytes();
     return info;
@@ -128,7 +133,8 @@ bool TZkPlatformUtilities::GetUserNameString(TZkString& name)
 {
     name.FromText("", 0);
     StringHandle owner = GetString(-16096);
-    if (!owner) return false;
+    if (!owner)
+        return false;
     name.FromPPtr(*owner);
     ReleaseResource(reinterpret_cast<Handle>(owner));
     return true;
@@ -150,7 +156,8 @@ bool TZkPlatformUtilities::CopyStringFromClipboard(TZkString& text)
         size <= 0)
         return false;
     std::vector<char> bytes(static_cast<size_t>(size));
-    if (GetScrapFlavorData(scrap, kScrapFlavorTypeText, &size, bytes.data()) != noErr) return false;
+    if (GetScrapFlavorData(scrap, kScrapFlavorTypeText, &size, bytes.data()) != noErr)
+        return false;
     text.FromText(bytes.data(), uint32_t(size));
     return true;
 }
@@ -166,7 +173,8 @@ bool TZkPlatformUtilities::CopyStringToClipboard(const TZkString& text)
 ZkResult TZkPlatformUtilities::GetPlatformString(short id, TZkString& text)
 {
     StringHandle string = GetString(id);
-    if (!string) return kZkErrResourceNotFound;
+    if (!string)
+        return kZkErrResourceNotFound;
     Size size = GetHandleSize(reinterpret_cast<Handle>(string));
     if (size > 0)
         text.FromText(*string + 1, uint32_t(size - 1));
@@ -195,7 +203,8 @@ void TMAC_ZkPlatformUtilities::CleanupString(TZkString& text)
     {
         if (bytes[i] == '&')
         {
-            if (i + 1 < length && bytes[i + 1] != 0) cleaned += bytes[++i];
+            if (i + 1 < length && bytes[i + 1] != 0)
+                cleaned += bytes[++i];
             continue; // a final '&' goes
         }
         cleaned += bytes[i];
@@ -218,13 +227,16 @@ int16_t FindRunningAppBySignature(uint32_t creator, ProcessSerialNumber& process
     ProcessSerialNumber current{0, kNoProcess};
     for (;;)
     {
-        if (OSErr err = GetNextProcess(&current)) return err;
+        if (OSErr err = GetNextProcess(&current))
+            return err;
         ProcessInfoRec info{};
         info.processInfoLength = 60;
         info.processAppSpec = spec;
         OSErr err = GetProcessInformation(&current, &info);
-        if (err == procNotFound) continue; // ended since the walk found it
-        if (err) return err;
+        if (err == procNotFound)
+            continue; // ended since the walk found it
+        if (err)
+            return err;
         if (info.processSignature == creator)
         {
             process = current;
@@ -248,11 +260,17 @@ TMAC_ZkPlatformPopup::TMAC_ZkPlatformPopup(int16_t initialItem, OpaqueMenuRef* m
 
 TMAC_ZkPlatformPopup::~TMAC_ZkPlatformPopup() = default;
 
-int16_t TMAC_ZkPlatformPopup::GetCurrentItem() const { return mCurrentItem; }
+int16_t TMAC_ZkPlatformPopup::GetCurrentItem() const
+{
+    return mCurrentItem;
+}
 
 void TMAC_ZkPlatformPopup::Draw() const {}
 
-void TMAC_ZkPlatformPopup::Disable(bool disabled, bool) { mDisabled = disabled ? 1 : 0; }
+void TMAC_ZkPlatformPopup::Disable(bool disabled, bool)
+{
+    mDisabled = disabled ? 1 : 0;
+}
 
 void TMAC_ZkPlatformPopup::EnableDisableItem(int16_t item, bool enable)
 {
@@ -285,7 +303,10 @@ void TMAC_ZkPlatformPopup::AddItem(const TZkString& text)
     CalcMenuSize(mMenu);
 }
 
-int16_t TMAC_ZkPlatformPopup::GetItemsCount() const { return mMenu ? int16_t(CountMenuItems(mMenu)) : 0; }
+int16_t TMAC_ZkPlatformPopup::GetItemsCount() const
+{
+    return mMenu ? int16_t(CountMenuItems(mMenu)) : 0;
+}
 
 int32_t TMAC_ZkPlatformPopup::SetExtent(const TZkRect& extent)
 {

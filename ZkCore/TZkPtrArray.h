@@ -12,8 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-template <class T>
-class TZkPtrArray
+template <class T> class TZkPtrArray
 {
 public:
     static constexpr uint32_t kStepMask = 0x07FFFFFF;

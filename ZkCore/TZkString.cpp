@@ -72,8 +72,8 @@ private:
 
 CFStringRef CreateSystemString(const std::string& bytes)
 {
-    return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size()),
-                                   CFStringGetSystemEncoding(), false);
+    return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
+                                   CFIndex(bytes.size()), CFStringGetSystemEncoding(), false);
 }
 
 // Case mapping of the whole text in the current locale. Text that is not
@@ -98,7 +98,8 @@ void ChangeCase(TZkString& s, bool upper)
         CFStringLowercase(mapped, static_cast<CFLocaleRef>(locale.get()));
     CFIndex needed = 0;
     CFIndex length = CFStringGetLength(mapped);
-    CFStringGetBytes(mapped, CFRangeMake(0, length), CFStringGetSystemEncoding(), '?', false, nullptr, 0, &needed);
+    CFStringGetBytes(mapped, CFRangeMake(0, length), CFStringGetSystemEncoding(), '?', false, nullptr, 0,
+                     &needed);
     std::string result(size_t(needed), '\0');
     CFStringGetBytes(mapped, CFRangeMake(0, length), CFStringGetSystemEncoding(), '?', false,
                      reinterpret_cast<UInt8*>(result.data()), needed, &needed);
@@ -111,8 +112,7 @@ void ChangeCase(TZkString& s, bool upper)
 
 // Replaces placeholders in one pass. name(digits) answers the parameter that
 // a run of digits after '^' names, or null.
-template <class Lookup>
-void SubstituteParameters(TZkString& target, Lookup lookup)
+template <class Lookup> void SubstituteParameters(TZkString& target, Lookup lookup)
 {
     const char* text = target.GetString();
     uint32_t length = target.GetByteLength();
@@ -266,8 +266,9 @@ void TZkString::FromSubString(const TZkString& other, int32_t start, int32_t cou
         return;
     }
     uint32_t from = other.ByteOffset(uint32_t(start));
-    uint32_t end = count <= 0 ? other.mByteLength
-                              : other.ByteOffset(uint32_t(std::min<int64_t>(int64_t(start) + count, other.mCharCount)));
+    uint32_t end =
+        count <= 0 ? other.mByteLength
+                   : other.ByteOffset(uint32_t(std::min<int64_t>(int64_t(start) + count, other.mCharCount)));
     FromText(other.GetString() + from, end - from);
 }
 
@@ -280,7 +281,8 @@ void TZkString::FromFourCharT(uint32_t code, bool exact)
 {
     if (exact || code > 0x21212121)
     {
-        char bytes[4] = {char(code & 0xFF), char((code >> 8) & 0xFF), char((code >> 16) & 0xFF), char(code >> 24)};
+        char bytes[4] = {char(code & 0xFF), char((code >> 8) & 0xFF), char((code >> 16) & 0xFF),
+                         char(code >> 24)};
         uint32_t n = 4;
         if (!exact)
             n = uint32_t(std::find(bytes, bytes + 4, '\0') - bytes);
@@ -586,7 +588,8 @@ double TZkString::ToReal64() const
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         return 0;
     double value = 0;
-    auto result = std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::general);
+    auto result =
+        std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range)
         value = HUGE_VAL;
     else if (result.ec != std::errc())
@@ -917,8 +920,8 @@ unsigned short ZkPCharToInt16(const char* p)
 char ZkGetDecimalPt()
 {
     ScopedRef locale(CFLocaleCopyCurrent());
-    auto separator =
-        static_cast<CFStringRef>(CFLocaleGetValue(static_cast<CFLocaleRef>(locale.get()), kCFLocaleDecimalSeparator));
+    auto separator = static_cast<CFStringRef>(
+        CFLocaleGetValue(static_cast<CFLocaleRef>(locale.get()), kCFLocaleDecimalSeparator));
     if (CFStringGetLength(separator) != 1)
         return '.';
     UniChar c = CFStringGetCharacterAtIndex(separator, 0);
@@ -957,9 +960,9 @@ int ZkCompareStrings(const TZkString& a, const TZkString& b)
     }
     ScopedRef locale(CFLocaleCopyCurrent());
     auto first = static_cast<CFStringRef>(sa.get());
-    return int(CFStringCompareWithOptionsAndLocale(first, static_cast<CFStringRef>(sb.get()),
-                                                   CFRangeMake(0, CFStringGetLength(first)), kCFCompareLocalized,
-                                                   static_cast<CFLocaleRef>(locale.get())));
+    return int(CFStringCompareWithOptionsAndLocale(
+        first, static_cast<CFStringRef>(sb.get()), CFRangeMake(0, CFStringGetLength(first)),
+        kCFCompareLocalized, static_cast<CFLocaleRef>(locale.get())));
 }
 
 void ZkParameterText(TZkString& target, const TZkString& parameter)
@@ -970,15 +973,17 @@ void ZkParameterText(TZkString& target, const TZkString& parameter)
 
 void ZkParameterText(TZkString& target, const TZkPtrArray<TZkString>& parameters)
 {
-    SubstituteParameters(target, [&](const std::string& digits) -> const TZkString* {
-        // Only the decimal form of an index names it: no leading zeros.
-        if (digits.size() > 1 && digits[0] == '0')
-            return nullptr;
-        if (digits.size() > 9)
-            return nullptr;
-        uint32_t index = uint32_t(std::strtoul(digits.c_str(), nullptr, 10));
-        return parameters.GetElem(index);
-    });
+    SubstituteParameters(target,
+                         [&](const std::string& digits) -> const TZkString*
+                         {
+                             // Only the decimal form of an index names it: no leading zeros.
+                             if (digits.size() > 1 && digits[0] == '0')
+                                 return nullptr;
+                             if (digits.size() > 9)
+                                 return nullptr;
+                             uint32_t index = uint32_t(std::strtoul(digits.c_str(), nullptr, 10));
+                             return parameters.GetElem(index);
+                         });
 }
 
 uint8_t ZkGetHashValue8(const TZkString& s)

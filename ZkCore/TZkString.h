@@ -13,8 +13,7 @@
 #include <cstdint>
 #include <string>
 
-template <class T>
-class TZkPtrArray;
+template <class T> class TZkPtrArray;
 class TZkString1023;
 
 class TZkString
@@ -144,16 +143,21 @@ protected:
     uint32_t mCapacity;
 };
 
-template <uint32_t N>
-class TZkFixedString : public TZkString
+template <uint32_t N> class TZkFixedString : public TZkString
 {
 public:
     constexpr TZkFixedString() : TZkString(N) {}
     TZkFixedString(const char* text) : TZkString(N) { FromCPtr(text); }
     TZkFixedString(const char* text, uint32_t count) : TZkString(N) { FromText(text, count); }
     TZkFixedString(const std::string& text) : TZkString(N) { FromText(text.data(), uint32_t(text.size())); }
-    TZkFixedString(const TZkString& other) : TZkString(N) { FromText(other.GetString(), other.GetByteLength()); }
-    TZkFixedString(const TZkFixedString& other) : TZkString(N) { FromText(other.mBuffer, other.GetByteLength()); }
+    TZkFixedString(const TZkString& other) : TZkString(N)
+    {
+        FromText(other.GetString(), other.GetByteLength());
+    }
+    TZkFixedString(const TZkFixedString& other) : TZkString(N)
+    {
+        FromText(other.mBuffer, other.GetByteLength());
+    }
     // count characters from start (0, or reaching past the end: to the end);
     // empty when start is not within the text.
     TZkFixedString(const TZkString& other, int32_t start, int32_t count) : TZkString(N)

@@ -30,7 +30,8 @@ private:
 
 CFStringRef CreateFromBytes(const char* bytes, size_t count, CFStringEncoding encoding)
 {
-    return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(bytes), CFIndex(count), encoding, false);
+    return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(bytes), CFIndex(count), encoding,
+                                   false);
 }
 
 // The bytes of the range in the encoding; unconvertible characters become
@@ -39,7 +40,8 @@ std::string BytesOf(CFStringRef text, CFStringEncoding encoding, UInt8 lossByte,
 {
     CFIndex length = CFStringGetLength(text);
     CFIndex needed = 0;
-    CFIndex converted = CFStringGetBytes(text, CFRangeMake(0, length), encoding, lossByte, false, nullptr, 0, &needed);
+    CFIndex converted =
+        CFStringGetBytes(text, CFRangeMake(0, length), encoding, lossByte, false, nullptr, 0, &needed);
     if (ok)
         *ok = converted == length;
     std::string out(size_t(needed), '\0');
@@ -64,8 +66,10 @@ bool IsFolderNameForbidden(unsigned short u)
     case '>':
     case '|':
     case '\r':
-    case '\n': return true;
-    default: return false;
+    case '\n':
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -334,7 +338,8 @@ bool TZkStringUTF8::operator!=(const TZkStringUTF8& other) const
 
 bool TZkStringUTF8::IsEqualNotCaseSensitive(const TZkStringUTF8& other) const
 {
-    return CFStringCompare(mText, other.mText, kCFCompareNonliteral | kCFCompareCaseInsensitive) == kCFCompareEqualTo;
+    return CFStringCompare(mText, other.mText, kCFCompareNonliteral | kCFCompareCaseInsensitive) ==
+           kCFCompareEqualTo;
 }
 
 bool TZkStringUTF8::operator<(const TZkStringUTF8& other) const
@@ -374,7 +379,8 @@ unsigned long TZkStringUTF8::Find(const TZkStringUTF8& s, unsigned long from) co
     if (from >= length)
         return kNotFound;
     CFRange found;
-    if (!CFStringFindWithOptions(mText, s.mText, CFRangeMake(CFIndex(from), CFIndex(length - from)), 0, &found))
+    if (!CFStringFindWithOptions(mText, s.mText, CFRangeMake(CFIndex(from), CFIndex(length - from)), 0,
+                                 &found))
         return kNotFound;
     return static_cast<unsigned long>(found.location);
 }
@@ -459,7 +465,8 @@ void TZkStringUTF8::Replace(unsigned short what, unsigned short with, unsigned l
     unsigned long length = Length();
     if (!find.str() || !replacement.str() || from >= length)
         return;
-    CFStringFindAndReplace(Text(), find.str(), replacement.str(), CFRangeMake(CFIndex(from), CFIndex(length - from)), 0);
+    CFStringFindAndReplace(Text(), find.str(), replacement.str(),
+                           CFRangeMake(CFIndex(from), CFIndex(length - from)), 0);
 }
 
 TZkStringUTF8 TZkStringUTF8::SubString(unsigned long pos, unsigned long n) const
@@ -468,7 +475,8 @@ TZkStringUTF8 TZkStringUTF8::SubString(unsigned long pos, unsigned long n) const
     unsigned long length = Length();
     if (pos < length)
     {
-        ScopedCF part(CFStringCreateWithSubstring(nullptr, mText, CFRangeMake(CFIndex(pos), CFIndex(std::min(n, length - pos)))));
+        ScopedCF part(CFStringCreateWithSubstring(
+            nullptr, mText, CFRangeMake(CFIndex(pos), CFIndex(std::min(n, length - pos)))));
         sub.SetText(part.str());
     }
     return sub;
@@ -702,7 +710,8 @@ std::wstring CFStringGetWideString(CFStringRef text)
     for (size_t i = 0; i < units.size(); ++i)
     {
         UniChar u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF)
         {
             wide.push_back(wchar_t(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00)));
             ++i;

@@ -13,14 +13,14 @@ struct TSpoolerPoint
 {
     enum : uint16_t
     {
-        kTablet = 0x1,             // a tablet sample (else the mouse)
-        kButtonDown = 0x2,         // mouse-down and drag events
+        kTablet = 0x1,     // a tablet sample (else the mouse)
+        kButtonDown = 0x2, // mouse-down and drag events
         kHasPressure = 0x4,
         kHasTangentialPressure = 0x8,
         kHasTilt = 0x10,
         kHasZ = 0x20,
         kHasRotation = 0x40,
-        kHover = 0x80              // a mouse-moved event
+        kHover = 0x80 // a mouse-moved event
     };
     enum : uint8_t
     {
@@ -37,11 +37,11 @@ struct TSpoolerPoint
     int16_t tangentialPressure; // platform value >> 3
     int16_t tiltX;              // platform tilt >> 9: -64 to 63
     int16_t tiltY;
-    uint16_t rotation;          // degrees in 10.6 fixed point
-    int32_t x;                  // global position in whole pixels
+    uint16_t rotation; // degrees in 10.6 fixed point
+    int32_t x;         // global position in whole pixels
     int32_t y;
     int32_t z;
-    float fx;                   // the event's floating-point position
+    float fx; // the event's floating-point position
     float fy;
     uint32_t vendorPointerType;
     uint32_t serial;

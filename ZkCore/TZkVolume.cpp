@@ -28,7 +28,8 @@ public:
 ZkResult VolumeOfFolder(const TZkStringUTF8& folder, FSVolumeRefNum& volume)
 {
     FSRef ref;
-    if (ZkResult result = FSRefFromFullPathname(folder, ref)) return result;
+    if (ZkResult result = FSRefFromFullPathname(folder, ref))
+        return result;
     FSCatalogInfo info;
     if (OSErr err = FSGetCatalogInfo(&ref, kFSCatInfoVolume, &info, nullptr, nullptr, nullptr))
         return OSErrToZkErr(err);
@@ -38,26 +39,32 @@ ZkResult VolumeOfFolder(const TZkStringUTF8& folder, FSVolumeRefNum& volume)
 
 ZkResult TMAC_ZkVolume::SetVolumeFromFile(const TZkFile* file)
 {
-    if (!file) return kZkErrBadParameter;
+    if (!file)
+        return kZkErrBadParameter;
     TZkStringUTF8 folder;
     file->GetPathName(folder);
     FSVolumeRefNum volume = 0;
-    if (ZkResult result = VolumeOfFolder(folder, volume)) return result;
+    if (ZkResult result = VolumeOfFolder(folder, volume))
+        return result;
     return getVolInfo(volume);
 }
 
 ZkResult TMAC_ZkVolume::SetVolumeByName(const TZkStringUTF8& name)
 {
     TZkStringUTF8 text(name);
-    if (text.Length() && text.GetChar(text.Length() - 1) == ':') text.SetLength(text.Length() - 1);
+    if (text.Length() && text.GetChar(text.Length() - 1) == ':')
+        text.SetLength(text.Length() - 1);
     std::string bytes;
-    if (!PathBytesOf(text, bytes)) return OSErrToZkErr(nsvErr);
+    if (!PathBytesOf(text, bytes))
+        return OSErrToZkErr(nsvErr);
     std::string mount = Platform::MountPointForVolumeName(bytes);
-    if (mount.empty()) return OSErrToZkErr(nsvErr);
+    if (mount.empty())
+        return OSErrToZkErr(nsvErr);
     TZkStringUTF8 folder;
     folder.FromUTF8((mount + "/").c_str());
     FSVolumeRefNum volume = 0;
-    if (ZkResult result = VolumeOfFolder(folder, volume)) return result;
+    if (ZkResult result = VolumeOfFolder(folder, volume))
+        return result;
     return getVolInfo(volume);
 }
 
@@ -90,12 +97,14 @@ ZkResult TMAC_ZkVolumeIterator::Next(TZkVolume& volume)
     fIndex = fFirst ? 1 : int16_t(fIndex + 1);
     fFirst = 0;
     auto* platform = dynamic_cast<TMAC_ZkVolume*>(&volume);
-    if (!platform) return kZkErrInvalid;
+    if (!platform)
+        return kZkErrInvalid;
     FSVolumeRefNum number = 0;
     if (OSErr err = FSGetVolumeInfo(0, ItemCount(fIndex), &number, kFSVolInfoNone, nullptr, nullptr, nullptr))
         return OSErrToZkErr(err);
     ZkResult result = platform->getVolInfo(number);
-    if (result == kZkNoErr) fMore = 1;
+    if (result == kZkNoErr)
+        fMore = 1;
     return result;
 }
 } // namespace

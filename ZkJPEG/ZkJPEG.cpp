@@ -12,7 +12,8 @@
 #include <ostream>
 #include <string>
 
-extern "C" {
+extern "C"
+{
 #include <jerror.h>
 #include <jpeglib.h>
 }
@@ -70,8 +71,8 @@ struct FileDestination
 void TFileInitDestination(j_compress_ptr cinfo)
 {
     FileDestination* d = reinterpret_cast<FileDestination*>(cinfo->dest);
-    d->buffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                                               kBufferSize));
+    d->buffer = static_cast<JOCTET*>(
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, kBufferSize));
     d->manager.next_output_byte = d->buffer;
     d->manager.free_in_buffer = kBufferSize;
 }
@@ -106,8 +107,8 @@ struct StreamDestination
 void StreamInitDestination(j_compress_ptr cinfo)
 {
     StreamDestination* d = reinterpret_cast<StreamDestination*>(cinfo->dest);
-    d->buffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                                               kBufferSize));
+    d->buffer = static_cast<JOCTET*>(
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, kBufferSize));
     d->manager.next_output_byte = d->buffer;
     d->manager.free_in_buffer = kBufferSize;
 }
@@ -150,8 +151,8 @@ struct FileSource
 void TFileInitSource(j_decompress_ptr cinfo)
 {
     FileSource* s = reinterpret_cast<FileSource*>(cinfo->src);
-    s->buffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                                               kBufferSize));
+    s->buffer = static_cast<JOCTET*>(
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, kBufferSize));
     s->started = FALSE;
     s->file->Seek(0, IJpegByteFile::kFromStart);
 }
@@ -442,7 +443,10 @@ struct membuffer::Impl
 };
 
 membuffer::membuffer() : impl(new (std::nothrow) Impl) {}
-membuffer::~membuffer() { delete impl; }
+membuffer::~membuffer()
+{
+    delete impl;
+}
 
 bool membuffer::Append(const void* bytes, size_t count)
 {
@@ -459,8 +463,14 @@ bool membuffer::Append(const void* bytes, size_t count)
     return true;
 }
 
-size_t membuffer::size() const { return impl ? impl->bytes.size() : 0; }
-const uint8_t* membuffer::data() const { return impl ? reinterpret_cast<const uint8_t*>(impl->bytes.data()) : nullptr; }
+size_t membuffer::size() const
+{
+    return impl ? impl->bytes.size() : 0;
+}
+const uint8_t* membuffer::data() const
+{
+    return impl ? reinterpret_cast<const uint8_t*>(impl->bytes.data()) : nullptr;
+}
 
 long WriteProfileToMyBuffer(membuffer* sink, const void* bytes, long count)
 {
@@ -496,8 +506,8 @@ void jpeg_ostream_dest(jpeg_compress_struct* cinfo, std::ostream* stream)
 void jpeg_tfile_src(jpeg_decompress_struct* cinfo, IJpegByteFile* file)
 {
     if (!cinfo->src)
-        cinfo->src = static_cast<jpeg_source_mgr*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo),
-                                                                              JPOOL_PERMANENT, sizeof(FileSource)));
+        cinfo->src = static_cast<jpeg_source_mgr*>((*cinfo->mem->alloc_small)(
+            reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(FileSource)));
     FileSource* s = reinterpret_cast<FileSource*>(cinfo->src);
     s->manager.init_source = TFileInitSource;
     s->manager.fill_input_buffer = TFileFillInputBuffer;
@@ -512,8 +522,8 @@ void jpeg_tfile_src(jpeg_decompress_struct* cinfo, IJpegByteFile* file)
 void jpeg_buffer_src(jpeg_decompress_struct* cinfo, const void* data, size_t length)
 {
     if (!cinfo->src)
-        cinfo->src = static_cast<jpeg_source_mgr*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo),
-                                                                              JPOOL_PERMANENT, sizeof(MemorySource)));
+        cinfo->src = static_cast<jpeg_source_mgr*>((*cinfo->mem->alloc_small)(
+            reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(MemorySource)));
     MemorySource* s = reinterpret_cast<MemorySource*>(cinfo->src);
     s->manager.init_source = MemoryInitSource;
     s->manager.fill_input_buffer = MemoryFillInputBuffer;
@@ -526,9 +536,10 @@ void jpeg_buffer_src(jpeg_decompress_struct* cinfo, const void* data, size_t len
     s->length = length;
 }
 
-JpegInfo* JpegWriteCreateByteFile(IJpegByteFile* file, std::ostream* stream, int width, int height, int components,
-                                  uint8_t colourSpace, bool progressive, float quality, float smoothing,
-                                  uint16_t resolution, const void* profile, uint32_t profileLength)
+JpegInfo* JpegWriteCreateByteFile(IJpegByteFile* file, std::ostream* stream, int width, int height,
+                                  int components, uint8_t colourSpace, bool progressive, float quality,
+                                  float smoothing, uint16_t resolution, const void* profile,
+                                  uint32_t profileLength)
 {
     JpegInfo* info = NewHandle();
     if (!info)
@@ -549,8 +560,10 @@ JpegInfo* JpegWriteCreateByteFile(IJpegByteFile* file, std::ostream* stream, int
         info->error = 1;
         return info;
     }
-    WriteSettings settings{file, stream, width, height, components, colourSpace, progressive,
-                           Percent(quality), Percent(smoothing), resolution};
+    WriteSettings settings{file,        stream,           width,
+                           height,      components,       colourSpace,
+                           progressive, Percent(quality), Percent(smoothing),
+                           resolution};
     if (!WriteCreateSteps(info, &settings))
         info->error = 1;
     return info;
@@ -748,14 +761,15 @@ JpegInfo* AdoptAdapter(JpegInfo* info, ZkFileBytes* adapter)
 } // namespace
 
 JpegInfo* JpegWriteCreate(IZkFile* file, std::ostream* stream, int width, int height, int components,
-                          uint8_t colourSpace, bool progressive, float quality, float smoothing, uint16_t resolution,
-                          const void* profile, uint32_t profileLength)
+                          uint8_t colourSpace, bool progressive, float quality, float smoothing,
+                          uint16_t resolution, const void* profile, uint32_t profileLength)
 {
     ZkFileBytes* adapter = file ? new (std::nothrow) ZkFileBytes(file) : nullptr;
     if (file && !adapter)
         return nullptr;
-    return AdoptAdapter(JpegWriteCreateByteFile(adapter, stream, width, height, components, colourSpace, progressive,
-                                                quality, smoothing, resolution, profile, profileLength),
+    return AdoptAdapter(JpegWriteCreateByteFile(adapter, stream, width, height, components, colourSpace,
+                                                progressive, quality, smoothing, resolution, profile,
+                                                profileLength),
                         adapter);
 }
 

@@ -42,12 +42,12 @@ public:
 // One reader or writer.
 struct JpegInfo
 {
-    uint32_t width = 0;      // readers: output width
-    uint32_t height = 0;     // readers: output height
-    uint32_t rowBytes = 0;   // readers: width x output components
-    int32_t components = 0;  // readers: components in the file
-    FILE* stream = nullptr;  // closed when the handle is freed
-    int32_t error = 0;       // 1 when the codec failed in creation or a scan-line call
+    uint32_t width = 0;     // readers: output width
+    uint32_t height = 0;    // readers: output height
+    uint32_t rowBytes = 0;  // readers: width x output components
+    int32_t components = 0; // readers: components in the file
+    FILE* stream = nullptr; // closed when the handle is freed
+    int32_t error = 0;      // 1 when the codec failed in creation or a scan-line call
     jpeg_compress_struct* compress = nullptr;
     jpeg_decompress_struct* decompress = nullptr;
     JpegErrorRecord* errorRecord = nullptr;
@@ -68,12 +68,13 @@ enum : int
 // markers of at most 64,768 bytes. Null only when the handle itself cannot be
 // had. The file stays the caller's.
 JpegInfo* JpegWriteCreate(IZkFile* file, std::ostream* stream, int width, int height, int components,
-                          uint8_t colourSpace, bool progressive, float quality, float smoothing, uint16_t resolution,
-                          const void* profile, uint32_t profileLength);
+                          uint8_t colourSpace, bool progressive, float quality, float smoothing,
+                          uint16_t resolution, const void* profile, uint32_t profileLength);
 // The same over any byte file.
-JpegInfo* JpegWriteCreateByteFile(IJpegByteFile* file, std::ostream* stream, int width, int height, int components,
-                                  uint8_t colourSpace, bool progressive, float quality, float smoothing,
-                                  uint16_t resolution, const void* profile, uint32_t profileLength);
+JpegInfo* JpegWriteCreateByteFile(IJpegByteFile* file, std::ostream* stream, int width, int height,
+                                  int components, uint8_t colourSpace, bool progressive, float quality,
+                                  float smoothing, uint16_t resolution, const void* profile,
+                                  uint32_t profileLength);
 // 0 when the row was written; 1 when all rows were written already or the
 // codec did not take it.
 int JpegWriteScanline(JpegInfo* info, const void* row);

@@ -11,9 +11,18 @@ namespace
 std::vector<int16_t> gAbsorption(256);
 std::vector<uint8_t> gDensity(256 * 9 + 1);
 
-const int16_t* Absorption() { return gAbsorption.data(); }
-const uint8_t* Density() { return gDensity.data(); }
-const uint8_t* NoDensity() { return nullptr; }
+const int16_t* Absorption()
+{
+    return gAbsorption.data();
+}
+const uint8_t* Density()
+{
+    return gDensity.data();
+}
+const uint8_t* NoDensity()
+{
+    return nullptr;
+}
 } // namespace
 
 TEST(BrushSharedRecordTest, TablesLoadIntoTheRecord)

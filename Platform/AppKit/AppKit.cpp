@@ -48,9 +48,11 @@ struct ScreenList
 
 ScreenList& Screens()
 {
-    static ScreenList list = [] {
+    static ScreenList list = []
+    {
         ScreenList made;
-        made.owned.push_back(std::make_unique<NSScreen>(NSMakeRect(0, 0, 1920, 1080), NSMakeRect(0, 0, 1920, 1058)));
+        made.owned.push_back(
+            std::make_unique<NSScreen>(NSMakeRect(0, 0, 1920, 1080), NSMakeRect(0, 0, 1920, 1058)));
         made.pointers.push_back(made.owned.back().get());
         return made;
     }();

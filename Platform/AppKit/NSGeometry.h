@@ -55,5 +55,8 @@ struct NSColor
     CGFloat greenComponent = 0;
     CGFloat blueComponent = 0;
     CGFloat alphaComponent = 1;
-    static NSColor colorWithDeviceRed(CGFloat r, CGFloat g, CGFloat b, CGFloat a) { return NSColor{r, g, b, a}; }
+    static NSColor colorWithDeviceRed(CGFloat r, CGFloat g, CGFloat b, CGFloat a)
+    {
+        return NSColor{r, g, b, a};
+    }
 };

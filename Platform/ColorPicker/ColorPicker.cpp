@@ -10,17 +10,20 @@ std::function<bool(const std::string&, const RGBColor&, RGBColor&)> gDriver;
 
 Boolean GetColor(Point, ConstStr255Param prompt, const RGBColor* inColor, RGBColor* outColor)
 {
-    if (!inColor || !outColor) return false;
+    if (!inColor || !outColor)
+        return false;
     std::function<bool(const std::string&, const RGBColor&, RGBColor&)> driver;
     {
         std::lock_guard<std::mutex> guard(gDriverLock);
         driver = gDriver;
     }
-    if (!driver) return false;
+    if (!driver)
+        return false;
     std::string text =
         prompt ? std::string(reinterpret_cast<const char*>(prompt + 1), prompt[0]) : std::string();
     RGBColor picked = *inColor;
-    if (!driver(text, *inColor, picked)) return false;
+    if (!driver(text, *inColor, picked))
+        return false;
     *outColor = picked;
     return true;
 }

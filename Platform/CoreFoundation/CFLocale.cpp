@@ -66,7 +66,8 @@ CFLocaleRef CFLocaleCreate(CFAllocatorRef, CFStringRef identifier)
 {
     if (!identifier)
         return nullptr;
-    std::vector<char> id(size_t(CFStringGetMaximumSizeForEncoding(CFStringGetLength(identifier), kCFStringEncodingUTF8)) + 1);
+    std::vector<char> id(
+        size_t(CFStringGetMaximumSizeForEncoding(CFStringGetLength(identifier), kCFStringEncodingUTF8)) + 1);
     if (!CFStringGetCString(identifier, id.data(), CFIndex(id.size()), kCFStringEncodingUTF8))
         return nullptr;
     return NewLocale(id.data());
@@ -83,18 +84,22 @@ CFTypeRef CFLocaleGetValue(CFLocaleRef locale, CFStringRef key)
         return nullptr;
     if (SameKey(key, kCFLocaleIdentifier))
         return locale->identifierString;
-    std::call_once(locale->symbolsOnce, [locale] {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::DecimalFormatSymbols symbols(icu::Locale(locale->identifier.c_str()), status);
-        if (U_FAILURE(status))
-        {
-            locale->decimalSeparator = CFSTR(".");
-            locale->groupingSeparator = CFSTR(",");
-            return;
-        }
-        locale->decimalSeparator = MakeString(symbols.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
-        locale->groupingSeparator = MakeString(symbols.getSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol));
-    });
+    std::call_once(locale->symbolsOnce,
+                   [locale]
+                   {
+                       UErrorCode status = U_ZERO_ERROR;
+                       icu::DecimalFormatSymbols symbols(icu::Locale(locale->identifier.c_str()), status);
+                       if (U_FAILURE(status))
+                       {
+                           locale->decimalSeparator = CFSTR(".");
+                           locale->groupingSeparator = CFSTR(",");
+                           return;
+                       }
+                       locale->decimalSeparator =
+                           MakeString(symbols.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
+                       locale->groupingSeparator =
+                           MakeString(symbols.getSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol));
+                   });
     if (SameKey(key, kCFLocaleDecimalSeparator))
         return locale->decimalSeparator;
     if (SameKey(key, kCFLocaleGroupingSeparator))

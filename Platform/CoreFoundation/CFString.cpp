@@ -20,9 +20,18 @@
 
 namespace
 {
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool IsHighSurrogate(char16_t u)
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t u)
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+bool IsSurrogate(char32_t c)
+{
+    return c >= 0xD800 && c <= 0xDFFF;
+}
 
 void AppendCodePoint(std::u16string& out, char32_t c)
 {
@@ -61,10 +70,14 @@ const char* ConverterName(CFStringEncoding e)
 {
     switch (e)
     {
-    case kCFStringEncodingMacRoman: return "macintosh";
-    case kCFStringEncodingWindowsLatin1: return "windows-1252";
-    case kCFStringEncodingShiftJIS: return "Shift_JIS";
-    default: return nullptr;
+    case kCFStringEncodingMacRoman:
+        return "macintosh";
+    case kCFStringEncodingWindowsLatin1:
+        return "windows-1252";
+    case kCFStringEncodingShiftJIS:
+        return "Shift_JIS";
+    default:
+        return nullptr;
     }
 }
 
@@ -147,8 +160,9 @@ bool DecodeUTF32(const UInt8* p, size_t n, bool bigEndian, std::u16string& out)
         return false;
     for (size_t i = 0; i < n; i += 4)
     {
-        char32_t c = bigEndian ? char32_t(p[i]) << 24 | char32_t(p[i + 1]) << 16 | char32_t(p[i + 2]) << 8 | p[i + 3]
-                               : char32_t(p[i + 3]) << 24 | char32_t(p[i + 2]) << 16 | char32_t(p[i + 1]) << 8 | p[i];
+        char32_t c =
+            bigEndian ? char32_t(p[i]) << 24 | char32_t(p[i + 1]) << 16 | char32_t(p[i + 2]) << 8 | p[i + 3]
+                      : char32_t(p[i + 3]) << 24 | char32_t(p[i + 2]) << 16 | char32_t(p[i + 1]) << 8 | p[i];
         if (c > 0x10FFFF || IsSurrogate(c))
             return false;
         AppendCodePoint(out, c);
@@ -171,7 +185,8 @@ bool Decode(const UInt8* bytes, size_t n, CFStringEncoding e, bool external, std
     case kCFStringEncodingUTF16LE:
     {
         bool big = e == kCFStringEncodingUTF16BE;
-        if (external && n >= 2 && ((bytes[0] == 0xFE && bytes[1] == 0xFF) || (bytes[0] == 0xFF && bytes[1] == 0xFE)))
+        if (external && n >= 2 &&
+            ((bytes[0] == 0xFE && bytes[1] == 0xFF) || (bytes[0] == 0xFF && bytes[1] == 0xFE)))
         {
             if (e == kCFStringEncodingUTF16)
                 big = bytes[0] == 0xFE;
@@ -219,8 +234,8 @@ bool Decode(const UInt8* bytes, size_t n, CFStringEncoding e, bool external, std
         ucnv_resetToUnicode(c);
         std::u16string buffer(n * 2 + 2, u'\0');
         UErrorCode status = U_ZERO_ERROR;
-        int32_t len = ucnv_toUChars(c, buffer.data(), int32_t(buffer.size()), reinterpret_cast<const char*>(bytes),
-                                    int32_t(n), &status);
+        int32_t len = ucnv_toUChars(c, buffer.data(), int32_t(buffer.size()),
+                                    reinterpret_cast<const char*>(bytes), int32_t(n), &status);
         if (U_FAILURE(status))
             return false;
         out.append(buffer.data(), size_t(len));
@@ -383,7 +398,8 @@ long MatchAt(const std::u16string& hay, size_t p, size_t limit, const std::u16st
         size_t a, b;
         char32_t ca = CodePointAt(hay, i, limit, &a);
         char32_t cb = CodePointAt(needle, j, needle.size(), &b);
-        if (ca != cb && u_foldCase(UChar32(ca), U_FOLD_CASE_DEFAULT) != u_foldCase(UChar32(cb), U_FOLD_CASE_DEFAULT))
+        if (ca != cb &&
+            u_foldCase(UChar32(ca), U_FOLD_CASE_DEFAULT) != u_foldCase(UChar32(cb), U_FOLD_CASE_DEFAULT))
             return -1;
         i += a;
         j += b;
@@ -448,8 +464,8 @@ CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar* chars, C
     return CFPrivate::NewString(std::move(units));
 }
 
-CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex count, CFStringEncoding encoding,
-                                    Boolean isExternalRepresentation)
+CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex count,
+                                    CFStringEncoding encoding, Boolean isExternalRepresentation)
 {
     std::u16string units;
     if (count < 0 || !Decode(bytes, size_t(count), encoding, isExternalRepresentation, units))
@@ -465,7 +481,8 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* text, CF
                                    encoding, false);
 }
 
-CFStringRef CFStringCreateWithPascalString(CFAllocatorRef alloc, ConstStr255Param text, CFStringEncoding encoding)
+CFStringRef CFStringCreateWithPascalString(CFAllocatorRef alloc, ConstStr255Param text,
+                                           CFStringEncoding encoding)
 {
     if (!text)
         return nullptr;
@@ -516,16 +533,19 @@ void CFStringGetCharacters(CFStringRef str, CFRange range, UniChar* buffer)
 }
 
 CFIndex CFStringGetBytes(CFStringRef str, CFRange range, CFStringEncoding encoding, UInt8 lossByte,
-                         Boolean isExternalRepresentation, UInt8* buffer, CFIndex maxBufLen, CFIndex* usedBufLen)
+                         Boolean isExternalRepresentation, UInt8* buffer, CFIndex maxBufLen,
+                         CFIndex* usedBufLen)
 {
     const auto& u = CFPrivate::Units(str);
     CFRange r = Clip(CFIndex(u.size()), range);
     CFIndex used = 0;
     std::string bytes;
-    if (isExternalRepresentation && (encoding == kCFStringEncodingUTF16 || encoding == kCFStringEncodingUTF32))
+    if (isExternalRepresentation &&
+        (encoding == kCFStringEncodingUTF16 || encoding == kCFStringEncodingUTF32))
     {
         // The byte-order mark in the host's order, which the bare forms use.
-        bytes = encoding == kCFStringEncodingUTF16 ? std::string("\xFF\xFE", 2) : std::string("\xFF\xFE\0\0", 4);
+        bytes =
+            encoding == kCFStringEncodingUTF16 ? std::string("\xFF\xFE", 2) : std::string("\xFF\xFE\0\0", 4);
         if (buffer && CFIndex(bytes.size()) > maxBufLen)
         {
             if (usedBufLen)
@@ -573,13 +593,14 @@ Boolean CFStringGetCString(CFStringRef str, char* buffer, CFIndex bufferSize, CF
         buffer[0] = 0;
         return false;
     }
-    CFStringGetBytes(str, CFRangeMake(0, length), encoding, 0, false, reinterpret_cast<UInt8*>(buffer), needed,
-                     &needed);
+    CFStringGetBytes(str, CFRangeMake(0, length), encoding, 0, false, reinterpret_cast<UInt8*>(buffer),
+                     needed, &needed);
     buffer[needed] = 0;
     return true;
 }
 
-Boolean CFStringGetPascalString(CFStringRef str, StringPtr buffer, CFIndex bufferSize, CFStringEncoding encoding)
+Boolean CFStringGetPascalString(CFStringRef str, StringPtr buffer, CFIndex bufferSize,
+                                CFStringEncoding encoding)
 {
     if (!buffer || bufferSize <= 0)
         return false;
@@ -600,15 +621,19 @@ CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encod
 {
     switch (encoding)
     {
-    case kCFStringEncodingUTF8: return length * 3;
+    case kCFStringEncodingUTF8:
+        return length * 3;
     case kCFStringEncodingUTF16:
     case kCFStringEncodingUTF16BE:
     case kCFStringEncodingUTF16LE:
-    case kCFStringEncodingShiftJIS: return length * 2;
+    case kCFStringEncodingShiftJIS:
+        return length * 2;
     case kCFStringEncodingUTF32:
     case kCFStringEncodingUTF32BE:
-    case kCFStringEncodingUTF32LE: return length * 4;
-    default: return length;
+    case kCFStringEncodingUTF32LE:
+        return length * 4;
+    default:
+        return length;
     }
 }
 
@@ -686,8 +711,8 @@ CFRange CFStringFind(CFStringRef str, CFStringRef find, CFOptionFlags options)
     return CFRangeMake(kCFNotFound, 0);
 }
 
-Boolean CFStringFindWithOptions(CFStringRef str, CFStringRef find, CFRange rangeToSearch, CFOptionFlags options,
-                                CFRange* result)
+Boolean CFStringFindWithOptions(CFStringRef str, CFStringRef find, CFRange rangeToSearch,
+                                CFOptionFlags options, CFRange* result)
 {
     const auto& hay = CFPrivate::Units(str);
     const auto& needle = CFPrivate::Units(find);
@@ -697,7 +722,8 @@ Boolean CFStringFindWithOptions(CFStringRef str, CFStringRef find, CFRange range
     size_t start = size_t(r.location), end = size_t(r.location + r.length);
     if (needle.empty() || start >= end)
         return false;
-    auto found = [&](size_t p, long units) {
+    auto found = [&](size_t p, long units)
+    {
         if (result)
             *result = CFRangeMake(CFIndex(p), units);
         return true;
@@ -789,7 +815,8 @@ CFIndex CFStringFindAndReplace(CFMutableStringRef str, CFStringRef find, CFStrin
     CFIndex end = r.location + r.length;
     CFRange hit;
     CFOptionFlags forward = options & ~CFOptionFlags(kCFCompareBackwards);
-    while (r.location < end && CFStringFindWithOptions(str, find, CFRangeMake(r.location, end - r.location), forward, &hit))
+    while (r.location < end &&
+           CFStringFindWithOptions(str, find, CFRangeMake(r.location, end - r.location), forward, &hit))
     {
         hits.push_back(hit);
         r.location = hit.location + hit.length;
@@ -820,10 +847,18 @@ void CFStringNormalize(CFMutableStringRef str, CFStringNormalizationForm form)
     const icu::Normalizer2* n = nullptr;
     switch (form)
     {
-    case kCFStringNormalizationFormD: n = icu::Normalizer2::getNFDInstance(status); break;
-    case kCFStringNormalizationFormKD: n = icu::Normalizer2::getNFKDInstance(status); break;
-    case kCFStringNormalizationFormC: n = icu::Normalizer2::getNFCInstance(status); break;
-    case kCFStringNormalizationFormKC: n = icu::Normalizer2::getNFKCInstance(status); break;
+    case kCFStringNormalizationFormD:
+        n = icu::Normalizer2::getNFDInstance(status);
+        break;
+    case kCFStringNormalizationFormKD:
+        n = icu::Normalizer2::getNFKDInstance(status);
+        break;
+    case kCFStringNormalizationFormC:
+        n = icu::Normalizer2::getNFCInstance(status);
+        break;
+    case kCFStringNormalizationFormKC:
+        n = icu::Normalizer2::getNFKCInstance(status);
+        break;
     }
     if (!n || U_FAILURE(status))
         return;

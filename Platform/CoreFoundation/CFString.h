@@ -118,8 +118,8 @@ Boolean CFStringHasSuffix(CFStringRef str, CFStringRef suffix);
 // range; kCFCompareAnchored only looks at the range's start (end, backwards).
 // An empty string is never found. The result is {kCFNotFound, 0} when absent.
 CFRange CFStringFind(CFStringRef str, CFStringRef find, CFOptionFlags options);
-Boolean CFStringFindWithOptions(CFStringRef str, CFStringRef find, CFRange rangeToSearch, CFOptionFlags options,
-                                CFRange* result);
+Boolean CFStringFindWithOptions(CFStringRef str, CFStringRef find, CFRange rangeToSearch,
+                                CFOptionFlags options, CFRange* result);
 
 // Editing of mutable strings. Positions beyond the end are clipped to it.
 void CFStringAppend(CFMutableStringRef str, CFStringRef appended);

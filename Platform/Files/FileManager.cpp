@@ -65,7 +65,8 @@ uint32_t InternPath(const std::string& path)
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
     auto found = registry.pathIndex.find(path);
-    if (found != registry.pathIndex.end()) return found->second;
+    if (found != registry.pathIndex.end())
+        return found->second;
     uint32_t index = uint32_t(registry.paths.size());
     registry.paths.push_back(path);
     registry.pathIndex.emplace(path, index);
@@ -76,32 +77,39 @@ bool PathForIndex(uint32_t index, std::string& path)
 {
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
-    if (index == 0 || index >= registry.paths.size()) return false;
+    if (index == 0 || index >= registry.paths.size())
+        return false;
     path = registry.paths[index];
     return true;
 }
 
 bool IsVolumeRoot(const std::string& path, const struct stat& info)
 {
-    if (path == "/") return true;
-    if (!S_ISDIR(info.st_mode)) return false;
+    if (path == "/")
+        return true;
+    if (!S_ISDIR(info.st_mode))
+        return false;
     struct stat parent;
-    if (lstat(ParentPath(path).c_str(), &parent) != 0) return false;
+    if (lstat(ParentPath(path).c_str(), &parent) != 0)
+        return false;
     return parent.st_dev != info.st_dev || parent.st_ino == info.st_ino;
 }
 
 UInt32 NodeIDForPath(const std::string& path, const struct stat& info)
 {
-    if (IsVolumeRoot(path, info)) return fsRtDirID;
+    if (IsVolumeRoot(path, info))
+        return fsRtDirID;
     return InternPath(path) + kFirstNodeID - 1;
 }
 
 UInt32 ParentIDForPath(const std::string& path, const struct stat& info)
 {
-    if (IsVolumeRoot(path, info)) return fsRtParID;
+    if (IsVolumeRoot(path, info))
+        return fsRtParID;
     std::string parent = ParentPath(path);
     struct stat parentInfo;
-    if (lstat(parent.c_str(), &parentInfo) != 0) return 0;
+    if (lstat(parent.c_str(), &parentInfo) != 0)
+        return 0;
     return NodeIDForPath(parent, parentInfo);
 }
 
@@ -133,7 +141,8 @@ void ToPascal(const std::string& text, unsigned char* out, size_t capacity)
 // The longest prefix of at most limit bytes that does not cut a character.
 std::string Utf8Prefix(const std::string& text, size_t limit)
 {
-    if (text.size() <= limit) return text;
+    if (text.size() <= limit)
+        return text;
     size_t end = limit;
     while (end > 0 && (uint8_t(text[end]) & 0xC0) == 0x80)
         --end;
@@ -171,12 +180,17 @@ void MakeSpec(const std::string& path, const struct stat& info, FSSpec* spec)
 
 uint32_t UserAccess(const std::string& path, const struct stat& info)
 {
-    if (S_ISLNK(info.st_mode)) return 0x07;
+    if (S_ISLNK(info.st_mode))
+        return 0x07;
     uint32_t access = 0;
-    if (faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0) access |= 0x02;
-    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) access |= 0x04;
-    if (faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0) access |= 0x01;
-    if (info.st_uid == geteuid()) access |= 0x80;
+    if (faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0)
+        access |= 0x02;
+    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0)
+        access |= 0x04;
+    if (faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0)
+        access |= 0x01;
+    if (info.st_uid == geteuid())
+        access |= 0x80;
     return access;
 }
 
@@ -188,7 +202,8 @@ bool IsLocked(const struct stat& info)
 OSType ReadCode(const std::string& path, const char* attribute)
 {
     unsigned char bytes[4];
-    if (lgetxattr(path.c_str(), attribute, bytes, sizeof bytes) != 4) return 0;
+    if (lgetxattr(path.c_str(), attribute, bytes, sizeof bytes) != 4)
+        return 0;
     return (OSType(bytes[0]) << 24) | (OSType(bytes[1]) << 16) | (OSType(bytes[2]) << 8) | OSType(bytes[3]);
 }
 
@@ -200,7 +215,8 @@ OSErr WriteCode(const std::string& path, const char* attribute, OSType code)
     if (code == 0)
     {
         result = lremovexattr(path.c_str(), attribute);
-        if (result != 0 && errno == ENODATA) return noErr;
+        if (result != 0 && errno == ENODATA)
+            return noErr;
     }
     else
     {
@@ -208,7 +224,8 @@ OSErr WriteCode(const std::string& path, const char* attribute, OSType code)
                                   uint8_t(code)};
         result = lsetxattr(path.c_str(), attribute, bytes, sizeof bytes, 0);
     }
-    if (result == 0 || errno == ENOTSUP || (errno == EPERM && code == 0)) return noErr;
+    if (result == 0 || errno == ENOTSUP || (errno == EPERM && code == 0))
+        return noErr;
     return ResultFromErrno(errno);
 }
 
@@ -217,7 +234,8 @@ constexpr const char* kCreatorAttribute = "user.mac.creator";
 
 OSErr SetLocked(const std::string& path, const struct stat& info, bool locked)
 {
-    if (S_ISLNK(info.st_mode) || IsLocked(info) == locked) return noErr;
+    if (S_ISLNK(info.st_mode) || IsLocked(info) == locked)
+        return noErr;
     mode_t mode = info.st_mode & 07777;
     mode = locked ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
     return chmod(path.c_str(), mode) == 0 ? OSErr(noErr) : ResultFromErrno(errno);
@@ -226,10 +244,12 @@ OSErr SetLocked(const std::string& path, const struct stat& info, bool locked)
 UInt32 CountEntries(const std::string& path)
 {
     DIR* folder = opendir(path.c_str());
-    if (!folder) return 0;
+    if (!folder)
+        return 0;
     UInt32 count = 0;
     while (struct dirent* entry = readdir(folder))
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) ++count;
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            ++count;
     closedir(folder);
     return count;
 }
@@ -242,9 +262,12 @@ void FillCatalogInfo(const std::string& path, const struct stat& info, FSCatalog
     if (which & kFSCatInfoNodeFlags)
         out->nodeFlags =
             UInt16((folder ? kFSNodeIsDirectoryMask : 0) | (IsLocked(info) ? kFSNodeLockedMask : 0));
-    if (which & kFSCatInfoVolume) out->volume = VolumeRefForDevice(info.st_dev, path);
-    if (which & kFSCatInfoParentDirID) out->parentDirID = ParentIDForPath(path, info);
-    if (which & kFSCatInfoNodeID) out->nodeID = NodeIDForPath(path, info);
+    if (which & kFSCatInfoVolume)
+        out->volume = VolumeRefForDevice(info.st_dev, path);
+    if (which & kFSCatInfoParentDirID)
+        out->parentDirID = ParentIDForPath(path, info);
+    if (which & kFSCatInfoNodeID)
+        out->nodeID = NodeIDForPath(path, info);
     if (which & kFSCatInfoCreateDate)
     {
         struct statx extended;
@@ -277,9 +300,12 @@ void FillCatalogInfo(const std::string& path, const struct stat& info, FSCatalog
     if (which & kFSCatInfoUserPrivs)
     {
         UInt8 privileges = 0;
-        if (!(access & 0x80)) privileges |= kioACUserNotOwnerMask;
-        if (!(access & 0x04)) privileges |= kioACUserNoMakeChangesMask;
-        if (folder && !(access & 0x02)) privileges |= kioACUserNoSeeFolderMask | kioACUserNoSeeFilesMask;
+        if (!(access & 0x80))
+            privileges |= kioACUserNotOwnerMask;
+        if (!(access & 0x04))
+            privileges |= kioACUserNoMakeChangesMask;
+        if (folder && !(access & 0x02))
+            privileges |= kioACUserNoSeeFolderMask | kioACUserNoSeeFilesMask;
         out->userPrivileges = privileges;
     }
     if (which & kFSCatInfoFinderInfo)
@@ -291,9 +317,12 @@ void FillCatalogInfo(const std::string& path, const struct stat& info, FSCatalog
             finder.fileCreator = ReadCode(path, kCreatorAttribute);
         }
         std::string name = LastComponent(path);
-        if (!name.empty() && name[0] == '.' && path != "/") finder.finderFlags |= kIsInvisible;
-        if (S_ISLNK(info.st_mode)) finder.finderFlags |= kIsAlias;
-        if (IsLocked(info)) finder.finderFlags |= kNameLocked;
+        if (!name.empty() && name[0] == '.' && path != "/")
+            finder.finderFlags |= kIsInvisible;
+        if (S_ISLNK(info.st_mode))
+            finder.finderFlags |= kIsAlias;
+        if (IsLocked(info))
+            finder.finderFlags |= kNameLocked;
         std::memcpy(out->finderInfo, &finder, sizeof finder);
     }
     if ((which & kFSCatInfoDataSizes) && !folder)
@@ -301,7 +330,8 @@ void FillCatalogInfo(const std::string& path, const struct stat& info, FSCatalog
         out->dataLogicalSize = UInt64(info.st_size);
         out->dataPhysicalSize = UInt64(info.st_blocks) * 512;
     }
-    if ((which & kFSCatInfoValence) && folder) out->valence = CountEntries(path);
+    if ((which & kFSCatInfoValence) && folder)
+        out->valence = CountEntries(path);
 }
 
 // Rounded up, so that reading the date back gives the same fraction.
@@ -312,16 +342,20 @@ long NanosecondsOfFraction(UInt16 fraction)
 
 OSErr ItemOfRef(const FSRef* ref, std::string& path, struct stat& info)
 {
-    if (!PathFromRef(ref, path)) return errFSBadFSRef;
-    if (lstat(path.c_str(), &info) != 0) return ResultFromErrno(errno);
+    if (!PathFromRef(ref, path))
+        return errFSBadFSRef;
+    if (lstat(path.c_str(), &info) != 0)
+        return ResultFromErrno(errno);
     return noErr;
 }
 
 OSErr FolderOfRef(const FSRef* ref, std::string& path)
 {
     struct stat info;
-    if (OSErr err = ItemOfRef(ref, path, info)) return err;
-    if (!S_ISDIR(info.st_mode)) return errFSNotAFolder;
+    if (OSErr err = ItemOfRef(ref, path, info))
+        return err;
+    if (!S_ISDIR(info.st_mode))
+        return errFSNotAFolder;
     return noErr;
 }
 
@@ -329,10 +363,12 @@ OSErr FolderOfRef(const FSRef* ref, std::string& path)
 bool PathOfShortenedName(const std::string& folder, const std::string& name, std::string& path)
 {
     size_t hash = name.rfind('#');
-    if (hash == std::string::npos || hash + 1 >= name.size()) return false;
+    if (hash == std::string::npos || hash + 1 >= name.size())
+        return false;
     char* end = nullptr;
     unsigned long id = std::strtoul(name.c_str() + hash + 1, &end, 16);
-    if (*end || id < kFirstNodeID || id > UINT32_MAX) return false;
+    if (*end || id < kFirstNodeID || id > UINT32_MAX)
+        return false;
     std::string candidate;
     if (!PathForIndex(uint32_t(id - kFirstNodeID + 1), candidate) || ParentPath(candidate) != folder)
         return false;
@@ -344,32 +380,41 @@ OSErr CreateItem(const FSRef* parentRef, UniCharCount nameLength, const UniChar*
                  FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo, FSRef* newRef,
                  FSSpec* newSpec, UInt32* newDirID)
 {
-    if (!name && nameLength) return paramErr;
+    if (!name && nameLength)
+        return paramErr;
     std::string parent;
-    if (OSErr err = FolderOfRef(parentRef, parent)) return err == errFSNotAFolder ? OSErr(dirNFErr) : err;
+    if (OSErr err = FolderOfRef(parentRef, parent))
+        return err == errFSNotAFolder ? OSErr(dirNFErr) : err;
     std::string posixName;
     if (!Platform::POSIXNameFromHFSName(name, nameLength, posixName) || !IsUsableName(posixName))
         return bdNamErr;
     std::string path = JoinPath(parent, posixName);
     if (folder)
     {
-        if (mkdir(path.c_str(), 0777) != 0) return ResultFromErrno(errno);
+        if (mkdir(path.c_str(), 0777) != 0)
+            return ResultFromErrno(errno);
     }
     else
     {
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) return ResultFromErrno(errno);
+        if (fd < 0)
+            return ResultFromErrno(errno);
         close(fd);
     }
     struct stat info;
-    if (lstat(path.c_str(), &info) != 0) return ResultFromErrno(errno);
+    if (lstat(path.c_str(), &info) != 0)
+        return ResultFromErrno(errno);
     FSRef made;
     MakeRef(path, info, &made);
     if (whichInfo != kFSCatInfoNone && catalogInfo)
-        if (OSErr err = FSSetCatalogInfo(&made, whichInfo, catalogInfo)) return err;
-    if (newRef) *newRef = made;
-    if (newSpec) MakeSpec(path, info, newSpec);
-    if (newDirID) *newDirID = NodeIDForPath(path, info);
+        if (OSErr err = FSSetCatalogInfo(&made, whichInfo, catalogInfo))
+            return err;
+    if (newRef)
+        *newRef = made;
+    if (newSpec)
+        MakeSpec(path, info, newSpec);
+    if (newDirID)
+        *newDirID = NodeIDForPath(path, info);
     return noErr;
 }
 
@@ -380,7 +425,8 @@ std::string SpecialFolderPath(SInt16 domain, OSType type)
     bool local = domain == kLocalDomain || domain == kSystemDomain || domain == kOnSystemDisk;
     if (type == kTemporaryFolderType || type == kChewableItemsFolderType)
         return (user || local || domain < 0) && domain != kNetworkDomain ? Platform::TemporaryFolder() : "";
-    if (user) switch (type)
+    if (user)
+        switch (type)
         {
         case kPreferencesFolderType:
             return Platform::XdgConfigHome();
@@ -391,7 +437,8 @@ std::string SpecialFolderPath(SInt16 domain, OSType type)
         case kCurrentUserFolderType:
             return Platform::UserHomeFolder();
         }
-    if (local) switch (type)
+    if (local)
+        switch (type)
         {
         case kPreferencesFolderType:
             return Platform::XdgSystemConfigFolder();
@@ -408,8 +455,10 @@ OSErr MakeFolders(const std::string& path)
     for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1))
     {
         std::string part = path.substr(0, slash);
-        if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return ResultFromErrno(errno);
-        if (slash == std::string::npos) return noErr;
+        if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return ResultFromErrno(errno);
+        if (slash == std::string::npos)
+            return noErr;
     }
 }
 } // namespace
@@ -430,7 +479,8 @@ bool UnicodeFromUTF8(const std::string& text, HFSUniStr255& out)
     CFStringRef string =
         CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(text.data()),
                                 CFIndex(text.size()), kCFStringEncodingUTF8, false);
-    if (!string) return false;
+    if (!string)
+        return false;
     CFIndex length = CFStringGetLength(string);
     bool fits = length <= 255;
     if (fits)
@@ -445,28 +495,34 @@ bool UnicodeFromUTF8(const std::string& text, HFSUniStr255& out)
 std::string ParentPath(const std::string& path)
 {
     size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
     return path.substr(0, slash);
 }
 
 std::string LastComponent(const std::string& path)
 {
-    if (path == "/") return "/";
+    if (path == "/")
+        return "/";
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name)
 {
-    if (folder.empty() || folder.back() == '/') return folder + name;
+    if (folder.empty() || folder.back() == '/')
+        return folder + name;
     return folder + "/" + name;
 }
 
 OSErr CanonicalItemPath(const std::string& path, std::string& canonical, struct stat& info)
 {
-    if (path.empty() || path.find('\0') != std::string::npos) return fnfErr;
-    if (path.size() >= PATH_MAX) return bdNamErr;
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return fnfErr;
+    if (path.size() >= PATH_MAX)
+        return bdNamErr;
     std::string folder;
     std::string leaf;
     size_t slash = path.rfind('/');
@@ -489,21 +545,25 @@ OSErr CanonicalItemPath(const std::string& path, std::string& canonical, struct 
     if (leaf.empty() || leaf == "." || leaf == "..")
     {
         // A folder path: POSIX follows a link before a trailing "/".
-        if (!realpath(path.c_str(), resolved)) return missing(errno);
+        if (!realpath(path.c_str(), resolved))
+            return missing(errno);
         canonical = resolved;
     }
     else
     {
-        if (!realpath(folder.c_str(), resolved)) return missing(errno);
+        if (!realpath(folder.c_str(), resolved))
+            return missing(errno);
         canonical = JoinPath(resolved, leaf);
     }
-    if (lstat(canonical.c_str(), &info) != 0) return missing(errno);
+    if (lstat(canonical.c_str(), &info) != 0)
+        return missing(errno);
     return noErr;
 }
 
 bool PathFromRef(const FSRef* ref, std::string& path)
 {
-    if (!ref) return false;
+    if (!ref)
+        return false;
     RefRecord record;
     std::memcpy(&record, ref->hidden, sizeof record);
     return record.magic == kRefMagic && PathForIndex(record.pathIndex, path);
@@ -521,8 +581,10 @@ FSVolumeRefNum VolumeRefForDevice(dev_t device, const std::string& samplePath)
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
     for (size_t i = 0; i < registry.devices.size(); ++i)
-        if (registry.devices[i] == device) return FSVolumeRefNum(-int(i) - 1);
-    if (registry.devices.size() >= 32767) return 0;
+        if (registry.devices[i] == device)
+            return FSVolumeRefNum(-int(i) - 1);
+    if (registry.devices.size() >= 32767)
+        return 0;
     registry.devices.push_back(device);
     registry.deviceSamples.push_back(samplePath);
     return FSVolumeRefNum(-int(registry.devices.size()));
@@ -533,7 +595,8 @@ bool DeviceForVolumeRef(FSVolumeRefNum volume, dev_t& device, std::string& sampl
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
     int index = -int(volume) - 1;
-    if (volume >= 0 || index >= int(registry.devices.size())) return false;
+    if (volume >= 0 || index >= int(registry.devices.size()))
+        return false;
     device = registry.devices[size_t(index)];
     samplePath = registry.deviceSamples[size_t(index)];
     return true;
@@ -546,17 +609,21 @@ std::string MountPointOf(const std::string& path)
     struct stat info;
     while (lstat(current.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
     {
-        if (current == "/" || current.empty()) return "/";
+        if (current == "/" || current.empty())
+            return "/";
         current = ParentPath(current);
     }
     char resolved[PATH_MAX];
-    if (!realpath(current.c_str(), resolved)) return "/";
+    if (!realpath(current.c_str(), resolved))
+        return "/";
     current = resolved;
-    if (lstat(current.c_str(), &info) != 0) return "/";
+    if (lstat(current.c_str(), &info) != 0)
+        return "/";
     while (!IsVolumeRoot(current, info))
     {
         std::string parent = ParentPath(current);
-        if (lstat(parent.c_str(), &info) != 0) break;
+        if (lstat(parent.c_str(), &info) != 0)
+            break;
         current = parent;
     }
     return current;
@@ -569,19 +636,23 @@ bool FolderPathForID(FSVolumeRefNum volume, UInt32 dirID, std::string& path)
         if (volume == 0)
         {
             char cwd[PATH_MAX];
-            if (!getcwd(cwd, sizeof cwd)) return false;
+            if (!getcwd(cwd, sizeof cwd))
+                return false;
             path = dirID == 0 ? std::string(cwd) : MountPointOf(cwd);
             return true;
         }
         dev_t device;
         std::string sample;
-        if (!DeviceForVolumeRef(volume, device, sample)) return false;
+        if (!DeviceForVolumeRef(volume, device, sample))
+            return false;
         struct stat info;
-        if (lstat(sample.c_str(), &info) != 0 || info.st_dev != device) return false;
+        if (lstat(sample.c_str(), &info) != 0 || info.st_dev != device)
+            return false;
         path = MountPointOf(sample);
         return true;
     }
-    if (dirID < kFirstNodeID) return false;
+    if (dirID < kFirstNodeID)
+        return false;
     return PathForIndex(dirID - kFirstNodeID + 1, path);
 }
 } // namespace Platform::FilesPrivate
@@ -595,7 +666,8 @@ UTCDateTime UTCDateTimeFromUnix(int64_t seconds, uint32_t nanoseconds)
 {
     UTCDateTime date{};
     int64_t since1904 = seconds + kSecondsFrom1904To1970;
-    if (since1904 < 0) return date;
+    if (since1904 < 0)
+        return date;
     date.highSeconds = UInt16(uint64_t(since1904) >> 32);
     date.lowSeconds = UInt32(uint64_t(since1904));
     date.fraction = UInt16((uint64_t(nanoseconds) << 16) / 1000000000u);
@@ -609,16 +681,19 @@ int64_t UnixSecondsFromUTCDateTime(const UTCDateTime& date)
 
 bool HFSNameFromPOSIXName(const std::string& name, HFSUniStr255& out)
 {
-    if (!FilesPrivate::UnicodeFromUTF8(name, out)) return false;
+    if (!FilesPrivate::UnicodeFromUTF8(name, out))
+        return false;
     for (UInt16 i = 0; i < out.length; ++i)
-        if (out.unicode[i] == ':') out.unicode[i] = '/';
+        if (out.unicode[i] == ':')
+            out.unicode[i] = '/';
     return true;
 }
 
 bool POSIXNameFromHFSName(const UniChar* name, UniCharCount length, std::string& out)
 {
     out.clear();
-    if (length > 255 || (length && !name)) return false;
+    if (length > 255 || (length && !name))
+        return false;
     std::vector<UniChar> units(name, name + length);
     for (UniChar& unit : units)
         if (unit == '/')
@@ -626,12 +701,14 @@ bool POSIXNameFromHFSName(const UniChar* name, UniCharCount length, std::string&
         else if (unit == ':' || unit == 0)
             return false;
     CFStringRef text = CFStringCreateWithCharacters(kCFAllocatorDefault, units.data(), CFIndex(units.size()));
-    if (!text) return false;
+    if (!text)
+        return false;
     std::vector<char> bytes(
         size_t(CFStringGetMaximumSizeForEncoding(CFIndex(length), kCFStringEncodingUTF8)) + 1);
     bool converted = CFStringGetCString(text, bytes.data(), CFIndex(bytes.size()), kCFStringEncodingUTF8);
     CFRelease(text);
-    if (!converted) return false;
+    if (!converted)
+        return false;
     out = bytes.data();
     return true;
 }
@@ -639,7 +716,8 @@ bool POSIXNameFromHFSName(const UniChar* name, UniCharCount length, std::string&
 bool HFSPathFromPOSIXPath(const std::string& posix, std::string& hfs)
 {
     hfs.clear();
-    if (posix.empty() || posix[0] != '/') return false;
+    if (posix.empty() || posix[0] != '/')
+        return false;
     std::string mount = FilesPrivate::MountPointOf(posix);
     // The path may reach the mount point through other names (links); only
     // a path that lies under it textually keeps its components.
@@ -659,12 +737,14 @@ bool HFSPathFromPOSIXPath(const std::string& posix, std::string& hfs)
     while (start < rest.size())
     {
         size_t end = rest.find('/', start);
-        if (end == std::string::npos) end = rest.size();
+        if (end == std::string::npos)
+            end = rest.size();
         std::string component = rest.substr(start, end - start);
         if (!component.empty())
         {
             result += FilesPrivate::SwapColonsAndSlashes(component);
-            if (end < rest.size()) result += ':';
+            if (end < rest.size())
+                result += ':';
         }
         start = end + 1;
     }
@@ -676,10 +756,12 @@ bool POSIXPathFromHFSPath(const std::string& hfs, std::string& posix)
 {
     posix.clear();
     size_t colon = hfs.find(':');
-    if (hfs.empty() || colon == 0) return false;
+    if (hfs.empty() || colon == 0)
+        return false;
     std::string volume = hfs.substr(0, colon);
     std::string mount = MountPointForVolumeName(volume);
-    if (mount.empty()) return false;
+    if (mount.empty())
+        return false;
     std::string result = mount;
     if (colon != std::string::npos)
     {
@@ -688,19 +770,23 @@ bool POSIXPathFromHFSPath(const std::string& hfs, std::string& posix)
         while (start <= rest.size() && !rest.empty())
         {
             size_t end = rest.find(':', start);
-            if (end == std::string::npos) end = rest.size();
+            if (end == std::string::npos)
+                end = rest.size();
             std::string component = rest.substr(start, end - start);
             if (component.empty())
             {
-                if (end == rest.size()) break;
+                if (end == rest.size())
+                    break;
                 result = FilesPrivate::ParentPath(result); // "::" goes up one folder
             }
             else
                 result = FilesPrivate::JoinPath(result, FilesPrivate::SwapColonsAndSlashes(component));
-            if (end == rest.size()) break;
+            if (end == rest.size())
+                break;
             start = end + 1;
         }
-        if (!rest.empty() && rest.back() == ':' && result.back() != '/') result += '/';
+        if (!rest.empty() && rest.back() == ':' && result.back() != '/')
+            result += '/';
     }
     posix = result;
     return true;
@@ -712,23 +798,29 @@ bool POSIXPathFromHFSPath(const std::string& hfs, std::string& posix)
 
 OSErr FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory)
 {
-    if (!path || !ref) return paramErr;
+    if (!path || !ref)
+        return paramErr;
     std::string canonical;
     struct stat info;
-    if (OSErr err = CanonicalItemPath(reinterpret_cast<const char*>(path), canonical, info)) return err;
+    if (OSErr err = CanonicalItemPath(reinterpret_cast<const char*>(path), canonical, info))
+        return err;
     MakeRef(canonical, info, ref);
-    if (isDirectory) *isDirectory = S_ISDIR(info.st_mode);
+    if (isDirectory)
+        *isDirectory = S_ISDIR(info.st_mode);
     return noErr;
 }
 
 OSErr FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize)
 {
-    if (!path || maxPathSize == 0) return paramErr;
+    if (!path || maxPathSize == 0)
+        return paramErr;
     path[0] = 0;
     std::string text;
     struct stat info;
-    if (OSErr err = ItemOfRef(ref, text, info)) return err;
-    if (text.size() + 1 > maxPathSize) return pathTooLongErr;
+    if (OSErr err = ItemOfRef(ref, text, info))
+        return err;
+    if (text.size() + 1 > maxPathSize)
+        return pathTooLongErr;
     std::memcpy(path, text.c_str(), text.size() + 1);
     return noErr;
 }
@@ -739,9 +831,12 @@ OSErr FSCompareFSRefs(const FSRef* ref1, const FSRef* ref2)
     std::string path2;
     struct stat info1;
     struct stat info2;
-    if (OSErr err = ItemOfRef(ref1, path1, info1)) return err;
-    if (OSErr err = ItemOfRef(ref2, path2, info2)) return err;
-    if (info1.st_dev != info2.st_dev) return diffVolErr;
+    if (OSErr err = ItemOfRef(ref1, path1, info1))
+        return err;
+    if (OSErr err = ItemOfRef(ref2, path2, info2))
+        return err;
+    if (info1.st_dev != info2.st_dev)
+        return diffVolErr;
     return info1.st_ino == info2.st_ino ? OSErr(noErr) : OSErr(errFSRefsDifferent);
 }
 
@@ -750,32 +845,40 @@ OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalo
 {
     std::string path;
     struct stat info;
-    if (OSErr err = ItemOfRef(ref, path, info)) return err;
-    if (catalogInfo) FillCatalogInfo(path, info, whichInfo, catalogInfo);
+    if (OSErr err = ItemOfRef(ref, path, info))
+        return err;
+    if (catalogInfo)
+        FillCatalogInfo(path, info, whichInfo, catalogInfo);
     if (outName)
     {
         bool converted = path == "/" ? UnicodeFromUTF8(Platform::FilesPrivate::VolumeNameOf("/"), *outName)
                                      : Platform::HFSNameFromPOSIXName(LastComponent(path), *outName);
-        if (!converted) outName->length = 0;
+        if (!converted)
+            outName->length = 0;
     }
-    if (fsSpec) MakeSpec(path, info, fsSpec);
+    if (fsSpec)
+        MakeSpec(path, info, fsSpec);
     if (parentRef)
     {
         std::memset(parentRef, 0, sizeof *parentRef);
         struct stat parentInfo;
         std::string parent = ParentPath(path);
-        if (path != "/" && lstat(parent.c_str(), &parentInfo) == 0) MakeRef(parent, parentInfo, parentRef);
+        if (path != "/" && lstat(parent.c_str(), &parentInfo) == 0)
+            MakeRef(parent, parentInfo, parentRef);
     }
     return noErr;
 }
 
 OSErr FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo)
 {
-    if (!catalogInfo) return paramErr;
-    if (whichInfo & ~FSCatalogInfoBitmap(kFSCatInfoSettableInfo)) return errFSBadInfoBitmap;
+    if (!catalogInfo)
+        return paramErr;
+    if (whichInfo & ~FSCatalogInfoBitmap(kFSCatInfoSettableInfo))
+        return errFSBadInfoBitmap;
     std::string path;
     struct stat info;
-    if (OSErr err = ItemOfRef(ref, path, info)) return err;
+    if (OSErr err = ItemOfRef(ref, path, info))
+        return err;
     bool link = S_ISLNK(info.st_mode);
     if ((whichInfo & kFSCatInfoPermissions) && !link)
     {
@@ -784,7 +887,8 @@ OSErr FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, const FS
         mode_t mode = permissions.mode & 07777;
         if (mode != (info.st_mode & 07777))
         {
-            if (chmod(path.c_str(), mode) != 0) return ResultFromErrno(errno);
+            if (chmod(path.c_str(), mode) != 0)
+                return ResultFromErrno(errno);
             info.st_mode = (info.st_mode & ~mode_t(07777)) | mode;
         }
     }
@@ -792,8 +896,10 @@ OSErr FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, const FS
     std::memcpy(&finder, catalogInfo->finderInfo, sizeof finder);
     if ((whichInfo & kFSCatInfoFinderInfo) && S_ISREG(info.st_mode))
     {
-        if (OSErr err = WriteCode(path, kTypeAttribute, finder.fileType)) return err;
-        if (OSErr err = WriteCode(path, kCreatorAttribute, finder.fileCreator)) return err;
+        if (OSErr err = WriteCode(path, kTypeAttribute, finder.fileType))
+            return err;
+        if (OSErr err = WriteCode(path, kCreatorAttribute, finder.fileCreator))
+            return err;
     }
     // The lock follows whichever of the two flags asks for a change.
     bool locked = IsLocked(info);
@@ -802,7 +908,8 @@ OSErr FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, const FS
         locked = !IsLocked(info);
     if ((whichInfo & kFSCatInfoFinderInfo) && bool(finder.finderFlags & kNameLocked) != IsLocked(info))
         locked = !IsLocked(info);
-    if (OSErr err = SetLocked(path, info, locked)) return err;
+    if (OSErr err = SetLocked(path, info, locked))
+        return err;
     if (whichInfo & (kFSCatInfoContentMod | kFSCatInfoAccessDate))
     {
         struct timespec times[2];
@@ -818,31 +925,37 @@ OSErr FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, const FS
             times[1].tv_sec = time_t(Platform::UnixSecondsFromUTCDateTime(catalogInfo->contentModDate));
             times[1].tv_nsec = NanosecondsOfFraction(catalogInfo->contentModDate.fraction);
         }
-        if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) return ResultFromErrno(errno);
+        if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+            return ResultFromErrno(errno);
     }
     return noErr;
 }
 
 OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec)
 {
-    if (!spec) return paramErr;
+    if (!spec)
+        return paramErr;
     std::memset(spec, 0, sizeof *spec);
     std::string name = fileName ? std::string(reinterpret_cast<const char*>(fileName + 1), fileName[0]) : "";
-    if (name.find('\0') != std::string::npos) return bdNamErr;
+    if (name.find('\0') != std::string::npos)
+        return bdNamErr;
     std::string folder;
     std::vector<std::string> components;
     bool fullPath = !name.empty() && name[0] != ':' && name.find(':') != std::string::npos;
     if (fullPath)
     {
         std::string posix;
-        if (!Platform::POSIXPathFromHFSPath(name, posix)) return nsvErr;
+        if (!Platform::POSIXPathFromHFSPath(name, posix))
+            return nsvErr;
         while (posix.size() > 1 && posix.back() == '/')
             posix.pop_back();
         folder = posix == "/" ? "/" : ParentPath(posix);
-        if (posix != "/") components.push_back(LastComponent(posix));
+        if (posix != "/")
+            components.push_back(LastComponent(posix));
         // The full path's folders must exist as they are named.
         struct stat info;
-        if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return dirNFErr;
+        if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return dirNFErr;
     }
     else
     {
@@ -853,7 +966,8 @@ OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileNa
         while (start < rest.size())
         {
             size_t end = rest.find(':', start);
-            if (end == std::string::npos) end = rest.size();
+            if (end == std::string::npos)
+                end = rest.size();
             std::string component = rest.substr(start, end - start);
             if (component.empty())
                 folder = ParentPath(folder);
@@ -862,7 +976,8 @@ OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileNa
                 // A folder on the way: it must exist.
                 std::string next = JoinPath(folder, SwapColonsAndSlashes(component));
                 struct stat info;
-                if (lstat(next.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return dirNFErr;
+                if (lstat(next.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+                    return dirNFErr;
                 folder = next;
             }
             else
@@ -873,19 +988,23 @@ OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileNa
             component = SwapColonsAndSlashes(component);
     }
     struct stat folderInfo;
-    if (lstat(folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode)) return dirNFErr;
+    if (lstat(folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode))
+        return dirNFErr;
     char resolved[PATH_MAX];
-    if (!realpath(folder.c_str(), resolved)) return dirNFErr;
+    if (!realpath(folder.c_str(), resolved))
+        return dirNFErr;
     folder = resolved;
     if (components.empty())
     {
         struct stat info;
-        if (lstat(folder.c_str(), &info) != 0) return ResultFromErrno(errno);
+        if (lstat(folder.c_str(), &info) != 0)
+            return ResultFromErrno(errno);
         MakeSpec(folder, info, spec);
         return noErr;
     }
     std::string leaf = components.back();
-    if (!IsUsableName(leaf)) return bdNamErr;
+    if (!IsUsableName(leaf))
+        return bdNamErr;
     std::string path = JoinPath(folder, leaf);
     struct stat info;
     if (lstat(path.c_str(), &info) == 0 ||
@@ -894,11 +1013,13 @@ OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileNa
         MakeSpec(path, info, spec);
         return noErr;
     }
-    if (leaf.size() > 63) return bdNamErr;
+    if (leaf.size() > 63)
+        return bdNamErr;
     // A missing item: the FSSpec names it in its folder.
     spec->vRefNum = VolumeRefForDevice(folderInfo.st_dev, folder);
     struct stat resolvedInfo;
-    if (lstat(folder.c_str(), &resolvedInfo) != 0) return dirNFErr;
+    if (lstat(folder.c_str(), &resolvedInfo) != 0)
+        return dirNFErr;
     spec->parID = SInt32(NodeIDForPath(folder, resolvedInfo));
     ToPascal(leaf, spec->name, 63);
     return fnfErr;
@@ -906,25 +1027,31 @@ OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileNa
 
 OSErr FSpMakeFSRef(const FSSpec* spec, FSRef* ref)
 {
-    if (!spec || !ref) return paramErr;
+    if (!spec || !ref)
+        return paramErr;
     std::string name(reinterpret_cast<const char*>(spec->name + 1), std::min<size_t>(spec->name[0], 63));
     std::string path;
     if (UInt32(spec->parID) == fsRtParID)
     {
         // The root folder of the volume, named by the volume's name.
-        if (!FolderPathForID(spec->vRefNum, fsRtDirID, path)) return nsvErr;
+        if (!FolderPathForID(spec->vRefNum, fsRtDirID, path))
+            return nsvErr;
     }
     else
     {
         std::string folder;
-        if (!FolderPathForID(spec->vRefNum, UInt32(spec->parID), folder)) return dirNFErr;
-        if (!IsUsableName(name)) return bdNamErr;
+        if (!FolderPathForID(spec->vRefNum, UInt32(spec->parID), folder))
+            return dirNFErr;
+        if (!IsUsableName(name))
+            return bdNamErr;
         path = JoinPath(folder, name);
         struct stat info;
-        if (lstat(path.c_str(), &info) != 0 && !PathOfShortenedName(folder, name, path)) return fnfErr;
+        if (lstat(path.c_str(), &info) != 0 && !PathOfShortenedName(folder, name, path))
+            return fnfErr;
     }
     struct stat info;
-    if (lstat(path.c_str(), &info) != 0) return ResultFromErrno(errno);
+    if (lstat(path.c_str(), &info) != 0)
+        return ResultFromErrno(errno);
     MakeRef(path, info, ref);
     return noErr;
 }
@@ -949,11 +1076,14 @@ OSErr FSCreateDirectoryUnicode(const FSRef* parentRef, UniCharCount nameLength, 
 OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* name, TextEncoding,
                       FSRef* newRef)
 {
-    if (!name && nameLength) return paramErr;
+    if (!name && nameLength)
+        return paramErr;
     std::string path;
     struct stat info;
-    if (OSErr err = ItemOfRef(ref, path, info)) return err;
-    if (path == "/") return permErr;
+    if (OSErr err = ItemOfRef(ref, path, info))
+        return err;
+    if (path == "/")
+        return permErr;
     std::string posixName;
     if (!Platform::POSIXNameFromHFSName(name, nameLength, posixName) || !IsUsableName(posixName))
         return bdNamErr;
@@ -962,17 +1092,21 @@ OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* 
     {
         if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
         {
-            if (errno != EINVAL && errno != ENOSYS) return ResultFromErrno(errno);
+            if (errno != EINVAL && errno != ENOSYS)
+                return ResultFromErrno(errno);
             // A file system without the no-replace rename.
             struct stat existing;
-            if (lstat(target.c_str(), &existing) == 0) return dupFNErr;
-            if (rename(path.c_str(), target.c_str()) != 0) return ResultFromErrno(errno);
+            if (lstat(target.c_str(), &existing) == 0)
+                return dupFNErr;
+            if (rename(path.c_str(), target.c_str()) != 0)
+                return ResultFromErrno(errno);
         }
     }
     if (newRef)
     {
         struct stat renamed;
-        if (lstat(target.c_str(), &renamed) != 0) return ResultFromErrno(errno);
+        if (lstat(target.c_str(), &renamed) != 0)
+            return ResultFromErrno(errno);
         MakeRef(target, renamed, newRef);
     }
     return noErr;
@@ -982,20 +1116,25 @@ OSErr FSDeleteObject(const FSRef* ref)
 {
     std::string path;
     struct stat info;
-    if (OSErr err = ItemOfRef(ref, path, info)) return err;
+    if (OSErr err = ItemOfRef(ref, path, info))
+        return err;
     int result = S_ISDIR(info.st_mode) ? rmdir(path.c_str()) : unlink(path.c_str());
-    if (result != 0) return errno == EEXIST ? OSErr(fBsyErr) : ResultFromErrno(errno);
+    if (result != 0)
+        return errno == EEXIST ? OSErr(fBsyErr) : ResultFromErrno(errno);
     return noErr;
 }
 
 OSErr FSResolveAliasFile(FSRef* theRef, Boolean resolveAliasChains, Boolean* targetIsFolder,
                          Boolean* wasAliased)
 {
-    if (!theRef) return paramErr;
+    if (!theRef)
+        return paramErr;
     std::string path;
     struct stat info;
-    if (OSErr err = ItemOfRef(theRef, path, info)) return err;
-    if (wasAliased) *wasAliased = S_ISLNK(info.st_mode);
+    if (OSErr err = ItemOfRef(theRef, path, info))
+        return err;
+    if (wasAliased)
+        *wasAliased = S_ISLNK(info.st_mode);
     if (S_ISLNK(info.st_mode))
     {
         std::string target;
@@ -1003,23 +1142,28 @@ OSErr FSResolveAliasFile(FSRef* theRef, Boolean resolveAliasChains, Boolean* tar
         if (resolveAliasChains)
         {
             char resolved[PATH_MAX];
-            if (!realpath(path.c_str(), resolved)) return ResultFromErrno(errno);
+            if (!realpath(path.c_str(), resolved))
+                return ResultFromErrno(errno);
             target = resolved;
-            if (lstat(target.c_str(), &targetInfo) != 0) return ResultFromErrno(errno);
+            if (lstat(target.c_str(), &targetInfo) != 0)
+                return ResultFromErrno(errno);
         }
         else
         {
             char link[PATH_MAX];
             ssize_t length = readlink(path.c_str(), link, sizeof link - 1);
-            if (length < 0) return ResultFromErrno(errno);
+            if (length < 0)
+                return ResultFromErrno(errno);
             link[length] = 0;
             std::string text = link[0] == '/' ? std::string(link) : JoinPath(ParentPath(path), link);
-            if (OSErr err = CanonicalItemPath(text, target, targetInfo)) return err;
+            if (OSErr err = CanonicalItemPath(text, target, targetInfo))
+                return err;
         }
         MakeRef(target, targetInfo, theRef);
         info = targetInfo;
     }
-    if (targetIsFolder) *targetIsFolder = S_ISDIR(info.st_mode);
+    if (targetIsFolder)
+        *targetIsFolder = S_ISDIR(info.st_mode);
     return noErr;
 }
 
@@ -1037,13 +1181,17 @@ struct OpaqueFSIterator
 
 OSErr FSOpenIterator(const FSRef* container, OptionBits iteratorFlags, FSIterator* iterator)
 {
-    if (!iterator) return paramErr;
+    if (!iterator)
+        return paramErr;
     *iterator = nullptr;
-    if (iteratorFlags != kFSIterateFlat) return errFSBadIteratorFlags;
+    if (iteratorFlags != kFSIterateFlat)
+        return errFSBadIteratorFlags;
     std::string path;
-    if (OSErr err = FolderOfRef(container, path)) return err;
+    if (OSErr err = FolderOfRef(container, path))
+        return err;
     DIR* folder = opendir(path.c_str());
-    if (!folder) return ResultFromErrno(errno);
+    if (!folder)
+        return ResultFromErrno(errno);
     struct stat info;
     if (fstat(dirfd(folder), &info) != 0)
     {
@@ -1061,7 +1209,8 @@ OSErr FSOpenIterator(const FSRef* container, OptionBits iteratorFlags, FSIterato
 
 OSErr FSCloseIterator(FSIterator iterator)
 {
-    if (!iterator) return paramErr;
+    if (!iterator)
+        return paramErr;
     closedir(iterator->folder);
     delete iterator;
     return noErr;
@@ -1071,9 +1220,11 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCo
                            Boolean* containerChanged, FSCatalogInfoBitmap whichInfo,
                            FSCatalogInfo* catalogInfos, FSRef* refs, FSSpec* specs, HFSUniStr255* names)
 {
-    if (!iterator || !actualObjects) return paramErr;
+    if (!iterator || !actualObjects)
+        return paramErr;
     *actualObjects = 0;
-    if (maximumObjects == 0) return errFSBadItemCount;
+    if (maximumObjects == 0)
+        return errFSBadItemCount;
     if (containerChanged)
     {
         struct stat info;
@@ -1088,22 +1239,29 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCo
         struct dirent* entry = readdir(iterator->folder);
         if (!entry)
         {
-            if (errno != 0) return ResultFromErrno(errno);
+            if (errno != 0)
+                return ResultFromErrno(errno);
             *actualObjects = count;
             return errFSNoMoreItems;
         }
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
         std::string path = JoinPath(iterator->path, entry->d_name);
         struct stat info;
         if (lstat(path.c_str(), &info) != 0)
         {
-            if (errno == ENOENT) continue; // removed since the folder was read
+            if (errno == ENOENT)
+                continue; // removed since the folder was read
             return ResultFromErrno(errno);
         }
-        if (refs) MakeRef(path, info, &refs[count]);
-        if (catalogInfos) FillCatalogInfo(path, info, whichInfo, &catalogInfos[count]);
-        if (specs) MakeSpec(path, info, &specs[count]);
-        if (names && !Platform::HFSNameFromPOSIXName(entry->d_name, names[count])) names[count].length = 0;
+        if (refs)
+            MakeRef(path, info, &refs[count]);
+        if (catalogInfos)
+            FillCatalogInfo(path, info, whichInfo, &catalogInfos[count]);
+        if (specs)
+            MakeSpec(path, info, &specs[count]);
+        if (names && !Platform::HFSNameFromPOSIXName(entry->d_name, names[count]))
+            names[count].length = 0;
         ++count;
         *actualObjects = count;
     }
@@ -1117,7 +1275,8 @@ OSStatus FNNotify(const FSRef*, FNMessage, OptionBits)
 
 OSErr GetUTCDateTime(UTCDateTime* utcDateTime, OptionBits)
 {
-    if (!utcDateTime) return paramErr;
+    if (!utcDateTime)
+        return paramErr;
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     *utcDateTime = Platform::UTCDateTimeFromUnix(now.tv_sec, uint32_t(now.tv_nsec));
@@ -1129,14 +1288,18 @@ OSErr GetUTCDateTime(UTCDateTime* utcDateTime, OptionBits)
 
 OSErr FSFindFolder(SInt16 vRefNum, OSType folderType, Boolean createFolder, FSRef* foundRef)
 {
-    if (!foundRef) return paramErr;
+    if (!foundRef)
+        return paramErr;
     std::string path = SpecialFolderPath(vRefNum, folderType);
-    if (path.empty()) return fnfErr;
+    if (path.empty())
+        return fnfErr;
     struct stat info;
     if (lstat(path.c_str(), &info) != 0)
     {
-        if (!createFolder) return fnfErr;
-        if (OSErr err = MakeFolders(path)) return err;
+        if (!createFolder)
+            return fnfErr;
+        if (OSErr err = MakeFolders(path))
+            return err;
     }
     return FSPathMakeRef(reinterpret_cast<const UInt8*>((path + "/").c_str()), foundRef, nullptr);
 }

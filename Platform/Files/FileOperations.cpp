@@ -32,14 +32,18 @@ std::string WithoutTrailingSlashes(std::string path)
 OSErr ItemPath(const std::string& path, std::string& item, struct stat& info)
 {
     std::string trimmed = WithoutTrailingSlashes(path);
-    if (trimmed.empty()) return fnfErr;
+    if (trimmed.empty())
+        return fnfErr;
     std::string leaf = LastComponent(trimmed);
-    if (leaf == "." || leaf == "..") return paramErr;
+    if (leaf == "." || leaf == "..")
+        return paramErr;
     std::string folder = trimmed == "/" ? "/" : ParentPath(trimmed);
     char resolved[PATH_MAX];
-    if (!realpath(folder.c_str(), resolved)) return ResultFromErrno(errno);
+    if (!realpath(folder.c_str(), resolved))
+        return ResultFromErrno(errno);
     item = trimmed == "/" ? "/" : JoinPath(resolved, leaf);
-    if (lstat(item.c_str(), &info) != 0) return ResultFromErrno(errno);
+    if (lstat(item.c_str(), &info) != 0)
+        return ResultFromErrno(errno);
     return noErr;
 }
 
@@ -48,10 +52,13 @@ OSErr ItemPath(const std::string& path, std::string& item, struct stat& info)
 int RemoveTreeAt(int parent, const char* name)
 {
     struct stat info;
-    if (fstatat(parent, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-    if (!S_ISDIR(info.st_mode)) return unlinkat(parent, name, 0) == 0 ? 0 : errno;
+    if (fstatat(parent, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (!S_ISDIR(info.st_mode))
+        return unlinkat(parent, name, 0) == 0 ? 0 : errno;
     int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return errno;
+    if (fd < 0)
+        return errno;
     DIR* folder = fdopendir(fd);
     if (!folder)
     {
@@ -69,14 +76,17 @@ int RemoveTreeAt(int parent, const char* name)
             names.push_back(entry->d_name);
         errno = 0;
     }
-    if (errno != 0) firstError = errno;
+    if (errno != 0)
+        firstError = errno;
     for (const std::string& child : names)
     {
         int error = RemoveTreeAt(dirfd(folder), child.c_str());
-        if (error && !firstError) firstError = error;
+        if (error && !firstError)
+            firstError = error;
     }
     closedir(folder);
-    if (unlinkat(parent, name, AT_REMOVEDIR) != 0 && !firstError) firstError = errno;
+    if (unlinkat(parent, name, AT_REMOVEDIR) != 0 && !firstError)
+        firstError = errno;
     return firstError;
 }
 
@@ -88,7 +98,8 @@ bool IsPrivateFolderOfUser(const std::string& path)
 
 OSErr MakePrivateFolder(const std::string& path)
 {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return ResultFromErrno(errno);
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return ResultFromErrno(errno);
     return IsPrivateFolderOfUser(path) ? noErr : permErr;
 }
 
@@ -97,11 +108,14 @@ OSErr MakeFolderPath(const std::string& path)
     for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1))
     {
         std::string part = path.substr(0, slash);
-        if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return ResultFromErrno(errno);
-        if (slash == std::string::npos) break;
+        if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return ResultFromErrno(errno);
+        if (slash == std::string::npos)
+            break;
     }
     struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return dirNFErr;
+    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return dirNFErr;
     return noErr;
 }
 
@@ -110,7 +124,8 @@ dev_t DeviceOfNearestFolder(std::string path)
     struct stat info;
     while (stat(path.c_str(), &info) != 0)
     {
-        if (path == "/" || path.empty()) return dev_t(-1);
+        if (path == "/" || path.empty())
+            return dev_t(-1);
         path = ParentPath(path);
     }
     return info.st_dev;
@@ -133,14 +148,16 @@ OSErr TopDirectoryTrash(const std::string& topDirectory, std::string& trash)
         }
     }
     std::string own = JoinPath(topDirectory, ".Trash-" + uid);
-    if (OSErr err = MakePrivateFolder(own)) return err;
+    if (OSErr err = MakePrivateFolder(own))
+        return err;
     trash = own;
     return noErr;
 }
 
 std::string Utf8Cut(const std::string& text, size_t limit)
 {
-    if (text.size() <= limit) return text;
+    if (text.size() <= limit)
+        return text;
     size_t end = limit;
     while (end > 0 && (uint8_t(text[end]) & 0xC0) == 0x80)
         --end;
@@ -155,7 +172,8 @@ OSErr WriteWhole(int fd, const std::string& text)
         ssize_t written = write(fd, text.data() + done, text.size() - done);
         if (written < 0)
         {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return ResultFromErrno(errno);
         }
         done += size_t(written);
@@ -168,9 +186,11 @@ OSErr RemoveItem(const std::string& path)
 {
     std::string item;
     struct stat info;
-    if (OSErr err = ItemPath(path, item, info)) return err;
+    if (OSErr err = ItemPath(path, item, info))
+        return err;
     int result = S_ISDIR(info.st_mode) ? rmdir(item.c_str()) : unlink(item.c_str());
-    if (result != 0) return errno == EEXIST ? OSErr(fBsyErr) : ResultFromErrno(errno);
+    if (result != 0)
+        return errno == EEXIST ? OSErr(fBsyErr) : ResultFromErrno(errno);
     return noErr;
 }
 
@@ -178,11 +198,14 @@ OSErr RemoveItemRecursively(const std::string& path)
 {
     std::string item;
     struct stat info;
-    if (OSErr err = ItemPath(path, item, info)) return err;
-    if (item == "/") return paramErr;
+    if (OSErr err = ItemPath(path, item, info))
+        return err;
+    if (item == "/")
+        return paramErr;
     std::string folder = ParentPath(item);
     int parent = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parent < 0) return ResultFromErrno(errno);
+    if (parent < 0)
+        return ResultFromErrno(errno);
     int error = RemoveTreeAt(parent, LastComponent(item).c_str());
     close(parent);
     return error ? (error == EEXIST ? OSErr(fBsyErr) : ResultFromErrno(error)) : OSErr(noErr);
@@ -219,35 +242,44 @@ std::string TrashInfoContents(const std::string& pathField, std::time_t deletion
 
 OSErr MoveItemToTrash(const std::string& path, std::string* trashedPath)
 {
-    if (trashedPath) trashedPath->clear();
+    if (trashedPath)
+        trashedPath->clear();
     std::string item;
     struct stat info;
-    if (OSErr err = ItemPath(path, item, info)) return err;
-    if (item == "/") return paramErr;
+    if (OSErr err = ItemPath(path, item, info))
+        return err;
+    if (item == "/")
+        return paramErr;
 
     std::string dataHome = XdgDataHome();
-    if (dataHome.empty()) return fnfErr;
+    if (dataHome.empty())
+        return fnfErr;
     std::string homeTrash = JoinPath(dataHome, "Trash");
     std::string trash;
     std::string pathField = item;
     if (DeviceOfNearestFolder(dataHome) == info.st_dev)
     {
-        if (OSErr err = MakeFolderPath(homeTrash)) return err;
+        if (OSErr err = MakeFolderPath(homeTrash))
+            return err;
         trash = homeTrash;
     }
     else
     {
         std::string top = MountPointOf(ParentPath(item));
-        if (OSErr err = TopDirectoryTrash(top, trash)) return err;
+        if (OSErr err = TopDirectoryTrash(top, trash))
+            return err;
         pathField = top == "/" ? item.substr(1) : item.substr(top.size() + 1);
     }
     // Never move the Trash (or a folder holding it) into itself.
-    if (trash == item || trash.compare(0, item.size() + 1, item + "/") == 0) return paramErr;
+    if (trash == item || trash.compare(0, item.size() + 1, item + "/") == 0)
+        return paramErr;
 
     std::string files = JoinPath(trash, "files");
     std::string infos = JoinPath(trash, "info");
-    if (OSErr err = MakePrivateFolder(files)) return err;
-    if (OSErr err = MakePrivateFolder(infos)) return err;
+    if (OSErr err = MakePrivateFolder(files))
+        return err;
+    if (OSErr err = MakePrivateFolder(infos))
+        return err;
 
     std::string contents = TrashInfoContents(pathField, std::time(nullptr));
     std::string name = LastComponent(item);
@@ -263,11 +295,13 @@ OSErr MoveItemToTrash(const std::string& path, std::string* trashedPath)
         int fd = open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0)
         {
-            if (errno == EEXIST) continue;
+            if (errno == EEXIST)
+                continue;
             return ResultFromErrno(errno);
         }
         OSErr err = WriteWhole(fd, contents);
-        if (close(fd) != 0 && err == noErr) err = ResultFromErrno(errno);
+        if (close(fd) != 0 && err == noErr)
+            err = ResultFromErrno(errno);
         if (err)
         {
             unlink(infoPath.c_str());
@@ -287,11 +321,13 @@ OSErr MoveItemToTrash(const std::string& path, std::string* trashedPath)
             if (error)
             {
                 unlink(infoPath.c_str());
-                if (error == EEXIST) continue; // a stale item without its info file
+                if (error == EEXIST)
+                    continue; // a stale item without its info file
                 return ResultFromErrno(error);
             }
         }
-        if (trashedPath) *trashedPath = target;
+        if (trashedPath)
+            *trashedPath = target;
         return noErr;
     }
     return dupFNErr;

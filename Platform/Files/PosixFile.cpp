@@ -73,7 +73,10 @@ OSErr ResultFromErrno(int error)
     }
 }
 
-PosixFile::~PosixFile() { Close(); }
+PosixFile::~PosixFile()
+{
+    Close();
+}
 
 PosixFile::PosixFile(PosixFile&& other) noexcept : descriptor(std::exchange(other.descriptor, -1)) {}
 
@@ -246,7 +249,8 @@ int DeleteAbandonedFiles(const std::string& folder, const std::string& suffix, i
     while (struct dirent* entry = readdir(dir))
     {
         std::string name = entry->d_name;
-        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        if (name.size() <= suffix.size() ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
             continue;
         std::string path = folder + "/" + name;
         PosixFile file;
@@ -263,7 +267,8 @@ int DeleteAbandonedFiles(const std::string& folder, const std::string& suffix, i
             continue;
         // Still the same file under that name?
         struct stat current;
-        if (lstat(path.c_str(), &current) != 0 || current.st_ino != info.st_ino || current.st_dev != info.st_dev)
+        if (lstat(path.c_str(), &current) != 0 || current.st_ino != info.st_ino ||
+            current.st_dev != info.st_dev)
             continue;
         if (unlink(path.c_str()) == 0)
             ++deleted;

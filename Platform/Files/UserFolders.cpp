@@ -17,7 +17,8 @@ namespace
 {
 std::string UserName()
 {
-    if (struct passwd* entry = getpwuid(geteuid()); entry && entry->pw_name) return entry->pw_name;
+    if (struct passwd* entry = getpwuid(geteuid()); entry && entry->pw_name)
+        return entry->pw_name;
     return {};
 }
 
@@ -36,7 +37,8 @@ void TrimTrailingSlashes(std::string& path)
 std::string AbsoluteVariable(const char* name)
 {
     const char* value = std::getenv(name);
-    if (!value || value[0] != '/') return {};
+    if (!value || value[0] != '/')
+        return {};
     std::string path = value;
     TrimTrailingSlashes(path);
     return path;
@@ -45,7 +47,8 @@ std::string AbsoluteVariable(const char* name)
 std::string InHome(const char* relative)
 {
     std::string home = UserHomeFolder();
-    if (home.empty()) return {};
+    if (home.empty())
+        return {};
     return (home == "/" ? std::string() : home) + relative;
 }
 
@@ -58,7 +61,8 @@ std::string FirstOfList(const char* name, const char* fallback)
     while (start <= list.size())
     {
         size_t end = list.find(':', start);
-        if (end == std::string::npos) end = list.size();
+        if (end == std::string::npos)
+            end = list.size();
         std::string entry = list.substr(start, end - start);
         if (!entry.empty() && entry[0] == '/')
         {
@@ -74,7 +78,8 @@ std::string FirstOfList(const char* name, const char* fallback)
 std::string UserHomeFolder()
 {
     std::string home = AbsoluteVariable("HOME");
-    if (!home.empty()) return home;
+    if (!home.empty())
+        return home;
     struct passwd entry;
     struct passwd* found = nullptr;
     char buffer[4096];
@@ -128,18 +133,24 @@ std::string XdgSystemDataFolder()
 }
 OSErr EnsurePrivateFolder(const std::string& path)
 {
-    if (path.empty() || path[0] != '/') return bdNamErr;
+    if (path.empty() || path[0] != '/')
+        return bdNamErr;
     // Make each missing component; existing parents are left as they are.
     for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1))
     {
         std::string part = path.substr(0, slash);
-        if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return ResultFromErrno(errno);
-        if (slash == std::string::npos) break;
+        if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return ResultFromErrno(errno);
+        if (slash == std::string::npos)
+            break;
     }
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) return ResultFromErrno(errno);
-    if (!S_ISDIR(info.st_mode)) return dirNFErr;
-    if (info.st_uid != geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return permErr;
+    if (stat(path.c_str(), &info) != 0)
+        return ResultFromErrno(errno);
+    if (!S_ISDIR(info.st_mode))
+        return dirNFErr;
+    if (info.st_uid != geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return permErr;
     return noErr;
 }
 
@@ -147,9 +158,11 @@ OSErr UserCacheFolder(std::string& path)
 {
     path.clear();
     std::string base = XdgCacheHome();
-    if (base.empty()) return fnfErr;
+    if (base.empty())
+        return fnfErr;
     std::string folder = (base == "/" ? std::string() : base) + "/" + kApplicationFolderName;
-    if (OSErr err = EnsurePrivateFolder(folder)) return err;
+    if (OSErr err = EnsurePrivateFolder(folder))
+        return err;
     path = folder;
     return noErr;
 }
@@ -157,20 +170,23 @@ OSErr UserCacheFolder(std::string& path)
 bool IsMemoryBackedFolder(const std::string& path)
 {
     struct statfs info;
-    if (statfs(path.c_str(), &info) != 0) return false;
+    if (statfs(path.c_str(), &info) != 0)
+        return false;
     return info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC;
 }
 
 OSErr VolumeTemporaryFolder(const std::string& volume, std::string& path)
 {
     path.clear();
-    if (volume.empty() || volume.find('\0') != std::string::npos) return nsvErr;
+    if (volume.empty() || volume.find('\0') != std::string::npos)
+        return nsvErr;
     std::string root;
     if (volume[0] == '/')
         root = volume;
     else
     {
-        if (volume.find('/') != std::string::npos || volume == "." || volume == "..") return nsvErr;
+        if (volume.find('/') != std::string::npos || volume == "." || volume == "..")
+            return nsvErr;
         std::string user = UserName();
         const std::string candidates[] = {user.empty() ? std::string() : "/media/" + user + "/" + volume,
                                           user.empty() ? std::string() : "/run/media/" + user + "/" + volume,
@@ -183,9 +199,11 @@ OSErr VolumeTemporaryFolder(const std::string& volume, std::string& path)
             }
     }
     TrimTrailingSlashes(root);
-    if (root.empty() || !IsFolder(root) || IsMemoryBackedFolder(root)) return nsvErr;
+    if (root.empty() || !IsFolder(root) || IsMemoryBackedFolder(root))
+        return nsvErr;
     std::string folder = (root == "/" ? std::string() : root) + "/.Tavrin-" + std::to_string(geteuid());
-    if (OSErr err = EnsurePrivateFolder(folder)) return err;
+    if (OSErr err = EnsurePrivateFolder(folder))
+        return err;
     path = folder;
     return noErr;
 }

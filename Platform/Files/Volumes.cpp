@@ -77,13 +77,16 @@ std::vector<Volume> VolumeList()
     std::vector<Volume> volumes;
     for (const MountEntry& entry : ReadMountTable())
     {
-        if (!IsVolumeFileSystemType(entry.type)) continue;
+        if (!IsVolumeFileSystemType(entry.type))
+            continue;
         struct stat info;
-        if (stat(entry.mountPoint.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+        if (stat(entry.mountPoint.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            continue;
         bool seen = false;
         for (const Volume& volume : volumes)
             seen = seen || volume.device == info.st_dev;
-        if (!seen) volumes.push_back({entry.mountPoint, entry.type, info.st_dev});
+        if (!seen)
+            volumes.push_back({entry.mountPoint, entry.type, info.st_dev});
     }
     return volumes;
 }
@@ -115,7 +118,8 @@ bool HardwareLocked(dev_t device)
 void VolumeNameToUnicode(const std::string& name, HFSUniStr255& out)
 {
     // A volume name is no file name: no ':' and '/' trading here.
-    if (!UnicodeFromUTF8(name, out)) out.length = 0;
+    if (!UnicodeFromUTF8(name, out))
+        out.length = 0;
 }
 } // namespace
 
@@ -128,7 +132,8 @@ std::vector<MountEntry> ParseMountTable(const std::string& text)
     {
         std::istringstream fields(line);
         MountEntry entry;
-        if (!(fields >> entry.source >> entry.mountPoint >> entry.type)) continue;
+        if (!(fields >> entry.source >> entry.mountPoint >> entry.type))
+            continue;
         fields >> entry.options;
         entry.source = DecodeField(entry.source);
         entry.mountPoint = DecodeField(entry.mountPoint);
@@ -147,9 +152,11 @@ bool IsVolumeFileSystemType(const std::string& type)
         "hugetlbfs", "configfs",   "fusectl",       "binfmt_misc", "autofs",          "rpc_pipefs", "nsfs",
         "efivarfs",  "selinuxfs",  "squashfs",      "fuse.portal", "fuse.gvfsd-fuse", "fuse.lxcfs", "none",
         "sockfs",    "pipefs",     "overlayfs-meta"};
-    if (type.empty()) return false;
+    if (type.empty())
+        return false;
     for (const char* name : kNotVolumes)
-        if (type == name) return false;
+        if (type == name)
+            return false;
     return true;
 }
 
@@ -158,9 +165,11 @@ bool IsExternalFileSystemType(const std::string& type)
     static const char* const kExternal[] = {"nfs",  "nfs4",  "cifs",     "smb3",      "smbfs",
                                             "9p",   "afs",   "ceph",     "glusterfs", "davfs",
                                             "fuse", "sshfs", "virtiofs", "ncpfs",     "coda"};
-    if (type.compare(0, 5, "fuse.") == 0 || type.compare(0, 8, "fuseblk.") == 0) return true;
+    if (type.compare(0, 5, "fuse.") == 0 || type.compare(0, 8, "fuseblk.") == 0)
+        return true;
     for (const char* name : kExternal)
-        if (type == name) return true;
+        if (type == name)
+            return true;
     return false;
 }
 
@@ -175,9 +184,12 @@ std::string VolumeNameForMountPoint(const std::string& mountPoint, const std::st
 
 std::string MountPointForVolumeName(const std::string& name)
 {
-    if (name.empty() || name.find('\0') != std::string::npos) return {};
-    if (name[0] == '/') return IsFolder(name) ? name : std::string();
-    if (name.find('/') != std::string::npos || name == "." || name == "..") return {};
+    if (name.empty() || name.find('\0') != std::string::npos)
+        return {};
+    if (name[0] == '/')
+        return IsFolder(name) ? name : std::string();
+    if (name.find('/') != std::string::npos || name == "." || name == "..")
+        return {};
     std::string user = UserName();
     std::vector<std::string> candidates;
     if (!user.empty())
@@ -188,7 +200,8 @@ std::string MountPointForVolumeName(const std::string& name)
     candidates.push_back("/media/" + name);
     candidates.push_back("/mnt/" + name);
     for (const std::string& candidate : candidates)
-        if (IsFolder(candidate)) return candidate;
+        if (IsFolder(candidate))
+            return candidate;
     return {};
 }
 
@@ -219,7 +232,8 @@ OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefN
     if (volumeIndex > 0)
     {
         std::vector<Volume> volumes = VolumeList();
-        if (volumeIndex > volumes.size()) return nsvErr;
+        if (volumeIndex > volumes.size())
+            return nsvErr;
         const Volume& found = volumes[volumeIndex - 1];
         mountPoint = found.mountPoint;
         type = found.type;
@@ -228,37 +242,46 @@ OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefN
     else
     {
         std::string sample;
-        if (!DeviceForVolumeRef(volume, device, sample)) return nsvErr;
+        if (!DeviceForVolumeRef(volume, device, sample))
+            return nsvErr;
         struct stat sampleInfo;
         if (lstat(sample.c_str(), &sampleInfo) == 0 && sampleInfo.st_dev == device)
             mountPoint = MountPointOf(sample);
         else
             for (const Volume& candidate : VolumeList())
-                if (candidate.device == device) mountPoint = candidate.mountPoint;
-        if (mountPoint.empty()) return nsvErr;
+                if (candidate.device == device)
+                    mountPoint = candidate.mountPoint;
+        if (mountPoint.empty())
+            return nsvErr;
         type = TypeOfDevice(device, mountPoint);
     }
     struct stat rootInfo;
-    if (lstat(mountPoint.c_str(), &rootInfo) != 0) return ResultFromErrno(errno);
+    if (lstat(mountPoint.c_str(), &rootInfo) != 0)
+        return ResultFromErrno(errno);
     FSVolumeRefNum number = VolumeRefForDevice(device, mountPoint);
-    if (actualVolume) *actualVolume = number;
+    if (actualVolume)
+        *actualVolume = number;
     if (info)
     {
         std::memset(info, 0, sizeof *info);
         if (whichInfo & (kFSVolInfoSizes | kFSVolInfoBlocks | kFSVolInfoFlags))
         {
             struct statvfs sizes;
-            if (statvfs(mountPoint.c_str(), &sizes) != 0) return ResultFromErrno(errno);
+            if (statvfs(mountPoint.c_str(), &sizes) != 0)
+                return ResultFromErrno(errno);
             uint64_t blockSize = sizes.f_frsize ? sizes.f_frsize : sizes.f_bsize;
             FillVolumeSizes(blockSize, sizes.f_blocks, sizes.f_bavail, *info);
-            if (sizes.f_flag & ST_RDONLY) info->flags |= kFSVolFlagSoftwareLockedMask;
+            if (sizes.f_flag & ST_RDONLY)
+                info->flags |= kFSVolFlagSoftwareLockedMask;
             if (HardwareLocked(device))
                 info->flags |= kFSVolFlagHardwareLockedMask | kFSVolFlagSoftwareLockedMask;
         }
         info->signature = kHFSPlusSigWord;
         info->filesystemID = IsExternalFileSystemType(type) ? 1 : 0;
     }
-    if (volumeName) VolumeNameToUnicode(VolumeNameForMountPoint(mountPoint, UserName()), *volumeName);
-    if (rootDirectory) MakeRef(mountPoint, rootInfo, rootDirectory);
+    if (volumeName)
+        VolumeNameToUnicode(VolumeNameForMountPoint(mountPoint, UserName()), *volumeName);
+    if (rootDirectory)
+        MakeRef(mountPoint, rootInfo, rootDirectory);
     return noErr;
 }

@@ -16,4 +16,7 @@ Fract FracCos(Fixed x)
     return Fract(std::lround(std::cos(x / 65536.0) * 1073741824.0));
 }
 
-Fract FracSin(Fixed x) { return Fract(std::lround(std::sin(x / 65536.0) * 1073741824.0)); }
+Fract FracSin(Fixed x)
+{
+    return Fract(std::lround(std::sin(x / 65536.0) * 1073741824.0));
+}

@@ -103,11 +103,12 @@ struct ATSUGlyphInfoArray
 // glyph origin, y downwards. A callback answering non-zero stops the walk.
 typedef OSStatus (*ATSCubicMoveToProcPtr)(const Float32Point* pt, void* callBackDataPtr);
 typedef OSStatus (*ATSCubicLineToProcPtr)(const Float32Point* pt, void* callBackDataPtr);
-typedef OSStatus (*ATSCubicCurveToProcPtr)(const Float32Point* pt1, const Float32Point* pt2, const Float32Point* pt3,
-                                           void* callBackDataPtr);
+typedef OSStatus (*ATSCubicCurveToProcPtr)(const Float32Point* pt1, const Float32Point* pt2,
+                                           const Float32Point* pt3, void* callBackDataPtr);
 typedef OSStatus (*ATSCubicClosePathProcPtr)(void* callBackDataPtr);
 typedef OSStatus (*ATSQuadraticNewPathProcPtr)(void* callBackDataPtr);
-typedef OSStatus (*ATSQuadraticLineProcPtr)(const Float32Point* pt1, const Float32Point* pt2, void* callBackDataPtr);
+typedef OSStatus (*ATSQuadraticLineProcPtr)(const Float32Point* pt1, const Float32Point* pt2,
+                                            void* callBackDataPtr);
 typedef OSStatus (*ATSQuadraticCurveProcPtr)(const Float32Point* pt1, const Float32Point* controlPt,
                                              const Float32Point* pt2, void* callBackDataPtr);
 typedef OSStatus (*ATSQuadraticClosePathProcPtr)(void* callBackDataPtr);
@@ -135,9 +136,9 @@ OSStatus ATSUFONDtoFontID(FMFontFamily family, FMFontStyle style, ATSUFontID* fo
 // its family, style, full and PostScript names once each, for the Macintosh
 // and Microsoft platforms, in any script and language. Copies at most
 // maxLength bytes; actualLength receives the whole length.
-OSStatus ATSUFindFontName(ATSUFontID font, FontNameCode code, FontPlatformCode platform, FontScriptCode script,
-                          FontLanguageCode language, ByteCount maxLength, Ptr name, ByteCount* actualLength,
-                          ItemCount* index);
+OSStatus ATSUFindFontName(ATSUFontID font, FontNameCode code, FontPlatformCode platform,
+                          FontScriptCode script, FontLanguageCode language, ByteCount maxLength, Ptr name,
+                          ByteCount* actualLength, ItemCount* index);
 
 // A layout holds the text and its one style; glyphs map one to one from
 // characters through the face's Unicode character map (0 when the face has

@@ -90,7 +90,8 @@ std::string SfntName(FT_Face face, FT_UShort nameID)
         }
         else if (name.platform_id == TT_PLATFORM_MACINTOSH && name.encoding_id == TT_MAC_ID_ROMAN)
         {
-            bool ascii = std::all_of(name.string, name.string + name.string_len, [](FT_Byte b) { return b < 0x80; });
+            bool ascii =
+                std::all_of(name.string, name.string + name.string_len, [](FT_Byte b) { return b < 0x80; });
             if (!ascii)
                 continue;
             rank = 1;
@@ -278,11 +279,13 @@ void FontDatabase::Build()
             faces.push_back(std::move(record));
     }
     // Family by family, the plain face first.
-    std::stable_sort(faces.begin(), faces.end(), [](const FaceRecord& a, const FaceRecord& b) {
-        if (a.family != b.family)
-            return a.family < b.family;
-        return a.qdStyle < b.qdStyle;
-    });
+    std::stable_sort(faces.begin(), faces.end(),
+                     [](const FaceRecord& a, const FaceRecord& b)
+                     {
+                         if (a.family != b.family)
+                             return a.family < b.family;
+                         return a.qdStyle < b.qdStyle;
+                     });
 
     // Family numbers from the family names, in name order so that the rare
     // collision is settled the same way on every run.

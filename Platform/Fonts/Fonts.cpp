@@ -67,9 +67,13 @@ struct Contour
 // curves are kept. False for a malformed outline.
 bool CollectContours(const FT_Outline& outline, float scale, std::vector<Contour>& contours)
 {
-    auto at = [&](int i) { return Float32Point{float(outline.points[i].x) * scale, -float(outline.points[i].y) * scale}; };
+    auto at = [&](int i) {
+        return Float32Point{float(outline.points[i].x) * scale, -float(outline.points[i].y) * scale};
+    };
     auto tagAt = [&](int i) { return FT_CURVE_TAG(outline.tags[i]); };
-    auto mid = [](Float32Point a, Float32Point b) { return Float32Point{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f}; };
+    auto mid = [](Float32Point a, Float32Point b) {
+        return Float32Point{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
+    };
     int first = 0;
     for (int c = 0; c < outline.n_contours; ++c)
     {
@@ -168,7 +172,8 @@ OSStatus LoadContours(ATSUStyle style, GlyphID glyph, ATSCurveType kind, std::ve
     if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return noErr;
     float scale = style->size / float(face->units_per_EM);
-    return CollectContours(face->glyph->outline, scale, contours) ? OSStatus(noErr) : OSStatus(kATSULowLevelErr);
+    return CollectContours(face->glyph->outline, scale, contours) ? OSStatus(noErr)
+                                                                  : OSStatus(kATSULowLevelErr);
 }
 } // namespace
 
@@ -199,7 +204,8 @@ void GetFNum(ConstStr255Param name, SInt16* familyID)
     if (!name)
         return;
     Hold hold(FontDatabase::Lock());
-    *familyID = FontDatabase::Instance().FamilyNumber(std::string(reinterpret_cast<const char*>(name + 1), name[0]));
+    *familyID =
+        FontDatabase::Instance().FamilyNumber(std::string(reinterpret_cast<const char*>(name + 1), name[0]));
 }
 
 ScriptCode FontToScript(SInt16)
@@ -262,8 +268,8 @@ OSStatus ATSUDisposeStyle(ATSUStyle style)
     return noErr;
 }
 
-OSStatus ATSUSetAttributes(ATSUStyle style, ItemCount count, const ATSUAttributeTag tags[], const ByteCount sizes[],
-                           const ATSUAttributeValuePtr values[])
+OSStatus ATSUSetAttributes(ATSUStyle style, ItemCount count, const ATSUAttributeTag tags[],
+                           const ByteCount sizes[], const ATSUAttributeValuePtr values[])
 {
     if (!style)
         return kATSUInvalidStyleErr;
@@ -358,22 +364,33 @@ OSStatus ATSUFONDtoFontID(FMFontFamily family, FMFontStyle style, ATSUFontID* fo
 }
 
 OSStatus ATSUFindFontName(ATSUFontID font, FontNameCode code, FontPlatformCode platform, FontScriptCode,
-                          FontLanguageCode, ByteCount maxLength, Ptr name, ByteCount* actualLength, ItemCount* index)
+                          FontLanguageCode, ByteCount maxLength, Ptr name, ByteCount* actualLength,
+                          ItemCount* index)
 {
     Hold hold(FontDatabase::Lock());
     FaceRecord* record = FontDatabase::Instance().Face(font);
     if (!record)
         return kATSUInvalidFontErr;
-    if (platform != kFontNoPlatformCode && platform != kFontMacintoshPlatform && platform != kFontMicrosoftPlatform)
+    if (platform != kFontNoPlatformCode && platform != kFontMacintoshPlatform &&
+        platform != kFontMicrosoftPlatform)
         return kATSUNoFontNameErr;
     const std::string* text = nullptr;
     switch (code)
     {
-    case kFontFamilyName: text = &record->family; break;
-    case kFontStyleName: text = &record->style; break;
-    case kFontFullName: text = &record->fullName; break;
-    case kFontPostscriptName: text = &record->postscriptName; break;
-    default: return kATSUNoFontNameErr;
+    case kFontFamilyName:
+        text = &record->family;
+        break;
+    case kFontStyleName:
+        text = &record->style;
+        break;
+    case kFontFullName:
+        text = &record->fullName;
+        break;
+    case kFontPostscriptName:
+        text = &record->postscriptName;
+        break;
+    default:
+        return kATSUNoFontNameErr;
     }
     if (text->empty())
         return kATSUNoFontNameErr;
@@ -389,8 +406,8 @@ OSStatus ATSUFindFontName(ATSUFontID font, FontNameCode code, FontPlatformCode p
 // Layouts and glyphs
 
 OSStatus ATSUCreateTextLayoutWithTextPtr(const UniChar* text, UniCharArrayOffset offset, UniCharCount length,
-                                         UniCharCount totalLength, ItemCount numberOfRuns, const UniCharCount*,
-                                         ATSUStyle styles[], ATSUTextLayout* layout)
+                                         UniCharCount totalLength, ItemCount numberOfRuns,
+                                         const UniCharCount*, ATSUStyle styles[], ATSUTextLayout* layout)
 {
     if (!layout || !text || offset + length > totalLength)
         return paramErr;
@@ -411,8 +428,8 @@ OSStatus ATSUDisposeTextLayout(ATSUTextLayout layout)
     return noErr;
 }
 
-OSStatus ATSUGetGlyphInfo(ATSUTextLayout layout, UniCharArrayOffset offset, UniCharCount length, ByteCount* bufferSize,
-                          ATSUGlyphInfoArray* info)
+OSStatus ATSUGetGlyphInfo(ATSUTextLayout layout, UniCharArrayOffset offset, UniCharCount length,
+                          ByteCount* bufferSize, ATSUGlyphInfoArray* info)
 {
     if (!layout)
         return kATSUInvalidTextLayoutErr;
@@ -476,7 +493,8 @@ OSStatus ATSUGlyphGetIdealMetrics(ATSUStyle style, ItemCount numberOfGlyphs, con
     float scale = style->size / float(face->units_per_EM);
     for (ItemCount i = 0; i < numberOfGlyphs; ++i)
     {
-        GlyphID glyph = *reinterpret_cast<const GlyphID*>(reinterpret_cast<const char*>(glyphs) + i * strideBytes);
+        GlyphID glyph =
+            *reinterpret_cast<const GlyphID*>(reinterpret_cast<const char*>(glyphs) + i * strideBytes);
         if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
             return kATSULowLevelErr;
         const FT_Glyph_Metrics& m = face->glyph->metrics;
@@ -530,7 +548,8 @@ OSStatus ATSUGlyphGetCubicPaths(ATSUStyle style, GlyphID glyph, ATSCubicMoveToPr
 
 OSStatus ATSUGlyphGetQuadraticPaths(ATSUStyle style, GlyphID glyph, ATSQuadraticNewPathProcPtr newPath,
                                     ATSQuadraticLineProcPtr lineProc, ATSQuadraticCurveProcPtr curveProc,
-                                    ATSQuadraticClosePathProcPtr closePath, void* data, OSStatus* callbackResult)
+                                    ATSQuadraticClosePathProcPtr closePath, void* data,
+                                    OSStatus* callbackResult)
 {
     if (!style)
         return kATSUInvalidStyleErr;

@@ -17,18 +17,38 @@ namespace CGPrivate
 bool LayoutFor(CGBitmapInfo info, PixelLayout& layout)
 {
     CGBitmapInfo order = info & kCGBitmapByteOrderMask;
-    if (order != kCGBitmapByteOrderDefault && order != kCGBitmapByteOrder32Big && order != kCGBitmapByteOrder32Little)
+    if (order != kCGBitmapByteOrderDefault && order != kCGBitmapByteOrder32Big &&
+        order != kCGBitmapByteOrder32Little)
         return false;
     bool alphaFirst;
     switch (info & kCGBitmapAlphaInfoMask)
     {
-    case kCGImageAlphaPremultipliedLast: alphaFirst = false; layout.alpha = PixelLayout::Premultiplied; break;
-    case kCGImageAlphaPremultipliedFirst: alphaFirst = true; layout.alpha = PixelLayout::Premultiplied; break;
-    case kCGImageAlphaLast: alphaFirst = false; layout.alpha = PixelLayout::Straight; break;
-    case kCGImageAlphaFirst: alphaFirst = true; layout.alpha = PixelLayout::Straight; break;
-    case kCGImageAlphaNoneSkipLast: alphaFirst = false; layout.alpha = PixelLayout::None; break;
-    case kCGImageAlphaNoneSkipFirst: alphaFirst = true; layout.alpha = PixelLayout::None; break;
-    default: return false;
+    case kCGImageAlphaPremultipliedLast:
+        alphaFirst = false;
+        layout.alpha = PixelLayout::Premultiplied;
+        break;
+    case kCGImageAlphaPremultipliedFirst:
+        alphaFirst = true;
+        layout.alpha = PixelLayout::Premultiplied;
+        break;
+    case kCGImageAlphaLast:
+        alphaFirst = false;
+        layout.alpha = PixelLayout::Straight;
+        break;
+    case kCGImageAlphaFirst:
+        alphaFirst = true;
+        layout.alpha = PixelLayout::Straight;
+        break;
+    case kCGImageAlphaNoneSkipLast:
+        alphaFirst = false;
+        layout.alpha = PixelLayout::None;
+        break;
+    case kCGImageAlphaNoneSkipFirst:
+        alphaFirst = true;
+        layout.alpha = PixelLayout::None;
+        break;
+    default:
+        return false;
     }
     // Positions in the 32-bit word read big-endian, then reversed for
     // little-endian words.
@@ -111,8 +131,8 @@ CGImageRef MakeImage(size_t width, size_t height, std::vector<uint8_t>&& rgba, C
     provider->bytes = provider->owned.data();
     provider->size = provider->owned.size();
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGImageRef image =
-        CGImageCreate(width, height, 8, 32, width * 4, space, alpha, provider, nullptr, true, kCGRenderingIntentDefault);
+    CGImageRef image = CGImageCreate(width, height, 8, 32, width * 4, space, alpha, provider, nullptr, true,
+                                     kCGRenderingIntentDefault);
     CGColorSpaceRelease(space);
     CGDataProviderRelease(provider);
     return image;
@@ -262,8 +282,9 @@ const uint8_t* CGDataProviderGetBytePtr(CGDataProviderRef provider)
 // Images
 
 CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel,
-                         size_t bytesPerRow, CGColorSpaceRef, CGBitmapInfo bitmapInfo, CGDataProviderRef provider,
-                         const CGFloat*, bool shouldInterpolate, CGColorRenderingIntent)
+                         size_t bytesPerRow, CGColorSpaceRef, CGBitmapInfo bitmapInfo,
+                         CGDataProviderRef provider, const CGFloat*, bool shouldInterpolate,
+                         CGColorRenderingIntent)
 {
     PixelLayout layout;
     if (!provider || bitsPerComponent != 8 || bitsPerPixel != 32 || !LayoutFor(bitmapInfo, layout))
@@ -320,11 +341,12 @@ CGImageRef CGImageCreateWithImageInRect(CGImageRef image, CGRect rect)
     size_t x0 = size_t(left), y0 = size_t(top), w = size_t(right - left), h = size_t(bottom - top);
     std::vector<uint8_t> bytes(w * h * 4);
     for (size_t y = 0; y < h; ++y)
-        std::memcpy(bytes.data() + y * w * 4, image->provider->bytes + (y0 + y) * image->bytesPerRow + x0 * 4, w * 4);
+        std::memcpy(bytes.data() + y * w * 4, image->provider->bytes + (y0 + y) * image->bytesPerRow + x0 * 4,
+                    w * 4);
     CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(bytes.data(), bytes.size());
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGImageRef part = CGImageCreate(w, h, 8, 32, w * 4, space, image->bitmapInfo, provider, nullptr, image->interpolate,
-                                    kCGRenderingIntentDefault);
+    CGImageRef part = CGImageCreate(w, h, 8, 32, w * 4, space, image->bitmapInfo, provider, nullptr,
+                                    image->interpolate, kCGRenderingIntentDefault);
     CGColorSpaceRelease(space);
     CGDataProviderRelease(provider);
     return part;
@@ -465,7 +487,8 @@ struct CGContext
     std::vector<float> Coverage(const std::vector<Subpath>& subpaths) const
     {
         std::vector<float> accumulation((width + 2) * height, 0.0f);
-        auto line = [&](CGPoint p0, CGPoint p1) {
+        auto line = [&](CGPoint p0, CGPoint p1)
+        {
             // Device y up to rows: row coordinate r = height - y.
             double x0 = p0.x, y0 = double(height) - p0.y, x1 = p1.x, y1 = double(height) - p1.y;
             if (y0 == y1)
@@ -731,8 +754,8 @@ void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y)
         context->LineTo(x, y);
 }
 
-void CGContextAddCurveToPoint(CGContextRef context, CGFloat c1x, CGFloat c1y, CGFloat c2x, CGFloat c2y, CGFloat x,
-                              CGFloat y)
+void CGContextAddCurveToPoint(CGContextRef context, CGFloat c1x, CGFloat c1y, CGFloat c2x, CGFloat c2y,
+                              CGFloat x, CGFloat y)
 {
     if (!context)
         return;
@@ -750,7 +773,8 @@ void CGContextAddCurveToPoint(CGContextRef context, CGFloat c1x, CGFloat c1y, CG
     context->current = CGPoint{x, y};
 }
 
-void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloat x2, CGFloat y2, CGFloat radius)
+void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloat x2, CGFloat y2,
+                            CGFloat radius)
 {
     if (!context)
         return;
@@ -916,7 +940,8 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image)
     std::vector<Float4> source;
     ReadPremultiplied(image, source);
     const long w = long(image->width), h = long(image->height);
-    auto at = [&](long x, long y) {
+    auto at = [&](long x, long y)
+    {
         x = std::clamp(x, 0L, w - 1);
         y = std::clamp(y, 0L, h - 1);
         return source[size_t(y * w + x)];
@@ -951,9 +976,8 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image)
                 long x0 = long(std::floor(ix)), y0 = long(std::floor(iy));
                 float fx = float(ix - x0), fy = float(iy - y0);
                 Float4 a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
-                auto mix = [&](float p, float q, float r, float s) {
-                    return (p * (1 - fx) + q * fx) * (1 - fy) + (r * (1 - fx) + s * fx) * fy;
-                };
+                auto mix = [&](float p, float q, float r, float s)
+                { return (p * (1 - fx) + q * fx) * (1 - fy) + (r * (1 - fx) + s * fx) * fy; };
                 v = Float4{mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b),
                            mix(a.a, b.a, c.a, d.a)};
             }
@@ -982,7 +1006,9 @@ CGGradientRef CGGradientCreateWithColorComponents(CGColorSpaceRef space, const C
         return nullptr;
     for (size_t i = 0; i < count; ++i)
     {
-        gradient->locations.push_back(locations ? float(locations[i]) : count == 1 ? 0.0f : float(i) / (count - 1));
+        gradient->locations.push_back(locations    ? float(locations[i])
+                                      : count == 1 ? 0.0f
+                                                   : float(i) / (count - 1));
         const CGFloat* c = components + i * 4;
         gradient->colours.push_back(Float4{float(c[0]), float(c[1]), float(c[2]), float(c[3])});
     }
@@ -1026,7 +1052,8 @@ void CGContextDrawLinearGradient(CGContextRef context, CGGradientRef gradient, C
                     {
                         float span = loc[i + 1] - loc[i];
                         float k = span > 0 ? (f - loc[i]) / span : 0.0f;
-                        c = Float4{col[i].r + (col[i + 1].r - col[i].r) * k, col[i].g + (col[i + 1].g - col[i].g) * k,
+                        c = Float4{col[i].r + (col[i + 1].r - col[i].r) * k,
+                                   col[i].g + (col[i + 1].g - col[i].g) * k,
                                    col[i].b + (col[i + 1].b - col[i].b) * k,
                                    col[i].a + (col[i + 1].a - col[i].a) * k};
                         break;

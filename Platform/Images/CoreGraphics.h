@@ -115,8 +115,8 @@ CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, s
                          CGDataProviderRef provider, const CGFloat* decode, bool shouldInterpolate,
                          CGColorRenderingIntent intent);
 // Decoders (libpng, libjpeg); null when the bytes are not such an image.
-CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef source, const CGFloat* decode, bool shouldInterpolate,
-                                            CGColorRenderingIntent intent);
+CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef source, const CGFloat* decode,
+                                            bool shouldInterpolate, CGColorRenderingIntent intent);
 CGImageRef CGImageCreateWithJPEGDataProvider(CGDataProviderRef source, const CGFloat* decode,
                                              bool shouldInterpolate, CGColorRenderingIntent intent);
 CGImageRef CGImageCreateCopy(CGImageRef image);
@@ -156,7 +156,8 @@ void CGContextRotateCTM(CGContextRef context, CGFloat angle);
 CGAffineTransform CGContextGetCTM(CGContextRef context);
 void CGContextSetAlpha(CGContextRef context, CGFloat alpha);
 void CGContextSetRGBFillColor(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
-void CGContextSetRGBStrokeColor(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
+void CGContextSetRGBStrokeColor(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue,
+                                CGFloat alpha);
 // The colours last set (red, green, blue, alpha).
 void CGContextGetRGBFillColor(CGContextRef context, CGFloat components[4]);
 void CGContextGetRGBStrokeColor(CGContextRef context, CGFloat components[4]);
@@ -166,12 +167,13 @@ void CGContextGetRGBStrokeColor(CGContextRef context, CGFloat components[4]);
 void CGContextBeginPath(CGContextRef context);
 void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y);
 void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y);
-void CGContextAddCurveToPoint(CGContextRef context, CGFloat c1x, CGFloat c1y, CGFloat c2x, CGFloat c2y, CGFloat x,
-                              CGFloat y);
+void CGContextAddCurveToPoint(CGContextRef context, CGFloat c1x, CGFloat c1y, CGFloat c2x, CGFloat c2y,
+                              CGFloat x, CGFloat y);
 // A line towards the tangent point of a circle of the radius touching the
 // lines from the current point to (x1, y1) and from there to (x2, y2), then
 // the arc to the second tangent point.
-void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloat x2, CGFloat y2, CGFloat radius);
+void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloat x2, CGFloat y2,
+                            CGFloat radius);
 void CGContextAddRect(CGContextRef context, CGRect rect);
 void CGContextClosePath(CGContextRef context);
 bool CGContextIsPathEmpty(CGContextRef context);

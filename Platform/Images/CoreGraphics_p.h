@@ -29,7 +29,7 @@ struct PixelLayout
     int r = 0, g = 1, b = 2, a = 3;
     enum Alpha
     {
-        None,          // the alpha byte is skipped: opaque
+        None, // the alpha byte is skipped: opaque
         Premultiplied,
         Straight
     } alpha = Straight;

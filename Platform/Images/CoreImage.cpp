@@ -33,8 +33,8 @@ std::shared_ptr<CIImage> CIImage::imageWithCGImage(CGImageRef image)
 
 std::unique_ptr<CIFilter> CIFilter::filterWithName(const std::string& name)
 {
-    static const char* const kKnown[] = {"CIColorMatrix", "CIColorMonochrome", "CIAffineTransform", "CIGammaAdjust",
-                                         "CIGaussianBlur"};
+    static const char* const kKnown[] = {"CIColorMatrix", "CIColorMonochrome", "CIAffineTransform",
+                                         "CIGammaAdjust", "CIGaussianBlur"};
     for (const char* known : kKnown)
         if (name == known)
         {
@@ -121,8 +121,7 @@ namespace
 {
 // Applies f to every pixel's straight colour (r, g, b, a), then
 // premultiplies again.
-template <class F>
-std::shared_ptr<CIImage> MapStraight(const CIImage& in, F f)
+template <class F> std::shared_ptr<CIImage> MapStraight(const CIImage& in, F f)
 {
     auto out = std::make_shared<CIImage>(in);
     for (size_t i = 0; i < out->mPixels.size(); i += 4)
@@ -148,7 +147,8 @@ std::shared_ptr<CIImage> Transform(const CIImage& in, const NSAffineTransform& t
                          t.transformPoint({x1, y1})};
     float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
     for (NSPoint p : corners)
-        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y),
+        maxY = std::max(maxY, p.y);
     auto out = std::make_shared<CIImage>();
     out->mOriginX = std::floor(minX);
     out->mOriginY = std::floor(minY);
@@ -161,7 +161,8 @@ std::shared_ptr<CIImage> Transform(const CIImage& in, const NSAffineTransform& t
     if (std::fabs(det) < 1e-12)
         return out;
     // Inverse mapping with bilinear sampling; outside the input is clear.
-    auto sample = [&](long x, long row, int c) -> float {
+    auto sample = [&](long x, long row, int c) -> float
+    {
         if (x < 0 || row < 0 || x >= long(in.mWidth) || row >= long(in.mHeight))
             return 0.0f;
         return in.mPixels[(size_t(row) * in.mWidth + size_t(x)) * 4 + c];
@@ -247,32 +248,40 @@ std::shared_ptr<CIImage> CIFilter::outputImage() const
     const CIImage& in = *mInput;
     if (mName == "CIColorMatrix")
     {
-        auto dot = [](const CIVector& v, const float* c) {
+        auto dot = [](const CIVector& v, const float* c)
+        {
             return float(v.values[0]) * c[0] + float(v.values[1]) * c[1] + float(v.values[2]) * c[2] +
                    float(v.values[3]) * c[3];
         };
-        return MapStraight(in, [&](float* c) {
-            float out[4] = {dot(mR, c) + float(mBias.values[0]), dot(mG, c) + float(mBias.values[1]),
-                            dot(mB, c) + float(mBias.values[2]), dot(mA, c) + float(mBias.values[3])};
-            std::copy(out, out + 4, c);
-        });
+        return MapStraight(in,
+                           [&](float* c)
+                           {
+                               float out[4] = {
+                                   dot(mR, c) + float(mBias.values[0]), dot(mG, c) + float(mBias.values[1]),
+                                   dot(mB, c) + float(mBias.values[2]), dot(mA, c) + float(mBias.values[3])};
+                               std::copy(out, out + 4, c);
+                           });
     }
     if (mName == "CIColorMonochrome")
     {
         // The pixel's luminance tints the colour; intensity mixes with the original.
-        return MapStraight(in, [&](float* c) {
-            float luminance = 0.2125f * c[0] + 0.7154f * c[1] + 0.0721f * c[2];
-            float k = float(mIntensity);
-            c[0] = c[0] * (1 - k) + luminance * float(mColour.red) * k;
-            c[1] = c[1] * (1 - k) + luminance * float(mColour.green) * k;
-            c[2] = c[2] * (1 - k) + luminance * float(mColour.blue) * k;
-        });
+        return MapStraight(in,
+                           [&](float* c)
+                           {
+                               float luminance = 0.2125f * c[0] + 0.7154f * c[1] + 0.0721f * c[2];
+                               float k = float(mIntensity);
+                               c[0] = c[0] * (1 - k) + luminance * float(mColour.red) * k;
+                               c[1] = c[1] * (1 - k) + luminance * float(mColour.green) * k;
+                               c[2] = c[2] * (1 - k) + luminance * float(mColour.blue) * k;
+                           });
     }
     if (mName == "CIGammaAdjust")
-        return MapStraight(in, [&](float* c) {
-            for (int i = 0; i < 3; ++i)
-                c[i] = std::pow(std::max(c[i], 0.0f), float(mPower));
-        });
+        return MapStraight(in,
+                           [&](float* c)
+                           {
+                               for (int i = 0; i < 3; ++i)
+                                   c[i] = std::pow(std::max(c[i], 0.0f), float(mPower));
+                           });
     if (mName == "CIAffineTransform")
         return Transform(in, mTransform);
     return Blur(in, float(mRadius));

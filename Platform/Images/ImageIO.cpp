@@ -56,9 +56,7 @@ void JpegFail(j_common_ptr info)
     longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
-void JpegQuiet(j_common_ptr, int)
-{
-}
+void JpegQuiet(j_common_ptr, int) {}
 
 // Decodes into out (width x height x 4, RGBX); no C++ objects with
 // destructors live across the jumps.
@@ -183,7 +181,8 @@ bool EncodePNG(const std::vector<uint8_t>& rgba, size_t width, size_t height, st
 }
 } // namespace
 
-CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef source, const CGFloat*, bool, CGColorRenderingIntent)
+CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef source, const CGFloat*, bool,
+                                            CGColorRenderingIntent)
 {
     if (!source)
         return nullptr;
@@ -194,7 +193,8 @@ CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef source, const CGFl
     return MakeImage(width, height, std::move(rgba), kCGImageAlphaLast);
 }
 
-CGImageRef CGImageCreateWithJPEGDataProvider(CGDataProviderRef source, const CGFloat*, bool, CGColorRenderingIntent)
+CGImageRef CGImageCreateWithJPEGDataProvider(CGDataProviderRef source, const CGFloat*, bool,
+                                             CGColorRenderingIntent)
 {
     if (!source)
         return nullptr;
@@ -240,7 +240,8 @@ CGImageDestinationRef CGImageDestinationCreateWithFilename(const char* path, con
     return destination;
 }
 
-CGImageDestinationRef CGImageDestinationCreateWithData(std::vector<uint8_t>* data, const char* type, size_t count)
+CGImageDestinationRef CGImageDestinationCreateWithData(std::vector<uint8_t>* data, const char* type,
+                                                       size_t count)
 {
     if (!data)
         return nullptr;

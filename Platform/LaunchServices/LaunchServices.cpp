@@ -17,7 +17,8 @@ bool StartsWithNoCase(const std::string& text, const char* prefix)
 {
     size_t i = 0;
     for (; prefix[i]; ++i)
-        if (i >= text.size() || std::tolower((unsigned char)text[i]) != prefix[i]) return false;
+        if (i >= text.size() || std::tolower((unsigned char)text[i]) != prefix[i])
+            return false;
     return true;
 }
 
@@ -44,23 +45,28 @@ bool IsWebAddress(const std::string& text)
         start = 7;
     else
         return false;
-    if (text.size() > 8192) return false;
+    if (text.size() > 8192)
+        return false;
     size_t end = text.find_first_of("/?#", start);
-    if (end == std::string::npos) end = text.size();
+    if (end == std::string::npos)
+        end = text.size();
     std::string authority = text.substr(start, end - start);
     // No user information: "http://trusted@elsewhere" misleads.
-    if (authority.empty() || authority.find('@') != std::string::npos) return false;
+    if (authority.empty() || authority.find('@') != std::string::npos)
+        return false;
     size_t portStart = std::string::npos;
     if (authority[0] == '[')
     {
         size_t close = authority.find(']');
-        if (close == std::string::npos || close == 1) return false;
+        if (close == std::string::npos || close == 1)
+            return false;
         for (size_t i = 1; i < close; ++i)
             if (!std::isxdigit((unsigned char)authority[i]) && authority[i] != ':' && authority[i] != '.')
                 return false;
         if (close + 1 < authority.size())
         {
-            if (authority[close + 1] != ':') return false;
+            if (authority[close + 1] != ':')
+                return false;
             portStart = close + 2;
         }
     }
@@ -68,21 +74,27 @@ bool IsWebAddress(const std::string& text)
     {
         size_t colon = authority.find(':');
         size_t hostEnd = colon == std::string::npos ? authority.size() : colon;
-        if (hostEnd == 0 || authority[0] == '.' || authority[0] == '-') return false;
+        if (hostEnd == 0 || authority[0] == '.' || authority[0] == '-')
+            return false;
         for (size_t i = 0; i < hostEnd; ++i)
-            if (!IsHostCharacter(authority[i])) return false;
-        if (colon != std::string::npos) portStart = colon + 1;
+            if (!IsHostCharacter(authority[i]))
+                return false;
+        if (colon != std::string::npos)
+            portStart = colon + 1;
     }
     if (portStart != std::string::npos)
     {
-        if (portStart >= authority.size() || authority.size() - portStart > 5) return false;
+        if (portStart >= authority.size() || authority.size() - portStart > 5)
+            return false;
         for (size_t i = portStart; i < authority.size(); ++i)
-            if (!std::isdigit((unsigned char)authority[i])) return false;
+            if (!std::isdigit((unsigned char)authority[i]))
+                return false;
     }
     for (size_t i = end; i < text.size(); ++i)
     {
         char c = text[i];
-        if (!IsAddressCharacter(c)) return false;
+        if (!IsAddressCharacter(c))
+            return false;
         if (c == '%' && (i + 2 >= text.size() || !std::isxdigit((unsigned char)text[i + 1]) ||
                          !std::isxdigit((unsigned char)text[i + 2])))
             return false;
@@ -92,16 +104,19 @@ bool IsWebAddress(const std::string& text)
 
 OSStatus OpenWebAddress(const std::string& address)
 {
-    if (!IsWebAddress(address)) return kLSInvalidURLErr;
+    if (!IsWebAddress(address))
+        return kLSInvalidURLErr;
     std::vector<std::string> arguments{"xdg-open", address};
     std::function<bool(const std::vector<std::string>&)> opener;
     {
         std::lock_guard<std::mutex> guard(gOpenerLock);
         opener = gOpener;
     }
-    if (opener) return opener(arguments) ? OSStatus(noErr) : OSStatus(kLSApplicationNotFoundErr);
+    if (opener)
+        return opener(arguments) ? OSStatus(noErr) : OSStatus(kLSApplicationNotFoundErr);
     pid_t pid = LaunchProgram(arguments[0], arguments);
-    if (pid < 0) return kLSApplicationNotFoundErr;
+    if (pid < 0)
+        return kLSApplicationNotFoundErr;
     // The opener hands the address on and ends in its own time.
     CollectWhenEnded(pid);
     return noErr;

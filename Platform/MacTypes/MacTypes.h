@@ -12,8 +12,8 @@ typedef uint8_t Boolean;
 typedef uint32_t FourCharCode;
 typedef FourCharCode OSType;
 typedef FourCharCode ResType;
-typedef int32_t Fixed;   // 16.16
-typedef int32_t Fract;   // 2.30
+typedef int32_t Fixed; // 16.16
+typedef int32_t Fract; // 2.30
 typedef uint32_t UnsignedFixed;
 typedef int16_t SInt16;
 typedef uint16_t UInt16;
@@ -105,9 +105,18 @@ constexpr FourCharCode FOUR_CHAR_CODE(const char (&s)[5])
 void FourCharCodeToText(FourCharCode code, char out[5]);
 
 // Fixed-point conversions used across the program (16.16 and 2.30).
-constexpr Fixed IntToFixed(int v) { return Fixed(uint32_t(v) << 16); }
-constexpr int FixedToInt(Fixed f) { return f >> 16; }
-constexpr double FixedToDouble(Fixed f) { return f / 65536.0; }
+constexpr Fixed IntToFixed(int v)
+{
+    return Fixed(uint32_t(v) << 16);
+}
+constexpr int FixedToInt(Fixed f)
+{
+    return f >> 16;
+}
+constexpr double FixedToDouble(Fixed f)
+{
+    return f / 65536.0;
+}
 constexpr Fixed kFixedOne = 0x10000;
 constexpr Fract kFractOne = 0x40000000;
 Fixed DoubleToFixed(double d);

@@ -26,7 +26,9 @@ bool EnsurePrivateDirectory(const std::string& folder)
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat info{};
+    struct stat info
+    {
+    };
     bool ok = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid();
     if (ok && (info.st_mode & 077) != 0)
         ok = fchmod(fd, 0700) == 0;
@@ -177,7 +179,9 @@ bool MachServicePort::CheckIn(const char* serviceName)
         return false;
     }
 
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (lstat(servicePath.c_str(), &info) == 0)
     {
         // A socket left by a dead server is ours to replace; anything else
@@ -312,7 +316,8 @@ MachReceiveResult MachReceiveMessage(int fd, void* buffer, uint32_t capacity, ui
     uint8_t* bytes = static_cast<uint8_t*>(buffer);
     if (capacity < kMachHeaderBytes)
         return MachReceiveResult::failed;
-    auto translate = [](ReadResult r) {
+    auto translate = [](ReadResult r)
+    {
         switch (r)
         {
         case ReadResult::closed:

@@ -83,7 +83,7 @@ enum class MachReceiveResult
     discarded, // a message larger than the capacity was read and dropped
     closed,    // the peer closed the connection: the port died
     timedOut,
-    failed,    // a broken stream (a size below the header) or a socket error
+    failed, // a broken stream (a size below the header) or a socket error
 };
 
 // Receives one whole message into `buffer`, waiting at most timeoutMs (-1:

@@ -34,7 +34,8 @@ Ptr AllocateBlock(Size byteCount, bool clear)
         gMemError = paramErr;
         return nullptr;
     }
-    void* raw = clear ? std::calloc(1, kPrefix + size_t(byteCount)) : std::malloc(kPrefix + size_t(byteCount));
+    void* raw =
+        clear ? std::calloc(1, kPrefix + size_t(byteCount)) : std::malloc(kPrefix + size_t(byteCount));
     if (!raw)
     {
         gMemError = memFullErr;
@@ -45,11 +46,20 @@ Ptr AllocateBlock(Size byteCount, bool clear)
     return static_cast<char*>(raw) + kPrefix;
 }
 
-HandleRecord* RecordOf(Handle h) { return reinterpret_cast<HandleRecord*>(h); }
+HandleRecord* RecordOf(Handle h)
+{
+    return reinterpret_cast<HandleRecord*>(h);
+}
 } // namespace
 
-Ptr NewPtr(Size byteCount) { return AllocateBlock(byteCount, false); }
-Ptr NewPtrClear(Size byteCount) { return AllocateBlock(byteCount, true); }
+Ptr NewPtr(Size byteCount)
+{
+    return AllocateBlock(byteCount, false);
+}
+Ptr NewPtrClear(Size byteCount)
+{
+    return AllocateBlock(byteCount, true);
+}
 
 void DisposePtr(Ptr p)
 {
@@ -94,8 +104,14 @@ static Handle NewHandleImpl(Size byteCount, bool clear)
     return reinterpret_cast<Handle>(record);
 }
 
-Handle NewHandle(Size byteCount) { return NewHandleImpl(byteCount, false); }
-Handle NewHandleClear(Size byteCount) { return NewHandleImpl(byteCount, true); }
+Handle NewHandle(Size byteCount)
+{
+    return NewHandleImpl(byteCount, false);
+}
+Handle NewHandleClear(Size byteCount)
+{
+    return NewHandleImpl(byteCount, true);
+}
 
 void DisposeHandle(Handle h)
 {
@@ -173,7 +189,10 @@ void HSetState(Handle h, SInt8 state)
         RecordOf(h)->state = state;
 }
 
-OSErr MemError() { return gMemError; }
+OSErr MemError()
+{
+    return gMemError;
+}
 
 namespace Platform
 {
@@ -207,7 +226,10 @@ uint64_t PhysicalMemoryBytes()
     return physical;
 }
 
-void SetPhysicalMemoryOverride(uint64_t bytes) { gPhysicalOverride.store(bytes, std::memory_order_relaxed); }
+void SetPhysicalMemoryOverride(uint64_t bytes)
+{
+    gPhysicalOverride.store(bytes, std::memory_order_relaxed);
+}
 } // namespace Platform
 
 OSErr Gestalt(OSType selector, SInt32* response)

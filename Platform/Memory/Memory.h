@@ -26,7 +26,8 @@ OSErr MemError();
 
 // Gestalt: only the selectors the program asks for are answered; the rest
 // give gestaltUnknownErr. 'ramm' answers the physical memory size in MiB,
-// 'ram ' in bytes (at most 0x7FFFFFFF), 'sysv' the system version as binary-coded decimal (0x1068 for 10.6.8).
+// 'ram ' in bytes (at most 0x7FFFFFFF), 'sysv' the system version as binary-coded decimal (0x1068
+// for 10.6.8).
 OSErr Gestalt(OSType selector, SInt32* response);
 
 namespace Platform

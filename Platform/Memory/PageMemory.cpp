@@ -9,7 +9,8 @@ namespace Platform
 {
 size_t PageSize()
 {
-    static const size_t size = [] {
+    static const size_t size = []
+    {
         long s = sysconf(_SC_PAGESIZE);
         return s > 0 ? size_t(s) : size_t(4096);
     }();
@@ -26,11 +27,15 @@ void* MapPages(size_t bytes)
 {
     if (bytes == 0)
         return nullptr;
-    void* p = mmap(nullptr, RoundUpToPages(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p =
+        mmap(nullptr, RoundUpToPages(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return p == MAP_FAILED ? nullptr : p;
 }
 
-size_t LargePageSize() { return size_t(2) << 20; }
+size_t LargePageSize()
+{
+    return size_t(2) << 20;
+}
 
 void* MapLargePages(size_t bytes)
 {

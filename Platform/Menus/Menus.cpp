@@ -36,7 +36,8 @@ std::string FromPascal(ConstStr255Param p)
 
 OpaqueMenuRef::Item* ItemAt(MenuRef menu, MenuItemIndex item)
 {
-    if (!menu || item == 0 || item > menu->items.size()) return nullptr;
+    if (!menu || item == 0 || item > menu->items.size())
+        return nullptr;
     return &menu->items[item - 1];
 }
 } // namespace
@@ -51,7 +52,8 @@ MenuRef NewMenu(MenuID menuID, ConstStr255Param title)
 
 void DisposeMenu(MenuRef menu)
 {
-    if (!menu) return;
+    if (!menu)
+        return;
     {
         std::lock_guard<std::mutex> lock(gMutex);
         gMenuList.erase(std::remove(gMenuList.begin(), gMenuList.end(), menu), gMenuList.end());
@@ -66,9 +68,11 @@ MenuID GetMenuID(MenuRef menu)
 
 void InsertMenu(MenuRef menu, MenuID)
 {
-    if (!menu) return;
+    if (!menu)
+        return;
     std::lock_guard<std::mutex> lock(gMutex);
-    if (std::find(gMenuList.begin(), gMenuList.end(), menu) == gMenuList.end()) gMenuList.push_back(menu);
+    if (std::find(gMenuList.begin(), gMenuList.end(), menu) == gMenuList.end())
+        gMenuList.push_back(menu);
 }
 
 void DeleteMenu(MenuID menuID)
@@ -83,19 +87,22 @@ MenuRef GetMenuHandle(MenuID menuID)
 {
     std::lock_guard<std::mutex> lock(gMutex);
     for (MenuRef m : gMenuList)
-        if (m->id == menuID) return m;
+        if (m->id == menuID)
+            return m;
     return nullptr;
 }
 
 void AppendMenu(MenuRef menu, ConstStr255Param data)
 {
-    if (!menu) return;
+    if (!menu)
+        return;
     std::string text = FromPascal(data);
     size_t start = 0;
     while (start <= text.size())
     {
         size_t end = text.find_first_of(";\r", start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         OpaqueMenuRef::Item item;
         item.text = text.substr(start, end - start);
         if (!item.text.empty() && item.text[0] == '(')
@@ -116,7 +123,8 @@ UInt16 CountMenuItems(MenuRef menu)
 
 void GetMenuItemText(MenuRef menu, MenuItemIndex item, Str255 itemString)
 {
-    if (!itemString) return;
+    if (!itemString)
+        return;
     itemString[0] = 0;
     if (auto* it = ItemAt(menu, item))
     {
@@ -144,15 +152,18 @@ void DisableMenuItem(MenuRef menu, MenuItemIndex item)
 
 Boolean IsMenuItemEnabled(MenuRef menu, MenuItemIndex item)
 {
-    if (!menu || !menu->enabled) return false;
-    if (item == 0) return true;
+    if (!menu || !menu->enabled)
+        return false;
+    if (item == 0)
+        return true;
     auto* it = ItemAt(menu, item);
     return it && it->enabled;
 }
 
 void CalcMenuSize(MenuRef menu)
 {
-    if (!menu) return;
+    if (!menu)
+        return;
     int widest = 0;
     for (const auto& item : menu->items)
         widest = std::max<int>(
@@ -174,18 +185,21 @@ SInt16 GetMenuHeight(MenuRef menu)
 
 SInt32 PopUpMenuSelect(MenuRef menu, short top, short left, short popUpItem)
 {
-    if (!menu || !menu->enabled) return 0;
+    if (!menu || !menu->enabled)
+        return 0;
     std::function<int(MenuRef, Point, short)> driver;
     {
         std::lock_guard<std::mutex> lock(gMutex);
         driver = gDriver;
     }
-    if (!driver) return 0;
+    if (!driver)
+        return 0;
     Point where;
     where.v = top;
     where.h = left;
     int picked = driver(menu, where, popUpItem);
-    if (picked <= 0 || picked > 0xFFFF || !IsMenuItemEnabled(menu, MenuItemIndex(picked))) return 0;
+    if (picked <= 0 || picked > 0xFFFF || !IsMenuItemEnabled(menu, MenuItemIndex(picked)))
+        return 0;
     return SInt32((uint32_t(uint16_t(menu->id)) << 16) | uint32_t(picked));
 }
 

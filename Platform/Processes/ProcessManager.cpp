@@ -21,7 +21,8 @@ bool ExecutableOf(pid_t pid, std::string& path)
     std::snprintf(link, sizeof link, "/proc/%d/exe", int(pid));
     char target[PATH_MAX];
     ssize_t length = readlink(link, target, sizeof target - 1);
-    if (length <= 0) return false;
+    if (length <= 0)
+        return false;
     target[length] = 0;
     path = target;
     return true;
@@ -38,21 +39,26 @@ bool IsOurs(pid_t pid)
 
 OSErr GetNextProcess(ProcessSerialNumber* process)
 {
-    if (!process) return paramErr;
+    if (!process)
+        return paramErr;
     unsigned long after = process->highLongOfPSN == 0 ? process->lowLongOfPSN : ULONG_MAX;
     DIR* proc = opendir("/proc");
-    if (!proc) return procNotFound;
+    if (!proc)
+        return procNotFound;
     unsigned long next = 0;
     while (struct dirent* entry = readdir(proc))
     {
         char* end = nullptr;
         unsigned long pid = std::strtoul(entry->d_name, &end, 10);
-        if (*end || pid == 0 || pid <= after || (next && pid >= next)) continue;
+        if (*end || pid == 0 || pid <= after || (next && pid >= next))
+            continue;
         std::string executable;
-        if (IsOurs(pid_t(pid)) && ExecutableOf(pid_t(pid), executable)) next = pid;
+        if (IsOurs(pid_t(pid)) && ExecutableOf(pid_t(pid), executable))
+            next = pid;
     }
     closedir(proc);
-    if (!next) return procNotFound;
+    if (!next)
+        return procNotFound;
     process->highLongOfPSN = 0;
     process->lowLongOfPSN = UInt32(next);
     return noErr;
@@ -60,7 +66,8 @@ OSErr GetNextProcess(ProcessSerialNumber* process)
 
 OSErr GetProcessInformation(const ProcessSerialNumber* process, ProcessInfoRec* info)
 {
-    if (!process || !info || info->processInfoLength != 60) return paramErr;
+    if (!process || !info || info->processInfoLength != 60)
+        return paramErr;
     pid_t pid = pid_t(process->lowLongOfPSN);
     std::string executable;
     if (process->highLongOfPSN != 0 || pid <= 0 || !IsOurs(pid) || !ExecutableOf(pid, executable))

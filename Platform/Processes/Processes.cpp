@@ -22,7 +22,8 @@ std::string ExecutablePath()
 {
     char path[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return std::string();
+    if (n <= 0)
+        return std::string();
     path[n] = 0;
     return path;
 }
@@ -31,14 +32,16 @@ std::string ExecutableDirectory()
 {
     std::string path = ExecutablePath();
     size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return std::string();
+    if (slash == std::string::npos)
+        return std::string();
     return path.substr(0, slash);
 }
 
 std::string AuxiliaryExecutablePath(const char* name)
 {
     std::string folder = ExecutableDirectory();
-    if (folder.empty() || !name || !name[0] || std::strchr(name, '/')) return std::string();
+    if (folder.empty() || !name || !name[0] || std::strchr(name, '/'))
+        return std::string();
     std::string path = folder + "/" + name;
     struct stat info
     {
@@ -58,8 +61,10 @@ pid_t LaunchProcess(const std::string& path, const std::vector<std::string>& ext
         size_t nameLength = equals ? size_t(equals - *e) + 1 : std::strlen(*e);
         bool replaced = false;
         for (const std::string& extra : extraEnvironment)
-            if (extra.compare(0, nameLength, *e, nameLength) == 0) replaced = true;
-        if (!replaced) entries.emplace_back(*e);
+            if (extra.compare(0, nameLength, *e, nameLength) == 0)
+                replaced = true;
+        if (!replaced)
+            entries.emplace_back(*e);
     }
     std::vector<char*> environment;
     for (std::string& entry : entries)
@@ -69,7 +74,8 @@ pid_t LaunchProcess(const std::string& path, const std::vector<std::string>& ext
 
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_t actions;
-    if (posix_spawnattr_init(&attributes) != 0) return -1;
+    if (posix_spawnattr_init(&attributes) != 0)
+        return -1;
     if (posix_spawn_file_actions_init(&actions) != 0)
     {
         posix_spawnattr_destroy(&attributes);
@@ -92,7 +98,8 @@ pid_t LaunchProcess(const std::string& path, const std::vector<std::string>& ext
 
 pid_t LaunchProgram(const std::string& program, const std::vector<std::string>& arguments)
 {
-    if (program.empty() || arguments.empty()) return -1;
+    if (program.empty() || arguments.empty())
+        return -1;
     std::vector<std::string> copies(arguments);
     std::vector<char*> argv;
     for (std::string& argument : copies)
@@ -101,7 +108,8 @@ pid_t LaunchProgram(const std::string& program, const std::vector<std::string>& 
 
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_t actions;
-    if (posix_spawnattr_init(&attributes) != 0) return -1;
+    if (posix_spawnattr_init(&attributes) != 0)
+        return -1;
     if (posix_spawn_file_actions_init(&actions) != 0)
     {
         posix_spawnattr_destroy(&attributes);
@@ -124,20 +132,24 @@ pid_t LaunchProgram(const std::string& program, const std::vector<std::string>& 
 
 void CollectWhenEnded(pid_t pid)
 {
-    if (pid <= 0) return;
+    if (pid <= 0)
+        return;
     std::thread([pid] { WaitForProcessExit(pid, -1); }).detach();
 }
 
 int WaitForProcessExit(pid_t pid, int timeoutMs)
 {
-    if (pid <= 0) return -1;
+    if (pid <= 0)
+        return -1;
     int status = 0;
     pid_t r;
     do
         r = waitpid(pid, &status, timeoutMs < 0 ? 0 : WNOHANG);
     while (r < 0 && errno == EINTR);
-    if (r == pid) return status;
-    if (r < 0) return -2;
+    if (r == pid)
+        return status;
+    if (r < 0)
+        return -2;
     int fd = int(syscall(SYS_pidfd_open, pid, 0));
     if (fd >= 0)
     {
@@ -147,16 +159,20 @@ int WaitForProcessExit(pid_t pid, int timeoutMs)
             ready = poll(&entry, 1, timeoutMs);
         while (ready < 0 && errno == EINTR);
         close(fd);
-        if (ready <= 0) return -1;
+        if (ready <= 0)
+            return -1;
         return waitpid(pid, &status, 0) == pid ? status : -1;
     }
     // Without process descriptors: look every 10 ms.
     for (int waited = 0;; waited += 10)
     {
         r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return status;
-        if (r < 0) return -2;
-        if (waited >= timeoutMs) return -1;
+        if (r == pid)
+            return status;
+        if (r < 0)
+            return -2;
+        if (waited >= timeoutMs)
+            return -1;
         timespec pause{0, 10 * 1000 * 1000};
         nanosleep(&pause, nullptr);
     }
@@ -164,10 +180,12 @@ int WaitForProcessExit(pid_t pid, int timeoutMs)
 
 void EndProcess(pid_t pid, int graceMs)
 {
-    if (pid <= 0) return;
+    if (pid <= 0)
+        return;
     // Only a child still running is killed: a collected one's pid may
     // belong to another process by now.
-    if (WaitForProcessExit(pid, graceMs) != -1) return;
+    if (WaitForProcessExit(pid, graceMs) != -1)
+        return;
     kill(pid, SIGKILL);
     WaitForProcessExit(pid, -1);
 }

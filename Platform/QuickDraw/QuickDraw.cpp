@@ -2,7 +2,8 @@
 
 void SetRect(Rect* r, int left, int top, int right, int bottom)
 {
-    if (!r) return;
+    if (!r)
+        return;
     r->left = int16_t(left);
     r->top = int16_t(top);
     r->right = int16_t(right);
@@ -76,14 +77,16 @@ std::u32string DecodeUtf8(const unsigned char* p, size_t n)
 
 void LocalToGlobal(Point* point)
 {
-    if (!point) return;
+    if (!point)
+        return;
     point->h = int16_t(point->h + Port().origin.h);
     point->v = int16_t(point->v + Port().origin.v);
 }
 
 void GlobalToLocal(Point* point)
 {
-    if (!point) return;
+    if (!point)
+        return;
     point->h = int16_t(point->h - Port().origin.h);
     point->v = int16_t(point->v - Port().origin.v);
 }
@@ -103,11 +106,13 @@ void TextFace(SInt16 style)
 
 SInt16 TextWidth(const void* textBuffer, SInt16 firstByte, SInt16 byteCount)
 {
-    if (!textBuffer || firstByte < 0 || byteCount <= 0) return 0;
+    if (!textBuffer || firstByte < 0 || byteCount <= 0)
+        return 0;
     PortState& port = Port();
     SInt16 family = port.family < 0 ? GetSysFont() : port.family;
     ATSUFontID font = 0;
-    if (ATSUFONDtoFontID(family, port.style, &font) != noErr) return 0;
+    if (ATSUFONDtoFontID(family, port.style, &font) != noErr)
+        return 0;
     auto text = DecodeUtf8(static_cast<const unsigned char*>(textBuffer) + firstByte, size_t(byteCount));
     float width = 0, height = 0;
     if (text.empty() ||

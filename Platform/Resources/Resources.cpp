@@ -42,11 +42,14 @@ bool OwnerName(std::vector<char>& bytes)
     struct passwd entry;
     struct passwd* found = nullptr;
     char buffer[4096];
-    if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) != 0 || !found) return false;
+    if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) != 0 || !found)
+        return false;
     std::string name = found->pw_gecos ? found->pw_gecos : "";
     name = name.substr(0, name.find(','));
-    if (name.empty() && found->pw_name) name = found->pw_name;
-    if (name.empty()) return false;
+    if (name.empty() && found->pw_name)
+        name = found->pw_name;
+    if (name.empty())
+        return false;
     // Cut within 255 bytes, never inside a character.
     size_t length = std::min<size_t>(name.size(), 255);
     while (length < name.size() && length > 0 && (uint8_t(name[length]) & 0xC0) == 0x80)
@@ -58,7 +61,8 @@ bool OwnerName(std::vector<char>& bytes)
 
 bool SystemResource(ResType type, ResID id, std::vector<char>& bytes)
 {
-    if (type == kStringType && id == kOwnerNameID) return OwnerName(bytes);
+    if (type == kStringType && id == kOwnerNameID)
+        return OwnerName(bytes);
     return false;
 }
 
@@ -89,7 +93,8 @@ Handle Load(ResType type, ResID id, bool withSystem)
         gResError = memFullErr;
         return nullptr;
     }
-    if (!bytes.empty()) std::memcpy(*handle, bytes.data(), bytes.size());
+    if (!bytes.empty())
+        std::memcpy(*handle, bytes.data(), bytes.size());
     map.loaded[key] = handle;
     gResError = noErr;
     return handle;

@@ -31,14 +31,16 @@ ScrapRef RefOf(uintptr_t generation)
 const std::vector<char>* Find(Clipboard& clipboard, ScrapFlavorType flavor)
 {
     for (const auto& entry : clipboard.flavors)
-        if (entry.first == flavor) return &entry.second;
+        if (entry.first == flavor)
+            return &entry.second;
     return nullptr;
 }
 } // namespace
 
 OSStatus GetCurrentScrap(ScrapRef* scrap)
 {
-    if (!scrap) return paramErr;
+    if (!scrap)
+        return paramErr;
     Clipboard& clipboard = TheClipboard();
     std::lock_guard<std::mutex> guard(clipboard.lock);
     *scrap = RefOf(clipboard.generation);
@@ -56,26 +58,33 @@ OSStatus ClearCurrentScrap()
 
 OSStatus GetScrapFlavorSize(ScrapRef scrap, ScrapFlavorType flavor, Size* byteCount)
 {
-    if (!byteCount) return paramErr;
+    if (!byteCount)
+        return paramErr;
     Clipboard& clipboard = TheClipboard();
     std::lock_guard<std::mutex> guard(clipboard.lock);
-    if (scrap != RefOf(clipboard.generation)) return badScrapRefErr;
+    if (scrap != RefOf(clipboard.generation))
+        return badScrapRefErr;
     const std::vector<char>* data = Find(clipboard, flavor);
-    if (!data) return noTypeErr;
+    if (!data)
+        return noTypeErr;
     *byteCount = Size(data->size());
     return noErr;
 }
 
 OSStatus GetScrapFlavorData(ScrapRef scrap, ScrapFlavorType flavor, Size* byteCount, void* destination)
 {
-    if (!byteCount || *byteCount < 0 || (*byteCount > 0 && !destination)) return paramErr;
+    if (!byteCount || *byteCount < 0 || (*byteCount > 0 && !destination))
+        return paramErr;
     Clipboard& clipboard = TheClipboard();
     std::lock_guard<std::mutex> guard(clipboard.lock);
-    if (scrap != RefOf(clipboard.generation)) return badScrapRefErr;
+    if (scrap != RefOf(clipboard.generation))
+        return badScrapRefErr;
     const std::vector<char>* data = Find(clipboard, flavor);
-    if (!data) return noTypeErr;
+    if (!data)
+        return noTypeErr;
     Size count = std::min(*byteCount, Size(data->size()));
-    if (count > 0) std::memcpy(destination, data->data(), size_t(count));
+    if (count > 0)
+        std::memcpy(destination, data->data(), size_t(count));
     *byteCount = count;
     return noErr;
 }
@@ -83,11 +92,14 @@ OSStatus GetScrapFlavorData(ScrapRef scrap, ScrapFlavorType flavor, Size* byteCo
 OSStatus PutScrapFlavor(ScrapRef scrap, ScrapFlavorType flavor, ScrapFlavorFlags, Size byteCount,
                         const void* data)
 {
-    if (byteCount < 0 || (byteCount > 0 && !data)) return paramErr;
+    if (byteCount < 0 || (byteCount > 0 && !data))
+        return paramErr;
     Clipboard& clipboard = TheClipboard();
     std::lock_guard<std::mutex> guard(clipboard.lock);
-    if (scrap != RefOf(clipboard.generation)) return badScrapRefErr;
-    if (Find(clipboard, flavor)) return duplicateScrapFlavorErr;
+    if (scrap != RefOf(clipboard.generation))
+        return badScrapRefErr;
+    if (Find(clipboard, flavor))
+        return duplicateScrapFlavorErr;
     const char* bytes = static_cast<const char*>(data);
     clipboard.flavors.emplace_back(flavor, std::vector<char>(bytes, bytes + byteCount));
     return noErr;

@@ -22,14 +22,16 @@ bool ResolverLookup(const std::string& host)
     hints.ai_flags = AI_ADDRCONFIG;
     addrinfo* found = nullptr;
     int result = getaddrinfo(host.c_str(), nullptr, &hints, &found);
-    if (found) freeaddrinfo(found);
+    if (found)
+        freeaddrinfo(found);
     return result == 0;
 }
 } // namespace
 
 bool IsHostReachable(const std::string& host)
 {
-    if (host.empty() || host.find('\0') != std::string::npos) return false;
+    if (host.empty() || host.find('\0') != std::string::npos)
+        return false;
     std::function<bool(const std::string&)> lookup;
     {
         std::lock_guard<std::mutex> guard(gLookupLock);

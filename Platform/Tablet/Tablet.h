@@ -21,8 +21,8 @@ struct TabletPointRec
     SInt32 absY;
     SInt32 absZ;
     UInt16 buttons;
-    UInt16 pressure;           // 0 to 65535
-    SInt16 tiltX;              // -32767 to 32767
+    UInt16 pressure; // 0 to 65535
+    SInt16 tiltX;    // -32767 to 32767
     SInt16 tiltY;
     UInt16 rotation;           // degrees in 10.6 fixed point
     SInt16 tangentialPressure; // -32767 to 32767

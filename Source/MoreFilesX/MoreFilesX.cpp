@@ -28,7 +28,8 @@ OSErr BumpDate(const FSRef* ref)
     if (old.highSeconds == info.contentModDate.highSeconds &&
         old.lowSeconds == info.contentModDate.lowSeconds && old.fraction == info.contentModDate.fraction)
     {
-        if (info.contentModDate.lowSeconds == 0xFFFFFFFFu) ++info.contentModDate.highSeconds;
+        if (info.contentModDate.lowSeconds == 0xFFFFFFFFu)
+            ++info.contentModDate.highSeconds;
         ++info.contentModDate.lowSeconds;
     }
     OSErr err = FSSetCatalogInfo(ref, kFSCatInfoContentMod, &info);
@@ -43,37 +44,48 @@ extern "C"
 
     OSErr FSGetVRefNum(const FSRef* ref, FSVolumeRefNum* vRefNum)
     {
-        if (!vRefNum) return paramErr;
+        if (!vRefNum)
+            return paramErr;
         FSCatalogInfo info;
         OSErr err = FSGetCatalogInfo(ref, kFSCatInfoVolume, &info, nullptr, nullptr, nullptr);
-        if (err == noErr) *vRefNum = info.volume;
+        if (err == noErr)
+            *vRefNum = info.volume;
         return err;
     }
 
     OSErr FSPathMakeFSSpec(const UInt8* path, FSSpec* spec, Boolean* isDirectory)
     {
-        if (!spec) return paramErr;
+        if (!spec)
+            return paramErr;
         FSRef ref;
-        if (OSErr err = FSPathMakeRef(path, &ref, isDirectory)) return err;
+        if (OSErr err = FSPathMakeRef(path, &ref, isDirectory))
+            return err;
         return FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, spec, nullptr);
     }
 
     OSErr Unicode255GetStr255(UniCharCount nameLength, const UniChar* name, TextEncoding textEncodingHint,
                               StringPtr pascalName)
     {
-        if (!pascalName) return paramErr;
+        if (!pascalName)
+            return paramErr;
         pascalName[0] = 0;
-        if (nameLength == 0) return noErr;
-        if (!name || nameLength > 255) return paramErr;
+        if (nameLength == 0)
+            return noErr;
+        if (!name || nameLength > 255)
+            return paramErr;
         CFStringEncoding encoding = EncodingOfHint(textEncodingHint);
-        if (!CFStringIsEncodingAvailable(encoding)) return kTextUnsupportedEncodingErr;
+        if (!CFStringIsEncodingAvailable(encoding))
+            return kTextUnsupportedEncodingErr;
         CFStringRef text = CFStringCreateWithCharacters(nullptr, name, CFIndex(nameLength));
-        if (!text) return kTextMalformedInputErr;
+        if (!text)
+            return kTextMalformedInputErr;
         CFMutableStringRef composed = CFStringCreateMutableCopy(nullptr, 0, text);
         CFRelease(text);
-        if (!composed) return memFullErr;
+        if (!composed)
+            return memFullErr;
         // An 8-bit encoding holds letters with their marks as one character.
-        if (encoding != kCFStringEncodingUTF8) CFStringNormalize(composed, kCFStringNormalizationFormC);
+        if (encoding != kCFStringEncodingUTF8)
+            CFStringNormalize(composed, kCFStringNormalizationFormC);
         CFIndex length = CFStringGetLength(composed);
         CFIndex bytes = 0;
         CFIndex converted =
@@ -95,13 +107,17 @@ extern "C"
 
     OSErr Str255GetUnicode255(ConstStr255Param pascalName, TextEncoding textEncodingHint, HFSUniStr255* name)
     {
-        if (!name) return paramErr;
+        if (!name)
+            return paramErr;
         name->length = 0;
-        if (!pascalName || pascalName[0] == 0) return noErr;
+        if (!pascalName || pascalName[0] == 0)
+            return noErr;
         CFStringEncoding encoding = EncodingOfHint(textEncodingHint);
-        if (!CFStringIsEncodingAvailable(encoding)) return kTextUnsupportedEncodingErr;
+        if (!CFStringIsEncodingAvailable(encoding))
+            return kTextUnsupportedEncodingErr;
         CFStringRef text = CFStringCreateWithPascalString(nullptr, pascalName, encoding);
-        if (!text) return kTextMalformedInputErr;
+        if (!text)
+            return kTextMalformedInputErr;
         CFIndex length = CFStringGetLength(text);
         OSErr err = noErr;
         if (length > 255)
@@ -122,10 +138,12 @@ extern "C"
 
     OSErr FSGetParentRef(const FSRef* ref, FSRef* parentRef)
     {
-        if (!parentRef) return paramErr;
+        if (!parentRef)
+            return paramErr;
         FSCatalogInfo info;
         OSErr err = FSGetCatalogInfo(ref, kFSCatInfoNodeID, &info, nullptr, nullptr, parentRef);
-        if (err == noErr && info.nodeID == fsRtDirID) std::memset(parentRef, 0, sizeof *parentRef);
+        if (err == noErr && info.nodeID == fsRtDirID)
+            std::memset(parentRef, 0, sizeof *parentRef);
         return err;
     }
 
@@ -135,9 +153,12 @@ extern "C"
                                     (isDirectory ? FSCatalogInfoBitmap(kFSCatInfoNodeFlags) : 0);
         FSCatalogInfo info;
         OSErr err = FSGetCatalogInfo(ref, which, &info, nullptr, nullptr, nullptr);
-        if (err != noErr) return err;
-        if (nodeID) *nodeID = SInt32(info.nodeID);
-        if (isDirectory) *isDirectory = (info.nodeFlags & kFSNodeIsDirectoryMask) != 0;
+        if (err != noErr)
+            return err;
+        if (nodeID)
+            *nodeID = SInt32(info.nodeID);
+        if (isDirectory)
+            *isDirectory = (info.nodeFlags & kFSNodeIsDirectoryMask) != 0;
         return noErr;
     }
 
@@ -147,9 +168,12 @@ extern "C"
                                     (permissions ? FSCatalogInfoBitmap(kFSCatInfoPermissions) : 0);
         FSCatalogInfo info;
         OSErr err = FSGetCatalogInfo(ref, which, &info, nullptr, nullptr, nullptr);
-        if (err != noErr) return err;
-        if (userPrivileges) *userPrivileges = info.userPrivileges;
-        if (permissions) std::memcpy(permissions, info.permissions, sizeof info.permissions);
+        if (err != noErr)
+            return err;
+        if (userPrivileges)
+            *userPrivileges = info.userPrivileges;
+        if (permissions)
+            std::memcpy(permissions, info.permissions, sizeof info.permissions);
         return noErr;
     }
 
@@ -161,10 +185,14 @@ extern "C"
                                     (isDirectory ? FSCatalogInfoBitmap(kFSCatInfoNodeFlags) : 0);
         FSCatalogInfo info;
         OSErr err = FSGetCatalogInfo(ref, which, &info, nullptr, nullptr, nullptr);
-        if (err != noErr) return err;
-        if (finderInfo) std::memcpy(finderInfo->bytes, info.finderInfo, sizeof info.finderInfo);
-        if (extendedInfo) std::memcpy(extendedInfo->bytes, info.extFinderInfo, sizeof info.extFinderInfo);
-        if (isDirectory) *isDirectory = (info.nodeFlags & kFSNodeIsDirectoryMask) != 0;
+        if (err != noErr)
+            return err;
+        if (finderInfo)
+            std::memcpy(finderInfo->bytes, info.finderInfo, sizeof info.finderInfo);
+        if (extendedInfo)
+            std::memcpy(extendedInfo->bytes, info.extFinderInfo, sizeof info.extFinderInfo);
+        if (isDirectory)
+            *isDirectory = (info.nodeFlags & kFSNodeIsDirectoryMask) != 0;
         return noErr;
     }
 
@@ -175,13 +203,17 @@ extern "C"
         if (OSErr err = FSGetCatalogInfo(ref, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr,
                                          nullptr, &parent))
             return err;
-        if (info.nodeFlags & kFSNodeIsDirectoryMask) return notAFileErr;
+        if (info.nodeFlags & kFSNodeIsDirectoryMask)
+            return notAFileErr;
         FileInfo finder;
         std::memcpy(&finder, info.finderInfo, sizeof finder);
-        if (fileType != 0) finder.fileType = fileType;
-        if (fileCreator != 0) finder.fileCreator = fileCreator;
+        if (fileType != 0)
+            finder.fileType = fileType;
+        if (fileCreator != 0)
+            finder.fileCreator = fileCreator;
         std::memcpy(info.finderInfo, &finder, sizeof finder);
-        if (OSErr err = FSSetCatalogInfo(ref, kFSCatInfoFinderInfo, &info)) return err;
+        if (OSErr err = FSSetCatalogInfo(ref, kFSCatInfoFinderInfo, &info))
+            return err;
         // The folder shows its change; a failure here is not the caller's.
         BumpDate(&parent);
         return noErr;
@@ -195,7 +227,8 @@ extern "C"
     OSErr FSGetDirectoryItems(const FSRef* container, FSRef*** refsHandle, ItemCount* numRefs,
                               Boolean* containerChanged)
     {
-        if (!container || !refsHandle || !numRefs || !containerChanged) return paramErr;
+        if (!container || !refsHandle || !numRefs || !containerChanged)
+            return paramErr;
         *numRefs = 0;
         *containerChanged = false;
         Handle handle = NewHandle(0);
@@ -213,8 +246,10 @@ extern "C"
             Boolean changed = false;
             err = FSGetCatalogInfoBulk(iterator, 10, &count, &changed, kFSCatInfoNone, nullptr, refs, nullptr,
                                        nullptr);
-            if (changed) *containerChanged = true;
-            if (err != noErr && err != errFSNoMoreItems) break;
+            if (changed)
+                *containerChanged = true;
+            if (err != noErr && err != errFSNoMoreItems)
+                break;
             if (count)
             {
                 Size before = GetHandleSize(handle);
@@ -234,7 +269,8 @@ extern "C"
                 return noErr;
             }
         }
-        if (iterator) FSCloseIterator(iterator);
+        if (iterator)
+            FSCloseIterator(iterator);
         DisposeHandle(handle);
         *refsHandle = nullptr;
         *numRefs = 0;

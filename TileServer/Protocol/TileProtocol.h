@@ -59,11 +59,26 @@ void TileMsgSet32(uint8_t* message, uint32_t offset, uint32_t value);
 uint64_t TileMsgGet64(const uint8_t* message, uint32_t offset);
 void TileMsgSet64(uint8_t* message, uint32_t offset, uint64_t value);
 
-inline uint32_t TileMsgBits(const uint8_t* m) { return TileMsgGet32(m, kTileMsgBitsOffset); }
-inline uint32_t TileMsgSize(const uint8_t* m) { return TileMsgGet32(m, kTileMsgSizeOffset); }
-inline uint32_t TileMsgId(const uint8_t* m) { return TileMsgGet32(m, kTileMsgIdOffset); }
-inline uint64_t TileMsgKey(const uint8_t* m) { return TileMsgGet64(m, kTileMsgKeyOffset); }
-inline void SetTileMsgKey(uint8_t* m, uint64_t key) { TileMsgSet64(m, kTileMsgKeyOffset, key); }
+inline uint32_t TileMsgBits(const uint8_t* m)
+{
+    return TileMsgGet32(m, kTileMsgBitsOffset);
+}
+inline uint32_t TileMsgSize(const uint8_t* m)
+{
+    return TileMsgGet32(m, kTileMsgSizeOffset);
+}
+inline uint32_t TileMsgId(const uint8_t* m)
+{
+    return TileMsgGet32(m, kTileMsgIdOffset);
+}
+inline uint64_t TileMsgKey(const uint8_t* m)
+{
+    return TileMsgGet64(m, kTileMsgKeyOffset);
+}
+inline void SetTileMsgKey(uint8_t* m, uint64_t key)
+{
+    TileMsgSet64(m, kTileMsgKeyOffset, key);
+}
 
 // Fills the header: bits, total size, both ports 0, reserved 0, the id.
 void TileMsgInitHeader(uint8_t* message, uint32_t id, uint32_t size, uint32_t bits = kTileMsgRequestBits);

@@ -36,7 +36,9 @@ std::vector<uint8_t> PixelsOf(TileBuffer* tile)
 
 uint64_t FileLength(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     EXPECT_EQ(stat(path.c_str(), &info), 0);
     return uint64_t(info.st_size);
 }
@@ -286,7 +288,9 @@ TEST(CacheFileOpen, OnlyAFreshOrRegularFileOfOurOwnIsUsed)
     TileServerAsync fresh;
     std::string created = folder.File("created");
     ASSERT_TRUE(fresh.Init(created.c_str()));
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(stat(created.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0077, 0u) << "nobody else may read the tiles";
 }

@@ -35,7 +35,9 @@ TEST_F(TileServerTest, SetUpOpensTheCacheFileAndSetsTheMaximum)
     EXPECT_EQ(TileMsgBits(r), 0x13u) << "the reply moves the send-once right back";
     EXPECT_EQ(TileMsgKey(r), 1u);
     EXPECT_EQ(h.server.MaxTilesToStore(), 32u);
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(stat(CachePath().c_str(), &info), 0);
     EXPECT_EQ(info.st_size, 0);
 }
@@ -188,7 +190,7 @@ TEST_F(TileServerTest, FreeDropsHeldTilesAndTheirSlots)
 
     // A held tile that has a slot gives it back for reuse.
     h.Store(2, 2);
-    h.Store(3, 3); // 2 goes to slot 0
+    h.Store(3, 3);  // 2 goes to slot 0
     h.Store(2, 22); // 3 goes to slot 1, 2 is held again and keeps slot 0
     EXPECT_EQ(h.server.Async().TavrinOffsetToDiskOffset(2), 0u);
     h.Send(ShortMessage(kTileMsgFree, 2));
@@ -253,8 +255,8 @@ TEST_F(TileServerTest, MessagesOfTheWrongSizeOrUnknownIdAreIgnored)
         uint32_t id, size;
     };
     for (Case c : {Case{kTileMsgStore, 2088}, Case{kTileMsgFetch, 230432}, Case{kTileMsgSetup, 32},
-                   Case{kTileMsgResize, 40}, Case{kTileMsgFree, 2088}, Case{kTileMsgQuit, 24}, Case{29004, 32},
-                   Case{0, 32}})
+                   Case{kTileMsgResize, 40}, Case{kTileMsgFree, 2088}, Case{kTileMsgQuit, 24},
+                   Case{29004, 32}, Case{0, 32}})
     {
         std::vector<uint8_t> message(std::max<uint32_t>(c.size, 32), 0);
         TileMsgMakeShort(message.data(), c.id, 5);
@@ -284,6 +286,8 @@ TEST_F(TileServerTest, ResizeAnswersZeroAndQuitStopsTheLoop)
     h.server.Shutdown();
     EXPECT_EQ(h.server.TilesStored(), 0u);
     EXPECT_EQ(h.server.Async().FileDescriptor(), -1);
-    struct stat info{};
+    struct stat info
+    {
+    };
     EXPECT_EQ(stat(CachePath().c_str(), &info), 0) << "the cache file stays";
 }

@@ -137,7 +137,9 @@ TEST_F(TilekeepProcessTest, AnswersTheProtocolAndQuitsOnRequest)
     // Unknown ids get no reply: the next reply is the resize's.
     SendOnly(ShortMessage(29004, 1));
     ExpectShortReply(Exchange(ShortMessage(kTileMsgResize, 1 << 30)), kTileMsgResize, 0);
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(stat(cache.c_str(), &info), 0);
     EXPECT_EQ(info.st_size, 0);
 
@@ -292,7 +294,9 @@ TEST_F(TilekeepProcessTest, AServerWhoseNamedParentIsGoneDoesNotStart)
     server = -1;
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    struct stat info{};
+    struct stat info
+    {
+    };
     EXPECT_NE(stat(Platform::MachServicePath(kTileServerServiceName).c_str(), &info), 0);
 }
 
@@ -306,6 +310,8 @@ TEST_F(TilekeepProcessTest, ATerminationSignalEndsItCleanly)
     server = -1;
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    struct stat info{};
+    struct stat info
+    {
+    };
     EXPECT_NE(stat(Platform::MachServicePath(kTileServerServiceName).c_str(), &info), 0);
 }

@@ -28,12 +28,9 @@ TEST(Color, TextForm)
     EXPECT_EQ(kRGB_Red.ToString(), L"0xffff0000");
     EXPECT_EQ(std::wstring(Color(0, 0, 0, 1)), L"0x00000001");
     const std::pair<std::wstring, Color> cases[] = {
-        {L"0xffff0000", kRGB_Red},
-        {L"ff00ff00", kRGB_Green},
-        {L"0XFF0000FF", kRGB_Blue},
-        {L"", Color()},
-        {L"zz", Color()},
-        {L"0x80", Color(0, 0, 0, 0x80)},
+        {L"0xffff0000", kRGB_Red},  {L"ff00ff00", kRGB_Green},
+        {L"0XFF0000FF", kRGB_Blue}, {L"", Color()},
+        {L"zz", Color()},           {L"0x80", Color(0, 0, 0, 0x80)},
     };
     for (const auto& [text, expected] : cases)
     {

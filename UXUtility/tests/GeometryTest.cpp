@@ -25,8 +25,7 @@ TEST(Geometry, PointsSizesAndLegacyRectangles)
     // Wider than 32,767: the right edge wraps to 16 bits.
     mac = U::Rect{100, 0, 40000, 10}.getMacRect();
     EXPECT_EQ(mac.right, int16_t(40100));
-    EXPECT_EQ(U::Rect::fromMacRect(::Rect{5, 6, 25, 46}),
-              (U::Rect{6, 5, 40, 20}));
+    EXPECT_EQ(U::Rect::fromMacRect(::Rect{5, 6, 25, 46}), (U::Rect{6, 5, 40, 20}));
 }
 
 TEST(Geometry, ScreenApplicationAndMainWindowRectangles)
@@ -62,8 +61,7 @@ TEST(Geometry, FlipsAgainstAReference)
     EXPECT_EQ(top.y, 600);
     EXPECT_EQ(HalvanePointFromNSPoint(NSMakePoint(10.7f, 599.5f), reference), (U::Point{10, 0}));
     // A rectangle at the bottom of R.
-    EXPECT_EQ(HalvaneRectFromNSRect(NSMakeRect(5, 0, 100, 50), reference),
-              (U::Rect{5, 550, 100, 50}));
+    EXPECT_EQ(HalvaneRectFromNSRect(NSMakeRect(5, 0, 100, 50), reference), (U::Rect{5, 550, 100, 50}));
     NSRect r = HalvaneMakeNSRect(5, 550, 100, 50, reference);
     EXPECT_EQ(r.origin.y, 0);
     EXPECT_EQ(r.size.height, 50);

@@ -122,7 +122,7 @@ TEST(ImageBuffer, PixelOperations)
     flat.dropTransparency();
     EXPECT_EQ(flat.getSinglePixel(0, 0), 0xFF302010u); // opaque stays
     EXPECT_EQ(flat.getSinglePixel(1, 0), 0xFFFFFFFFu); // clear becomes white
-    unsigned half = flat.getSinglePixel(2, 0);          // half black over white
+    unsigned half = flat.getSinglePixel(2, 0);         // half black over white
     EXPECT_EQ(half >> 24, 0xFFu);
     EXPECT_NEAR(double(half & 0xFF), 127.0, 1.0);
     EXPECT_EQ(ImageBuffer::mixColors(0xFF000000u, 0x00FFFFFFu, 0), 0u);

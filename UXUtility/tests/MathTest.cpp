@@ -7,7 +7,7 @@ using namespace Halvane::Tavrin::Utility::Math;
 TEST(UtilityMath, FixedPointConversions)
 {
     const std::pair<float, int32_t> floats[] = {
-        {0.5f, 32768}, {-1.5f, -98304}, {1.0f / 65536, 1}, {-0.4f / 65536, 0},
+        {0.5f, 32768},     {-1.5f, -98304},     {1.0f / 65536, 1},  {-0.4f / 65536, 0},
         {0.6f / 65536, 1}, {-0.6f / 65536, -1}, {1e12f, INT32_MAX}, {-1e12f, INT32_MIN},
     };
     for (const auto& [x, fixed] : floats)

@@ -57,7 +57,8 @@ TEST(NativePicture, RawPixelsCropAndJPEG)
 {
     std::vector<unsigned char> raw = Gradient(32, 32);
     ASSERT_EQ(raw.size(), 4096u);
-    std::unique_ptr<NativePicture> picture(NativePicture::Load(raw.data(), raw.size(), 32, 32, 32, false, false, false));
+    std::unique_ptr<NativePicture> picture(
+        NativePicture::Load(raw.data(), raw.size(), 32, 32, 32, false, false, false));
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->getWidth(), 32);
     // Each group reversed to 0x80, y * 8, x * 8, 0, read with the first byte
@@ -83,7 +84,8 @@ TEST(NativePicture, RawPixelsCropAndJPEG)
     // Too few bytes for the rows, or sizes that would overflow: nothing.
     EXPECT_EQ(NativePicture::Load(raw.data(), raw.size() - 1, 32, 32, 32, false, false, false), nullptr);
     EXPECT_EQ(NativePicture::Load(raw.data(), raw.size(), 32, 32, 64, false, false, false), nullptr);
-    EXPECT_EQ(NativePicture::Load(raw.data(), raw.size(), 0x10000, 0x10000, 0x10000, true, false, true), nullptr);
+    EXPECT_EQ(NativePicture::Load(raw.data(), raw.size(), 0x10000, 0x10000, 0x10000, true, false, true),
+              nullptr);
     EXPECT_EQ(NativePicture::Load(raw.data(), raw.size(), 32, 32, 16, true, false, true), nullptr);
     EXPECT_EQ(NativePicture::Load(raw.data(), 10, 0, 0, 0, false, false, true), nullptr);
     std::unique_ptr<NativePicture> thumb(NativePicture::LoadThumbnail(raw.data(), raw.size(), 16, 16, 32));
@@ -168,7 +170,8 @@ TEST(QuartzDrawing, GradientAndRoundedRectangle)
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
     CGContextRef context = CGBitmapContextCreate(b.getPixels(), 20, 10, 8, 80, space, kCGImageAlphaLast);
     CGColorSpaceRelease(space);
-    U::DrawGradient(context, U::Color(255, 0, 0, 0), U::Color(255, 255, 0, 0), CGPointMake(0, 0), CGPointMake(20, 0));
+    U::DrawGradient(context, U::Color(255, 0, 0, 0), U::Color(255, 255, 0, 0), CGPointMake(0, 0),
+                    CGPointMake(20, 0));
     EXPECT_LT(b.getSinglePixel(0, 5) & 0xFF, 16u);
     EXPECT_GT(b.getSinglePixel(19, 5) & 0xFF, 240u);
 

@@ -13,7 +13,10 @@ namespace
 std::vector<uint64_t> gPrepared;
 int gFailures = 0; // NewPtr calls still to fail
 
-void RecordPrep(uint64_t bytes) { gPrepared.push_back(bytes); }
+void RecordPrep(uint64_t bytes)
+{
+    gPrepared.push_back(bytes);
+}
 
 Ptr FailingNewPtr(Size size)
 {

@@ -8,18 +8,39 @@ namespace reference
 {
 namespace
 {
-int R(uint32_t p) { return int((p >> 16) & 255); }
-int G(uint32_t p) { return int((p >> 8) & 255); }
-int B(uint32_t p) { return int(p & 255); }
-uint32_t M(uint32_t p) { return p >> 24; }
+int R(uint32_t p)
+{
+    return int((p >> 16) & 255);
+}
+int G(uint32_t p)
+{
+    return int((p >> 8) & 255);
+}
+int B(uint32_t p)
+{
+    return int(p & 255);
+}
+uint32_t M(uint32_t p)
+{
+    return p >> 24;
+}
 uint32_t Make(uint32_t m, int r, int g, int b)
 {
     return (m << 24) | (uint32_t(r & 255) << 16) | (uint32_t(g & 255) << 8) | uint32_t(b & 255);
 }
 
-int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
-int Max3(int a, int b, int c) { return a > b ? (a > c ? a : c) : (b > c ? b : c); }
-int Min3(int a, int b, int c) { return a < b ? (a < c ? a : c) : (b < c ? b : c); }
+int Clamp255(int v)
+{
+    return v < 0 ? 0 : v > 255 ? 255 : v;
+}
+int Max3(int a, int b, int c)
+{
+    return a > b ? (a > c ? a : c) : (b > c ? b : c);
+}
+int Min3(int a, int b, int c)
+{
+    return a < b ? (a < c ? a : c) : (b < c ? b : c);
+}
 
 int FloorShift(long long v, int n)
 {
@@ -85,19 +106,30 @@ uint32_t HsbToRgb(uint32_t p)
 
 namespace
 {
-bool IsColourForm(Form f) { return f == Form::Scan32Flat || f == Form::Flat || f == Form::Flat8 || f == Form::Flat8Inverse || f == Form::OverlayFlat; }
+bool IsColourForm(Form f)
+{
+    return f == Form::Scan32Flat || f == Form::Flat || f == Form::Flat8 || f == Form::Flat8Inverse ||
+           f == Form::OverlayFlat;
+}
 
 int Target(int type, int d, int s)
 {
     switch (type)
     {
-    case 6: return d * s / 256;
-    case 7: return 255 - (255 - d) * (255 - s) / 255;
-    case 8: return d < 128 ? 2 * d * s / 255 : 255 - (511 - 2 * d) * (255 - s) / 255;
-    case 9: return s < 128 ? d - (128 - s) * d / 510 : d + (255 - d) * (s - 128) / 510;
-    case 10: return s < 128 ? 2 * s * d / 255 : 255 - (511 - 2 * s) * (255 - d) / 255;
-    case 11: return d < s ? d : s;
-    default: return d > s ? d : s;
+    case 6:
+        return d * s / 256;
+    case 7:
+        return 255 - (255 - d) * (255 - s) / 255;
+    case 8:
+        return d < 128 ? 2 * d * s / 255 : 255 - (511 - 2 * d) * (255 - s) / 255;
+    case 9:
+        return s < 128 ? d - (128 - s) * d / 510 : d + (255 - d) * (s - 128) / 510;
+    case 10:
+        return s < 128 ? 2 * s * d / 255 : 255 - (511 - 2 * s) * (255 - d) / 255;
+    case 11:
+        return d < s ? d : s;
+    default:
+        return d > s ? d : s;
     }
 }
 } // namespace
@@ -112,13 +144,22 @@ uint32_t Composite32(Form form, int type, int32_t opacity, uint32_t d, uint32_t 
     switch (form)
     {
     case Form::Scan:
-    case Form::Flat: base = coverage; break;
+    case Form::Flat:
+        base = coverage;
+        break;
     case Form::Scan8:
-    case Form::Flat8: base = coverage * 257; break;
-    case Form::Flat8Inverse: base = (255 - coverage) * 257; break;
+    case Form::Flat8:
+        base = coverage * 257;
+        break;
+    case Form::Flat8Inverse:
+        base = (255 - coverage) * 257;
+        break;
     case Form::Scan32:
-    case Form::Scan32Flat: base = 0xFFFF - int32_t(M(sourcePixel)) * 257; break;
-    case Form::OverlayFlat: break;
+    case Form::Scan32Flat:
+        base = 0xFFFF - int32_t(M(sourcePixel)) * 257;
+        break;
+    case Form::OverlayFlat:
+        break;
     }
     if (type == 0 && opacity == 0x10000)
     {
@@ -175,19 +216,23 @@ uint32_t Composite32(Form form, int type, int32_t opacity, uint32_t d, uint32_t 
             if (coverage == 255)
                 return d;
             return Mix(d, colour, (255 - coverage) * 257);
-        case Form::OverlayFlat: return colour;
+        case Form::OverlayFlat:
+            return colour;
         }
     }
     int32_t w = form == Form::OverlayFlat ? opacity : ((opacity >> 3) * (base >> 1)) >> 12;
     switch (type)
     {
-    case 0: return Mix(d, s, w);
+    case 0:
+        return Mix(d, s, w);
     case 1:
     {
-        uint32_t hsl = (uint32_t(RGBToHSV(CPixel(s))) & 0xFFFF0000) | (uint32_t(RGBToHSV(CPixel(d))) & 0xFFFF);
+        uint32_t hsl =
+            (uint32_t(RGBToHSV(CPixel(s))) & 0xFFFF0000) | (uint32_t(RGBToHSV(CPixel(d))) & 0xFFFF);
         return Mix(d, hsv2rgb(CPixel(hsl)), w);
     }
-    case 2: return Mix(d, ~d, w);
+    case 2:
+        return Mix(d, ~d, w);
     case 3:
     {
         int ld = 30 * R(d) + 59 * G(d) + 11 * B(d), ls = 30 * R(s) + 59 * G(s) + 11 * B(s);
@@ -195,7 +240,8 @@ uint32_t Composite32(Form form, int type, int32_t opacity, uint32_t d, uint32_t 
     }
     case 4:
     {
-        uint32_t hsl = (uint32_t(RGBToHSV(CPixel(d))) & 0x00FFFFFF) | (((uint32_t(RGBToHSV(CPixel(s))) >> 8) & 255) << 24);
+        uint32_t hsl = (uint32_t(RGBToHSV(CPixel(d))) & 0x00FFFFFF) |
+                       (((uint32_t(RGBToHSV(CPixel(s))) >> 8) & 255) << 24);
         return Mix(d, hsv2rgb(CPixel(hsl)), w);
     }
     case 13:
@@ -215,7 +261,8 @@ uint32_t Composite32(Form form, int type, int32_t opacity, uint32_t d, uint32_t 
             return d;
         return Mix(d, HsbToRgb((RgbToHsb(d) & 0xFF00FFFF) | (hs & 0x00FF0000)), w);
     }
-    case 16: return Mix(d, HsbToRgb((RgbToHsb(s) & 0xFFFF0000) | (RgbToHsb(d) & 0xFFFF)), w);
+    case 16:
+        return Mix(d, HsbToRgb((RgbToHsb(s) & 0xFFFF0000) | (RgbToHsb(d) & 0xFFFF)), w);
     case 17:
         return Mix(d, HsbToRgb((RgbToHsb(d) & 0xFFFF00FF) | (uint32_t(Max3(R(s), G(s), B(s))) << 8)), w);
     default:
@@ -231,10 +278,22 @@ uint32_t Composite32(Form form, int type, int32_t opacity, uint32_t d, uint32_t 
 
 namespace
 {
-int R5(uint16_t p) { return (p >> 10) & 31; }
-int G5(uint16_t p) { return (p >> 5) & 31; }
-int B5(uint16_t p) { return p & 31; }
-uint16_t Make16(int flag, int r, int g, int b) { return uint16_t((flag ? 0x8000 : 0) | r << 10 | g << 5 | b); }
+int R5(uint16_t p)
+{
+    return (p >> 10) & 31;
+}
+int G5(uint16_t p)
+{
+    return (p >> 5) & 31;
+}
+int B5(uint16_t p)
+{
+    return p & 31;
+}
+uint16_t Make16(int flag, int r, int g, int b)
+{
+    return uint16_t((flag ? 0x8000 : 0) | r << 10 | g << 5 | b);
+}
 } // namespace
 
 uint16_t Mix16(uint16_t a, uint16_t b, int32_t t)
@@ -244,7 +303,8 @@ uint16_t Mix16(uint16_t a, uint16_t b, int32_t t)
     if (t <= 0)
         return a;
     int w = t / 2;
-    auto ch = [&](int ca, int cb) {
+    auto ch = [&](int ca, int cb)
+    {
         int v = ca + FloorShift((long long)(cb - ca) * w + 0x4000, 15);
         return v < 0 ? 0 : v;
     };
@@ -264,11 +324,18 @@ uint16_t Composite16(Form16 form, int type, int32_t opacity, uint16_t d, uint16_
     switch (form)
     {
     case Form16::Scan:
-    case Form16::Flat: w = ((opacity >> 3) * (coverage >> 1)) >> 12; break;
+    case Form16::Flat:
+        w = ((opacity >> 3) * (coverage >> 1)) >> 12;
+        break;
     case Form16::Scan8:
-    case Form16::Flat8: w = ((opacity >> 3) * ((coverage * 257) >> 1)) >> 12; break;
-    case Form16::Flat8Inverse: w = ((opacity >> 3) * (((255 - coverage) * 257) >> 1)) >> 12; break;
-    default: w = opacity;
+    case Form16::Flat8:
+        w = ((opacity >> 3) * ((coverage * 257) >> 1)) >> 12;
+        break;
+    case Form16::Flat8Inverse:
+        w = ((opacity >> 3) * (((255 - coverage) * 257) >> 1)) >> 12;
+        break;
+    default:
+        w = opacity;
     }
     if (type == 0 && opacity == 0x10000)
     {
@@ -287,7 +354,8 @@ uint16_t Composite16(Form16 form, int type, int32_t opacity, uint16_t d, uint16_
                 return d;
             return Mix16(d, s, coverage * 257);
         case Form16::Alpha:
-        case Form16::FlatOnSource: return s;
+        case Form16::FlatOnSource:
+            return s;
         case Form16::Flat:
             if (coverage <= 0)
                 return d;
@@ -314,7 +382,8 @@ uint16_t Composite16(Form16 form, int type, int32_t opacity, uint16_t d, uint16_
             if (coverage == 255)
                 return d;
             return Mix16(d, colour, (255 - coverage) * 257);
-        case Form16::OverlayFlat: return colour;
+        case Form16::OverlayFlat:
+            return colour;
         }
     }
     if (type == 0)

@@ -25,7 +25,8 @@ uint32_t HsbToRgb(uint32_t p);
 // One destination pixel d after compositing with source pixel s (the source
 // run's pixel, or the colour for the colour-only forms), colour c for the
 // forms that read both, and raw coverage (int, byte or unused).
-uint32_t Composite32(Form form, int type, int32_t opacity, uint32_t d, uint32_t s, uint32_t colour, int32_t coverage);
+uint32_t Composite32(Form form, int type, int32_t opacity, uint32_t d, uint32_t s, uint32_t colour,
+                     int32_t coverage);
 
 enum class Form16
 {

@@ -25,7 +25,8 @@ struct Inputs
 Inputs MakeInputs(uint32_t seed)
 {
     std::mt19937 g(seed);
-    auto byte = [&] {
+    auto byte = [&]
+    {
         uint32_t r = g() % 8;
         return r == 0 ? 0u : r == 1 ? 255u : g() & 255;
     };
@@ -35,8 +36,10 @@ Inputs MakeInputs(uint32_t seed)
         in.destination.push_back(MakePixel(byte(), byte(), byte(), byte()));
         in.source.push_back(MakePixel(byte(), byte(), byte(), byte()));
         uint32_t r = g() % 6;
-        in.coverage.push_back(r == 0 ? 0x10000 : r == 1 ? 0 : r == 2 ? int32_t(g() % 0x2000) - 0x1000 + 0x10000
-                                                                     : int32_t(g() % 0x10000));
+        in.coverage.push_back(r == 0   ? 0x10000
+                              : r == 1 ? 0
+                              : r == 2 ? int32_t(g() % 0x2000) - 0x1000 + 0x10000
+                                       : int32_t(g() % 0x10000));
         in.coverage8.push_back(uint8_t(byte()));
     }
     return in;
@@ -48,28 +51,48 @@ void Run32(Form form, int16_t type, int32_t opacity, Inputs& in, CPixel colour)
     const CPixel* s = in.source.data();
     switch (form)
     {
-    case Form::Scan: composite_scan(type, opacity, d, s, in.coverage.data(), kRun); break;
-    case Form::Scan8: composite_scan8(type, opacity, d, s, in.coverage8.data(), kRun); break;
-    case Form::Scan32: composite_scan32(type, opacity, d, s, kRun); break;
-    case Form::Scan32Flat: composite_scan32_flat_color(type, opacity, d, s, kRun, colour); break;
-    case Form::Flat: composite_flat_color(type, opacity, d, colour, in.coverage.data(), kRun); break;
-    case Form::Flat8: composite_flat_color8(type, opacity, d, colour, in.coverage8.data(), kRun); break;
-    case Form::Flat8Inverse: composite_flat_color8_inverse(type, opacity, d, colour, in.coverage8.data(), kRun); break;
-    case Form::OverlayFlat: composite_overlay_flat_color(type, opacity, d, colour, kRun); break;
+    case Form::Scan:
+        composite_scan(type, opacity, d, s, in.coverage.data(), kRun);
+        break;
+    case Form::Scan8:
+        composite_scan8(type, opacity, d, s, in.coverage8.data(), kRun);
+        break;
+    case Form::Scan32:
+        composite_scan32(type, opacity, d, s, kRun);
+        break;
+    case Form::Scan32Flat:
+        composite_scan32_flat_color(type, opacity, d, s, kRun, colour);
+        break;
+    case Form::Flat:
+        composite_flat_color(type, opacity, d, colour, in.coverage.data(), kRun);
+        break;
+    case Form::Flat8:
+        composite_flat_color8(type, opacity, d, colour, in.coverage8.data(), kRun);
+        break;
+    case Form::Flat8Inverse:
+        composite_flat_color8_inverse(type, opacity, d, colour, in.coverage8.data(), kRun);
+        break;
+    case Form::OverlayFlat:
+        composite_overlay_flat_color(type, opacity, d, colour, kRun);
+        break;
     }
 }
 
-bool UsesIntCoverage(Form f) { return f == Form::Scan || f == Form::Flat; }
+bool UsesIntCoverage(Form f)
+{
+    return f == Form::Scan || f == Form::Flat;
+}
 } // namespace
 
 // Every form, every type but dissolve, several opacities: the scans agree
 // with the per-pixel statement of the rules.
 TEST(CompositeScansTest, ScansMatchReference)
 {
-    const Form forms[] = {Form::Scan, Form::Scan8, Form::Scan32, Form::Scan32Flat,
+    const Form forms[] = {Form::Scan, Form::Scan8, Form::Scan32,       Form::Scan32Flat,
                           Form::Flat, Form::Flat8, Form::Flat8Inverse, Form::OverlayFlat};
     const int32_t opacities[] = {0x10000, 0xFFFF, 0x8000, 0x1234, 1, 0};
-    const CPixel colours[] = {MakePixel(0x40, 0xC0, 0x30, 0x80), MakePixel(0, 0, 0, 0), MakePixel(0, 128, 128, 128)};
+    const CPixel colours[] = {MakePixel(0x40, 0xC0, 0x30, 0x80), MakePixel(0, 0, 0, 0),
+                              MakePixel(0, 128, 128, 128)};
     uint32_t seed = 1;
     for (Form form : forms)
         for (int16_t type = 0; type <= 18; ++type)
@@ -88,10 +111,10 @@ TEST(CompositeScansTest, ScansMatchReference)
                         uint32_t expected = reference::Composite32(form, type, opacity, before.destination[i],
                                                                    before.source[i], colour, coverage);
                         ASSERT_EQ(uint32_t(in.destination[i]), expected)
-                            << "form " << int(form) << " type " << type << " opacity " << opacity << " colour "
-                            << std::hex << uint32_t(colour) << " pixel " << std::dec << i << " d " << std::hex
-                            << uint32_t(before.destination[i]) << " s " << uint32_t(before.source[i]) << " cov "
-                            << coverage;
+                            << "form " << int(form) << " type " << type << " opacity " << opacity
+                            << " colour " << std::hex << uint32_t(colour) << " pixel " << std::dec << i
+                            << " d " << std::hex << uint32_t(before.destination[i]) << " s "
+                            << uint32_t(before.source[i]) << " cov " << coverage;
                     }
                 }
         }
@@ -218,7 +241,8 @@ TEST(CompositeScansTest, DissolveFollowsEngineSequence)
     int changed = 0;
     for (int i = 0; i < n; ++i)
     {
-        EXPECT_EQ(uint32_t(d[i]), replaced[i] ? uint32_t(MakePixel(0xAA, 7, 7, 7)) : uint32_t(MakePixel(0, 1, 1, 1)));
+        EXPECT_EQ(uint32_t(d[i]),
+                  replaced[i] ? uint32_t(MakePixel(0xAA, 7, 7, 7)) : uint32_t(MakePixel(0, 1, 1, 1)));
         changed += replaced[i];
     }
     EXPECT_GT(changed, 0);
@@ -238,7 +262,8 @@ TEST(CompositeScansTest, PatternedFlatColour)
     const bool pattern[3] = {true, false, true};
     std::vector<CPixel> d(7, MakePixel(0, 0, 0, 0));
     std::vector<int32_t> coverage(7, 0x10000);
-    composite_flat_color_opacity(0x10000, d.data(), MakePixel(0, 50, 60, 70), coverage.data(), 7, pattern, 3, 1);
+    composite_flat_color_opacity(0x10000, d.data(), MakePixel(0, 50, 60, 70), coverage.data(), 7, pattern, 3,
+                                 1);
     // Entries (1 + i) mod 3: false, true, true, false, true, true, false.
     const bool touched[7] = {false, true, true, false, true, true, false};
     for (int i = 0; i < 7; ++i)
@@ -257,16 +282,26 @@ TEST(CompositeScansTest, FrontToBackMatchesReference)
             CPixel colour = MakePixel(0x11, 0x90, 0x20, 0xF0);
             switch (form)
             {
-            case 0: f2b_composite_scan8(opacity, in.destination.data(), in.source.data(), in.coverage8.data(), kRun); break;
-            case 1: f2b_composite_scan32(opacity, in.destination.data(), in.source.data(), kRun); break;
-            case 2: f2b_composite_flat_color8(opacity, in.destination.data(), colour, in.coverage8.data(), kRun); break;
-            case 3: f2b_composite_flat_color(opacity, in.destination.data(), colour, kRun); break;
+            case 0:
+                f2b_composite_scan8(opacity, in.destination.data(), in.source.data(), in.coverage8.data(),
+                                    kRun);
+                break;
+            case 1:
+                f2b_composite_scan32(opacity, in.destination.data(), in.source.data(), kRun);
+                break;
+            case 2:
+                f2b_composite_flat_color8(opacity, in.destination.data(), colour, in.coverage8.data(), kRun);
+                break;
+            case 3:
+                f2b_composite_flat_color(opacity, in.destination.data(), colour, kRun);
+                break;
             }
             for (int i = 0; i < kRun; ++i)
             {
                 uint32_t s = form == 2 || form == 3 ? uint32_t(colour) : uint32_t(before.source[i]);
-                ASSERT_EQ(uint32_t(in.destination[i]),
-                          reference::FrontToBack(form, opacity, before.destination[i], s, before.coverage8[i]))
+                ASSERT_EQ(
+                    uint32_t(in.destination[i]),
+                    reference::FrontToBack(form, opacity, before.destination[i], s, before.coverage8[i]))
                     << "form " << form << " opacity " << opacity << " pixel " << i;
             }
         }
@@ -305,7 +340,7 @@ TEST(CompositeScansTest, FrontToBackWorkedValues)
 TEST(CompositeScansTest, SixteenBitMatchesReference)
 {
     using reference::Form16;
-    const Form16 forms[] = {Form16::Scan, Form16::Scan8, Form16::Alpha, Form16::FlatOnSource,
+    const Form16 forms[] = {Form16::Scan, Form16::Scan8, Form16::Alpha,        Form16::FlatOnSource,
                             Form16::Flat, Form16::Flat8, Form16::Flat8Inverse, Form16::OverlayFlat};
     const int32_t opacities[] = {0x10000, 0x9000, 0x100, 0};
     const uint16_t colours[] = {0x7FFF, 0, 0x8123, 0x2A5F};
@@ -323,26 +358,46 @@ TEST(CompositeScansTest, SixteenBitMatchesReference)
                         d[i] = uint16_t(g());
                         s[i] = uint16_t(g());
                         uint32_t r = g() % 5;
-                        cov[i] = r == 0 ? 0x10000 : r == 1 ? 0 : r == 2 ? 0x10000 + int32_t(g() % 100) : int32_t(g() % 0x10000);
+                        cov[i] = r == 0   ? 0x10000
+                                 : r == 1 ? 0
+                                 : r == 2 ? 0x10000 + int32_t(g() % 100)
+                                          : int32_t(g() % 0x10000);
                         cov8[i] = uint8_t(r == 0 ? 255 : r == 1 ? 0 : g());
                     }
                     std::vector<uint16_t> out = d;
                     switch (form)
                     {
-                    case Form16::Scan: composite_scan16(type, opacity, out.data(), s.data(), cov.data(), kRun); break;
-                    case Form16::Scan8: composite_scan8_16(type, opacity, out.data(), s.data(), cov8.data(), kRun); break;
-                    case Form16::Alpha: composite_scan16_alpha(type, opacity, out.data(), s.data(), kRun); break;
-                    case Form16::FlatOnSource: composite_scan16_flat_color(type, opacity, out.data(), s.data(), kRun, colour); break;
-                    case Form16::Flat: composite_flat_color16(type, opacity, out.data(), colour, cov.data(), kRun); break;
-                    case Form16::Flat8: composite_flat_color8_16(type, opacity, out.data(), colour, cov8.data(), kRun); break;
-                    case Form16::Flat8Inverse: composite_flat_color8_inverse16(type, opacity, out.data(), colour, cov8.data(), kRun); break;
-                    case Form16::OverlayFlat: composite_overlay_flat_color16(type, opacity, out.data(), colour, kRun); break;
+                    case Form16::Scan:
+                        composite_scan16(type, opacity, out.data(), s.data(), cov.data(), kRun);
+                        break;
+                    case Form16::Scan8:
+                        composite_scan8_16(type, opacity, out.data(), s.data(), cov8.data(), kRun);
+                        break;
+                    case Form16::Alpha:
+                        composite_scan16_alpha(type, opacity, out.data(), s.data(), kRun);
+                        break;
+                    case Form16::FlatOnSource:
+                        composite_scan16_flat_color(type, opacity, out.data(), s.data(), kRun, colour);
+                        break;
+                    case Form16::Flat:
+                        composite_flat_color16(type, opacity, out.data(), colour, cov.data(), kRun);
+                        break;
+                    case Form16::Flat8:
+                        composite_flat_color8_16(type, opacity, out.data(), colour, cov8.data(), kRun);
+                        break;
+                    case Form16::Flat8Inverse:
+                        composite_flat_color8_inverse16(type, opacity, out.data(), colour, cov8.data(), kRun);
+                        break;
+                    case Form16::OverlayFlat:
+                        composite_overlay_flat_color16(type, opacity, out.data(), colour, kRun);
+                        break;
                     }
                     bool intCoverage = form == Form16::Scan || form == Form16::Flat;
                     for (int i = 0; i < kRun; ++i)
                         ASSERT_EQ(out[i], reference::Composite16(form, type, opacity, d[i], s[i], colour,
                                                                  intCoverage ? cov[i] : cov8[i]))
-                            << "form " << int(form) << " type " << type << " opacity " << opacity << " pixel " << i;
+                            << "form " << int(form) << " type " << type << " opacity " << opacity << " pixel "
+                            << i;
                 }
 }
 

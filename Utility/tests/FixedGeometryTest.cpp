@@ -25,8 +25,8 @@ TEST(FixedGeometryTest, VectorOperators)
     EXPECT_EQ(CFixedVector2(-1, 1) * 0x8000, CFixedVector2(0, 0)); // truncation towards zero
     EXPECT_EQ(a / 0, a);
     EXPECT_EQ(a / 0x20000, CFixedVector2(0x18000, -0x8000));
-    EXPECT_EQ(a & b, 0x70000);  // 3*2 - (-1)*1
-    EXPECT_EQ(a | b, 0x10000);  // 3*1 + (-1)*2
+    EXPECT_EQ(a & b, 0x70000); // 3*2 - (-1)*1
+    EXPECT_EQ(a | b, 0x10000); // 3*1 + (-1)*2
     EXPECT_EQ(CFixedVector2(0x30000, 0x40000).Length(), 0x50000);
     EXPECT_EQ(CFixedVector2(0x30000, 0x40000).LengthSquared(), 25 * 0x10000);
 

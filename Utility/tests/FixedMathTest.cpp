@@ -24,7 +24,7 @@ TEST(FixedMathTest, QuotientsAndFractions)
     EXPECT_EQ(ZFracDiv(1, 2), 0x20000000);
     EXPECT_EQ(ZFracDiv(1, 0), int32_t(0x80000000));
     EXPECT_EQ(ZFracSqrt(0x10000000), 0x20000000);
-    EXPECT_EQ(ZFracSqrt(0x40000000), 0x40000000); // sqrt(1.0)
+    EXPECT_EQ(ZFracSqrt(0x40000000), 0x40000000);          // sqrt(1.0)
     EXPECT_EQ(ZFracSqrt(int32_t(0xFFFFFFFF)), 0x7FFFFFFF); // saturates instead of overflowing
 }
 
@@ -57,7 +57,7 @@ TEST(FixedMathTest, PowerExponentialLogarithm)
     EXPECT_EQ(FixLog(0x10000), 0);
     EXPECT_EQ(FixExp(720896), 0x7FFFFFFF);
     EXPECT_EQ(FixedPower(20, 0x30000), 0);
-    EXPECT_EQ(FixedPower(0x20000, 0x30000), 0x80000); // 2^3
+    EXPECT_EQ(FixedPower(0x20000, 0x30000), 0x80000);     // 2^3
     EXPECT_EQ(FixedPower(0x20000, 0x100000), 0x7FFFFFFF); // 65536 saturates
     EXPECT_NEAR(FixLog(0x28000) / 65536.0, std::log(2.5), 1.0 / 65536);
 }

@@ -8,7 +8,10 @@
 
 namespace
 {
-CRect Area(int left, int top, int right, int bottom) { return CRect(top, left, bottom, right); }
+CRect Area(int left, int top, int right, int bottom)
+{
+    return CRect(top, left, bottom, right);
+}
 } // namespace
 
 TEST(Mask8Test, BoundedReads)

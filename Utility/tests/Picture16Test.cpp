@@ -6,8 +6,14 @@
 
 namespace
 {
-CRect Area(int left, int top, int right, int bottom) { return CRect(top, left, bottom, right); }
-Pixel16 P16(int covered, int r, int g, int b) { return Pixel16((covered << 15) | (r << 10) | (g << 5) | b); }
+CRect Area(int left, int top, int right, int bottom)
+{
+    return CRect(top, left, bottom, right);
+}
+Pixel16 P16(int covered, int r, int g, int b)
+{
+    return Pixel16((covered << 15) | (r << 10) | (g << 5) | b);
+}
 } // namespace
 
 TEST(Picture16Test, ConstructionAndViews)
@@ -66,7 +72,7 @@ TEST(Picture16Test, CollapseCoverageBit)
     EXPECT_EQ(d.GetPixelDirect(1, 0), P16(0, 31, 20, 10));
     // Onto a covered pixel: d + (((s - d) t 257 + 0x8000) >> 16), bit kept.
     EXPECT_EQ(d.GetPixelDirect(2, 0), P16(1, (31 * 128 * 257 + 0x8000) >> 16, (20 * 128 * 257 + 0x8000) >> 16,
-                                         (10 * 128 * 257 + 0x8000) >> 16));
+                                          (10 * 128 * 257 + 0x8000) >> 16));
 }
 
 TEST(Picture16Test, SamplingAndBlurs)
@@ -94,5 +100,5 @@ TEST(Picture16Test, SamplingAndBlurs)
     p.Fill(P16(0, 0, 0, 0));
     p.OverlayGradation(P16(0, 31, 31, 31), 2, 0.0, 1.0, 0);
     EXPECT_EQ(p.GetPixelDirect(0, 3), P16(0, 31, 31, 31)); // level 1, parameter 1
-    EXPECT_EQ(p.GetPixelDirect(0, 0), P16(0, 1, 1, 1));   // (256 x 31) >> 12
+    EXPECT_EQ(p.GetPixelDirect(0, 0), P16(0, 1, 1, 1));    // (256 x 31) >> 12
 }

@@ -9,7 +9,10 @@
 
 namespace
 {
-CRect Frame(int width, int height) { return CRect(0, 0, height, width); }
+CRect Frame(int width, int height)
+{
+    return CRect(0, 0, height, width);
+}
 
 void Randomize(CPicture& p, uint32_t seed)
 {
@@ -39,7 +42,8 @@ std::vector<uint32_t> ReferencePass(const std::vector<uint32_t>& in, int w, int 
             for (int shift = 0; shift < 32; shift += 8)
             {
                 int missing = shift == 24 ? 255 : 0;
-                auto at = [&](int xx, int yy) {
+                auto at = [&](int xx, int yy)
+                {
                     if (xx < 0 || yy < 0 || xx >= w || yy >= h)
                         return missing;
                     return int((in[size_t(yy * w + xx)] >> shift) & 255);
@@ -98,7 +102,8 @@ TEST(PictureFiltersTest, Gradations)
     p.OverlayGradation(MakePixel(0, 255, 255, 255), 2, 0.0, 1.0, 0);
     const uint32_t down[4] = {(256 * 255) >> 12, (1024 * 255) >> 12, (2304 * 255) >> 12, 255};
     for (int y = 0; y < 4; ++y)
-        EXPECT_EQ(uint32_t(p.GetPixelDirect(1, int16_t(y))), uint32_t(MakePixel(0x42, down[y], down[y], down[y])))
+        EXPECT_EQ(uint32_t(p.GetPixelDirect(1, int16_t(y))),
+                  uint32_t(MakePixel(0x42, down[y], down[y], down[y])))
             << y;
     // Direction 0 gives the same rows in reverse order.
     p.Fill(MakePixel(0x42, 0, 0, 0));

@@ -10,7 +10,10 @@
 
 namespace
 {
-CRect Area(int left, int top, int right, int bottom) { return CRect(top, left, bottom, right); }
+CRect Area(int left, int top, int right, int bottom)
+{
+    return CRect(top, left, bottom, right);
+}
 
 // Pixel (x, y) gets a value that names it.
 void Number(CPicture& p)
@@ -35,7 +38,10 @@ TZkPixelBucket BottomUp(std::vector<uint32_t>& memory, int width, int height)
     return b;
 }
 
-Ptr NoMemory(Size) { return nullptr; }
+Ptr NoMemory(Size)
+{
+    return nullptr;
+}
 } // namespace
 
 TEST(PictureTest, Construction)
@@ -112,14 +118,16 @@ TEST(PictureTest, BlursWithoutRoomForTheirWorkLeaveThePixelsAlone)
     for (int y = 0; y < m.height; ++y)
         for (int x = 0; x < m.width; ++x)
             m.Row(y)[x] = uint8_t(x * 16 + y);
-    auto pixels = [&] {
+    auto pixels = [&]
+    {
         std::vector<uint32_t> v;
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x)
                 v.push_back(p.Row(y)[x]);
         return v;
     };
-    auto coverage = [&] {
+    auto coverage = [&]
+    {
         std::vector<uint8_t> v;
         for (int y = 0; y < m.height; ++y)
             v.insert(v.end(), m.Row(y), m.Row(y) + m.width);
@@ -279,7 +287,8 @@ TEST(PictureTest, CompositeRowByRow)
     CPicture source(&r);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 7; ++x)
-            source.Row(y)[x] = MakePixel(uint32_t(x * 40), uint32_t(200 - y * 30), uint32_t(x * 30), uint32_t(y * 60));
+            source.Row(y)[x] =
+                MakePixel(uint32_t(x * 40), uint32_t(200 - y * 30), uint32_t(x * 30), uint32_t(y * 60));
     std::vector<uint32_t> memory(7 * 4);
     TZkPixelBucket b = BottomUp(memory, 7, 4);
     CPicture destination(&b);

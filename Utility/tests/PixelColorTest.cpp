@@ -26,8 +26,7 @@ TEST(PixelColorTest, RGBToHSVKnownColours)
         {MakePixel(0, 0, 0, 255), 0, 255, 128},   // blue
         {MakePixel(0, 0, 255, 0), 171, 255, 128}, // green
         {MakePixel(0, 128, 128, 128), 0, 0, 128}, // grey
-        {MakePixel(0, 0, 0, 0), 0, 0, 0},
-        {MakePixel(0, 255, 255, 255), 0, 0, 255},
+        {MakePixel(0, 0, 0, 0), 0, 0, 0},         {MakePixel(0, 255, 255, 255), 0, 0, 255},
     };
     for (const Case& c : cases)
     {
@@ -43,8 +42,9 @@ TEST(PixelColorTest, RGBToHSVKnownColours)
 
 TEST(PixelColorTest, HSLRoundTripStaysClose)
 {
-    const CPixel colours[] = {MakePixel(0, 255, 0, 0), MakePixel(0, 0, 255, 0), MakePixel(0, 0, 0, 255),
-                              MakePixel(0, 200, 100, 50), MakePixel(0, 12, 240, 130), MakePixel(0, 90, 90, 91)};
+    const CPixel colours[] = {MakePixel(0, 255, 0, 0),    MakePixel(0, 0, 255, 0),
+                              MakePixel(0, 0, 0, 255),    MakePixel(0, 200, 100, 50),
+                              MakePixel(0, 12, 240, 130), MakePixel(0, 90, 90, 91)};
     for (CPixel c : colours)
     {
         CPixel back = hsv2rgb(RGBToHSV(c));

@@ -73,7 +73,8 @@ TEST(Queue, InsertRemoveAndInvert)
 
 TEST(Queue, HandleQueues)
 {
-    auto make = [] {
+    auto make = []
+    {
         Handle h = NewHandleClear(sizeof(h_queue));
         return reinterpret_cast<h_queue**>(h);
     };
@@ -220,7 +221,8 @@ TEST(Queue, MergesortIsStableForEveryLength)
             EXPECT_LE(result[i - 1].first, result[i].first) << "length " << length;
             if (result[i - 1].first == result[i].first)
             {
-                EXPECT_LT(result[i - 1].second, result[i].second) << "ties keep their order, length " << length;
+                EXPECT_LT(result[i - 1].second, result[i].second)
+                    << "ties keep their order, length " << length;
             }
         }
     }

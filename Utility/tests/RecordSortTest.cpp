@@ -122,9 +122,8 @@ TEST(RecordSortTest, LongArraysAndLargeRecords)
         big[i].key = int32_t((i * 37) % 50);
         std::memset(big[i].payload, big[i].key, sizeof big[i].payload);
     }
-    auto bigGreater = [](const void* a, const void* b) {
-        return static_cast<const Big*>(a)->key > static_cast<const Big*>(b)->key;
-    };
+    auto bigGreater = [](const void* a, const void* b)
+    { return static_cast<const Big*>(a)->key > static_cast<const Big*>(b)->key; };
     ASSERT_TRUE(quicksort(big.data(), uint32_t(big.size()), int16_t(sizeof(Big)), bigGreater));
     for (size_t i = 0; i < big.size(); ++i)
     {

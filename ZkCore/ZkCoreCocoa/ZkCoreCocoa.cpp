@@ -12,7 +12,8 @@ namespace
 // inside would name another, shorter path).
 bool PathOf(CFStringRef text, std::string& path)
 {
-    if (!text) return false;
+    if (!text)
+        return false;
     CFIndex length = CFStringGetLength(text);
     CFIndex size = 0;
     if (CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, 0, false, nullptr, 0, &size) !=

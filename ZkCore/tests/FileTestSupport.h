@@ -17,7 +17,8 @@ public:
     }
     ~FileObject()
     {
-        if (mFile) mFile->Release();
+        if (mFile)
+            mFile->Release();
     }
     FileObject(const FileObject&) = delete;
     FileObject& operator=(const FileObject&) = delete;

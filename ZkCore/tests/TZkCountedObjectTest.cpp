@@ -11,15 +11,13 @@
 
 namespace
 {
-template <class Base>
-struct Probe : Base
+template <class Base> struct Probe : Base
 {
     static inline int destroyed = 0;
     ~Probe() override { ++destroyed; }
 };
 
-template <class Base>
-class CountedObjects : public ::testing::Test
+template <class Base> class CountedObjects : public ::testing::Test
 {
 protected:
     void SetUp() override { Probe<Base>::destroyed = 0; }
@@ -58,7 +56,7 @@ TYPED_TEST(CountedObjects, CreateReleasesWhatTheSlotHeld)
     EXPECT_EQ(TypeParam::Create(&slot), kZkNoErr);
     EXPECT_EQ(Probe<TypeParam>::destroyed, 1);
     ASSERT_NE(slot, nullptr);
-    EXPECT_EQ(slot->AddRef(), 2);                   // the new object starts at 1
+    EXPECT_EQ(slot->AddRef(), 2); // the new object starts at 1
     slot->Release();
     slot->Release();
     EXPECT_EQ(TypeParam::Create(nullptr), kZkErrBadParameter);
@@ -70,7 +68,7 @@ TYPED_TEST(CountedObjects, CountedPointerAssignment)
     auto* b = new Probe<TypeParam>;
     {
         TZkCountedPtr<TypeParam> pointer(a); // a: 2
-        pointer = a;                          // the same object: no change
+        pointer = a;                         // the same object: no change
         EXPECT_EQ(a->AddRef(), 3);
         a->Release();
         TypeParam* slot = a;
@@ -113,13 +111,15 @@ TEST(TZkSMPCountedObject, CountsReferencesTakenOnManyThreads)
     Probe<TZkSMPCountedObject>::destroyed = 0;
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
-        threads.emplace_back([object] {
-            for (int i = 0; i < 20000; ++i)
+        threads.emplace_back(
+            [object]
             {
-                object->AddRef();
-                object->Release();
-            }
-        });
+                for (int i = 0; i < 20000; ++i)
+                {
+                    object->AddRef();
+                    object->Release();
+                }
+            });
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(Probe<TZkSMPCountedObject>::destroyed, 0);

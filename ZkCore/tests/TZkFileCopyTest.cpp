@@ -86,7 +86,8 @@ TEST(TZkFileCopy, ALongerDestinationLosesItsOldTail)
 TEST(TZkFileCopy, ACopyKeepsTypeAndCreator)
 {
     TestFolder folder;
-    if (!SupportsUserAttributes(folder.Path())) GTEST_SKIP() << "no user attributes on this file system";
+    if (!SupportsUserAttributes(folder.Path()))
+        GTEST_SKIP() << "no user attributes on this file system";
     std::string path = folder.Write("typed", "x");
     ASSERT_EQ(setxattr(path.c_str(), "user.mac.type", "RIFF", 4, 0), 0);
     ASSERT_EQ(setxattr(path.c_str(), "user.mac.creator", "JNPC", 4, 0), 0);
@@ -160,7 +161,8 @@ TEST(TZkFileCopy, AnEntryThatCannotBeReadIsReportedNotSkippedSilently)
 
 TEST(TZkFileCopy, AnUnreadableFolderIsAFailure)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not hold for root";
     TestFolder folder;
     folder.Write("src/locked/inside", "x");
     ASSERT_EQ(chmod((folder / "src/locked").c_str(), 0), 0);

@@ -36,7 +36,8 @@ TEST(TZkFileNames, LastComponentsAndFolders)
         SCOPED_TRACE(c.path);
         FileObject file;
         std::string path = c.path == "/" ? c.path : kMissing + c.path;
-        if (c.path.empty() || c.path[0] != '/') path = c.path;
+        if (c.path.empty() || c.path[0] != '/')
+            path = c.path;
         file->SetWithPathName(TZkStringUTF8(path), c.folder);
         TZkStringUTF8 out;
         file->GetFileName(out);
@@ -47,7 +48,8 @@ TEST(TZkFileNames, LastComponentsAndFolders)
         EXPECT_EQ(Text(out), c.extension);
         file->GetPathName(out);
         std::string expectedPath = c.pathName;
-        if (!expectedPath.empty() && c.path != "/") expectedPath = kMissing + expectedPath;
+        if (!expectedPath.empty() && c.path != "/")
+            expectedPath = kMissing + expectedPath;
         EXPECT_EQ(Text(out), expectedPath);
     }
 }

@@ -27,9 +27,11 @@ int OpenDescriptors()
 {
     int count = 0;
     DIR* folder = opendir("/proc/self/fd");
-    if (!folder) return -1;
+    if (!folder)
+        return -1;
     while (struct dirent* entry = readdir(folder))
-        if (entry->d_name[0] != '.') ++count;
+        if (entry->d_name[0] != '.')
+            ++count;
     closedir(folder);
     return count;
 }
@@ -259,7 +261,8 @@ TEST(TZkFile, PlatformTypesLiveInAttributes)
     EXPECT_EQ(info.type, 0u); // an existing file's own codes replace the defaults
     EXPECT_EQ(info.creator, 0u);
 
-    if (!SupportsUserAttributes(folder.Path())) GTEST_SKIP() << "no user attributes on this file system";
+    if (!SupportsUserAttributes(folder.Path()))
+        GTEST_SKIP() << "no user attributes on this file system";
     ASSERT_EQ(plain->SetPlatformFileType(FOUR_CHAR_CODE("RIFF")), kZkNoErr);
     EXPECT_EQ(plain->GetPlatformFileType(code), kZkNoErr);
     EXPECT_EQ(code, FOUR_CHAR_CODE("RIFF"));

@@ -110,8 +110,8 @@ TEST_F(FontListTest, NameSearch)
         const char* name;
         int result;
     } cases[] = {
-        {"Alpha", 1},  {"_Alpha", 1}, {"aLPHA", 1},     {"__Alpha", -1},
-        {"Gamma", 4},  {"Beta", -1},  {"Alpha Bold", -1}, {"", -1},
+        {"Alpha", 1}, {"_Alpha", 1}, {"aLPHA", 1},       {"__Alpha", -1},
+        {"Gamma", 4}, {"Beta", -1},  {"Alpha Bold", -1}, {"", -1},
     };
     for (const auto& c : cases)
     {

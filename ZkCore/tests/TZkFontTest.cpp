@@ -345,7 +345,8 @@ TEST(TZkFont, QuadraticOutlineIsLeftOpenYUp)
     // 'I' is one rectangle: three lines, the fourth left to the consumer.
     Outline outline;
     TZkCharacterMetrics metrics{};
-    ASSERT_EQ(font->BuildOutline(Begin, LineTo, CurveTo, BezierTo, EndPath, 'I', metrics, &outline), kZkNoErr);
+    ASSERT_EQ(font->BuildOutline(Begin, LineTo, CurveTo, BezierTo, EndPath, 'I', metrics, &outline),
+              kZkNoErr);
     ASSERT_EQ(outline.Contours(), 1);
     EXPECT_FALSE(outline.calls[0].cubic);
     EXPECT_EQ(outline.Count('l'), 3);
@@ -432,7 +433,8 @@ TEST(TZkFont, SpaceHasMetricsButNoContours)
         ASSERT_TRUE(face.Get());
         Outline outline;
         TZkCharacterMetrics metrics{};
-        ASSERT_EQ(face->BuildOutline(Begin, LineTo, CurveTo, BezierTo, EndPath, ' ', metrics, &outline), kZkNoErr);
+        ASSERT_EQ(face->BuildOutline(Begin, LineTo, CurveTo, BezierTo, EndPath, ' ', metrics, &outline),
+                  kZkNoErr);
         EXPECT_TRUE(outline.calls.empty());
         EXPECT_GT(metrics.advanceX, 10.0f) << name; // at 72 points
     }
@@ -474,7 +476,8 @@ TEST(TZkFont, SameFamilyNumberReusesTheCurveKind)
     ASSERT_FALSE(b.calls.empty());
     EXPECT_FALSE(b.calls[0].cubic);
     // The bold stem is wider.
-    auto width = [](const Outline& o) {
+    auto width = [](const Outline& o)
+    {
         float lo = 1e9f, hi = -1e9f;
         for (const auto& call : o.calls)
             for (const TOutlinePoint& p : call.points)

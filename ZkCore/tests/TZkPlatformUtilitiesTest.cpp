@@ -252,11 +252,13 @@ TEST(TMAC_ZkPlatformPopup, LaysOutAndSelectsThroughItsMenu)
         Point shownAt{0, 0};
         short marked = 0;
         int pick = 3;
-        Platform::SetPopUpMenuDriver([&](MenuRef, Point where, short item) {
-            shownAt = where;
-            marked = item;
-            return pick;
-        });
+        Platform::SetPopUpMenuDriver(
+            [&](MenuRef, Point where, short item)
+            {
+                shownAt = where;
+                marked = item;
+                return pick;
+            });
         EXPECT_EQ(popup.PopupSelect(), 2); // a new item: its 0-based number
         EXPECT_EQ(popup.GetCurrentItem(), 2);
         EXPECT_EQ(shownAt.h, 214);

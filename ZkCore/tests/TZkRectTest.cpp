@@ -8,8 +8,8 @@ namespace
 {
     if (r == TZkRect(l, t, rr, b))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom
-                                         << ")";
+    return ::testing::AssertionFailure()
+           << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
 }
 } // namespace
 

@@ -45,9 +45,9 @@ TEST(TZkString, FixedCapacitiesCutTheText)
 
     TZkString15 part(s31, 2, 3);
     EXPECT_EQ(Text(part), "cde");
-    EXPECT_EQ(Text(TZkString15(s31, 17, 0)), "rst");     // a count of 0: to the end
-    EXPECT_EQ(Text(TZkString15(s31, 18, 99)), "st");     // reaching past the end
-    EXPECT_EQ(Text(TZkString15(s31, 20, 1)), "");        // start outside
+    EXPECT_EQ(Text(TZkString15(s31, 17, 0)), "rst"); // a count of 0: to the end
+    EXPECT_EQ(Text(TZkString15(s31, 18, 99)), "st"); // reaching past the end
+    EXPECT_EQ(Text(TZkString15(s31, 20, 1)), "");    // start outside
     EXPECT_EQ(Text(TZkString15(s31, -1, 1)), "");
     EXPECT_EQ(Text(TZkString15("abc\0def", 7)), std::string("abc\0def", 7));
     EXPECT_STREQ(kNullString.GetString(), "");
@@ -139,7 +139,7 @@ TEST(TZkString, ErasingAndCutting)
         bool erased;
         const char* after;
     } cases[] = {
-        {1, 2, true, "adef"}, {4, 100, true, "abcd"}, {0, 6, true, ""},  {-1, 2, false, "abcdef"},
+        {1, 2, true, "adef"},    {4, 100, true, "abcd"},   {0, 6, true, ""},        {-1, 2, false, "abcdef"},
         {2, 0, false, "abcdef"}, {2, -3, false, "abcdef"}, {6, 1, false, "abcdef"}, {99, 1, false, "abcdef"},
     };
     for (const auto& c : cases)
@@ -189,14 +189,19 @@ TEST(TZkString, NumbersAndCodes)
     EXPECT_EQ(Text(s), "BA");
 
     const std::pair<const char*, int32_t> integers[] = {
-        {"1,234,567", 1234567}, {" -42abc", -42}, {"", 0},
-        {"abc", 0},             {"+7", 7},        {"99999999999", 2147483647},
+        {"1,234,567", 1234567},
+        {" -42abc", -42},
+        {"", 0},
+        {"abc", 0},
+        {"+7", 7},
+        {"99999999999", 2147483647},
         {"-99999999999", -2147483647 - 1},
     };
     for (const auto& [text, value] : integers)
         EXPECT_EQ(TZkString31(text).ToInt32(), value) << text;
 
-    const std::pair<const char*, bool> numeric[] = {{"", true}, {"-1.5", true}, {"+12", true}, {"1e5", false}, {"1,5", false}};
+    const std::pair<const char*, bool> numeric[] = {
+        {"", true}, {"-1.5", true}, {"+12", true}, {"1e5", false}, {"1,5", false}};
     for (const auto& [text, value] : numeric)
         EXPECT_EQ(TZkString31(text).IsNumericString(), value) << text;
 }
@@ -208,8 +213,10 @@ TEST(TZkString, ReadingAndWritingRealsWithTheSystemDecimalPoint)
         const char* text;
         float value;
     } reads[] = {
-        {"1,234.5", 1234.5f}, {"-0.25", -0.25f}, {"+3", 3.0f}, {"-", 0.0f}, {"", 0.0f},
-        {"2.1234567891", 2.123456789f}, {"12abc", 12.0f}, {"4294967296", 4294967296.0f},
+        {"1,234.5", 1234.5f}, {"-0.25", -0.25f},
+        {"+3", 3.0f},         {"-", 0.0f},
+        {"", 0.0f},           {"2.1234567891", 2.123456789f},
+        {"12abc", 12.0f},     {"4294967296", 4294967296.0f},
     };
     for (const auto& c : reads)
         EXPECT_FLOAT_EQ(TZkString31(c.text).ToReal32(), c.value) << c.text;
@@ -220,7 +227,7 @@ TEST(TZkString, ReadingAndWritingRealsWithTheSystemDecimalPoint)
         int32_t decimals;
         const char* text;
     } writes[] = {
-        {1.25f, 1, "1.3"}, {0.05f, 2, "0.05"}, {-0.001f, 2, "0.00"}, {-0.3f, 0, "-0"},
+        {1.25f, 1, "1.3"},  {0.05f, 2, "0.05"},   {-0.001f, 2, "0.00"}, {-0.3f, 0, "-0"},
         {-1.5f, 1, "-1.5"}, {12.0f, 3, "12.000"}, {7.4f, 0, "7"},
     };
     for (const auto& c : writes)
@@ -343,14 +350,18 @@ TEST(TZkString, CaseAndComparison)
     TZkString31 s("hELLO wORLD");
     s.Capitalize();
     EXPECT_EQ(Text(s), "Hello world");
-    TZkString31 accented("\xC3\x89" "cole");
+    TZkString31 accented("\xC3\x89"
+                         "cole");
     accented.ToLower();
-    EXPECT_EQ(Text(accented), "\xC3\xA9" "cole");
+    EXPECT_EQ(Text(accented), "\xC3\xA9"
+                              "cole");
     accented.ToUpper();
-    EXPECT_EQ(Text(accented), "\xC3\x89" "COLE");
+    EXPECT_EQ(Text(accented), "\xC3\x89"
+                              "COLE");
     // A fixed string keeps what fits of a text that case mapping lengthened,
     // and never half a character.
-    TZkString15 caron("a\xC7\xB0\xC7\xB0\xC7\xB0\xC7\xB0\xC7\xB0\xC7\xB0\xC7\xB0"); // a and 7 j-caron: 15 bytes
+    TZkString15 caron(
+        "a\xC7\xB0\xC7\xB0\xC7\xB0\xC7\xB0\xC7\xB0\xC7\xB0\xC7\xB0"); // a and 7 j-caron: 15 bytes
     caron.ToUpper(); // each j-caron becomes J and a combining caron: 3 bytes
     EXPECT_EQ(Text(caron), "AJ\xCC\x8CJ\xCC\x8CJ\xCC\x8CJ\xCC\x8CJ");
 
@@ -379,10 +390,16 @@ TEST(TZkString, CaseAndComparison)
         EXPECT_EQ(Text(title), "t\xC4\xB1tle");
     }
     // Bytes that are not text still compare and change case.
-    EXPECT_LT(ZkCompareStrings(TZkString15("\xFF" "A"), TZkString15("\xFF" "B")), 0);
-    TZkString15 broken("\xFF" "aB");
+    EXPECT_LT(ZkCompareStrings(TZkString15("\xFF"
+                                           "A"),
+                               TZkString15("\xFF"
+                                           "B")),
+              0);
+    TZkString15 broken("\xFF"
+                       "aB");
     broken.ToUpper();
-    EXPECT_EQ(Text(broken), "\xFF" "AB");
+    EXPECT_EQ(Text(broken), "\xFF"
+                            "AB");
 }
 
 TEST(ZkParameterText, SubstitutesInOnePass)
@@ -435,7 +452,8 @@ TEST(TZkString, HashOfEightBits)
 TEST(TZkString, TranslateAfterRead)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"@x@Mname@rest", "name"}, {"plain@M", "plain@M"}, {"@Mname", "name"}, {"@abc", ""}, {"@x@Mname", "name"},
+        {"@x@Mname@rest", "name"}, {"plain@M", "plain@M"}, {"@Mname", "name"}, {"@abc", ""},
+        {"@x@Mname", "name"},
     };
     for (const auto& [before, after] : cases)
     {
@@ -452,7 +470,8 @@ TEST(TZkAsciiTranslationTable, LoadsAndTranslates)
 {
     // Identity tables, stored by columns, with 'a' -> 'b', 'c' -> escape, 'd' -> dropped.
     std::vector<uint8_t> resource(512);
-    auto put = [&](int table, int entry, uint8_t value) {
+    auto put = [&](int table, int entry, uint8_t value)
+    {
         int i = entry / 16, j = entry % 16;
         resource[size_t(256 * table + i + 16 * j)] = value;
     };

@@ -63,7 +63,8 @@ TEST(TZkStringUTF8, ConstructionTakesEachInputInItsEncoding)
         {"system encoding bytes", TZkStringUTF8(kMixed), kMixedUnits},
         {"std::string", TZkStringUTF8(std::string(kMixed)), kMixedUnits},
         {"invalid bytes are left out", TZkStringUTF8("ab\xFF"), u""},
-        {"wide string, one element per code point", TZkStringUTF8(std::wstring(L"a\u00E9\U0001F3A8")), kMixedUnits},
+        {"wide string, one element per code point", TZkStringUTF8(std::wstring(L"a\u00E9\U0001F3A8")),
+         kMixedUnits},
         {"wide surrogate value is no scalar value", TZkStringUTF8(std::wstring{L'a', wchar_t(0xD800)}), u""},
         {"wide value beyond U+10FFFF", TZkStringUTF8(std::wstring{wchar_t(0x110000)}), u""},
         {"Pascal string stops at its length", TZkStringUTF8(pascal), u"abc"},
@@ -101,11 +102,11 @@ TEST(TZkStringUTF8, OutputConversions)
     {
         const char* what;
         std::u16string units;
-        std::string utf8;      // GetUTF8
-        std::string system;    // conversion to std::string
-        std::wstring wide;     // conversion to std::wstring
-        bool pascalOK;         // ToPPtr
-        bool fileSystemOK;     // ToFileSystemUTF8
+        std::string utf8;   // GetUTF8
+        std::string system; // conversion to std::string
+        std::wstring wide;  // conversion to std::wstring
+        bool pascalOK;      // ToPPtr
+        bool fileSystemOK;  // ToFileSystemUTF8
     } cases[] = {
         {"ascii", u"abc", "abc", "abc", L"abc", true, true},
         {"bmp and a pair", kMixedUnits, kMixed, kMixed, L"a\u00E9\U0001F3A8", true, true},
@@ -156,7 +157,7 @@ TEST(TZkStringUTF8, ToUTF8IsBoundedAndNeverCutsACharacter)
         bool whole;
         std::string kept;
     } cases[] = {
-        {1, false, ""}, {2, false, "a"}, {3, false, "a"}, {4, false, "a\xC3\xA9"},
+        {1, false, ""},          {2, false, "a"},   {3, false, "a"},    {4, false, "a\xC3\xA9"},
         {7, false, "a\xC3\xA9"}, {8, true, kMixed}, {12, true, kMixed},
     };
     for (const auto& c : cases)
@@ -186,7 +187,7 @@ TEST(TZkStringUTF8, GetUTF8KeepsItsBufferWhileTheTextIsUnchanged)
 
 TEST(TZkStringUTF8, ComparisonsAndOrder)
 {
-    TZkStringUTF8 composed = U8("caf\xC3\xA9");   // U+00E9
+    TZkStringUTF8 composed = U8("caf\xC3\xA9");    // U+00E9
     TZkStringUTF8 decomposed = U8("cafe\xCC\x81"); // e + U+0301
     EXPECT_EQ(composed.Length(), 4u);
     EXPECT_EQ(decomposed.Length(), 5u);
@@ -198,10 +199,13 @@ TEST(TZkStringUTF8, ComparisonsAndOrder)
 
     EXPECT_FALSE(TZkStringUTF8("Cafe") == TZkStringUTF8("cafe"));
     EXPECT_TRUE(U8("CAF\xC3\x89").IsEqualNotCaseSensitive(decomposed));
-    EXPECT_TRUE(TZkStringUTF8("Stra\xC3\x9F" "e").IsEqualNotCaseSensitive(TZkStringUTF8("STRASSE")));
+    EXPECT_TRUE(TZkStringUTF8("Stra\xC3\x9F"
+                              "e")
+                    .IsEqualNotCaseSensitive(TZkStringUTF8("STRASSE")));
     EXPECT_FALSE(TZkStringUTF8("a").IsEqualNotCaseSensitive(TZkStringUTF8("b")));
 
-    std::map<TZkStringUTF8, int> ordered{{TZkStringUTF8("b"), 2}, {TZkStringUTF8("a"), 1}, {TZkStringUTF8(kMixed), 3}};
+    std::map<TZkStringUTF8, int> ordered{
+        {TZkStringUTF8("b"), 2}, {TZkStringUTF8("a"), 1}, {TZkStringUTF8(kMixed), 3}};
     EXPECT_EQ(ordered.begin()->second, 1);
     EXPECT_EQ(ordered.rbegin()->second, 2); // "b" < "a\xC3..." is false: 'b' > 'a'
 }
@@ -275,13 +279,15 @@ TEST(TZkStringUTF8, Editing)
         std::u16string after;
     } cases[] = {
         {"erase inside", u"abcdef", [](TZkStringUTF8& s) { EXPECT_TRUE(s.EraseStr(1, 2)); }, u"adef"},
-        {"erase clamps the count", u"abcdef", [](TZkStringUTF8& s) { EXPECT_TRUE(s.EraseStr(4, 100)); }, u"abcd"},
+        {"erase clamps the count", u"abcdef", [](TZkStringUTF8& s) { EXPECT_TRUE(s.EraseStr(4, 100)); },
+         u"abcd"},
         {"erase at the end", u"abc", [](TZkStringUTF8& s) { EXPECT_TRUE(s.EraseStr(3, 1)); }, u"abc"},
         {"erase beyond the end is refused", u"abc", [](TZkStringUTF8& s) { EXPECT_FALSE(s.EraseStr(4, 1)); },
          u"abc"},
         {"erase a pair", u"a\U0001F3A8b", [](TZkStringUTF8& s) { s.EraseStr(1, 2); }, u"ab"},
         {"insert", u"ac", [](TZkStringUTF8& s) { s.InsertStr(TZkStringUTF8("b"), 1); }, u"abc"},
-        {"insert beyond the end", u"ab", [](TZkStringUTF8& s) { s.InsertStr(TZkStringUTF8("!"), 99); }, u"ab!"},
+        {"insert beyond the end", u"ab", [](TZkStringUTF8& s) { s.InsertStr(TZkStringUTF8("!"), 99); },
+         u"ab!"},
         {"insert itself", u"ab", [](TZkStringUTF8& s) { s.InsertStr(s, 1); }, u"aabb"},
         {"append itself", u"ab", [](TZkStringUTF8& s) { s += s; }, u"abab"},
         {"replace grows and ends", u"aaa",
@@ -290,8 +296,8 @@ TEST(TZkStringUTF8, Editing)
          [](TZkStringUTF8& s) { s.Replace(TZkStringUTF8("-"), TZkStringUTF8("+"), 2); }, u"a-b+c"},
         {"replace with nothing", u"a--b",
          [](TZkStringUTF8& s) { s.Replace(TZkStringUTF8("-"), TZkStringUTF8()); }, u"ab"},
-        {"replace absent", u"abc", [](TZkStringUTF8& s) { s.Replace(TZkStringUTF8("x"), TZkStringUTF8("y")); },
-         u"abc"},
+        {"replace absent", u"abc",
+         [](TZkStringUTF8& s) { s.Replace(TZkStringUTF8("x"), TZkStringUTF8("y")); }, u"abc"},
         {"replace a pair", u"x\U0001F3A8y",
          [](TZkStringUTF8& s) { s.Replace(FromUnits(u"\U0001F3A8"), TZkStringUTF8("_")); }, u"x_y"},
         {"replace the string by itself", u"ab", [](TZkStringUTF8& s) { s.Replace(s, TZkStringUTF8("<>")); },
@@ -302,7 +308,8 @@ TEST(TZkStringUTF8, Editing)
         {"set length truncates", u"abcdef", [](TZkStringUTF8& s) { s.SetLength(2); }, u"ab"},
         {"set length never lengthens", u"ab", [](TZkStringUTF8& s) { s.SetLength(20); }, u"ab"},
         {"empty", u"abc", [](TZkStringUTF8& s) { s.Empty(); }, u""},
-        {"to lower", u"\u00C9COLE \U00010400", [](TZkStringUTF8& s) { s.ToLower(); }, u"\u00E9cole \U00010428"},
+        {"to lower", u"\u00C9COLE \U00010400", [](TZkStringUTF8& s) { s.ToLower(); },
+         u"\u00E9cole \U00010428"},
         {"to upper may lengthen", u"stra\u00DFe", [](TZkStringUTF8& s) { s.ToUpper(); }, u"STRASSE"},
     };
     for (const auto& c : cases)
@@ -342,9 +349,9 @@ TEST(TZkStringUTF8, Paths)
     struct Case
     {
         const char* path;
-        const char* directory;  // GetPathFromPathName
-        const char* name;       // GetFileNameFromPathName
-        const char* extension;  // GetExtension
+        const char* directory; // GetPathFromPathName
+        const char* name;      // GetFileNameFromPathName
+        const char* extension; // GetExtension
         const char* withoutExtension;
     } cases[] = {
         {"a/b/c.txt", "a/b/", "c.txt", "txt", "a/b/c"},
@@ -353,8 +360,13 @@ TEST(TZkStringUTF8, Paths)
         {"/", "/", "", "", "/"},
         {"dir/", "dir/", "", "", "dir/"},
         {"archive.tar.gz", "archive.tar.gz", "archive.tar.gz", "gz", "archive.tar"},
-        {"\xC3\x89" "bauche/\xF0\x9F\x8E\xA8.png", "\xC3\x89" "bauche/", "\xF0\x9F\x8E\xA8.png", "png",
-         "\xC3\x89" "bauche/\xF0\x9F\x8E\xA8"},
+        {"\xC3\x89"
+         "bauche/\xF0\x9F\x8E\xA8.png",
+         "\xC3\x89"
+         "bauche/",
+         "\xF0\x9F\x8E\xA8.png", "png",
+         "\xC3\x89"
+         "bauche/\xF0\x9F\x8E\xA8"},
     };
     for (const auto& c : cases)
     {
@@ -368,7 +380,8 @@ TEST(TZkStringUTF8, Paths)
     }
     EXPECT_STREQ(TZkStringUTF8::GetSeparator(), "/");
 
-    const std::pair<const char*, const char*> trims[] = {{"dir///", "dir"}, {"/", ""}, {"a/b", "a/b"}, {"", ""}};
+    const std::pair<const char*, const char*> trims[] = {
+        {"dir///", "dir"}, {"/", ""}, {"a/b", "a/b"}, {"", ""}};
     for (const auto& [before, after] : trims)
     {
         TZkStringUTF8 s(before);
@@ -396,9 +409,9 @@ TEST(TZkStringUTF8, FolderNames)
     }
 
     const std::pair<const char*, bool> compliant[] = {
-        {"ok", true},        {"", false},       {"   ", false},   {"...", false}, {" lead", false},
-        {"trail ", false},   {"dot.", false},   {"a:b", false},   {"a\nb", false}, {".hidden", true},
-        {"a.b", true},
+        {"ok", true},     {"", false},       {"   ", false},  {"...", false},
+        {" lead", false}, {"trail ", false}, {"dot.", false}, {"a:b", false},
+        {"a\nb", false},  {".hidden", true}, {"a.b", true},
     };
     for (const auto& [text, expected] : compliant)
         EXPECT_EQ(TZkStringUTF8(text).IsFolderNameCompliant(), expected) << '"' << text << '"';
@@ -481,10 +494,12 @@ TEST(TZkStringUTF8, CopiesAndMovesAreIndependent)
 TEST(TZkStringUTF8, Directories)
 {
     namespace fs = std::filesystem;
-    fs::path root = fs::path(::testing::TempDir()) /
-                    (std::string("zkstring-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path root =
+        fs::path(::testing::TempDir()) /
+        (std::string("zkstring-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
-    fs::path folder = root / "\xC3\x89" "bauche \xF0\x9F\x8E\xA8";
+    fs::path folder = root / "\xC3\x89"
+                             "bauche \xF0\x9F\x8E\xA8";
     fs::path svn = root / ".svn";
     fs::create_directories(folder);
     fs::create_directories(svn);

@@ -47,7 +47,8 @@ TabletEvent Proximity(const TabletProximityRec& record)
     return e;
 }
 
-TabletEvent PenEvent(TabletEventKind kind, int32_t x, int32_t y, double seconds, UInt16 pressure, UInt16 device = 5)
+TabletEvent PenEvent(TabletEventKind kind, int32_t x, int32_t y, double seconds, UInt16 pressure,
+                     UInt16 device = 5)
 {
     TabletEvent e;
     e.kind = kind;
@@ -106,24 +107,38 @@ TEST_F(Tablet, ScalingPressureRotationAndPosition)
         void (*set)(TZkScaledTabletPacket&);
         double pressure, rotation, x, z;
     } cases[] = {
-        {"full pressure", [](TZkScaledTabletPacket& s) { s.packet.hasPressure = true, s.packet.pressure = 4095; }, 1.0,
-         0, 0, 0},
-        {"part pressure", [](TZkScaledTabletPacket& s) { s.packet.hasPressure = true, s.packet.pressure = 2000; },
+        {"full pressure",
+         [](TZkScaledTabletPacket& s) { s.packet.hasPressure = true, s.packet.pressure = 4095; }, 1.0, 0, 0,
+         0},
+        {"part pressure",
+         [](TZkScaledTabletPacket& s) { s.packet.hasPressure = true, s.packet.pressure = 2000; },
          2000 / 4095.0, 0, 0, 0},
-        {"pressure above the scale", [](TZkScaledTabletPacket& s) { s.packet.hasPressure = true, s.packet.pressure = 5000; },
-         1.0, 0, 0, 0},
+        {"pressure above the scale",
+         [](TZkScaledTabletPacket& s) { s.packet.hasPressure = true, s.packet.pressure = 5000; }, 1.0, 0, 0,
+         0},
         {"no pressure", [](TZkScaledTabletPacket& s) { s.packet.pressure = 100; }, 1.0, 0, 0, 0},
-        {"half a turn", [](TZkScaledTabletPacket& s) { s.packet.hasRotation = true, s.packet.rotation = 11520; }, 1.0,
-         0.5, 0, 0},
-        {"beyond a turn", [](TZkScaledTabletPacket& s) { s.packet.hasRotation = true, s.packet.rotation = 30000; }, 1.0,
-         1.0, 0, 0},
-        {"rotation without the flag", [](TZkScaledTabletPacket& s) { s.packet.rotation = 11520; }, 1.0, 0, 0, 0},
-        {"float position", [](TZkScaledTabletPacket& s) { s.packet.hasFloatPosition = true, s.packet.fx = 10.25f, s.packet.x = 10; },
+        {"half a turn",
+         [](TZkScaledTabletPacket& s) { s.packet.hasRotation = true, s.packet.rotation = 11520; }, 1.0, 0.5,
+         0, 0},
+        {"beyond a turn",
+         [](TZkScaledTabletPacket& s) { s.packet.hasRotation = true, s.packet.rotation = 30000; }, 1.0, 1.0,
+         0, 0},
+        {"rotation without the flag", [](TZkScaledTabletPacket& s) { s.packet.rotation = 11520; }, 1.0, 0, 0,
+         0},
+        {"float position",
+         [](TZkScaledTabletPacket& s)
+         { s.packet.hasFloatPosition = true, s.packet.fx = 10.25f, s.packet.x = 10; },
          1.0, 0, 10.25, 0},
-        {"integer position", [](TZkScaledTabletPacket& s) { s.packet.fx = 10.25f, s.packet.x = 10; }, 1.0, 0, 10, 0},
+        {"integer position", [](TZkScaledTabletPacket& s) { s.packet.fx = 10.25f, s.packet.x = 10; }, 1.0, 0,
+         10, 0},
         {"z", [](TZkScaledTabletPacket& s) { s.packet.hasZ = true, s.packet.z = -40; }, 1.0, 0, 0, -40},
         {"z without the flag", [](TZkScaledTabletPacket& s) { s.packet.z = -40; }, 1.0, 0, 0, 0},
-        {"mouse", [](TZkScaledTabletPacket& s) { s.packet.kind = TZkTabletPacket::kMouse, s.packet.hasPressure = true, s.packet.pressure = 10, s.packet.x = 3; },
+        {"mouse",
+         [](TZkScaledTabletPacket& s)
+         {
+             s.packet.kind = TZkTabletPacket::kMouse, s.packet.hasPressure = true, s.packet.pressure = 10,
+             s.packet.x = 3;
+         },
          1.0, 0, 3, 0},
     };
     for (const auto& c : cases)
@@ -161,7 +176,7 @@ TEST_F(Tablet, TiltGivesAltitudeAndAzimuth)
         double altitude, azimuth;
     } cases[] = {
         {0, 0, 0, 0},
-        {7, 0, 17 / 256.0, 0},                          // exactly the next column
+        {7, 0, 17 / 256.0, 0}, // exactly the next column
         {-7, 0, 17 / 256.0, 127 / 256.0},
         {0, 7, 17 / 256.0, 63 / 256.0},
         {3, 0, 17 * double(3 * 65536 / 7) / 16777216, 0}, // between two columns
@@ -188,9 +203,13 @@ TEST_F(Tablet, TiltBetweenFourCellsIsBilinear)
     s.packet.tiltY = 11;
     tablet->ConvertTiltBearing(s);
     double fx = (3 * 65536 / 7) / 65536.0, fy = (4 * 65536 / 7) / 65536.0;
-    auto bilinear = [&](int shift) {
-        auto v = [&](int row, int column) { return double((tablet->AngleEntry(row, column) >> shift) & 0xFF); };
-        return ((1 - fy) * ((1 - fx) * v(16, 16) + fx * v(16, 17)) + fy * ((1 - fx) * v(17, 16) + fx * v(17, 17))) / 256;
+    auto bilinear = [&](int shift)
+    {
+        auto v = [&](int row, int column)
+        { return double((tablet->AngleEntry(row, column) >> shift) & 0xFF); };
+        return ((1 - fy) * ((1 - fx) * v(16, 16) + fx * v(16, 17)) +
+                fy * ((1 - fx) * v(17, 16) + fx * v(17, 17))) /
+               256;
     };
     EXPECT_NEAR(s.altitude, bilinear(8), 1e-6);
     EXPECT_NEAR(s.azimuth, bilinear(0), 1e-6);
@@ -379,9 +398,9 @@ TEST_F(Tablet, WacomCursorTypes)
         unsigned short vendorPointerType;
         uint8_t cursor;
     } cases[] = {
-        {false, 3, 0, 2},      {false, 1, 0, 1},      {false, 2, 0, 3},      {false, 0, 0, 7},
-        {false, 1, 0x0902, 1}, {true, 1, 0x0902, 5},  {true, 3, 0x0902, 6},  {true, 1, 0x0004, 4},
-        {true, 2, 0x0006, 3},  {true, 1, 0x0802, 1},  {true, 3, 0x0802, 2},  {true, 3, 0, 2},
+        {false, 3, 0, 2},      {false, 1, 0, 1},     {false, 2, 0, 3},     {false, 0, 0, 7},
+        {false, 1, 0x0902, 1}, {true, 1, 0x0902, 5}, {true, 3, 0x0902, 6}, {true, 1, 0x0004, 4},
+        {true, 2, 0x0006, 3},  {true, 1, 0x0802, 1}, {true, 3, 0x0802, 2}, {true, 3, 0, 2},
     };
     for (const auto& c : cases)
     {

@@ -15,7 +15,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-extern "C" {
+extern "C"
+{
 #include <jerror.h>
 #include <jpeglib.h>
 }
@@ -54,7 +55,9 @@ public:
     }
     ZkResult Seek(long long offset, SeekOrigin origin) override
     {
-        long long base = origin == kFromStart ? 0 : origin == kFromCurrent ? (long long)position : (long long)bytes.size();
+        long long base = origin == kFromStart     ? 0
+                         : origin == kFromCurrent ? (long long)position
+                                                  : (long long)bytes.size();
         position = size_t(std::clamp<long long>(base + offset, 0, (long long)bytes.size()));
         return kZkNoErr;
     }
@@ -87,14 +90,15 @@ std::vector<uint8_t> Profile(size_t length)
 }
 
 // Writes the test image (into the file when given, else into a string stream).
-std::vector<uint8_t> Write(const std::vector<uint8_t>& profile, float quality = 0.9f, MemoryFile* file = nullptr,
-                           int* destroyResult = nullptr)
+std::vector<uint8_t> Write(const std::vector<uint8_t>& profile, float quality = 0.9f,
+                           MemoryFile* file = nullptr, int* destroyResult = nullptr)
 {
     const bool expectSuccess = destroyResult == nullptr;
     std::ostringstream stream;
     std::vector<uint8_t> rgb = Image();
-    JpegInfo* info = JpegWriteCreateByteFile(file, file ? nullptr : &stream, kWidth, kHeight, 3, JCS_RGB, false, quality,
-                                     0.0f, 300, profile.empty() ? nullptr : profile.data(), uint32_t(profile.size()));
+    JpegInfo* info = JpegWriteCreateByteFile(
+        file, file ? nullptr : &stream, kWidth, kHeight, 3, JCS_RGB, false, quality, 0.0f, 300,
+        profile.empty() ? nullptr : profile.data(), uint32_t(profile.size()));
     EXPECT_NE(info, nullptr);
     if (expectSuccess)
     {
@@ -328,7 +332,8 @@ TEST(ZkJPEGTest, FullDiskIsReportedByDestroy)
     ASSERT_EQ(info->error, 0);
     EXPECT_EQ(JpegWriteDestroy(info), kJpegWriteFailed);
 
-    JpegInfo* noDestination = JpegWriteCreate(nullptr, nullptr, 8, 8, 3, JCS_RGB, false, 0.8f, 0.0f, 72, nullptr, 0);
+    JpegInfo* noDestination =
+        JpegWriteCreate(nullptr, nullptr, 8, 8, 3, JCS_RGB, false, 0.8f, 0.0f, 72, nullptr, 0);
     EXPECT_EQ(noDestination->error, 1);
     EXPECT_EQ(JpegWriteScanline(noDestination, nullptr), 1);
     EXPECT_EQ(JpegWriteDestroy(noDestination), kJpegWriteFailed);
@@ -353,7 +358,8 @@ TEST(ZkJPEGTest, ProgressiveGreyRoundTrip)
     for (int i = 0; i < w * h; ++i)
         grey[size_t(i)] = uint8_t(100 + (i % w) * 3);
     std::ostringstream stream;
-    JpegInfo* writer = JpegWriteCreate(nullptr, &stream, w, h, 1, JCS_GRAYSCALE, true, 0.95f, 0.0f, 96, nullptr, 0);
+    JpegInfo* writer =
+        JpegWriteCreate(nullptr, &stream, w, h, 1, JCS_GRAYSCALE, true, 0.95f, 0.0f, 96, nullptr, 0);
     ASSERT_EQ(writer->error, 0);
     for (int y = 0; y < h; ++y)
         ASSERT_EQ(JpegWriteScanline(writer, &grey[size_t(y * w)]), 0);

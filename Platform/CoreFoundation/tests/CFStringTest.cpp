@@ -96,7 +96,8 @@ TEST(CFString, ByteOrderMarkChoosesTheOrderOfExternalText)
 TEST(CFString, EncodingStopsAtOrReplacesCharactersWithoutAForm)
 {
     // "a", a lone high surrogate, "b", then a pair.
-    Ref s(Units(u"a\xD800" u"b\U0001F3A8"));
+    Ref s(Units(u"a\xD800"
+                u"b\U0001F3A8"));
     EXPECT_EQ(BytesOf(s, kCFStringEncodingUTF8), "a");
     EXPECT_EQ(BytesOf(s, kCFStringEncodingUTF8, '?'), "a?b\xF0\x9F\x8E\xA8");
     char buffer[32];
@@ -149,9 +150,10 @@ TEST(CFString, ComparisonOptions)
     const CompareCase cases[] = {
         {"literal equal", u"abc", u"abc", 0, kCFCompareEqualTo},
         {"literal tells composed forms apart", u"\u00E9", u"e\u0301", 0, kCFCompareGreaterThan},
-        {"nonliteral: composed equals decomposed", u"\u00E9", u"e\u0301", kCFCompareNonliteral, kCFCompareEqualTo},
-        {"nonliteral: mark order of distinct classes", u"a\u0323\u0301", u"a\u0301\u0323", kCFCompareNonliteral,
+        {"nonliteral: composed equals decomposed", u"\u00E9", u"e\u0301", kCFCompareNonliteral,
          kCFCompareEqualTo},
+        {"nonliteral: mark order of distinct classes", u"a\u0323\u0301", u"a\u0301\u0323",
+         kCFCompareNonliteral, kCFCompareEqualTo},
         {"nonliteral keeps case", u"\u00C9", u"e\u0301", kCFCompareNonliteral, kCFCompareLessThan},
         {"caseless nonliteral", u"\u00C9", u"e\u0301", kCFCompareNonliteral | kCFCompareCaseInsensitive,
          kCFCompareEqualTo},
@@ -255,7 +257,8 @@ TEST(CFString, CaseMappingFollowsTheLocaleAndMayChangeLength)
     CFStringReplaceAll(s, CFSTR("I"));
     CFStringLowercase(s, english);
     EXPECT_EQ(UnitsOf(s), u"i");
-    CFStringReplaceAll(s, CFSTR("stra\xC3\x9F" "e"));
+    CFStringReplaceAll(s, CFSTR("stra\xC3\x9F"
+                                "e"));
     CFStringUppercase(s, english);
     EXPECT_EQ(UnitsOf(s), u"STRASSE");
     CFRelease(s);
@@ -266,8 +269,13 @@ TEST(CFString, CaseMappingFollowsTheLocaleAndMayChangeLength)
 TEST(CFString, IntValueReadsALeadingInteger)
 {
     const std::pair<const char*, SInt32> cases[] = {
-        {"42", 42},          {"  -17abc", -17}, {"+5", 5},          {"abc", 0},
-        {"", 0},             {"12.9", 12},      {"99999999999", INT32_MAX},
+        {"42", 42},
+        {"  -17abc", -17},
+        {"+5", 5},
+        {"abc", 0},
+        {"", 0},
+        {"12.9", 12},
+        {"99999999999", INT32_MAX},
         {"-99999999999", INT32_MIN},
     };
     for (const auto& [text, value] : cases)

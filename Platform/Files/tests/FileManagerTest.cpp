@@ -21,7 +21,8 @@ const UInt8* U8(const std::string& text)
 std::string PathOf(const FSRef& ref)
 {
     UInt8 buffer[4096];
-    if (FSRefMakePath(&ref, buffer, sizeof buffer) != noErr) return "<error>";
+    if (FSRefMakePath(&ref, buffer, sizeof buffer) != noErr)
+        return "<error>";
     return reinterpret_cast<char*>(buffer);
 }
 
@@ -265,7 +266,8 @@ TEST(FileManager, SetCatalogInfoWritesDatesLockAndPermissions)
 TEST(FileManager, TypeAndCreatorLiveInUserAttributes)
 {
     TestFolder folder;
-    if (!SupportsUserAttributes(folder.Path())) GTEST_SKIP() << "no user attributes on this file system";
+    if (!SupportsUserAttributes(folder.Path()))
+        GTEST_SKIP() << "no user attributes on this file system";
     std::string file = folder.Write("file", "x");
     FSRef ref = RefOf(file);
     FSCatalogInfo info{};

@@ -132,7 +132,8 @@ TEST_F(PosixFileTest, DeleteRemovesTheName)
 
 TEST_F(PosixFileTest, OnlyAbandonedOldFilesWithTheSuffixAreDeleted)
 {
-    auto makeFile = [&](const std::string& name, bool old) {
+    auto makeFile = [&](const std::string& name, bool old)
+    {
         Platform::PosixFile file;
         EXPECT_EQ(file.CreateExclusive(folder + "/" + name), noErr);
         if (old)
@@ -142,9 +143,15 @@ TEST_F(PosixFileTest, OnlyAbandonedOldFilesWithTheSuffixAreDeleted)
         }
         return file;
     };
-    { makeFile("left.swap", true); }
-    { makeFile("young.swap", false); }
-    { makeFile("other.data", true); }
+    {
+        makeFile("left.swap", true);
+    }
+    {
+        makeFile("young.swap", false);
+    }
+    {
+        makeFile("other.data", true);
+    }
     Platform::PosixFile live = makeFile("live.swap", true);
     ASSERT_TRUE(live.TryLockExclusive());
 

@@ -21,12 +21,14 @@ public:
     }
     ~TestFolder()
     {
-        if (mPath.empty()) return;
+        if (mPath.empty())
+            return;
         std::error_code error;
         // Locked items inside must be writable again before they can go.
         for (auto it = std::filesystem::recursive_directory_iterator(mPath, error);
              !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-            if (!it->is_symlink()) chmod(it->path().c_str(), 0700);
+            if (!it->is_symlink())
+                chmod(it->path().c_str(), 0700);
         std::filesystem::remove_all(mPath, error);
     }
     TestFolder(const TestFolder&) = delete;
@@ -80,7 +82,8 @@ public:
     {
         const char* old = std::getenv(name);
         mHad = old != nullptr;
-        if (mHad) mOld = old;
+        if (mHad)
+            mOld = old;
         if (value)
             setenv(name, value, 1);
         else

@@ -13,12 +13,12 @@ TEST(FixMathTest, ArctangentOfAxesAndDiagonals)
     };
     const Case cases[] = {
         {0x10000, 0, 0},
-        {0x10000, 0x10000, 51472},   // pi/4
-        {0, 0x10000, 102944},        // pi/2
-        {-0x10000, 0, 205887},       // pi
-        {0, -0x10000, -102944},      // -pi/2
-        {0, 0, 0},                   // no direction
-        {0x10000, 0x8000, 30386},     // atan(0.5)
+        {0x10000, 0x10000, 51472}, // pi/4
+        {0, 0x10000, 102944},      // pi/2
+        {-0x10000, 0, 205887},     // pi
+        {0, -0x10000, -102944},    // -pi/2
+        {0, 0, 0},                 // no direction
+        {0x10000, 0x8000, 30386},  // atan(0.5)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FixATan2(c.x, c.y), c.expected) << c.x << "," << c.y;

@@ -19,8 +19,8 @@ protected:
     {
         char buffer[256];
         ByteCount length = 0;
-        if (ATSUFindFontName(font, code, kFontMacintoshPlatform, smRoman, kFontNoLanguageCode, 255, buffer, &length,
-                             nullptr) != noErr)
+        if (ATSUFindFontName(font, code, kFontMacintoshPlatform, smRoman, kFontNoLanguageCode, 255, buffer,
+                             &length, nullptr) != noErr)
             return "";
         return std::string(buffer, length);
     }
@@ -159,14 +159,16 @@ TEST_F(FontsTest, ListsExactlyTheTestFacesWithTheirNamesAndKinds)
     // A name record is cut at the caller's room but reports its whole length.
     char small[4];
     ByteCount length = 0;
-    EXPECT_EQ(ATSUFindFontName(sans, kFontFullName, kFontNoPlatformCode, kFontNoScriptCode, kFontNoLanguageCode, 4,
-                               small, &length, nullptr),
+    EXPECT_EQ(ATSUFindFontName(sans, kFontFullName, kFontNoPlatformCode, kFontNoScriptCode,
+                               kFontNoLanguageCode, 4, small, &length, nullptr),
               noErr);
     EXPECT_EQ(length, 11u);
     EXPECT_EQ(std::string(small, 4), "Deja");
-    EXPECT_EQ(ATSUFindFontName(sans, 3, kFontMacintoshPlatform, 0, kFontNoLanguageCode, 255, small, &length, nullptr),
+    EXPECT_EQ(ATSUFindFontName(sans, 3, kFontMacintoshPlatform, 0, kFontNoLanguageCode, 255, small, &length,
+                               nullptr),
               kATSUNoFontNameErr);
-    EXPECT_EQ(ATSUFindFontName(999, kFontFullName, 1, 0, 0, 255, small, &length, nullptr), kATSUInvalidFontErr);
+    EXPECT_EQ(ATSUFindFontName(999, kFontFullName, 1, 0, 0, 255, small, &length, nullptr),
+              kATSUInvalidFontErr);
 }
 
 TEST_F(FontsTest, FamilyNumbersComeFromTheNameAndStayTheSame)
@@ -286,10 +288,12 @@ TEST_F(FontsTest, QuadraticStraightContourLeavesOutItsClosingLine)
     ATSUStyle style = MakeStyle(FaceByFullName("DejaVu Sans"), 10.0f);
     Walk walk;
     OSStatus callback = 0;
-    ASSERT_EQ(ATSUGlyphGetQuadraticPaths(style, Glyph(style, 'I'), QNew, QLine, QCurve, QClose, &walk, &callback),
-              noErr);
+    ASSERT_EQ(
+        ATSUGlyphGetQuadraticPaths(style, Glyph(style, 'I'), QNew, QLine, QCurve, QClose, &walk, &callback),
+        noErr);
     ASSERT_EQ(walk.calls, (std::vector<std::string>{"new", "line", "line", "line", "close"}));
-    EXPECT_FALSE(walk.points.back().x == walk.points.front().x && walk.points.back().y == walk.points.front().y);
+    EXPECT_FALSE(walk.points.back().x == walk.points.front().x &&
+                 walk.points.back().y == walk.points.front().y);
     ATSUDisposeStyle(style);
 }
 
@@ -336,7 +340,8 @@ TEST_F(FontsTest, BadArgumentsAreRefused)
     ATSCurveType kind = 0;
     EXPECT_EQ(ATSUGetNativeCurveType(style, &kind), kATSUNotSetErr);
     Walk walk;
-    EXPECT_EQ(ATSUGlyphGetQuadraticPaths(style, 1, QNew, QLine, QCurve, QClose, &walk, nullptr), kATSUInvalidFontErr);
+    EXPECT_EQ(ATSUGlyphGetQuadraticPaths(style, 1, QNew, QLine, QCurve, QClose, &walk, nullptr),
+              kATSUInvalidFontErr);
     EXPECT_EQ(ATSUGlyphGetQuadraticPaths(nullptr, 1, QNew, QLine, QCurve, QClose, &walk, nullptr),
               kATSUInvalidStyleErr);
     ATSUDisposeStyle(style);

@@ -15,9 +15,9 @@ inline const std::string kCantarellFolder = "/usr/share/fonts/opentype/cantarell
 
 inline std::vector<std::string> Files()
 {
-    return {kDejaVuFolder + "DejaVuSans.ttf",      kDejaVuFolder + "DejaVuSans-Bold.ttf",
-            kDejaVuFolder + "DejaVuSansMono.ttf",  kDejaVuFolder + "DejaVuSansMono-Bold.ttf",
-            kDejaVuFolder + "DejaVuSerif.ttf",     kDejaVuFolder + "DejaVuSerif-Bold.ttf",
+    return {kDejaVuFolder + "DejaVuSans.ttf",           kDejaVuFolder + "DejaVuSans-Bold.ttf",
+            kDejaVuFolder + "DejaVuSansMono.ttf",       kDejaVuFolder + "DejaVuSansMono-Bold.ttf",
+            kDejaVuFolder + "DejaVuSerif.ttf",          kDejaVuFolder + "DejaVuSerif-Bold.ttf",
             kCantarellFolder + "Cantarell-Regular.otf", kCantarellFolder + "Cantarell-Bold.otf"};
 }
 

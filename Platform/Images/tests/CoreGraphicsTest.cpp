@@ -15,7 +15,8 @@ struct Canvas
     std::vector<uint8_t> bytes;
     CGContextRef context;
 
-    Canvas(size_t w, size_t h, CGBitmapInfo info = kCGImageAlphaLast) : width(w), height(h), bytes(w * h * 4, 0)
+    Canvas(size_t w, size_t h, CGBitmapInfo info = kCGImageAlphaLast)
+        : width(w), height(h), bytes(w * h * 4, 0)
     {
         CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
         context = CGBitmapContextCreate(bytes.data(), w, h, 8, w * 4, space, info);
@@ -29,7 +30,8 @@ CGImageRef ImageOf(size_t w, size_t h, const std::vector<uint8_t>& rgba, CGBitma
 {
     CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(rgba.data(), rgba.size());
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGImageRef image = CGImageCreate(w, h, 8, 32, w * 4, space, info, provider, nullptr, true, kCGRenderingIntentDefault);
+    CGImageRef image =
+        CGImageCreate(w, h, 8, 32, w * 4, space, info, provider, nullptr, true, kCGRenderingIntentDefault);
     CGColorSpaceRelease(space);
     CGDataProviderRelease(provider);
     return image;
@@ -45,11 +47,12 @@ TEST(CoreGraphics, ImagesRefuseBadLayoutsAndShortData)
     CGImageRef fits = CGImageCreate(2, 2, 8, 32, 8, space, kCGImageAlphaLast, provider, nullptr, true, {});
     EXPECT_NE(fits, nullptr);
     EXPECT_EQ(CGImageCreate(3, 2, 8, 32, 12, space, kCGImageAlphaLast, provider, nullptr, true, {}), nullptr);
-    EXPECT_EQ(CGImageCreate(2, 2, 16, 64, 16, space, kCGImageAlphaLast, provider, nullptr, true, {}), nullptr);
+    EXPECT_EQ(CGImageCreate(2, 2, 16, 64, 16, space, kCGImageAlphaLast, provider, nullptr, true, {}),
+              nullptr);
     EXPECT_EQ(CGImageCreate(2, 2, 8, 32, 4, space, kCGImageAlphaLast, provider, nullptr, true, {}), nullptr);
     // Sizes whose byte counts overflow are refused before any arithmetic wraps.
-    EXPECT_EQ(CGImageCreate(size_t(1) << 31, size_t(1) << 31, 8, 32, size_t(1) << 33, space, kCGImageAlphaLast,
-                            provider, nullptr, true, {}),
+    EXPECT_EQ(CGImageCreate(size_t(1) << 31, size_t(1) << 31, 8, 32, size_t(1) << 33, space,
+                            kCGImageAlphaLast, provider, nullptr, true, {}),
               nullptr);
     EXPECT_EQ(CGBitmapContextCreate(nullptr, 70000, 70000, 8, 0, space, kCGImageAlphaLast), nullptr);
     CGImageRelease(fits);
@@ -85,7 +88,8 @@ TEST(CoreGraphics, DrawingAnImageOverItselfKeepsEveryPixel)
     // Semi-transparent pixels survive a straight-alpha round trip exactly.
     std::vector<uint8_t> rgba;
     for (int i = 0; i < 12; ++i)
-        rgba.insert(rgba.end(), {uint8_t(i * 20), uint8_t(255 - i * 20), uint8_t(i * 7), uint8_t(i == 0 ? 0 : 40 + i * 18)});
+        rgba.insert(rgba.end(), {uint8_t(i * 20), uint8_t(255 - i * 20), uint8_t(i * 7),
+                                 uint8_t(i == 0 ? 0 : 40 + i * 18)});
     rgba[3] = 255;
     CGImageRef image = ImageOf(4, 3, rgba, kCGImageAlphaLast);
     Canvas canvas(4, 3);

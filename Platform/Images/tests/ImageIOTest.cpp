@@ -15,11 +15,13 @@
 
 namespace
 {
-CGImageRef ImageOf(size_t w, size_t h, const std::vector<uint8_t>& rgba, CGBitmapInfo info = kCGImageAlphaLast)
+CGImageRef ImageOf(size_t w, size_t h, const std::vector<uint8_t>& rgba,
+                   CGBitmapInfo info = kCGImageAlphaLast)
 {
     CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(rgba.data(), rgba.size());
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGImageRef image = CGImageCreate(w, h, 8, 32, w * 4, space, info, provider, nullptr, true, kCGRenderingIntentDefault);
+    CGImageRef image =
+        CGImageCreate(w, h, 8, 32, w * 4, space, info, provider, nullptr, true, kCGRenderingIntentDefault);
     CGColorSpaceRelease(space);
     CGDataProviderRelease(provider);
     return image;
@@ -86,7 +88,8 @@ TEST(ImageIO, JPEGRoundTripIsClose)
     EXPECT_EQ(jpeg[0], 0xFF);
     EXPECT_EQ(jpeg[1], 0xD8);
     CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(jpeg.data(), jpeg.size());
-    CGImageRef decoded = CGImageCreateWithJPEGDataProvider(provider, nullptr, true, kCGRenderingIntentDefault);
+    CGImageRef decoded =
+        CGImageCreateWithJPEGDataProvider(provider, nullptr, true, kCGRenderingIntentDefault);
     ASSERT_NE(decoded, nullptr);
     ASSERT_EQ(CGImageGetWidth(decoded), 16u);
     int worst = 0;
@@ -110,8 +113,10 @@ TEST(ImageIO, DamagedDataDecodesToNothing)
     for (const auto& bytes : bad)
     {
         CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(bytes.data(), bytes.size());
-        EXPECT_EQ(CGImageCreateWithPNGDataProvider(provider, nullptr, true, kCGRenderingIntentDefault), nullptr);
-        EXPECT_EQ(CGImageCreateWithJPEGDataProvider(provider, nullptr, true, kCGRenderingIntentDefault), nullptr);
+        EXPECT_EQ(CGImageCreateWithPNGDataProvider(provider, nullptr, true, kCGRenderingIntentDefault),
+                  nullptr);
+        EXPECT_EQ(CGImageCreateWithJPEGDataProvider(provider, nullptr, true, kCGRenderingIntentDefault),
+                  nullptr);
         CGDataProviderRelease(provider);
     }
     // A PNG cut in the middle of its pixels.
@@ -179,7 +184,8 @@ TEST_F(TempFolder, FilesAreWrittenOrReportedAsFailed)
     EXPECT_EQ(Bytes(loaded)[2], 3);
     CGImageRelease(loaded);
     CGDataProviderRelease(provider);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
     CGImageRelease(big);
     // Without an image, or of an unknown type, nothing is written.
     destination = CGImageDestinationCreateWithFilename(path.c_str(), kUTTypePNG, 1);

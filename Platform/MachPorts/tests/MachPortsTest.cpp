@@ -82,7 +82,9 @@ TEST_F(MachPortsTest, RuntimeFolderIsPrivateAndFollowsTheEnvironment)
 {
     std::string folder = MachRuntimeDirectory();
     EXPECT_EQ(folder, root + "/tavrin");
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(lstat(folder.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -100,7 +102,9 @@ TEST_F(MachPortsTest, LooseFolderIsTightenedAndStrangeOnesRefused)
     ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
     EXPECT_EQ(MachRuntimeDirectory(), folder);
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
@@ -175,7 +179,9 @@ TEST_F(MachPortsTest, OneHolderPerNameAndDeadHoldersAreReplaced)
     MachServicePort second;
     EXPECT_FALSE(second.CheckIn(kService));
     first.reset();
-    struct stat info{};
+    struct stat info
+    {
+    };
     EXPECT_NE(lstat(MachServicePath(kService).c_str(), &info), 0) << "the socket is removed on close";
     EXPECT_TRUE(second.CheckIn(kService));
     second.Close();
@@ -246,11 +252,13 @@ TEST_F(MachPortsTest, WholeLargeMessagesCrossTheStream)
         first[i] = uint8_t(i * 7);
     std::vector<uint8_t> oversized = MakeMessage(large + 100, 9);
     std::vector<uint8_t> last = MakeMessage(40, 3);
-    std::thread sender([&] {
-        MachSendMessage(pair[0], first.data(), large);
-        MachSendMessage(pair[0], oversized.data(), uint32_t(oversized.size()));
-        MachSendMessage(pair[0], last.data(), 40);
-    });
+    std::thread sender(
+        [&]
+        {
+            MachSendMessage(pair[0], first.data(), large);
+            MachSendMessage(pair[0], oversized.data(), uint32_t(oversized.size()));
+            MachSendMessage(pair[0], last.data(), 40);
+        });
     std::vector<uint8_t> buffer(large);
     uint32_t size = 0;
     EXPECT_EQ(MachReceiveMessage(pair[1], buffer.data(), large, size, 10000), MachReceiveResult::received);

@@ -14,7 +14,8 @@ TEST(ProcessManager, TheWalkFindsThisProcess)
     bool found = false;
     int steps = 0;
     while (GetNextProcess(&process) == noErr && ++steps < 100000)
-        if (process.lowLongOfPSN == UInt32(getpid())) found = true;
+        if (process.lowLongOfPSN == UInt32(getpid()))
+            found = true;
     EXPECT_TRUE(found);
 
     ProcessSerialNumber self{0, UInt32(getpid())};

@@ -54,7 +54,8 @@ TEST(Resources, TheOwnerNameIsASystemResource)
     ASSERT_NE(name, nullptr);
     std::string expected = entry->pw_gecos ? entry->pw_gecos : "";
     expected = expected.substr(0, expected.find(','));
-    if (expected.empty()) expected = entry->pw_name;
+    if (expected.empty())
+        expected = entry->pw_name;
     EXPECT_EQ(std::string(reinterpret_cast<char*>(*name) + 1, (*name)[0]), expected.substr(0, 255));
     ReleaseResource(reinterpret_cast<Handle>(name));
 }

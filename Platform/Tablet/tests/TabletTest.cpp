@@ -42,8 +42,8 @@ TEST_F(TabletSource, HandlersSeeTheKindsTheyAskedFor)
     using namespace Platform::Tablet;
     Recorder mice, all;
     HandlerRef miceRef = nullptr;
-    ASSERT_EQ(InstallHandler(Record, KindBit(TabletEventKind::MouseDown) | KindBit(TabletEventKind::MouseUp), &mice,
-                             &miceRef),
+    ASSERT_EQ(InstallHandler(Record, KindBit(TabletEventKind::MouseDown) | KindBit(TabletEventKind::MouseUp),
+                             &mice, &miceRef),
               noErr);
     ASSERT_EQ(InstallHandler(Record, ~0u, &all, nullptr), noErr);
     DispatchEvent(Make(TabletEventKind::MouseDown));

@@ -24,7 +24,8 @@ protected:
         folder = pattern;
         const char* data = std::getenv("XDG_DATA_HOME");
         hadData = data != nullptr;
-        if (hadData) savedData = data;
+        if (hadData)
+            savedData = data;
         setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
     }
     void TearDown() override
