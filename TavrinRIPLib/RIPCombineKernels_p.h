@@ -709,11 +709,21 @@ template <class Family, class V> inline void IntegerLoop(uint32_t* d, const uint
     }
 }
 
+// The loop a kernel runs; a file may give a family and variant a hand-written
+// vector form by specialising this before its kernels are defined.
+template <class Family, class V> struct VectorLoop
+{
+    static void Run(uint32_t* d, const uint32_t* s, int count, const CombineContext& c)
+    {
+        IntegerLoop<Family, V>(d, s, count, c);
+    }
+};
+
 template <class Family, class V> void IntegerKernel(uint32_t* d, uint32_t* s, int16_t count)
 {
     CombineContext c;
     if (Prepare<Family>(count, c))
-        IntegerLoop<Family, V>(d, s, count, c);
+        VectorLoop<Family, V>::Run(d, s, count, c);
 }
 
 template <class Family> void AlphaKernel(uint32_t* d, uint32_t* s, int16_t count)
