@@ -48,7 +48,8 @@ template <bool MsZeroFull> struct MaskFlatWeight
     static __m256i Weight(__m256i s, __m256i op)
     {
         __m256i ms = _mm256_srli_epi32(s, 24);
-        __m256i cover = _mm256_sub_epi32(_mm256_set1_epi32(65535), _mm256_or_si256(ms, _mm256_slli_epi32(ms, 8)));
+        __m256i cover =
+            _mm256_sub_epi32(_mm256_set1_epi32(65535), _mm256_or_si256(ms, _mm256_slli_epi32(ms, 8)));
         __m256i w = _mm256_srli_epi32(_mm256_mullo_epi32(cover, op), 16);
         if constexpr (MsZeroFull)
             w = _mm256_blendv_epi8(w, op, _mm256_cmpeq_epi32(ms, _mm256_setzero_si256()));
@@ -89,17 +90,22 @@ template <class Family, class V, class Lanes, class WeightPolicy> struct Avx2Loo
     }
 };
 
-template <> struct VectorLoop<OpacityFamily, unmask_flat> : Avx2Loop<OpacityFamily, unmask_flat, SourceLanes, OpacityWeight>
+template <>
+struct VectorLoop<OpacityFamily, unmask_flat>
+    : Avx2Loop<OpacityFamily, unmask_flat, SourceLanes, OpacityWeight>
 {
 };
 template <>
-struct VectorLoop<OpacityFamily, mask_flat> : Avx2Loop<OpacityFamily, mask_flat, SourceLanes, MaskFlatWeight<true>>
+struct VectorLoop<OpacityFamily, mask_flat>
+    : Avx2Loop<OpacityFamily, mask_flat, SourceLanes, MaskFlatWeight<true>>
 {
 };
-template <> struct VectorLoop<MaxFamily, mask_flat> : Avx2Loop<MaxFamily, mask_flat, SourceLanes, MaxMaskFlatWeight>
+template <>
+struct VectorLoop<MaxFamily, mask_flat> : Avx2Loop<MaxFamily, mask_flat, SourceLanes, MaxMaskFlatWeight>
 {
 };
-template <> struct VectorLoop<MulFamily, unmask_flat> : Avx2Loop<MulFamily, unmask_flat, MultiplyLanes, OpacityWeight>
+template <>
+struct VectorLoop<MulFamily, unmask_flat> : Avx2Loop<MulFamily, unmask_flat, MultiplyLanes, OpacityWeight>
 {
 };
 template <>
@@ -126,12 +132,10 @@ void RIP_fc_zero_opacity(uint32_t*, uint32_t*, int16_t) {}
 
 void RIP_fc_viewmask_flat(uint32_t* d, uint32_t* s, int16_t count)
 {
-    if (count > 0)
-        ViewMaskLoop(d, s, count, IRIP::GetFloatCombineOpacity());
+    if (count > 0) ViewMaskLoop(d, s, count, IRIP::GetFloatCombineOpacity());
 }
 
 void RIP_fc_max_viewmask_flat(uint32_t* d, uint32_t* s, int16_t count)
 {
-    if (count > 0)
-        MaxViewMaskLoop(d, s, count);
+    if (count > 0) MaxViewMaskLoop(d, s, count);
 }

@@ -10,28 +10,29 @@
 #include <cstdint>
 
 // The families, in the order of RIPCombineFamily.
-#define RIP_FC_SIMPLE_FAMILIES(X)                                                                              \
-    X(opacity) X(max) X(mul) X(screen) X(overlay) X(hard_light) X(soft_light) X(darken) X(lighten)            \
-        X(difference) X(rev)
-#define RIP_FC_COLOR_FAMILIES(X)                                                                               \
+#define RIP_FC_SIMPLE_FAMILIES(X)                                                                            \
+    X(opacity)                                                                                               \
+    X(max) X(mul) X(screen) X(overlay) X(hard_light) X(soft_light) X(darken) X(lighten) X(difference) X(rev)
+#define RIP_FC_COLOR_FAMILIES(X)                                                                             \
     X(hue) X(saturation) X(color) X(luminosity) X(colorize) X(psc) X(dye) X(gelcover) X(zb) X(dissolve)
 #define RIP_FC_FAMILIES(X) RIP_FC_SIMPLE_FAMILIES(X) RIP_FC_COLOR_FAMILIES(X)
 // Every family but max also has a premultiplied mask_flat_alpha member.
-#define RIP_FC_ALPHA_FAMILIES(X)                                                                               \
-    X(opacity) X(mul) X(screen) X(overlay) X(hard_light) X(soft_light) X(darken) X(lighten) X(difference)      \
-        X(rev) RIP_FC_COLOR_FAMILIES(X)
+#define RIP_FC_ALPHA_FAMILIES(X)                                                                             \
+    X(opacity)                                                                                               \
+    X(mul) X(screen) X(overlay) X(hard_light) X(soft_light) X(darken) X(lighten) X(difference) X(rev)        \
+        RIP_FC_COLOR_FAMILIES(X)
 
 // The nine integer variants: source part (unmask, mask, invmask) by
 // destination part (flat, norm, inv), in the order of RIPCombineVariant.
-#define RIP_FC_INTEGER_VARIANTS(X, family)                                                                     \
-    X(family, unmask_flat)                                                                                      \
-    X(family, unmask_norm)                                                                                      \
-    X(family, unmask_inv)                                                                                       \
-    X(family, mask_flat)                                                                                        \
-    X(family, mask_norm)                                                                                        \
-    X(family, mask_inv)                                                                                         \
-    X(family, invmask_flat)                                                                                     \
-    X(family, invmask_norm)                                                                                     \
+#define RIP_FC_INTEGER_VARIANTS(X, family)                                                                   \
+    X(family, unmask_flat)                                                                                   \
+    X(family, unmask_norm)                                                                                   \
+    X(family, unmask_inv)                                                                                    \
+    X(family, mask_flat)                                                                                     \
+    X(family, mask_norm)                                                                                     \
+    X(family, mask_inv)                                                                                      \
+    X(family, invmask_flat)                                                                                  \
+    X(family, invmask_norm)                                                                                  \
     X(family, invmask_inv)
 
 enum RIPCombineFamily : int
@@ -57,7 +58,8 @@ enum RIPCombineVariant : int
     kRIPCombineVariantCount
 };
 
-#define RIP_FC_DECLARE(family, variant) void RIP_fc_##family##_##variant(uint32_t* d, uint32_t* s, int16_t count);
+#define RIP_FC_DECLARE(family, variant)                                                                      \
+    void RIP_fc_##family##_##variant(uint32_t* d, uint32_t* s, int16_t count);
 #define RIP_FC_DECLARE_FAMILY(family) RIP_FC_INTEGER_VARIANTS(RIP_FC_DECLARE, family)
 #define RIP_FC_DECLARE_ALPHA(family) RIP_FC_DECLARE(family, mask_flat_alpha)
 RIP_FC_FAMILIES(RIP_FC_DECLARE_FAMILY)

@@ -18,14 +18,26 @@ using u32 = uint32_t;
 using i32 = int32_t;
 
 // x / 255, exact (truncating) for 0 <= x <= 65534, without a division.
-inline u32 Div255(u32 x) { return (x + 1 + (x >> 8)) >> 8; }
+inline u32 Div255(u32 x)
+{
+    return (x + 1 + (x >> 8)) >> 8;
+}
 // x / 65535, exact (truncating) for 0 <= x < 65535 * 256.
-inline u32 Div65535(u32 x) { return (x + (x >> 16) + 1) >> 16; }
+inline u32 Div65535(u32 x)
+{
+    return (x + (x >> 16) + 1) >> 16;
+}
 // Arithmetic shift right of a 32-bit pattern.
-inline u32 Asr(u32 x, int n) { return u32(i32(x) >> n); }
+inline u32 Asr(u32 x, int n)
+{
+    return u32(i32(x) >> n);
+}
 
 // One channel moved from a towards b by the 16-bit weight w (as RIP_mix_colors).
-inline i32 MixChannel(i32 a, i32 b, u32 w) { return a + ((i32(w >> 1) * (b - a) + 0x3FFF) >> 15); }
+inline i32 MixChannel(i32 a, i32 b, u32 w)
+{
+    return a + ((i32(w >> 1) * (b - a) + 0x3FFF) >> 15);
+}
 
 inline u32 MixColors(u32 a, u32 b, u32 w)
 {
@@ -176,8 +188,7 @@ struct OpacityFamily : MixFamily<OpacityBlend>
 {
     template <class V> static u32 Integer(u32 d, u32 s, u32 w, u32, const CombineContext& c)
     {
-        if constexpr (V::maskFlat)
-            w = (s >> 24) == 0 ? c.op : w;
+        if constexpr (V::maskFlat) w = (s >> 24) == 0 ? c.op : w;
         return (d & 0xFF000000u) | MixColors(d, s, w);
     }
 };
@@ -216,11 +227,13 @@ struct OverlayBlend : KeepWeight
 {
     static u32 Colour(u32 d, u32 s)
     {
-        return PerChannel(d, s, [](i32 dc, i32 sc) {
-            u32 high = 255 - Div255(u32((255 - sc) * (511 - 2 * dc)));
-            u32 low = Div255(u32(2 * sc * dc));
-            return dc >= 128 ? high : low;
-        });
+        return PerChannel(d, s,
+                          [](i32 dc, i32 sc)
+                          {
+                              u32 high = 255 - Div255(u32((255 - sc) * (511 - 2 * dc)));
+                              u32 low = Div255(u32(2 * sc * dc));
+                              return dc >= 128 ? high : low;
+                          });
     }
 };
 // hard light: overlay with the roles of s and d swapped in the test
@@ -228,11 +241,13 @@ struct HardLightBlend : KeepWeight
 {
     static u32 Colour(u32 d, u32 s)
     {
-        return PerChannel(d, s, [](i32 dc, i32 sc) {
-            u32 high = 255 - Div255(u32((511 - 2 * sc) * (255 - dc)));
-            u32 low = Div255(u32(2 * sc * dc));
-            return sc >= 128 ? high : low;
-        });
+        return PerChannel(d, s,
+                          [](i32 dc, i32 sc)
+                          {
+                              u32 high = 255 - Div255(u32((511 - 2 * sc) * (255 - dc)));
+                              u32 low = Div255(u32(2 * sc * dc));
+                              return sc >= 128 ? high : low;
+                          });
     }
 };
 // soft light: s < 128: d - (128 - s) d / 510, else d + (s - 128)(255 - d) / 510
@@ -240,11 +255,13 @@ struct SoftLightBlend : KeepWeight
 {
     static u32 Colour(u32 d, u32 s)
     {
-        return PerChannel(d, s, [](i32 dc, i32 sc) {
-            u32 darker = u32(dc) - Div255(u32((128 - sc) * dc) >> 1);
-            u32 lighter = u32(dc) + Div255(u32((sc - 128) * (255 - dc)) >> 1);
-            return sc < 128 ? darker : lighter;
-        });
+        return PerChannel(d, s,
+                          [](i32 dc, i32 sc)
+                          {
+                              u32 darker = u32(dc) - Div255(u32((128 - sc) * dc) >> 1);
+                              u32 lighter = u32(dc) + Div255(u32((sc - 128) * (255 - dc)) >> 1);
+                              return sc < 128 ? darker : lighter;
+                          });
     }
 };
 struct DarkenBlend : KeepWeight
@@ -273,11 +290,13 @@ struct DifferenceFamily : MixFamily<OpacityBlend>
     template <class V> static u32 Integer(u32 d, u32 s, u32, u32, const CombineContext& c)
     {
         u32 w = V::DifferenceWeight(d >> 24, s >> 24, c.op);
-        return (d & 0xFF000000u) | PerChannel(d, s, [w](i32 dc, i32 sc) {
-                   i32 scaled = i32(Div65535(w * u32(sc) + 32767));
-                   i32 diff = dc - scaled;
-                   return u32(diff < 0 ? -diff : diff);
-               });
+        return (d & 0xFF000000u) | PerChannel(d, s,
+                                              [w](i32 dc, i32 sc)
+                                              {
+                                                  i32 scaled = i32(Div65535(w * u32(sc) + 32767));
+                                                  i32 diff = dc - scaled;
+                                                  return u32(diff < 0 ? -diff : diff);
+                                              });
     }
 };
 
@@ -327,11 +346,17 @@ struct ColorizeBlend : KeepWeight
 // pseudocolour: the lightness of s becomes the hue
 struct PscBlend : KeepWeight
 {
-    static u32 Colour(u32 d, u32 s) { return RIP_hsv2rgb(((RIP_rgb2hsv(s) >> 8) << 24) | (RIP_rgb2hsv(d) & 0x00FFFFFFu)); }
+    static u32 Colour(u32 d, u32 s)
+    {
+        return RIP_hsv2rgb(((RIP_rgb2hsv(s) >> 8) << 24) | (RIP_rgb2hsv(d) & 0x00FFFFFFu));
+    }
 };
 
 // z-buffer: the brighter pixel (30 r + 59 g + 11 b) wins; equal luma leaves d
-inline i32 Luma(u32 p) { return 30 * i32((p >> 16) & 0xFF) + 59 * i32((p >> 8) & 0xFF) + 11 * i32(p & 0xFF); }
+inline i32 Luma(u32 p)
+{
+    return 30 * i32((p >> 16) & 0xFF) + 59 * i32((p >> 8) & 0xFF) + 11 * i32(p & 0xFF);
+}
 struct ZbBlend
 {
     static u32 Colour(u32, u32 s) { return s; }
@@ -368,10 +393,12 @@ struct GelcoverFamily : MixFamily<OpacityBlend>
         u32 h = w >> 1;
         u32 l = (h * h) >> 14;
         u32 g = (h * ((65535 - w) >> 1)) >> 14;
-        u32 mixed = PerChannel(d, s, [&](i32 dc, i32 sc) {
-            i32 m = dc + (((sc - dc) * i32(l)) >> 16);
-            return PigmentChannel(c, u32(m), u32(sc), g);
-        });
+        u32 mixed = PerChannel(d, s,
+                               [&](i32 dc, i32 sc)
+                               {
+                                   i32 m = dc + (((sc - dc) * i32(l)) >> 16);
+                                   return PigmentChannel(c, u32(m), u32(sc), g);
+                               });
         u32 result = (d & 0xFF000000u) | mixed;
         result = w == 65535 ? (d & 0xFF000000u) | (s & 0x00FFFFFFu) : result;
         return w == 0 ? d : result;
@@ -390,7 +417,10 @@ inline u32 DissolveHash(u32 key)
     key ^= key >> 16;
     return key & 0xFFFF;
 }
-inline u32 DissolveKey(const CombineContext& c, u32 i) { return ((c.x0 + i) << 16) + c.y; }
+inline u32 DissolveKey(const CombineContext& c, u32 i)
+{
+    return ((c.x0 + i) << 16) + c.y;
+}
 
 // dissolve: whole pixels replaced where the position's hash falls under w
 struct DissolveFamily : MixFamily<OpacityBlend>
@@ -433,7 +463,10 @@ inline Premultiplied Premultiply(u32 p)
     RIP_premultiply_alpha(p, v.a, v.r, v.g, v.b);
     return v;
 }
-inline float OpacityScale(u32 op) { return float(op) * (1.0f / 65536.0f); }
+inline float OpacityScale(u32 op)
+{
+    return float(op) * (1.0f / 65536.0f);
+}
 
 // Rc for the per-channel premultiplied formulas (Sc, Dc, Sa, Da).
 struct AlphaNormal
@@ -456,11 +489,17 @@ inline float OverlayForm(bool low, float sc, float dc, float sa, float da)
 }
 struct AlphaOverlay
 {
-    static float C(float sc, float dc, float sa, float da) { return OverlayForm(2 * dc < da, sc, dc, sa, da); }
+    static float C(float sc, float dc, float sa, float da)
+    {
+        return OverlayForm(2 * dc < da, sc, dc, sa, da);
+    }
 };
 struct AlphaHardLight
 {
-    static float C(float sc, float dc, float sa, float da) { return OverlayForm(2 * sc < sa, sc, dc, sa, da); }
+    static float C(float sc, float dc, float sa, float da)
+    {
+        return OverlayForm(2 * sc < sa, sc, dc, sa, da);
+    }
 };
 struct AlphaSoftLight
 {
@@ -468,10 +507,8 @@ struct AlphaSoftLight
     {
         float m = da > 0 ? dc / da : 0.0f;
         float uncovered = sc * (1 - da) + dc * (1 - sa);
-        if (2 * sc < sa)
-            return dc * (sa + (2 * sc - sa) * (1 - m)) + uncovered;
-        if (8 * dc <= da)
-            return dc * (sa + (2 * sc - sa) * (1 - m) * (3 - 8 * m)) + uncovered;
+        if (2 * sc < sa) return dc * (sa + (2 * sc - sa) * (1 - m)) + uncovered;
+        if (8 * dc <= da) return dc * (sa + (2 * sc - sa) * (1 - m) * (3 - 8 * m)) + uncovered;
         return dc * sa + (float(std::sqrt(double(m))) * da - dc) * (2 * sc - sa) + uncovered;
     }
 };
@@ -501,7 +538,10 @@ struct AlphaDifference
 };
 struct AlphaRev
 {
-    static float C(float sc, float dc, float sa, float da) { return sc * (1 - da) + dc * (1 - sa) + sa * (da - dc); }
+    static float C(float sc, float dc, float sa, float da)
+    {
+        return sc * (1 - da) + dc * (1 - sa) + sa * (da - dc);
+    }
 };
 
 // The premultiplied frame: both pixels premultiplied, the opacity on the
@@ -513,7 +553,8 @@ template <class Formula> struct AlphaFamily
         Premultiplied sp = Premultiply(s), dp = Premultiply(d);
         RIP_ApplyOpacity(OpacityScale(c.op), sp.a, sp.r, sp.g, sp.b);
         float ra = sp.a + dp.a - sp.a * dp.a;
-        return RIP_unpremultiply_alpha(ra, Formula::C(sp.r, dp.r, sp.a, dp.a), Formula::C(sp.g, dp.g, sp.a, dp.a),
+        return RIP_unpremultiply_alpha(ra, Formula::C(sp.r, dp.r, sp.a, dp.a),
+                                       Formula::C(sp.g, dp.g, sp.a, dp.a),
                                        Formula::C(sp.b, dp.b, sp.a, dp.a));
     }
 };
@@ -528,11 +569,13 @@ template <class Blend> struct AlphaColourSpace
         Premultiplied sp = Premultiply(s), dp = Premultiply(d);
         RIP_ApplyOpacity(OpacityScale(c.op), sp.a, sp.r, sp.g, sp.b);
         float ra = sp.a + dp.a - sp.a * dp.a;
-        auto channel = [&](int shift, float sc, float dc) {
+        auto channel = [&](int shift, float sc, float dc)
+        {
             float bc = float((blend >> shift) & 0xFF) / 255.0f;
             return bc * sp.a * dp.a + sc * (1 - dp.a) + dc * (1 - sp.a);
         };
-        return RIP_unpremultiply_alpha(ra, channel(16, sp.r, dp.r), channel(8, sp.g, dp.g), channel(0, sp.b, dp.b));
+        return RIP_unpremultiply_alpha(ra, channel(16, sp.r, dp.r), channel(8, sp.g, dp.g),
+                                       channel(0, sp.b, dp.b));
     }
 };
 
@@ -553,9 +596,9 @@ struct AlphaDye
         float da = 1.0f - float(d >> 24) * k;
         float sa = OpacityScale(c.op) * (1.0f - float(s >> 24) * k);
         float p = sa * da, ra = sa + da - p;
-        if (!(ra > 0.0f))
-            return 0xFF000000u;
-        auto channel = [&](int shift) {
+        if (!(ra > 0.0f)) return 0xFF000000u;
+        auto channel = [&](int shift)
+        {
             float ad = c.absorption[(d >> shift) & 0xFF], as = c.absorption[(s >> shift) & 0xFF];
             return u32(c.density[PigmentIndex(ad, as, da, sa, p, ra)]);
         };
@@ -574,11 +617,11 @@ inline u32 colormix_gelcover_alpha(u32 d, u32 s, const CombineContext& c)
     float f = sa * sa;
     float da = 1.0f - float(d >> 24) * k;
     float h = da + f - f * da;
-    if (!(h > 0.0f))
-        return 0xFF000000u;
+    if (!(h > 0.0f)) return 0xFF000000u;
     float e = sa - f;
     float r = h + e - h * e;
-    auto channel = [&](int shift) {
+    auto channel = [&](int shift)
+    {
         float sc = float((s >> shift) & 0xFF), dc = float((d >> shift) & 0xFF);
         i32 x = i32((sc * k * f + dc * k * da * (1 - f)) * (255.0f / h));
         x = x < 0 ? 0 : (x > 255 ? 255 : x);
@@ -621,10 +664,10 @@ struct AlphaDissolve
 
 // Which premultiplied member each family has.
 template <class Family> struct AlphaOf;
-#define RIP_FC_ALPHA_OF(family, alpha)                                                                         \
-    template <> struct AlphaOf<family>                                                                         \
-    {                                                                                                          \
-        using type = alpha;                                                                                    \
+#define RIP_FC_ALPHA_OF(family, alpha)                                                                       \
+    template <> struct AlphaOf<family>                                                                       \
+    {                                                                                                        \
+        using type = alpha;                                                                                  \
     };
 RIP_FC_ALPHA_OF(OpacityFamily, AlphaFamily<AlphaNormal>)
 RIP_FC_ALPHA_OF(MulFamily, AlphaFamily<AlphaMul>)
@@ -678,16 +721,13 @@ using dissolve_family = DissolveFamily;
 // pigment family without tables).
 template <class Family> inline bool Prepare(int count, CombineContext& c)
 {
-    if (count <= 0)
-        return false;
-    if constexpr (Family::readsOpacity)
-        c.op = IRIP::GetFloatCombineOpacity();
+    if (count <= 0) return false;
+    if constexpr (Family::readsOpacity) c.op = IRIP::GetFloatCombineOpacity();
     if constexpr (Family::needsTables)
     {
         c.absorption = HostInfoStorage::absorption_table;
         c.density = HostInfoStorage::density_table;
-        if (!c.absorption || !c.density)
-            return false;
+        if (!c.absorption || !c.density) return false;
     }
     if constexpr (Family::dissolve)
     {
@@ -699,7 +739,8 @@ template <class Family> inline bool Prepare(int count, CombineContext& c)
     return true;
 }
 
-template <class Family, class V> inline void IntegerLoop(uint32_t* d, const uint32_t* s, int count, const CombineContext& c)
+template <class Family, class V>
+inline void IntegerLoop(uint32_t* d, const uint32_t* s, int count, const CombineContext& c)
 {
     for (int i = 0; i < count; ++i)
     {
@@ -722,16 +763,14 @@ template <class Family, class V> struct VectorLoop
 template <class Family, class V> void IntegerKernel(uint32_t* d, uint32_t* s, int16_t count)
 {
     CombineContext c;
-    if (Prepare<Family>(count, c))
-        VectorLoop<Family, V>::Run(d, s, count, c);
+    if (Prepare<Family>(count, c)) VectorLoop<Family, V>::Run(d, s, count, c);
 }
 
 template <class Family> void AlphaKernel(uint32_t* d, uint32_t* s, int16_t count)
 {
     using Alpha = typename AlphaOf<Family>::type;
     CombineContext c;
-    if (!Prepare<Family>(count, c))
-        return;
+    if (!Prepare<Family>(count, c)) return;
     for (int i = 0; i < count; ++i)
         d[i] = Alpha::Alpha(d[i], s[i], u32(i), c);
 }
@@ -753,14 +792,14 @@ inline void MaxViewMaskLoop(uint32_t* d, const uint32_t* s, int count)
 } // namespace
 
 // Defines the kernels in the including file, named by RIP_FC_NAME.
-#define RIP_FC_DEFINE_VARIANT(family, variant)                                                                 \
-    void RIP_FC_NAME(family, variant)(uint32_t * d, uint32_t * s, int16_t count)                               \
-    {                                                                                                          \
-        IntegerKernel<family##_family, variant>(d, s, count);                                                  \
+#define RIP_FC_DEFINE_VARIANT(family, variant)                                                               \
+    void RIP_FC_NAME(family, variant)(uint32_t * d, uint32_t * s, int16_t count)                             \
+    {                                                                                                        \
+        IntegerKernel<family##_family, variant>(d, s, count);                                                \
     }
 #define RIP_FC_DEFINE_INTEGER(family) RIP_FC_INTEGER_VARIANTS(RIP_FC_DEFINE_VARIANT, family)
-#define RIP_FC_DEFINE_ALPHA(family)                                                                            \
-    void RIP_FC_NAME(family, mask_flat_alpha)(uint32_t * d, uint32_t * s, int16_t count)                       \
-    {                                                                                                          \
-        AlphaKernel<family##_family>(d, s, count);                                                             \
+#define RIP_FC_DEFINE_ALPHA(family)                                                                          \
+    void RIP_FC_NAME(family, mask_flat_alpha)(uint32_t * d, uint32_t * s, int16_t count)                     \
+    {                                                                                                        \
+        AlphaKernel<family##_family>(d, s, count);                                                           \
     }

@@ -21,7 +21,8 @@ RIPCombineProc RIP_fc_reference_kernel(int family, int variant)
 #undef RIP_FC_ROW
 #undef RIP_FC_ENTRY
     };
-    static const auto alpha = [] {
+    static const auto alpha = []
+    {
         struct Table
         {
             RIPCombineProc entries[kRIPCombineFamilyCount] = {};

@@ -24,7 +24,10 @@ constexpr int kTilesAcross = (kSide + kTileSide - 1) / kTileSide; // 17
 constexpr int kTiles = kTilesAcross * kTilesAcross;               // 289
 constexpr size_t kTilePixels = size_t(kTileSide) * kTileSide;
 
-double Fastest(const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); }
+double Fastest(const std::vector<double>& runs)
+{
+    return *std::min_element(runs.begin(), runs.end());
+}
 
 // Pixels of a picture as the tile store keeps them: one 240 x 240 block per
 // cell, each its own page-aligned allocation.
@@ -163,9 +166,8 @@ void RowInCache(benchmark::State& state, RIPCombineProc kernel, uint16_t opacity
 
 void Register()
 {
-    auto setup = [](benchmark::internal::Benchmark* b) {
-        b->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics("min", Fastest);
-    };
+    auto setup = [](benchmark::internal::Benchmark* b)
+    { b->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics("min", Fastest); };
     for (bool all : {false, true})
     {
         std::string suffix = all ? "/all_threads" : "/one_thread";
@@ -179,13 +181,13 @@ void Register()
     }
     for (const Kernel& k : kKernels)
     {
-        setup(benchmark::RegisterBenchmark((std::string("row/") + k.name + "/fast").c_str(), [&k](benchmark::State& s) {
-                  RowInCache(s, RIP_fc_kernel(k.family, k.variant), k.opacity);
-              })->Unit(benchmark::kNanosecond));
-        setup(benchmark::RegisterBenchmark((std::string("row/") + k.name + "/scalar").c_str(),
-                                           [&k](benchmark::State& s) {
-                                               RowInCache(s, RIP_fc_reference_kernel(k.family, k.variant), k.opacity);
-                                           })
+        setup(benchmark::RegisterBenchmark((std::string("row/") + k.name + "/fast").c_str(),
+                                           [&k](benchmark::State& s)
+                                           { RowInCache(s, RIP_fc_kernel(k.family, k.variant), k.opacity); })
+                  ->Unit(benchmark::kNanosecond));
+        setup(benchmark::RegisterBenchmark(
+                  (std::string("row/") + k.name + "/scalar").c_str(), [&k](benchmark::State& s)
+                  { RowInCache(s, RIP_fc_reference_kernel(k.family, k.variant), k.opacity); })
                   ->Unit(benchmark::kNanosecond));
     }
 }

@@ -13,7 +13,10 @@
 
 namespace
 {
-uint32_t Px(uint32_t top, uint32_t r, uint32_t g, uint32_t b) { return top << 24 | r << 16 | g << 8 | b; }
+uint32_t Px(uint32_t top, uint32_t r, uint32_t g, uint32_t b)
+{
+    return top << 24 | r << 16 | g << 8 | b;
+}
 
 // Pigment tables of the tests' own: absorption 255 - v (+ bias), density
 // 255 - i held at 0, long enough for every index the kernels form.
@@ -80,9 +83,12 @@ const PixelCase kIntegerCases[] = {
     // opacity: B = s
     {"normal full weight", RIP_fc_opacity_unmask_flat, kD, kS, 65535, 0x0080FF00},
     {"normal half black to white", RIP_fc_opacity_unmask_flat, 0x00000000, 0x00FFFFFF, 32768, 0x007F7F7F},
-    {"normal keeps destination top byte", RIP_fc_opacity_unmask_flat, 0x7F000000, 0x22FFFFFF, 65535, 0x7FFFFFFF},
-    {"normal mask_flat ms 255 untouched", RIP_fc_opacity_mask_flat, 0x12345678, 0xFFFFFFFF, 65535, 0x12345678},
-    {"normal mask_flat ms 0 full op exact", RIP_fc_opacity_mask_flat, 0x40000000, 0x00FF8001, 65535, 0x40FF8001},
+    {"normal keeps destination top byte", RIP_fc_opacity_unmask_flat, 0x7F000000, 0x22FFFFFF, 65535,
+     0x7FFFFFFF},
+    {"normal mask_flat ms 255 untouched", RIP_fc_opacity_mask_flat, 0x12345678, 0xFFFFFFFF, 65535,
+     0x12345678},
+    {"normal mask_flat ms 0 full op exact", RIP_fc_opacity_mask_flat, 0x40000000, 0x00FF8001, 65535,
+     0x40FF8001},
     {"normal invmask_flat ms 0 untouched", RIP_fc_opacity_invmask_flat, kD, kS, 65535, kD},
     {"normal unmask_norm md 0 untouched", RIP_fc_opacity_unmask_norm, kD, kS, 65535, kD},
     {"normal unmask_inv md 0 full", RIP_fc_opacity_unmask_inv, kD, kS, 65535, 0x0080FF00},
@@ -143,8 +149,7 @@ TEST(CompositingArithmeticTest, DivisionsByShiftAreExact)
     for (uint32_t x = 0; x <= 65534; ++x)
         ASSERT_EQ(Div255(x), x / 255) << x;
     for (uint32_t x = 0; x < 65535u * 256; ++x)
-        if (Div65535(x) != x / 65535)
-            FAIL() << x;
+        if (Div65535(x) != x / 65535) FAIL() << x;
     // and the exact division by 510 used by soft light
     for (uint32_t x = 0; x <= 65534; ++x)
         ASSERT_EQ(Div255(x >> 1), x / 510) << x;
@@ -165,8 +170,7 @@ TEST_F(CompositingKernelTest, CountZeroOrNegativeLeavesRunAlone)
         for (int v = 0; v < kRIPCombineVariantCount; ++v)
         {
             RIPCombineProc kernel = RIP_fc_kernel(f, v);
-            if (!kernel)
-                continue;
+            if (!kernel) continue;
             uint32_t d[2] = {kD, kD}, s[2] = {kS, kS};
             IRIP::SetFloatCombineOpacity(65535);
             SetDissolvePosition(5, 5);
@@ -191,7 +195,8 @@ TEST_F(CompositingKernelTest, EveryKernelHasItsNameAndMaxHasNoPremultipliedMembe
     EXPECT_EQ(count, 209); // with the empty and the two mask display kernels, 212
     EXPECT_EQ(RIP_fc_kernel(kRIPCombine_max, kRIPCombine_mask_flat_alpha), nullptr);
     EXPECT_EQ(RIP_fc_kernel(kRIPCombine_screen, kRIPCombine_invmask_norm), &RIP_fc_screen_invmask_norm);
-    EXPECT_STREQ(RIP_fc_kernel_name(kRIPCombine_screen, kRIPCombine_invmask_norm), "RIP_fc_screen_invmask_norm");
+    EXPECT_STREQ(RIP_fc_kernel_name(kRIPCombine_screen, kRIPCombine_invmask_norm),
+                 "RIP_fc_screen_invmask_norm");
     EXPECT_EQ(RIP_fc_kernel(-1, 0), nullptr);
     EXPECT_EQ(RIP_fc_kernel(0, kRIPCombineVariantCount), nullptr);
 }
@@ -254,10 +259,10 @@ TEST_F(CompositingKernelTest, PremultipliedMembersOpaqueAndHalfCovered)
         {RIP_fc_difference_mask_flat_alpha, 0x00489B32, 0x00688D32},
         {RIP_fc_rev_mask_flat_alpha, 0x00379BCD, 0x005B8DA6},
     };
-    auto near = [](uint32_t a, uint32_t b) {
+    auto near = [](uint32_t a, uint32_t b)
+    {
         for (int shift = 0; shift < 32; shift += 8)
-            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 1)
-                return false;
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 1) return false;
         return true;
     };
     for (auto& c : cases)
@@ -273,7 +278,8 @@ TEST_F(CompositingKernelTest, PremultipliedOverTransparentAndBothTransparent)
     // Every premultiplied member, two fully transparent pixels: fully
     // transparent (dissolve's weight is then 0, so it leaves nearly all alone).
     for (int f = 0; f < kRIPCombineFamilyCount; ++f)
-        if (RIPCombineProc kernel = RIP_fc_kernel(f, kRIPCombine_mask_flat_alpha); kernel && f != kRIPCombine_dissolve)
+        if (RIPCombineProc kernel = RIP_fc_kernel(f, kRIPCombine_mask_flat_alpha);
+            kernel && f != kRIPCombine_dissolve)
             EXPECT_EQ(Run(kernel, 0xFF123456, 0xFF654321, 65535), 0xFF000000u) << RIP_fc_kernel_name(f, 9);
     // Normal over a fully transparent destination: the source colour, top byte
     // 255 - round(255 Sa) with Sa = (1 - 0x40 / 255) x 65535 / 65536.
@@ -409,8 +415,7 @@ TEST_F(CompositingKernelTest, FastKernelsMatchTheScalarReference)
             for (int v = 0; v < kRIPCombineVariantCount; ++v)
             {
                 RIPCombineProc fast = RIP_fc_kernel(f, v), reference = RIP_fc_reference_kernel(f, v);
-                if (!fast)
-                    continue;
+                if (!fast) continue;
                 // the premultiplied members are slow in the reference; a slice is enough
                 int count = v == kRIPCombine_mask_flat_alpha ? 4096 : n;
                 std::vector<uint32_t> a(dBase.begin(), dBase.begin() + count), b = a;

@@ -35,23 +35,19 @@ RIPCombineProc KernelNamed(const std::string& name)
 {
     for (int f = 0; f < kRIPCombineFamilyCount; ++f)
         for (int v = 0; v < kRIPCombineVariantCount; ++v)
-            if (name == RIP_fc_kernel_name(f, v))
-                return RIP_fc_kernel(f, v);
-    if (name == "RIP_fc_zero_opacity")
-        return RIP_fc_zero_opacity;
-    if (name == "RIP_fc_viewmask_flat")
-        return RIP_fc_viewmask_flat;
-    if (name == "RIP_fc_max_viewmask_flat")
-        return RIP_fc_max_viewmask_flat;
+            if (name == RIP_fc_kernel_name(f, v)) return RIP_fc_kernel(f, v);
+    if (name == "RIP_fc_zero_opacity") return RIP_fc_zero_opacity;
+    if (name == "RIP_fc_viewmask_flat") return RIP_fc_viewmask_flat;
+    if (name == "RIP_fc_max_viewmask_flat") return RIP_fc_max_viewmask_flat;
     return nullptr;
 }
 
 // The method list written out as the composite-method lists name them.
 const std::map<int, std::string> kFamilyOfMethod = {
-    {0, "opacity"},     {1, "dye"},        {2, "colorize"},    {3, "rev"},         {4, "mul"},
-    {5, "zb"},          {6, "psc"},        {8, "opacity"},     {9, "dissolve"},    {11, "mul"},
-    {12, "screen"},     {13, "overlay"},   {14, "soft_light"}, {15, "hard_light"}, {17, "darken"},
-    {18, "lighten"},    {19, "difference"}, {21, "hue"},       {22, "saturation"}, {23, "color"},
+    {0, "opacity"},     {1, "dye"},         {2, "colorize"},    {3, "rev"},         {4, "mul"},
+    {5, "zb"},          {6, "psc"},         {8, "opacity"},     {9, "dissolve"},    {11, "mul"},
+    {12, "screen"},     {13, "overlay"},    {14, "soft_light"}, {15, "hard_light"}, {17, "darken"},
+    {18, "lighten"},    {19, "difference"}, {21, "hue"},        {22, "saturation"}, {23, "color"},
     {24, "luminosity"}, {25, "gelcover"},
 };
 
@@ -63,22 +59,18 @@ struct Flags
 // The kernel name the table should pick, worked out by name.
 std::string ExpectedName(uint16_t opacity, int method, const Flags& f)
 {
-    if (opacity == 0)
-        return "RIP_fc_zero_opacity";
+    if (opacity == 0) return "RIP_fc_zero_opacity";
     if (f.viewMask && !f.alpha && !f.suppress)
         return opacity == 65535 ? "RIP_fc_max_viewmask_flat" : "RIP_fc_viewmask_flat";
     auto found = kFamilyOfMethod.find(method);
-    if (found == kFamilyOfMethod.end())
-        return "RIP_fc_zero_opacity";
+    if (found == kFamilyOfMethod.end()) return "RIP_fc_zero_opacity";
     std::string family = found->second;
-    if (family == "opacity" && opacity == 65535)
-        family = "max";
+    if (family == "opacity" && opacity == 65535) family = "max";
     std::string source = !f.sourceMask ? "unmask" : (f.invertSource ? "invmask" : "mask");
     std::string destination = !f.destinationMask ? "flat" : (f.invertDestination ? "inv" : "norm");
     if (source == "mask" && destination == "flat" && f.alpha)
     {
-        if (family == "max")
-            family = "opacity";
+        if (family == "max") family = "opacity";
         destination = "flat_alpha";
     }
     return "RIP_fc_" + family + "_" + source + "_" + destination;
@@ -96,7 +88,7 @@ TEST_F(CompositingTableTest, EveryMethodOpacityAndFlagCombination)
         for (uint16_t opacity : {uint16_t(0), uint16_t(32768), uint16_t(65535)})
             for (int bits = 0; bits < 128; ++bits)
             {
-                Flags f{bool(bits & 1), bool(bits & 2), bool(bits & 4), bool(bits & 8),
+                Flags f{bool(bits & 1),  bool(bits & 2),  bool(bits & 4), bool(bits & 8),
                         bool(bits & 16), bool(bits & 32), bool(bits & 64)};
                 IRIP::SetFloatCombineProc(RIP_fc_mul_unmask_flat); // a stale kernel must not survive
                 IRIP::float_combine_setup(opacity, f.viewMask, int16_t(method), f.sourceMask, f.invertSource,
@@ -149,11 +141,11 @@ TEST_F(CompositingTableTest, ShapesSelection)
         uint16_t opacity;
         RIPCombineProc expected;
     } cases[] = {
-        {0, 65535, RIP_fc_max_mask_flat},       {8, 65535, RIP_fc_max_mask_flat},
-        {8, 65534, RIP_fc_opacity_mask_flat},   {11, 5, RIP_fc_mul_mask_flat},
-        {9, 100, RIP_fc_dissolve_mask_flat},    {21, 65535, RIP_fc_hue_mask_flat},
-        {25, 65535, RIP_fc_zero_opacity},       {7, 65535, RIP_fc_zero_opacity},
-        {-5, 65535, RIP_fc_zero_opacity},       {12, 0, RIP_fc_zero_opacity},
+        {0, 65535, RIP_fc_max_mask_flat},     {8, 65535, RIP_fc_max_mask_flat},
+        {8, 65534, RIP_fc_opacity_mask_flat}, {11, 5, RIP_fc_mul_mask_flat},
+        {9, 100, RIP_fc_dissolve_mask_flat},  {21, 65535, RIP_fc_hue_mask_flat},
+        {25, 65535, RIP_fc_zero_opacity},     {7, 65535, RIP_fc_zero_opacity},
+        {-5, 65535, RIP_fc_zero_opacity},     {12, 0, RIP_fc_zero_opacity},
     };
     for (auto& c : cases)
     {
@@ -224,23 +216,33 @@ TEST_F(CompositingTableTest, InsideAParallelRegionEachThreadKeepsItsOwn)
         {
             IRIP::float_combine_setup(opacity, false, methods[t], false, false, false, false, false, false);
 #pragma omp barrier
-            if (IRIP::GetFloatCombineOpacity() != opacity || IRIP::GetFloatCombineProc() == &RIP_fc_zero_opacity)
+            if (IRIP::GetFloatCombineOpacity() != opacity ||
+                IRIP::GetFloatCombineProc() == &RIP_fc_zero_opacity)
                 wrong[size_t(t)] = round;
 #pragma omp barrier
         }
         if (wrong[size_t(t)] == -1)
             wrong[size_t(t)] = IRIP::GetFloatCombineProc() == RIP_fc_kernel(
-                                                                  [&] {
+                                                                  [&]
+                                                                  {
                                                                       switch (methods[t])
                                                                       {
-                                                                      case 4: return int(kRIPCombine_mul);
-                                                                      case 12: return int(kRIPCombine_screen);
-                                                                      case 13: return int(kRIPCombine_overlay);
-                                                                      case 17: return int(kRIPCombine_darken);
-                                                                      case 18: return int(kRIPCombine_lighten);
-                                                                      case 19: return int(kRIPCombine_difference);
-                                                                      case 21: return int(kRIPCombine_hue);
-                                                                      default: return int(kRIPCombine_rev);
+                                                                      case 4:
+                                                                          return int(kRIPCombine_mul);
+                                                                      case 12:
+                                                                          return int(kRIPCombine_screen);
+                                                                      case 13:
+                                                                          return int(kRIPCombine_overlay);
+                                                                      case 17:
+                                                                          return int(kRIPCombine_darken);
+                                                                      case 18:
+                                                                          return int(kRIPCombine_lighten);
+                                                                      case 19:
+                                                                          return int(kRIPCombine_difference);
+                                                                      case 21:
+                                                                          return int(kRIPCombine_hue);
+                                                                      default:
+                                                                          return int(kRIPCombine_rev);
                                                                       }
                                                                   }(),
                                                                   kRIPCombine_unmask_flat)
@@ -294,7 +296,8 @@ TEST_F(CompositingTableTest, ThreadsWithoutArraysKeepStateOfTheirOwn)
         int t = omp_get_thread_num();
         IRIP::float_combine_setup(uint16_t(100 + t), false, 4, false, false, false, false, false, false);
 #pragma omp barrier
-        seen[size_t(t)] = IRIP::GetFloatCombineProc() == &RIP_fc_mul_unmask_flat ? IRIP::GetFloatCombineOpacity() : 0;
+        seen[size_t(t)] =
+            IRIP::GetFloatCombineProc() == &RIP_fc_mul_unmask_flat ? IRIP::GetFloatCombineOpacity() : 0;
     }
     int team = 0;
 #pragma omp parallel num_threads(6)
