@@ -278,9 +278,13 @@ TEST_F(CompositingKernelTest, PremultipliedOverTransparentAndBothTransparent)
     // Every premultiplied member, two fully transparent pixels: fully
     // transparent (dissolve's weight is then 0, so it leaves nearly all alone).
     for (int f = 0; f < kRIPCombineFamilyCount; ++f)
-        if (RIPCombineProc kernel = RIP_fc_kernel(f, kRIPCombine_mask_flat_alpha);
-            kernel && f != kRIPCombine_dissolve)
+    {
+        RIPCombineProc kernel = RIP_fc_kernel(f, kRIPCombine_mask_flat_alpha);
+        if (kernel && f != kRIPCombine_dissolve)
+        {
             EXPECT_EQ(Run(kernel, 0xFF123456, 0xFF654321, 65535), 0xFF000000u) << RIP_fc_kernel_name(f, 9);
+        }
+    }
     // Normal over a fully transparent destination: the source colour, top byte
     // 255 - round(255 Sa) with Sa = (1 - 0x40 / 255) x 65535 / 65536.
     uint32_t out = Run(RIP_fc_opacity_mask_flat_alpha, 0xFF000000, 0x40C86432, 65535);
