@@ -145,9 +145,11 @@ public:
     void flush_database();
     // Copies the tile into other the first time it is touched for undo.
     bool TouchTile(IPictureDatabase* other, short column, short row);
-    bool alias_db(bool alias, IPictureDatabase* undo, int firstRow, int firstColumn, int lastRow, int lastColumn);
+    bool alias_db(bool alias, IPictureDatabase* undo, int firstRow, int firstColumn, int lastRow,
+                  int lastColumn);
     int32_t cleanup_aliased_pdb();
-    void swap_tile_identities(short column, short row, IPictureDatabase* other, short otherColumn, short otherRow);
+    void swap_tile_identities(short column, short row, IPictureDatabase* other, short otherColumn,
+                              short otherRow);
     void SwapTileArrays(IPictureDatabase* other, bool packed, Rect& area);
     Rect GetUndoneRect();
     void ClearTiles();

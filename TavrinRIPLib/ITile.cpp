@@ -30,7 +30,8 @@ void TakeOffTouchedList(ITile* t)
 
 ITile::ITile(char* pixelBlock)
     : link{nullptr, nullptr}, owner(nullptr), touchLink{{nullptr, nullptr}, {0}, this}, flags(kTileFree),
-      lruStamp(0), database(nullptr), rect{0, 0, 0, 0}, value(0), pixels(reinterpret_cast<uint32_t*>(pixelBlock))
+      lruStamp(0), database(nullptr), rect{0, 0, 0, 0}, value(0),
+      pixels(reinterpret_cast<uint32_t*>(pixelBlock))
 {
 }
 
@@ -110,12 +111,15 @@ std::string ITile::GetDataAsText(int width, int height, bool checksum)
 // ---------------------------------------------------------------------------
 
 ITileControl::ITileControl()
-    : bounds{kBoundsNotComputed, kBoundsNotComputed}, tile(nullptr), flags(0), value(0), swapOffset(0),
-      caches{nullptr, nullptr, nullptr, nullptr}, cacheStale(kAllStale)
+    : bounds{kBoundsNotComputed, kBoundsNotComputed}, tile(nullptr), flags(0), value(0),
+      swapOffset(0), caches{nullptr, nullptr, nullptr, nullptr}, cacheStale(kAllStale)
 {
 }
 
-ITileControl::~ITileControl() { FreeCaches(); }
+ITileControl::~ITileControl()
+{
+    FreeCaches();
+}
 
 void ITileControl::FreeCaches()
 {
@@ -207,7 +211,10 @@ void ITileControl::ValidateCache(cache_type type)
         cacheStale.fetch_and(~(1u << (8 * i)), std::memory_order_relaxed);
 }
 
-void ITileControl::DisposeCache() { FreeCaches(); }
+void ITileControl::DisposeCache()
+{
+    FreeCaches();
+}
 
 uint32_t ITileControl::GetCacheMemoryAllocated() const
 {
@@ -224,11 +231,20 @@ void ITileControl::GetTileUseCounts(int counts[4])
         counts[i] = 0;
 }
 
-uint32_t ITileControl::GetTotalCacheMemoryAllocated() { return 0; }
+uint32_t ITileControl::GetTotalCacheMemoryAllocated()
+{
+    return 0;
+}
 
-uint32_t ITileControl::GetCacheCount(unsigned long*) { return 0; }
+uint32_t ITileControl::GetCacheCount(unsigned long*)
+{
+    return 0;
+}
 
-void ITileControl::checkTempFileError() { ReportSwapFileError(); }
+void ITileControl::checkTempFileError()
+{
+    ReportSwapFileError();
+}
 
 void ITileControl::cleanse_undo_tile()
 {

@@ -17,7 +17,7 @@ class ITileControl;
 class IPictureDatabase;
 
 constexpr int kTileSide = 240;
-constexpr int kTileCells = kTileSide * kTileSide; // 57,600
+constexpr int kTileCells = kTileSide * kTileSide;     // 57,600
 constexpr size_t kTileBytes = size_t(kTileCells) * 4; // 230,400
 // What one tile costs the budget: its pixel block and its record.
 constexpr uint32_t kTileAccountingBytes = 230456;
@@ -25,23 +25,23 @@ constexpr uint32_t kTileAccountingBytes = 230456;
 // ITile::flags
 enum : uint32_t
 {
-    kTileFree = 0x1,         // belongs to no cell; its pixels need not be saved on reuse
-    kTilePinned = 0x4,       // in use by a running operation; never chosen for reuse
-    kTileDirty = 0x8,        // changed since last written to the swap file or tile server
-    kTileGrabbed = 0x40,     // private buffer from grab_tile (always with kTilePinned)
-    kTileTemporary = 0x80,   // scratch tile of no cell; reuse needs no write
-    kTileConstant = 0x8000,  // every cell equals value; listed as a constant tile
-    kTileLost = 0x80000,     // its cells could not be saved
+    kTileFree = 0x1,        // belongs to no cell; its pixels need not be saved on reuse
+    kTilePinned = 0x4,      // in use by a running operation; never chosen for reuse
+    kTileDirty = 0x8,       // changed since last written to the swap file or tile server
+    kTileGrabbed = 0x40,    // private buffer from grab_tile (always with kTilePinned)
+    kTileTemporary = 0x80,  // scratch tile of no cell; reuse needs no write
+    kTileConstant = 0x8000, // every cell equals value; listed as a constant tile
+    kTileLost = 0x80000,    // its cells could not be saved
 };
 
 // ITileControl::flags
 enum : uint32_t
 {
-    kSlotConstant = 0x8000,    // every cell is value; no tile needs to exist
-    kSlotInSwap = 0x10000,     // owns the swap file slot at swapOffset
+    kSlotConstant = 0x8000,     // every cell is value; no tile needs to exist
+    kSlotInSwap = 0x10000,      // owns the swap file slot at swapOffset
     kSlotUndoTouched = 0x20000, // saved for undo
-    kSlotAliased = 0x40000,    // its swap copy was handed to an undo cell
-    kSlotLost = 0x80000,       // its cells were lost
+    kSlotAliased = 0x40000,     // its swap copy was handed to an undo cell
+    kSlotLost = 0x80000,        // its cells were lost
 };
 
 // Link in the tile manager's list of tiles touched since its last reorder.
@@ -160,7 +160,10 @@ public:
         if (cacheStale.load(std::memory_order_relaxed) != kAllStale)
             cacheStale.store(kAllStale, std::memory_order_relaxed);
     }
-    bool IsCacheStale(int type) const { return (cacheStale.load(std::memory_order_relaxed) >> (8 * type)) & 1; }
+    bool IsCacheStale(int type) const
+    {
+        return (cacheStale.load(std::memory_order_relaxed) >> (8 * type)) & 1;
+    }
     bool HasFlags(uint32_t f) const { return (flags.load(std::memory_order_relaxed) & f) != 0; }
     void SetFlags(uint32_t f) { flags.fetch_or(f, std::memory_order_relaxed); }
     void ClearFlags(uint32_t f) { flags.fetch_and(~f, std::memory_order_relaxed); }

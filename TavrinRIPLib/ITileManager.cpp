@@ -27,7 +27,10 @@ std::mutex gInstanceLock;
 // clock so that the comparison stays consistent while other threads touch.
 uint32_t gReorderClock = 0;
 
-ITile* TileOfTouchLink(queue* e) { return reinterpret_cast<TileTouchLink*>(e)->tile; }
+ITile* TileOfTouchLink(queue* e)
+{
+    return reinterpret_cast<TileTouchLink*>(e)->tile;
+}
 
 // Never-stamped tiles first, then by age, youngest first.
 int lruDirtyComparison(queue* a, queue* b)
@@ -60,7 +63,10 @@ bool AllCellsEqual(const uint32_t* p, uint32_t v)
     return true;
 }
 
-int64_t ClampPercent(int percent) { return std::clamp(percent, 0, 100); }
+int64_t ClampPercent(int percent)
+{
+    return std::clamp(percent, 0, 100);
+}
 } // namespace
 
 void ReportSwapFileError()
@@ -173,7 +179,10 @@ bool ITileManager::init_tiles()
     return slotMap != nullptr;
 }
 
-void ITileManager::SetupMaximumTiles() { ComputeBudget(true); }
+void ITileManager::SetupMaximumTiles()
+{
+    ComputeBudget(true);
+}
 
 void ITileManager::SetPhysicalMemoryUsage(int percent)
 {
@@ -189,11 +198,13 @@ void ITileManager::ReleaseExcessTiles(uint32_t count)
     for (uint32_t i = 0; i < count && tileCount.load() > 1; ++i)
     {
         ITile* t = nullptr;
-        InTilesPool([&] {
-            t = GetFreeTileLocked(gft_release, 0);
-            if (t)
-                GiveUpTileLocked(t);
-        });
+        InTilesPool(
+            [&]
+            {
+                t = GetFreeTileLocked(gft_release, 0);
+                if (t)
+                    GiveUpTileLocked(t);
+            });
         ReportSwapFileError();
         if (!t)
             break;
@@ -201,7 +212,10 @@ void ITileManager::ReleaseExcessTiles(uint32_t count)
     }
 }
 
-uint64_t ITileManager::GetTotalMemForApp() { return uint64_t(uint32_t(maxTiles.load() * kTileAccountingBytes)); }
+uint64_t ITileManager::GetTotalMemForApp()
+{
+    return uint64_t(uint32_t(maxTiles.load() * kTileAccountingBytes));
+}
 
 uint64_t ITileManager::GetFreeMem()
 {
@@ -212,36 +226,42 @@ uint64_t ITileManager::GetFreeMem()
 int16_t ITileManager::free_tiles()
 {
     int16_t n = 0;
-    InTilesPool([&] {
-        for (queue* e = pool.next; e != &pool; e = e->next)
+    InTilesPool(
+        [&]
         {
-            uint32_t f = reinterpret_cast<ITile*>(e)->flags.load();
-            if ((f & kTileFree) && !(f & (kTilePinned | kTileGrabbed)))
-                ++n;
-        }
-    });
+            for (queue* e = pool.next; e != &pool; e = e->next)
+            {
+                uint32_t f = reinterpret_cast<ITile*>(e)->flags.load();
+                if ((f & kTileFree) && !(f & (kTilePinned | kTileGrabbed)))
+                    ++n;
+            }
+        });
     return n;
 }
 
 int16_t ITileManager::locked_tiles()
 {
     int16_t n = 0;
-    InTilesPool([&] {
-        for (queue* e = pool.next; e != &pool; e = e->next)
-            if (reinterpret_cast<ITile*>(e)->flags.load() & (kTilePinned | kTileGrabbed))
-                ++n;
-    });
+    InTilesPool(
+        [&]
+        {
+            for (queue* e = pool.next; e != &pool; e = e->next)
+                if (reinterpret_cast<ITile*>(e)->flags.load() & (kTilePinned | kTileGrabbed))
+                    ++n;
+        });
     return n;
 }
 
 int16_t ITileManager::memory_free_tiles()
 {
     int16_t n = 0;
-    InTilesPool([&] {
-        for (queue* e = pool.next; e != &pool; e = e->next)
-            if (reinterpret_cast<ITile*>(e)->flags.load() & kTileFree)
-                ++n;
-    });
+    InTilesPool(
+        [&]
+        {
+            for (queue* e = pool.next; e != &pool; e = e->next)
+                if (reinterpret_cast<ITile*>(e)->flags.load() & kTileFree)
+                    ++n;
+        });
     return n;
 }
 
@@ -271,7 +291,10 @@ ITile* ITileManager::AllocTile()
     return t;
 }
 
-void ITileManager::FreeTile(ITile* t) { delete t; }
+void ITileManager::FreeTile(ITile* t)
+{
+    delete t;
+}
 
 ITile* ITileManager::NewTileOnPool()
 {
@@ -383,11 +406,13 @@ ITile* ITileManager::get_free_tile(gft_types purpose, unsigned value)
 ITile* ITileManager::grab_tile()
 {
     ITile* t = nullptr;
-    InTilesPool([&] {
-        t = GetFreeTileLocked(gft_use, 0);
-        if (t)
-            t->flags.fetch_or(kTilePinned | kTileGrabbed);
-    });
+    InTilesPool(
+        [&]
+        {
+            t = GetFreeTileLocked(gft_use, 0);
+            if (t)
+                t->flags.fetch_or(kTilePinned | kTileGrabbed);
+        });
     ReportSwapFileError();
     return t;
 }
@@ -415,33 +440,39 @@ void ITileManager::virtual_reserve_pages(short count)
     for (int64_t i = 0; i < n; ++i)
     {
         ITile* t = nullptr;
-        InTilesPool([&] {
-            t = GetFreeTileLocked(gft_use, 0);
-            if (t)
-                t->flags.fetch_or(kTilePinned);
-        });
+        InTilesPool(
+            [&]
+            {
+                t = GetFreeTileLocked(gft_use, 0);
+                if (t)
+                    t->flags.fetch_or(kTilePinned);
+            });
         if (!t)
             break;
         reserved[got++] = t;
     }
     ReportSwapFileError();
-    InTilesPool([&] {
-        for (int i = 0; i < got; ++i)
+    InTilesPool(
+        [&]
         {
-            reserved[i]->flags.fetch_and(~uint32_t(kTilePinned));
-            MoveToListFront(reserved[i]);
-        }
-    });
+            for (int i = 0; i < got; ++i)
+            {
+                reserved[i]->flags.fetch_and(~uint32_t(kTilePinned));
+                MoveToListFront(reserved[i]);
+            }
+        });
 }
 
 bool ITileManager::GiveUpOneTile()
 {
     ITile* t = nullptr;
-    InTilesPool([&] {
-        t = GetFreeTileLocked(gft_release, 0);
-        if (t)
-            GiveUpTileLocked(t);
-    });
+    InTilesPool(
+        [&]
+        {
+            t = GetFreeTileLocked(gft_release, 0);
+            if (t)
+                GiveUpTileLocked(t);
+        });
     ReportSwapFileError();
     if (!t)
         return false;
@@ -461,7 +492,8 @@ bool ITileManager::memory_prep(uint64_t bytes)
     int64_t room = (int64_t(maxTiles.load()) - tiles) * kTileAccountingBytes;
     if (room >= 0 && uint64_t(room) >= bytes)
         return true;
-    uint64_t need = room >= 0 ? bytes - uint64_t(room) : (bytes > UINT64_MAX - uint64_t(-room) ? UINT64_MAX : bytes + uint64_t(-room));
+    uint64_t need = room >= 0 ? bytes - uint64_t(room)
+                              : (bytes > UINT64_MAX - uint64_t(-room) ? UINT64_MAX : bytes + uint64_t(-room));
     uint64_t wanted = need / kTileAccountingBytes + (need % kTileAccountingBytes != 0);
     uint32_t n = uint32_t(std::min<uint64_t>(wanted, 65535));
     uint64_t freed = 0;
@@ -602,30 +634,32 @@ bool ITileManager::write_dirty_buffer()
     if (!tempFileOpen.load())
         return false;
     bool found = false;
-    InTilesPool([&] {
-        ITile* oldest = nullptr;
-        uint32_t oldestStamp = 0;
-        for (queue* e = pool.next; e != &pool; e = e->next)
+    InTilesPool(
+        [&]
         {
-            auto* t = reinterpret_cast<ITile*>(e);
-            uint32_t f = t->flags.load();
-            // A pinned tile is being changed right now; it waits for the next round.
-            if (!(f & kTileDirty) || (f & kTilePinned) || !t->owner)
-                continue;
-            uint32_t stamp = t->lruStamp.load(std::memory_order_relaxed);
-            if (!oldest || stamp < oldestStamp)
+            ITile* oldest = nullptr;
+            uint32_t oldestStamp = 0;
+            for (queue* e = pool.next; e != &pool; e = e->next)
             {
-                oldest = t;
-                oldestStamp = stamp;
+                auto* t = reinterpret_cast<ITile*>(e);
+                uint32_t f = t->flags.load();
+                // A pinned tile is being changed right now; it waits for the next round.
+                if (!(f & kTileDirty) || (f & kTilePinned) || !t->owner)
+                    continue;
+                uint32_t stamp = t->lruStamp.load(std::memory_order_relaxed);
+                if (!oldest || stamp < oldestStamp)
+                {
+                    oldest = t;
+                    oldestStamp = stamp;
+                }
             }
-        }
-        if (oldest)
-        {
-            found = true;
-            if (write_tile(oldest, oldest->owner))
-                MoveToListBack(oldest);
-        }
-    });
+            if (oldest)
+            {
+                found = true;
+                if (write_tile(oldest, oldest->owner))
+                    MoveToListBack(oldest);
+            }
+        });
     ReportSwapFileError();
     return found;
 }

@@ -35,11 +35,11 @@ class ITileManager
 {
 public:
     // Budget arithmetic.
-    static constexpr int64_t kSystemReservedMemory = 524288000;   // 500 MiB kept for the system
-    static constexpr int64_t kTileServerThreshold = 3221225472;   // 3 GiB share before the tile server pays
-    static constexpr int64_t kApplicationBudgetCap = 1623195648;  // 1,548 MiB
-    static constexpr int64_t kApplicationBudgetFloor = 16777216;  // 16 MiB
-    static constexpr int64_t kRamCapWithoutServer = 2147483648;   // 2 GiB
+    static constexpr int64_t kSystemReservedMemory = 524288000;  // 500 MiB kept for the system
+    static constexpr int64_t kTileServerThreshold = 3221225472;  // 3 GiB share before the tile server pays
+    static constexpr int64_t kApplicationBudgetCap = 1623195648; // 1,548 MiB
+    static constexpr int64_t kApplicationBudgetFloor = 16777216; // 16 MiB
+    static constexpr int64_t kRamCapWithoutServer = 2147483648;  // 2 GiB
     static constexpr uint32_t kMinimumTiles = 8;
     static constexpr uint32_t kReserveLimit = 136;
     // Swap file.
@@ -113,10 +113,10 @@ public:
     std::atomic<bool> tempFileOpen{false};
     std::atomic<bool> tempFileOverflow{false};
     uint32_t desiredFreeMem = 5000000;
-    queue pool;    // every tile by link; front = next to reuse
+    queue pool; // every tile by link; front = next to reuse
     std::vector<ITile*> constantTiles;
-    queue touched; // tiles touched since the last reorder, by touchLink, newest first
-    TileSwapFile* swap;  // the file, its path and its descriptor
+    queue touched;      // tiles touched since the last reorder, by touchLink, newest first
+    TileSwapFile* swap; // the file, its path and its descriptor
     HFSUniStr255 tempFileName;
     uint64_t slotMapCapacity = kSlotMapInitialCapacity;
     uint8_t* slotMap = nullptr;
@@ -132,12 +132,12 @@ public:
     // Steps for the library's own files. "Locked" ones expect the caller to
     // hold the section named beside them.
     ITile* GetFreeTileLocked(gft_types purpose, unsigned value); // tilesPool
-    void GiveUpTileLocked(ITile* t);                              // tilesPool
-    void FreeSlotLocked(ITileControl* cell);                      // gWorkingFile
-    bool CreateSwapFileLocked();                                  // gWorkingFile
-    bool OpenTempFileLocked();                                    // gWorkingFile
-    bool CloseTempFileLocked();                                   // gWorkingFile
-    bool GrowSlotMapLocked(uint64_t target);                      // gWorkingFile
+    void GiveUpTileLocked(ITile* t);                             // tilesPool
+    void FreeSlotLocked(ITileControl* cell);                     // gWorkingFile
+    bool CreateSwapFileLocked();                                 // gWorkingFile
+    bool OpenTempFileLocked();                                   // gWorkingFile
+    bool CloseTempFileLocked();                                  // gWorkingFile
+    bool GrowSlotMapLocked(uint64_t target);                     // gWorkingFile
     void DiscardSwapFile(); // closes and deletes the file whatever its state
 
 private:

@@ -19,11 +19,13 @@ constexpr double kRangeEpsilon = 1e-32;
 ITile* TakePinnedTile(ITileManager* manager, gft_types purpose, unsigned value)
 {
     ITile* t = nullptr;
-    InTilesPool([&] {
-        t = manager->GetFreeTileLocked(purpose, value);
-        if (t)
-            t->flags.fetch_or(kTilePinned);
-    });
+    InTilesPool(
+        [&]
+        {
+            t = manager->GetFreeTileLocked(purpose, value);
+            if (t)
+                t->flags.fetch_or(kTilePinned);
+        });
     ReportSwapFileError();
     return t;
 }
@@ -34,7 +36,10 @@ void GiveBackUnused(ITileManager* manager, ITile* t)
     InTilesPool([&] { manager->MoveToListFront(t); });
 }
 
-int16_t ClampToShort(int v) { return int16_t(std::clamp(v, -32767, 32767)); }
+int16_t ClampToShort(int v)
+{
+    return int16_t(std::clamp(v, -32767, 32767));
+}
 
 // Rows are mostly read and written in sweeps, and one tile's part of a row
 // is too short for the hardware prefetcher to follow: while a row is copied,
@@ -77,8 +82,8 @@ inline void PrefetchRowsAheadForWriting(const uint32_t* cells, int count, int ce
 } // namespace
 
 IPictureDatabase::IPictureDatabase()
-    : valid(0), dataType(tile_data_pixels), tilesAcross(0), tilesDown(0), minValue(0), maxValue(0), fillValue(0),
-      controls(nullptr), aliasSource(nullptr), aliasedBy(nullptr)
+    : valid(0), dataType(tile_data_pixels), tilesAcross(0), tilesDown(0), minValue(0), maxValue(0),
+      fillValue(0), controls(nullptr), aliasSource(nullptr), aliasedBy(nullptr)
 {
 }
 
@@ -115,8 +120,8 @@ bool IPictureDatabase::new_database(short width, short height, uint32_t fill, ti
     tilesAcross = int16_t(across);
     tilesDown = int16_t(down);
     fillValue = fill;
-    if ((type == tile_data_integers || type == tile_data_floats) && min > -kRangeEpsilon && min < kRangeEpsilon &&
-        max > -kRangeEpsilon && max < kRangeEpsilon)
+    if ((type == tile_data_integers || type == tile_data_floats) && min > -kRangeEpsilon &&
+        min < kRangeEpsilon && max > -kRangeEpsilon && max < kRangeEpsilon)
     {
         if (type == tile_data_integers)
         {
@@ -167,22 +172,24 @@ void IPictureDatabase::database_new_picture()
 void IPictureDatabase::ReleaseSlots(ITileControl* slots, int count)
 {
     ITileManager* manager = ITileManager::instance();
-    InTilesPool([&] {
-        for (int i = 0; i < count; ++i)
+    InTilesPool(
+        [&]
         {
-            ITileControl& slot = slots[i];
-            if (ITile* t = slot.tile.load())
+            for (int i = 0; i < count; ++i)
             {
-                t->init_tile();
-                manager->MoveToListFront(t);
-                slot.tile.store(nullptr);
+                ITileControl& slot = slots[i];
+                if (ITile* t = slot.tile.load())
+                {
+                    t->init_tile();
+                    manager->MoveToListFront(t);
+                    slot.tile.store(nullptr);
+                }
+                manager->free_tile_in_temp_file(&slot);
+                slot.DisposeCache();
+                slot.value.store(fillValue);
+                slot.flags.store(kSlotConstant);
             }
-            manager->free_tile_in_temp_file(&slot);
-            slot.DisposeCache();
-            slot.value.store(fillValue);
-            slot.flags.store(kSlotConstant);
-        }
-    });
+        });
 }
 
 void IPictureDatabase::free_database()
@@ -210,8 +217,9 @@ void IPictureDatabase::PlaceTile(ITile* tile, ITileControl* slot, int column, in
 {
     tile->owner = slot;
     tile->database = this;
-    tile->rect = Rect{ClampToShort(row * kTileSide), ClampToShort(column * kTileSide),
-                      ClampToShort(row * kTileSide + kTileSide), ClampToShort(column * kTileSide + kTileSide)};
+    tile->rect =
+        Rect{ClampToShort(row * kTileSide), ClampToShort(column * kTileSide),
+             ClampToShort(row * kTileSide + kTileSide), ClampToShort(column * kTileSide + kTileSide)};
 }
 
 ITile* IPictureDatabase::load_tile(short column, short row, bool forWrite, bool noRead, bool keepCaches)
@@ -389,7 +397,6 @@ void IPictureDatabase::ReserveForColumn(int tileColumn, int firstRow, int lastRo
         ITileManager::instance()->virtual_reserve_pages(missing);
 }
 
-
 bool IPictureDatabase::pb_get(short row, short column, short count, uint32_t* dst)
 {
     if (!valid || !dst || row < 0 || row >= tilesDown * kTileSide || column < 0 || count < 0 ||
@@ -490,4 +497,7 @@ uint32_t IPictureDatabase::GetMaskPixel(short row, short maskColumn)
     return uint32_t(bytes[(row % kTileSide) * kMaskPerRow + inRow]) << 24;
 }
 
-bool comp_tile_da(ITileControl* a, ITileControl* b) { return int64_t(a->swapOffset) > int64_t(b->swapOffset); }
+bool comp_tile_da(ITileControl* a, ITileControl* b)
+{
+    return int64_t(a->swapOffset) > int64_t(b->swapOffset);
+}

@@ -12,10 +12,16 @@ namespace
 {
 constexpr int kMaskPerRow = kTileSide * 4; // mask values in one tile row of a packed mask
 
-uint8_t* MaskRow(ITile* t, int cellRow) { return reinterpret_cast<uint8_t*>(t->pixels) + cellRow * kMaskPerRow; }
+uint8_t* MaskRow(ITile* t, int cellRow)
+{
+    return reinterpret_cast<uint8_t*>(t->pixels) + cellRow * kMaskPerRow;
+}
 
 // Floor division for positions left of or above the grid.
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int FloorDiv(int a, int b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 bool Report(bool ok)
 {
@@ -129,7 +135,8 @@ bool IPictureDatabase::pb_get_extended(short row, short column, short count, uin
     return Report(ok);
 }
 
-bool IPictureDatabase::pb_get_combined(IPictureDatabase* other, short row, short column, short count, uint32_t* dst)
+bool IPictureDatabase::pb_get_combined(IPictureDatabase* other, short row, short column, short count,
+                                       uint32_t* dst)
 {
     if (!valid || !dst || !other || !other->valid || other->tilesAcross != tilesAcross ||
         other->tilesDown != tilesDown || row < 0 || row >= tilesDown * kTileSide || column < 0 || count < 0 ||
@@ -270,7 +277,8 @@ bool IPictureDatabase::pb_get_column_extended(short row, short column, short cou
 // ---------------------------------------------------------------------------
 // Packed masks: four mask values per cell, 960 per tile row.
 
-bool IPictureDatabase::pb_get_mask(short row, short column, short count, uint32_t* dst, short byte, bool invert)
+bool IPictureDatabase::pb_get_mask(short row, short column, short count, uint32_t* dst, short byte,
+                                   bool invert)
 {
     if (!valid || !dst || byte < 0 || byte > 3 || row < 0 || row >= tilesDown * kTileSide || column < 0 ||
         count < 0 || column + count > tilesAcross * kMaskPerRow)
@@ -339,8 +347,8 @@ bool IPictureDatabase::pb_put_mask(short row, short column, short count, const u
 
 bool IPictureDatabase::pb_get_mask_column(short row, short column, short count, uint32_t* dst, short byte)
 {
-    if (!valid || !dst || byte < 0 || byte > 3 || row < 0 || count < 0 || row + count > tilesDown * kTileSide ||
-        column < 0 || column >= tilesAcross * kMaskPerRow)
+    if (!valid || !dst || byte < 0 || byte > 3 || row < 0 || count < 0 ||
+        row + count > tilesDown * kTileSide || column < 0 || column >= tilesAcross * kMaskPerRow)
         return false;
     if (count == 0)
         return true;
@@ -373,10 +381,11 @@ bool IPictureDatabase::pb_get_mask_column(short row, short column, short count, 
     return Report(ok);
 }
 
-bool IPictureDatabase::pb_put_mask_column(short row, short column, short count, const uint32_t* src, short byte)
+bool IPictureDatabase::pb_put_mask_column(short row, short column, short count, const uint32_t* src,
+                                          short byte)
 {
-    if (!valid || !src || byte < 0 || byte > 3 || row < 0 || count < 0 || row + count > tilesDown * kTileSide ||
-        column < 0 || column >= tilesAcross * kMaskPerRow)
+    if (!valid || !src || byte < 0 || byte > 3 || row < 0 || count < 0 ||
+        row + count > tilesDown * kTileSide || column < 0 || column >= tilesAcross * kMaskPerRow)
         return false;
     if (count == 0)
         return true;
@@ -650,11 +659,18 @@ uint32_t* ScanLineIter::Ahead(int n, uint32_t* dummy) const
     return dummy;
 }
 
-uint32_t* ScanLineIter::operator[](int n) const { return Ahead(n, &dummyIndex); }
+uint32_t* ScanLineIter::operator[](int n) const
+{
+    return Ahead(n, &dummyIndex);
+}
 
-uint32_t* ScanLineIter::operator()(int n) const { return Ahead(n, &dummyCall); }
+uint32_t* ScanLineIter::operator()(int n) const
+{
+    return Ahead(n, &dummyCall);
+}
 
-bool IPictureDatabase::pb_get_scanline(short row, short column, short count, uint32_t* pad, ScanLineIter& iter)
+bool IPictureDatabase::pb_get_scanline(short row, short column, short count, uint32_t* pad,
+                                       ScanLineIter& iter)
 {
     iter.Init(uint32_t(std::max<int>(count, 0) / kTileSide + 3));
     if (!valid || !pad || count <= 0)
@@ -748,11 +764,13 @@ ITile* IPictureDatabase::load_unaligned_tile(const Rect* rect, bool force)
     }
     ITileManager* manager = ITileManager::instance();
     ITile* temp = nullptr;
-    InTilesPool([&] {
-        temp = manager->GetFreeTileLocked(gft_use, 0);
-        if (temp)
-            temp->flags.store(kTileTemporary | kTilePinned);
-    });
+    InTilesPool(
+        [&]
+        {
+            temp = manager->GetFreeTileLocked(gft_use, 0);
+            if (temp)
+                temp->flags.store(kTileTemporary | kTilePinned);
+        });
     ReportSwapFileError();
     if (!temp)
         return nullptr;
@@ -761,7 +779,8 @@ ITile* IPictureDatabase::load_unaligned_tile(const Rect* rect, bool force)
     uint32_t first = 0;
     // One quarter: rows [y0, y1) and columns [x0, x1) of the block come from
     // source tile (sr, sc) starting at its row sy and column sx.
-    auto copyPart = [&](int sr, int sc, int y0, int y1, int x0, int x1, int sy, int sx) -> bool {
+    auto copyPart = [&](int sr, int sc, int y0, int y1, int x0, int x1, int sy, int sx) -> bool
+    {
         if (y1 <= y0 || x1 <= x0)
             return true;
         const uint32_t* source = nullptr;

@@ -93,7 +93,10 @@ uint32_t DifferingBox(const uint32_t* pixels, uint32_t fill, uint32_t mask, int 
     return PackBounds(top, left, bottom, right);
 }
 
-int16_t ClampToShort(int v) { return int16_t(std::clamp(v, -32767, 32767)); }
+int16_t ClampToShort(int v)
+{
+    return int16_t(std::clamp(v, -32767, 32767));
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -130,18 +133,20 @@ bool IPictureDatabase::resize_database(short top, short left, short bottom, shor
         }
     // What fell outside loses its tile and its swap space.
     ITileManager* manager = ITileManager::instance();
-    InTilesPool([&] {
-        for (int i = 0; i < oldAcross * oldDown; ++i)
+    InTilesPool(
+        [&]
         {
-            if (ITile* t = old[i].tile.load())
+            for (int i = 0; i < oldAcross * oldDown; ++i)
             {
-                t->init_tile();
-                manager->MoveToListFront(t);
-                old[i].tile.store(nullptr);
+                if (ITile* t = old[i].tile.load())
+                {
+                    t->init_tile();
+                    manager->MoveToListFront(t);
+                    old[i].tile.store(nullptr);
+                }
+                manager->free_tile_in_temp_file(&old[i]);
             }
-            manager->free_tile_in_temp_file(&old[i]);
-        }
-    });
+        });
     delete[] old;
     controls = fresh;
     tilesAcross = int16_t(across);
@@ -178,7 +183,8 @@ bool IPictureDatabase::TouchTile(IPictureDatabase* other, short column, short ro
         ITileManager::instance()->ReportTileAccessFailure();
         return false;
     }
-    if (!other || !other->valid || column < 0 || row < 0 || column >= other->tilesAcross || row >= other->tilesDown)
+    if (!other || !other->valid || column < 0 || row < 0 || column >= other->tilesAcross ||
+        row >= other->tilesDown)
         return false;
     ITileControl* saved = other->GetSlot(column, row);
     if (saved->HasFlags(kSlotUndoTouched))
@@ -197,8 +203,8 @@ bool IPictureDatabase::TouchTile(IPictureDatabase* other, short column, short ro
     return true;
 }
 
-bool IPictureDatabase::alias_db(bool alias, IPictureDatabase* undo, int firstRow, int firstColumn, int lastRow,
-                                int lastColumn)
+bool IPictureDatabase::alias_db(bool alias, IPictureDatabase* undo, int firstRow, int firstColumn,
+                                int lastRow, int lastColumn)
 {
     if (!valid || !undo || !undo->valid || firstRow < 0 || firstColumn < 0 || lastRow < firstRow ||
         lastColumn < firstColumn || lastRow >= tilesDown || lastColumn >= tilesAcross ||
@@ -288,24 +294,27 @@ void ExchangeSlots(IPictureDatabase* aBase, ITileControl* a, int aColumn, int aR
     a->DisposeCache();
     b->DisposeCache();
     a->RSwapBounds(*b);
-    auto place = [](ITile* t, ITileControl* slot, IPictureDatabase* base, int column, int row) {
+    auto place = [](ITile* t, ITileControl* slot, IPictureDatabase* base, int column, int row)
+    {
         if (!t)
             return;
         t->owner = slot;
         t->database = base;
-        t->rect = Rect{ClampToShort(row * kTileSide), ClampToShort(column * kTileSide),
-                       ClampToShort(row * kTileSide + kTileSide), ClampToShort(column * kTileSide + kTileSide)};
+        t->rect =
+            Rect{ClampToShort(row * kTileSide), ClampToShort(column * kTileSide),
+                 ClampToShort(row * kTileSide + kTileSide), ClampToShort(column * kTileSide + kTileSide)};
     };
     place(tb, a, aBase, aColumn, aRow);
     place(ta, b, bBase, bColumn, bRow);
 }
 } // namespace
 
-void IPictureDatabase::swap_tile_identities(short column, short row, IPictureDatabase* other, short otherColumn,
-                                            short otherRow)
+void IPictureDatabase::swap_tile_identities(short column, short row, IPictureDatabase* other,
+                                            short otherColumn, short otherRow)
 {
-    if (!valid || !other || !other->valid || column < 0 || row < 0 || column >= tilesAcross || row >= tilesDown ||
-        otherColumn < 0 || otherRow < 0 || otherColumn >= other->tilesAcross || otherRow >= other->tilesDown)
+    if (!valid || !other || !other->valid || column < 0 || row < 0 || column >= tilesAcross ||
+        row >= tilesDown || otherColumn < 0 || otherRow < 0 || otherColumn >= other->tilesAcross ||
+        otherRow >= other->tilesDown)
         return;
     ExchangeSlots(this, GetSlot(column, row), column, row, other, other->GetSlot(otherColumn, otherRow),
                   otherColumn, otherRow);
@@ -386,7 +395,8 @@ void IPictureDatabase::FillExtraData(int width, int height, uint32_t value)
 bool IPictureDatabase::FindDatabaseTileBounds(int& top, int& left, int& bottom, int& right, int mask)
 {
     const uint32_t m = uint32_t(mask);
-    auto holds = [&](int c, int r) {
+    auto holds = [&](int c, int r)
+    {
         ITileControl* slot = GetSlot(c, r);
         return !slot->HasFlags(kSlotConstant) || (slot->value.load() & m) != (fillValue & m);
     };
@@ -484,10 +494,11 @@ bool IPictureDatabase::FindTileEdge(ITile* tile, FindTileDataBoundsEdge edge, ui
     const uint32_t fill = fillValue;
     const bool useWord = (!(tile->flags.load() & kTileDirty) && !force) || !tile->pixels;
     const uint32_t word = tile->owner->bounds[1];
-    const int wordTop = int(word >> 24), wordLeft = int((word >> 16) & 0xFF), wordBottom = int((word >> 8) & 0xFF),
-              wordRight = int(word & 0xFF);
+    const int wordTop = int(word >> 24), wordLeft = int((word >> 16) & 0xFF),
+              wordBottom = int((word >> 8) & 0xFF), wordRight = int(word & 0xFF);
     const uint32_t* p = tile->pixels;
-    auto columnDiffers = [&](int c) {
+    auto columnDiffers = [&](int c)
+    {
         uint32_t differ = 0;
         for (int r = 0; r < kTileSide; ++r)
             differ |= (p[r * kTileSide + c] ^ fill) & mask;

@@ -29,10 +29,16 @@ namespace
 IRIP gRasterCore;
 
 // The allocators below the raster core ask for room through this.
-void PrepareMemory(uint64_t bytes) { ITileManager::instance()->memory_prep(bytes); }
+void PrepareMemory(uint64_t bytes)
+{
+    ITileManager::instance()->memory_prep(bytes);
+}
 } // namespace
 
-IRIP* RIP_instance() { return &gRasterCore; }
+IRIP* RIP_instance()
+{
+    return &gRasterCore;
+}
 
 bool IRIP::init()
 {
@@ -73,19 +79,40 @@ void IRIP::SetSystemPreferences(const char* volume)
     location[255] = 0;
 }
 
-uint32_t IRIP::GetSystemReservedMemory() { return HostInfoStorage::gSystemReservedMemory; }
+uint32_t IRIP::GetSystemReservedMemory()
+{
+    return HostInfoStorage::gSystemReservedMemory;
+}
 
-bool IRIP::IsTileServerMemorySwapPossible() { return HostInfoStorage::gTileServerIPCMemSwapPossible; }
+bool IRIP::IsTileServerMemorySwapPossible()
+{
+    return HostInfoStorage::gTileServerIPCMemSwapPossible;
+}
 
-bool IRIP::IsTileServerMemorySwapOn() { return HostInfoStorage::gTileServerIPCMemSwapOn; }
+bool IRIP::IsTileServerMemorySwapOn()
+{
+    return HostInfoStorage::gTileServerIPCMemSwapOn;
+}
 
-void IRIP::SetTileServerToMemorySwap(bool on) { HostInfoStorage::gTileServerIPCMemSwapOn = on; }
+void IRIP::SetTileServerToMemorySwap(bool on)
+{
+    HostInfoStorage::gTileServerIPCMemSwapOn = on;
+}
 
-void IRIP::SetPhysicalMemoryUsage(int percent) { ITileManager::instance()->SetPhysicalMemoryUsage(percent); }
+void IRIP::SetPhysicalMemoryUsage(int percent)
+{
+    ITileManager::instance()->SetPhysicalMemoryUsage(percent);
+}
 
-void IRIP::SetTempFileName(const HFSUniStr255& name) { ITileManager::instance()->SetTempFileName(name); }
+void IRIP::SetTempFileName(const HFSUniStr255& name)
+{
+    ITileManager::instance()->SetTempFileName(name);
+}
 
-uint64_t IRIP::GetTotalMemForApp() { return ITileManager::instance()->GetTotalMemForApp(); }
+uint64_t IRIP::GetTotalMemForApp()
+{
+    return ITileManager::instance()->GetTotalMemForApp();
+}
 
 RIPInfo IRIP::GetRIPInfo()
 {
@@ -97,9 +124,15 @@ RIPInfo IRIP::GetRIPInfo()
     return info;
 }
 
-ITileManager* IRIP::GetTileManager() { return ITileManager::instance(); }
+ITileManager* IRIP::GetTileManager()
+{
+    return ITileManager::instance();
+}
 
-RIP::RRandomData* IRIP::GetRandomData() { return RIP::RRandomData::instance(); }
+RIP::RRandomData* IRIP::GetRandomData()
+{
+    return RIP::RRandomData::instance();
+}
 
 IPictureDatabase* IRIP::CreatePictureDatabase(short width, short height, unsigned value, tile_data_type type,
                                               double low, double high)

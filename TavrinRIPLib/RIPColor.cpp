@@ -112,8 +112,10 @@ uint32_t RIP_colormix1(uint32_t a, uint32_t b, uint16_t t)
     const uint8_t* density = HostInfoStorage::density_table;
     if (!absorption || !density) // no pigment tables yet: nothing to mix through
         return a & 0x00FFFFFF;
-    auto mix = [&](int shift) {
-        int32_t index = absorption[(a >> shift) & 0xFF] + ((int32_t(t) * absorption[(b >> shift) & 0xFF]) >> 16);
+    auto mix = [&](int shift)
+    {
+        int32_t index =
+            absorption[(a >> shift) & 0xFF] + ((int32_t(t) * absorption[(b >> shift) & 0xFF]) >> 16);
         return uint32_t(density[index]);
     };
     return mix(16) << 16 | mix(8) << 8 | mix(0);

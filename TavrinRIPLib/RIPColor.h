@@ -51,7 +51,10 @@ uint32_t RIP_hsv2rgb(uint32_t v);
 uint32_t RIP_colormix1(uint32_t a, uint32_t b, uint16_t t);
 
 // 0 below 0, 1 above 1; NaN passes through.
-inline float ClampChannel(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
+inline float ClampChannel(float x)
+{
+    return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
+}
 
 // alpha = 1 - top / 255; each colour = channel / 255 * alpha.
 inline void RIP_premultiply_alpha(uint32_t p, float& alpha, float& red, float& green, float& blue)
@@ -74,7 +77,8 @@ inline uint32_t RIP_unpremultiply_alpha(float alpha, float red, float green, flo
     if (alpha > 1.0f)
         alpha = 1.0f;
     const float k = 255.0f / alpha;
-    auto channel = [k](float c) {
+    auto channel = [k](float c)
+    {
         float clamped = ClampChannel(c);
         if (!(clamped >= 0.0f)) // NaN
             clamped = 0.0f;

@@ -31,9 +31,15 @@ void RRandomData::finalize()
     m_instance = nullptr;
 }
 
-RRandomData::RRandomData() { buildAirrand(); }
+RRandomData::RRandomData()
+{
+    buildAirrand();
+}
 
-RRandomData::~RRandomData() { FreeArrays(); }
+RRandomData::~RRandomData()
+{
+    FreeArrays();
+}
 
 void RRandomData::FreeArrays()
 {

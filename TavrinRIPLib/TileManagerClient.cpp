@@ -81,11 +81,12 @@ bool TileManagerClient::startServer()
 {
     if (!message || serverPid > 0)
         return false;
-    std::string path =
-        gServerExecutable.empty() ? Platform::AuxiliaryExecutablePath(kServerExecutableName) : gServerExecutable;
+    std::string path = gServerExecutable.empty() ? Platform::AuxiliaryExecutablePath(kServerExecutableName)
+                                                 : gServerExecutable;
     if (path.empty())
         return false;
-    serverPid = Platform::LaunchProcess(path, {std::string(kParentVariable) + "=" + std::to_string(getpid())});
+    serverPid =
+        Platform::LaunchProcess(path, {std::string(kParentVariable) + "=" + std::to_string(getpid())});
     if (serverPid <= 0)
     {
         serverPid = -1;
@@ -134,7 +135,8 @@ bool TileManagerClient::initServer(uint64_t budget)
     // Bounded: a server that hangs here must not hang the start-up.
     if (!Exchange(kTileMsgSetupBytes, replySize, SetUpTimeoutMs()))
         return false;
-    serving = replySize >= kTileMsgShortBytes && TileMsgId(message) == kTileMsgSetup && TileMsgKey(message) != 0;
+    serving =
+        replySize >= kTileMsgShortBytes && TileMsgId(message) == kTileMsgSetup && TileMsgKey(message) != 0;
     return serving;
 }
 

@@ -62,5 +62,5 @@ private:
     int sendPort = -1;    // the connection to the service
     bool serving = false; // the server took our set-up
     pid_t serverPid = -1; // the server this client started
-    uint8_t* message;    // one message buffer of the largest size
+    uint8_t* message;     // one message buffer of the largest size
 };

@@ -76,7 +76,10 @@ bool TileServerController::getTile(uint32_t* pixels, uint64_t offset)
     return pClient->getTile(pixels, offset);
 }
 
-bool TileServerController::resizeFile(uint64_t size) { return pClient && pClient->resizeFile(size); }
+bool TileServerController::resizeFile(uint64_t size)
+{
+    return pClient && pClient->resizeFile(size);
+}
 
 void TileServerController::killTile(uint64_t offset)
 {
@@ -96,9 +99,15 @@ bool TileServerController::disconnect()
     return true;
 }
 
-void TileServerController::SetServerClientFactory(TileServerClientFactory factory) { serverFactory = factory; }
+void TileServerController::SetServerClientFactory(TileServerClientFactory factory)
+{
+    serverFactory = factory;
+}
 
-bool TileServerController::IsUsingTileServer() { return pClient && usingServer; }
+bool TileServerController::IsUsingTileServer()
+{
+    return pClient && usingServer;
+}
 
 bool testTileSwap()
 {

@@ -121,7 +121,10 @@ void GetUnicodeString(const unsigned char* text, HFSUniStr255& name)
 
 // ---------------------------------------------------------------------------
 
-void ITileManager::SetTempFileName(const HFSUniStr255& name) { std::memcpy(&tempFileName, &name, sizeof name); }
+void ITileManager::SetTempFileName(const HFSUniStr255& name)
+{
+    std::memcpy(&tempFileName, &name, sizeof name);
+}
 
 bool ITileManager::CreateSwapFileLocked()
 {
@@ -130,8 +133,9 @@ bool ITileManager::CreateSwapFileLocked()
     std::string folder;
     if (HostInfoStorage::tempFileLocation[0])
     {
-        std::string volume(HostInfoStorage::tempFileLocation,
-                           strnlen(HostInfoStorage::tempFileLocation, sizeof HostInfoStorage::tempFileLocation));
+        std::string volume(
+            HostInfoStorage::tempFileLocation,
+            strnlen(HostInfoStorage::tempFileLocation, sizeof HostInfoStorage::tempFileLocation));
         if (Platform::VolumeTemporaryFolder(volume, folder) != noErr)
             folder.clear();
     }
@@ -238,7 +242,10 @@ bool ITileManager::close_temp_file()
     return ok;
 }
 
-void ITileManager::cleanupTiles() { close_temp_file(); }
+void ITileManager::cleanupTiles()
+{
+    close_temp_file();
+}
 
 void ITileManager::DiscardSwapFile()
 {

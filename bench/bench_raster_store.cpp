@@ -27,15 +27,19 @@ constexpr int kSide = 4000;
 
 // Other programs share the machine: the best of five runs shows what the
 // code can do, the median what it usually did.
-double Fastest(const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); }
-#define TAVRIN_BENCH(name, unit)                                                                                   \
+double Fastest(const std::vector<double>& runs)
+{
+    return *std::min_element(runs.begin(), runs.end());
+}
+#define TAVRIN_BENCH(name, unit)                                                                             \
     BENCHMARK(name)->Unit(unit)->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics("min", Fastest)
 
 constexpr size_t kRowBytes = size_t(kSide) * 4;
 
 std::vector<uint32_t>& Image()
 {
-    static std::vector<uint32_t> image = [] {
+    static std::vector<uint32_t> image = []
+    {
         std::vector<uint32_t> pixels(size_t(kSide) * kSide);
         uint32_t x = 12345;
         for (uint32_t& p : pixels)
@@ -234,7 +238,8 @@ void BM_RawPreadPwriteSameTiles(benchmark::State& state)
         {
             if (w < writes)
             {
-                file.WriteAt(image + (w % 200) * kTileCells, kTileBytes, uint64_t(1 + w % (slots - 1)) * kTileBytes);
+                file.WriteAt(image + (w % 200) * kTileCells, kTileBytes,
+                             uint64_t(1 + w % (slots - 1)) * kTileBytes);
                 ++w;
             }
             if (r < reads)
@@ -261,8 +266,10 @@ constexpr int kUndoTiles = 64; // an 8 x 8 tile area
 void BM_TouchTileForUndo(benchmark::State& state)
 {
     StartRasterCore(4096);
-    IPictureDatabase* layer = RIP_instance()->CreatePictureDatabase(240 * 8, 240 * 8, 0, tile_data_pixels, 0, 0);
-    IPictureDatabase* undo = RIP_instance()->CreatePictureDatabase(240 * 8, 240 * 8, 0, tile_data_pixels, 0, 0);
+    IPictureDatabase* layer =
+        RIP_instance()->CreatePictureDatabase(240 * 8, 240 * 8, 0, tile_data_pixels, 0, 0);
+    IPictureDatabase* undo =
+        RIP_instance()->CreatePictureDatabase(240 * 8, 240 * 8, 0, tile_data_pixels, 0, 0);
     const uint32_t* image = Image().data();
     for (int y = 0; y < 240 * 8; ++y)
         layer->pb_put(short(y), 0, 240 * 8, image + size_t(y) * kSide);

@@ -30,7 +30,8 @@ TEST_F(PictureAccessTest, ExtendedReadsFillWhatLiesOutsideTheGrid)
     std::vector<uint32_t> out(300, 1);
     ASSERT_TRUE(db->pb_get_extended(10, -5, 3, out.data()));
     EXPECT_EQ(std::vector<uint32_t>(out.begin(), out.begin() + 4),
-              (std::vector<uint32_t>{0xFFFF, 0xFFFF, 0xFFFF, 1})) << "three fills, nothing read";
+              (std::vector<uint32_t>{0xFFFF, 0xFFFF, 0xFFFF, 1}))
+        << "three fills, nothing read";
     ASSERT_TRUE(db->pb_get_extended(10, -2, 250, out.data()));
     EXPECT_EQ(out[1], 0xFFFFu);
     EXPECT_EQ(out[2], 42u);

@@ -14,7 +14,8 @@ TEST_F(PictureDatabaseTest, TheGridRoundsUpToWholeTiles)
         short width, height;
         int16_t across, down;
     };
-    const Case cases[] = {{240, 240, 1, 1}, {241, 1, 2, 1}, {0, 0, 0, 0}, {4000, 4000, 17, 17}, {1, 481, 1, 3}};
+    const Case cases[] = {
+        {240, 240, 1, 1}, {241, 1, 2, 1}, {0, 0, 0, 0}, {4000, 4000, 17, 17}, {1, 481, 1, 3}};
     for (const Case& c : cases)
     {
         IPictureDatabase* db = NewDatabase(c.width, c.height);
@@ -106,7 +107,8 @@ TEST_F(PictureDatabaseTest, ReadingAConstantSlotSharesAConstantTileOfThatValue)
     EXPECT_EQ(second, first) << "the constant tile moves over instead of being filled again";
     EXPECT_EQ(db->GetSlot(0, 0)->tile.load(), nullptr);
     EXPECT_EQ(Manager()->tileCount.load(), 1u);
-    EXPECT_TRUE(std::all_of(second->pixels, second->pixels + kTileCells, [](uint32_t v) { return v == 0x00FFFFFFu; }));
+    EXPECT_TRUE(std::all_of(second->pixels, second->pixels + kTileCells,
+                            [](uint32_t v) { return v == 0x00FFFFFFu; }));
 }
 
 TEST_F(PictureDatabaseTest, RunsAreRefusedWholeWhenTheyLeaveTheGrid)
@@ -124,7 +126,8 @@ TEST_F(PictureDatabaseTest, RunsAreRefusedWholeWhenTheyLeaveTheGrid)
     EXPECT_TRUE(db->pb_put(0, 0, 480, row.data())) << "exactly to the edge";
     EXPECT_EQ(db->GetPixel(0, 479), 0xABCDEF01u);
     EXPECT_FALSE(db->pb_get(0, 1, 480, row.data()));
-    EXPECT_FALSE(Manager()->GetTileAccessError()) << "a refused run is the caller's error, not a tile failure";
+    EXPECT_FALSE(Manager()->GetTileAccessError())
+        << "a refused run is the caller's error, not a tile failure";
 }
 
 TEST_F(PictureDatabaseTest, ARunIsCutIntoOneSegmentPerTile)

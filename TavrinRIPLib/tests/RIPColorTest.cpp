@@ -12,7 +12,10 @@
 
 namespace
 {
-uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b, uint32_t top = 0) { return top << 24 | r << 16 | g << 8 | b; }
+uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b, uint32_t top = 0)
+{
+    return top << 24 | r << 16 | g << 8 | b;
+}
 
 struct MixCase
 {
@@ -73,8 +76,9 @@ TEST(RIPColorTest, HsbOfPrimaryColours)
                  {Rgb(255, 255, 0), 127}, {Rgb(0, 255, 0), 171},  {Rgb(0, 255, 255), 213}};
     for (auto& w : wheel)
         EXPECT_EQ(RIP_rgb2hsb(w.rgb) >> 24, w.hue) << std::hex << w.rgb;
-    EXPECT_EQ(RIP_rgb2hsb(Rgb(255, 0, 0, 0x12)), 0x55FFFF12u); // hue 85, sat 255, bright 255, top byte kept low
-    EXPECT_EQ(RIP_rgb2hsb(Rgb(77, 77, 77)), 0x00004D00u);      // grey: hue 0, saturation 0
+    EXPECT_EQ(RIP_rgb2hsb(Rgb(255, 0, 0, 0x12)),
+              0x55FFFF12u);                               // hue 85, sat 255, bright 255, top byte kept low
+    EXPECT_EQ(RIP_rgb2hsb(Rgb(77, 77, 77)), 0x00004D00u); // grey: hue 0, saturation 0
 }
 
 TEST(RIPColorTest, HsbRoundTrips)
@@ -83,12 +87,9 @@ TEST(RIPColorTest, HsbRoundTrips)
     {
         uint32_t in, out;
     } cases[] = {
-        {Rgb(255, 0, 0, 0x40), Rgb(255, 0, 0, 0x40)},
-        {Rgb(0, 255, 0), Rgb(0, 255, 0)},
-        {Rgb(0, 0, 255, 0xFF), Rgb(0, 0, 255, 0xFF)},
-        {Rgb(128, 128, 128), Rgb(128, 128, 128)},
-        {Rgb(255, 255, 0), Rgb(255, 251, 0)},
-        {Rgb(0, 255, 255), Rgb(0, 251, 255)},
+        {Rgb(255, 0, 0, 0x40), Rgb(255, 0, 0, 0x40)}, {Rgb(0, 255, 0), Rgb(0, 255, 0)},
+        {Rgb(0, 0, 255, 0xFF), Rgb(0, 0, 255, 0xFF)}, {Rgb(128, 128, 128), Rgb(128, 128, 128)},
+        {Rgb(255, 255, 0), Rgb(255, 251, 0)},         {Rgb(0, 255, 255), Rgb(0, 251, 255)},
         {Rgb(255, 0, 255), Rgb(255, 0, 251)},
     };
     for (auto& c : cases)
@@ -187,7 +188,8 @@ TEST(RIPColorTest, PremultiplyAndBack)
 
     EXPECT_EQ(RIP_unpremultiply_alpha(1.0f, 1.0f, 0.5f, 0.0f), 0x00FF8000u);
     EXPECT_EQ(RIP_unpremultiply_alpha(0.0f, 0.0f, 0.0f, 0.0f), 0xFF000000u);
-    EXPECT_EQ(RIP_unpremultiply_alpha(std::numeric_limits<float>::quiet_NaN(), 0.5f, 0.5f, 0.5f), 0xFF000000u);
+    EXPECT_EQ(RIP_unpremultiply_alpha(std::numeric_limits<float>::quiet_NaN(), 0.5f, 0.5f, 0.5f),
+              0xFF000000u);
     EXPECT_EQ(RIP_unpremultiply_alpha(-0.5f, 0.5f, 0.5f, 0.5f), 0xFF000000u);
     // a colour that rounding left above its alpha is held at 255, not spilled
     EXPECT_EQ(RIP_unpremultiply_alpha(0.5f, 0.6f, 0.0f, -1.0f), 0x7FFF0000u); // top 255 - round(127.5)

@@ -14,7 +14,10 @@ bool RasterCoreTest::freeMemoryAnswer = false;
 
 namespace
 {
-void RecordAlert(short code) { RasterCoreTest::alerts.push_back(code); }
+void RecordAlert(short code)
+{
+    RasterCoreTest::alerts.push_back(code);
+}
 bool AnswerFreeMemory()
 {
     ++RasterCoreTest::freeMemoryCalls;
@@ -50,7 +53,10 @@ void RasterCoreTest::StartRasterCore(uint64_t mebibytes, int percent)
     RIP_instance()->SetPhysicalMemoryUsage(percent);
 }
 
-void RasterCoreTest::LimitTiles(uint32_t tiles) { Manager()->maxTiles.store(tiles); }
+void RasterCoreTest::LimitTiles(uint32_t tiles)
+{
+    Manager()->maxTiles.store(tiles);
+}
 
 IPictureDatabase* RasterCoreTest::NewDatabase(short width, short height, uint32_t fill, tile_data_type type)
 {

@@ -1,6 +1,7 @@
 // The raster-core object: host settings, statistics, start and end.
 #include "RIPTestSupport.h"
 
+#include "RIPCombineKernels.h"
 #include "RRandomData.h"
 
 #include "Utility/MemoryPrepHook.h"
@@ -14,7 +15,10 @@ using RasterCoreObjectTest = RasterCoreTest;
 
 namespace
 {
-bool NoFreeing() { return false; }
+bool NoFreeing()
+{
+    return false;
+}
 void NoAlert(short) {}
 void NoPath(const FSRef*, char*) {}
 } // namespace
@@ -72,7 +76,8 @@ TEST_F(RasterCoreObjectTest, InitPreparesOneCompositingEntryPerThread)
     ASSERT_NE(IRIP::set_combine_coords, nullptr);
     for (int i = 0; i < omp_get_max_threads(); ++i)
     {
-        EXPECT_EQ(IRIP::float_combine_proc[i], nullptr);
+        // never null: a thread that composites before any setup changes nothing
+        EXPECT_EQ(IRIP::float_combine_proc[i], &RIP_fc_zero_opacity);
         EXPECT_EQ(IRIP::float_combine_opacity[i], 0);
     }
     IRIP::float_combine_setup(0, false, 8, false, false, false, false, false, false);

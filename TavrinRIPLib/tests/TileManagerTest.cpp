@@ -377,7 +377,8 @@ TEST_F(TileManagerTest, NoRoomInTheSwapFileKeepsTheTileAndRaisesTheOverflow)
     EXPECT_EQ(freeMemoryCalls, 1);
     freeMemoryAnswer = true;
     freeMemoryCalls = 0;
-    EXPECT_FALSE(Manager()->allocate_tile_in_temp_file(&cell)) << "a host that frees nothing ends the retries";
+    EXPECT_FALSE(Manager()->allocate_tile_in_temp_file(&cell))
+        << "a host that frees nothing ends the retries";
     EXPECT_GT(freeMemoryCalls, 1);
 }
 

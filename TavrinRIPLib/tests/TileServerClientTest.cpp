@@ -14,7 +14,10 @@
 namespace
 {
 int gPortDeaths = 0;
-void CountPortDeath() { ++gPortDeaths; }
+void CountPortDeath()
+{
+    ++gPortDeaths;
+}
 
 // Counts how fetches were answered: with the tile, or with its place in the
 // cache file for the swap file to read.

@@ -26,7 +26,8 @@ TEST_F(TileTest, ANewControlIsEmptyAndItsCachesComeStale)
     }
     cell.RGetTile(false);
     void* buffer = nullptr;
-    EXPECT_TRUE(cell.GetCacheTile(ITileControl::kCacheFull, buffer)) << "a possible writer makes caches stale";
+    EXPECT_TRUE(cell.GetCacheTile(ITileControl::kCacheFull, buffer))
+        << "a possible writer makes caches stale";
     EXPECT_EQ(cell.RGetTile(true), nullptr);
 }
 

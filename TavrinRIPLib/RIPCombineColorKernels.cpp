@@ -1,0 +1,16 @@
+// The kernels of the colour-space, pigment, depth and dissolve methods.
+#include "RIPCombineKernels_p.h"
+
+#define RIP_FC_NAME(family, variant) RIP_fc_##family##_##variant
+
+RIP_FC_COLOR_FAMILIES(RIP_FC_DEFINE_INTEGER)
+RIP_FC_COLOR_FAMILIES(RIP_FC_DEFINE_ALPHA)
+
+std::atomic<int32_t> DissolveSeedX{1};
+std::atomic<int32_t> DissolveSeedY{1};
+
+void SetDissolvePosition(int x, int y)
+{
+    DissolveSeedX.store(x, std::memory_order_relaxed);
+    DissolveSeedY.store(y, std::memory_order_relaxed);
+}

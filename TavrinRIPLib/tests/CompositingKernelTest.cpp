@@ -1,0 +1,471 @@
+// The compositing kernels: worked pixels per family, the premultiplied
+// members, dissolve, and every fast kernel against its scalar reference.
+#include "IRIP.h"
+#include "RIPCombineKernels.h"
+#include "RIPCombineKernels_p.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+uint32_t Px(uint32_t top, uint32_t r, uint32_t g, uint32_t b)
+{
+    return top << 24 | r << 16 | g << 8 | b;
+}
+
+// Pigment tables of the tests' own: absorption 255 - v (+ bias), density
+// 255 - i held at 0, long enough for every index the kernels form.
+struct PigmentTables
+{
+    std::vector<int16_t> absorption = std::vector<int16_t>(256);
+    std::vector<uint8_t> density = std::vector<uint8_t>(2048);
+    explicit PigmentTables(int bias = 0)
+    {
+        for (int v = 0; v < 256; ++v)
+            absorption[size_t(v)] = int16_t(255 - v + bias);
+        for (int i = 0; i < 2048; ++i)
+            density[size_t(i)] = uint8_t(i >= 255 ? 0 : 255 - i);
+    }
+};
+
+class CompositingKernelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        savedAbsorption = HostInfoStorage::absorption_table;
+        savedDensity = HostInfoStorage::density_table;
+        UseTables(tables);
+        IRIP::InitializeFloatCombine();
+    }
+    void TearDown() override
+    {
+        HostInfoStorage::absorption_table = savedAbsorption;
+        HostInfoStorage::density_table = savedDensity;
+        IRIP::FinalizeFloatCombine();
+        SetDissolvePosition(1, 1);
+    }
+    void UseTables(PigmentTables& t)
+    {
+        RIP_instance()->SetAbsorbtionDensityTables(t.absorption.data(), t.density.data());
+    }
+    // One pixel through a kernel at an opacity.
+    static uint32_t Run(RIPCombineProc kernel, uint32_t d, uint32_t s, uint16_t op)
+    {
+        IRIP::SetFloatCombineOpacity(op);
+        kernel(&d, &s, 1);
+        return d;
+    }
+
+    PigmentTables tables;
+    int16_t* savedAbsorption = nullptr;
+    uint8_t* savedDensity = nullptr;
+};
+
+struct PixelCase
+{
+    const char* what;
+    RIPCombineProc kernel;
+    uint32_t d, s;
+    uint16_t op;
+    uint32_t expected;
+};
+
+// d = (200, 100, 50), s = (128, 255, 0) unless a case says otherwise.
+constexpr uint32_t kD = 0x00C86432, kS = 0x0080FF00, kBlue = 0x000000FF;
+
+const PixelCase kIntegerCases[] = {
+    // opacity: B = s
+    {"normal full weight", RIP_fc_opacity_unmask_flat, kD, kS, 65535, 0x0080FF00},
+    {"normal half black to white", RIP_fc_opacity_unmask_flat, 0x00000000, 0x00FFFFFF, 32768, 0x007F7F7F},
+    {"normal keeps destination top byte", RIP_fc_opacity_unmask_flat, 0x7F000000, 0x22FFFFFF, 65535,
+     0x7FFFFFFF},
+    {"normal mask_flat ms 255 untouched", RIP_fc_opacity_mask_flat, 0x12345678, 0xFFFFFFFF, 65535,
+     0x12345678},
+    {"normal mask_flat ms 0 full op exact", RIP_fc_opacity_mask_flat, 0x40000000, 0x00FF8001, 65535,
+     0x40FF8001},
+    {"normal invmask_flat ms 0 untouched", RIP_fc_opacity_invmask_flat, kD, kS, 65535, kD},
+    {"normal unmask_norm md 0 untouched", RIP_fc_opacity_unmask_norm, kD, kS, 65535, kD},
+    {"normal unmask_inv md 0 full", RIP_fc_opacity_unmask_inv, kD, kS, 65535, 0x0080FF00},
+    // max: no opacity read
+    {"max unmask_flat copies", RIP_fc_max_unmask_flat, 0x55C86432, 0x99123456, 1, 0x55123456},
+    {"max mask_flat ms 255 untouched", RIP_fc_max_mask_flat, kD, 0xFF123456, 1, kD},
+    {"max mask_flat ms 0 copies", RIP_fc_max_mask_flat, kD, 0x00123456, 1, 0x00123456},
+    {"max mask_flat ms 128 mixes", RIP_fc_max_mask_flat, 0x00000000, 0x80FFFFFF, 1, 0x007F7F7F},
+    {"max mask_norm full coverage 65025", RIP_fc_max_mask_norm, 0xFF000000, 0x00FFFFFF, 1, 0xFFFDFDFD},
+    // multiply: (d s + 127) / 255
+    {"multiply", RIP_fc_mul_unmask_flat, kD, kS, 65535, 0x00646400},
+    {"multiply mask_norm weight 65024", RIP_fc_mul_mask_norm, 0xFFC86432, 0x0080FF00, 65535, 0xFF656400},
+    // screen: 255 - (255 - s)(255 - d) / 255
+    {"screen", RIP_fc_screen_unmask_flat, kD, kS, 65535, 0x00E4FF32},
+    // overlay: d >= 128 screen-like, else 2 s d / 255
+    {"overlay", RIP_fc_overlay_unmask_flat, kD, kS, 65535, 0x00C8C800},
+    {"hard light", RIP_fc_hard_light_unmask_flat, kD, kS, 65535, 0x00C8FF00},
+    {"soft light", RIP_fc_soft_light_unmask_flat, kD, kS, 65535, 0x00C88A26},
+    {"darken", RIP_fc_darken_unmask_flat, kD, kS, 65535, 0x00806400},
+    {"lighten", RIP_fc_lighten_unmask_flat, kD, kS, 65535, 0x00C8FF32},
+    // difference: |d - s| at full weight
+    {"difference", RIP_fc_difference_unmask_flat, 0x00102030, 0x00302010, 65535, 0x00200020},
+    {"difference half", RIP_fc_difference_unmask_flat, 0x00000000, 0x00FF8000, 32768, 0x00804000},
+    {"difference mask_norm", RIP_fc_difference_mask_norm, 0xFF000000, 0x00FF0000, 65535, 0xFFFF0000},
+    {"difference mask_norm half", RIP_fc_difference_mask_norm, 0x80000000, 0x00FF0000, 65535, 0x80800000},
+    // reverse-out: 255 - d whatever s
+    {"reverse-out", RIP_fc_rev_unmask_flat, kD, kS, 65535, 0x00379BCD},
+    {"reverse-out other source", RIP_fc_rev_unmask_flat, kD, 0x00FFFFFF, 65535, 0x00379BCD},
+    // colour-space methods (worked through the packed conversions)
+    {"hue of blue", RIP_fc_hue_unmask_flat, kD, kBlue, 65535, 0x003333C8},
+    {"hue over grey stays grey", RIP_fc_hue_unmask_flat, 0x00808080, kBlue, 65535, 0x00808080},
+    {"saturation of red", RIP_fc_saturation_unmask_flat, kD, 0x00FF0000, 65535, 0x00C84100},
+    {"saturation of grey untouched", RIP_fc_saturation_unmask_flat, kD, 0x00777777, 65535, kD},
+    {"color of blue", RIP_fc_color_unmask_flat, kD, kBlue, 65535, 0x000000C8},
+    {"luminosity of blue", RIP_fc_luminosity_unmask_flat, kD, kBlue, 65535, 0x00FF7E40},
+    {"replace chroma of blue", RIP_fc_colorize_unmask_flat, kD, kBlue, 65535, 0x000101F9},
+    {"pseudocolour of blue", RIP_fc_psc_unmask_flat, kD, kBlue, 65535, 0x00C6C733},
+    // z-buffer: the brighter pixel wins
+    {"z-buffer darker source", RIP_fc_zb_unmask_flat, kD, kBlue, 65535, kD},
+    {"z-buffer brighter source", RIP_fc_zb_unmask_flat, kD, 0x00FFFFFF, 65535, 0x00FFFFFF},
+    {"z-buffer equal luma", RIP_fc_zb_unmask_flat, 0x00646464, 0x00646464, 65535, 0x00646464},
+    {"z-buffer mask_flat ms 255", RIP_fc_zb_mask_flat, kD, 0xFFFFFFFF, 65535, kD},
+    // pigments through the test tables (absorption 255 - v, density 255 - i)
+    {"dye", RIP_fc_dye_unmask_flat, kD, kS, 65535, 0x004A6400},
+    {"gel cover full copies", RIP_fc_gelcover_unmask_flat, 0x33C86432, kS, 65535, 0x3380FF00},
+    {"gel cover half", RIP_fc_gelcover_unmask_flat, kD, kS, 32768, 0x00978A00},
+    {"gel cover mask_flat ms 255", RIP_fc_gelcover_mask_flat, kD, 0xFF80FF00, 65535, kD},
+    // mask display
+    {"view mask grey of ms", RIP_fc_viewmask_flat, 0x11000000, 0x80FFFFFF, 65535, 0x11808080},
+    {"view mask half", RIP_fc_viewmask_flat, 0x00000000, 0xFF000000, 32768, 0x007F7F7F},
+    {"max view mask", RIP_fc_max_viewmask_flat, 0x22C86432, 0x40FFFFFF, 0, 0x22404040},
+    {"zero opacity", RIP_fc_zero_opacity, kD, kS, 65535, kD},
+};
+} // namespace
+
+TEST(CompositingArithmeticTest, DivisionsByShiftAreExact)
+{
+    for (uint32_t x = 0; x <= 65534; ++x)
+        ASSERT_EQ(Div255(x), x / 255) << x;
+    for (uint32_t x = 0; x < 65535u * 256; ++x)
+        if (Div65535(x) != x / 65535)
+            FAIL() << x;
+    // and the exact division by 510 used by soft light
+    for (uint32_t x = 0; x <= 65534; ++x)
+        ASSERT_EQ(Div255(x >> 1), x / 510) << x;
+}
+
+TEST_F(CompositingKernelTest, WorkedPixels)
+{
+    for (const PixelCase& c : kIntegerCases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Run(c.kernel, c.d, c.s, c.op), c.expected) << std::hex << Run(c.kernel, c.d, c.s, c.op);
+    }
+}
+
+TEST_F(CompositingKernelTest, CountZeroOrNegativeLeavesRunAlone)
+{
+    for (int f = 0; f < kRIPCombineFamilyCount; ++f)
+        for (int v = 0; v < kRIPCombineVariantCount; ++v)
+        {
+            RIPCombineProc kernel = RIP_fc_kernel(f, v);
+            if (!kernel)
+                continue;
+            uint32_t d[2] = {kD, kD}, s[2] = {kS, kS};
+            IRIP::SetFloatCombineOpacity(65535);
+            SetDissolvePosition(5, 5);
+            kernel(d, s, 0);
+            kernel(d, s, -3);
+            EXPECT_EQ(d[0], kD) << RIP_fc_kernel_name(f, v);
+            EXPECT_EQ(DissolveSeedX.load(), 5) << RIP_fc_kernel_name(f, v);
+        }
+}
+
+TEST_F(CompositingKernelTest, EveryKernelHasItsNameAndMaxHasNoPremultipliedMember)
+{
+    int count = 0;
+    for (int f = 0; f < kRIPCombineFamilyCount; ++f)
+        for (int v = 0; v < kRIPCombineVariantCount; ++v)
+            if (RIP_fc_kernel(f, v))
+            {
+                ++count;
+                EXPECT_NE(std::string(RIP_fc_kernel_name(f, v)), "");
+                EXPECT_TRUE(RIP_fc_reference_kernel(f, v));
+            }
+    EXPECT_EQ(count, 209); // with the empty and the two mask display kernels, 212
+    EXPECT_EQ(RIP_fc_kernel(kRIPCombine_max, kRIPCombine_mask_flat_alpha), nullptr);
+    EXPECT_EQ(RIP_fc_kernel(kRIPCombine_screen, kRIPCombine_invmask_norm), &RIP_fc_screen_invmask_norm);
+    EXPECT_STREQ(RIP_fc_kernel_name(kRIPCombine_screen, kRIPCombine_invmask_norm),
+                 "RIP_fc_screen_invmask_norm");
+    EXPECT_EQ(RIP_fc_kernel(-1, 0), nullptr);
+    EXPECT_EQ(RIP_fc_kernel(0, kRIPCombineVariantCount), nullptr);
+}
+
+TEST_F(CompositingKernelTest, IntegerWeightsPerVariant)
+{
+    // A black destination and a white source at opacity 65535: the channel
+    // shows the weight. md = 0x40, ms = 0x80.
+    struct
+    {
+        RIPCombineProc kernel;
+        uint32_t weight;
+    } cases[] = {
+        {RIP_fc_opacity_unmask_flat, 65535},
+        {RIP_fc_opacity_unmask_norm, (0x40u * 257 * 65535) >> 16},
+        {RIP_fc_opacity_unmask_inv, ((65535 - 0x40u * 257) * 65535) >> 16},
+        {RIP_fc_opacity_mask_flat, ((65535 - 0x80u * 257) * 65535) >> 16},
+        {RIP_fc_opacity_invmask_flat, (0x80u * 257 * 65535) >> 16},
+        {RIP_fc_opacity_mask_norm, (0x40u * 0x7Fu * 65535) >> 16},
+        {RIP_fc_opacity_mask_inv, (0xBFu * 0x7Fu * 65535) >> 16},
+        {RIP_fc_opacity_invmask_norm, (0x40u * 0x80u * 65535) >> 16},
+        {RIP_fc_opacity_invmask_inv, (0xBFu * 0x80u * 65535) >> 16},
+    };
+    for (auto& c : cases)
+    {
+        uint32_t expected = uint32_t(RIP_mix_channel(0, 255, int32_t(c.weight >> 1)));
+        EXPECT_EQ(Run(c.kernel, 0x40000000, 0x80FFFFFF, 65535), 0x40000000u | expected * 0x010101u);
+    }
+}
+
+TEST_F(CompositingKernelTest, DyeSkipsFullyTransparentSourceInMaskFlat)
+{
+    // With a bias the pigment round trip is not the identity, so a weight of
+    // 0 would still change the pixel: mask_flat leaves it alone instead.
+    PigmentTables biased(10);
+    UseTables(biased);
+    EXPECT_EQ(Run(RIP_fc_dye_mask_flat, kD, 0xFF80FF00, 65535), kD);
+    EXPECT_EQ(Run(RIP_fc_dye_unmask_norm, kD, kS, 65535), 0x00BE5A28u); // md 0: weight 0, bias only
+}
+
+TEST_F(CompositingKernelTest, PigmentKernelsWithoutTablesLeaveTheRun)
+{
+    HostInfoStorage::absorption_table = nullptr;
+    EXPECT_EQ(Run(RIP_fc_dye_unmask_flat, kD, kS, 65535), kD);
+    EXPECT_EQ(Run(RIP_fc_gelcover_mask_flat_alpha, kD, kS, 65535), kD);
+}
+
+TEST_F(CompositingKernelTest, PremultipliedMembersOpaqueAndHalfCovered)
+{
+    struct
+    {
+        RIPCombineProc kernel;
+        uint32_t opaque, half; // s = kS, then s = kS with top byte 0x40
+    } cases[] = {
+        {RIP_fc_opacity_mask_flat_alpha, 0x0080FF00, 0x0092D80D},
+        {RIP_fc_mul_mask_flat_alpha, 0x00646400, 0x007D640D},
+        {RIP_fc_screen_mask_flat_alpha, 0x00E4FF32, 0x00DDD832},
+        {RIP_fc_darken_mask_flat_alpha, 0x00806400, 0x0092640D},
+        {RIP_fc_lighten_mask_flat_alpha, 0x00C8FF32, 0x00C8D832},
+        {RIP_fc_difference_mask_flat_alpha, 0x00489B32, 0x00688D32},
+        {RIP_fc_rev_mask_flat_alpha, 0x00379BCD, 0x005B8DA6},
+    };
+    auto near = [](uint32_t a, uint32_t b)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 1)
+                return false;
+        return true;
+    };
+    for (auto& c : cases)
+    {
+        uint32_t opaque = Run(c.kernel, kD, kS, 65535), half = Run(c.kernel, kD, kS | 0x40000000, 65535);
+        EXPECT_TRUE(near(opaque, c.opaque)) << std::hex << opaque << " " << c.opaque;
+        EXPECT_TRUE(near(half, c.half)) << std::hex << half << " " << c.half;
+    }
+}
+
+TEST_F(CompositingKernelTest, PremultipliedOverTransparentAndBothTransparent)
+{
+    // Every premultiplied member, two fully transparent pixels: fully
+    // transparent (dissolve's weight is then 0, so it leaves nearly all alone).
+    for (int f = 0; f < kRIPCombineFamilyCount; ++f)
+    {
+        RIPCombineProc kernel = RIP_fc_kernel(f, kRIPCombine_mask_flat_alpha);
+        if (kernel && f != kRIPCombine_dissolve)
+        {
+            EXPECT_EQ(Run(kernel, 0xFF123456, 0xFF654321, 65535), 0xFF000000u) << RIP_fc_kernel_name(f, 9);
+        }
+    }
+    // Normal over a fully transparent destination: the source colour, top byte
+    // 255 - round(255 Sa) with Sa = (1 - 0x40 / 255) x 65535 / 65536.
+    uint32_t out = Run(RIP_fc_opacity_mask_flat_alpha, 0xFF000000, 0x40C86432, 65535);
+    EXPECT_EQ(out >> 24, 0x40u);
+    EXPECT_NEAR(int((out >> 16) & 0xFF), 200, 1);
+    EXPECT_NEAR(int((out >> 8) & 0xFF), 100, 1);
+    EXPECT_NEAR(int(out & 0xFF), 50, 1);
+    // Saturation has no untouched case here: a grey source still composites.
+    uint32_t grey = Run(RIP_fc_saturation_mask_flat_alpha, 0xFFC86432, 0x00777777, 65535);
+    EXPECT_EQ(grey >> 24, 0u);
+}
+
+TEST_F(CompositingKernelTest, PremultiplyingPigmentsAndDepth)
+{
+    // Dye of two opaque pixels at full opacity: Ra = 1, index = A_d + A_s - ...
+    uint32_t dye = Run(RIP_fc_dye_mask_flat_alpha, kD, kS, 65535);
+    EXPECT_EQ(dye >> 24, 0u);
+    EXPECT_EQ(Run(RIP_fc_dye_mask_flat_alpha, 0xFFC86432, 0xFF80FF00, 65535) >> 24, 255u);
+    // gel cover at full opacity over a transparent destination: source colour
+    uint32_t gel = Run(RIP_fc_gelcover_mask_flat_alpha, 0xFF000000, 0x00C86432, 65535);
+    EXPECT_LE(gel >> 24, 1u);
+    // z-buffer: the brighter destination stays on top of a darker source
+    uint32_t zb = Run(RIP_fc_zb_mask_flat_alpha, kD, kBlue, 65535);
+    EXPECT_EQ(zb, kD);
+}
+
+namespace
+{
+// The dissolve hash as written for signed 32-bit values, computed in 64 bits
+// and wrapped, independently of the kernels' unsigned form.
+uint32_t WangHashSigned(int64_t key)
+{
+    auto wrap = [](int64_t v) { return int64_t(int32_t(uint32_t(uint64_t(v)))); };
+    key = wrap(key + wrap(~wrap(key * 32768)));
+    key = wrap(key ^ (key >> 10));
+    key = wrap(key * 9);
+    key = wrap(key ^ (key >> 6));
+    key = wrap(key + wrap(~wrap(key * 2048)));
+    key = wrap(key ^ int64_t(uint32_t(key) >> 16));
+    return uint32_t(key) & 0xFFFF;
+}
+} // namespace
+
+TEST_F(CompositingKernelTest, DissolveFollowsTheHashOfThePosition)
+{
+    const int n = 64;
+    std::vector<uint32_t> d(n, 0x11000000), s(n, 0x22FFFFFF);
+    SetDissolvePosition(-40, -70000); // negative and wider than 16 bits
+    IRIP::SetFloatCombineOpacity(32768);
+    RIP_fc_dissolve_unmask_flat(d.data(), s.data(), n);
+    int replaced = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        int32_t x = -40 + i;
+        int64_t key = int64_t(int32_t(uint32_t(x) << 16)) + int64_t(int16_t(-70000 & 0xFFFF));
+        bool expected = WangHashSigned(int64_t(int32_t(uint32_t(key)))) < 32768;
+        EXPECT_EQ(d[size_t(i)], expected ? 0x11FFFFFFu : 0x11000000u) << i;
+        replaced += expected;
+    }
+    EXPECT_GT(replaced, 10);
+    EXPECT_LT(replaced, 54);
+    EXPECT_EQ(DissolveSeedX.load(), -40 + n);
+}
+
+TEST_F(CompositingKernelTest, DissolveSplitRunsMatchTheJoinedRun)
+{
+    std::vector<uint32_t> source(8), joined(8), split(8);
+    for (int i = 0; i < 8; ++i)
+    {
+        source[size_t(i)] = Px(0, uint32_t(i * 30), 255, uint32_t(255 - i * 30));
+        joined[size_t(i)] = split[size_t(i)] = Px(0x10, 0, 0, 0);
+    }
+    IRIP::SetFloatCombineOpacity(30000);
+    SetDissolvePosition(10, 7);
+    RIP_fc_dissolve_unmask_flat(joined.data(), source.data(), 8);
+    EXPECT_EQ(DissolveSeedX.load(), 18);
+    SetDissolvePosition(10, 7);
+    RIP_fc_dissolve_unmask_flat(split.data(), source.data(), 3);
+    RIP_fc_dissolve_unmask_flat(split.data() + 3, source.data() + 3, 5);
+    EXPECT_EQ(split, joined);
+    EXPECT_EQ(DissolveSeedX.load(), 18);
+}
+
+TEST_F(CompositingKernelTest, DissolveInvmaskNormComparesTheHighByte)
+{
+    // md 255, ms 255: w = (255 x 255 x op) >> 16; at op 65535 that is 65024,
+    // far above every high byte, so everything is replaced; at a weight of
+    // 255 or less only positions whose high byte is smaller.
+    std::vector<uint32_t> d(100, 0xFF000000), s(100, 0xFF00FF00);
+    IRIP::SetFloatCombineOpacity(65535);
+    RIP_fc_dissolve_invmask_norm(d.data(), s.data(), 100);
+    for (uint32_t p : d)
+        EXPECT_EQ(p, 0xFF00FF00u);
+    // op 258: w = (65025 x 258) >> 16 = 255
+    std::vector<uint32_t> d2(100, 0xFF000000);
+    SetDissolvePosition(3, 4);
+    IRIP::SetFloatCombineOpacity(258);
+    RIP_fc_dissolve_invmask_norm(d2.data(), s.data(), 100);
+    int replaced = 0;
+    for (uint32_t p : d2)
+        replaced += p == 0xFF00FF00u;
+    EXPECT_GT(replaced, 90); // all but high bytes of 255
+}
+
+TEST_F(CompositingKernelTest, DissolvePremultipliedReplacesOnTies)
+{
+    // ms 255 gives w = 0: only positions whose hash is exactly 0 are replaced,
+    // so nearly every pixel stays; at full coverage and opacity all are
+    // composited.
+    std::vector<uint32_t> d(50, 0x00000000), s(50, 0x00FFFFFF);
+    IRIP::SetFloatCombineOpacity(65535);
+    RIP_fc_dissolve_mask_flat_alpha(d.data(), s.data(), 50);
+    for (uint32_t p : d)
+        EXPECT_EQ(p, 0x00FFFFFFu);
+}
+
+TEST_F(CompositingKernelTest, FastKernelsMatchTheScalarReference)
+{
+    // 65536 positions: every pair of top bytes, every pair of red values
+    // (and green, blue pairs shuffled), at a spread of opacities.
+    const int n = 65536;
+    std::vector<uint32_t> dBase(n), sBase(n);
+    for (uint32_t i = 0; i < uint32_t(n); ++i)
+    {
+        uint32_t lo = i & 0xFF, hi = i >> 8;
+        uint32_t mix = (i * 2654435761u) >> 16;
+        dBase[i] = lo << 24 | hi << 16 | (mix & 0xFF) << 8 | (hi ^ 0x5A);
+        sBase[i] = hi << 24 | lo << 16 | (mix >> 8) << 8 | (lo * 7 & 0xFF);
+    }
+    for (uint16_t op : {uint16_t(1), uint16_t(257), uint16_t(32768), uint16_t(40000), uint16_t(65535)})
+        for (int f = 0; f < kRIPCombineFamilyCount; ++f)
+            for (int v = 0; v < kRIPCombineVariantCount; ++v)
+            {
+                RIPCombineProc fast = RIP_fc_kernel(f, v), reference = RIP_fc_reference_kernel(f, v);
+                if (!fast)
+                    continue;
+                // the premultiplied members are slow in the reference; a slice is enough
+                int count = v == kRIPCombine_mask_flat_alpha ? 4096 : n;
+                std::vector<uint32_t> a(dBase.begin(), dBase.begin() + count), b = a;
+                IRIP::SetFloatCombineOpacity(op);
+                for (int start = 0; start < count; start += 32767)
+                {
+                    int16_t run = int16_t(std::min(32767, count - start));
+                    SetDissolvePosition(start, 9);
+                    fast(a.data() + start, sBase.data() + start, run);
+                    SetDissolvePosition(start, 9);
+                    reference(b.data() + start, sBase.data() + start, run);
+                }
+                ASSERT_EQ(a, b) << RIP_fc_kernel_name(f, v) << " op " << op;
+            }
+}
+
+TEST_F(CompositingKernelTest, KernelsWorkInPlaceAndOnOddLengths)
+{
+    // A run composited over itself and runs of every small length agree with
+    // the reference, so the vector loops' tails are right.
+    std::vector<uint32_t> src(37);
+    for (size_t i = 0; i < src.size(); ++i)
+        src[i] = uint32_t(i * 0x01234567u + 0x89ABCDEFu);
+    IRIP::SetFloatCombineOpacity(50000);
+    for (int f = 0; f < kRIPCombineFamilyCount; ++f)
+        for (int v = 0; v < kRIPCombine_mask_flat_alpha; ++v)
+        {
+            for (int len = 1; len <= 37; ++len)
+            {
+                std::vector<uint32_t> a(src.rbegin(), src.rbegin() + len), b = a;
+                SetDissolvePosition(len, 1);
+                RIP_fc_kernel(f, v)(a.data(), src.data(), int16_t(len));
+                SetDissolvePosition(len, 1);
+                RIP_fc_reference_kernel(f, v)(b.data(), src.data(), int16_t(len));
+                ASSERT_EQ(a, b) << RIP_fc_kernel_name(f, v) << " length " << len;
+            }
+            std::vector<uint32_t> self = src, selfRef = src;
+            SetDissolvePosition(0, 0);
+            RIP_fc_kernel(f, v)(self.data(), self.data(), 37);
+            std::vector<uint32_t> copy = selfRef;
+            SetDissolvePosition(0, 0);
+            RIP_fc_reference_kernel(f, v)(selfRef.data(), copy.data(), 37);
+            ASSERT_EQ(self, selfRef) << RIP_fc_kernel_name(f, v) << " in place";
+        }
+}
