@@ -1,118 +1,268 @@
 // The kernels of the per-channel composite methods (normal, multiply, screen,
 // overlay, hard and soft light, darken, lighten, difference, reverse-out),
 // the mask display kernels and the empty kernel. Built at the project's
-// baseline so that the integer loops vectorise.
+// baseline so that the integer loops vectorise; normal, multiply, screen and
+// overlay (unmask_flat, mask_flat) have hand-written vector forms.
 #include "RIPCombineKernels_p.h"
 
 #include <immintrin.h>
 
+#include <cstring>
+
 namespace
 {
-// AVX2 forms of the hottest kernels (normal and multiply), eight pixels at a
-// time in 16-bit lanes; the tail runs the common loop. The mix
-// a + floor((e (b - a) + 0x3FFF) / 32768) is pmulhrsw, which rounds with
-// 0x4000, less one where the product is 0x4000 modulo 0x8000.
-inline __m256i MixLanes(__m256i a, __m256i b, __m256i e)
+// The vector forms: AVX2 at the baseline, AVX-512 (byte and word lanes at
+// 512 bits, masked tails) for CPUs that have it, chosen once at start-up.
+namespace avx2
 {
-    __m256i diff = _mm256_sub_epi16(b, a);
-    __m256i rounded = _mm256_mulhrs_epi16(diff, e);
-    __m256i low = _mm256_and_si256(_mm256_mullo_epi16(diff, e), _mm256_set1_epi16(0x7FFF));
-    __m256i tie = _mm256_cmpeq_epi16(low, _mm256_set1_epi16(0x4000));
-    return _mm256_add_epi16(_mm256_add_epi16(a, rounded), tie);
+using Vec = __m256i;
+constexpr int kPixels = 8;
+inline Vec Load(const uint32_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
+inline void Store(uint32_t* p, Vec v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+// The first n (< 8) pixels through a buffer; the rest of the lanes are zero
+// and never stored.
+inline Vec LoadPartial(const uint32_t* p, int n)
+{
+    alignas(32) uint32_t buffer[8] = {};
+    std::memcpy(buffer, p, size_t(n) * 4);
+    return Load(buffer);
+}
+inline void StorePartial(uint32_t* p, Vec v, int n)
+{
+    alignas(32) uint32_t buffer[8];
+    Store(buffer, v);
+    std::memcpy(p, buffer, size_t(n) * 4);
+}
+inline Vec Ones()
+{
+    return _mm256_set1_epi32(-1);
+}
+inline Vec Set16(int x)
+{
+    return _mm256_set1_epi16(short(x));
+}
+inline Vec Add16(Vec a, Vec b)
+{
+    return _mm256_add_epi16(a, b);
+}
+inline Vec Sub16(Vec a, Vec b)
+{
+    return _mm256_sub_epi16(a, b);
+}
+inline Vec MulLo16(Vec a, Vec b)
+{
+    return _mm256_mullo_epi16(a, b);
+}
+inline Vec MulHiU16(Vec a, Vec b)
+{
+    return _mm256_mulhi_epu16(a, b);
+}
+inline Vec MulHrs16(Vec a, Vec b)
+{
+    return _mm256_mulhrs_epi16(a, b);
+}
+inline Vec ShiftRight16(Vec a, int n)
+{
+    return _mm256_srli_epi16(a, n);
+}
+inline Vec Set32(int x)
+{
+    return _mm256_set1_epi32(x);
+}
+inline Vec ShiftLeft16(Vec a, int n)
+{
+    return _mm256_slli_epi16(a, n);
+}
+inline Vec ShiftRight32(Vec a, int n)
+{
+    return _mm256_srli_epi32(a, n);
+}
+inline Vec ShiftLeft32(Vec a, int n)
+{
+    return _mm256_slli_epi32(a, n);
+}
+inline Vec CmpGt16(Vec a, Vec b)
+{
+    return _mm256_cmpgt_epi16(a, b);
+}
+inline Vec Or(Vec a, Vec b)
+{
+    return _mm256_or_si256(a, b);
+}
+inline Vec And(Vec a, Vec b)
+{
+    return _mm256_and_si256(a, b);
+}
+inline Vec Xor(Vec a, Vec b)
+{
+    return _mm256_xor_si256(a, b);
+}
+inline Vec CmpEq16(Vec a, Vec b)
+{
+    return _mm256_cmpeq_epi16(a, b);
+}
+// The colour bytes of s under the top bytes already at p.
+inline void StoreColour(uint32_t* p, Vec s)
+{
+    Store(p, _mm256_blendv_epi8(s, Load(p), _mm256_set1_epi32(int(0xFF000000u))));
+}
+#include "RIPCombineLanes_p.h"
+} // namespace avx2
 
-// Colour of s as the blend (normal).
-struct SourceLanes
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512vl")
+namespace avx512
 {
-    static __m256i Blend(__m256i, __m256i s) { return s; }
-};
-// (d s + 127) / 255 in 16-bit lanes (exact: the sum stays below 65535).
-struct MultiplyLanes
+using Vec = __m512i;
+constexpr int kPixels = 16;
+inline Vec Load(const uint32_t* p)
 {
-    static __m256i Blend(__m256i d, __m256i s)
-    {
-        __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(d, s), _mm256_set1_epi16(127));
-        __m256i q = _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8));
-        return _mm256_srli_epi16(q, 8);
-    }
-};
+    return _mm512_loadu_si512(p);
+}
+inline void Store(uint32_t* p, Vec v)
+{
+    _mm512_storeu_si512(p, v);
+}
+// The first n (< 16) pixels; the rest of the lanes are zero and never stored.
+inline Vec LoadPartial(const uint32_t* p, int n)
+{
+    return _mm512_maskz_loadu_epi32(__mmask16((1u << n) - 1), p);
+}
+inline void StorePartial(uint32_t* p, Vec v, int n)
+{
+    _mm512_mask_storeu_epi32(p, __mmask16((1u << n) - 1), v);
+}
+inline Vec Ones()
+{
+    return _mm512_set1_epi32(-1);
+}
+inline Vec Set16(int x)
+{
+    return _mm512_set1_epi16(short(x));
+}
+inline Vec Add16(Vec a, Vec b)
+{
+    return _mm512_add_epi16(a, b);
+}
+inline Vec Sub16(Vec a, Vec b)
+{
+    return _mm512_sub_epi16(a, b);
+}
+inline Vec MulLo16(Vec a, Vec b)
+{
+    return _mm512_mullo_epi16(a, b);
+}
+inline Vec MulHiU16(Vec a, Vec b)
+{
+    return _mm512_mulhi_epu16(a, b);
+}
+inline Vec MulHrs16(Vec a, Vec b)
+{
+    return _mm512_mulhrs_epi16(a, b);
+}
+inline Vec ShiftRight16(Vec a, int n)
+{
+    return _mm512_srli_epi16(a, unsigned(n));
+}
+inline Vec Set32(int x)
+{
+    return _mm512_set1_epi32(x);
+}
+inline Vec ShiftLeft16(Vec a, int n)
+{
+    return _mm512_slli_epi16(a, unsigned(n));
+}
+inline Vec ShiftRight32(Vec a, int n)
+{
+    // the maskz forms: the plain ones trip g++ 12's uninitialised-use warning
+    return _mm512_maskz_srli_epi32(__mmask16(0xFFFF), a, unsigned(n));
+}
+inline Vec ShiftLeft32(Vec a, int n)
+{
+    return _mm512_maskz_slli_epi32(__mmask16(0xFFFF), a, unsigned(n));
+}
+inline Vec CmpGt16(Vec a, Vec b)
+{
+    return _mm512_movm_epi16(_mm512_cmpgt_epi16_mask(a, b));
+}
+inline Vec Or(Vec a, Vec b)
+{
+    return _mm512_or_si512(a, b);
+}
+inline Vec And(Vec a, Vec b)
+{
+    return _mm512_and_si512(a, b);
+}
+inline Vec Xor(Vec a, Vec b)
+{
+    return _mm512_xor_si512(a, b);
+}
+inline Vec CmpEq16(Vec a, Vec b)
+{
+    return _mm512_movm_epi16(_mm512_cmpeq_epi16_mask(a, b));
+}
+// A bitwise select (one vpternlogd: mask ? destination : source).
+inline void StoreColour(uint32_t* p, Vec s)
+{
+    Store(p, _mm512_ternarylogic_epi32(Set32(int(0xFF000000u)), Load(p), s, 0xCA));
+}
+#include "RIPCombineLanes_p.h"
+} // namespace avx512
+#pragma GCC pop_options
 
-// Weight policies on eight 32-bit lanes.
-struct OpacityWeight
+bool CpuHasAvx512()
 {
-    static __m256i Weight(__m256i, __m256i op) { return op; }
-};
-// ((65535 - ms 257) op) >> 16; with MsZeroFull, ms = 0 takes op itself.
-template <bool MsZeroFull> struct MaskFlatWeight
-{
-    static __m256i Weight(__m256i s, __m256i op)
-    {
-        __m256i ms = _mm256_srli_epi32(s, 24);
-        __m256i cover =
-            _mm256_sub_epi32(_mm256_set1_epi32(65535), _mm256_or_si256(ms, _mm256_slli_epi32(ms, 8)));
-        __m256i w = _mm256_srli_epi32(_mm256_mullo_epi32(cover, op), 16);
-        if constexpr (MsZeroFull)
-            w = _mm256_blendv_epi8(w, op, _mm256_cmpeq_epi32(ms, _mm256_setzero_si256()));
-        return w;
-    }
-};
-// max: 65535 - ms 257, no opacity.
-struct MaxMaskFlatWeight
-{
-    static __m256i Weight(__m256i s, __m256i)
-    {
-        __m256i ms = _mm256_srli_epi32(s, 24);
-        return _mm256_sub_epi32(_mm256_set1_epi32(65535), _mm256_or_si256(ms, _mm256_slli_epi32(ms, 8)));
-    }
-};
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl");
+}
+const bool gCpuHasAvx512 = CpuHasAvx512();
+std::atomic<bool> gUseAvx512{gCpuHasAvx512};
 
-template <class Family, class V, class Lanes, class WeightPolicy> struct Avx2Loop
+template <class Family, class V> struct Dispatched
 {
     static void Run(uint32_t* d, const uint32_t* s, int count, const CombineContext& c)
     {
-        const __m256i zero = _mm256_setzero_si256(), op = _mm256_set1_epi32(int(c.op));
-        const __m256i top = _mm256_set1_epi32(int(0xFF000000u));
-        int i = 0;
-        for (; i + 8 <= count; i += 8)
-        {
-            __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-            __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-            __m256i e = _mm256_srli_epi32(WeightPolicy::Weight(sv, op), 1);
-            e = _mm256_or_si256(e, _mm256_slli_epi32(e, 16));
-            __m256i dLow = _mm256_unpacklo_epi8(dv, zero), dHigh = _mm256_unpackhi_epi8(dv, zero);
-            __m256i sLow = _mm256_unpacklo_epi8(sv, zero), sHigh = _mm256_unpackhi_epi8(sv, zero);
-            __m256i low = MixLanes(dLow, Lanes::Blend(dLow, sLow), _mm256_unpacklo_epi32(e, e));
-            __m256i high = MixLanes(dHigh, Lanes::Blend(dHigh, sHigh), _mm256_unpackhi_epi32(e, e));
-            __m256i result = _mm256_blendv_epi8(_mm256_packus_epi16(low, high), dv, top);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), result);
-        }
-        IntegerLoop<Family, V>(d + i, s + i, count - i, c);
+        if (gUseAvx512.load(std::memory_order_relaxed))
+            avx512::Fast<Family, V>::Run(d, s, count, c);
+        else
+            avx2::Fast<Family, V>::Run(d, s, count, c);
     }
 };
 
-template <>
-struct VectorLoop<OpacityFamily, unmask_flat>
-    : Avx2Loop<OpacityFamily, unmask_flat, SourceLanes, OpacityWeight>
-{
-};
-template <>
-struct VectorLoop<OpacityFamily, mask_flat>
-    : Avx2Loop<OpacityFamily, mask_flat, SourceLanes, MaskFlatWeight<true>>
-{
-};
-template <>
-struct VectorLoop<MaxFamily, mask_flat> : Avx2Loop<MaxFamily, mask_flat, SourceLanes, MaxMaskFlatWeight>
-{
-};
-template <>
-struct VectorLoop<MulFamily, unmask_flat> : Avx2Loop<MulFamily, unmask_flat, MultiplyLanes, OpacityWeight>
-{
-};
-template <>
-struct VectorLoop<MulFamily, mask_flat> : Avx2Loop<MulFamily, mask_flat, MultiplyLanes, MaskFlatWeight<false>>
-{
-};
+#define RIP_FC_DISPATCH(family, variant)                                                                     \
+    template <> struct VectorLoop<family, variant> : Dispatched<family, variant>                             \
+    {                                                                                                        \
+    };
+RIP_FC_DISPATCH(OpacityFamily, unmask_flat)
+RIP_FC_DISPATCH(OpacityFamily, mask_flat)
+RIP_FC_DISPATCH(MaxFamily, unmask_flat)
+RIP_FC_DISPATCH(MaxFamily, mask_flat)
+RIP_FC_DISPATCH(MulFamily, unmask_flat)
+RIP_FC_DISPATCH(MulFamily, mask_flat)
+RIP_FC_DISPATCH(ScreenFamily, unmask_flat)
+RIP_FC_DISPATCH(ScreenFamily, mask_flat)
+RIP_FC_DISPATCH(OverlayFamily, unmask_flat)
+RIP_FC_DISPATCH(OverlayFamily, mask_flat)
+#undef RIP_FC_DISPATCH
 } // namespace
+
+bool RIP_fc_cpu_has_avx512()
+{
+    return gCpuHasAvx512;
+}
+
+bool RIP_fc_use_avx512(bool use)
+{
+    gUseAvx512.store(use && gCpuHasAvx512, std::memory_order_relaxed);
+    return gUseAvx512.load(std::memory_order_relaxed);
+}
 
 #define RIP_FC_NAME(family, variant) RIP_fc_##family##_##variant
 

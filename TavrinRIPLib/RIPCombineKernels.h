@@ -21,8 +21,7 @@
     X(opacity)                                                                                               \
     X(mul)                                                                                                   \
     X(screen)                                                                                                \
-    X(overlay) X(hard_light) X(soft_light) X(darken) X(lighten) X(difference) X(rev)                         \
-        RIP_FC_COLOR_FAMILIES(X)
+    X(overlay) X(hard_light) X(soft_light) X(darken) X(lighten) X(difference) X(rev) RIP_FC_COLOR_FAMILIES(X)
 
 // The nine integer variants: source part (unmask, mask, invmask) by
 // destination part (flat, norm, inv), in the order of RIPCombineVariant.
@@ -82,6 +81,12 @@ void RIP_fc_max_viewmask_flat(uint32_t* d, uint32_t* s, int16_t count);
 // forms are tested and measured against.
 RIPCombineProc RIP_fc_kernel(int family, int variant);
 RIPCombineProc RIP_fc_reference_kernel(int family, int variant);
+// The fast kernels use AVX-512 where the CPU has it (avx512f, bw, vl), else
+// AVX2. RIP_fc_use_avx512(false) pins AVX2 (so tests can compare both forms);
+// true asks for AVX-512 again. Returns whether AVX-512 is now in use. Not to
+// be switched while kernels run on other threads.
+bool RIP_fc_cpu_has_avx512();
+bool RIP_fc_use_avx512(bool use);
 // "RIP_fc_<family>_<variant>", for messages.
 const char* RIP_fc_kernel_name(int family, int variant);
 

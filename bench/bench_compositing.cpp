@@ -1,7 +1,8 @@
 // The compositing kernels beside their references: (a) a layer composited
 // over a 4000 x 4000 picture tile by tile, as the raster core does, beside a
 // memcpy of the same bytes, on one thread and on all; (b) one 240-pixel tile
-// row in cache beside the plain scalar form of the same kernel.
+// row in cache beside the plain scalar form of the same kernel (and, on a CPU
+// with AVX-512, beside the AVX2 form the kernel has elsewhere).
 #include "IRIP.h"
 #include "ITile.h"
 #include "RIPCombineKernels.h"
@@ -142,8 +143,9 @@ void TiledMemcpy(benchmark::State& state, bool allThreads)
 
 // (b) one tile row in cache, composited over and over: the work of a call
 // does not depend on the pixel values for the integer forms.
-void RowInCache(benchmark::State& state, RIPCombineProc kernel, uint16_t opacity)
+void RowInCache(benchmark::State& state, RIPCombineProc kernel, uint16_t opacity, bool avx512 = true)
 {
+    RIP_fc_use_avx512(avx512);
     std::vector<uint32_t> d(kTileSide), s(kTileSide);
     uint32_t x = 99;
     for (int i = 0; i < kTileSide; ++i)
@@ -162,6 +164,7 @@ void RowInCache(benchmark::State& state, RIPCombineProc kernel, uint16_t opacity
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kTileSide);
+    RIP_fc_use_avx512(true);
 }
 
 void Register()
@@ -185,6 +188,11 @@ void Register()
                                            [&k](benchmark::State& s)
                                            { RowInCache(s, RIP_fc_kernel(k.family, k.variant), k.opacity); })
                   ->Unit(benchmark::kNanosecond));
+        if (RIP_fc_cpu_has_avx512())
+            setup(benchmark::RegisterBenchmark(
+                      (std::string("row/") + k.name + "/fast_avx2").c_str(), [&k](benchmark::State& s)
+                      { RowInCache(s, RIP_fc_kernel(k.family, k.variant), k.opacity, false); })
+                      ->Unit(benchmark::kNanosecond));
         setup(benchmark::RegisterBenchmark(
                   (std::string("row/") + k.name + "/scalar").c_str(), [&k](benchmark::State& s)
                   { RowInCache(s, RIP_fc_reference_kernel(k.family, k.variant), k.opacity); })

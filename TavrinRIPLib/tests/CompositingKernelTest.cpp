@@ -404,7 +404,33 @@ TEST_F(CompositingKernelTest, DissolvePremultipliedReplacesOnTies)
         EXPECT_EQ(p, 0x00FFFFFFu);
 }
 
-TEST_F(CompositingKernelTest, FastKernelsMatchTheScalarReference)
+// The fast kernels run on AVX2 and, where the CPU has it, on AVX-512: each
+// case below runs on both, pinned in turn.
+enum class VectorForm
+{
+    kAvx2,
+    kAvx512
+};
+
+class FastKernelTest : public CompositingKernelTest, public ::testing::WithParamInterface<VectorForm>
+{
+protected:
+    void SetUp() override
+    {
+        CompositingKernelTest::SetUp();
+        bool wide = GetParam() == VectorForm::kAvx512;
+        if (wide && !RIP_fc_cpu_has_avx512())
+            GTEST_SKIP() << "this CPU has no AVX-512 (avx512f, avx512bw, avx512vl): its forms are not tested";
+        ASSERT_EQ(RIP_fc_use_avx512(wide), wide);
+    }
+    void TearDown() override
+    {
+        RIP_fc_use_avx512(true);
+        CompositingKernelTest::TearDown();
+    }
+};
+
+TEST_P(FastKernelTest, MatchesTheScalarReference)
 {
     // 65536 positions: every pair of top bytes, every pair of red values
     // (and green, blue pairs shuffled), at a spread of opacities.
@@ -417,7 +443,8 @@ TEST_F(CompositingKernelTest, FastKernelsMatchTheScalarReference)
         dBase[i] = lo << 24 | hi << 16 | (mix & 0xFF) << 8 | (hi ^ 0x5A);
         sBase[i] = hi << 24 | lo << 16 | (mix >> 8) << 8 | (lo * 7 & 0xFF);
     }
-    for (uint16_t op : {uint16_t(1), uint16_t(257), uint16_t(32768), uint16_t(40000), uint16_t(65535)})
+    for (uint16_t op : {uint16_t(0), uint16_t(1), uint16_t(257), uint16_t(32767), uint16_t(32768),
+                        uint16_t(40000), uint16_t(65535)})
         for (int f = 0; f < kRIPCombineFamilyCount; ++f)
             for (int v = 0; v < kRIPCombineVariantCount; ++v)
             {
@@ -440,7 +467,7 @@ TEST_F(CompositingKernelTest, FastKernelsMatchTheScalarReference)
             }
 }
 
-TEST_F(CompositingKernelTest, KernelsWorkInPlaceAndOnOddLengths)
+TEST_P(FastKernelTest, WorksInPlaceAndOnOddLengths)
 {
     // A run composited over itself and runs of every small length agree with
     // the reference, so the vector loops' tails are right.
@@ -469,3 +496,8 @@ TEST_F(CompositingKernelTest, KernelsWorkInPlaceAndOnOddLengths)
             ASSERT_EQ(self, selfRef) << RIP_fc_kernel_name(f, v) << " in place";
         }
 }
+
+INSTANTIATE_TEST_SUITE_P(VectorForms, FastKernelTest,
+                         ::testing::Values(VectorForm::kAvx2, VectorForm::kAvx512),
+                         [](const ::testing::TestParamInfo<VectorForm>& info)
+                         { return info.param == VectorForm::kAvx2 ? "Avx2" : "Avx512"; });
