@@ -216,6 +216,75 @@ inline void StoreColour(uint32_t* p, Vec s)
 } // namespace avx512
 #pragma GCC pop_options
 
+// The premultiplied normal member, eight pixels at a time in single
+// precision: the scalar form's operations in its order (the build contracts
+// no multiply-adds), the rounding int(double(x) + 0.5) done exactly in float
+// as floor(x) + (x - floor(x) >= 0.5).
+struct PremultipliedNormalLoop
+{
+    static __m256 RoundHalfUp(__m256 x)
+    {
+        __m256 whole = _mm256_floor_ps(x);
+        __m256 up = _mm256_cmp_ps(_mm256_sub_ps(x, whole), _mm256_set1_ps(0.5f), _CMP_GE_OQ);
+        return _mm256_add_ps(whole, _mm256_and_ps(up, _mm256_set1_ps(1.0f)));
+    }
+    // A byte of each pixel as a float.
+    static __m256 Byte(__m256i p, int shift)
+    {
+        return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, shift), _mm256_set1_epi32(0xFF)));
+    }
+    // The clamped channel over the alpha, rounded and held at 255.
+    static __m256i Channel(__m256 c, __m256 scale)
+    {
+        // max first: a NaN channel becomes 0
+        __m256 clamped = _mm256_min_ps(_mm256_max_ps(c, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+        __m256 v = _mm256_min_ps(RoundHalfUp(_mm256_mul_ps(clamped, scale)), _mm256_set1_ps(255.0f));
+        return _mm256_cvttps_epi32(v);
+    }
+    static void Run(uint32_t* d, const uint32_t* s, int count, const CombineContext& c)
+    {
+        const __m256 k = _mm256_set1_ps(0.003921569f), one = _mm256_set1_ps(1.0f);
+        const __m256 opacity = _mm256_set1_ps(OpacityScale(c.op));
+        int i = 0;
+        for (; i + 8 <= count; i += 8)
+        {
+            __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+            __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+            // premultiplied: alpha = 1 - top k, colour = byte k alpha; the opacity on the source
+            __m256 da = _mm256_sub_ps(one, _mm256_mul_ps(Byte(dv, 24), k));
+            __m256 sa = _mm256_sub_ps(one, _mm256_mul_ps(Byte(sv, 24), k));
+            __m256 oneMinusSa = _mm256_sub_ps(one, _mm256_mul_ps(sa, opacity));
+            __m256 rgb[3];
+            for (int channel = 0; channel < 3; ++channel)
+            {
+                int shift = 16 - 8 * channel;
+                __m256 sc = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(Byte(sv, shift), k), sa), opacity);
+                __m256 dc = _mm256_mul_ps(_mm256_mul_ps(Byte(dv, shift), k), da);
+                rgb[channel] = _mm256_add_ps(sc, _mm256_mul_ps(dc, oneMinusSa)); // Sc + Dc (1 - Sa)
+            }
+            sa = _mm256_mul_ps(sa, opacity);
+            __m256 ra = _mm256_sub_ps(_mm256_add_ps(sa, da), _mm256_mul_ps(sa, da));
+            // back: top = 255 - round(255 alpha), colours over alpha; Ra <= 0 is transparent
+            __m256 alpha = _mm256_min_ps(ra, one);
+            __m256 scale = _mm256_div_ps(_mm256_set1_ps(255.0f), alpha);
+            __m256i top = _mm256_sub_epi32(
+                _mm256_set1_epi32(255),
+                _mm256_cvttps_epi32(RoundHalfUp(_mm256_mul_ps(_mm256_set1_ps(255.0f), alpha))));
+            __m256i result = _mm256_or_si256(
+                _mm256_or_si256(_mm256_slli_epi32(top, 24), _mm256_slli_epi32(Channel(rgb[0], scale), 16)),
+                _mm256_or_si256(_mm256_slli_epi32(Channel(rgb[1], scale), 8), Channel(rgb[2], scale)));
+            __m256 covered = _mm256_cmp_ps(ra, _mm256_setzero_ps(), _CMP_GT_OQ);
+            result =
+                _mm256_blendv_epi8(_mm256_set1_epi32(int(0xFF000000u)), result, _mm256_castps_si256(covered));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), result);
+        }
+        AlphaScalarLoop<OpacityFamily>(d + i, s + i, count - i, c);
+    }
+};
+template <> struct AlphaLoop<OpacityFamily> : PremultipliedNormalLoop
+{
+};
+
 bool CpuHasAvx512()
 {
     __builtin_cpu_init();

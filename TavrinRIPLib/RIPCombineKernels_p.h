@@ -775,14 +775,28 @@ template <class Family, class V> void IntegerKernel(uint32_t* d, uint32_t* s, in
         VectorLoop<Family, V>::Run(d, s, count, c);
 }
 
-template <class Family> void AlphaKernel(uint32_t* d, uint32_t* s, int16_t count)
+template <class Family>
+inline void AlphaScalarLoop(uint32_t* d, const uint32_t* s, int count, const CombineContext& c)
 {
     using Alpha = typename AlphaOf<Family>::type;
-    CombineContext c;
-    if (!Prepare<Family>(count, c))
-        return;
     for (int i = 0; i < count; ++i)
         d[i] = Alpha::Alpha(d[i], s[i], u32(i), c);
+}
+
+// The premultiplied loop; a file may specialise it as VectorLoop.
+template <class Family> struct AlphaLoop
+{
+    static void Run(uint32_t* d, const uint32_t* s, int count, const CombineContext& c)
+    {
+        AlphaScalarLoop<Family>(d, s, count, c);
+    }
+};
+
+template <class Family> void AlphaKernel(uint32_t* d, uint32_t* s, int16_t count)
+{
+    CombineContext c;
+    if (Prepare<Family>(count, c))
+        AlphaLoop<Family>::Run(d, s, count, c);
 }
 
 // The mask display kernels and the empty one.

@@ -501,3 +501,48 @@ INSTANTIATE_TEST_SUITE_P(VectorForms, FastKernelTest,
                          ::testing::Values(VectorForm::kAvx2, VectorForm::kAvx512),
                          [](const ::testing::TestParamInfo<VectorForm>& info)
                          { return info.param == VectorForm::kAvx2 ? "Avx2" : "Avx512"; });
+
+TEST_F(CompositingKernelTest, PremultipliedNormalVectorFormWithinOneOfTheReference)
+{
+    // Every pair of top bytes, with every colour byte on each side over the
+    // three channels, through the vector form (runs of 8 and a tail) and the
+    // scalar reference: colours may differ by one, the top byte and the fully
+    // transparent result (0xFF000000 where both pixels are transparent) may not.
+    const int n = 65536;
+    std::vector<uint32_t> dBase(n), sBase(n);
+    for (uint32_t i = 0; i < uint32_t(n); ++i)
+    {
+        uint32_t lo = i & 0xFF, hi = i >> 8, mix = (i * 2654435761u) >> 16;
+        dBase[i] = lo << 24 | hi << 16 | (mix & 0xFF) << 8 | (i * 7 & 0xFF);
+        sBase[i] = hi << 24 | lo << 16 | (mix >> 8) << 8 | (hi ^ lo);
+    }
+    RIPCombineProc fast = RIP_fc_opacity_mask_flat_alpha;
+    RIPCombineProc reference = RIP_fc_reference_kernel(kRIPCombine_opacity, kRIPCombine_mask_flat_alpha);
+    for (uint16_t op : {uint16_t(0), uint16_t(1), uint16_t(32768), uint16_t(40000), uint16_t(65535)})
+    {
+        std::vector<uint32_t> a = dBase, b = dBase;
+        IRIP::SetFloatCombineOpacity(op);
+        for (int start = 0; start < n; start += 32765) // odd run lengths: the tail runs too
+        {
+            int16_t run = int16_t(std::min(32765, n - start));
+            fast(a.data() + start, sBase.data() + start, run);
+            reference(b.data() + start, sBase.data() + start, run);
+        }
+        int inexact = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            ASSERT_EQ(a[size_t(i)] >> 24, b[size_t(i)] >> 24) << "top byte at " << i << " op " << op;
+            for (int shift : {0, 8, 16})
+            {
+                int x = int(a[size_t(i)] >> shift & 0xFF), y = int(b[size_t(i)] >> shift & 0xFF);
+                ASSERT_LE(std::abs(x - y), 1) << "channel " << shift << " at " << i << " op " << op;
+                inexact += x != y;
+            }
+            if (dBase[size_t(i)] >> 24 == 0xFF && (sBase[size_t(i)] >> 24 == 0xFF || op == 0))
+            {
+                ASSERT_EQ(a[size_t(i)], 0xFF000000u) << "transparent at " << i << " op " << op;
+            }
+        }
+        RecordProperty("inexact channels at op " + std::to_string(op), inexact);
+    }
+}
