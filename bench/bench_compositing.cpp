@@ -96,8 +96,9 @@ const Kernel kKernels[] = {
 };
 
 // (a) every row of every tile through the kernel, threads taking whole tiles.
-void TiledComposite(benchmark::State& state, const Kernel& k, bool allThreads)
+void TiledComposite(benchmark::State& state, const Kernel& k, bool allThreads, bool avx512 = true)
 {
+    RIP_fc_use_avx512(avx512);
     TiledPicture& composite = Composite();
     TiledPicture& layer = Layer();
     RIPCombineProc kernel = RIP_fc_kernel(k.family, k.variant);
@@ -118,6 +119,16 @@ void TiledComposite(benchmark::State& state, const Kernel& k, bool allThreads)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kTiles * int64_t(kTilePixels) * 4);
     state.counters["threads"] = threads;
+    RIP_fc_use_avx512(true);
+}
+
+// The kernels with hand-written AVX2 and AVX-512 forms.
+bool HasTwoForms(const Kernel& k)
+{
+    bool family = k.family == kRIPCombine_opacity || k.family == kRIPCombine_max ||
+                  k.family == kRIPCombine_mul || k.family == kRIPCombine_screen ||
+                  k.family == kRIPCombine_overlay;
+    return family && k.variant != kRIPCombine_mask_flat_alpha;
 }
 
 void TiledMemcpy(benchmark::State& state, bool allThreads)
@@ -182,6 +193,13 @@ void Register()
                                                [&k, all](benchmark::State& s) { TiledComposite(s, k, all); })
                       ->Unit(benchmark::kMillisecond));
     }
+    // On a CPU with AVX-512, the AVX2 forms over the picture too (one thread).
+    for (const Kernel& k : kKernels)
+        if (RIP_fc_cpu_has_avx512() && HasTwoForms(k))
+            setup(benchmark::RegisterBenchmark((std::string("tiled/") + k.name + "/one_thread_avx2").c_str(),
+                                               [&k](benchmark::State& s)
+                                               { TiledComposite(s, k, false, false); })
+                      ->Unit(benchmark::kMillisecond));
     for (const Kernel& k : kKernels)
     {
         setup(benchmark::RegisterBenchmark((std::string("row/") + k.name + "/fast").c_str(),
