@@ -82,7 +82,9 @@ template <bool Opacity, bool MsZeroFull> struct MaskFlatWeights
     explicit MaskFlatWeights(u32 opacity) : op(Set16(int(opacity))) {}
     void Get(Vec s, Vec& eEven, Vec& eOdd) const
     {
-        Vec cover = MulLo16(ShiftRight32(Xor(s, Ones()), 24), Set32(257));
+        // (ms 257) ^ 0xFFFF: a not of s itself would be a vpternlogd that g++
+        // ties to the previous step's register, a chain through the loop
+        Vec cover = Xor(MulLo16(ShiftRight32(s, 24), Set32(257)), Set32(0xFFFF));
         Vec w = cover;
         if constexpr (Opacity)
             w = MulHiU16(cover, op);
