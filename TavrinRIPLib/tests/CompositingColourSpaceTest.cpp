@@ -48,37 +48,80 @@ void ExpectSameOverAllValues(const char* what, Lanes lanes, Scalar scalar, bool 
                        << scalar(in[size_t(i)]);
     }
 }
+
+// The widths this processor runs: AVX2 always, AVX-512 where it has it.
+std::vector<int> Widths()
+{
+    std::vector<int> widths = {8};
+    if (RIP_colour_space_avx512_supported())
+        widths.push_back(16);
+    return widths;
+}
+
+// Runs a check in each width, putting the processor's own choice back after.
+template <class Check> void InEachWidth(Check check)
+{
+    int chosen = RIP_colour_space_lanes();
+    for (int lanes : Widths())
+    {
+        SCOPED_TRACE(lanes == 16 ? "AVX-512" : "AVX2");
+        ASSERT_TRUE(RIP_set_colour_space_lanes(lanes));
+        check();
+    }
+    RIP_set_colour_space_lanes(chosen);
+}
 } // namespace
+
+TEST(ColourSpaceLanesTest, ProcessorChoosesTheWidestForm)
+{
+    EXPECT_EQ(RIP_colour_space_lanes(), RIP_colour_space_avx512_supported() ? 16 : 8);
+    EXPECT_FALSE(RIP_set_colour_space_lanes(4));
+    EXPECT_FALSE(RIP_set_colour_space_lanes(32));
+    EXPECT_EQ(RIP_set_colour_space_lanes(16), RIP_colour_space_avx512_supported());
+    EXPECT_EQ(RIP_colour_space_lanes(), RIP_colour_space_avx512_supported() ? 16 : 8);
+}
 
 TEST(ColourSpaceLanesTest, ConversionsMatchTheScalarOnesForEveryValue)
 {
-    ExpectSameOverAllValues("rgb2hsb", RIP_rgb2hsb_lanes, RIP_rgb2hsb, true);
-    ExpectSameOverAllValues("hsb2rgb", RIP_hsb2rgb_lanes, RIP_hsb2rgb, false);
-    ExpectSameOverAllValues("rgb2hsv", RIP_rgb2hsv_lanes, RIP_rgb2hsv, true);
-    ExpectSameOverAllValues("hsv2rgb", RIP_hsv2rgb_lanes, RIP_hsv2rgb, false);
+    InEachWidth(
+        []
+        {
+            ExpectSameOverAllValues("rgb2hsb", RIP_rgb2hsb_lanes, RIP_rgb2hsb, true);
+            ExpectSameOverAllValues("hsb2rgb", RIP_hsb2rgb_lanes, RIP_hsb2rgb, false);
+            ExpectSameOverAllValues("rgb2hsv", RIP_rgb2hsv_lanes, RIP_rgb2hsv, true);
+            ExpectSameOverAllValues("hsv2rgb", RIP_hsv2rgb_lanes, RIP_hsv2rgb, false);
+        });
 }
 
 TEST(ColourSpaceLanesTest, ConversionsOfShortArrays)
 {
-    // Worked values, one to nine at a time: the padded tail is right.
+    // Worked values, one to seventeen at a time: the padded tail is right.
     const uint32_t colours[] = {0x12FF0000, 0x000000FF, 0x0000FF00, 0x34FFFF00, 0x0000FFFF,
                                 0x00FF00FF, 0x00808080, 0xFF000000, 0x00C86432};
     const uint32_t hsb[] = {0x55FFFF12, 0x00FFFF00, 0xABFFFF00, 0x7FFFFF34, 0xD5FFFF00,
                             0x2BFFFF00, 0x00008000, 0x000000FF, 0x63BFC800};
-    for (int n = 1; n <= 9; ++n)
-    {
-        std::vector<uint32_t> out(size_t(n), 0xDEADBEEF);
-        RIP_rgb2hsb_lanes(colours, out.data(), n);
-        for (int i = 0; i < n; ++i)
-            EXPECT_EQ(out[size_t(i)], hsb[i]) << std::hex << colours[i] << " of " << n;
-        RIP_hsb2rgb_lanes(hsb, out.data(), n);
-        for (int i = 0; i < n; ++i)
-            EXPECT_EQ(out[size_t(i)], RIP_hsb2rgb(hsb[i])) << i << " of " << n;
-    }
-    // yellow comes back as (255, 251, 0), the top byte restored
-    uint32_t back = 0;
-    RIP_hsb2rgb_lanes(&hsb[3], &back, 1);
-    EXPECT_EQ(back, 0x34FFFB00u);
+    InEachWidth(
+        [&]
+        {
+            for (int n = 1; n <= 17; ++n)
+            {
+                std::vector<uint32_t> in(size_t{0} + size_t(n)), expected = in, out(in.size(), 0xDEADBEEF);
+                for (int i = 0; i < n; ++i)
+                {
+                    in[size_t(i)] = colours[i % 9];
+                    expected[size_t(i)] = hsb[i % 9];
+                }
+                RIP_rgb2hsb_lanes(in.data(), out.data(), n);
+                EXPECT_EQ(out, expected) << n;
+                RIP_hsb2rgb_lanes(expected.data(), out.data(), n);
+                for (int i = 0; i < n; ++i)
+                    EXPECT_EQ(out[size_t(i)], RIP_hsb2rgb(expected[size_t(i)])) << i << " of " << n;
+            }
+            // yellow comes back as (255, 251, 0), the top byte restored
+            uint32_t back = 0;
+            RIP_hsb2rgb_lanes(&hsb[3], &back, 1);
+            EXPECT_EQ(back, 0x34FFFB00u);
+        });
 }
 
 namespace
@@ -89,33 +132,42 @@ protected:
     void SetUp() override { IRIP::InitializeFloatCombine(); }
     void TearDown() override { IRIP::FinalizeFloatCombine(); }
 
-    // The fast and the reference kernel over the same runs, in pieces of at
-    // most 32767, at each opacity.
+    // The fast kernel in each width and the reference kernel over the same
+    // runs, in pieces of at most 32767, at each opacity.
     static void ExpectSameAsReference(const std::vector<uint32_t>& d, const std::vector<uint32_t>& s,
                                       std::initializer_list<uint16_t> opacities, const char* what)
     {
+        auto run = [&](RIPCombineProc kernel)
+        {
+            std::vector<uint32_t> out = d;
+            for (size_t start = 0; start < d.size(); start += 32767)
+                kernel(out.data() + start, const_cast<uint32_t*>(s.data()) + start,
+                       int16_t(std::min<size_t>(32767, d.size() - start)));
+            return out;
+        };
+        int chosen = RIP_colour_space_lanes();
         for (uint16_t op : opacities)
             for (int f : kColourSpaceFamilies)
                 for (int v = 0; v < kRIPCombine_mask_flat_alpha; ++v)
                 {
-                    std::vector<uint32_t> fast = d, reference = d;
                     IRIP::SetFloatCombineOpacity(op);
-                    for (size_t start = 0; start < d.size(); start += 32767)
+                    std::vector<uint32_t> reference = run(RIP_fc_reference_kernel(f, v));
+                    for (int lanes : Widths())
                     {
-                        auto run = int16_t(std::min<size_t>(32767, d.size() - start));
-                        RIP_fc_kernel(f, v)(fast.data() + start, const_cast<uint32_t*>(s.data()) + start,
-                                            run);
-                        RIP_fc_reference_kernel(f, v)(reference.data() + start,
-                                                      const_cast<uint32_t*>(s.data()) + start, run);
+                        RIP_set_colour_space_lanes(lanes);
+                        std::vector<uint32_t> fast = run(RIP_fc_kernel(f, v));
+                        if (fast == reference)
+                            continue;
+                        size_t i = 0;
+                        while (fast[i] == reference[i])
+                            ++i;
+                        RIP_set_colour_space_lanes(chosen);
+                        FAIL() << what << ": " << RIP_fc_kernel_name(f, v) << " in " << lanes << " lanes, op "
+                               << op << " d " << std::hex << d[i] << " s " << s[i] << " gives " << fast[i]
+                               << " not " << reference[i];
                     }
-                    if (fast == reference)
-                        continue;
-                    size_t i = 0;
-                    while (fast[i] == reference[i])
-                        ++i;
-                    FAIL() << what << ": " << RIP_fc_kernel_name(f, v) << " op " << op << " d " << std::hex
-                           << d[i] << " s " << s[i] << " gives " << fast[i] << " not " << reference[i];
                 }
+        RIP_set_colour_space_lanes(chosen);
     }
 };
 } // namespace
@@ -182,30 +234,34 @@ TEST_F(ColourSpaceKernelTest, ShortRunsAtEveryOffsetAndInPlace)
     }
     source[3] = Px(0, 40, 40, 40); // a grey source among the others
     IRIP::SetFloatCombineOpacity(50000);
-    for (int f : kColourSpaceFamilies)
-        for (int v = 0; v < kRIPCombine_mask_flat_alpha; ++v)
+    InEachWidth(
+        [&]
         {
-            RIPCombineProc fast = RIP_fc_kernel(f, v), reference = RIP_fc_reference_kernel(f, v);
-            for (int length = 1; length <= 37; ++length)
-                for (int offset : {0, 1, 5})
+            for (int f : kColourSpaceFamilies)
+                for (int v = 0; v < kRIPCombine_mask_flat_alpha; ++v)
                 {
-                    std::vector<uint32_t> a = destination, b = destination;
-                    fast(a.data() + offset, source.data() + offset + 3, int16_t(length));
-                    reference(b.data() + offset, source.data() + offset + 3, int16_t(length));
-                    ASSERT_EQ(a, b) << RIP_fc_kernel_name(f, v) << " length " << length << " offset "
-                                    << offset;
+                    RIPCombineProc fast = RIP_fc_kernel(f, v), reference = RIP_fc_reference_kernel(f, v);
+                    for (int length = 1; length <= 37; ++length)
+                        for (int offset : {0, 1, 5})
+                        {
+                            std::vector<uint32_t> a = destination, b = destination;
+                            fast(a.data() + offset, source.data() + offset + 3, int16_t(length));
+                            reference(b.data() + offset, source.data() + offset + 3, int16_t(length));
+                            ASSERT_EQ(a, b)
+                                << RIP_fc_kernel_name(f, v) << " length " << length << " offset " << offset;
+                        }
+                    // destination and source the same run
+                    std::vector<uint32_t> self = source, copy = source, selfReference = source;
+                    fast(self.data(), self.data(), 37);
+                    reference(selfReference.data(), copy.data(), 37);
+                    ASSERT_EQ(self, selfReference) << RIP_fc_kernel_name(f, v) << " in place";
                 }
-            // destination and source the same run
-            std::vector<uint32_t> self = source, copy = source, selfReference = source;
-            fast(self.data(), self.data(), 37);
-            reference(selfReference.data(), copy.data(), 37);
-            ASSERT_EQ(self, selfReference) << RIP_fc_kernel_name(f, v) << " in place";
-        }
+        });
 }
 
 TEST_F(ColourSpaceKernelTest, GreySourceLeavesSaturationUntouchedAndTopBytesStay)
 {
-    // Greys and colours mixed within one block of eight and in the tail.
+    // Greys and colours mixed within one block and in the tail.
     std::vector<uint32_t> d, s;
     for (uint32_t i = 0; i < 21; ++i)
     {
