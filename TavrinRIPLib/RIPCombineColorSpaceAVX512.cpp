@@ -39,6 +39,13 @@ struct Avx512Lanes
     static V Max(V a, V b) { return _mm512_max_epi32(a, b); }
     static V Min(V a, V b) { return _mm512_min_epi32(a, b); }
     static V MulLo(V a, V b) { return _mm512_mullo_epi32(a, b); }
+    // byte k of each lane, zero-extended
+    template <int k> static V Byte(V p)
+    {
+        const int z = int(0x80808000u) + k;
+        return _mm512_shuffle_epi8(p, _mm512_setr_epi32(z, z + 4, z + 8, z + 12, z, z + 4, z + 8, z + 12, z,
+                                                        z + 4, z + 8, z + 12, z, z + 4, z + 8, z + 12));
+    }
 
     static M Equal(V a, V b) { return _mm512_cmpeq_epi32_mask(a, b); }
     static M Greater(V a, V b) { return _mm512_cmpgt_epi32_mask(a, b); }

@@ -31,8 +31,7 @@ template <class O> struct Components
 
 template <class O> RIP_LANES Channels<O> Unpack(typename O::V p)
 {
-    const auto byte = O::Splat(0xFF);
-    return {O::And(O::template Srl<16>(p), byte), O::And(O::template Srl<8>(p), byte), O::And(p, byte)};
+    return {O::template Byte<2>(p), O::template Byte<1>(p), O::template Byte<0>(p)};
 }
 
 template <class O> RIP_LANES typename O::V Pack(const Channels<O>& c)
