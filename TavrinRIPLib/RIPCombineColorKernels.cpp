@@ -1,9 +1,13 @@
-// The kernels of the colour-space, pigment, depth and dissolve methods.
+// The kernels of the colour-space, pigment, depth and dissolve methods; the
+// colour-space methods' integer members are in RIPCombineColorSpaceAVX2.cpp.
 #include "RIPCombineKernels_p.h"
 
 #define RIP_FC_NAME(family, variant) RIP_fc_##family##_##variant
 
-RIP_FC_COLOR_FAMILIES(RIP_FC_DEFINE_INTEGER)
+RIP_FC_DEFINE_INTEGER(dye)
+RIP_FC_DEFINE_INTEGER(gelcover)
+RIP_FC_DEFINE_INTEGER(zb)
+RIP_FC_DEFINE_INTEGER(dissolve)
 RIP_FC_COLOR_FAMILIES(RIP_FC_DEFINE_ALPHA)
 
 std::atomic<int32_t> DissolveSeedX{1};

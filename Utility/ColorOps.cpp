@@ -3,6 +3,8 @@
 #include "Utility/CompositeScans.h"
 #include "Utility/FixedMath.h"
 
+#include "Platform/Renderer/PigmentTables.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -175,8 +177,17 @@ namespace
 {
 std::atomic<const int16_t**> gAbsorptionField{nullptr};
 std::atomic<const uint8_t**> gDensityField{nullptr};
-std::atomic<AbsorptionTableSource> gAbsorptionSource{nullptr};
-std::atomic<DensityTableSource> gDensitySource{nullptr};
+// The rendering framework's own tables unless a test installs others.
+const int16_t* RendererAbsorption()
+{
+    return Renderer::getAbsorptionTable();
+}
+const uint8_t* RendererDensity()
+{
+    return Renderer::getDensityTable();
+}
+std::atomic<AbsorptionTableSource> gAbsorptionSource{RendererAbsorption};
+std::atomic<DensityTableSource> gDensitySource{RendererDensity};
 
 template <int Shift> uint32_t ColorMix(uint32_t a, uint32_t b, unsigned short t)
 {

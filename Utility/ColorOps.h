@@ -35,7 +35,9 @@ uint32_t rgb2gray(uint32_t p);
 // shared record; the engine tells this library where those fields are when
 // it installs the record (the library sits below the engine).
 void SetColorMixTableFields(const int16_t** absorptionField, const uint8_t** densityField);
-// Where load_colormix_tables takes the tables from (the rendering framework).
+// Where load_colormix_tables takes the tables from: the rendering
+// framework's (Platform/Renderer) unless other sources are installed; a null
+// source gives no table.
 typedef const int16_t* (*AbsorptionTableSource)();
 typedef const uint8_t* (*DensityTableSource)();
 void SetColorMixTableSources(AbsorptionTableSource absorption, DensityTableSource density);

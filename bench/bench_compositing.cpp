@@ -1,10 +1,14 @@
 // The compositing kernels beside their references: (a) a layer composited
 // over a 4000 x 4000 picture tile by tile, as the raster core does, beside a
 // memcpy of the same bytes, on one thread and on all; (b) one 240-pixel tile
-// row in cache beside the plain scalar form of the same kernel (and, on a CPU
-// with AVX-512, beside the AVX2 form the kernel has elsewhere).
+// row in cache beside the plain scalar form of the same kernel. The
+// colour-space rows marked avx2 hold those kernels to their AVX2 form on a
+// processor with AVX-512; those marked scalar run the reference tile by tile.
+// The per-channel kernels with two forms are also timed in their AVX2 form
+// there (one_thread_avx2, fast_avx2).
 #include "IRIP.h"
 #include "ITile.h"
+#include "RIPCombineColorSpace_p.h"
 #include "RIPCombineKernels.h"
 
 #include <benchmark/benchmark.h>
@@ -74,6 +78,20 @@ struct Kernel
     const char* name;
     int family, variant;
     uint16_t opacity;
+    int lanes = 0;       // colour-space families: 8 runs the AVX2 form; 0 the processor's choice
+    bool scalar = false; // the scalar reference, for the figure before the fast form
+};
+
+// Holds the colour-space width a kernel row asks for while it runs.
+struct LanesChoice
+{
+    int saved = RIP_colour_space_lanes();
+    explicit LanesChoice(int lanes)
+    {
+        if (lanes)
+            RIP_set_colour_space_lanes(lanes);
+    }
+    ~LanesChoice() { RIP_set_colour_space_lanes(saved); }
 };
 
 // normal at full opacity is the max family; at part opacity the opacity family
@@ -90,6 +108,15 @@ const Kernel kKernels[] = {
     {"overlay_mask_flat", kRIPCombine_overlay, kRIPCombine_mask_flat, 40000},
     {"hue_unmask_flat", kRIPCombine_hue, kRIPCombine_unmask_flat, 40000},
     {"hue_mask_flat", kRIPCombine_hue, kRIPCombine_mask_flat, 40000},
+    {"hue_unmask_flat_avx2", kRIPCombine_hue, kRIPCombine_unmask_flat, 40000, 8},
+    {"hue_mask_flat_avx2", kRIPCombine_hue, kRIPCombine_mask_flat, 40000, 8},
+    {"hue_unmask_flat_scalar", kRIPCombine_hue, kRIPCombine_unmask_flat, 40000, 0, true},
+    {"hue_mask_flat_scalar", kRIPCombine_hue, kRIPCombine_mask_flat, 40000, 0, true},
+    {"saturation_unmask_flat", kRIPCombine_saturation, kRIPCombine_unmask_flat, 40000},
+    {"color_unmask_flat", kRIPCombine_color, kRIPCombine_unmask_flat, 40000},
+    {"luminosity_unmask_flat", kRIPCombine_luminosity, kRIPCombine_unmask_flat, 40000},
+    {"colorize_unmask_flat", kRIPCombine_colorize, kRIPCombine_unmask_flat, 40000},
+    {"psc_unmask_flat", kRIPCombine_psc, kRIPCombine_unmask_flat, 40000},
     {"dissolve_unmask_flat", kRIPCombine_dissolve, kRIPCombine_unmask_flat, 40000},
     {"dissolve_mask_flat", kRIPCombine_dissolve, kRIPCombine_mask_flat, 40000},
     {"opacity_mask_flat_alpha", kRIPCombine_opacity, kRIPCombine_mask_flat_alpha, 40000},
@@ -101,8 +128,10 @@ void TiledComposite(benchmark::State& state, const Kernel& k, bool allThreads, b
     RIP_fc_use_avx512(avx512);
     TiledPicture& composite = Composite();
     TiledPicture& layer = Layer();
-    RIPCombineProc kernel = RIP_fc_kernel(k.family, k.variant);
+    RIPCombineProc kernel =
+        k.scalar ? RIP_fc_reference_kernel(k.family, k.variant) : RIP_fc_kernel(k.family, k.variant);
     int threads = allThreads ? omp_get_max_threads() : 1;
+    LanesChoice lanes(k.lanes);
     IRIP::InitializeFloatCombine();
     IRIP::SetFloatCombineOpacity(k.opacity);
     for (auto _ : state)
@@ -154,8 +183,10 @@ void TiledMemcpy(benchmark::State& state, bool allThreads)
 
 // (b) one tile row in cache, composited over and over: the work of a call
 // does not depend on the pixel values for the integer forms.
-void RowInCache(benchmark::State& state, RIPCombineProc kernel, uint16_t opacity, bool avx512 = true)
+void RowInCache(benchmark::State& state, RIPCombineProc kernel, uint16_t opacity, int lanesAsked,
+                bool avx512 = true)
 {
+    LanesChoice lanes(lanesAsked);
     RIP_fc_use_avx512(avx512);
     std::vector<uint32_t> d(kTileSide), s(kTileSide);
     uint32_t x = 99;
@@ -202,18 +233,20 @@ void Register()
                       ->Unit(benchmark::kMillisecond));
     for (const Kernel& k : kKernels)
     {
-        setup(benchmark::RegisterBenchmark((std::string("row/") + k.name + "/fast").c_str(),
-                                           [&k](benchmark::State& s)
-                                           { RowInCache(s, RIP_fc_kernel(k.family, k.variant), k.opacity); })
+        if (k.scalar) // its row is the fast entry's scalar row
+            continue;
+        setup(benchmark::RegisterBenchmark(
+                  (std::string("row/") + k.name + "/fast").c_str(), [&k](benchmark::State& s)
+                  { RowInCache(s, RIP_fc_kernel(k.family, k.variant), k.opacity, k.lanes); })
                   ->Unit(benchmark::kNanosecond));
-        if (RIP_fc_cpu_has_avx512())
+        if (RIP_fc_cpu_has_avx512() && HasTwoForms(k))
             setup(benchmark::RegisterBenchmark(
                       (std::string("row/") + k.name + "/fast_avx2").c_str(), [&k](benchmark::State& s)
-                      { RowInCache(s, RIP_fc_kernel(k.family, k.variant), k.opacity, false); })
+                      { RowInCache(s, RIP_fc_kernel(k.family, k.variant), k.opacity, k.lanes, false); })
                       ->Unit(benchmark::kNanosecond));
         setup(benchmark::RegisterBenchmark(
                   (std::string("row/") + k.name + "/scalar").c_str(), [&k](benchmark::State& s)
-                  { RowInCache(s, RIP_fc_reference_kernel(k.family, k.variant), k.opacity); })
+                  { RowInCache(s, RIP_fc_reference_kernel(k.family, k.variant), k.opacity, 0); })
                   ->Unit(benchmark::kNanosecond));
     }
 }

@@ -1,5 +1,7 @@
 #include "Utility/ColorOps.h"
 
+#include "Platform/Renderer/PigmentTables.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,4 +114,23 @@ TEST(ColorOpsTest, ColorMixWithOwnTables)
     EXPECT_EQ(colormix3(0xFFFFFF, 0xFEFEFE, 0x2000), 0xFFFFFFu); // absorption of 0xFE is 0
     SetColorMixTableFields(nullptr, nullptr);
     EXPECT_EQ(load_colormix_tables(), 0);
+}
+
+TEST(ColorOpsTest, TablesComeFromTheRenderingFrameworkByDefault)
+{
+    struct Record
+    {
+        const int16_t* absorption = nullptr;
+        const uint8_t* density = nullptr;
+    } record;
+    SetColorMixTableFields(&record.absorption, &record.density);
+    ASSERT_EQ(load_colormix_tables(), 1);
+    EXPECT_EQ(record.absorption, Renderer::getAbsorptionTable());
+    EXPECT_EQ(record.density, Renderer::getDensityTable());
+    // The pigment mix over the real tables: weight 0 keeps the first colour,
+    // black laid fully over white darkens every channel.
+    EXPECT_EQ(colormix1(0x336699, 0x000000, 0), 0x336699u);
+    uint32_t dark = colormix1(0xFFFFFF, 0x000000, 0xFFFF);
+    EXPECT_LT(dark & 0xFF, 0x10u);
+    SetColorMixTableFields(nullptr, nullptr);
 }

@@ -1,0 +1,105 @@
+// The colour-space kernels' sixteen-lane AVX-512 (F, BW, DQ, VL) loops,
+// built with those instructions enabled for this file alone and entered
+// only from the AVX2 kernels once the processor is known to have them. The
+// arithmetic is RIPCombineColorSpaceLanes_p.h's.
+#include "RIPCombineColorSpace_p.h"
+
+// g++ 12 warns of the placeholder operand its own AVX-512 shift intrinsics
+// leave undefined on purpose (GCC bug 105593).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include <immintrin.h>
+
+namespace
+{
+// Sixteen 32-bit lanes; masks are mask registers.
+struct Avx512Lanes
+{
+    using V = __m512i;
+    using M = __mmask16;
+    static constexpr int kLanes = 16;
+
+    static V Splat(int x) { return _mm512_set1_epi32(x); }
+    static V Zero() { return _mm512_setzero_si512(); }
+    static V Load(const uint32_t* p) { return _mm512_loadu_si512(p); }
+    static void Store(uint32_t* p, V v) { _mm512_storeu_si512(p, v); }
+    static V Table(int a, int b, int c, int d, int e, int f)
+    {
+        return _mm512_setr_epi32(a, b, c, d, e, f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    }
+
+    static V Add(V a, V b) { return _mm512_add_epi32(a, b); }
+    static V Sub(V a, V b) { return _mm512_sub_epi32(a, b); }
+    static V And(V a, V b) { return _mm512_and_si512(a, b); }
+    static V Or(V a, V b) { return _mm512_or_si512(a, b); }
+    static V Xor(V a, V b) { return _mm512_xor_si512(a, b); }
+    template <int n> static V Srl(V a) { return _mm512_srli_epi32(a, n); }
+    template <int n> static V Sll(V a) { return _mm512_slli_epi32(a, n); }
+    template <int n> static V Sra(V a) { return _mm512_srai_epi32(a, n); }
+    static V Max(V a, V b) { return _mm512_max_epi32(a, b); }
+    static V Min(V a, V b) { return _mm512_min_epi32(a, b); }
+    static V MulLo(V a, V b) { return _mm512_mullo_epi32(a, b); }
+    // byte k of each lane, zero-extended
+    template <int k> static V Byte(V p)
+    {
+        const int z = int(0x80808000u) + k;
+        return _mm512_shuffle_epi8(p, _mm512_setr_epi32(z, z + 4, z + 8, z + 12, z, z + 4, z + 8, z + 12, z,
+                                                        z + 4, z + 8, z + 12, z, z + 4, z + 8, z + 12));
+    }
+
+    static M Equal(V a, V b) { return _mm512_cmpeq_epi32_mask(a, b); }
+    static M Greater(V a, V b) { return _mm512_cmpgt_epi32_mask(a, b); }
+    static M AndNotMask(M a, M b) { return _kandn_mask16(a, b); }
+    // m ? a : b
+    static V Select(M m, V a, V b) { return _mm512_mask_blend_epi32(m, b, a); }
+    // b where choice's sign bit is set, else a
+    static V SelectBySign(V a, V b, V choice)
+    {
+        return _mm512_mask_blend_epi32(_mm512_movepi32_mask(choice), a, b);
+    }
+    static V Permute(V table, V index) { return _mm512_permutexvar_epi32(index, table); }
+    static V Quotient(V n, V d)
+    {
+        return _mm512_cvttps_epi32(_mm512_div_ps(_mm512_cvtepi32_ps(n), _mm512_cvtepi32_ps(d)));
+    }
+    // (x, 1) as a pair of 16-bit halves
+    static V PairWithOne(V x) { return _mm512_mask_blend_epi16(0xAAAAAAAAu, x, _mm512_set1_epi32(0x10000)); }
+    static V MultiplyAddPairs(V a, V b) { return _mm512_madd_epi16(a, b); }
+};
+} // namespace
+
+#include "RIPCombineColorSpaceLanes_p.h"
+
+namespace
+{
+template <class Lanes, class V> void Avx512Run(uint32_t* d, const uint32_t* s, int count, uint32_t op)
+{
+    CombineRun<Avx512Lanes, Lanes, V>(d, s, count, op);
+}
+} // namespace
+
+const RIPColourSpaceRun RIP_colour_space_avx512_runs[6][9] = {
+#define RIP_FC_AVX512_ENTRY(lanes, variant) Avx512Run<lanes, variant>,
+#define RIP_FC_AVX512_ROW(lanes) {RIP_FC_INTEGER_VARIANTS(RIP_FC_AVX512_ENTRY, lanes)},
+    RIP_FC_AVX512_ROW(HueLanes) RIP_FC_AVX512_ROW(SaturationLanes) RIP_FC_AVX512_ROW(ColorLanes)
+        RIP_FC_AVX512_ROW(LuminosityLanes) RIP_FC_AVX512_ROW(ColorizeLanes) RIP_FC_AVX512_ROW(PscLanes)
+#undef RIP_FC_AVX512_ROW
+#undef RIP_FC_AVX512_ENTRY
+};
+
+void RIP_rgb2hsb_avx512(const uint32_t* in, uint32_t* out, int count)
+{
+    ConvertArray<Avx512Lanes, Conversion::kRgbToHsb>(in, out, count);
+}
+void RIP_hsb2rgb_avx512(const uint32_t* in, uint32_t* out, int count)
+{
+    ConvertArray<Avx512Lanes, Conversion::kHsbToRgb>(in, out, count);
+}
+void RIP_rgb2hsv_avx512(const uint32_t* in, uint32_t* out, int count)
+{
+    ConvertArray<Avx512Lanes, Conversion::kRgbToHsl>(in, out, count);
+}
+void RIP_hsv2rgb_avx512(const uint32_t* in, uint32_t* out, int count)
+{
+    ConvertArray<Avx512Lanes, Conversion::kHslToRgb>(in, out, count);
+}

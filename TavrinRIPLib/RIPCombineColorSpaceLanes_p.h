@@ -1,0 +1,376 @@
+// The colour-space kernels' arithmetic, written once over a lane-operations
+// type O (eight lanes in AVX2, sixteen in AVX-512) and included by the file of
+// each width after it defines O: vector forms of the packed HSB and HSL
+// conversions that give the scalar conversions' values bit for bit, a blend
+// functor per family, the variants' weights and the mix. Sectors are chosen
+// by compares and table permutes instead of branches; the divisions by a
+// per-pixel divisor are single-precision divisions, exact here (see
+// O::Quotient's callers). Everything has internal linkage, so the two widths
+// never share a compiled copy.
+#pragma once
+
+#include "RIPCombineKernels_p.h"
+
+#include <cstring>
+
+// Every helper is inlined into its kernel's loop, so that the components a
+// family does not use (and their divisions) are never computed.
+#define RIP_LANES inline __attribute__((always_inline))
+
+namespace
+{
+template <class O> struct Channels
+{
+    typename O::V r, g, b;
+};
+// Hue, saturation and brightness (HSB) or lightness (HSL), each 0-255.
+template <class O> struct Components
+{
+    typename O::V h, s, v;
+};
+
+template <class O> RIP_LANES Channels<O> Unpack(typename O::V p)
+{
+    return {O::template Byte<2>(p), O::template Byte<1>(p), O::template Byte<0>(p)};
+}
+
+template <class O> RIP_LANES typename O::V Pack(const Channels<O>& c)
+{
+    return O::Or(O::Or(O::template Sll<16>(c.r), O::template Sll<8>(c.g)), c.b);
+}
+
+// x / 255 truncated, exact for 0 <= x <= 65534.
+template <class O> RIP_LANES typename O::V Div255Lanes(typename O::V x)
+{
+    return O::template Srl<8>(O::Add(O::Add(x, O::Splat(1)), O::template Srl<8>(x)));
+}
+
+// 3 x, 6 x without a multiply.
+template <class O> RIP_LANES typename O::V Times6(typename O::V x)
+{
+    return O::Add(O::template Sll<2>(x), O::template Sll<1>(x));
+}
+
+// The sector of the hue wheel, 0-5, for hues 0-42, 43-84, 85-127, 128-170,
+// 171-212 and 213-255: (3 h + 1) >> 7 (checked for every hue).
+template <class O> RIP_LANES typename O::V Sector(typename O::V h)
+{
+    return O::template Srl<7>(O::Add(O::Add(h, O::template Sll<1>(h)), O::Splat(1)));
+}
+
+// Both conversions back to RGB set one channel to the lowest value (base),
+// one to the highest (base + full) and the third to base + ramp, by sector:
+// red ramp, full, full, ramp, base, base; green base, base, ramp, full,
+// full, ramp; blue full, ramp, base, base, ramp, full. Each lane's choice
+// is one permuted word: 0 keeps base, 0x7FFFFFFF masks in full, and the sign
+// bit picks ramp. full must lie in 0 to 2^31 - 1.
+template <class O>
+RIP_LANES typename O::V ComposeChannel(const typename O::V& table, typename O::V sector, typename O::V base,
+                                       typename O::V full, typename O::V ramp)
+{
+    auto choice = O::Permute(table, sector);
+    return O::Add(base, O::SelectBySign(O::And(choice, full), ramp, choice));
+}
+template <class O>
+RIP_LANES Channels<O> Compose(typename O::V sector, typename O::V base, typename O::V full,
+                              typename O::V ramp)
+{
+    constexpr int F = 0x7FFFFFFF, R = int(0x80000000u);
+    return {ComposeChannel<O>(O::Table(R, F, F, R, 0, 0), sector, base, full, ramp),
+            ComposeChannel<O>(O::Table(0, 0, R, F, F, R), sector, base, full, ramp),
+            ComposeChannel<O>(O::Table(F, R, 0, 0, R, F), sector, base, full, ramp)};
+}
+
+// x where the ramp rises (sectors 0, 2, 4), -x where it falls.
+template <class O> RIP_LANES typename O::V SignedBySector(typename O::V x, typename O::V sector)
+{
+    auto falling = O::Permute(O::Table(0, -1, 0, -1, 0, -1), sector);
+    return O::Sub(O::Xor(x, falling), falling);
+}
+
+template <class O> struct Extremes
+{
+    typename O::V mx, mn, diff;
+    typename O::M redMax, greenMax, grey;
+};
+// Largest and smallest channel, and which channel is largest (ties to red,
+// then green).
+template <class O> RIP_LANES Extremes<O> FindExtremes(const Channels<O>& c)
+{
+    Extremes<O> e;
+    e.mx = O::Max(O::Max(c.r, c.g), c.b);
+    e.mn = O::Min(O::Min(c.r, c.g), c.b);
+    e.diff = O::Sub(e.mx, e.mn);
+    e.redMax = O::Equal(c.r, e.mx);
+    e.greenMax = O::AndNotMask(e.redMax, O::Equal(c.g, e.mx));
+    e.grey = O::Equal(e.diff, O::Zero());
+    return e;
+}
+// The hue's numerator difference: g - b (red largest), b - r (green), r - g (blue).
+template <class O> RIP_LANES typename O::V HueDifference(const Channels<O>& c, const Extremes<O>& e)
+{
+    auto x = O::Select(e.greenMax, O::Sub(c.b, c.r), O::Sub(c.r, c.g));
+    return O::Select(e.redMax, O::Sub(c.g, c.b), x);
+}
+
+// n / d truncated towards zero, exactly, for |n| < 2^24 and 1 <= d < 2^11
+// with |n / d| < 2^12: the single-precision quotient is correctly rounded, a
+// true quotient that is not an integer lies at least 1 / d from one, and
+// that is more than the half unit in the last place the rounding can move
+// it, so truncating the rounded quotient truncates the true one. The tests
+// check every quotient the conversions form.
+template <class O> RIP_LANES typename O::V Quotient(typename O::V n, typename O::V d)
+{
+    return O::Quotient(n, d);
+}
+
+// RIP_rgb2hsb: saturation (mx - mn) 255 / mx; hue (difference 256) / (6 (mx - mn))
+// plus 85 (red largest), 171 (green) or 0 (blue), modulo 256; a grey has hue
+// and saturation 0; brightness mx.
+template <class O> RIP_LANES Components<O> RgbToHsb(const Channels<O>& c)
+{
+    Extremes<O> e = FindExtremes(c);
+    auto s = Quotient<O>(O::Sub(O::template Sll<8>(e.diff), e.diff), O::Max(e.mx, O::Splat(1)));
+    auto offset = O::Select(e.redMax, O::Splat(85), O::Select(e.greenMax, O::Splat(171), O::Zero()));
+    auto quotient =
+        Quotient<O>(O::template Sll<8>(HueDifference(c, e)), O::Max(Times6<O>(e.diff), O::Splat(1)));
+    auto h = O::Select(e.grey, O::Zero(), O::And(O::Add(quotient, offset), O::Splat(0xFF)));
+    return {h, s, e.mx};
+}
+
+// RIP_hsb2rgb: D = S V / 255, M = V - D, K = 6 D; the ramp (K a) >> 8 with a
+// = h, 85 - h, h - 85, 170 - h, h - 171, 255 - h by sector.
+template <class O> RIP_LANES Channels<O> HsbToRgb(const Components<O>& x)
+{
+    auto d = Div255Lanes<O>(O::MulLo(x.s, x.v));
+    auto m = O::Sub(x.v, d);
+    auto sector = Sector<O>(x.h);
+    auto a = O::Add(SignedBySector<O>(x.h, sector), O::Permute(O::Table(0, 85, -85, 170, -171, 255), sector));
+    auto ramp = O::template Srl<8>(O::MulLo(Times6<O>(d), a));
+    return Compose<O>(sector, m, d, ramp);
+}
+
+// RIP_rgb2hsv (HSL): L = (mx + mn + 1) >> 1; saturation min(255, 256 diff /
+// (L > 128 ? 511 - sum : sum)); hue N / (6 diff) modulo 256 with N = 256
+// difference plus 512 diff (red largest), 1024 diff (green) or 0 (blue).
+template <class O> RIP_LANES Components<O> RgbToHsl(const Channels<O>& c)
+{
+    Extremes<O> e = FindExtremes(c);
+    auto sum = O::Add(e.mx, e.mn);
+    auto l = O::template Srl<1>(O::Add(sum, O::Splat(1)));
+    auto divisor = O::Select(O::Greater(l, O::Splat(128)), O::Sub(O::Splat(511), sum), sum);
+    auto s = O::Min(Quotient<O>(O::template Sll<8>(e.diff), O::Max(divisor, O::Splat(1))), O::Splat(255));
+    auto offset = O::Select(e.redMax, O::template Sll<9>(e.diff),
+                            O::Select(e.greenMax, O::template Sll<10>(e.diff), O::Zero()));
+    auto n = O::Add(O::template Sll<8>(HueDifference(c, e)), offset);
+    auto quotient = Quotient<O>(n, O::Max(Times6<O>(e.diff), O::Splat(1)));
+    auto h = O::Select(e.grey, O::Zero(), O::And(quotient, O::Splat(0xFF)));
+    return {h, s, l};
+}
+
+// RIP_hsv2rgb (HSL back): q = L <= 128 ? ((S + 256) L) >> 8 : S + L - ((S L) >> 8);
+// p = 2 L - q; D = q - p; P, Q capped at 255; t = 6 D H / 255. The ramp is
+// t, 2D - t, ((H - 85) 6 D) >> 8, 4D - t, t - 4D, 6D - t by sector, above
+// P, held to 0-255.
+template <class O> RIP_LANES Channels<O> HslToRgb(const Components<O>& x)
+{
+    auto sl = O::MulLo(x.s, x.v);
+    auto qLow = O::template Srl<8>(O::Add(sl, O::template Sll<8>(x.v)));
+    auto qHigh = O::Sub(O::Add(x.s, x.v), O::template Srl<8>(sl));
+    auto q = O::Select(O::Greater(x.v, O::Splat(128)), qHigh, qLow);
+    auto p = O::Sub(O::template Sll<1>(x.v), q);
+    auto d = O::Sub(q, p);
+    auto bigQ = O::Min(q, O::Splat(255)), bigP = O::Min(p, O::Splat(255));
+    auto sixD = Times6<O>(d);
+    auto sector = Sector<O>(x.h);
+    auto t = Quotient<O>(O::MulLo(sixD, x.h), O::Splat(255));
+    auto u = O::template Sra<8>(O::MulLo(O::Sub(x.h, O::Splat(85)), sixD));
+    t = O::Select(O::Equal(sector, O::Splat(2)), u, t);
+    auto kD = O::MulLo(O::Permute(O::Table(0, 2, 0, 4, -4, 6), sector), d);
+    auto ramp = O::Add(O::Add(bigP, SignedBySector<O>(t, sector)), kD);
+    ramp = O::Min(O::Max(ramp, O::Zero()), O::Splat(255));
+    return Compose<O>(sector, bigP, O::Sub(bigQ, bigP), O::Sub(ramp, bigP));
+}
+
+// ---- Blend colours per family, as the scalar blend functors ---------------
+// Each gives B's channels from d's and s's; saturation also clears the
+// weight where the source is grey.
+
+struct HueLanes
+{
+    template <class O>
+    RIP_LANES static Channels<O> Colour(const Channels<O>& d, const Channels<O>& s, typename O::V&)
+    {
+        Components<O> x = RgbToHsb(d), y = RgbToHsb(s);
+        return HsbToRgb<O>({y.h, x.s, x.v});
+    }
+};
+struct SaturationLanes
+{
+    template <class O>
+    RIP_LANES static Channels<O> Colour(const Channels<O>& d, const Channels<O>& s, typename O::V& w)
+    {
+        Components<O> x = RgbToHsb(d), y = RgbToHsb(s);
+        w = O::Select(O::Equal(y.s, O::Zero()), O::Zero(), w);
+        return HsbToRgb<O>({x.h, y.s, x.v});
+    }
+};
+struct ColorLanes
+{
+    template <class O>
+    RIP_LANES static Channels<O> Colour(const Channels<O>& d, const Channels<O>& s, typename O::V&)
+    {
+        Components<O> x = RgbToHsb(d), y = RgbToHsb(s);
+        return HsbToRgb<O>({y.h, y.s, x.v});
+    }
+};
+struct LuminosityLanes
+{
+    template <class O>
+    RIP_LANES static Channels<O> Colour(const Channels<O>& d, const Channels<O>& s, typename O::V&)
+    {
+        Components<O> x = RgbToHsb(d), y = RgbToHsb(s);
+        return HsbToRgb<O>({x.h, x.s, y.v});
+    }
+};
+struct ColorizeLanes
+{
+    template <class O>
+    RIP_LANES static Channels<O> Colour(const Channels<O>& d, const Channels<O>& s, typename O::V&)
+    {
+        Components<O> x = RgbToHsl(d), y = RgbToHsl(s);
+        return HslToRgb<O>({y.h, y.s, x.v});
+    }
+};
+struct PscLanes
+{
+    template <class O>
+    RIP_LANES static Channels<O> Colour(const Channels<O>& d, const Channels<O>& s, typename O::V&)
+    {
+        Components<O> x = RgbToHsl(d), y = RgbToHsl(s);
+        return HslToRgb<O>({y.v, x.s, x.v});
+    }
+};
+
+// The variant's weight w (as Variant<S, D>::Weight): the coverage factor
+// times op, >> 16; every product fits in 32 unsigned bits.
+template <class O, class V>
+RIP_LANES typename O::V WeightLanes(typename O::V d, typename O::V s, typename O::V op)
+{
+    if constexpr (V::source == kUnmask && V::destination == kFlat)
+        return op;
+    else
+    {
+        auto md = O::template Srl<24>(d), ms = O::template Srl<24>(s);
+        auto times257 = [](typename O::V x) { return O::Or(x, O::template Sll<8>(x)); };
+        typename O::V factor;
+        if constexpr (V::source == kUnmask && V::destination == kNorm)
+            factor = times257(md);
+        else if constexpr (V::source == kUnmask && V::destination == kInv)
+            factor = O::Sub(O::Splat(65535), times257(md));
+        else if constexpr (V::source == kMask && V::destination == kFlat)
+            factor = O::Sub(O::Splat(65535), times257(ms));
+        else if constexpr (V::source == kInvmask && V::destination == kFlat)
+            factor = times257(ms);
+        else
+        {
+            auto cs = V::source == kMask ? O::Sub(O::Splat(255), ms) : ms;
+            auto cd = V::destination == kNorm ? md : O::Sub(O::Splat(255), md);
+            factor = O::MulLo(cd, cs);
+        }
+        return O::template Srl<16>(O::MulLo(factor, op));
+    }
+}
+
+// One channel moved from a towards b: a + ((e (b - a) + 0x3FFF) >> 15), the
+// product and rounding term as one multiply-add of 16-bit pairs: (b - a, 1)
+// by (e, 0x3FFF).
+template <class O>
+RIP_LANES typename O::V MixLanes(typename O::V a, typename O::V b, typename O::V weightPair)
+{
+    return O::Add(a, O::template Sra<15>(O::MultiplyAddPairs(O::PairWithOne(O::Sub(b, a)), weightPair)));
+}
+
+template <class O, class Lanes, class V>
+RIP_LANES typename O::V CombineBlock(typename O::V dv, typename O::V sv, typename O::V op)
+{
+    Channels<O> d = Unpack<O>(dv), s = Unpack<O>(sv);
+    auto w = WeightLanes<O, V>(dv, sv, op);
+    Channels<O> blend = Lanes::template Colour<O>(d, s, w);
+    auto weightPair = O::Or(O::template Srl<1>(w), O::Splat(0x3FFF << 16));
+    Channels<O> mixed = {MixLanes<O>(d.r, blend.r, weightPair), MixLanes<O>(d.g, blend.g, weightPair),
+                         MixLanes<O>(d.b, blend.b, weightPair)};
+    return O::Or(O::And(dv, O::Splat(int(0xFF000000u))), Pack(mixed));
+}
+
+// A run, O::kLanes pixels at a time; the last few go through the same code
+// in a padded block, so short runs are no slower per pixel than long ones.
+template <class O, class Lanes, class V>
+RIP_LANES void CombineRun(uint32_t* d, const uint32_t* s, int count, u32 op32)
+{
+    constexpr int n = O::kLanes;
+    const auto op = O::Splat(int(op32));
+    int i = 0;
+    for (; i + n <= count; i += n)
+        O::Store(d + i, CombineBlock<O, Lanes, V>(O::Load(d + i), O::Load(s + i), op));
+    if (i < count)
+    {
+        uint32_t dTail[n] = {}, sTail[n] = {};
+        size_t bytes = size_t(count - i) * sizeof(uint32_t);
+        std::memcpy(dTail, d + i, bytes);
+        std::memcpy(sTail, s + i, bytes);
+        O::Store(dTail, CombineBlock<O, Lanes, V>(O::Load(dTail), O::Load(sTail), op));
+        std::memcpy(d + i, dTail, bytes);
+    }
+}
+
+// ---- The conversions over arrays, for the tests ---------------------------
+
+// Packed components as the scalar conversions lay them out: H << 24 | S << 16
+// | V << 8 | the pixel's top byte.
+template <class O> RIP_LANES typename O::V PackComponents(const Components<O>& x, typename O::V p)
+{
+    return O::Or(O::template Sll<8>(Pack<O>({x.h, x.s, x.v})), O::template Srl<24>(p));
+}
+// Packed components back to a pixel, the low byte becoming the top byte.
+template <class O> RIP_LANES Components<O> UnpackComponents(typename O::V v)
+{
+    Channels<O> c = Unpack<O>(O::template Srl<8>(v));
+    return {c.r, c.g, c.b};
+}
+template <class O> RIP_LANES typename O::V PackPixel(const Channels<O>& c, typename O::V v)
+{
+    return O::Or(Pack(c), O::template Sll<24>(v));
+}
+
+enum class Conversion
+{
+    kRgbToHsb,
+    kHsbToRgb,
+    kRgbToHsl,
+    kHslToRgb
+};
+template <class O, Conversion C> RIP_LANES typename O::V Convert(typename O::V v)
+{
+    if constexpr (C == Conversion::kRgbToHsb)
+        return PackComponents<O>(RgbToHsb(Unpack<O>(v)), v);
+    else if constexpr (C == Conversion::kHsbToRgb)
+        return PackPixel<O>(HsbToRgb(UnpackComponents<O>(v)), v);
+    else if constexpr (C == Conversion::kRgbToHsl)
+        return PackComponents<O>(RgbToHsl(Unpack<O>(v)), v);
+    else
+        return PackPixel<O>(HslToRgb(UnpackComponents<O>(v)), v);
+}
+template <class O, Conversion C> void ConvertArray(const uint32_t* in, uint32_t* out, int count)
+{
+    constexpr int n = O::kLanes;
+    for (int i = 0; i < count; i += n)
+    {
+        uint32_t block[n] = {};
+        int m = count - i < n ? count - i : n;
+        std::memcpy(block, in + i, size_t(m) * sizeof(uint32_t));
+        O::Store(block, Convert<O, C>(O::Load(block)));
+        std::memcpy(out + i, block, size_t(m) * sizeof(uint32_t));
+    }
+}
+} // namespace
