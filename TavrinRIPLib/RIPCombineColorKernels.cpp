@@ -10,11 +10,11 @@ RIP_FC_DEFINE_INTEGER(zb)
 RIP_FC_DEFINE_INTEGER(dissolve)
 RIP_FC_COLOR_FAMILIES(RIP_FC_DEFINE_ALPHA)
 
-std::atomic<int32_t> DissolveSeedX{1};
-std::atomic<int32_t> DissolveSeedY{1};
+thread_local int32_t DissolveSeedX = 1;
+thread_local int32_t DissolveSeedY = 1;
 
 void SetDissolvePosition(int x, int y)
 {
-    DissolveSeedX.store(x, std::memory_order_relaxed);
-    DissolveSeedY.store(y, std::memory_order_relaxed);
+    DissolveSeedX = x;
+    DissolveSeedY = y;
 }

@@ -90,10 +90,14 @@ bool RIP_fc_use_avx512(bool use);
 // "RIP_fc_<family>_<variant>", for messages.
 const char* RIP_fc_kernel_name(int family, int variant);
 
-// The dissolve position: one pair for the whole process. Each dissolve call
-// takes its run's x positions from DissolveSeedX in one step, so runs split
+// The dissolve position, one pair per thread: callers set it per run
+// (IRIP::SetCombineCoordinates) on the thread that composites the run, so
+// threads never share a position, wait on each other or race, and a pixel's
+// pattern does not depend on which thread composited it. Each dissolve call
+// advances the calling thread's DissolveSeedX by its count, so runs split
 // anywhere give the pattern of the joined run.
-extern std::atomic<int32_t> DissolveSeedX;
-extern std::atomic<int32_t> DissolveSeedY;
-// The coordinate hook of the dissolve kernels.
+extern thread_local int32_t DissolveSeedX;
+extern thread_local int32_t DissolveSeedY;
+// The coordinate hook of the dissolve kernels: sets the calling thread's
+// position.
 void SetDissolvePosition(int x, int y);

@@ -739,10 +739,11 @@ template <class Family> inline bool Prepare(int count, CombineContext& c)
     }
     if constexpr (Family::dissolve)
     {
-        // One step takes the whole run's x positions: runs split anywhere
-        // give the joined run's pattern, and threads never share a position.
-        c.x0 = u32(DissolveSeedX.fetch_add(count, std::memory_order_relaxed));
-        c.y = u32(i32(int16_t(DissolveSeedY.load(std::memory_order_relaxed))));
+        // The run takes its x positions in one step: runs split anywhere
+        // give the joined run's pattern. The position is the thread's own.
+        c.x0 = u32(DissolveSeedX);
+        DissolveSeedX = i32(u32(DissolveSeedX) + u32(count));
+        c.y = u32(i32(int16_t(DissolveSeedY)));
     }
     return true;
 }

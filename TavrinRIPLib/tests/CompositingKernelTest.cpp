@@ -179,7 +179,7 @@ TEST_F(CompositingKernelTest, CountZeroOrNegativeLeavesRunAlone)
             kernel(d, s, 0);
             kernel(d, s, -3);
             EXPECT_EQ(d[0], kD) << RIP_fc_kernel_name(f, v);
-            EXPECT_EQ(DissolveSeedX.load(), 5) << RIP_fc_kernel_name(f, v);
+            EXPECT_EQ(DissolveSeedX, 5) << RIP_fc_kernel_name(f, v);
         }
 }
 
@@ -349,7 +349,7 @@ TEST_F(CompositingKernelTest, DissolveFollowsTheHashOfThePosition)
     }
     EXPECT_GT(replaced, 10);
     EXPECT_LT(replaced, 54);
-    EXPECT_EQ(DissolveSeedX.load(), -40 + n);
+    EXPECT_EQ(DissolveSeedX, -40 + n);
 }
 
 TEST_F(CompositingKernelTest, DissolveSplitRunsMatchTheJoinedRun)
@@ -363,12 +363,40 @@ TEST_F(CompositingKernelTest, DissolveSplitRunsMatchTheJoinedRun)
     IRIP::SetFloatCombineOpacity(30000);
     SetDissolvePosition(10, 7);
     RIP_fc_dissolve_unmask_flat(joined.data(), source.data(), 8);
-    EXPECT_EQ(DissolveSeedX.load(), 18);
+    EXPECT_EQ(DissolveSeedX, 18);
     SetDissolvePosition(10, 7);
     RIP_fc_dissolve_unmask_flat(split.data(), source.data(), 3);
     RIP_fc_dissolve_unmask_flat(split.data() + 3, source.data() + 3, 5);
     EXPECT_EQ(split, joined);
-    EXPECT_EQ(DissolveSeedX.load(), 18);
+    EXPECT_EQ(DissolveSeedX, 18);
+}
+
+// Threads composite rows of one layer at once, each setting the position of
+// its runs: every row comes out as when one thread composites it alone.
+TEST_F(CompositingKernelTest, DissolveRowsOnManyThreadsMatchOneThread)
+{
+    constexpr int kRows = 64, kWidth = 100;
+    std::vector<uint32_t> source(kWidth), alone(size_t(kRows) * kWidth), together(alone.size());
+    for (int i = 0; i < kWidth; ++i)
+        source[size_t(i)] = Px(0, uint32_t(i * 2), 200, 40);
+    for (size_t i = 0; i < alone.size(); ++i)
+        alone[i] = together[i] = Px(0, 9, 9, 9);
+    IRIP::InitializeFloatCombine();
+    IRIP::float_combine_setup(30000, false, 9, false, false, false, false, false, false);
+    for (int y = 0; y < kRows; ++y)
+    {
+        IRIP::SetCombineCoordinates(0, y);
+        IRIP::GetFloatCombineProc()(alone.data() + size_t(y) * kWidth, source.data(), kWidth);
+    }
+    SetDissolvePosition(500, 3);
+#pragma omp parallel for num_threads(4) schedule(static, 1)
+    for (int y = 0; y < kRows; ++y)
+    {
+        IRIP::SetCombineCoordinates(0, y);
+        IRIP::GetFloatCombineProc()(together.data() + size_t(y) * kWidth, source.data(), kWidth);
+    }
+    EXPECT_EQ(together, alone);
+    IRIP::FinalizeFloatCombine();
 }
 
 TEST_F(CompositingKernelTest, DissolveInvmaskNormComparesTheHighByte)

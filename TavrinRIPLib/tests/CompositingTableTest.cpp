@@ -110,7 +110,7 @@ TEST_F(CompositingTableTest, EveryMethodOpacityAndFlagCombination)
                 bool hook = method == 9 && opacity != 0 && !(f.viewMask && !f.alpha && !f.suppress);
                 SetDissolvePosition(1, 1);
                 IRIP::SetCombineCoordinates(77, 88);
-                ASSERT_EQ(DissolveSeedX.load(), hook ? 77 : 1) << "method " << method << " flags " << bits;
+                ASSERT_EQ(DissolveSeedX, hook ? 77 : 1) << "method " << method << " flags " << bits;
             }
 }
 
@@ -166,7 +166,7 @@ TEST_F(CompositingTableTest, ShapesSelection)
     IRIP::float_combine_setup_shapes(100, 9);
     SetDissolvePosition(4, 4);
     IRIP::SetCombineCoordinates(50, 50);
-    EXPECT_EQ(DissolveSeedX.load(), 4);
+    EXPECT_EQ(DissolveSeedX, 4);
 }
 
 TEST_F(CompositingTableTest, KernelIsNeverNull)
