@@ -3,6 +3,7 @@
 // AVX2, handing the run to the sixteen-lane AVX-512 form where the processor
 // has it. The arithmetic is RIPCombineColorSpaceLanes_p.h's.
 #include "RIPCombineColorSpace_p.h"
+#include "RIPCombineKernels.h"
 
 #include <immintrin.h>
 
@@ -70,16 +71,9 @@ struct Avx2Lanes
 
 namespace
 {
-bool DetectAvx512()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
-}
 bool Avx512Supported()
 {
-    static const bool supported = DetectAvx512();
-    return supported;
+    return RIP_fc_cpu_has_avx512();
 }
 std::atomic<int>& LanesSetting()
 {

@@ -285,11 +285,13 @@ template <> struct AlphaLoop<OpacityFamily> : PremultipliedNormalLoop
 {
 };
 
+// One test for every AVX-512 form of the kernels (the colour-space forms
+// need DQ as well; every processor with BW and VL has it).
 bool CpuHasAvx512()
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl");
+           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
 }
 const bool gCpuHasAvx512 = CpuHasAvx512();
 std::atomic<bool> gUseAvx512{gCpuHasAvx512};

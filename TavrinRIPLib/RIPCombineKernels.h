@@ -81,7 +81,7 @@ void RIP_fc_max_viewmask_flat(uint32_t* d, uint32_t* s, int16_t count);
 // forms are tested and measured against.
 RIPCombineProc RIP_fc_kernel(int family, int variant);
 RIPCombineProc RIP_fc_reference_kernel(int family, int variant);
-// The fast kernels use AVX-512 where the CPU has it (avx512f, bw, vl), else
+// The fast kernels use AVX-512 where the CPU has it (avx512f, bw, dq, vl), else
 // AVX2. RIP_fc_use_avx512(false) pins AVX2 (so tests can compare both forms);
 // true asks for AVX-512 again. Returns whether AVX-512 is now in use. Not to
 // be switched while kernels run on other threads.
