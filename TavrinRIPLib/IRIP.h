@@ -95,7 +95,11 @@ public:
     static uint16_t GetFloatCombineOpacity();
     static void SetFloatCombineProc(RIPCombineProc proc);
     static RIPCombineProc GetFloatCombineProc();
+    // Hands the document position of the next run to the selected entries'
+    // coordinate hooks (only dissolve has one; its position is the calling
+    // thread's own).
     static void SetCombineCoordinates(int x, int y);
+    // Puts the calling thread's dissolve position back to (1, 1).
     static void ResetDissolveSeed();
     static void float_combine_setup(uint16_t opacity, bool viewMask, int16_t method, bool sourceMask,
                                     bool invertSourceMask, bool destinationMask, bool invertDestinationMask,
