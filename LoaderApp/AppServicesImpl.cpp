@@ -160,7 +160,7 @@ bool AppServicesImpl::getLocalizedResource(const TZkStringUTF8& name, TZkStringU
     if (found.empty())
         return false;
     if (slash != std::string::npos && slash + 1 < relative.size())
-        found += "/" + relative.substr(slash + 1);
+        found.append(1, '/').append(relative, slash + 1, std::string::npos);
     TZkStringUTF8 result;
     result.FromUTF8(found.c_str());
     ExistingItem(result);
