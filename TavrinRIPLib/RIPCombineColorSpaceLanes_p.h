@@ -39,10 +39,11 @@ template <class O> RIP_LANES typename O::V Pack(const Channels<O>& c)
     return O::Or(O::Or(O::template Sll<16>(c.r), O::template Sll<8>(c.g)), c.b);
 }
 
-// x / 255 truncated, exact for 0 <= x <= 65534.
-template <class O> RIP_LANES typename O::V Div255Lanes(typename O::V x)
+// x y / 255 truncated for 0 <= x, y <= 255: x y 0x8081 >> 23, exact for
+// every product below 2^16 and within 32 unsigned bits.
+template <class O> RIP_LANES typename O::V Div255Product(typename O::V x, typename O::V y)
 {
-    return O::template Srl<8>(O::Add(O::Add(x, O::Splat(1)), O::template Srl<8>(x)));
+    return O::template Srl<23>(O::MulLo(O::MulLo(x, y), O::Splat(0x8081)));
 }
 
 // 3 x, 6 x without a multiply.
@@ -124,29 +125,33 @@ template <class O> RIP_LANES typename O::V Quotient(typename O::V n, typename O:
     return O::Quotient(n, d);
 }
 
-// RIP_rgb2hsb: saturation (mx - mn) 255 / mx; hue (difference 256) / (6 (mx - mn))
-// plus 85 (red largest), 171 (green) or 0 (blue), modulo 256; a grey has hue
-// and saturation 0; brightness mx.
+// RIP_rgb2hsb: saturation (mx - mn) 255 / mx; hue (difference 256) / (6 (mx - mn)),
+// the same quotient as (difference 128) / (3 (mx - mn)), plus 85 (red
+// largest), 171 (green) or 0 (blue), modulo 256; a grey has hue and
+// saturation 0; brightness mx.
 template <class O> RIP_LANES Components<O> RgbToHsb(const Channels<O>& c)
 {
     Extremes<O> e = FindExtremes(c);
     auto s = Quotient<O>(O::Sub(O::template Sll<8>(e.diff), e.diff), O::Max(e.mx, O::Splat(1)));
     auto offset = O::Select(e.redMax, O::Splat(85), O::Select(e.greenMax, O::Splat(171), O::Zero()));
-    auto quotient =
-        Quotient<O>(O::template Sll<8>(HueDifference(c, e)), O::Max(Times6<O>(e.diff), O::Splat(1)));
+    auto diff3 = O::Add(e.diff, O::template Sll<1>(e.diff));
+    auto quotient = Quotient<O>(O::template Sll<7>(HueDifference(c, e)), O::Max(diff3, O::Splat(1)));
     auto h = O::Select(e.grey, O::Zero(), O::And(O::Add(quotient, offset), O::Splat(0xFF)));
     return {h, s, e.mx};
 }
 
 // RIP_hsb2rgb: D = S V / 255, M = V - D, K = 6 D; the ramp (K a) >> 8 with a
-// = h, 85 - h, h - 85, 170 - h, h - 171, 255 - h by sector.
+// = h, 85 - h, h - 85, 170 - h, h - 171, 255 - h by sector, formed as (D 6a)
+// >> 8 so that 3 h serves both the sector and 6 a.
 template <class O> RIP_LANES Channels<O> HsbToRgb(const Components<O>& x)
 {
-    auto d = Div255Lanes<O>(O::MulLo(x.s, x.v));
+    auto d = Div255Product<O>(x.s, x.v);
     auto m = O::Sub(x.v, d);
-    auto sector = Sector<O>(x.h);
-    auto a = O::Add(SignedBySector<O>(x.h, sector), O::Permute(O::Table(0, 85, -85, 170, -171, 255), sector));
-    auto ramp = O::template Srl<8>(O::MulLo(Times6<O>(d), a));
+    auto h3 = O::Add(x.h, O::template Sll<1>(x.h));
+    auto sector = O::template Srl<7>(O::Add(h3, O::Splat(1)));
+    auto a6 = O::Add(SignedBySector<O>(O::template Sll<1>(h3), sector),
+                     O::Permute(O::Table(0, 6 * 85, 6 * -85, 6 * 170, 6 * -171, 6 * 255), sector));
+    auto ramp = O::template Srl<8>(O::MulLo(d, a6));
     return Compose<O>(sector, m, d, ramp);
 }
 
