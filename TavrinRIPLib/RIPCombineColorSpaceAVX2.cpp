@@ -38,6 +38,12 @@ struct Avx2Lanes
     static V Max(V a, V b) { return _mm256_max_epi32(a, b); }
     static V Min(V a, V b) { return _mm256_min_epi32(a, b); }
     static V MulLo(V a, V b) { return _mm256_mullo_epi32(a, b); }
+    // 16-bit halves: low and high (unsigned) products, the rounded signed
+    // (a b + 2^14) >> 15, and differences
+    static V MulLoWords(V a, V b) { return _mm256_mullo_epi16(a, b); }
+    static V MulHighWords(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+    static V MulHighRoundWords(V a, V b) { return _mm256_mulhrs_epi16(a, b); }
+    static V SubWords(V a, V b) { return _mm256_sub_epi16(a, b); }
     // byte k of each lane, zero-extended
     template <int k> static V Byte(V p)
     {
@@ -61,9 +67,6 @@ struct Avx2Lanes
     {
         return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), _mm256_cvtepi32_ps(d)));
     }
-    // (x, 1) as a pair of 16-bit halves
-    static V PairWithOne(V x) { return _mm256_blend_epi16(x, _mm256_set1_epi32(0x10000), 0xAA); }
-    static V MultiplyAddPairs(V a, V b) { return _mm256_madd_epi16(a, b); }
 };
 } // namespace
 

@@ -39,6 +39,12 @@ struct Avx512Lanes
     static V Max(V a, V b) { return _mm512_max_epi32(a, b); }
     static V Min(V a, V b) { return _mm512_min_epi32(a, b); }
     static V MulLo(V a, V b) { return _mm512_mullo_epi32(a, b); }
+    // 16-bit halves: low and high (unsigned) products, the rounded signed
+    // (a b + 2^14) >> 15, and differences
+    static V MulLoWords(V a, V b) { return _mm512_mullo_epi16(a, b); }
+    static V MulHighWords(V a, V b) { return _mm512_mulhi_epu16(a, b); }
+    static V MulHighRoundWords(V a, V b) { return _mm512_mulhrs_epi16(a, b); }
+    static V SubWords(V a, V b) { return _mm512_sub_epi16(a, b); }
     // byte k of each lane, zero-extended
     template <int k> static V Byte(V p)
     {
@@ -62,9 +68,6 @@ struct Avx512Lanes
     {
         return _mm512_cvttps_epi32(_mm512_div_ps(_mm512_cvtepi32_ps(n), _mm512_cvtepi32_ps(d)));
     }
-    // (x, 1) as a pair of 16-bit halves
-    static V PairWithOne(V x) { return _mm512_mask_blend_epi16(0xAAAAAAAAu, x, _mm512_set1_epi32(0x10000)); }
-    static V MultiplyAddPairs(V a, V b) { return _mm512_madd_epi16(a, b); }
 };
 } // namespace
 

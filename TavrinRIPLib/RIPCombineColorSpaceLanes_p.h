@@ -40,10 +40,11 @@ template <class O> RIP_LANES typename O::V Pack(const Channels<O>& c)
 }
 
 // x y / 255 truncated for 0 <= x, y <= 255: x y 0x8081 >> 23, exact for
-// every product below 2^16 and within 32 unsigned bits.
+// every product below 2^16. The products are of the lanes' low 16-bit
+// halves (the high halves are 0): x y fits in one unsigned half.
 template <class O> RIP_LANES typename O::V Div255Product(typename O::V x, typename O::V y)
 {
-    return O::template Srl<23>(O::MulLo(O::MulLo(x, y), O::Splat(0x8081)));
+    return O::template Srl<7>(O::MulHighWords(O::MulLoWords(x, y), O::Splat(0x8081)));
 }
 
 // 3 x, 6 x without a multiply.
@@ -151,7 +152,7 @@ template <class O> RIP_LANES Channels<O> HsbToRgb(const Components<O>& x)
     auto sector = O::template Srl<7>(O::Add(h3, O::Splat(1)));
     auto a6 = O::Add(SignedBySector<O>(O::template Sll<1>(h3), sector),
                      O::Permute(O::Table(0, 6 * 85, 6 * -85, 6 * 170, 6 * -171, 6 * 255), sector));
-    auto ramp = O::template Srl<8>(O::MulLo(d, a6));
+    auto ramp = O::template Srl<8>(O::MulLoWords(d, a6)); // D 6a <= 255 252 fits in a half
     return Compose<O>(sector, m, d, ramp);
 }
 
@@ -287,13 +288,13 @@ RIP_LANES typename O::V WeightLanes(typename O::V d, typename O::V s, typename O
     }
 }
 
-// One channel moved from a towards b: a + ((e (b - a) + 0x3FFF) >> 15), the
-// product and rounding term as one multiply-add of 16-bit pairs: (b - a, 1)
-// by (e, 0x3FFF).
-template <class O>
-RIP_LANES typename O::V MixLanes(typename O::V a, typename O::V b, typename O::V weightPair)
+// One channel moved from a towards b: a + ((e (b - a) + 0x3FFF) >> 15),
+// which for integers is a - ((e (a - b) + 0x4000) >> 15): the rounded high
+// product of 16-bit halves. e <= 32767 and the high halves of e and of the
+// result are 0, so the channel stays in its low half.
+template <class O> RIP_LANES typename O::V MixLanes(typename O::V a, typename O::V b, typename O::V e)
 {
-    return O::Add(a, O::template Sra<15>(O::MultiplyAddPairs(O::PairWithOne(O::Sub(b, a)), weightPair)));
+    return O::SubWords(a, O::MulHighRoundWords(O::Sub(a, b), e));
 }
 
 template <class O, class Lanes, class V>
@@ -302,9 +303,8 @@ RIP_LANES typename O::V CombineBlock(typename O::V dv, typename O::V sv, typenam
     Channels<O> d = Unpack<O>(dv), s = Unpack<O>(sv);
     auto w = WeightLanes<O, V>(dv, sv, op);
     Channels<O> blend = Lanes::template Colour<O>(d, s, w);
-    auto weightPair = O::Or(O::template Srl<1>(w), O::Splat(0x3FFF << 16));
-    Channels<O> mixed = {MixLanes<O>(d.r, blend.r, weightPair), MixLanes<O>(d.g, blend.g, weightPair),
-                         MixLanes<O>(d.b, blend.b, weightPair)};
+    auto e = O::template Srl<1>(w);
+    Channels<O> mixed = {MixLanes<O>(d.r, blend.r, e), MixLanes<O>(d.g, blend.g, e), MixLanes<O>(d.b, blend.b, e)};
     return O::Or(O::And(dv, O::Splat(int(0xFF000000u))), Pack(mixed));
 }
 
