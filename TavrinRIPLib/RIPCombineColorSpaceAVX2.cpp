@@ -37,6 +37,7 @@ struct Avx2Lanes
     template <int n> static V Sra(V a) { return _mm256_srai_epi32(a, n); }
     static V Max(V a, V b) { return _mm256_max_epi32(a, b); }
     static V Min(V a, V b) { return _mm256_min_epi32(a, b); }
+    static V Abs(V a) { return _mm256_abs_epi32(a); }
     static V MulLo(V a, V b) { return _mm256_mullo_epi32(a, b); }
     // 16-bit halves: low and high (unsigned) products, the rounded signed
     // (a b + 2^14) >> 15, and differences

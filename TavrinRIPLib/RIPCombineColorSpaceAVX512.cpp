@@ -38,6 +38,7 @@ struct Avx512Lanes
     template <int n> static V Sra(V a) { return _mm512_srai_epi32(a, n); }
     static V Max(V a, V b) { return _mm512_max_epi32(a, b); }
     static V Min(V a, V b) { return _mm512_min_epi32(a, b); }
+    static V Abs(V a) { return _mm512_abs_epi32(a); }
     static V MulLo(V a, V b) { return _mm512_mullo_epi32(a, b); }
     // 16-bit halves: low and high (unsigned) products, the rounded signed
     // (a b + 2^14) >> 15, and differences

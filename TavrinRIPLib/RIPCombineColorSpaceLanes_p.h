@@ -134,24 +134,27 @@ template <class O> RIP_LANES Components<O> RgbToHsb(const Channels<O>& c)
 {
     Extremes<O> e = FindExtremes(c);
     auto s = Quotient<O>(O::Sub(O::template Sll<8>(e.diff), e.diff), O::Max(e.mx, O::Splat(1)));
-    auto offset = O::Select(e.redMax, O::Splat(85), O::Select(e.greenMax, O::Splat(171), O::Zero()));
+    // A grey's difference and quotient are 0; without an offset its hue is 0.
+    auto redOffset = O::AndNotMask(e.grey, e.redMax);
+    auto offset = O::Select(redOffset, O::Splat(85), O::Select(e.greenMax, O::Splat(171), O::Zero()));
     auto diff3 = O::Add(e.diff, O::template Sll<1>(e.diff));
     auto quotient = Quotient<O>(O::template Sll<7>(HueDifference(c, e)), O::Max(diff3, O::Splat(1)));
-    auto h = O::Select(e.grey, O::Zero(), O::And(O::Add(quotient, offset), O::Splat(0xFF)));
+    auto h = O::And(O::Add(quotient, offset), O::Splat(0xFF));
     return {h, s, e.mx};
 }
 
 // RIP_hsb2rgb: D = S V / 255, M = V - D, K = 6 D; the ramp (K a) >> 8 with a
-// = h, 85 - h, h - 85, 170 - h, h - 171, 255 - h by sector, formed as (D 6a)
-// >> 8 so that 3 h serves both the sector and 6 a.
+// = h, 85 - h, h - 85, 170 - h, h - 171, 255 - h by sector, none negative in
+// its sector, so a = |h - (0, 85, 85, 170, 171, 255)|. It is formed as (D
+// 6a) >> 8 so that 3 h serves both the sector and 6 a.
 template <class O> RIP_LANES Channels<O> HsbToRgb(const Components<O>& x)
 {
     auto d = Div255Product<O>(x.s, x.v);
     auto m = O::Sub(x.v, d);
     auto h3 = O::Add(x.h, O::template Sll<1>(x.h));
     auto sector = O::template Srl<7>(O::Add(h3, O::Splat(1)));
-    auto a6 = O::Add(SignedBySector<O>(O::template Sll<1>(h3), sector),
-                     O::Permute(O::Table(0, 6 * 85, 6 * -85, 6 * 170, 6 * -171, 6 * 255), sector));
+    auto a6 = O::Abs(
+        O::Sub(O::template Sll<1>(h3), O::Permute(O::Table(0, 6 * 85, 6 * 85, 6 * 170, 6 * 171, 6 * 255), sector)));
     auto ramp = O::template Srl<8>(O::MulLoWords(d, a6)); // D 6a <= 255 252 fits in a half
     return Compose<O>(sector, m, d, ramp);
 }
