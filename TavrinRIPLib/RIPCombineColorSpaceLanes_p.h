@@ -47,6 +47,14 @@ template <class O> RIP_LANES typename O::V Div255Product(typename O::V x, typena
     return O::template Srl<7>(O::MulHighWords(O::MulLoWords(x, y), O::Splat(0x8081)));
 }
 
+// k x for 0 <= x <= 255 and k x < 2^16: one multiply of 16-bit halves, where
+// shifts and adds would take two or three operations.
+template <class O, int k> RIP_LANES typename O::V TimesSmall(typename O::V x)
+{
+    static_assert(k > 0 && k * 255 < 65536);
+    return O::MulLoWords(x, O::Splat(k));
+}
+
 // 3 x, 6 x without a multiply.
 template <class O> RIP_LANES typename O::V Times6(typename O::V x)
 {
@@ -133,11 +141,11 @@ template <class O> RIP_LANES typename O::V Quotient(typename O::V n, typename O:
 template <class O> RIP_LANES Components<O> RgbToHsb(const Channels<O>& c)
 {
     Extremes<O> e = FindExtremes(c);
-    auto s = Quotient<O>(O::Sub(O::template Sll<8>(e.diff), e.diff), O::Max(e.mx, O::Splat(1)));
+    auto s = Quotient<O>(TimesSmall<O, 255>(e.diff), O::Max(e.mx, O::Splat(1)));
     // A grey's difference and quotient are 0; without an offset its hue is 0.
     auto redOffset = O::AndNotMask(e.grey, e.redMax);
     auto offset = O::Select(redOffset, O::Splat(85), O::Select(e.greenMax, O::Splat(171), O::Zero()));
-    auto diff3 = O::Add(e.diff, O::template Sll<1>(e.diff));
+    auto diff3 = TimesSmall<O, 3>(e.diff);
     auto quotient = Quotient<O>(O::template Sll<7>(HueDifference(c, e)), O::Max(diff3, O::Splat(1)));
     auto h = O::And(O::Add(quotient, offset), O::Splat(0xFF));
     return {h, s, e.mx};
@@ -151,7 +159,7 @@ template <class O> RIP_LANES Channels<O> HsbToRgb(const Components<O>& x)
 {
     auto d = Div255Product<O>(x.s, x.v);
     auto m = O::Sub(x.v, d);
-    auto h3 = O::Add(x.h, O::template Sll<1>(x.h));
+    auto h3 = TimesSmall<O, 3>(x.h);
     auto sector = O::template Srl<7>(O::Add(h3, O::Splat(1)));
     auto a6 = O::Abs(
         O::Sub(O::template Sll<1>(h3), O::Permute(O::Table(0, 6 * 85, 6 * 85, 6 * 170, 6 * 171, 6 * 255), sector)));
