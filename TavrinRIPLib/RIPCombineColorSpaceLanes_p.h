@@ -161,8 +161,8 @@ template <class O> RIP_LANES Channels<O> HsbToRgb(const Components<O>& x)
     auto m = O::Sub(x.v, d);
     auto h3 = TimesSmall<O, 3>(x.h);
     auto sector = O::template Srl<7>(O::Add(h3, O::Splat(1)));
-    auto a6 = O::Abs(
-        O::Sub(O::template Sll<1>(h3), O::Permute(O::Table(0, 6 * 85, 6 * 85, 6 * 170, 6 * 171, 6 * 255), sector)));
+    auto a6 = O::Abs(O::Sub(O::template Sll<1>(h3),
+                            O::Permute(O::Table(0, 6 * 85, 6 * 85, 6 * 170, 6 * 171, 6 * 255), sector)));
     auto ramp = O::template Srl<8>(O::MulLoWords(d, a6)); // D 6a <= 255 252 fits in a half
     return Compose<O>(sector, m, d, ramp);
 }
@@ -315,7 +315,8 @@ RIP_LANES typename O::V CombineBlock(typename O::V dv, typename O::V sv, typenam
     auto w = WeightLanes<O, V>(dv, sv, op);
     Channels<O> blend = Lanes::template Colour<O>(d, s, w);
     auto e = O::template Srl<1>(w);
-    Channels<O> mixed = {MixLanes<O>(d.r, blend.r, e), MixLanes<O>(d.g, blend.g, e), MixLanes<O>(d.b, blend.b, e)};
+    Channels<O> mixed = {MixLanes<O>(d.r, blend.r, e), MixLanes<O>(d.g, blend.g, e),
+                         MixLanes<O>(d.b, blend.b, e)};
     return O::Or(O::And(dv, O::Splat(int(0xFF000000u))), Pack(mixed));
 }
 
