@@ -536,28 +536,5 @@ void CPicture16::InterpolatedMotionBlurConvolution(CPicture16* dst, int16_t step
 
 bool CPicture16::MotionBlur(int32_t length, int32_t angle)
 {
-    int32_t passes, fraction;
-    if (!valid || length == 0 || !byte_filters::PassPlan(length, passes, fraction))
-        return true;
-    CRect r(0, 0, height, width);
-    CPicture16 current(&r), other(&r);
-    if (!current.valid || !other.valid)
-        return false;
-    Copy(&current);
-    for (int32_t i = 0; i < passes; ++i)
-    {
-        MotionPass16(current, other, byte_filters::PassStep(i), angle, false, 0);
-        std::swap(current.baseAddress, other.baseAddress);
-    }
-    MotionPass16(current, other, byte_filters::PassStep(passes), angle, true, fraction);
-    if (ownsPixels && topDown && rowBytes == width * 2 && depth != 0)
-    {
-        SMmfree(baseAddress);
-        baseAddress = other.baseAddress;
-        other.baseAddress = nullptr;
-        other.ownsPixels = 0;
-    }
-    else
-        other.Copy(this);
-    return true;
+    return byte_filters::MotionBlurPasses(*this, length, angle, MotionPass16);
 }

@@ -430,32 +430,5 @@ void CPicture::InterpolatedMotionBlurConvolution(CPicture* dst, int16_t step, in
 
 bool CPicture::MotionBlur(int32_t length, int32_t angle)
 {
-    int32_t passes, fraction;
-    if (!valid || length == 0 || !byte_filters::PassPlan(length, passes, fraction))
-        return true;
-    // The passes run between two packed blocks of our own, so a view over
-    // someone else's memory is never freed or replaced.
-    CRect r(0, 0, height, width);
-    CPicture current(&r), other(&r);
-    if (!current.valid || !other.valid)
-        return false;
-    Copy(&current);
-    for (int32_t i = 0; i < passes; ++i)
-    {
-        MotionPass(current, other, byte_filters::PassStep(i), angle, false, 0);
-        std::swap(current.baseAddress, other.baseAddress);
-    }
-    MotionPass(current, other, byte_filters::PassStep(passes), angle, true, fraction);
-    bool packedOwner = ownsPixels && topDown && rowBytes == width * 4 && depth != 0;
-    if (packedOwner)
-    {
-        // Take the result block, as the rectangle constructor would have made it.
-        SMmfree(baseAddress);
-        baseAddress = other.baseAddress;
-        other.baseAddress = nullptr;
-        other.ownsPixels = 0;
-    }
-    else
-        other.Copy(this);
-    return true;
+    return byte_filters::MotionBlurPasses(*this, length, angle, MotionPass);
 }
