@@ -66,7 +66,8 @@ protected:
         // A runtime folder of its own: tests in parallel each have their server.
         setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
         TileServerController::SetServerClientFactory(TileManagerClient::Create);
-        TileManagerClient::SetServerExecutable(TILEKEEP_PATH);
+        // The server is found beside this program, as the application finds it.
+        TileManagerClient::SetServerExecutable("");
         TileManagerClient::SetPortDiedCallback(CountPortDeath);
         gPortDeaths = 0;
     }

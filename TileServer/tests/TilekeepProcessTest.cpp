@@ -21,9 +21,16 @@ namespace
 {
 constexpr int kPatienceMs = 20000;
 
+// The server beside this test program, where the build puts both.
+const std::string& TilekeepPath()
+{
+    static const std::string path = Platform::AuxiliaryExecutablePath("Tilekeep");
+    return path;
+}
+
 pid_t SpawnTilekeep(const std::vector<std::string>& environment = {})
 {
-    return Platform::LaunchProcess(TILEKEEP_PATH, environment);
+    return Platform::LaunchProcess(TilekeepPath(), environment);
 }
 
 int WaitForExit(pid_t pid, int timeoutMs)
@@ -241,6 +248,7 @@ TEST_F(TilekeepProcessTest, LeavesWhenItsParentEnds)
     int toTest[2], toParent[2];
     ASSERT_EQ(pipe(toTest), 0);
     ASSERT_EQ(pipe(toParent), 0);
+    const char* tilekeep = TilekeepPath().c_str(); // not after fork
     pid_t parent = fork();
     ASSERT_GE(parent, 0);
     if (parent == 0)
@@ -250,7 +258,7 @@ TEST_F(TilekeepProcessTest, LeavesWhenItsParentEnds)
         if (child == 0)
         {
             char* noArguments[] = {nullptr};
-            execve(TILEKEEP_PATH, noArguments, environ);
+            execve(tilekeep, noArguments, environ);
             _exit(127);
         }
         ssize_t ignored = write(toTest[1], &child, sizeof child);
