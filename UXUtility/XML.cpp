@@ -183,11 +183,6 @@ private:
     std::set<std::string> mGood;
 };
 
-std::string Quoted(const std::string& name)
-{
-    return isWritableName(name) ? "\"" + name + "\"" : "(not an XML name)";
-}
-
 // Empty when the subtree can be written and read back; else what can't.
 // Walks with a stack of its own, so any depth is fine.
 std::string FindUnwritable(const Node& top)
@@ -200,12 +195,14 @@ std::string FindUnwritable(const Node& top)
         const Node* node = pending.back();
         pending.pop_back();
         if (!nameIsGood(node->name))
-            return "the element name " + Quoted(node->name) + " is not an XML name";
+            return node->parent && isWritableName(node->parent->name)
+                       ? "a child of element \"" + node->parent->name +
+                             "\" has a name that is not an XML name"
+                       : std::string("an element name is not an XML name");
         for (const auto& [name, value] : node->attributes.getMap())
         {
             if (!nameIsGood(name))
-                return "the attribute name " + Quoted(name) + " of element " + Quoted(node->name) +
-                       " is not an XML name";
+                return "an attribute name of element \"" + node->name + "\" is not an XML name";
             if (!isWritableText(value))
                 return "the attribute \"" + name + "\" of element \"" + node->name + "\"" + kNotText;
         }

@@ -581,7 +581,11 @@ TEST_F(XMLTest, NamesMustBeXMLNames)
             std::string text;
             ASSERT_EQ(document->saveToMemory(text), c.writable) << document->lastError();
             if (!c.writable)
+            {
+                EXPECT_NE(document->lastError().find("not an XML name"), std::string::npos)
+                    << document->lastError();
                 continue;
+            }
             Document again;
             ASSERT_TRUE(again.loadFromMemory(text)) << again.lastError() << text;
             EXPECT_EQ(Written(again), text);
