@@ -495,6 +495,9 @@ ZkResult TZkFile::MoveTo(IZkFile& destination)
     // it) has nothing to do, and a copy would destroy what it reads.
     if (Platform::IsSameFile(sourcePath, destinationPath))
         return kZkNoErr;
+    // A folder cannot take a file's place.
+    if (destination.IsDirectory())
+        return kZkErrBadParameter;
     if (!destination.IsOpen() && Platform::IsPlainFile(sourcePath))
     {
         // On one file system the file is renamed: nothing is copied, and a

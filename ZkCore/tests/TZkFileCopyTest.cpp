@@ -314,6 +314,10 @@ TEST(TZkFileCopy, AMoveWithinAFileSystemRenames)
     FileObject sub(folder.MakeFolder("sub"));
     EXPECT_NE(again->MoveTo(*sub), kZkNoErr);
     EXPECT_EQ(ReadWhole(folder / "to"), "moved");
+    FileObject newFolder(folder / "new-folder", true);
+    EXPECT_EQ(again->MoveTo(*newFolder), kZkErrBadParameter);
+    EXPECT_FALSE(Exists(folder / "new-folder"));
+    EXPECT_EQ(ReadWhole(folder / "to"), "moved");
     EXPECT_TRUE(Leftovers(folder.Path()).empty());
 }
 
