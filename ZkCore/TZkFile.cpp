@@ -1,12 +1,17 @@
 #include "TZkFile.h"
 
+#include "Platform/Files/FileOperations.h"
+#include "Platform/Files/PosixFile.h"
+#include "TMAC_ZkFile.h"
 #include "TZkFileIterator.h"
 #include "TZkFileType.h"
 #include "TZkVolume.h"
+#include "ZkPlatformErrors.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 const int TZkFile::fgBaseNameLength = 31;
 TZkStringUTF8* TZkFile::fgApplicationPath = nullptr;
@@ -44,6 +49,45 @@ ScopedFile NewFile()
     TZkFile* file = nullptr;
     TZkFile::Create(&file, 0, 0);
     return ScopedFile(file);
+}
+
+// The file-system bytes of a file object's path, without a folder's
+// trailing "/" (which would name what a link leads to).
+bool FilePathBytes(const IZkFile& file, std::string& bytes)
+{
+    TZkStringUTF8 path;
+    file.GetFileFullPathName(path);
+    if (!PathBytesOf(path, bytes) || bytes.empty())
+        return false;
+    while (bytes.size() > 1 && bytes.back() == '/')
+        bytes.pop_back();
+    return true;
+}
+
+// Reads size bytes of source from its start and hands them to write in
+// pieces of at most 16384 bytes (less when memory is short).
+template <class Write> ZkResult CopyStream(IZkFile& source, unsigned long size, Write&& write)
+{
+    unsigned long bufferSize = 16384;
+    char* buffer;
+    while (!(buffer = static_cast<char*>(std::malloc(bufferSize))) && bufferSize > 512)
+        bufferSize /= 2;
+    if (!buffer)
+        return kZkErrOutOfMemory;
+    ZkResult result = source.Seek(0, IZkFile::kSeekFromStart);
+    unsigned long remaining = size;
+    while (result == kZkNoErr && remaining > 0)
+    {
+        unsigned long read = 0;
+        ZkResult readResult = source.Read(buffer, remaining < bufferSize ? remaining : bufferSize, &read);
+        if (readResult == kZkNoErr || (readResult == kZkErrEndOfFile && read > 0))
+            result = write(buffer, read);
+        else
+            result = readResult;
+        remaining = read < remaining ? remaining - read : 0;
+    }
+    std::free(buffer);
+    return result;
 }
 } // namespace
 
@@ -286,83 +330,97 @@ ZkResult TZkFile::CopyTo(IZkFile& destination, bool flattenResource)
     // Nothing to copy: the destination is left untouched.
     if (!IsOpen() && !Exists())
         return kZkErrNotFound;
+    std::string sourcePath;
+    std::string destinationPath;
+    if (!FilePathBytes(*this, sourcePath) || !FilePathBytes(destination, destinationPath))
+        return kZkErrBadParameter;
+    // A copy onto the file itself (another spelling of its path, a link to
+    // it) is refused, so that a caller who then removes the source keeps the
+    // data.
+    if (Platform::IsSameFile(sourcePath, destinationPath))
+        return kZkErrBadParameter;
+    // A folder cannot take a file's stream.
+    if (destination.IsDirectory())
+        return kZkErrBadParameter;
     if (ZkResult result = destination.SetPermissions(kPermissionWrite))
         return result;
     ZkResult result = SetPermissions(kPermissionRead);
     if (result == kZkNoErr)
     {
-        if (!destination.Exists())
+        APIFileInfo made{};
+        made.isFolder = fInfo.isFolder;
+        made.dataSize = fInfo.dataSize;
+        made.resourceSize = fInfo.resourceSize;
+        made.type = fInfo.type;
+        made.creator = fInfo.creator;
+        if (flattenResource && made.resourceSize != 0)
         {
-            APIFileInfo made{};
-            made.isFolder = fInfo.isFolder;
-            made.dataSize = fInfo.dataSize;
-            made.resourceSize = fInfo.resourceSize;
-            made.type = fInfo.type;
-            made.creator = fInfo.creator;
-            if (flattenResource && made.resourceSize != 0)
-            {
-                made.dataSize = made.resourceSize;
-                made.resourceSize = 0;
-            }
-            result = destination.CreateOnDisk();
-            destination.SetFileInfo(made);
+            made.dataSize = made.resourceSize;
+            made.resourceSize = 0;
         }
+        bool existed = destination.Exists();
 
-        bool openedDestination = false;
         bool openedSource = false;
-        if (result == kZkNoErr && !destination.IsOpen())
-        {
-            result = destination.Open();
-            openedDestination = result == kZkNoErr;
-        }
-        if (result == kZkNoErr && !IsOpen())
+        if (!IsOpen())
         {
             result = Open();
             openedSource = result == kZkNoErr;
         }
-
         unsigned long size = 0;
-        char* buffer = nullptr;
-        unsigned long bufferSize = 16384;
         if (result == kZkNoErr)
             result = GetSize(size);
-        if (result == kZkNoErr)
+        if (result == kZkNoErr && destination.IsOpen())
         {
-            while (!(buffer = static_cast<char*>(std::malloc(bufferSize))) && bufferSize > 512)
-                bufferSize /= 2;
-            if (!buffer)
-                result = kZkErrOutOfMemory;
-        }
-        if (result == kZkNoErr)
-        {
+            // The caller's own open stream is written in place.
             result = destination.Seek(0, kSeekFromStart);
-            if (result == kZkNoErr)
-                result = Seek(0, kSeekFromStart);
-            unsigned long remaining = size;
             unsigned long copied = 0;
-            while (result == kZkNoErr && remaining > 0)
-            {
-                unsigned long read = 0;
-                ZkResult readResult = Read(buffer, remaining < bufferSize ? remaining : bufferSize, &read);
-                if (readResult == kZkNoErr || (readResult == kZkErrEndOfFile && read > 0))
-                {
-                    result = destination.Write(buffer, read, nullptr);
-                    copied += read;
-                }
-                else
-                    result = readResult;
-                remaining = read < remaining ? remaining - read : 0;
-            }
+            if (result == kZkNoErr)
+                result = CopyStream(*this, size,
+                                    [&](const char* bytes, unsigned long count)
+                                    {
+                                        copied += count;
+                                        return destination.Write(bytes, count, nullptr);
+                                    });
             // A longer destination must not keep its old tail.
             if (result == kZkNoErr)
                 result = destination.SetEOF(copied);
         }
-        std::free(buffer);
-        if (openedDestination)
+        else if (result == kZkNoErr)
         {
-            ZkResult closed = destination.Close();
+            // The copy goes to a new file beside the destination and takes
+            // its place only when complete: a full disk or a failed read
+            // leaves the old destination whole and no partial file. The
+            // destination object itself writes it, pointed at the new file
+            // meanwhile.
+            Platform::FileReplacement replacement;
+            result = OSErrToZkErr(replacement.Begin(destinationPath));
+            TZkStringUTF8 temporary;
+            if (result == kZkNoErr && !temporary.FromUTF8(replacement.TemporaryPath().c_str()))
+                result = kZkErrBadParameter;
             if (result == kZkNoErr)
-                result = closed;
+            {
+                TZkStringUTF8 destinationName;
+                destination.GetFileFullPathName(destinationName);
+                destination.SetWithPathName(temporary, false);
+                result = destination.Open();
+                if (result == kZkNoErr)
+                {
+                    result = CopyStream(*this, size,
+                                        [&](const char* bytes, unsigned long count)
+                                        { return destination.Write(bytes, count, nullptr); });
+                    ZkResult closed = destination.Close();
+                    if (result == kZkNoErr)
+                        result = closed;
+                }
+                if (result == kZkNoErr)
+                    result = OSErrToZkErr(replacement.Commit());
+                else
+                    replacement.Abandon();
+                destination.SetWithPathName(destinationName, false);
+            }
+            // A new file takes the source's type and creator.
+            if (result == kZkNoErr && !existed)
+                destination.SetFileInfo(made);
         }
         if (openedSource)
             Close();
@@ -379,6 +437,15 @@ ZkResult TZkFile::CopyRecursive(IZkFile& destination)
 {
     if (!Exists() || IsDirectory() != destination.IsDirectory())
         return kZkErrMismatch;
+    std::string sourcePath;
+    std::string destinationPath;
+    if (!FilePathBytes(*this, sourcePath) || !FilePathBytes(destination, destinationPath))
+        return kZkErrBadParameter;
+    // A link to a folder (or to nothing) is copied as a link: walking it
+    // could lead back up the tree or out of it. A link to a file is copied
+    // as the file.
+    if (Platform::IsLinkToOtherThanFile(sourcePath))
+        return OSErrToZkErr(Platform::CopySymbolicLink(sourcePath, destinationPath));
     if (!IsDirectory())
         return CopyTo(destination, false);
 
@@ -418,6 +485,38 @@ ZkResult TZkFile::CopyRecursive(IZkFile& destination)
 
 ZkResult TZkFile::MoveTo(IZkFile& destination)
 {
+    if (!IsOpen() && !Exists())
+        return kZkErrNotFound;
+    std::string sourcePath;
+    std::string destinationPath;
+    if (!FilePathBytes(*this, sourcePath) || !FilePathBytes(destination, destinationPath))
+        return kZkErrBadParameter;
+    // A move onto the file itself (another spelling of its path, a link to
+    // it) has nothing to do, and a copy would destroy what it reads.
+    if (Platform::IsSameFile(sourcePath, destinationPath))
+        return kZkNoErr;
+    // A folder cannot take a file's place.
+    if (destination.IsDirectory())
+        return kZkErrBadParameter;
+    if (!destination.IsOpen() && Platform::IsPlainFile(sourcePath))
+    {
+        // On one file system the file is renamed: nothing is copied, and a
+        // failure leaves both files as they were.
+        Close();
+        OSErr err = Platform::MoveFileReplacing(sourcePath, destinationPath);
+        if (err != badMovErr)
+        {
+            ZkResult result = OSErrToZkErr(err);
+            if (result == kZkNoErr)
+            {
+                APIFileInfo info;
+                destination.GetFileInfo(info);
+            }
+            return result;
+        }
+    }
+    // Across file systems (or into the caller's open stream): a copy, and
+    // the source is removed only once the copy is complete.
     ZkResult result = CopyTo(destination, false);
     if (result == kZkNoErr)
         result = Remove(false);

@@ -73,7 +73,10 @@ function(tavrin_tests library)
   endif()
   set(target ${library}_tests)
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${library} ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  # ProcessSetupForTests prepares the process as an application's main
+  # does (Platform/ProcessSetup) before GoogleTest's main runs.
+  target_link_libraries(${target} PRIVATE ${library} ${ARG_DEPS} ProcessSetupForTests GTest::gtest
+                                          GTest::gtest_main)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   # Test code is compiled without optimisation: it is most of the code and
   # little of the run time; the libraries under test keep their flags.

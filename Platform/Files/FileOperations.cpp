@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -181,6 +183,90 @@ OSErr WriteWhole(int fd, const std::string& text)
     return noErr;
 }
 } // namespace
+
+bool IsSameFile(const std::string& a, const std::string& b)
+{
+    struct stat first;
+    struct stat second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+bool IsPlainFile(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsLinkToOtherThanFile(const std::string& path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return false;
+    return stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode);
+}
+
+OSErr MoveFileReplacing(const std::string& from, const std::string& to)
+{
+    if (!IsPlainFile(from))
+        return notAFileErr;
+    std::string target;
+    bool exists = false;
+    struct stat existing;
+    if (OSErr err = ReplacementTarget(to, target, exists, existing))
+        return err;
+    if (IsSameFile(from, target))
+        return noErr;
+    if (rename(from.c_str(), target.c_str()) != 0)
+        return ResultFromErrno(errno);
+    return noErr;
+}
+
+OSErr CopySymbolicLink(const std::string& from, const std::string& to)
+{
+    struct stat info;
+    if (lstat(from.c_str(), &info) != 0)
+        return ResultFromErrno(errno);
+    if (!S_ISLNK(info.st_mode))
+        return paramErr;
+    std::vector<char> text(size_t(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
+    ssize_t length;
+    // The link may change between lstat and readlink: read until it fits.
+    while ((length = readlink(from.c_str(), text.data(), text.size())) >= ssize_t(text.size()))
+        text.resize(text.size() * 2);
+    if (length < 0)
+        return ResultFromErrno(errno);
+    text[size_t(length)] = 0;
+
+    std::string destination = WithoutTrailingSlashes(to);
+    if (destination.empty() || destination == "/")
+        return paramErr;
+    std::string folder = ParentPath(destination);
+    // A new link beside the destination, renamed over it.
+    static std::atomic<unsigned> counter{0};
+    for (unsigned attempt = 0; attempt < 100; ++attempt)
+    {
+        struct timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::string temporary =
+            JoinPath(folder, ".tavrin-link-" + std::to_string(getpid()) + "-" + std::to_string(now.tv_nsec) +
+                                 "-" + std::to_string(counter++));
+        if (symlink(text.data(), temporary.c_str()) != 0)
+        {
+            if (errno == EEXIST)
+                continue;
+            return ResultFromErrno(errno);
+        }
+        if (rename(temporary.c_str(), destination.c_str()) != 0)
+        {
+            int error = errno;
+            unlink(temporary.c_str());
+            return ResultFromErrno(error);
+        }
+        return noErr;
+    }
+    return dupFNErr;
+}
 
 OSErr RemoveItem(const std::string& path)
 {

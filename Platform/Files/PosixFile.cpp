@@ -349,13 +349,12 @@ OSErr WriteWhole(int descriptor, const void* bytes, size_t size)
 }
 } // namespace
 
-OSErr ReplaceFileContents(const std::string& path, const void* bytes, size_t size)
+OSErr ReplacementTarget(const std::string& path, std::string& target, bool& exists, struct stat& existing)
 {
     if (path.empty() || path.back() == '/')
         return paramErr;
-    std::string target = path;
-    struct stat existing;
-    bool exists = lstat(path.c_str(), &existing) == 0;
+    target = path;
+    exists = lstat(path.c_str(), &existing) == 0;
     if (exists && S_ISLNK(existing.st_mode))
     {
         // Replace the file the link names, not the link itself.
@@ -376,18 +375,51 @@ OSErr ReplaceFileContents(const std::string& path, const void* bytes, size_t siz
             return notAFileErr;
         return paramErr;
     }
+    return noErr;
+}
 
-    std::string folder = ".";
-    size_t slash = target.rfind('/');
+FileReplacement::~FileReplacement()
+{
+    Abandon();
+}
+
+void FileReplacement::Abandon()
+{
+    if (descriptor >= 0)
+    {
+        close(descriptor);
+        unlink(temporary.c_str());
+    }
+    descriptor = -1;
+    target.clear();
+    folder.clear();
+    temporary.clear();
+}
+
+OSErr FileReplacement::Begin(const std::string& path)
+{
+    Abandon();
+    struct stat existing;
+    bool exists = false;
+    std::string resolved;
+    if (OSErr err = ReplacementTarget(path, resolved, exists, existing))
+        return err;
+
+    std::string parent = ".";
+    size_t slash = resolved.rfind('/');
     if (slash != std::string::npos)
-        folder = slash == 0 ? "/" : target.substr(0, slash);
+        parent = slash == 0 ? "/" : resolved.substr(0, slash);
 
     // A short name of its own, so a target name near the length limit
     // still leaves room for it.
-    std::string temporary = (folder == "/" ? std::string() : folder) + "/.tavrin-save-XXXXXX";
-    int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0)
+    std::string made = (parent == "/" ? std::string() : parent) + "/.tavrin-save-XXXXXX";
+    int fd = mkostemp(made.data(), O_CLOEXEC);
+    if (fd < 0)
         return ResultFromErrno(errno);
+    descriptor = fd;
+    target = resolved;
+    folder = parent;
+    temporary = made;
 
     mode_t mode = exists ? (existing.st_mode & 07777) : (0666 & ~CurrentUmask());
     if (exists)
@@ -401,20 +433,39 @@ OSErr ReplaceFileContents(const std::string& path, const void* bytes, size_t siz
         }
         CopyUserAttributes(target, descriptor);
     }
-    OSErr result = noErr;
     if (fchmod(descriptor, mode) != 0)
+    {
+        OSErr err = ResultFromErrno(errno);
+        Abandon();
+        return err;
+    }
+    return noErr;
+}
+
+OSErr FileReplacement::Write(const void* bytes, size_t size)
+{
+    if (descriptor < 0)
+        return rfNumErr;
+    return WriteWhole(descriptor, bytes, size);
+}
+
+OSErr FileReplacement::Commit()
+{
+    if (descriptor < 0)
+        return rfNumErr;
+    OSErr result = noErr;
+    if (fsync(descriptor) != 0)
         result = ResultFromErrno(errno);
-    if (result == noErr)
-        result = WriteWhole(descriptor, bytes, size);
-    if (result == noErr && fsync(descriptor) != 0)
-        result = ResultFromErrno(errno);
-    if (close(descriptor) != 0 && result == noErr)
+    int fd = descriptor;
+    descriptor = -1;
+    if (close(fd) != 0 && result == noErr)
         result = ResultFromErrno(errno);
     if (result == noErr && rename(temporary.c_str(), target.c_str()) != 0)
         result = ResultFromErrno(errno);
     if (result != noErr)
     {
         unlink(temporary.c_str());
+        Abandon();
         return result;
     }
     // The new name must reach the disk too; a folder that can't be synced
@@ -425,6 +476,17 @@ OSErr ReplaceFileContents(const std::string& path, const void* bytes, size_t siz
         fsync(folderDescriptor);
         close(folderDescriptor);
     }
+    Abandon();
     return noErr;
+}
+
+OSErr ReplaceFileContents(const std::string& path, const void* bytes, size_t size)
+{
+    FileReplacement replacement;
+    if (OSErr err = replacement.Begin(path))
+        return err;
+    if (OSErr err = replacement.Write(bytes, size))
+        return err;
+    return replacement.Commit();
 }
 } // namespace Platform

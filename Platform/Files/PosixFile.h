@@ -5,6 +5,8 @@
 
 #include "Platform/MacTypes/MacTypes.h"
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -54,14 +56,49 @@ private:
 OSErr DeleteFile(const std::string& path);
 bool FileExists(const std::string& path);
 
-// Replaces the whole contents of the file at path so that a reader, a crash
-// or a full disk sees either the old contents or the new, never a mix: the
-// bytes go to a new file in the same folder, are flushed to the disk, and
-// that file is renamed over the target. An existing file keeps its
-// permissions, owner (where allowed) and user extended attributes; a new one
-// gets 0666 less the umask. A symbolic link at path
-// is followed and the file it names replaced. On failure nothing at path
-// has changed and no temporary file is left.
+// The file that a new version of path replaces: path itself, or the file a
+// symbolic link there names (a link that leads nowhere is itself replaced).
+// exists tells whether that file is there, and existing then holds its
+// status. paramErr for an empty path, one ending in "/" or an item that is
+// no regular file; notAFileErr for a folder.
+OSErr ReplacementTarget(const std::string& path, std::string& target, bool& exists, struct stat& existing);
+
+// A new version of a file, written beside it and put in its place only when
+// complete, so that a reader, a crash or a full disk sees either the old
+// contents or the new, never a mix. Begin makes a temporary file in the
+// target's folder; Write appends to it; Commit flushes it to the disk and
+// renames it over the target. An existing file keeps its permissions, owner
+// (where allowed) and user extended attributes; a new one gets 0666 less
+// the umask. A failed step, Abandon or the destructor removes the temporary
+// file and leaves the target as it was.
+class FileReplacement
+{
+public:
+    FileReplacement() = default;
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // path as for ReplacementTarget.
+    OSErr Begin(const std::string& path);
+    OSErr Write(const void* bytes, size_t size);
+    OSErr Commit();
+    void Abandon();
+
+    bool IsActive() const { return descriptor >= 0; }
+    // The file being replaced and the temporary file (empty when not active).
+    const std::string& TargetPath() const { return target; }
+    const std::string& TemporaryPath() const { return temporary; }
+
+private:
+    std::string target;
+    std::string folder;
+    std::string temporary;
+    int descriptor = -1;
+};
+
+// Replaces the whole contents of the file at path through a FileReplacement:
+// on failure nothing at path has changed and no temporary file is left.
 OSErr ReplaceFileContents(const std::string& path, const void* bytes, size_t size);
 
 // Deletes the regular files in folder whose names end with suffix, that no

@@ -45,12 +45,18 @@ std::string DecodeField(const std::string& field)
     return decoded;
 }
 
-std::vector<MountEntry> ReadMountTable()
+std::string ReadMountTableText()
 {
+    // A missing or unreadable table reads as an empty one.
     std::ifstream file(MountTablePath());
     std::stringstream text;
     text << file.rdbuf();
-    return ParseMountTable(text.str());
+    return text.str();
+}
+
+std::vector<MountEntry> ReadMountTable()
+{
+    return ParseMountTable(ReadMountTableText());
 }
 
 std::string UserName()
@@ -64,31 +70,9 @@ bool IsFolder(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-struct Volume
+std::vector<MountedVolume> VolumeList()
 {
-    std::string mountPoint;
-    std::string type;
-    dev_t device;
-};
-
-// The volumes of the mount table, one per device, in its order.
-std::vector<Volume> VolumeList()
-{
-    std::vector<Volume> volumes;
-    for (const MountEntry& entry : ReadMountTable())
-    {
-        if (!IsVolumeFileSystemType(entry.type))
-            continue;
-        struct stat info;
-        if (stat(entry.mountPoint.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-            continue;
-        bool seen = false;
-        for (const Volume& volume : volumes)
-            seen = seen || volume.device == info.st_dev;
-        if (!seen)
-            volumes.push_back({entry.mountPoint, entry.type, info.st_dev});
-    }
-    return volumes;
+    return VolumesFromMountTable(ReadMountTableText());
 }
 
 // The file-system type mounted on a device; the last mount wins, as it hides
@@ -142,6 +126,37 @@ std::vector<MountEntry> ParseMountTable(const std::string& text)
         entries.push_back(entry);
     }
     return entries;
+}
+
+std::vector<MountedVolume> VolumesFromMountTable(const std::string& text)
+{
+    std::vector<MountedVolume> volumes;
+    std::vector<MountEntry> entries = ParseMountTable(text);
+    // The root folder is a volume whatever the table says: a chroot or a
+    // container may list no "/" at all, or list it with a type of its own.
+    struct stat root;
+    if (stat("/", &root) == 0)
+    {
+        std::string type;
+        for (const MountEntry& entry : entries)
+            if (entry.mountPoint == "/")
+                type = entry.type; // the last mount hides those before it
+        volumes.push_back({"/", type, root.st_dev});
+    }
+    for (const MountEntry& entry : entries)
+    {
+        if (entry.mountPoint == "/" || !IsVolumeFileSystemType(entry.type))
+            continue;
+        struct stat info;
+        if (stat(entry.mountPoint.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            continue;
+        bool seen = false;
+        for (const MountedVolume& volume : volumes)
+            seen = seen || volume.device == info.st_dev;
+        if (!seen)
+            volumes.push_back({entry.mountPoint, entry.type, info.st_dev});
+    }
+    return volumes;
 }
 
 bool IsVolumeFileSystemType(const std::string& type)
@@ -231,10 +246,10 @@ OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefN
     dev_t device;
     if (volumeIndex > 0)
     {
-        std::vector<Volume> volumes = VolumeList();
+        std::vector<MountedVolume> volumes = VolumeList();
         if (volumeIndex > volumes.size())
             return nsvErr;
-        const Volume& found = volumes[volumeIndex - 1];
+        const MountedVolume& found = volumes[volumeIndex - 1];
         mountPoint = found.mountPoint;
         type = found.type;
         device = found.device;
@@ -248,7 +263,7 @@ OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefN
         if (lstat(sample.c_str(), &sampleInfo) == 0 && sampleInfo.st_dev == device)
             mountPoint = MountPointOf(sample);
         else
-            for (const Volume& candidate : VolumeList())
+            for (const MountedVolume& candidate : VolumeList())
                 if (candidate.device == device)
                     mountPoint = candidate.mountPoint;
         if (mountPoint.empty())

@@ -4,6 +4,8 @@
 
 #include "FileManager.h"
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -21,6 +23,19 @@ struct MountEntry
 // escapes of its fields (\040 for a space...) decoded. Lines with fewer than
 // three fields are left out.
 std::vector<MountEntry> ParseMountTable(const std::string& text);
+
+struct MountedVolume
+{
+    std::string mountPoint;
+    std::string type;
+    dev_t device;
+};
+
+// The volumes of a mount table's text, one per device: the root folder's
+// first, always (also when the table lists no "/", or is empty), then the
+// table's other file systems that hold files, in its order, each at its
+// first mount point that is a folder here.
+std::vector<MountedVolume> VolumesFromMountTable(const std::string& text);
 
 // File systems that hold the user's files: not the kernel's pseudo file
 // systems, not those kept in memory, not packed system images.

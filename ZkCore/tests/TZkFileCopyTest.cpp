@@ -1,6 +1,8 @@
 // Copying and moving files and folders.
 #include "FileTestSupport.h"
 
+#include "Platform/Files/tests/FileSizeLimit.h"
+
 #include "ZkCore/TMAC_ZkFile.h"
 #include "ZkCore/TZkFileType.h"
 
@@ -11,6 +13,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace
@@ -33,6 +36,23 @@ public:
     }
     std::vector<unsigned long> writes;
 };
+
+// The names in a folder that a copy or save left behind.
+std::vector<std::string> Leftovers(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".tavrin-", 0) == 0)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+std::string LinkText(const std::string& path)
+{
+    char text[256];
+    ssize_t length = readlink(path.c_str(), text, sizeof text);
+    return length < 0 ? std::string() : std::string(text, size_t(length));
+}
 
 std::string Pattern(size_t size)
 {
@@ -233,4 +253,171 @@ TEST(TZkFileCopy, FileTypesFollowTheRegistry)
     }
     TZkFileType::ShutDown();
     EXPECT_EQ(TZkFileType::fgAllFileTypeList, nullptr);
+}
+
+TEST(TZkFileCopy, AMoveOntoTheFileItselfKeepsIt)
+{
+    TestFolder folder;
+    std::string path = folder.Write("dir/f", "precious");
+    ASSERT_EQ(symlink("f", (folder / "dir/link").c_str()), 0);
+    ASSERT_EQ(link(path.c_str(), (folder / "dir/hard").c_str()), 0);
+    for (const std::string& itself : {folder / "dir/f", folder / "dir/./f", folder / "dir//f",
+                                      folder / "dir/link", folder / "dir/hard", folder / "dir/../dir/f"})
+    {
+        FileObject source(path);
+        FileObject destination(itself);
+        EXPECT_EQ(source->MoveTo(*destination), kZkNoErr) << itself;
+        EXPECT_EQ(ReadWhole(path), "precious") << itself;
+        EXPECT_EQ(ReadWhole(itself), "precious") << itself;
+    }
+    EXPECT_TRUE(Leftovers(folder / "dir").empty());
+}
+
+TEST(TZkFileCopy, ACopyOntoTheFileItselfIsRefused)
+{
+    TestFolder folder;
+    std::string path = folder.Write("dir/f", "precious");
+    ASSERT_EQ(symlink("f", (folder / "dir/link").c_str()), 0);
+    for (const std::string& itself :
+         {folder / "dir/f", folder / "dir/./f", folder / "dir//f", folder / "dir/link"})
+    {
+        FileObject source(path);
+        FileObject destination(itself);
+        // Refused, so that a caller who removes the source next loses nothing.
+        EXPECT_EQ(source->CopyTo(*destination, false), kZkErrBadParameter) << itself;
+        EXPECT_EQ(source->CopyRecursive(*destination), kZkErrBadParameter) << itself;
+        EXPECT_EQ(ReadWhole(path), "precious") << itself;
+    }
+}
+
+TEST(TZkFileCopy, AMoveWithinAFileSystemRenames)
+{
+    TestFolder folder;
+    std::string from = folder.Write("from", "moved");
+    struct stat before;
+    ASSERT_EQ(stat(from.c_str(), &before), 0);
+    folder.Write("to", "an old file that is longer");
+    FileObject source(from);
+    FileObject destination(folder / "to");
+    ASSERT_EQ(source->MoveTo(*destination), kZkNoErr);
+    EXPECT_FALSE(Exists(from));
+    EXPECT_EQ(ReadWhole(folder / "to"), "moved");
+    struct stat after;
+    ASSERT_EQ(stat((folder / "to").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino); // the same file, not a copy
+
+    // A move that cannot happen leaves the source as it was.
+    FileObject again(folder / "to");
+    FileObject nowhere(folder / "no/such/folder/f");
+    EXPECT_NE(again->MoveTo(*nowhere), kZkNoErr);
+    EXPECT_EQ(ReadWhole(folder / "to"), "moved");
+    FileObject sub(folder.MakeFolder("sub"));
+    EXPECT_NE(again->MoveTo(*sub), kZkNoErr);
+    EXPECT_EQ(ReadWhole(folder / "to"), "moved");
+    FileObject newFolder(folder / "new-folder", true);
+    EXPECT_EQ(again->MoveTo(*newFolder), kZkErrBadParameter);
+    EXPECT_FALSE(Exists(folder / "new-folder"));
+    EXPECT_EQ(ReadWhole(folder / "to"), "moved");
+    EXPECT_TRUE(Leftovers(folder.Path()).empty());
+}
+
+TEST(TZkFileCopy, ACopyOnAFullDiskKeepsTheOldDestination)
+{
+    TestFolder folder;
+    std::string data = Pattern(40000);
+    std::string from = folder.Write("big", data);
+    folder.Write("old", "old destination");
+    int status = RunInChildWithFileSizeLimit(20000,
+                                             [&]
+                                             {
+                                                 FileObject source(from);
+                                                 FileObject existing(folder / "old");
+                                                 FileObject fresh(folder / "new");
+                                                 bool failed = source->CopyTo(*existing, false) != kZkNoErr &&
+                                                               source->CopyTo(*fresh, false) != kZkNoErr;
+                                                 return failed ? 0 : 1;
+                                             });
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a copy larger than the limit succeeded";
+    EXPECT_EQ(ReadWhole(folder / "old"), "old destination");
+    EXPECT_FALSE(Exists(folder / "new"));
+    EXPECT_TRUE(Leftovers(folder.Path()).empty());
+    EXPECT_EQ(ReadWhole(from), data);
+}
+
+TEST(TZkFileCopy, ACopyKeepsTheDestinationsPermissions)
+{
+    TestFolder folder;
+    FileObject source(folder.Write("from", "new"));
+    std::string to = folder.Write("to", "old");
+    ASSERT_EQ(chmod(to.c_str(), 0640), 0);
+    FileObject destination(to);
+    ASSERT_EQ(source->CopyTo(*destination, false), kZkNoErr);
+    EXPECT_EQ(ReadWhole(to), "new");
+    struct stat info;
+    ASSERT_EQ(stat(to.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST(TZkFileCopy, AMoveAcrossFileSystemsCopiesOrKeepsTheSource)
+{
+    TestFolder folder;
+    std::string other = "/dev/shm";
+    struct stat here;
+    struct stat there;
+    if (stat(folder.Path().c_str(), &here) != 0 || stat(other.c_str(), &there) != 0 ||
+        here.st_dev == there.st_dev || access(other.c_str(), W_OK) != 0)
+        GTEST_SKIP() << "no second writable file system at " << other;
+    char pattern[] = "/dev/shm/tavrin-move-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string away = pattern;
+    std::string data = Pattern(40000);
+
+    std::string from = folder.Write("from", data);
+    int status = RunInChildWithFileSizeLimit(20000,
+                                             [&]
+                                             {
+                                                 FileObject source(from);
+                                                 FileObject destination(away + "/to");
+                                                 return source->MoveTo(*destination) != kZkNoErr ? 0 : 1;
+                                             });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadWhole(from), data); // the source stays
+    EXPECT_FALSE(Exists(away + "/to"));
+    EXPECT_TRUE(Leftovers(away).empty());
+
+    FileObject source(from);
+    FileObject destination(away + "/to");
+    EXPECT_EQ(source->MoveTo(*destination), kZkNoErr);
+    EXPECT_FALSE(Exists(from));
+    EXPECT_EQ(ReadWhole(away + "/to"), data);
+    std::error_code error;
+    std::filesystem::remove_all(away, error);
+}
+
+TEST(TZkFileCopy, LinksToFoldersAreCopiedAsLinks)
+{
+    TestFolder folder;
+    folder.Write("src/real/inside", "x");
+    folder.Write("src/plain", "p");
+    ASSERT_EQ(symlink("real", (folder / "src/to-folder").c_str()), 0);
+    ASSERT_EQ(symlink("..", (folder / "src/up").c_str()), 0); // would never end if walked
+    ASSERT_EQ(symlink("nowhere", (folder / "src/dangling").c_str()), 0);
+    ASSERT_EQ(symlink("plain", (folder / "src/to-file").c_str()), 0);
+    FileObject source(folder / "src", true);
+    FileObject destination(folder / "dst", true);
+    ASSERT_EQ(source->CopyRecursive(*destination), kZkNoErr);
+    EXPECT_EQ(LinkText(folder / "dst/to-folder"), "real");
+    EXPECT_EQ(LinkText(folder / "dst/up"), "..");
+    EXPECT_EQ(LinkText(folder / "dst/dangling"), "nowhere");
+    EXPECT_EQ(ReadWhole(folder / "dst/real/inside"), "x");
+    // A link to a file is copied as the file.
+    EXPECT_EQ(LinkText(folder / "dst/to-file"), "");
+    EXPECT_EQ(ReadWhole(folder / "dst/to-file"), "p");
+
+    // The link itself as the source.
+    FileObject link(folder / "src/to-folder");
+    FileObject copy(folder / "copy");
+    ASSERT_EQ(link->CopyRecursive(*copy), kZkNoErr);
+    EXPECT_EQ(LinkText(folder / "copy"), "real");
 }

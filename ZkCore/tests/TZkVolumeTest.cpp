@@ -1,5 +1,6 @@
 #include "FileTestSupport.h"
 
+#include "Platform/Files/Volumes.h"
 #include "ZkCore/TZkVolume.h"
 
 #include <gtest/gtest.h>
@@ -51,4 +52,27 @@ TEST(TZkVolume, TheIteratorWalksEveryVolumeOnce)
     EXPECT_FALSE(iterator->More());
     ASSERT_EQ(iterator->First(*volume), kZkNoErr); // and again from the start
     EXPECT_TRUE(iterator->More());
+}
+
+TEST(TZkVolume, TheRootVolumeIsThereWithoutAMountTable)
+{
+    // A chroot or a container may list no "/" in its mount table, or have
+    // no table at all.
+    TestFolder folder;
+    struct Restore
+    {
+        ~Restore() { Platform::SetMountTablePathForTesting(""); }
+    } restore;
+    for (const std::string& table : {folder / "missing", folder.Write("no-root", "proc /proc proc rw 0 0\n")})
+    {
+        Platform::SetMountTablePathForTesting(table);
+        std::unique_ptr<TZkVolumeIterator> iterator(TZkVolumeIterator::Create());
+        std::unique_ptr<TZkVolume> volume(TZkVolume::Create());
+        EXPECT_EQ(iterator->First(*volume), kZkNoErr) << table;
+        EXPECT_TRUE(iterator->More());
+        EXPECT_EQ(Text(volume->GetName()), "/");
+        EXPECT_GT(volume->GetTotalBytes(), 0u);
+        EXPECT_NE(iterator->Next(*volume), kZkNoErr);
+        EXPECT_FALSE(iterator->More());
+    }
 }

@@ -1,4 +1,5 @@
 #include "Platform/Files/FileOperations.h"
+#include "Platform/Files/FileManager.h"
 
 #include "TestFolder.h"
 
@@ -122,4 +123,99 @@ TEST(FileOperations, TrashInfoRecordsTheLocalDeletionTime)
     tzset();
     EXPECT_EQ(Platform::TrashInfoContents("/a b", 86400 + 3661),
               "[Trash Info]\nPath=/a%20b\nDeletionDate=1970-01-02T01:01:01\n");
+}
+
+TEST(FileOperations, SameFileIsKnownByDeviceAndInode)
+{
+    TestFolder folder;
+    std::string file = folder.Write("dir/f", "data");
+    folder.Write("dir/other", "data");
+    ASSERT_EQ(symlink("f", (folder / "dir/link").c_str()), 0);
+    ASSERT_EQ(link(file.c_str(), (folder / "dir/hard").c_str()), 0);
+    struct Case
+    {
+        std::string other;
+        bool same;
+    };
+    const Case cases[] = {
+        {folder / "dir/f", true},      {folder / "dir/./f", true},      {folder / "dir//f", true},
+        {folder / "dir/link", true},   {folder / "dir/hard", true},     {folder / "dir/../dir/f", true},
+        {folder / "dir/other", false}, {folder / "dir/missing", false}, {folder / "dir", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Platform::IsSameFile(file, c.other), c.same) << c.other;
+    EXPECT_FALSE(Platform::IsSameFile(folder / "dir/missing", folder / "dir/missing"));
+}
+
+TEST(FileOperations, AMoveRenamesAndAMoveOntoItselfChangesNothing)
+{
+    TestFolder folder;
+    std::string from = folder.Write("from", "moved");
+    folder.Write("old", "replaced");
+    ASSERT_EQ(Platform::MoveFileReplacing(from, folder / "old"), noErr);
+    EXPECT_FALSE(Exists(from));
+    EXPECT_EQ(ReadWhole(folder / "old"), "moved");
+
+    // Through a link the file it names is replaced, the link stays.
+    folder.Write("target", "old target");
+    ASSERT_EQ(symlink("target", (folder / "link").c_str()), 0);
+    std::string next = folder.Write("next", "new target");
+    ASSERT_EQ(Platform::MoveFileReplacing(next, folder / "link"), noErr);
+    EXPECT_EQ(ReadWhole(folder / "target"), "new target");
+    struct stat info;
+    ASSERT_EQ(lstat((folder / "link").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+
+    for (const std::string& itself :
+         {folder / "target", folder / "./target", folder / "/target", folder / "link"})
+    {
+        EXPECT_EQ(Platform::MoveFileReplacing(folder / "target", itself), noErr) << itself;
+        EXPECT_EQ(ReadWhole(folder / "target"), "new target") << itself;
+    }
+    EXPECT_EQ(Platform::MoveFileReplacing(folder / "link", folder / "elsewhere"), notAFileErr);
+    EXPECT_EQ(Platform::MoveFileReplacing(folder / "missing", folder / "elsewhere"), notAFileErr);
+    folder.MakeFolder("sub");
+    EXPECT_EQ(Platform::MoveFileReplacing(folder / "target", folder / "sub"), notAFileErr);
+    EXPECT_EQ(ReadWhole(folder / "target"), "new target");
+}
+
+TEST(FileOperations, ALinkIsCopiedAsALink)
+{
+    TestFolder folder;
+    folder.Write("real/inside", "x");
+    ASSERT_EQ(symlink("real", (folder / "to-folder").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (folder / "dangling").c_str()), 0);
+    folder.Write("plain", "p");
+    ASSERT_EQ(symlink("plain", (folder / "to-file").c_str()), 0);
+    EXPECT_TRUE(Platform::IsLinkToOtherThanFile(folder / "to-folder"));
+    EXPECT_TRUE(Platform::IsLinkToOtherThanFile(folder / "dangling"));
+    EXPECT_FALSE(Platform::IsLinkToOtherThanFile(folder / "to-file"));
+    EXPECT_FALSE(Platform::IsLinkToOtherThanFile(folder / "real"));
+    EXPECT_FALSE(Platform::IsLinkToOtherThanFile(folder / "plain"));
+    EXPECT_TRUE(Platform::IsPlainFile(folder / "plain"));
+    EXPECT_FALSE(Platform::IsPlainFile(folder / "to-file"));
+
+    auto linkText = [](const std::string& path)
+    {
+        char text[256];
+        ssize_t length = readlink(path.c_str(), text, sizeof text);
+        return length < 0 ? std::string() : std::string(text, size_t(length));
+    };
+    ASSERT_EQ(Platform::CopySymbolicLink(folder / "to-folder", folder / "copy"), noErr);
+    EXPECT_EQ(linkText(folder / "copy"), "real");
+    // An existing link or file is replaced; a folder is not.
+    ASSERT_EQ(Platform::CopySymbolicLink(folder / "dangling", folder / "copy/"), noErr);
+    EXPECT_EQ(linkText(folder / "copy"), "nowhere");
+    folder.Write("file", "f");
+    ASSERT_EQ(Platform::CopySymbolicLink(folder / "to-folder", folder / "file"), noErr);
+    EXPECT_EQ(linkText(folder / "file"), "real");
+    EXPECT_NE(Platform::CopySymbolicLink(folder / "to-folder", folder / "real"), noErr);
+    EXPECT_EQ(ReadWhole(folder / "real/inside"), "x");
+    EXPECT_EQ(Platform::CopySymbolicLink(folder / "plain", folder / "x"), paramErr);
+    EXPECT_EQ(Platform::CopySymbolicLink(folder / "missing", folder / "x"), fnfErr);
+    // No temporary links are left beside the copies.
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        count += entry.path().filename().string().rfind(".tavrin-", 0) == 0;
+    EXPECT_EQ(count, 0);
 }

@@ -247,6 +247,52 @@ TEST_F(PosixFileTest, ReplaceFileContentsLeavesTheOldFileWhenWritingFails)
     EXPECT_EQ(Names(folder), std::vector<std::string>{"kept.txt"});
 }
 
+TEST_F(PosixFileTest, ASaveUnderAFileSizeLimitFailsWithoutEndingTheProgram)
+{
+    // As `ulimit -f` would: the test program handles SIGXFSZ as every
+    // Tavrin executable does after start-up, and nothing here changes that.
+    std::string path = folder + "/kept.txt";
+    ASSERT_EQ(Platform::ReplaceFileContents(path, "old contents", 12), noErr);
+    int status = RunInChildWithFileSizeLimit(1024,
+                                             [&]
+                                             {
+                                                 std::string large(8192, 'x');
+                                                 OSErr err = Platform::ReplaceFileContents(path, large.data(),
+                                                                                           large.size());
+                                                 return err == dskFulErr ? 0 : 1;
+                                             });
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not report a full disk";
+    EXPECT_EQ(ReadAll(path), "old contents");
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"kept.txt"}); // no .tavrin-save-* left
+}
+
+TEST_F(PosixFileTest, AnAbandonedReplacementLeavesNothingBehind)
+{
+    std::string path = folder + "/kept.txt";
+    ASSERT_EQ(Platform::ReplaceFileContents(path, "old", 3), noErr);
+    {
+        Platform::FileReplacement replacement;
+        ASSERT_EQ(replacement.Begin(path), noErr);
+        EXPECT_TRUE(replacement.IsActive());
+        EXPECT_EQ(replacement.TargetPath(), path);
+        EXPECT_EQ(replacement.Write("half", 4), noErr);
+        EXPECT_EQ(Names(folder).size(), 2u); // the temporary file beside the target
+    }
+    EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"kept.txt"});
+
+    Platform::FileReplacement replacement;
+    ASSERT_EQ(replacement.Begin(path), noErr);
+    EXPECT_EQ(replacement.Write("new ", 4), noErr);
+    EXPECT_EQ(replacement.Write("text", 4), noErr);
+    EXPECT_EQ(replacement.Commit(), noErr);
+    EXPECT_FALSE(replacement.IsActive());
+    EXPECT_EQ(replacement.Commit(), rfNumErr); // nothing left to commit
+    EXPECT_EQ(ReadAll(path), "new text");
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"kept.txt"});
+}
+
 TEST_F(PosixFileTest, ReplaceFileContentsTakesTheLongestNames)
 {
     std::string path = folder + "/" + std::string(255, 'n');

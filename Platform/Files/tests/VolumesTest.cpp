@@ -148,3 +148,75 @@ TEST(Volumes, AnItemsVolumeIsFoundByItsNumber)
     EXPECT_EQ(FSGetVolumeInfo(-30000, 0, nullptr, kFSVolInfoNone, nullptr, nullptr, nullptr), nsvErr);
     EXPECT_EQ(FSGetVolumeInfo(0, 0, nullptr, kFSVolInfoNone, nullptr, nullptr, nullptr), nsvErr);
 }
+
+TEST(Volumes, TheRootFolderIsAlwaysAVolume)
+{
+    struct stat root;
+    ASSERT_EQ(stat("/", &root), 0);
+    TestFolder folder;
+    struct Case
+    {
+        const char* what;
+        std::string table;
+        std::string rootType;
+    };
+    const Case cases[] = {
+        {"empty", "", ""},
+        {"no root, as in a chroot or container",
+         "proc /proc proc rw 0 0\n/dev/x /no/such/folder ext4 rw 0 0\n", ""},
+        {"root listed twice", "rootfs / rootfs rw 0 0\n/dev/vda / ext4 rw 0 0\n/dev/vda / ext4 rw 0 0\n",
+         "ext4"},
+        {"root as memory", "tmpfs / tmpfs rw 0 0\n", "tmpfs"},
+        {"garbage", "not a table\n\n\\\\\\ \n", ""},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<Platform::MountedVolume> volumes = Platform::VolumesFromMountTable(c.table);
+        ASSERT_EQ(volumes.size(), 1u) << c.what;
+        EXPECT_EQ(volumes[0].mountPoint, "/") << c.what;
+        EXPECT_EQ(volumes[0].device, root.st_dev) << c.what;
+        EXPECT_EQ(volumes[0].type, c.rootType) << c.what;
+    }
+}
+
+TEST(Volumes, EachDeviceIsOneVolumeAtItsFirstMountPoint)
+{
+    TestFolder folder;
+    std::string a = folder.MakeFolder("a");
+    std::string b = folder.MakeFolder("b");
+    struct stat root;
+    struct stat inside;
+    ASSERT_EQ(stat("/", &root), 0);
+    ASSERT_EQ(stat(a.c_str(), &inside), 0);
+    // The folders stand in for mount points: they share the test folder's
+    // device, which is the root's or another.
+    std::vector<Platform::MountedVolume> volumes = Platform::VolumesFromMountTable(
+        "/dev/x " + a + " ext4 rw 0 0\n/dev/x " + b + " ext4 rw 0 0\n/dev/x " + a + " ext4 rw 0 0\n");
+    ASSERT_FALSE(volumes.empty());
+    EXPECT_EQ(volumes[0].mountPoint, "/");
+    if (inside.st_dev == root.st_dev)
+        EXPECT_EQ(volumes.size(), 1u);
+    else
+    {
+        ASSERT_EQ(volumes.size(), 2u);
+        EXPECT_EQ(volumes[1].mountPoint, a);
+    }
+}
+
+TEST(Volumes, AMissingMountTableStillHasTheRootVolume)
+{
+    TestFolder folder;
+    MountTableGuard guard;
+    for (const std::string& table :
+         {folder / "missing", folder.Write("empty", ""), folder.Write("no-root", "proc /proc proc rw 0 0\n")})
+    {
+        Platform::SetMountTablePathForTesting(table);
+        HFSUniStr255 name;
+        FSVolumeInfo info;
+        ASSERT_EQ(FSGetVolumeInfo(0, 1, nullptr, kFSVolInfoGettableInfo, &info, &name, nullptr), noErr)
+            << table;
+        EXPECT_EQ(UnicodeText(name), "/");
+        EXPECT_GT(info.totalBytes, 0u);
+        EXPECT_EQ(FSGetVolumeInfo(0, 2, nullptr, kFSVolInfoNone, nullptr, nullptr, nullptr), nsvErr);
+    }
+}
