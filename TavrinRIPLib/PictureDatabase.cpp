@@ -13,9 +13,9 @@
 #include <new>
 #include <vector>
 
-// Tiles whose rows are being written whole, row by row, before their cells
-// were read back from the swap file: a sweep that overwrites every row of a
-// tile never needs the read. Each is pinned and belongs to no cell until
+// Tiles whose rows are being written whole, row by row from the first,
+// before their cells were read back from the swap file: a sweep that
+// overwrites every row of a tile never needs the read. Each is pinned and belongs to no cell until
 // all its rows are written (then it is published as is) or anything else
 // wants the cell (then the rows not written come from the swap copy, which
 // stays untouched meanwhile). Guarded by the tile-load section.
@@ -498,9 +498,11 @@ bool IPictureDatabase::pb_put(short row, short column, short count, const uint32
             t->Touch();
             slot->DirtyTile(t);
         }
-        else if (n == kTileSide && !slot->HasFlags(kSlotConstant))
+        else if (n == kTileSide && !slot->HasFlags(kSlotConstant) &&
+                 (cellRow == 0 || pendingCount.load(std::memory_order_relaxed)))
         {
-            // This row of the tile is overwritten whole: it need not be read first.
+            // This row of the tile is overwritten whole: a sweep that starts
+            // at its first row need not read it first.
             ok = PutRowAhead(slot, c, tileRow, cellRow, src) && ok;
             src += n;
             continue;
@@ -549,7 +551,7 @@ bool IPictureDatabase::PutRowAhead(ITileControl* slot, int column, int row, int 
 #pragma omp critical(topLevelLockForTileLoad)
     {
         int i = FindPending(slot);
-        if (i < 0 && !slot->RGetTile(false) && !slot->HasFlags(kSlotConstant) &&
+        if (i < 0 && cellRow == 0 && !slot->RGetTile(false) && !slot->HasFlags(kSlotConstant) &&
             gPendingTiles.load(std::memory_order_relaxed) < int(manager->maxTiles.load() / 4))
         {
             if (!pending)
