@@ -16,8 +16,11 @@
 
 #include "Platform/MacTypes/MacTypes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+
+struct PendingTiles;
 
 enum tile_data_type : uint8_t
 {
@@ -141,6 +144,10 @@ public:
     ITile* load_unaligned_tile(const Rect* rect, bool force);
 
     // Whole-database operations.
+    // Completes the tiles whose rows were written whole ahead of their read
+    // (pb_put of full tile rows); every operation on the database as a
+    // whole does so first. False when a stored copy could not be read.
+    bool SettlePendingRows();
     bool resize_database(short top, short left, short bottom, short right);
     void flush_database();
     // Copies the tile into other the first time it is touched for undo.
@@ -193,6 +200,17 @@ private:
         }
         return load_tile(short(column), short(row), true, false, false);
     }
+    ITile* LoadTileLocked(int column, int row, bool forWrite, bool noRead, bool keepCaches);
+    bool ReadSlotCells(ITileControl* slot, int column, int row, ITile* into);
+    // Rows written ahead of the tile's read (the tile-load section held for
+    // the Locked ones).
+    bool PutRowAhead(ITileControl* slot, int column, int row, int cellRow, const uint32_t* src);
+    int FindPending(ITileControl* slot);
+    ITile* SettlePendingLocked(int index);
+    void DiscardPendingRows();
+    PendingTiles* pending = nullptr;
+    std::atomic<int> pendingCount{0};
+
     void ReserveForRow(int tileRow, int firstColumn, int lastColumn);
     void ReserveForColumn(int tileColumn, int firstRow, int lastRow);
     void PlaceTile(ITile* tile, ITileControl* slot, int column, int row);

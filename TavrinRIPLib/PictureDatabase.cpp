@@ -9,7 +9,28 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
+
+// Tiles whose rows are being written whole, row by row from the first,
+// before their cells were read back from the swap file: a sweep that
+// overwrites every row of a tile never needs the read. Each is pinned and belongs to no cell until
+// all its rows are written (then it is published as is) or anything else
+// wants the cell (then the rows not written come from the swap copy, which
+// stays untouched meanwhile). Guarded by the tile-load section.
+struct PendingTiles
+{
+    struct Entry
+    {
+        ITileControl* slot;
+        int column, row;
+        ITile* tile;
+        uint64_t written[(kTileSide + 63) / 64];
+        int rows;
+    };
+    std::vector<Entry> entries;
+};
 
 namespace
 {
@@ -35,6 +56,10 @@ void GiveBackUnused(ITileManager* manager, ITile* t)
     t->init_tile();
     InTilesPool([&] { manager->MoveToListFront(t); });
 }
+
+// Tiles held for rows written ahead, over every database: at most a quarter
+// of the budget, so that the others keep room to turn over.
+std::atomic<int> gPendingTiles{0};
 
 int16_t ClampToShort(int v)
 {
@@ -95,6 +120,7 @@ IPictureDatabase::~IPictureDatabase()
         delete[] controls;
         controls = nullptr;
     }
+    delete pending;
 }
 
 bool IPictureDatabase::new_database(short width, short height, uint32_t fill, tile_data_type type, double min,
@@ -171,6 +197,7 @@ void IPictureDatabase::database_new_picture()
 
 void IPictureDatabase::ReleaseSlots(ITileControl* slots, int count)
 {
+    DiscardPendingRows();
     ITileManager* manager = ITileManager::instance();
     InTilesPool(
         [&]
@@ -226,10 +253,43 @@ ITile* IPictureDatabase::load_tile(short column, short row, bool forWrite, bool 
 {
     if (!valid || column < 0 || column >= tilesAcross || row < 0 || row >= tilesDown)
         return nullptr;
+    ITile* result = nullptr;
+#pragma omp critical(topLevelLockForTileLoad)
+    result = LoadTileLocked(column, row, forWrite, noRead, keepCaches);
+    return result;
+}
+
+bool IPictureDatabase::ReadSlotCells(ITileControl* slot, int column, int row, ITile* into)
+{
+    ITileManager* manager = ITileManager::instance();
+    if (!slot->HasFlags(kSlotAliased))
+        return manager->read_tile(into, int64_t(slot->swapOffset));
+    ITileControl* source = nullptr;
+    if (aliasSource && aliasSource->valid && column < aliasSource->tilesAcross &&
+        row < aliasSource->tilesDown)
+        source = aliasSource->GetSlot(column, row);
+    if (!source)
+    {
+        // Its content went with the undo database: show the fill rather
+        // than whatever the block held before.
+        std::fill_n(into->pixels, kTileCells, fillValue);
+        slot->ClearFlags(kSlotAliased);
+        return true;
+    }
+    if (ITile* held = source->RGetTile(true))
+        std::memcpy(into->pixels, held->pixels, kTileBytes);
+    else if (source->HasFlags(kSlotConstant))
+        std::fill_n(into->pixels, kTileCells, source->value.load());
+    else
+        return manager->read_tile(into, int64_t(source->swapOffset));
+    return true;
+}
+
+ITile* IPictureDatabase::LoadTileLocked(int column, int row, bool forWrite, bool noRead, bool keepCaches)
+{
     ITileManager* manager = ITileManager::instance();
     ITileControl* slot = GetSlot(column, row);
     ITile* result = nullptr;
-#pragma omp critical(topLevelLockForTileLoad)
     {
         for (bool again = true; again;)
         {
@@ -242,6 +302,13 @@ ITile* IPictureDatabase::load_tile(short column, short row, bool forWrite, bool 
                 result = t;
                 break;
             }
+            // Rows written ahead of the tile's read: complete it now.
+            if (pendingCount.load(std::memory_order_relaxed))
+                if (int i = FindPending(slot); i >= 0)
+                {
+                    result = SettlePendingLocked(i);
+                    break;
+                }
 
             uint32_t newFlags = 0;
             bool constant = slot->HasFlags(kSlotConstant);
@@ -302,30 +369,7 @@ ITile* IPictureDatabase::load_tile(short column, short row, bool forWrite, bool 
 
             bool ok = true;
             if (read)
-            {
-                if (slot->HasFlags(kSlotAliased))
-                {
-                    ITileControl* source = nullptr;
-                    if (aliasSource && aliasSource->valid && column < aliasSource->tilesAcross &&
-                        row < aliasSource->tilesDown)
-                        source = aliasSource->GetSlot(column, row);
-                    if (!source)
-                    {
-                        // Its content went with the undo database: show the fill
-                        // rather than whatever the block held before.
-                        std::fill_n(t->pixels, kTileCells, fillValue);
-                        slot->ClearFlags(kSlotAliased);
-                    }
-                    else if (ITile* held = source->RGetTile(true))
-                        std::memcpy(t->pixels, held->pixels, kTileBytes);
-                    else if (source->HasFlags(kSlotConstant))
-                        std::fill_n(t->pixels, kTileCells, source->value.load());
-                    else
-                        ok = manager->read_tile(t, int64_t(source->swapOffset));
-                }
-                else
-                    ok = manager->read_tile(t, int64_t(slot->swapOffset));
-            }
+                ok = ReadSlotCells(slot, column, row, t);
             if (!ok)
             {
                 GiveBackUnused(manager, t);
@@ -447,7 +491,25 @@ bool IPictureDatabase::pb_put(short row, short column, short count, const uint32
         int start = c == first ? column % kTileSide : 0;
         int end = c == last ? (column + count - 1) % kTileSide : kTileSide - 1;
         int n = end - start + 1;
-        if (ITile* t = SegmentTileForWrite(GetSlot(c, tileRow), c, tileRow))
+        ITileControl* slot = GetSlot(c, tileRow);
+        ITile* t = slot->RGetTile(false);
+        if (t)
+        {
+            t->Touch();
+            slot->DirtyTile(t);
+        }
+        else if (n == kTileSide && !slot->HasFlags(kSlotConstant) &&
+                 (cellRow == 0 || pendingCount.load(std::memory_order_relaxed)))
+        {
+            // This row of the tile is overwritten whole: a sweep that starts
+            // at its first row need not read it first.
+            ok = PutRowAhead(slot, c, tileRow, cellRow, src) && ok;
+            src += n;
+            continue;
+        }
+        else
+            t = load_tile(short(c), short(tileRow), true, false, false);
+        if (t)
         {
             uint32_t* cells = t->Row(cellRow) + start;
             if (streaming)
@@ -467,6 +529,138 @@ bool IPictureDatabase::pb_put(short row, short column, short count, const uint32
     if (!ok)
         ITileManager::instance()->ReportTileAccessFailure();
     return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Rows written ahead of the tile's read
+
+int IPictureDatabase::FindPending(ITileControl* slot)
+{
+    if (!pending)
+        return -1;
+    for (size_t i = 0; i < pending->entries.size(); ++i)
+        if (pending->entries[i].slot == slot)
+            return int(i);
+    return -1;
+}
+
+bool IPictureDatabase::PutRowAhead(ITileControl* slot, int column, int row, int cellRow, const uint32_t* src)
+{
+    ITileManager* manager = ITileManager::instance();
+    bool ok = true;
+#pragma omp critical(topLevelLockForTileLoad)
+    {
+        int i = FindPending(slot);
+        if (i < 0 && cellRow == 0 && !slot->RGetTile(false) && !slot->HasFlags(kSlotConstant) &&
+            gPendingTiles.load(std::memory_order_relaxed) < int(manager->maxTiles.load() / 4))
+        {
+            if (!pending)
+                pending = new (std::nothrow) PendingTiles;
+            ITile* fresh = nullptr;
+            if (pending)
+            {
+#pragma omp critical(GetTileOPMSafe)
+                fresh = TakePinnedTile(manager, gft_use, 0);
+            }
+            if (fresh)
+            {
+                pending->entries.push_back(PendingTiles::Entry{slot, column, row, fresh, {}, 0});
+                i = int(pending->entries.size()) - 1;
+                pendingCount.fetch_add(1, std::memory_order_release);
+                gPendingTiles.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+        if (i >= 0)
+        {
+            PendingTiles::Entry& e = pending->entries[size_t(i)];
+            std::memcpy(e.tile->Row(cellRow), src, kTileSide * 4);
+            uint64_t bit = uint64_t(1) << (cellRow % 64);
+            if (!(e.written[cellRow / 64] & bit))
+            {
+                e.written[cellRow / 64] |= bit;
+                ++e.rows;
+            }
+            if (e.rows == kTileSide)
+                ok = SettlePendingLocked(i) != nullptr;
+        }
+        else if (ITile* t = LoadTileLocked(column, row, true, false, false))
+            std::memcpy(t->Row(cellRow), src, kTileSide * 4);
+        else
+            ok = false;
+    }
+    return ok;
+}
+
+ITile* IPictureDatabase::SettlePendingLocked(int i)
+{
+    PendingTiles::Entry& e = pending->entries[size_t(i)];
+    if (e.rows < kTileSide)
+    {
+        // The rows not written come from the cell's stored copy.
+        std::unique_ptr<uint32_t[]> stored(new (std::nothrow) uint32_t[kTileCells]);
+        if (!stored)
+            return nullptr;
+        ITile scratch(reinterpret_cast<char*>(stored.get()));
+        bool read = ReadSlotCells(e.slot, e.column, e.row, &scratch);
+        scratch.pixels = nullptr; // the block is this function's, not the tile store's
+        if (!read)
+            return nullptr; // the rows stay pending; the caller reports the failure
+        for (int r = 0; r < kTileSide; ++r)
+            if (!(e.written[r / 64] & (uint64_t(1) << (r % 64))))
+                std::memcpy(e.tile->Row(r), stored.get() + size_t(r) * kTileSide, kTileSide * 4);
+    }
+    PendingTiles::Entry done = e;
+    pending->entries[size_t(i)] = pending->entries.back();
+    pending->entries.pop_back();
+    pendingCount.fetch_sub(1, std::memory_order_release);
+    gPendingTiles.fetch_sub(1, std::memory_order_relaxed);
+
+    // Published as the loader publishes a tile it has read.
+    ITile* t = done.tile;
+    t->value = done.slot->value.load();
+    t->flags.store(kTilePinned);
+    PlaceTile(t, done.slot, done.column, done.row);
+    t->lruStamp.store(0, std::memory_order_relaxed);
+    done.slot->tile.store(t, std::memory_order_release);
+    done.slot->DisposeCache();
+    t->Touch();
+    done.slot->DirtyTile(t);
+    t->flags.fetch_and(~uint32_t(kTilePinned));
+    return t;
+}
+
+bool IPictureDatabase::SettlePendingRows()
+{
+    if (!pendingCount.load(std::memory_order_acquire))
+        return true;
+    bool ok = true;
+#pragma omp critical(topLevelLockForTileLoad)
+    {
+        // From the back: settling one moves the last entry into its place.
+        for (int i = pending ? int(pending->entries.size()) - 1 : -1; i >= 0; --i)
+            if (!SettlePendingLocked(i))
+                ok = false;
+    }
+    if (!ok)
+        ITileManager::instance()->ReportTileAccessFailure();
+    return ok;
+}
+
+void IPictureDatabase::DiscardPendingRows()
+{
+    if (!pendingCount.load(std::memory_order_acquire))
+        return;
+    ITileManager* manager = ITileManager::instance();
+#pragma omp critical(topLevelLockForTileLoad)
+    {
+        for (PendingTiles::Entry& e : pending->entries)
+        {
+            GiveBackUnused(manager, e.tile);
+            pendingCount.fetch_sub(1, std::memory_order_release);
+            gPendingTiles.fetch_sub(1, std::memory_order_relaxed);
+        }
+        pending->entries.clear();
+    }
 }
 
 uint32_t IPictureDatabase::GetPixel(short row, short column)

@@ -536,11 +536,13 @@ bool IPictureDatabase::pb_put_rect(const Rect* rect, const uint32_t* src)
     for (int tr = r0; tr <= r1; ++tr)
         for (int tc = c0; tc <= c1; ++tc)
         {
-            ITile* t = load_tile(short(tc), short(tr), true, false, false);
-            if (!t)
-                return Report(false);
             int y0 = std::max(tr * kTileSide, top), y1 = std::min(tr * kTileSide + kTileSide, bottom);
             int x0 = std::max(tc * kTileSide, left), x1 = std::min(tc * kTileSide + kTileSide, right);
+            // A tile the rectangle covers whole is not read before it is overwritten.
+            bool whole = y1 - y0 == kTileSide && x1 - x0 == kTileSide;
+            ITile* t = load_tile(short(tc), short(tr), true, whole, false);
+            if (!t)
+                return Report(false);
             for (int y = y0; y < y1; ++y)
                 std::memcpy(t->Row(y - tr * kTileSide) + (x0 - tc * kTileSide),
                             src + (y - top) * stride + (x0 - left), size_t(x1 - x0) * 4);

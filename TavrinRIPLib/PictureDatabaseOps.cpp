@@ -103,6 +103,7 @@ int16_t ClampToShort(int v)
 
 bool IPictureDatabase::resize_database(short top, short left, short bottom, short right)
 {
+    SettlePendingRows();
     if (!valid)
         return false;
     const int across = tilesAcross + left + right, down = tilesDown + top + bottom;
@@ -156,6 +157,7 @@ bool IPictureDatabase::resize_database(short top, short left, short bottom, shor
 
 void IPictureDatabase::flush_database()
 {
+    SettlePendingRows();
     ITileManager* manager = ITileManager::instance();
     if (!valid || !manager->GetTempFileOpen() || tilesAcross * tilesDown < manager->get_n_tiles())
         return;
@@ -177,6 +179,9 @@ void IPictureDatabase::flush_database()
 
 bool IPictureDatabase::TouchTile(IPictureDatabase* other, short column, short row)
 {
+    SettlePendingRows();
+    if (other)
+        other->SettlePendingRows();
     ITile* t = load_tile(column, row, true, false, false);
     if (!t)
     {
@@ -206,6 +211,9 @@ bool IPictureDatabase::TouchTile(IPictureDatabase* other, short column, short ro
 bool IPictureDatabase::alias_db(bool alias, IPictureDatabase* undo, int firstRow, int firstColumn,
                                 int lastRow, int lastColumn)
 {
+    SettlePendingRows();
+    if (undo)
+        undo->SettlePendingRows();
     if (!valid || !undo || !undo->valid || firstRow < 0 || firstColumn < 0 || lastRow < firstRow ||
         lastColumn < firstColumn || lastRow >= tilesDown || lastColumn >= tilesAcross ||
         lastRow >= undo->tilesDown || lastColumn >= undo->tilesAcross)
@@ -249,6 +257,9 @@ bool IPictureDatabase::alias_db(bool alias, IPictureDatabase* undo, int firstRow
 
 int32_t IPictureDatabase::cleanup_aliased_pdb()
 {
+    SettlePendingRows();
+    if (aliasedBy)
+        aliasedBy->SettlePendingRows();
     IPictureDatabase* layer = aliasedBy;
     if (!layer || !layer->aliasSource)
         return 0;
@@ -312,6 +323,9 @@ void ExchangeSlots(IPictureDatabase* aBase, ITileControl* a, int aColumn, int aR
 void IPictureDatabase::swap_tile_identities(short column, short row, IPictureDatabase* other,
                                             short otherColumn, short otherRow)
 {
+    SettlePendingRows();
+    if (other && other != this)
+        other->SettlePendingRows();
     if (!valid || !other || !other->valid || column < 0 || row < 0 || column >= tilesAcross ||
         row >= tilesDown || otherColumn < 0 || otherRow < 0 || otherColumn >= other->tilesAcross ||
         otherRow >= other->tilesDown)
@@ -322,6 +336,9 @@ void IPictureDatabase::swap_tile_identities(short column, short row, IPictureDat
 
 void IPictureDatabase::SwapTileArrays(IPictureDatabase* other, bool packed, Rect& area)
 {
+    SettlePendingRows();
+    if (other && other != this)
+        other->SettlePendingRows();
     if (!valid || !other || !other->valid)
         return;
     const int width = packed ? kTileSide * 4 : kTileSide;
@@ -362,6 +379,7 @@ Rect IPictureDatabase::GetUndoneRect()
 
 void IPictureDatabase::ClearTiles()
 {
+    DiscardPendingRows(); // every cell goes back to the fill
     if (!valid)
         return;
     for (int i = 0; i < tilesAcross * tilesDown; ++i)
@@ -377,6 +395,7 @@ void IPictureDatabase::ClearTiles()
 
 void IPictureDatabase::FillExtraData(int width, int height, uint32_t value)
 {
+    SettlePendingRows();
     if (!valid)
         return;
     const int W = std::min(tilesAcross * kTileSide, 32767), H = std::min(tilesDown * kTileSide, 32767);
@@ -394,6 +413,7 @@ void IPictureDatabase::FillExtraData(int width, int height, uint32_t value)
 
 bool IPictureDatabase::FindDatabaseTileBounds(int& top, int& left, int& bottom, int& right, int mask)
 {
+    SettlePendingRows();
     const uint32_t m = uint32_t(mask);
     auto holds = [&](int c, int r)
     {
@@ -578,6 +598,7 @@ bool IPictureDatabase::FindTileFullEdge(ITile* tile, FindTileDataBoundsEdge edge
 
 std::string IPictureDatabase::GetDataAsText(int width, int height, bool detail)
 {
+    SettlePendingRows();
     std::ostringstream text;
     if (!valid)
         return text.str();

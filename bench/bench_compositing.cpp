@@ -6,6 +6,8 @@
 // processor with AVX-512; those marked scalar run the reference tile by tile.
 // The per-channel kernels with two forms are also timed in their AVX2 form
 // there (one_thread_avx2, fast_avx2).
+#include "BenchSupport.h"
+
 #include "IRIP.h"
 #include "ITile.h"
 #include "RIPCombineColorSpace_p.h"
@@ -28,11 +30,6 @@ constexpr int kTileSide = 240;
 constexpr int kTilesAcross = (kSide + kTileSide - 1) / kTileSide; // 17
 constexpr int kTiles = kTilesAcross * kTilesAcross;               // 289
 constexpr size_t kTilePixels = size_t(kTileSide) * kTileSide;
-
-double Fastest(const std::vector<double>& runs)
-{
-    return *std::min_element(runs.begin(), runs.end());
-}
 
 // Pixels of a picture as the tile store keeps them: one 240 x 240 block per
 // cell, each its own page-aligned allocation.
@@ -60,17 +57,27 @@ struct TiledPicture
         for (uint32_t* t : tiles)
             std::free(t);
     }
+    TiledPicture(const TiledPicture&) = delete;
+    TiledPicture& operator=(const TiledPicture&) = delete;
 };
 
-TiledPicture& Composite()
+// A layer and the picture it is composited over: 133 MB, which this host's
+// L3 holds, so passes rotate over enough pairs to leave every cache.
+struct LayerOverPicture
 {
-    static TiledPicture picture(12345);
-    return picture;
-}
-TiledPicture& Layer()
+    TiledPicture composite, layer, copy;
+    explicit LayerOverPicture(int i)
+        : composite(12345u + 3u * uint32_t(i)), layer(67890u + 3u * uint32_t(i)), copy(99u + 3u * uint32_t(i))
+    {
+    }
+};
+
+TavrinBench::Rotation<LayerOverPicture>& Pictures()
 {
-    static TiledPicture picture(67890);
-    return picture;
+    static TavrinBench::Rotation<LayerOverPicture> pictures(
+        TavrinBench::CopiesOutOfCache(2 * kTiles * kTilePixels * 4),
+        [](int i) { return std::make_unique<LayerOverPicture>(i); });
+    return pictures;
 }
 
 struct Kernel
@@ -122,35 +129,6 @@ const Kernel kKernels[] = {
     {"opacity_mask_flat_alpha", kRIPCombine_opacity, kRIPCombine_mask_flat_alpha, 40000},
 };
 
-// (a) every row of every tile through the kernel, threads taking whole tiles.
-void TiledComposite(benchmark::State& state, const Kernel& k, bool allThreads, bool avx512 = true)
-{
-    RIP_fc_use_avx512(avx512);
-    TiledPicture& composite = Composite();
-    TiledPicture& layer = Layer();
-    RIPCombineProc kernel =
-        k.scalar ? RIP_fc_reference_kernel(k.family, k.variant) : RIP_fc_kernel(k.family, k.variant);
-    int threads = allThreads ? omp_get_max_threads() : 1;
-    LanesChoice lanes(k.lanes);
-    IRIP::InitializeFloatCombine();
-    IRIP::SetFloatCombineOpacity(k.opacity);
-    for (auto _ : state)
-    {
-#pragma omp parallel for num_threads(threads) schedule(static)
-        for (int t = 0; t < kTiles; ++t)
-        {
-            uint32_t* d = composite.tiles[size_t(t)];
-            uint32_t* s = layer.tiles[size_t(t)];
-            for (int row = 0; row < kTileSide; ++row)
-                kernel(d + row * kTileSide, s + row * kTileSide, kTileSide);
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kTiles * int64_t(kTilePixels) * 4);
-    state.counters["threads"] = threads;
-    RIP_fc_use_avx512(true);
-}
-
 // The kernels with hand-written AVX2 and AVX-512 forms.
 bool HasTwoForms(const Kernel& k)
 {
@@ -160,34 +138,65 @@ bool HasTwoForms(const Kernel& k)
     return family && k.variant != kRIPCombine_mask_flat_alpha;
 }
 
-void TiledMemcpy(benchmark::State& state, bool allThreads)
+// Every row of every tile of one pair through row(d, s), threads taking
+// whole tiles.
+template <class Row> void OverTiles(TiledPicture& to, TiledPicture& from, int threads, Row row)
 {
-    TiledPicture& composite = Composite();
-    TiledPicture& layer = Layer();
-    int threads = allThreads ? omp_get_max_threads() : 1;
-    for (auto _ : state)
-    {
 #pragma omp parallel for num_threads(threads) schedule(static)
-        for (int t = 0; t < kTiles; ++t)
-        {
-            uint32_t* d = composite.tiles[size_t(t)];
-            uint32_t* s = layer.tiles[size_t(t)];
-            for (int row = 0; row < kTileSide; ++row)
-                std::memcpy(d + row * kTileSide, s + row * kTileSide, kTileSide * 4);
-        }
-        benchmark::ClobberMemory();
+    for (int t = 0; t < kTiles; ++t)
+    {
+        uint32_t* d = to.tiles[size_t(t)];
+        uint32_t* s = from.tiles[size_t(t)];
+        for (int r = 0; r < kTileSide; ++r)
+            row(d + r * kTileSide, s + r * kTileSide);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kTiles * int64_t(kTilePixels) * 4);
-    state.counters["threads"] = threads;
 }
 
-// (b) one tile row in cache, composited over and over: the work of a call
-// does not depend on the pixel values for the integer forms.
-void RowInCache(benchmark::State& state, RIPCombineProc kernel, uint16_t opacity, int lanesAsked,
-                bool avx512 = true)
+// (a) the kernel over a picture beside a memcpy of the same tiles (the layer
+// into a third plane, so that the pictures the kernel sees keep their
+// values), on the same threads, each pass on the next pair.
+void TiledComposite(benchmark::State& state, const Kernel& k, bool allThreads, bool avx512 = true)
 {
-    LanesChoice lanes(lanesAsked);
     RIP_fc_use_avx512(avx512);
+    RIPCombineProc kernel =
+        k.scalar ? RIP_fc_reference_kernel(k.family, k.variant) : RIP_fc_kernel(k.family, k.variant);
+    int threads = allThreads ? omp_get_max_threads() : 1;
+    LanesChoice lanes(k.lanes);
+    IRIP::InitializeFloatCombine();
+    IRIP::SetFloatCombineOpacity(k.opacity);
+    auto& pictures = Pictures();
+    size_t referencePass = 0;
+    TavrinBench::RunBesideReference(
+        state,
+        [&]
+        {
+            LayerOverPicture& p = pictures.Next();
+            OverTiles(p.composite, p.layer, threads,
+                      [kernel](uint32_t* d, const uint32_t* s)
+                      { kernel(d, const_cast<uint32_t*>(s), kTileSide); });
+        },
+        [&]
+        {
+            LayerOverPicture& p = pictures[referencePass++ % pictures.Size()];
+            OverTiles(p.copy, p.layer, threads,
+                      [](uint32_t* d, const uint32_t* s) { std::memcpy(d, s, kTileSide * 4); });
+        });
+    state.SetBytesProcessed(int64_t(state.iterations()) * kTiles * int64_t(kTilePixels) * 4);
+    state.counters["threads"] = threads;
+    RIP_fc_use_avx512(true);
+}
+
+// (b) one tile row in cache, composited over and over beside the scalar
+// reference of the same kernel, each on a row of its own: the work of a
+// call does not depend on the pixel values for the integer forms.
+constexpr int kCallsPerPass = 256;
+
+void RowInCache(benchmark::State& state, const Kernel& k, bool avx512 = true)
+{
+    LanesChoice lanes(k.lanes);
+    RIP_fc_use_avx512(avx512);
+    RIPCombineProc fast = RIP_fc_kernel(k.family, k.variant);
+    RIPCombineProc scalar = RIP_fc_reference_kernel(k.family, k.variant);
     std::vector<uint32_t> d(kTileSide), s(kTileSide);
     uint32_t x = 99;
     for (int i = 0; i < kTileSide; ++i)
@@ -197,66 +206,64 @@ void RowInCache(benchmark::State& state, RIPCombineProc kernel, uint16_t opacity
         x = x * 1664525u + 1013904223u;
         s[size_t(i)] = x;
     }
+    std::vector<uint32_t> dScalar(d);
     IRIP::InitializeFloatCombine();
-    IRIP::SetFloatCombineOpacity(opacity);
-    for (auto _ : state)
-    {
-        kernel(d.data(), s.data(), kTileSide);
-        benchmark::DoNotOptimize(d.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kTileSide);
+    IRIP::SetFloatCombineOpacity(k.opacity);
+    auto times = TavrinBench::RunBesideReference(
+        state,
+        [&]
+        {
+            for (int i = 0; i < kCallsPerPass; ++i)
+            {
+                fast(d.data(), s.data(), kTileSide);
+                benchmark::DoNotOptimize(d.data());
+                benchmark::ClobberMemory();
+            }
+        },
+        [&]
+        {
+            for (int i = 0; i < kCallsPerPass; ++i)
+            {
+                scalar(dScalar.data(), s.data(), kTileSide);
+                benchmark::DoNotOptimize(dScalar.data());
+                benchmark::ClobberMemory();
+            }
+        });
+    times.SetPerCallCounters(state, kCallsPerPass);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kCallsPerPass * kTileSide);
     RIP_fc_use_avx512(true);
 }
 
 void Register()
 {
-    auto setup = [](benchmark::internal::Benchmark* b)
-    { b->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics("min", Fastest); };
+    using TavrinBench::BesideReference;
     for (bool all : {false, true})
     {
         std::string suffix = all ? "/all_threads" : "/one_thread";
-        setup(benchmark::RegisterBenchmark(("tiled/memcpy" + suffix).c_str(),
-                                           [all](benchmark::State& s) { TiledMemcpy(s, all); })
-                  ->Unit(benchmark::kMillisecond));
         for (const Kernel& k : kKernels)
-            setup(benchmark::RegisterBenchmark((std::string("tiled/") + k.name + suffix).c_str(),
-                                               [&k, all](benchmark::State& s) { TiledComposite(s, k, all); })
-                      ->Unit(benchmark::kMillisecond));
+            BesideReference(std::string("tiled/") + k.name + suffix + "/vs_memcpy", benchmark::kMillisecond,
+                            [&k, all](benchmark::State& s) { TiledComposite(s, k, all); });
     }
     // On a CPU with AVX-512, the AVX2 forms over the picture too (one thread).
     for (const Kernel& k : kKernels)
         if (RIP_fc_cpu_has_avx512() && HasTwoForms(k))
-            setup(benchmark::RegisterBenchmark((std::string("tiled/") + k.name + "/one_thread_avx2").c_str(),
-                                               [&k](benchmark::State& s)
-                                               { TiledComposite(s, k, false, false); })
-                      ->Unit(benchmark::kMillisecond));
+            BesideReference(std::string("tiled/") + k.name + "/one_thread_avx2/vs_memcpy",
+                            benchmark::kMillisecond,
+                            [&k](benchmark::State& s) { TiledComposite(s, k, false, false); });
     for (const Kernel& k : kKernels)
     {
-        if (k.scalar) // its row is the fast entry's scalar row
+        if (k.scalar) // the fast entry's row is timed beside its scalar form
             continue;
-        setup(benchmark::RegisterBenchmark(
-                  (std::string("row/") + k.name + "/fast").c_str(), [&k](benchmark::State& s)
-                  { RowInCache(s, RIP_fc_kernel(k.family, k.variant), k.opacity, k.lanes); })
-                  ->Unit(benchmark::kNanosecond));
+        BesideReference(std::string("row/") + k.name + "/fast/vs_scalar", benchmark::kMicrosecond,
+                        [&k](benchmark::State& s) { RowInCache(s, k); });
         if (RIP_fc_cpu_has_avx512() && HasTwoForms(k))
-            setup(benchmark::RegisterBenchmark(
-                      (std::string("row/") + k.name + "/fast_avx2").c_str(), [&k](benchmark::State& s)
-                      { RowInCache(s, RIP_fc_kernel(k.family, k.variant), k.opacity, k.lanes, false); })
-                      ->Unit(benchmark::kNanosecond));
-        setup(benchmark::RegisterBenchmark(
-                  (std::string("row/") + k.name + "/scalar").c_str(), [&k](benchmark::State& s)
-                  { RowInCache(s, RIP_fc_reference_kernel(k.family, k.variant), k.opacity, 0); })
-                  ->Unit(benchmark::kNanosecond));
+            BesideReference(std::string("row/") + k.name + "/fast_avx2/vs_scalar", benchmark::kMicrosecond,
+                            [&k](benchmark::State& s) { RowInCache(s, k, false); });
     }
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    Register();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return TavrinBench::Main(argc, argv, Register);
 }

@@ -1,7 +1,11 @@
 // The raster store against the plain memory and file operations it is made
-// of: rows of a resident picture against memcpy, rows of a picture that
-// must swap against raw pread/pwrite of the same tiles, and the undo copy of
-// one tile against one memcpy of a tile.
+// of, each beside its reference in the same iteration: rows of resident
+// pictures against memcpy of flat images, rows of pictures that must swap
+// against raw pwrite/pread of the tiles they move, and the undo copy of one
+// tile against one memcpy of a tile. Picture rows rotate over more than
+// 1 GiB of pictures, each pass on the next.
+#include "BenchSupport.h"
+
 #include "IPictureDatabase.h"
 #include "IRIP.h"
 #include "ITile.h"
@@ -11,11 +15,8 @@
 #include "Platform/Files/PosixFile.h"
 #include "Platform/Memory/Memory.h"
 
-#include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -23,35 +24,33 @@
 
 namespace
 {
+using TavrinBench::Rotation;
+
 constexpr int kSide = 4000;
-
-// Other programs share the machine: the best of five runs shows what the
-// code can do, the median what it usually did.
-double Fastest(const std::vector<double>& runs)
-{
-    return *std::min_element(runs.begin(), runs.end());
-}
-#define TAVRIN_BENCH(name, unit)                                                                             \
-    BENCHMARK(name)->Unit(unit)->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics("min", Fastest)
-
 constexpr size_t kRowBytes = size_t(kSide) * 4;
+constexpr size_t kPictureBytes = kRowBytes * kSide;
+constexpr int kPictureTiles = 17 * 17;
 
-std::vector<uint32_t>& Image()
+using Image = std::vector<uint32_t>;
+
+// Flat source pictures of varied cells, as many as rotate out of cache.
+Rotation<Image>& Sources()
 {
-    static std::vector<uint32_t> image = []
-    {
-        std::vector<uint32_t> pixels(size_t(kSide) * kSide);
-        uint32_t x = 12345;
-        for (uint32_t& p : pixels)
-        {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            p = x;
-        }
-        return pixels;
-    }();
-    return image;
+    static Rotation<Image> sources(TavrinBench::CopiesOutOfCache(kPictureBytes),
+                                   [](int i)
+                                   {
+                                       auto image = std::make_unique<Image>(size_t(kSide) * kSide);
+                                       uint32_t x = 12345u + uint32_t(i) * 7919u;
+                                       for (uint32_t& p : *image)
+                                       {
+                                           x ^= x << 13;
+                                           x ^= x >> 17;
+                                           x ^= x << 5;
+                                           p = x;
+                                       }
+                                       return image;
+                                   });
+    return sources;
 }
 
 // Starts the raster core afresh with the budget of that much physical memory.
@@ -68,91 +67,103 @@ IPictureDatabase* NewPicture()
     return RIP_instance()->CreatePictureDatabase(kSide, kSide, 0x00FFFFFFu, tile_data_pixels, 0, 0);
 }
 
-void PutAllRows(IPictureDatabase* db)
+void PutAllRows(IPictureDatabase* db, const uint32_t* image)
 {
-    const uint32_t* image = Image().data();
     for (int y = 0; y < kSide; ++y)
         db->pb_put(short(y), 0, short(kSide), image + size_t(y) * kSide);
 }
 
-void GetAllRows(IPictureDatabase* db, uint32_t* out)
+// Reading callers take each row into one row buffer and work on it there.
+void GetAllRows(IPictureDatabase* db, uint32_t* row)
 {
     for (int y = 0; y < kSide; ++y)
-        db->pb_get(short(y), 0, short(kSide), out + size_t(y) * kSide);
+    {
+        db->pb_get(short(y), 0, short(kSide), row);
+        benchmark::DoNotOptimize(row);
+    }
+}
+
+// One picture of the resident rotation: the database and a flat image of
+// the same cells.
+struct ResidentPicture
+{
+    IPictureDatabase* db = NewPicture();
+    Image flat;
+    explicit ResidentPicture(const Image& source) : flat(source) { PutAllRows(db, source.data()); }
+    ~ResidentPicture() { db->dispose_database(); }
+};
+
+// The resident pictures live in one raster core with room for all of them.
+Rotation<ResidentPicture>* gResident = nullptr;
+
+Rotation<ResidentPicture>& Resident(benchmark::State& state)
+{
+    if (!gResident)
+    {
+        StartRasterCore(4096);
+        int count = TavrinBench::CopiesOutOfCache(kPictureTiles * kTileBytes);
+        if (uint64_t(count) * kPictureTiles > ITileManager::instance()->maxTiles.load())
+            state.SkipWithError("the tile budget cannot hold the rotation");
+        gResident = new Rotation<ResidentPicture>(
+            count,
+            [](int i) { return std::make_unique<ResidentPicture>(Sources()[size_t(i) % Sources().Size()]); });
+    }
+    return *gResident;
+}
+
+void DropResident()
+{
+    delete gResident;
+    gResident = nullptr;
 }
 
 // ---------------------------------------------------------------------------
 // Resident rows
 
-void BM_PbPutRowsResident(benchmark::State& state)
+void PbPutRowsResident(benchmark::State& state)
 {
-    StartRasterCore(4096);
-    IPictureDatabase* db = NewPicture();
-    PutAllRows(db); // every tile in memory
-    for (auto _ : state)
-    {
-        PutAllRows(db);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t(kRowBytes) * kSide);
-    db->dispose_database();
-}
-TAVRIN_BENCH(BM_PbPutRowsResident, benchmark::kMillisecond);
-
-void BM_MemcpyRowsIn(benchmark::State& state)
-{
-    std::vector<uint32_t> target(size_t(kSide) * kSide, 1);
-    const uint32_t* image = Image().data();
-    for (auto _ : state)
-    {
-        for (int y = 0; y < kSide; ++y)
-            std::memcpy(target.data() + size_t(y) * kSide, image + size_t(y) * kSide, kRowBytes);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t(kRowBytes) * kSide);
-}
-TAVRIN_BENCH(BM_MemcpyRowsIn, benchmark::kMillisecond);
-
-// Reading callers take each row into one row buffer and work on it there.
-void BM_PbGetRowsResident(benchmark::State& state)
-{
-    StartRasterCore(4096);
-    IPictureDatabase* db = NewPicture();
-    PutAllRows(db);
-    std::vector<uint32_t> row(kSide);
-    for (auto _ : state)
-    {
-        for (int y = 0; y < kSide; ++y)
+    Rotation<ResidentPicture>& pictures = Resident(state);
+    static Rotation<Image> targets(int(pictures.Size()),
+                                   [](int) { return std::make_unique<Image>(size_t(kSide) * kSide, 1u); });
+    size_t subjectPass = 0, referencePass = 0;
+    TavrinBench::RunBesideReference(
+        state,
+        [&]
         {
-            db->pb_get(short(y), 0, short(kSide), row.data());
-            benchmark::DoNotOptimize(row.data());
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t(kRowBytes) * kSide);
-    db->dispose_database();
-}
-TAVRIN_BENCH(BM_PbGetRowsResident, benchmark::kMillisecond);
-
-void BM_MemcpyRowsOut(benchmark::State& state)
-{
-    std::vector<uint32_t> source(Image());
-    std::vector<uint32_t> row(kSide);
-    for (auto _ : state)
-    {
-        for (int y = 0; y < kSide; ++y)
+            const Image& source = Sources()[subjectPass++ % Sources().Size()];
+            PutAllRows(pictures.Next().db, source.data());
+        },
+        [&]
         {
-            std::memcpy(row.data(), source.data() + size_t(y) * kSide, kRowBytes);
-            benchmark::DoNotOptimize(row.data());
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t(kRowBytes) * kSide);
+            const uint32_t* image = Sources()[referencePass++ % Sources().Size()].data();
+            uint32_t* target = targets.Next().data();
+            for (int y = 0; y < kSide; ++y)
+                std::memcpy(target + size_t(y) * kSide, image + size_t(y) * kSide, kRowBytes);
+        });
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPictureBytes));
 }
-TAVRIN_BENCH(BM_MemcpyRowsOut, benchmark::kMillisecond);
+
+void PbGetRowsResident(benchmark::State& state)
+{
+    Rotation<ResidentPicture>& pictures = Resident(state);
+    std::vector<uint32_t> row(kSide);
+    size_t referencePass = 0;
+    TavrinBench::RunBesideReference(
+        state, [&] { GetAllRows(pictures.Next().db, row.data()); },
+        [&]
+        {
+            const uint32_t* image = pictures[referencePass++ % pictures.Size()].flat.data();
+            for (int y = 0; y < kSide; ++y)
+            {
+                std::memcpy(row.data(), image + size_t(y) * kSide, kRowBytes);
+                benchmark::DoNotOptimize(row.data());
+            }
+        });
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPictureBytes));
+}
 
 // ---------------------------------------------------------------------------
-// Rows of a picture larger than the budget
+// Rows of pictures larger than the budget
 
 // Counts the tiles the raster core stores and fetches.
 struct CountingClient : TileClient
@@ -178,46 +189,28 @@ struct CountingClient : TileClient
     int64_t sends = 0, gets = 0;
 };
 
-int64_t gSwapSends = 0, gSwapGets = 0, gSwapSweeps = 0;
-
-void BM_PbPutGetRowsSwapping(benchmark::State& state)
+struct SwappedPicture
 {
+    IPictureDatabase* db = NewPicture();
+    ~SwappedPicture() { db->dispose_database(); }
+};
+
+// A sweep writes every row of a picture and reads every row back, with a
+// budget of 72 tiles for the 289 of a picture: every tile must go out to
+// the swap file once and come back once. The reference writes those 289
+// tiles to a file of the same size and reads them back with pwrite and
+// pread. Both are warmed by a whole rotation first (the files exist, their
+// pages are in the page cache).
+void PbPutGetRowsSwapping(benchmark::State& state)
+{
+    DropResident();
     StartRasterCore(512); // 72 tiles for a picture of 289
     auto* counter = new CountingClient(TileServerController::pClient);
     TileServerController::pClient = counter;
-    IPictureDatabase* db = NewPicture();
-    std::vector<uint32_t> out(size_t(kSide) * kSide, 1);
-    PutAllRows(db); // every tile has been out once
-    GetAllRows(db, out.data());
-    counter->sends = counter->gets = 0;
-    for (auto _ : state)
-    {
-        PutAllRows(db);
-        GetAllRows(db, out.data());
-        benchmark::ClobberMemory();
-    }
-    gSwapSends = counter->sends;
-    gSwapGets = counter->gets;
-    gSwapSweeps = state.iterations();
-    state.counters["tiles_written"] = double(counter->sends) / double(state.iterations());
-    state.counters["tiles_read"] = double(counter->gets) / double(state.iterations());
-    state.SetBytesProcessed((counter->sends + counter->gets) * int64_t(kTileBytes));
-    if (std::memcmp(out.data(), Image().data(), out.size() * 4) != 0)
-        state.SkipWithError("rows did not come back bit for bit");
-    db->dispose_database();
-    RIP_terminate();
-}
-TAVRIN_BENCH(BM_PbPutGetRowsSwapping, benchmark::kMillisecond);
+    const int count = TavrinBench::CopiesOutOfCache(kPictureTiles * kTileBytes);
+    Rotation<SwappedPicture> pictures(count, [](int) { return std::make_unique<SwappedPicture>(); });
+    std::vector<uint32_t> row(kSide);
 
-// The same number of tile writes and reads, straight to a file.
-void BM_RawPreadPwriteSameTiles(benchmark::State& state)
-{
-    if (gSwapSweeps == 0)
-    {
-        state.SkipWithError("run with BM_PbPutGetRowsSwapping first");
-        return;
-    }
-    const int64_t writes = gSwapSends / gSwapSweeps, reads = gSwapGets / gSwapSweeps;
     const char* cache = std::getenv("XDG_CACHE_HOME");
     std::string folder = cache && cache[0] == '/' ? cache : std::string(std::getenv("HOME")) + "/.cache";
     std::string path = folder + "/Tavrin/bench-raw-" + std::to_string(getpid()) + ".swap";
@@ -227,94 +220,117 @@ void BM_RawPreadPwriteSameTiles(benchmark::State& state)
         state.SkipWithError("cannot create the raw file");
         return;
     }
-    const int64_t slots = 289 + 1;
-    file.Allocate(0, uint64_t(slots) * kTileBytes);
-    const uint32_t* image = Image().data();
+    const uint64_t slots = uint64_t(count) * kPictureTiles + 1;
+    file.Allocate(0, slots * kTileBytes);
     std::vector<uint32_t> tile(kTileCells);
-    for (auto _ : state)
+
+    size_t subjectPass = 0, referencePass = 0;
+    auto sweep = [&]
     {
-        // Writes and reads interleaved as the sweeps do them.
-        for (int64_t i = 0, w = 0, r = 0; w < writes || r < reads; ++i)
+        size_t i = subjectPass++;
+        IPictureDatabase* db = pictures[i % pictures.Size()].db;
+        PutAllRows(db, Sources()[i % Sources().Size()].data());
+        GetAllRows(db, row.data());
+    };
+    auto raw = [&]
+    {
+        size_t i = referencePass++;
+        const uint32_t* image = Sources()[i % Sources().Size()].data();
+        uint64_t first = 1 + (i % size_t(count)) * kPictureTiles;
+        for (int t = 0; t < kPictureTiles; ++t)
+            file.WriteAt(image + size_t(t % 277) * kTileCells, kTileBytes,
+                         (first + uint64_t(t)) * kTileBytes);
+        for (int t = 0; t < kPictureTiles; ++t)
         {
-            if (w < writes)
-            {
-                file.WriteAt(image + (w % 200) * kTileCells, kTileBytes,
-                             uint64_t(1 + w % (slots - 1)) * kTileBytes);
-                ++w;
-            }
-            if (r < reads)
-            {
-                file.ReadAt(tile.data(), kTileBytes, uint64_t(1 + (r * 7) % (slots - 1)) * kTileBytes);
-                ++r;
-            }
+            file.ReadAt(tile.data(), kTileBytes, (first + uint64_t(t)) * kTileBytes);
+            benchmark::DoNotOptimize(tile.data());
         }
-        benchmark::ClobberMemory();
+    };
+    for (int i = 0; i < count; ++i) // every picture and every region has been out once
+    {
+        sweep();
+        raw();
     }
-    state.counters["tiles_written"] = double(writes);
-    state.counters["tiles_read"] = double(reads);
-    state.SetBytesProcessed(state.iterations() * (writes + reads) * int64_t(kTileBytes));
+    counter->sends = counter->gets = 0;
+    const size_t passesBefore = subjectPass;
+    TavrinBench::RunBesideReference(state, sweep, raw);
+    const double sweeps = double(subjectPass - passesBefore);
+    state.counters["tiles_written"] = double(counter->sends) / sweeps;
+    state.counters["tiles_read"] = double(counter->gets) / sweeps;
+    state.SetBytesProcessed(int64_t(state.iterations()) * 2 * kPictureTiles * int64_t(kTileBytes));
+
+    // The last picture swept comes back bit for bit.
+    size_t last = (subjectPass - 1) % pictures.Size();
+    const uint32_t* expected = Sources()[(subjectPass - 1) % Sources().Size()].data();
+    for (int y = 0; y < kSide; ++y)
+    {
+        pictures[last].db->pb_get(short(y), 0, short(kSide), row.data());
+        if (std::memcmp(row.data(), expected + size_t(y) * kSide, kRowBytes) != 0)
+        {
+            state.SkipWithError("rows did not come back bit for bit");
+            break;
+        }
+    }
     file.Close();
     Platform::DeleteFile(path);
 }
-TAVRIN_BENCH(BM_RawPreadPwriteSameTiles, benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------
-// Undo copy of a tile
+// Undo copy of a tile (in cache: a brush's area)
 
 constexpr int kUndoTiles = 64; // an 8 x 8 tile area
 
-void BM_TouchTileForUndo(benchmark::State& state)
+void TouchTileForUndo(benchmark::State& state)
 {
+    DropResident();
     StartRasterCore(4096);
     IPictureDatabase* layer =
         RIP_instance()->CreatePictureDatabase(240 * 8, 240 * 8, 0, tile_data_pixels, 0, 0);
     IPictureDatabase* undo =
         RIP_instance()->CreatePictureDatabase(240 * 8, 240 * 8, 0, tile_data_pixels, 0, 0);
-    const uint32_t* image = Image().data();
+    const uint32_t* image = Sources()[0].data();
     for (int y = 0; y < 240 * 8; ++y)
         layer->pb_put(short(y), 0, 240 * 8, image + size_t(y) * kSide);
-    for (auto _ : state)
-    {
-        for (int t = 0; t < kUndoTiles; ++t)
-            layer->TouchTile(undo, short(t % 8), short(t / 8));
-        state.PauseTiming();
-        undo->ClearTiles(); // the next round starts with an empty undo
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kUndoTiles);
-    state.SetBytesProcessed(state.iterations() * kUndoTiles * int64_t(kTileBytes));
-    layer->dispose_database();
-    undo->dispose_database();
-}
-TAVRIN_BENCH(BM_TouchTileForUndo, benchmark::kMicrosecond);
-
-void BM_MemcpyTile(benchmark::State& state)
-{
     std::vector<std::vector<uint32_t>> from(kUndoTiles), to(kUndoTiles);
     for (int t = 0; t < kUndoTiles; ++t)
     {
-        from[size_t(t)].assign(Image().begin() + t * kTileCells, Image().begin() + (t + 1) * kTileCells);
+        from[size_t(t)].assign(image + size_t(t) * kTileCells, image + size_t(t + 1) * kTileCells);
         to[size_t(t)].assign(kTileCells, 1);
     }
-    for (auto _ : state)
-    {
-        for (int t = 0; t < kUndoTiles; ++t)
-            std::memcpy(to[size_t(t)].data(), from[size_t(t)].data(), kTileBytes);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kUndoTiles);
-    state.SetBytesProcessed(state.iterations() * kUndoTiles * int64_t(kTileBytes));
+    TavrinBench::RunBesideReference(
+        state,
+        [&]
+        {
+            for (int t = 0; t < kUndoTiles; ++t)
+                layer->TouchTile(undo, short(t % 8), short(t / 8));
+        },
+        [&]
+        {
+            for (int t = 0; t < kUndoTiles; ++t)
+                std::memcpy(to[size_t(t)].data(), from[size_t(t)].data(), kTileBytes);
+        },
+        [&] { undo->ClearTiles(); }); // each round starts with an empty undo
+    state.SetItemsProcessed(int64_t(state.iterations()) * kUndoTiles);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kUndoTiles * int64_t(kTileBytes));
+    layer->dispose_database();
+    undo->dispose_database();
 }
-TAVRIN_BENCH(BM_MemcpyTile, benchmark::kMicrosecond);
+
+void Register()
+{
+    using TavrinBench::BesideReference;
+    BesideReference("pb_put_rows_resident/vs_memcpy_rows", benchmark::kMillisecond, PbPutRowsResident);
+    BesideReference("pb_get_rows_resident/vs_memcpy_rows", benchmark::kMillisecond, PbGetRowsResident);
+    BesideReference("pb_put_get_rows_swapping/vs_pwrite_pread", benchmark::kMillisecond,
+                    PbPutGetRowsSwapping);
+    BesideReference("touch_tile_for_undo/vs_memcpy_tile", benchmark::kMicrosecond, TouchTileForUndo);
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    int result = TavrinBench::Main(argc, argv, Register);
+    DropResident();
     RIP_terminate();
-    return 0;
+    return result;
 }

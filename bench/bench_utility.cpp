@@ -1,42 +1,23 @@
+// The raster utility library beside plain memory operations: the row fill
+// beside memset (one row, in cache), and compositing and defocus over
+// 1024 x 1024 pictures (4 MiB) beside a memcpy of a picture. The pictures
+// rotate over more than 1 GiB, each pass on the next.
+#include "BenchSupport.h"
+
 #include "Utility/Bounds.h"
 #include "Utility/CompositeScans.h"
 #include "Utility/Picture.h"
 #include "Utility/queue.h"
 
-#include <benchmark/benchmark.h>
-
 #include <cstring>
+#include <memory>
 #include <vector>
 
-// eng_filllong fills every pixel row; it should run at memset speed.
-static void BM_EngFillLong(benchmark::State& state)
-{
-    std::vector<uint32_t> row(240);
-    for (auto _ : state)
-    {
-        eng_filllong(row.data(), uint16_t(row.size()), 0x00FF8040);
-        benchmark::DoNotOptimize(row.data());
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t(row.size() * 4));
-}
-BENCHMARK(BM_EngFillLong);
-
-static void BM_MemsetReference(benchmark::State& state)
-{
-    std::vector<uint32_t> row(240);
-    for (auto _ : state)
-    {
-        std::memset(row.data(), 0x40, row.size() * 4);
-        benchmark::DoNotOptimize(row.data());
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t(row.size() * 4));
-}
-BENCHMARK(BM_MemsetReference);
-
-// A picture of 1024 x 1024 pixels (4 MiB) with varied colours and mask bytes.
 namespace
 {
 constexpr int kSide = 1024;
+constexpr size_t kPictureBytes = size_t(kSide) * kSide * 4;
+constexpr int kFillsPerPass = 1024;
 
 void FillPattern(CPicture& p, uint32_t seed)
 {
@@ -48,52 +29,119 @@ void FillPattern(CPicture& p, uint32_t seed)
             p.Row(y)[x] = CPixel(s);
         }
 }
-} // namespace
+
+void CopyPicture(CPicture& to, const CPicture& from)
+{
+    for (int y = 0; y < kSide; ++y)
+        std::memcpy(to.Row(y), from.Row(y), size_t(kSide) * 4);
+}
+
+// A source, a destination and a plane for the reference's copy.
+struct PictureSet
+{
+    CRect area{0, 0, kSide, kSide};
+    CPicture source{&area}, destination{&area}, copy{&area};
+    explicit PictureSet(int i)
+    {
+        FillPattern(source, 1u + 3u * uint32_t(i));
+        FillPattern(destination, 2u + 3u * uint32_t(i));
+        FillPattern(copy, 3u + 3u * uint32_t(i));
+    }
+};
+
+TavrinBench::Rotation<PictureSet>& Pictures()
+{
+    static TavrinBench::Rotation<PictureSet> pictures(TavrinBench::CopiesOutOfCache(2 * kPictureBytes),
+                                                      [](int i) { return std::make_unique<PictureSet>(i); });
+    return pictures;
+}
+
+// eng_filllong fills every pixel row; it should run at memset speed.
+void EngFillLong(benchmark::State& state)
+{
+    std::vector<uint32_t> row(240), reference(240);
+    auto times = TavrinBench::RunBesideReference(
+        state,
+        [&]
+        {
+            for (int i = 0; i < kFillsPerPass; ++i)
+            {
+                eng_filllong(row.data(), uint16_t(row.size()), 0x00FF8040);
+                benchmark::DoNotOptimize(row.data());
+                benchmark::ClobberMemory();
+            }
+        },
+        [&]
+        {
+            for (int i = 0; i < kFillsPerPass; ++i)
+            {
+                std::memset(reference.data(), 0x40, reference.size() * 4);
+                benchmark::DoNotOptimize(reference.data());
+                benchmark::ClobberMemory();
+            }
+        });
+    times.SetPerCallCounters(state, kFillsPerPass);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kFillsPerPass * int64_t(row.size() * 4));
+}
 
 // Composite32 normal, the source's mask byte as coverage.
-static void BM_Composite32Normal(benchmark::State& state)
+void Composite32Normal(benchmark::State& state)
 {
-    CRect r(0, 0, kSide, kSide);
-    CPicture source(&r), destination(&r);
-    FillPattern(source, 1);
-    FillPattern(destination, 2);
     const int32_t opacity = int32_t(state.range(0));
-    for (auto _ : state)
-    {
-        source.Composite32(&destination, kCompositeNormal, opacity);
-        benchmark::DoNotOptimize(destination.baseAddress);
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t(kSide) * kSide * 4);
+    auto& pictures = Pictures();
+    size_t referencePass = 0;
+    TavrinBench::RunBesideReference(
+        state,
+        [&]
+        {
+            PictureSet& p = pictures.Next();
+            p.source.Composite32(&p.destination, kCompositeNormal, opacity);
+            benchmark::DoNotOptimize(p.destination.baseAddress);
+        },
+        [&]
+        {
+            PictureSet& p = pictures[referencePass++ % pictures.Size()];
+            CopyPicture(p.copy, p.source);
+            benchmark::DoNotOptimize(p.copy.baseAddress);
+        });
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPictureBytes));
 }
-BENCHMARK(BM_Composite32Normal)->Arg(0x10000)->Arg(0xC000);
 
-// Defocus by a radius in pixels (16.16).
-static void BM_Defocus(benchmark::State& state)
+// Defocus by a radius in pixels (16.16), in place.
+void Defocus(benchmark::State& state)
 {
-    CRect r(0, 0, kSide, kSide);
-    CPicture picture(&r);
-    FillPattern(picture, 3);
     const int32_t radius = int32_t(state.range(0)) << 16;
-    for (auto _ : state)
-    {
-        picture.Defocus(radius);
-        benchmark::DoNotOptimize(picture.baseAddress);
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t(kSide) * kSide * 4);
+    auto& pictures = Pictures();
+    size_t referencePass = 0;
+    TavrinBench::RunBesideReference(
+        state,
+        [&]
+        {
+            PictureSet& p = pictures.Next();
+            p.destination.Defocus(radius);
+            benchmark::DoNotOptimize(p.destination.baseAddress);
+        },
+        [&]
+        {
+            PictureSet& p = pictures[referencePass++ % pictures.Size()];
+            CopyPicture(p.copy, p.destination);
+            benchmark::DoNotOptimize(p.copy.baseAddress);
+        });
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPictureBytes));
 }
-BENCHMARK(BM_Defocus)->Arg(2)->Arg(5)->Arg(8);
 
-// The same bytes moved by memcpy, for scale.
-static void BM_MemcpyPicture(benchmark::State& state)
+void Register()
 {
-    std::vector<uint32_t> a(size_t(kSide) * kSide, 1), b(size_t(kSide) * kSide);
-    for (auto _ : state)
-    {
-        std::memcpy(b.data(), a.data(), a.size() * 4);
-        benchmark::DoNotOptimize(b.data());
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t(a.size()) * 4);
+    using TavrinBench::BesideReference;
+    BesideReference("eng_filllong/vs_memset", benchmark::kMicrosecond, EngFillLong);
+    BesideReference("Composite32_normal/vs_memcpy", benchmark::kMillisecond, Composite32Normal)
+        ->Arg(0x10000)
+        ->Arg(0xC000);
+    BesideReference("Defocus/vs_memcpy", benchmark::kMillisecond, Defocus)->Arg(2)->Arg(5)->Arg(8);
 }
-BENCHMARK(BM_MemcpyPicture);
+} // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return TavrinBench::Main(argc, argv, Register);
+}
