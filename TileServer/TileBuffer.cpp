@@ -1,6 +1,12 @@
 #include "TileBuffer.h"
 
+#include <atomic>
 #include <new>
+
+namespace
+{
+std::atomic<size_t> gLiveTileBuffers{0};
+} // namespace
 
 TileServerASyncStatus TileBuffer::Status() const
 {
@@ -27,6 +33,7 @@ TileBuffer* NewTileBuffer()
     TileBuffer* tile = new (std::nothrow) TileBuffer;
     if (tile)
     {
+        gLiveTileBuffers.fetch_add(1, std::memory_order_relaxed);
         tile->SetStatus(TSAS_Dirty);
         tile->SetSlot(-1);
     }
@@ -35,7 +42,14 @@ TileBuffer* NewTileBuffer()
 
 void FreeTileBuffer(TileBuffer* tile)
 {
+    if (tile)
+        gLiveTileBuffers.fetch_sub(1, std::memory_order_relaxed);
     delete tile;
+}
+
+size_t LiveTileBuffers()
+{
+    return gLiveTileBuffers.load(std::memory_order_relaxed);
 }
 
 void TileList::PushBack(TileBuffer* tile)

@@ -1,9 +1,12 @@
 // Tilekeep's tile store: the tiles the application hands over, held in
 // memory under the budget given at set-up in least-recently-used order,
 // written ahead to the cache file when most of them are dirty, and written
-// out and dropped when a new tile would exceed the budget. A fetch of a tile
-// that has left memory answers with its place in the cache file, which the
-// application reads itself.
+// out and dropped when a new tile would exceed the budget. A new tile for
+// which no room can be made that way (the cache file cannot be written, or
+// set-up has not come) is refused in the store's acknowledgement and stays
+// with the application, so the server never holds more than its budget. A
+// fetch of a tile that has left memory answers with its place in the cache
+// file, which the application reads itself.
 #pragma once
 
 #include "TileServerAsync.h"
@@ -56,7 +59,11 @@ public:
 
 private:
     void AdjustLRU(TileBuffer* tile);
+    // Writes out and frees one tile; false when none could be written.
     bool CommitAndFreeLRUTile();
+    // Whether a new key may be held: there is room under the budget, or
+    // room could be made by writing a tile out.
+    bool MakeRoomForNewTile();
     TileBuffer* FindTileInMap(uint64_t key) const;
     void RemoveTileFromMap(uint64_t key);
     void RemoveLRUForRecycledTile(TileBuffer* tile);

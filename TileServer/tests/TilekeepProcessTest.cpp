@@ -311,6 +311,7 @@ TEST_F(TilekeepProcessTest, AServerWhoseNamedParentIsGoneDoesNotStart)
 TEST_F(TilekeepProcessTest, ATerminationSignalEndsItCleanly)
 {
     Start();
+    ExpectShortReply(Exchange(SetupMessage(4 * kTileMsgPixelBytes, folder.File("swap"))), kTileMsgSetup, 1);
     ExpectShortReply(Exchange(StoreMessage(1, 1)), kTileMsgStore, 0);
     ASSERT_EQ(kill(server, SIGTERM), 0);
     int status = WaitForExit(server, kPatienceMs);
