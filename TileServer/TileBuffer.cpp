@@ -6,6 +6,7 @@
 namespace
 {
 std::atomic<size_t> gLiveTileBuffers{0};
+std::atomic<size_t> gTileBuffersMade{0};
 } // namespace
 
 TileServerASyncStatus TileBuffer::Status() const
@@ -34,6 +35,7 @@ TileBuffer* NewTileBuffer()
     if (tile)
     {
         gLiveTileBuffers.fetch_add(1, std::memory_order_relaxed);
+        gTileBuffersMade.fetch_add(1, std::memory_order_relaxed);
         tile->SetStatus(TSAS_Dirty);
         tile->SetSlot(-1);
     }
@@ -83,4 +85,9 @@ void TileList::Remove(TileBuffer* tile)
         tail = l.previous;
     l = TileLink{};
     --count;
+}
+
+size_t TileBuffersMade()
+{
+    return gTileBuffersMade.load(std::memory_order_relaxed);
 }

@@ -225,7 +225,30 @@ void TileServer::RemoveTileFromMap(uint64_t key)
     async.CancelTile(tile);
     RemoveLRUForRecycledTile(tile);
     tileStorage.erase(found);
-    FreeTileBuffer(tile);
+    RecycleBuffer(tile);
+}
+
+TileBuffer* TileServer::NewReceiveBuffer()
+{
+    if (spareBuffers.empty())
+        return NewTileBuffer();
+    TileBuffer* buffer = spareBuffers.back();
+    spareBuffers.pop_back();
+    return buffer;
+}
+
+void TileServer::RecycleBuffer(TileBuffer* buffer)
+{
+    if (!buffer)
+        return;
+    if (spareBuffers.size() >= kMaxSpareBuffers)
+    {
+        FreeTileBuffer(buffer);
+        return;
+    }
+    buffer->SetStatus(TSAS_Dirty);
+    buffer->SetSlot(-1);
+    spareBuffers.push_back(buffer);
 }
 
 void TileServer::RemoveLRUForRecycledTile(TileBuffer* tile)
@@ -254,6 +277,9 @@ void TileServer::Shutdown()
     // Dirty tiles are not written: the application that owned them is gone.
     while (!tileStorage.empty())
         RemoveTileFromMap(tileStorage.begin()->first);
+    for (TileBuffer* buffer : spareBuffers)
+        FreeTileBuffer(buffer);
+    spareBuffers.clear();
 }
 
 std::vector<uint64_t> TileServer::LRUKeys() const

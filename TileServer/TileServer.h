@@ -40,6 +40,13 @@ public:
     // A message whose size is not its id's, or whose id is unknown, is
     // ignored.
     TileBuffer* handle_mach_msg(TileBuffer* message, TileReplyPort& reply);
+    // A buffer to receive into: one the server has let go of when it keeps
+    // any, else a new one; null when memory is short.
+    TileBuffer* NewReceiveBuffer();
+    // Takes back a receive buffer that is no longer needed.
+    void RecycleBuffer(TileBuffer* buffer);
+    size_t SpareBuffers() const { return spareBuffers.size(); }
+
     // Advances the cache-file writes and starts a write-ahead when due.
     void handle_aio_update();
     // Cancels pending I/O, closes the cache file and frees every tile.
@@ -75,7 +82,12 @@ private:
     void SetUp(TileBuffer* message, TileReplyPort& reply);
     void Free(uint64_t key);
 
+    // Buffers of tiles that left memory, for the next ones to arrive in; a
+    // few at most, so that freeing many tiles gives their memory back.
+    static constexpr size_t kMaxSpareBuffers = 4;
+
     TileServerAsync async;
+    std::vector<TileBuffer*> spareBuffers;
     std::map<uint64_t, TileBuffer*> tileStorage;
     uint64_t nMaxTilesToStore = 0;
     TileList TileLRU{&TileBuffer::lru};

@@ -89,11 +89,11 @@ void FlushOutput(Connection& c)
     }
 }
 
-void CloseConnection(Connection& connection)
+void CloseConnection(TileServer& server, Connection& connection)
 {
     if (connection.fd >= 0)
         close(connection.fd);
-    FreeTileBuffer(connection.buffer);
+    server.RecycleBuffer(connection.buffer);
     connection = Connection{};
 }
 
@@ -103,7 +103,7 @@ bool ServeConnection(TileServer& server, Connection& connection, uint32_t queueL
 {
     if (!connection.buffer)
     {
-        connection.buffer = NewTileBuffer();
+        connection.buffer = server.NewReceiveBuffer();
         if (!connection.buffer)
             return true; // try again next pass
     }
@@ -135,7 +135,7 @@ bool ServeConnection(TileServer& server, Connection& connection, uint32_t queueL
 // Makes room for one more peer: the one heard from longest ago goes, first
 // among peers that are not our parent; the application's connection never
 // goes. False when there is none to let go.
-bool DropLongestIdle(std::vector<Connection>& connections, pid_t parent)
+bool DropLongestIdle(TileServer& server, std::vector<Connection>& connections, pid_t parent)
 {
     Connection* idlest = nullptr;
     for (Connection& c : connections)
@@ -153,7 +153,7 @@ bool DropLongestIdle(std::vector<Connection>& connections, pid_t parent)
     }
     if (!idlest)
         return false;
-    CloseConnection(*idlest);
+    CloseConnection(server, *idlest);
     std::erase_if(connections, [](const Connection& c) { return c.fd < 0; });
     return true;
 }
@@ -205,7 +205,7 @@ int infiniteMachLoop(const TilekeepOptions& options)
                     keep = ServeConnection(server, c, options.maxQueuedReplyBytes);
                 }
                 if (!keep)
-                    CloseConnection(c);
+                    CloseConnection(server, c);
             }
             std::erase_if(connections, [](const Connection& c) { return c.fd < 0; });
 
@@ -218,7 +218,8 @@ int infiniteMachLoop(const TilekeepOptions& options)
                     int fd = port.AcceptConnection(user);
                     if (fd < 0)
                         break;
-                    if (connections.size() >= maxConnections && !DropLongestIdle(connections, options.parent))
+                    if (connections.size() >= maxConnections &&
+                        !DropLongestIdle(server, connections, options.parent))
                     {
                         close(fd);
                         continue;
@@ -232,7 +233,7 @@ int infiniteMachLoop(const TilekeepOptions& options)
                     // can crowd this one out.
                     if (!ServeConnection(server, connections.back(), options.maxQueuedReplyBytes))
                     {
-                        CloseConnection(connections.back());
+                        CloseConnection(server, connections.back());
                         connections.pop_back();
                     }
                 }
@@ -246,7 +247,7 @@ int infiniteMachLoop(const TilekeepOptions& options)
     }
 
     for (Connection& c : connections)
-        CloseConnection(c);
+        CloseConnection(server, c);
     server.Shutdown();
     port.Close();
     return 0;

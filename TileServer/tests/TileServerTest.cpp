@@ -222,6 +222,37 @@ TEST_F(TileServerTest, AZeroMaximumHoldsOneTileAtATime)
     }
 }
 
+TEST_F(TileServerTest, NewTilesArriveInTheBuffersOfTilesThatLeft)
+{
+    h.SetUp(2 * kTileMsgPixelBytes, CachePath());
+    h.Store(1, 1);
+    h.Store(2, 2);
+    size_t made = TileBuffersMade();
+    for (uint64_t key = 3; key <= 20; ++key)
+    {
+        const TileBuffer* leaving = h.server.FindTile(key - 2);
+        h.Store(key, key);
+        EXPECT_EQ(h.ReceiveBuffer(), leaving) << "key " << key - 2 << "'s buffer takes the next message";
+    }
+    EXPECT_EQ(TileBuffersMade(), made) << "no fresh memory per key";
+    EXPECT_EQ(h.server.TilesStored(), 2u);
+    for (uint64_t key = 1; key <= 18; ++key)
+        EXPECT_EQ(ReadFileTile(CachePath(), TileMsgKey(h.Fetch(key).data())), TilePattern(key)) << key;
+    EXPECT_EQ(TileOf(h.Fetch(20)), TilePattern(20));
+
+    // Freeing many tiles keeps only a few buffers back.
+    TempFolder local;
+    ServerHarness wide;
+    wide.SetUp(kBudget32, local.File("swap"));
+    for (uint64_t key = 1; key <= 20; ++key)
+        wide.Store(key, key);
+    size_t before = LiveTileBuffers();
+    for (uint64_t key = 1; key <= 20; ++key)
+        wide.Send(ShortMessage(kTileMsgFree, key));
+    EXPECT_LE(wide.server.SpareBuffers(), 4u);
+    EXPECT_EQ(LiveTileBuffers(), before - 20 + wide.server.SpareBuffers());
+}
+
 TEST_F(TileServerTest, StoringAHeldKeyKeepsTheCountAndTheOthersOrder)
 {
     h.SetUp(3 * kTileMsgPixelBytes, CachePath());

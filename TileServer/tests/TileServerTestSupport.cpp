@@ -123,7 +123,7 @@ std::vector<uint8_t> ReadFileTile(const std::string& path, uint64_t offset)
     return bytes;
 }
 
-ServerHarness::ServerHarness() : receive(NewTileBuffer()) {}
+ServerHarness::ServerHarness() : receive(server.NewReceiveBuffer()) {}
 
 ServerHarness::~ServerHarness()
 {
@@ -135,9 +135,12 @@ std::vector<std::vector<uint8_t>> ServerHarness::Send(const std::vector<uint8_t>
 {
     port.replies.clear();
     if (!receive)
-        receive = NewTileBuffer();
+        receive = server.NewReceiveBuffer();
     std::memcpy(receive->Bytes(), message.data(), message.size());
     receive = server.handle_mach_msg(receive, port);
+    // The loop takes its next buffer as soon as the last one was kept.
+    if (!receive)
+        receive = server.NewReceiveBuffer();
     return port.replies;
 }
 

@@ -90,6 +90,9 @@ public:
     // The fetch reply.
     std::vector<uint8_t> Fetch(uint64_t key);
 
+    // The buffer the next message arrives in.
+    const TileBuffer* ReceiveBuffer() const { return receive; }
+
     TileServer server;
 
 private:
