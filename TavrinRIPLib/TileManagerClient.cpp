@@ -148,8 +148,10 @@ bool TileManagerClient::sendTile(uint32_t* pixels, uint64_t offset)
     SetTileMsgKey(message, offset);
     std::memcpy(message + kTileMsgTileOffset, pixels, kTileMsgPixelBytes);
     uint32_t replySize = 0;
+    // A refused tile was not taken: it stays ours, dirty, and the caller
+    // reports the failure.
     return Exchange(kTileMsgTileBytes, replySize, -1) && replySize == kTileMsgShortBytes &&
-           TileMsgId(message) == kTileMsgStore;
+           TileMsgId(message) == kTileMsgStore && TileMsgKey(message) == kTileMsgStoreTaken;
 }
 
 bool TileManagerClient::getTile(uint32_t* pixels, uint64_t offset)

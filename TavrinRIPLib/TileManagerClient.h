@@ -26,6 +26,8 @@ public:
     bool connectToServer(uint64_t budget) override;
     // Sends the set-up message: the budget and the swap file's path.
     bool initServer(uint64_t budget);
+    // True only when the server took the tile; a server out of room
+    // refuses it, and the tile must then stay with the caller.
     bool sendTile(uint32_t* pixels, uint64_t offset) override;
     bool getTile(uint32_t* pixels, uint64_t offset) override;
     void killTile(uint64_t offset) override;

@@ -1,6 +1,13 @@
 #include "TileBuffer.h"
 
+#include <atomic>
 #include <new>
+
+namespace
+{
+std::atomic<size_t> gLiveTileBuffers{0};
+std::atomic<size_t> gTileBuffersMade{0};
+} // namespace
 
 TileServerASyncStatus TileBuffer::Status() const
 {
@@ -27,6 +34,8 @@ TileBuffer* NewTileBuffer()
     TileBuffer* tile = new (std::nothrow) TileBuffer;
     if (tile)
     {
+        gLiveTileBuffers.fetch_add(1, std::memory_order_relaxed);
+        gTileBuffersMade.fetch_add(1, std::memory_order_relaxed);
         tile->SetStatus(TSAS_Dirty);
         tile->SetSlot(-1);
     }
@@ -35,7 +44,14 @@ TileBuffer* NewTileBuffer()
 
 void FreeTileBuffer(TileBuffer* tile)
 {
+    if (tile)
+        gLiveTileBuffers.fetch_sub(1, std::memory_order_relaxed);
     delete tile;
+}
+
+size_t LiveTileBuffers()
+{
+    return gLiveTileBuffers.load(std::memory_order_relaxed);
 }
 
 void TileList::PushBack(TileBuffer* tile)
@@ -69,4 +85,9 @@ void TileList::Remove(TileBuffer* tile)
         tail = l.previous;
     l = TileLink{};
     --count;
+}
+
+size_t TileBuffersMade()
+{
+    return gTileBuffersMade.load(std::memory_order_relaxed);
 }

@@ -48,6 +48,10 @@ struct TileBuffer
 // Null when memory is short.
 TileBuffer* NewTileBuffer();
 void FreeTileBuffer(TileBuffer* tile);
+// How many buffers exist in this process: what the server's memory is made of.
+size_t LiveTileBuffers();
+// How many were ever allocated.
+size_t TileBuffersMade();
 
 // A list of tiles threaded through one of their links, oldest at the front.
 class TileList

@@ -58,19 +58,25 @@ TileBuffer* TileServer::handle_mach_msg(TileBuffer* message, TileReplyPort& repl
 void TileServer::Store(TileBuffer* message, TileReplyPort& reply, TileBuffer*& next)
 {
     uint8_t* m = message->Bytes();
-    // The acknowledgement says only that the request arrived.
-    SendShortReply(reply, m, kTileMsgStore, 0);
+    uint64_t key = TileMsgKey(m);
+    TileBuffer* old = FindTileInMap(key);
+    // A new key that finds no room is refused, so that the application keeps
+    // the tile: holding it past the budget would let memory grow without
+    // bound whenever the cache file cannot be written. The buffer is
+    // received into again.
+    if (!old && !MakeRoomForNewTile())
+    {
+        SendShortReply(reply, m, kTileMsgStore, kTileMsgStoreRefused);
+        return;
+    }
+    SendShortReply(reply, m, kTileMsgStore, kTileMsgStoreTaken);
     // The header is sent back later as a fetch reply.
     TileMsgSet32(m, kTileMsgBitsOffset, TileMsgBits(m) & 0xFF);
     message->SetStatus(TSAS_Dirty);
     message->SetSlot(-1);
 
-    uint64_t key = message->Key();
-    TileBuffer* old = FindTileInMap(key);
     if (!old)
     {
-        if (tileStorage.size() + 1 > nMaxTilesToStore)
-            CommitAndFreeLRUTile();
         tileStorage[key] = message;
         next = nullptr;
     }
@@ -84,6 +90,18 @@ void TileServer::Store(TileBuffer* message, TileReplyPort& reply, TileBuffer*& n
         next = old;
     }
     AdjustLRU(message);
+}
+
+bool TileServer::MakeRoomForNewTile()
+{
+    // Before set-up there is no budget and no cache file to make room in.
+    if (!setUpDone)
+        return false;
+    // A maximum of 0 still holds one tile, which each new key writes out.
+    uint64_t room = nMaxTilesToStore ? nMaxTilesToStore : 1;
+    if (tileStorage.size() < room)
+        return true;
+    return CommitAndFreeLRUTile();
 }
 
 void TileServer::Fetch(TileBuffer* message, TileReplyPort& reply)
@@ -157,14 +175,22 @@ void TileServer::AdjustLRU(TileBuffer* tile)
 
 bool TileServer::CommitAndFreeLRUTile()
 {
+    if (async.FileDescriptor() < 0)
+        return false; // nothing can be written
+    // Once the file could not grow, tiles without a slot of their own cannot
+    // be written either; trying each again would cost a resize apiece.
+    bool fileFull = false;
     for (TileBuffer* tile = TileLRU.Front(); tile;)
     {
         // Waiting and writing change the dirty list only.
         TileBuffer* next = TileLRU.Next(tile);
-        if (tile->Status() == TSAS_Dirty)
+        bool hasSlot = async.TavrinOffsetToDiskOffset(tile->Key()) != kTileMsgNoOffset;
+        if (tile->Status() == TSAS_Dirty && (hasSlot || !fileFull))
         {
             async.WaitSlot(TileServerAsync::kWriteSlot);
             async.WriteTile(tile, TileServerAsync::kWriteSlot);
+            if (!hasSlot && async.TavrinOffsetToDiskOffset(tile->Key()) == kTileMsgNoOffset)
+                fileFull = true;
         }
         if (tile->Status() == TSAS_WritingToDisk)
             async.WaitTile(tile);
@@ -199,7 +225,30 @@ void TileServer::RemoveTileFromMap(uint64_t key)
     async.CancelTile(tile);
     RemoveLRUForRecycledTile(tile);
     tileStorage.erase(found);
-    FreeTileBuffer(tile);
+    RecycleBuffer(tile);
+}
+
+TileBuffer* TileServer::NewReceiveBuffer()
+{
+    if (spareBuffers.empty())
+        return NewTileBuffer();
+    TileBuffer* buffer = spareBuffers.back();
+    spareBuffers.pop_back();
+    return buffer;
+}
+
+void TileServer::RecycleBuffer(TileBuffer* buffer)
+{
+    if (!buffer)
+        return;
+    if (spareBuffers.size() >= kMaxSpareBuffers)
+    {
+        FreeTileBuffer(buffer);
+        return;
+    }
+    buffer->SetStatus(TSAS_Dirty);
+    buffer->SetSlot(-1);
+    spareBuffers.push_back(buffer);
 }
 
 void TileServer::RemoveLRUForRecycledTile(TileBuffer* tile)
@@ -228,6 +277,9 @@ void TileServer::Shutdown()
     // Dirty tiles are not written: the application that owned them is gone.
     while (!tileStorage.empty())
         RemoveTileFromMap(tileStorage.begin()->first);
+    for (TileBuffer* buffer : spareBuffers)
+        FreeTileBuffer(buffer);
+    spareBuffers.clear();
 }
 
 std::vector<uint64_t> TileServer::LRUKeys() const

@@ -1,9 +1,12 @@
 // Tilekeep's tile store: the tiles the application hands over, held in
 // memory under the budget given at set-up in least-recently-used order,
 // written ahead to the cache file when most of them are dirty, and written
-// out and dropped when a new tile would exceed the budget. A fetch of a tile
-// that has left memory answers with its place in the cache file, which the
-// application reads itself.
+// out and dropped when a new tile would exceed the budget. A new tile for
+// which no room can be made that way (the cache file cannot be written, or
+// set-up has not come) is refused in the store's acknowledgement and stays
+// with the application, so the server never holds more than its budget. A
+// fetch of a tile that has left memory answers with its place in the cache
+// file, which the application reads itself.
 #pragma once
 
 #include "TileServerAsync.h"
@@ -37,6 +40,13 @@ public:
     // A message whose size is not its id's, or whose id is unknown, is
     // ignored.
     TileBuffer* handle_mach_msg(TileBuffer* message, TileReplyPort& reply);
+    // A buffer to receive into: one the server has let go of when it keeps
+    // any, else a new one; null when memory is short.
+    TileBuffer* NewReceiveBuffer();
+    // Takes back a receive buffer that is no longer needed.
+    void RecycleBuffer(TileBuffer* buffer);
+    size_t SpareBuffers() const { return spareBuffers.size(); }
+
     // Advances the cache-file writes and starts a write-ahead when due.
     void handle_aio_update();
     // Cancels pending I/O, closes the cache file and frees every tile.
@@ -56,7 +66,11 @@ public:
 
 private:
     void AdjustLRU(TileBuffer* tile);
+    // Writes out and frees one tile; false when none could be written.
     bool CommitAndFreeLRUTile();
+    // Whether a new key may be held: there is room under the budget, or
+    // room could be made by writing a tile out.
+    bool MakeRoomForNewTile();
     TileBuffer* FindTileInMap(uint64_t key) const;
     void RemoveTileFromMap(uint64_t key);
     void RemoveLRUForRecycledTile(TileBuffer* tile);
@@ -68,7 +82,12 @@ private:
     void SetUp(TileBuffer* message, TileReplyPort& reply);
     void Free(uint64_t key);
 
+    // Buffers of tiles that left memory, for the next ones to arrive in; a
+    // few at most, so that freeing many tiles gives their memory back.
+    static constexpr size_t kMaxSpareBuffers = 4;
+
     TileServerAsync async;
+    std::vector<TileBuffer*> spareBuffers;
     std::map<uint64_t, TileBuffer*> tileStorage;
     uint64_t nMaxTilesToStore = 0;
     TileList TileLRU{&TileBuffer::lru};

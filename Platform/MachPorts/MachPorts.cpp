@@ -254,6 +254,16 @@ bool MachPeerIsUser(int fd, uid_t uid)
     return credentials.uid == uid;
 }
 
+pid_t MachPeerProcess(int fd)
+{
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials ||
+        credentials.pid <= 0)
+        return -1;
+    return credentials.pid;
+}
+
 int MachLookUpService(const char* serviceName, const MachLookUpOptions& options)
 {
     std::string servicePath = MachServicePath(serviceName);
@@ -308,6 +318,27 @@ bool MachSendMessage(int fd, const void* message, uint32_t size, int timeoutMs)
         return false;
     }
     return true;
+}
+
+int64_t MachSendAvailable(int fd, const void* message, uint32_t size)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(message);
+    uint32_t sent = 0;
+    while (sent < size)
+    {
+        ssize_t n = send(fd, bytes + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+        {
+            sent += uint32_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        return -1;
+    }
+    return sent;
 }
 
 MachReceiveResult MachReceiveMessage(int fd, void* buffer, uint32_t capacity, uint32_t& size, int timeoutMs)

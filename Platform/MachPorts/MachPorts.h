@@ -55,6 +55,8 @@ private:
 
 // True when the process at the other end of the socket runs as user `uid`.
 bool MachPeerIsUser(int fd, uid_t uid);
+// The process at the other end of the socket (the one that connected), or -1.
+pid_t MachPeerProcess(int fd);
 
 // How long a look-up keeps trying. `sleep` (for tests) replaces the real
 // pause between attempts.
@@ -76,6 +78,12 @@ int MachLookUpService(const char* serviceName, const MachLookUpOptions& options)
 // Sends `size` bytes, waiting at most timeoutMs (-1: no limit) whenever the
 // socket cannot take more. False when the peer has gone or time ran out.
 bool MachSendMessage(int fd, const void* message, uint32_t size, int timeoutMs = -1);
+
+// Sends as much of `size` bytes as the socket takes now, never waiting: for
+// a server that must not be held up by a peer that does not read. The bytes
+// sent (0 when the socket is full), or -1 when the peer has gone or the
+// socket failed.
+int64_t MachSendAvailable(int fd, const void* message, uint32_t size);
 
 enum class MachReceiveResult
 {

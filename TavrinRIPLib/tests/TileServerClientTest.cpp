@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +54,36 @@ public:
 
     TileClient* inner;
     int stores = 0, fromServer = 0, fromCacheFile = 0, lost = 0;
+};
+
+// Files of this process, and of the processes it starts meanwhile, may not
+// grow past `bytes`; growing one fails instead of raising SIGXFSZ.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        struct sigaction ignore
+        {
+        };
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &savedAction);
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    ~FileSizeLimit()
+    {
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+        sigaction(SIGXFSZ, &savedAction, nullptr);
+    }
+
+private:
+    rlimit saved{};
+    struct sigaction savedAction
+    {
+    };
 };
 
 class TileServerClientTest : public RasterCoreTest
@@ -147,6 +179,41 @@ TEST_F(TileServerClientTest, APictureLargerThanEveryBudgetComesBackBitForBit)
     EXPECT_FALSE(Manager()->GetDiskError());
     EXPECT_TRUE(alerts.empty());
     EXPECT_EQ(gPortDeaths, 0);
+}
+
+TEST_F(TileServerClientTest, TilesTheServerCannotTakeStayWithTheApplication)
+{
+    // The server may hold two tiles and cannot write its cache file: it
+    // inherits a file-size limit below the file's first growth.
+    TileManagerClient::SetServerBudgetLimit(2 * 230400);
+    {
+        FileSizeLimit full(1 << 20);
+        ASSERT_NO_FATAL_FAILURE(StartWithServer());
+    }
+    auto* counting = new CountingClient(TileServerController::pClient);
+    TileServerController::pClient = counting;
+    LimitTiles(8);
+
+    const int side = 240 * 4; // 16 tiles over a budget of 8
+    IPictureDatabase* db = NewDatabase(side, side);
+    WritePattern(db, 21, side, side);
+    EXPECT_GT(counting->stores, 2);
+    EXPECT_TRUE(Manager()->GetDiskError()) << "the refused stores are reported";
+    EXPECT_GT(Manager()->tileCount.load(), 8u) << "over budget rather than losing cells";
+    int dirty = 0;
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_FALSE(db->controls[i].HasFlags(kSlotConstant | kSlotLost)) << "never made constant";
+        ITile* t = db->controls[i].tile.load();
+        dirty += t && (t->flags.load() & kTileDirty);
+    }
+    EXPECT_GT(dirty, 0) << "refused tiles stay dirty in memory";
+
+    EXPECT_EQ(CountPatternMismatches(db, 21, side, side), 0);
+    EXPECT_GT(counting->fromServer, 0) << "the two tiles the server took come back from it";
+    EXPECT_EQ(counting->lost, 0);
+    EXPECT_EQ(gPortDeaths, 0) << "a refusal is no broken connection";
+    EXPECT_TRUE(Server()->IsConnected());
 }
 
 TEST_F(TileServerClientTest, TheClientSpeaksEachMessage)

@@ -47,6 +47,11 @@ inline constexpr uint32_t kTileMsgBufferBytes = 230448; // every receive buffer,
 inline constexpr uint32_t kTileMsgRequestBits = 0x1513;
 // A short fetch reply's value when the tile cannot be had.
 inline constexpr uint64_t kTileMsgNoOffset = ~uint64_t(0);
+// A store's acknowledgement: 0 when the server has taken the tile; all ones
+// when it refused it (not set up yet, or no room that it could make by
+// writing a tile out). The client keeps a refused tile itself.
+inline constexpr uint64_t kTileMsgStoreTaken = 0;
+inline constexpr uint64_t kTileMsgStoreRefused = ~uint64_t(0);
 
 // Room for the largest message, aligned for the tile's pixels.
 struct alignas(16) TileIPCAllMessageUnion

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -69,16 +70,75 @@ TEST_F(TileServerTest, SetUpWithAnUnusablePathAnswersZeroAndTheServerGoesOn)
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(TileMsgKey(replies[0].data()), 0u);
     EXPECT_EQ(h.server.MaxTilesToStore(), 2u);
-    // Nothing can be written, so the server holds more than its maximum.
-    for (uint64_t key = 1; key <= 4; ++key)
-        h.Store(key, key);
-    EXPECT_EQ(h.server.TilesStored(), 4u);
-    for (uint64_t key = 1; key <= 4; ++key)
+    // Nothing can be written, so tiles past the maximum are refused and stay
+    // with the application.
+    h.Store(1, 1);
+    h.Store(2, 2);
+    EXPECT_EQ(h.StoreAnswer(3, 3), kTileMsgStoreRefused);
+    EXPECT_EQ(h.StoreAnswer(4, 4), kTileMsgStoreRefused);
+    EXPECT_EQ(h.server.TilesStored(), 2u);
+    for (uint64_t key = 1; key <= 2; ++key)
     {
         std::vector<uint8_t> reply = h.Fetch(key);
         ASSERT_EQ(reply.size(), size_t(kTileMsgTileBytes));
         EXPECT_EQ(TileOf(reply), TilePattern(key));
     }
+    for (uint64_t key = 3; key <= 4; ++key)
+        EXPECT_EQ(TileMsgKey(h.Fetch(key).data()), kTileMsgNoOffset);
+}
+
+TEST_F(TileServerTest, StoresBeforeSetUpAreRefusedAndHoldNoMemory)
+{
+    size_t before = LiveTileBuffers();
+    for (uint64_t key = 1; key <= 50; ++key)
+        EXPECT_EQ(h.StoreAnswer(key, key), kTileMsgStoreRefused);
+    EXPECT_EQ(h.server.TilesStored(), 0u);
+    EXPECT_EQ(LiveTileBuffers(), before) << "the refused tiles' buffer is received into again";
+    EXPECT_EQ(TileMsgKey(h.Fetch(1).data()), kTileMsgNoOffset);
+
+    h.SetUp(kBudget32, CachePath());
+    h.Store(1, 1);
+    EXPECT_EQ(TileOf(h.Fetch(1)), TilePattern(1));
+}
+
+TEST_F(TileServerTest, AServerThatCannotWriteRefusesStoresPastItsBudget)
+{
+    // Two tiles of memory and a cache file that cannot grow.
+    h.SetUp(2 * kTileMsgPixelBytes, CachePath());
+    size_t before = LiveTileBuffers();
+    {
+        FileSizeLimitScope full(kTileMsgPixelBytes);
+        h.Store(1, 1);
+        h.Store(2, 2);
+        size_t most = LiveTileBuffers();
+        int refused = 0;
+        std::vector<uint8_t> message = StoreMessage(0, 3);
+        for (uint64_t key = 3; key <= 1000; ++key)
+        {
+            SetTileMsgKey(message.data(), key);
+            auto replies = h.Send(message);
+            refused += replies.size() == 1 && TileMsgKey(replies[0].data()) == kTileMsgStoreRefused;
+            most = std::max(most, LiveTileBuffers());
+        }
+        EXPECT_EQ(refused, 998);
+        EXPECT_EQ(h.server.TilesStored(), 2u);
+        EXPECT_LE(most, before + 2) << "memory stays at the budget";
+        // A held key may still be replaced: it takes no more room.
+        h.Store(2, 22);
+        EXPECT_EQ(h.server.TilesStored(), 2u);
+    }
+    EXPECT_EQ(TileOf(h.Fetch(1)), TilePattern(1));
+    EXPECT_EQ(TileOf(h.Fetch(2)), TilePattern(22));
+    EXPECT_EQ(TileMsgKey(h.Fetch(3).data()), kTileMsgNoOffset) << "a refused tile was never the server's";
+
+    // Once the file can grow, new keys are taken again and the oldest tile
+    // goes to the cache file.
+    h.Store(3, 3);
+    EXPECT_EQ(h.server.TilesStored(), 2u);
+    std::vector<uint8_t> reply = h.Fetch(1);
+    ASSERT_EQ(reply.size(), 32u);
+    EXPECT_EQ(ReadFileTile(CachePath(), TileMsgKey(reply.data())), TilePattern(1));
+    EXPECT_EQ(TileOf(h.Fetch(3)), TilePattern(3));
 }
 
 TEST_F(TileServerTest, StoreIsAcknowledgedAndFetchReturnsTheLatestBytes)
@@ -160,6 +220,37 @@ TEST_F(TileServerTest, AZeroMaximumHoldsOneTileAtATime)
         ASSERT_EQ(reply.size(), 32u);
         EXPECT_EQ(ReadFileTile(CachePath(), TileMsgKey(reply.data())), TilePattern(key));
     }
+}
+
+TEST_F(TileServerTest, NewTilesArriveInTheBuffersOfTilesThatLeft)
+{
+    h.SetUp(2 * kTileMsgPixelBytes, CachePath());
+    h.Store(1, 1);
+    h.Store(2, 2);
+    size_t made = TileBuffersMade();
+    for (uint64_t key = 3; key <= 20; ++key)
+    {
+        const TileBuffer* leaving = h.server.FindTile(key - 2);
+        h.Store(key, key);
+        EXPECT_EQ(h.ReceiveBuffer(), leaving) << "key " << key - 2 << "'s buffer takes the next message";
+    }
+    EXPECT_EQ(TileBuffersMade(), made) << "no fresh memory per key";
+    EXPECT_EQ(h.server.TilesStored(), 2u);
+    for (uint64_t key = 1; key <= 18; ++key)
+        EXPECT_EQ(ReadFileTile(CachePath(), TileMsgKey(h.Fetch(key).data())), TilePattern(key)) << key;
+    EXPECT_EQ(TileOf(h.Fetch(20)), TilePattern(20));
+
+    // Freeing many tiles keeps only a few buffers back.
+    TempFolder local;
+    ServerHarness wide;
+    wide.SetUp(kBudget32, local.File("swap"));
+    for (uint64_t key = 1; key <= 20; ++key)
+        wide.Store(key, key);
+    size_t before = LiveTileBuffers();
+    for (uint64_t key = 1; key <= 20; ++key)
+        wide.Send(ShortMessage(kTileMsgFree, key));
+    EXPECT_LE(wide.server.SpareBuffers(), 4u);
+    EXPECT_EQ(LiveTileBuffers(), before - 20 + wide.server.SpareBuffers());
 }
 
 TEST_F(TileServerTest, StoringAHeldKeyKeepsTheCountAndTheOthersOrder)

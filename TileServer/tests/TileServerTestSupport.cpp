@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -39,6 +40,34 @@ RuntimeFolderScope::~RuntimeFolderScope()
         setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
     else
         unsetenv("XDG_RUNTIME_DIR");
+}
+
+FileSizeLimitScope::FileSizeLimitScope(uint64_t bytes)
+{
+    struct sigaction ignore
+    {
+    };
+    ignore.sa_handler = SIG_IGN;
+    EXPECT_EQ(sigaction(SIGXFSZ, &ignore, &savedAction), 0);
+    rlimit saved{};
+    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    savedLimit = saved.rlim_cur;
+    rlimit small = saved;
+    small.rlim_cur = rlim_t(bytes);
+    limited = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    EXPECT_TRUE(limited);
+}
+
+FileSizeLimitScope::~FileSizeLimitScope()
+{
+    if (limited)
+    {
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        saved.rlim_cur = rlim_t(savedLimit);
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    }
+    sigaction(SIGXFSZ, &savedAction, nullptr);
 }
 
 std::vector<uint8_t> TilePattern(uint64_t seed)
@@ -94,7 +123,7 @@ std::vector<uint8_t> ReadFileTile(const std::string& path, uint64_t offset)
     return bytes;
 }
 
-ServerHarness::ServerHarness() : receive(NewTileBuffer()) {}
+ServerHarness::ServerHarness() : receive(server.NewReceiveBuffer()) {}
 
 ServerHarness::~ServerHarness()
 {
@@ -106,9 +135,12 @@ std::vector<std::vector<uint8_t>> ServerHarness::Send(const std::vector<uint8_t>
 {
     port.replies.clear();
     if (!receive)
-        receive = NewTileBuffer();
+        receive = server.NewReceiveBuffer();
     std::memcpy(receive->Bytes(), message.data(), message.size());
     receive = server.handle_mach_msg(receive, port);
+    // The loop takes its next buffer as soon as the last one was kept.
+    if (!receive)
+        receive = server.NewReceiveBuffer();
     return port.replies;
 }
 
@@ -121,9 +153,18 @@ void ServerHarness::SetUp(uint64_t budget, const std::string& path)
 
 void ServerHarness::Store(uint64_t key, uint64_t seed)
 {
+    EXPECT_EQ(StoreAnswer(key, seed), kTileMsgStoreTaken) << "key " << key;
+}
+
+uint64_t ServerHarness::StoreAnswer(uint64_t key, uint64_t seed)
+{
     auto replies = Send(StoreMessage(key, seed));
-    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies.size(), 1u);
+    if (replies.size() != 1)
+        return 1;
+    EXPECT_EQ(replies[0].size(), size_t(kTileMsgShortBytes));
     EXPECT_EQ(TileMsgId(replies[0].data()), uint32_t(kTileMsgStore));
+    return TileMsgKey(replies[0].data());
 }
 
 std::vector<uint8_t> ServerHarness::Fetch(uint64_t key)

@@ -5,6 +5,7 @@
 #include "TileServer/TileServer.h"
 
 #include <cstdint>
+#include <signal.h>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,23 @@ public:
 private:
     std::string saved;
     bool had = false;
+};
+
+// Files of this process may not grow past `bytes` while it lives; writing
+// past it fails instead of raising SIGXFSZ. Nothing else of the test may
+// write files meanwhile.
+class FileSizeLimitScope
+{
+public:
+    explicit FileSizeLimitScope(uint64_t bytes);
+    ~FileSizeLimitScope();
+
+private:
+    uint64_t savedLimit = 0;
+    bool limited = false;
+    struct sigaction savedAction
+    {
+    };
 };
 
 // A tile's bytes that differ for every seed.
@@ -65,9 +83,15 @@ public:
     std::vector<std::vector<uint8_t>> Send(const std::vector<uint8_t>& message);
     // Set-up, expecting it to succeed.
     void SetUp(uint64_t budget, const std::string& path);
+    // A store the server must take.
     void Store(uint64_t key, uint64_t seed);
+    // The value of the store's acknowledgement: taken or refused.
+    uint64_t StoreAnswer(uint64_t key, uint64_t seed);
     // The fetch reply.
     std::vector<uint8_t> Fetch(uint64_t key);
+
+    // The buffer the next message arrives in.
+    const TileBuffer* ReceiveBuffer() const { return receive; }
 
     TileServer server;
 

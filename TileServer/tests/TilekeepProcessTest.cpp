@@ -226,6 +226,105 @@ TEST_F(TilekeepProcessTest, MalformedMessagesAreIgnoredOrEndTheirConnection)
     EXPECT_EQ(std::vector<uint8_t>(reply.begin() + 32, reply.end()), TilePattern(1));
 }
 
+TEST_F(TilekeepProcessTest, IdlePeersDoNotTurnTheApplicationAway)
+{
+    server = SpawnTilekeep();
+    ASSERT_GT(server, 0);
+    // Eight peers that connect before the application and never speak.
+    std::vector<int> idle;
+    for (int i = 0; i < 8; ++i)
+    {
+        idle.push_back(Connect());
+        ASSERT_GE(idle.back(), 0);
+    }
+    fd = Connect();
+    ASSERT_GE(fd, 0);
+    ExpectShortReply(Exchange(SetupMessage(4 * kTileMsgPixelBytes, folder.File("swap"))), kTileMsgSetup, 1);
+    ExpectShortReply(Exchange(StoreMessage(1, 1)), kTileMsgStore, 0);
+
+    uint8_t buffer[64];
+    uint32_t size;
+    EXPECT_EQ(Platform::MachReceiveMessage(idle[0], buffer, sizeof buffer, size, kPatienceMs),
+              Platform::MachReceiveResult::closed)
+        << "the peer idle longest made room";
+    EXPECT_EQ(Platform::MachReceiveMessage(idle[7], buffer, sizeof buffer, size, 0),
+              Platform::MachReceiveResult::timedOut)
+        << "the others are still connected";
+
+    // More and more peers: each makes an idle one go, never the application.
+    for (int i = 0; i < 24; ++i)
+    {
+        idle.push_back(Connect());
+        ASSERT_GE(idle.back(), 0);
+    }
+    std::vector<uint8_t> reply = Exchange(ShortMessage(kTileMsgFetch, 1));
+    ASSERT_EQ(reply.size(), size_t(kTileMsgTileBytes));
+    EXPECT_EQ(std::vector<uint8_t>(reply.begin() + 32, reply.end()), TilePattern(1));
+    for (int peer : idle)
+        close(peer);
+}
+
+TEST_F(TilekeepProcessTest, APeerThatDoesNotReadHoldsUpNobody)
+{
+    Start();
+    ExpectShortReply(Exchange(SetupMessage(8 * kTileMsgPixelBytes, folder.File("swap"))), kTileMsgSetup, 1);
+    ExpectShortReply(Exchange(StoreMessage(1, 1)), kTileMsgStore, 0);
+
+    // A peer asks for more tiles than its socket holds and reads none.
+    int stalled = Connect();
+    ASSERT_GE(stalled, 0);
+    std::vector<uint8_t> fetch = ShortMessage(kTileMsgFetch, 1);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(Platform::MachSendMessage(stalled, fetch.data(), kTileMsgShortBytes, kPatienceMs));
+
+    // The application is answered meanwhile.
+    for (uint64_t key = 2; key <= 6; ++key)
+    {
+        ExpectShortReply(Exchange(StoreMessage(key, key)), kTileMsgStore, 0);
+        std::vector<uint8_t> reply = Exchange(ShortMessage(kTileMsgFetch, key));
+        ASSERT_EQ(reply.size(), size_t(kTileMsgTileBytes)) << key;
+        EXPECT_EQ(std::vector<uint8_t>(reply.begin() + 32, reply.end()), TilePattern(key));
+    }
+
+    // The peer's replies waited for it, whole and in order.
+    std::vector<uint8_t> reply(kTileMsgBufferBytes);
+    uint32_t size = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_EQ(Platform::MachReceiveMessage(stalled, reply.data(), kTileMsgBufferBytes, size, kPatienceMs),
+                  Platform::MachReceiveResult::received)
+            << "reply " << i;
+        ASSERT_EQ(size, kTileMsgTileBytes);
+        EXPECT_EQ(TileMsgKey(reply.data()), 1u);
+        EXPECT_EQ(std::vector<uint8_t>(reply.begin() + 32, reply.begin() + kTileMsgTileBytes),
+                  TilePattern(1));
+    }
+
+    // A peer that lets more wait than its queue holds is dropped.
+    int sent = 0;
+    for (; sent < 64; ++sent)
+        if (!Platform::MachSendMessage(stalled, fetch.data(), kTileMsgShortBytes, kPatienceMs))
+            break;
+    // The server reads a message of each peer that has one in every pass,
+    // and each of the application's exchanges takes a pass: after these,
+    // every request of the peer has been handled.
+    for (int i = 0; i <= sent; ++i)
+        ExpectShortReply(Exchange(ShortMessage(kTileMsgFetch, 999)), kTileMsgFetch, kTileMsgNoOffset);
+    int received = 0;
+    Platform::MachReceiveResult r;
+    while ((r = Platform::MachReceiveMessage(stalled, reply.data(), kTileMsgBufferBytes, size,
+                                             kPatienceMs)) == Platform::MachReceiveResult::received &&
+           received < 64)
+        ++received;
+    EXPECT_EQ(r, Platform::MachReceiveResult::closed);
+    EXPECT_LT(received, sent) << "the queue is bounded";
+    close(stalled);
+
+    std::vector<uint8_t> last = Exchange(ShortMessage(kTileMsgFetch, 1));
+    ASSERT_EQ(last.size(), size_t(kTileMsgTileBytes));
+    EXPECT_EQ(std::vector<uint8_t>(last.begin() + 32, last.end()), TilePattern(1));
+}
+
 TEST_F(TilekeepProcessTest, ASecondServerLeavesTheNameToTheFirst)
 {
     Start();
@@ -311,6 +410,7 @@ TEST_F(TilekeepProcessTest, AServerWhoseNamedParentIsGoneDoesNotStart)
 TEST_F(TilekeepProcessTest, ATerminationSignalEndsItCleanly)
 {
     Start();
+    ExpectShortReply(Exchange(SetupMessage(4 * kTileMsgPixelBytes, folder.File("swap"))), kTileMsgSetup, 1);
     ExpectShortReply(Exchange(StoreMessage(1, 1)), kTileMsgStore, 0);
     ASSERT_EQ(kill(server, SIGTERM), 0);
     int status = WaitForExit(server, kPatienceMs);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -320,4 +321,37 @@ TEST_F(MachPortsTest, ReaderAssemblesMessagesFromPiecesWithoutWaiting)
     close(pair[0]);
     EXPECT_EQ(reader.ReadAvailable(pair[1], buffer, sizeof buffer), MachMessageReader::Status::closed);
     close(pair[1]);
+}
+
+TEST_F(MachPortsTest, SendingWhatTheSocketTakesNeverWaits)
+{
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    EXPECT_EQ(MachPeerProcess(pair[0]), getpid());
+
+    // A peer that does not read: the socket fills, and the rest is left to
+    // the caller instead of being waited for.
+    std::vector<uint8_t> large(8u << 20);
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = uint8_t(i * 7);
+    int64_t sent = MachSendAvailable(pair[0], large.data(), uint32_t(large.size()));
+    ASSERT_GT(sent, 0);
+    ASSERT_LT(sent, int64_t(large.size()));
+    EXPECT_EQ(MachSendAvailable(pair[0], large.data() + sent, 100), 0) << "full";
+
+    // What was sent arrives whole and in order.
+    std::vector<uint8_t> back(static_cast<size_t>(sent));
+    size_t got = 0;
+    while (got < back.size())
+    {
+        ssize_t n = recv(pair[1], back.data() + got, back.size() - got, 0);
+        ASSERT_GT(n, 0);
+        got += size_t(n);
+    }
+    EXPECT_TRUE(std::equal(back.begin(), back.end(), large.begin()));
+    EXPECT_GT(MachSendAvailable(pair[0], large.data(), 100), 0) << "room again once read";
+
+    close(pair[1]);
+    EXPECT_EQ(MachSendAvailable(pair[0], large.data(), 100), -1) << "the peer has gone";
+    close(pair[0]);
 }
