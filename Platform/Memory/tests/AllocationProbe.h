@@ -15,7 +15,9 @@
 #endif
 
 #if defined(TAVRIN_ALLOCATION_PROBE)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own hook call; g++ ships no header for it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
 #endif
 
 class AllocationProbe
@@ -23,6 +25,7 @@ class AllocationProbe
 public:
     AllocationProbe()
     {
+        Available(); // installs the hooks
         Largest().store(0);
         Watching().store(true);
     }
