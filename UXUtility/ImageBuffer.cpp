@@ -5,6 +5,7 @@
 
 #include "Platform/Ostrand/AppServices.h"
 #include "Platform/Images/ImageIO.h"
+#include "Platform/Memory/ImageLimits.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -101,7 +102,7 @@ bool ImageBuffer::Allocate(unsigned width, unsigned height)
     uint64_t count = uint64_t(width) * height;
     if (count == 0)
         return true;
-    if (count > (uint64_t(1) << 28)) // 1 GiB of pixels
+    if (!Platform::ImageSizeAllowed(width, height))
         return false;
     auto* pixels = static_cast<unsigned*>(malloc_checked(size_t(count) * 4));
     if (!pixels)
@@ -196,7 +197,8 @@ bool ImageBuffer::fromCGImage(CGImageRef image)
     if (!image)
         return false;
     size_t width = CGImageGetWidth(image), height = CGImageGetHeight(image);
-    if (width > 65535 || height > 65535 || !Allocate(unsigned(width), unsigned(height)) || !mPixels)
+    if (!Platform::ImageSizeAllowed(width, height) || !Allocate(unsigned(width), unsigned(height)) ||
+        !mPixels)
     {
         releaseMemory();
         return false;

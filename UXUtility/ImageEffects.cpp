@@ -1,6 +1,7 @@
 #include "ImageEffects.h"
 
 #include "Platform/Images/CoreImage.h"
+#include "Platform/Memory/ImageLimits.h"
 
 #include <cstdlib>
 #include <memory>
@@ -11,7 +12,7 @@ CGContextRef CreateBitmapContext(size_t width, size_t height, void** buffer)
 {
     if (buffer)
         *buffer = nullptr;
-    if (!buffer || width == 0 || height == 0 || width > 65535 || height > 65535)
+    if (!buffer || width == 0 || height == 0 || !Platform::ImageSizeAllowed(width, height))
         return nullptr;
     void* bytes = std::calloc(width * 4, height);
     if (!bytes)
@@ -34,7 +35,7 @@ CGContextRef CreateARGBBitmapContext(CGImageRef image, size_t* size)
     size_t width = CGImageGetWidth(image), height = CGImageGetHeight(image);
     if (size)
         *size = width * 4 * height;
-    if (!image)
+    if (!image || !Platform::ImageSizeAllowed(width, height))
         return nullptr;
     void* bytes = std::malloc(width * 4 * height);
     if (!bytes)

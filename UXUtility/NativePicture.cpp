@@ -5,6 +5,7 @@
 #include "ImageEffects.h"
 
 #include "Platform/Images/ImageIO.h"
+#include "Platform/Memory/ImageLimits.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,13 +33,17 @@ CGImageRef DecodeBytes(CGDataProviderRef provider)
 CGImageRef RawImage(const unsigned char* bytes, size_t length, int width, int height, int rowPixels,
                     CGBitmapInfo info, bool reorder, bool invertAlpha)
 {
-    // Sizes are checked in 64 bits before anything is multiplied in 32.
-    if (!bytes || width <= 0 || height <= 0 || rowPixels < width || width > 65535 || height > 65535)
+    // Sizes are checked in 64 bits before anything is multiplied in 32. The
+    // rows the image spans, padding included, stay within the image limit.
+    if (!bytes || width <= 0 || height <= 0 || rowPixels < width ||
+        !Platform::ImageSizeAllowed(uint64_t(rowPixels), uint64_t(height)))
         return nullptr;
     uint64_t rowBytes = uint64_t(rowPixels) * 4;
     uint64_t needed = rowBytes * uint64_t(height - 1) + uint64_t(width) * 4;
-    if (needed > length || needed > (uint64_t(1) << 30))
+    if (needed > length)
         return nullptr;
+    // Bytes past the last row are never read: only the rows are copied.
+    length = size_t(needed);
     auto* copy = new (std::nothrow) unsigned char[length];
     if (!copy)
         return nullptr;

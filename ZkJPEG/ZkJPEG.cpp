@@ -3,6 +3,7 @@
 // has only trivially destructible locals, so a jump never skips a destructor.
 #include "ZkJPEG.h"
 
+#include "Platform/Memory/ImageLimits.h"
 #include "ZkCore/IZkFile.h"
 
 #include <csetjmp>
@@ -376,6 +377,12 @@ int ReadCreateSteps(JpegInfo* info, IJpegByteFile* file, const void* data, size_
     else
         jpeg_buffer_src(d, data, length);
     jpeg_read_header(d, TRUE);
+    // The declared size is checked before the codec allocates for it, and
+    // its own buffers (the coefficients of a progressive file) are bounded
+    // too: past the bound it fails instead of growing.
+    if (!Platform::ImageSizeAllowed(d->image_width, d->image_height))
+        ERREXIT1(d, JERR_IMAGE_TOO_BIG, Platform::kImageSideLimit);
+    d->mem->max_memory_to_use = long(Platform::ImageCodecMemoryLimit());
     jpeg_start_decompress(d);
     info->width = d->output_width;
     info->height = d->output_height;

@@ -82,7 +82,10 @@ int JpegWriteScanline(JpegInfo* info, const void* row);
 int JpegWriteDestroy(JpegInfo* info);
 
 // A reader over the open core file, gathering any ICC profile; it reads
-// from the file's start. The file stays the caller's.
+// from the file's start. The file stays the caller's. Readers of a file
+// declaring more pixels than the program's image limit fail at creation
+// (error flag set, codec message JERR_IMAGE_TOO_BIG) before anything of that
+// size is allocated; the codec's own buffers are bounded by the same limit.
 JpegInfo* JpegReadCreateTFile(IZkFile* file);
 // The same over any byte file.
 JpegInfo* JpegReadCreateByteFile(IJpegByteFile* file);

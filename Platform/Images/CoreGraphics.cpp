@@ -1,6 +1,13 @@
 #include "CoreGraphics_p.h"
 
+#include "Platform/Memory/ImageLimits.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -113,11 +120,12 @@ void Store(uint8_t* p, const PixelLayout& layout, Float4 v)
 
 bool SizeIsSane(size_t width, size_t height, size_t bytesPerRow)
 {
-    if (width == 0 || height == 0 || width > 65535 || height > 65535)
+    if (width == 0 || height == 0 || !Platform::ImageSizeAllowed(width, height))
         return false;
     if (bytesPerRow < width * 4)
         return false;
-    return bytesPerRow <= (size_t(1) << 30) / height;
+    // Padded rows may not span more than the largest image's pixels.
+    return bytesPerRow <= Platform::ImagePixelLimit() * 4 / height;
 }
 
 CGImageRef MakeImage(size_t width, size_t height, std::vector<uint8_t>&& rgba, CGImageAlphaInfo alpha)
@@ -202,6 +210,48 @@ void CGColorSpaceRelease(CGColorSpaceRef space)
 
 // Data providers
 
+namespace
+{
+// The whole of a regular file of at most ImageFileByteLimit() bytes. The
+// open never waits (a FIFO without a writer would block it for ever) and
+// whatever is not a regular file (a FIFO, a device such as /dev/zero behind
+// a symbolic link, a folder) is refused before a byte is read.
+bool ReadImageFile(const char* path, std::vector<uint8_t>& bytes)
+{
+    int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct stat info;
+    bool ok = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+              uint64_t(info.st_size) <= Platform::ImageFileByteLimit();
+    // Reads of a regular file wait for the disk as usual.
+    int flags = ok ? fcntl(descriptor, F_GETFL) : -1;
+    ok = ok && flags >= 0 && fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    if (ok)
+    {
+        // One byte more than the size seen shows a file that grew meanwhile.
+        size_t expected = size_t(info.st_size), done = 0;
+        bytes.resize(expected + 1);
+        while (done < bytes.size())
+        {
+            ssize_t got = read(descriptor, bytes.data() + done, bytes.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+            {
+                ok = got == 0;
+                break;
+            }
+            done += size_t(got);
+        }
+        ok = ok && done <= expected;
+        bytes.resize(ok ? done : 0);
+    }
+    close(descriptor);
+    return ok;
+}
+} // namespace
+
 CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, size_t size,
                                                CGDataProviderReleaseDataCallback release)
 {
@@ -232,17 +282,8 @@ CGDataProviderRef CGDataProviderCreateWithFilename(const char* path)
 {
     if (!path)
         return nullptr;
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return nullptr;
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed)
+    if (!ReadImageFile(path, bytes))
         return nullptr;
     auto* provider = new (std::nothrow) CGDataProvider;
     if (!provider)
@@ -937,14 +978,29 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image)
     CGAffineTransform inverse;
     if (!Invert(context->state.ctm, inverse))
         return;
-    std::vector<Float4> source;
-    ReadPremultiplied(image, source);
+    // Each sample is converted from the image's own 8-bit bytes when it is
+    // needed: a premultiplied float copy of the whole image would take four
+    // times the image's memory.
     const long w = long(image->width), h = long(image->height);
+    const uint8_t* base = image->provider->bytes;
+    const size_t bytesPerRow = image->bytesPerRow;
+    const PixelLayout layout = image->layout;
+    // An image over the context's own pixels is read as it was before the
+    // drawing began.
+    std::vector<uint8_t> before;
+    const size_t imageBytes = (image->height - 1) * bytesPerRow + image->width * 4;
+    const uintptr_t imageStart = uintptr_t(base), contextStart = uintptr_t(context->data);
+    if (imageStart < contextStart + context->bytesPerRow * context->height &&
+        contextStart < imageStart + imageBytes)
+    {
+        before.assign(base, base + imageBytes);
+        base = before.data();
+    }
     auto at = [&](long x, long y)
     {
         x = std::clamp(x, 0L, w - 1);
         y = std::clamp(y, 0L, h - 1);
-        return source[size_t(y * w + x)];
+        return Load(base + size_t(y) * bytesPerRow + size_t(x) * 4, layout);
     };
     const double sx = double(w) / rect.size.width, sy = double(h) / rect.size.height;
     // Four samples per pixel give the image's edges some smoothness under

@@ -1,6 +1,8 @@
 #include "CoreGraphics_p.h"
 #include "CoreImage.h"
 
+#include "Platform/Memory/ImageLimits.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,10 +14,23 @@ const char* const kCIInputColorKey = "inputColor";
 const char* const kCIInputTransformKey = "inputTransform";
 const char* const kCIInputRadiusKey = "inputRadius";
 
+namespace
+{
+// Effect images hold 16 bytes of float a pixel, four times an 8-bit image:
+// their area is kept to a quarter of the image limit so that one of them
+// takes no more than the largest image does.
+bool FloatExtentAllowed(size_t width, size_t height)
+{
+    return Platform::ImageSizeAllowed(width, height) &&
+           uint64_t(width) * uint64_t(height) <= Platform::ImagePixelLimit() / 4;
+}
+} // namespace
+
 std::shared_ptr<CIImage> CIImage::imageWithCGImage(CGImageRef image)
 {
     std::vector<Float4> pixels;
-    if (!ReadPremultiplied(image, pixels))
+    if (!image || !FloatExtentAllowed(CGImageGetWidth(image), CGImageGetHeight(image)) ||
+        !ReadPremultiplied(image, pixels))
         return nullptr;
     auto made = std::make_shared<CIImage>();
     made->mWidth = CGImageGetWidth(image);
@@ -152,9 +167,15 @@ std::shared_ptr<CIImage> Transform(const CIImage& in, const NSAffineTransform& t
     auto out = std::make_shared<CIImage>();
     out->mOriginX = std::floor(minX);
     out->mOriginY = std::floor(minY);
-    out->mWidth = size_t(std::max(0.0f, std::ceil(maxX) - out->mOriginX));
-    out->mHeight = size_t(std::max(0.0f, std::ceil(maxY) - out->mOriginY));
-    if (out->mWidth > 65535 || out->mHeight > 65535)
+    const float width = std::max(0.0f, std::ceil(maxX) - out->mOriginX);
+    const float height = std::max(0.0f, std::ceil(maxY) - out->mOriginY);
+    // Checked as floats first: a huge scale must not wrap in the conversion.
+    const float side = float(Platform::kImageSideLimit);
+    if (!(width <= side && height <= side))
+        return nullptr;
+    out->mWidth = size_t(width);
+    out->mHeight = size_t(height);
+    if (!FloatExtentAllowed(out->mWidth, out->mHeight))
         return nullptr;
     out->mPixels.assign(out->mWidth * out->mHeight * 4, 0.0f);
     double det = double(t.m11) * t.m22 - double(t.m12) * t.m21;
@@ -206,7 +227,7 @@ std::shared_ptr<CIImage> Blur(const CIImage& in, float sigma)
     out->mOriginY = in.mOriginY - float(reach);
     out->mWidth = in.mWidth + size_t(2 * reach);
     out->mHeight = in.mHeight + size_t(2 * reach);
-    if (out->mWidth > 65535 || out->mHeight > 65535)
+    if (!FloatExtentAllowed(out->mWidth, out->mHeight))
         return nullptr;
     const size_t w = out->mWidth, h = out->mHeight;
     std::vector<float> padded(w * h * 4, 0.0f), across(w * h * 4, 0.0f);

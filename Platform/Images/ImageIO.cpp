@@ -3,6 +3,7 @@
 #include "ImageIO.h"
 
 #include "Platform/Files/PosixFile.h"
+#include "Platform/Memory/ImageLimits.h"
 
 #include <png.h>
 // jpeglib.h needs FILE and size_t first.
@@ -21,8 +22,63 @@ const char* const kUTTypeJPEG = "public.jpeg";
 
 namespace
 {
+struct PngBytes
+{
+    const uint8_t* bytes;
+    size_t size;
+    size_t offset;
+};
+
+void PngReadBytes(png_structp png, png_bytep out, size_t count)
+{
+    auto* source = static_cast<PngBytes*>(png_get_io_ptr(png));
+    if (count > source->size - source->offset)
+        png_error(png, "PNG data ends early");
+    std::memcpy(out, source->bytes + source->offset, count);
+    source->offset += count;
+}
+
+void PngFail(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void PngQuiet(png_structp, png_const_charp) {}
+
+// True when the header declares a size the program may hold. libpng checks
+// the sides itself (png_set_user_limits) while it reads the header; the area
+// is checked here, all before the simplified reader is asked for anything.
+// Only trivially destructible locals live across the jump.
+bool PngSizeAllowed(const uint8_t* bytes, size_t size)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngQuiet);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info)
+    {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    PngBytes source{bytes, size, 0};
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_user_limits(png, Platform::kImageSideLimit, Platform::kImageSideLimit);
+    png_set_read_fn(png, &source, PngReadBytes);
+    png_read_info(png, info);
+    bool allowed =
+        Platform::ImageSizeAllowed(png_get_image_width(png, info), png_get_image_height(png, info));
+    png_destroy_read_struct(&png, &info, nullptr);
+    return allowed;
+}
+
 bool DecodePNG(const uint8_t* bytes, size_t size, size_t& width, size_t& height, std::vector<uint8_t>& rgba)
 {
+    if (!bytes || size == 0 || !PngSizeAllowed(bytes, size))
+        return false;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -78,11 +134,16 @@ bool DecodeJPEG(const uint8_t* bytes, size_t size, size_t& width, size_t& height
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
+    // The declared size is checked before the codec allocates for it, and
+    // the codec's own buffers (the coefficients of a progressive file) are
+    // bounded too: past the bound it fails instead of growing.
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
+        !Platform::ImageSizeAllowed(info.image_width, info.image_height))
     {
         jpeg_destroy_decompress(&info);
         return false;
     }
+    info.mem->max_memory_to_use = long(Platform::ImageCodecMemoryLimit());
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
     jpeg_start_decompress(&info);

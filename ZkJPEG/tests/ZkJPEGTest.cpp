@@ -1,5 +1,9 @@
 #include "ZkJPEG/ZkJPEG.h"
 
+#include "Platform/Images/tests/CraftedImages.h"
+#include "Platform/Memory/ImageLimits.h"
+#include "Platform/Memory/tests/AllocationProbe.h"
+
 #include "ZkCore/TZkFile.h"
 #include "ZkCore/TZkStringUTF8.h"
 
@@ -431,4 +435,73 @@ TEST(ZkJPEGTest, CoreFileRoundTripKeepsTheProfile)
     ASSERT_NE(nothing, nullptr);
     EXPECT_EQ(nothing->error, 1);
     JpegReadDestroy(nothing);
+}
+
+namespace
+{
+struct OversizedCase
+{
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int code;
+};
+} // namespace
+
+TEST(ZkJPEGTest, HugeDeclaredSizesFailAtCreationWithoutLargeBlocks)
+{
+    using CraftedImages::Jpeg;
+    const OversizedCase cases[] = {
+        {"progressive 65,500 x 65,500", Jpeg(65500, 65500, 3, true), JERR_IMAGE_TOO_BIG},
+        {"baseline 65,500 x 65,500", Jpeg(65500, 65500, 3, false), JERR_IMAGE_TOO_BIG},
+        {"progressive 16,384 x 16,384", Jpeg(16384, 16384, 1, true), JERR_IMAGE_TOO_BIG},
+        // Within the pixel limit, but its unsubsampled coefficients are more
+        // than the codec may take, and there is no disk to spill them to.
+        {"progressive 16,384 x 8,192, 4:4:4", Jpeg(16384, 8192, 3, true), JERR_NO_BACKING_STORE},
+    };
+    for (const OversizedCase& c : cases)
+        for (bool fromFile : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (fromFile ? ", from a file" : ", from memory"));
+            MemoryFile file;
+            file.bytes = c.bytes;
+            AllocationProbe probe;
+            JpegInfo* info =
+                fromFile ? JpegReadCreateByteFile(&file) : JpegReadCreate(c.bytes.data(), c.bytes.size());
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->error, 1);
+            EXPECT_EQ(info->decompress->err->msg_code, c.code);
+            uint8_t row[64];
+            EXPECT_EQ(JpegReadScanline(info, row), 1);
+            EXPECT_EQ(JpegReadDestroy(info), 0);
+            if (AllocationProbe::Available())
+                EXPECT_LT(probe.LargestBlock(), size_t(64) << 20);
+        }
+}
+
+TEST(ZkJPEGTest, ImagesAtThePixelLimitStillDecode)
+{
+    Platform::SetImagePixelLimitOverride(64 * 64);
+    for (bool progressive : {false, true})
+    {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        std::vector<uint8_t> inside = CraftedImages::Jpeg(64, 64, 3, progressive);
+        JpegInfo* info = JpegReadCreate(inside.data(), inside.size());
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(info->error, 0);
+        EXPECT_EQ(info->width, 64u);
+        EXPECT_EQ(info->rowBytes, 64u * 3);
+        std::vector<uint8_t> row(info->rowBytes);
+        for (uint32_t y = 0; y < info->height; ++y)
+        {
+            ASSERT_EQ(JpegReadScanline(info, row.data()), 0);
+            EXPECT_EQ(std::count(row.begin(), row.end(), uint8_t(128)), long(row.size())) << y;
+        }
+        JpegReadDestroy(info);
+        std::vector<uint8_t> over = CraftedImages::Jpeg(64, 65, 3, progressive);
+        info = JpegReadCreate(over.data(), over.size());
+        EXPECT_EQ(info->error, 1);
+        EXPECT_EQ(info->decompress->err->msg_code, int(JERR_IMAGE_TOO_BIG));
+        JpegReadDestroy(info);
+    }
+    Platform::SetImagePixelLimitOverride(0);
 }
