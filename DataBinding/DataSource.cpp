@@ -22,8 +22,8 @@ void IDataListener::enumDataSources(IDataSourceCollection* collection)
 void PersistedForm<std::vector<WString>>::store(Utility::XML::Node& element,
                                                 const std::vector<WString>& value)
 {
-    // The reader gives an element the text of its children too; text left
-    // from that would be written back and grow on every run.
+    // Only the list: text an element kept from another form of the value
+    // would otherwise be written back beside it.
     element.value.clear();
     element.children.cleanup();
     for (const WString& text : value)

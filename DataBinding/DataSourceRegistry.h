@@ -63,6 +63,8 @@ public:
     // (replacing an earlier waiter of the name) and is registered on it,
     // told its value at once, when it is added. Otherwise nothing happens.
     void wait(const std::string& name, IDataListener* listener);
+    // Whether a listener waits for the name.
+    bool isWaiting(const std::string& name) const { return mWaiters.count(name) != 0; }
     // A listener being destroyed stops waiting. Does not make the registry.
     static void forgetWaiter(const IDataListener* listener);
 

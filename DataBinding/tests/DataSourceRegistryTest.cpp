@@ -172,10 +172,12 @@ TEST_F(Registry, ADestroyedWaiterIsForgotten)
     {
         Listener listener;
         registry()->wait("late", &listener);
+        EXPECT_TRUE(registry()->isWaiting("late"));
     }
+    EXPECT_FALSE(registry()->isWaiting("late"));
+    // Under ASan: the source arriving touches no dead listener.
     DataSource<int> source("late", 1);
     source = 2;
-    SUCCEED() << "no dead listener was registered or called";
 }
 
 namespace

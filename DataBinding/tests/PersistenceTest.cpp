@@ -315,3 +315,17 @@ TEST_F(Persistence, AnUnreadableFileIsKeptBesideTheFreshOne)
     ASSERT_FALSE(services->logLines.empty());
     EXPECT_NE(services->logLines.back().find("could not be read"), std::string::npos);
 }
+
+TEST_F(Persistence, AListWrittenOverAnotherFormKeepsOnlyTheList)
+{
+    WritePrefs("\n\t<datasource name=\"recent\">old text<listElement>a</listElement></datasource>");
+    StartRun();
+    {
+        DataSource<std::vector<WString>> recent("recent", {}, true);
+        EXPECT_EQ(recent.getValue(), std::vector<WString>{L"a"});
+        EndRun();
+    }
+    EXPECT_EQ(ReadWhole(prefsFile), kDeclaration + "\n<preferences>\n\t<datasource name=\"recent\">"
+                                                   "\n\t\t<listElement>a</listElement>\n\t</datasource>\n"
+                                                   "</preferences>");
+}
