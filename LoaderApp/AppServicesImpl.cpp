@@ -3,6 +3,7 @@
 #include "PlatformEnvironment.h"
 
 #include "DataBinding/DataSourceRegistry.h"
+#include "DataBinding/DataSourceSerializer.h"
 #include "Platform/AppKit/NSScreen.h"
 #include "Platform/Bundles/Bundles.h"
 #include "Platform/Files/UserFolders.h"
@@ -168,6 +169,15 @@ bool AppServicesImpl::getLocalizedResource(const TZkStringUTF8& name, TZkStringU
     return true;
 }
 
+std::wstring AppServicesImpl::getFrameworkPath(const std::wstring& subPath)
+{
+    std::string folder = Platform::BundleResourcesFolder();
+    if (folder.empty())
+        return std::wstring();
+    std::wstring path = utf8_to_w(folder) + L"/" + subPath;
+    return FileExists(TZkStringUTF8(path)) ? path : std::wstring();
+}
+
 // IFileServices
 
 bool AppServicesImpl::FileExists(const TZkStringUTF8& path)
@@ -197,11 +207,94 @@ std::wstring AppServicesImpl::getUserPresetsPath()
     return std::wstring(text);
 }
 
-// IDataServices
+std::wstring AppServicesImpl::getUserFolderPath()
+{
+    std::string data = Platform::XdgDataHome();
+    if (data.empty())
+        return std::wstring();
+    return utf8_to_w(data + "/" + Platform::kApplicationFolderName + "/");
+}
+
+std::wstring AppServicesImpl::getDefaultFileName(int contentType)
+{
+    // The other content types get their files with the content folders.
+    if (contentType == kUserPreferencesContent)
+        return kUserPrefsFileName;
+    return std::wstring();
+}
+
+std::string AppServicesImpl::PreferencesFolder()
+{
+    std::string config = Platform::XdgConfigHome();
+    if (config.empty())
+        return std::string();
+    return config + "/" + Platform::kApplicationFolderName;
+}
+
+short AppServicesImpl::openUserPrefs(const std::wstring& fileName, int domain)
+{
+    if (domain != kUserDomain || fileName.empty())
+        return paramErr;
+    std::string folder = PreferencesFolder();
+    if (folder.empty())
+        return fnfErr;
+    return Platform::EnsurePrivateFolder(folder);
+}
+
+std::wstring AppServicesImpl::getUserPrefsPath(const std::wstring& fileName)
+{
+    std::string folder = PreferencesFolder();
+    if (folder.empty())
+        return std::wstring();
+    return utf8_to_w(folder + "/") + fileName;
+}
+
+bool AppServicesImpl::validateUserPrefs()
+{
+    std::string folder = PreferencesFolder();
+    return !folder.empty() && Platform::EnsurePrivateFolder(folder) == noErr;
+}
+
+// IDataServices: the data-source registry and the preferences file.
 
 DataBinding::IDataSource* AppServicesImpl::findDataSource(const std::string& name, bool create)
 {
     return DataBinding::DataSourceRegistry::instance()->find(name, create);
+}
+
+DataBinding::IDataSource* AppServicesImpl::findDataSource(const std::wstring& name, bool create)
+{
+    return DataBinding::DataSourceRegistry::instance()->find(name, create);
+}
+
+void AppServicesImpl::wait(const std::string& name, DataBinding::IDataListener* listener)
+{
+    DataBinding::DataSourceRegistry::instance()->wait(name, listener);
+}
+
+void AppServicesImpl::addToRegistry(DataBinding::INamedDataSource* source)
+{
+    DataBinding::DataSourceRegistry::instance()->add(source);
+}
+
+void AppServicesImpl::removeFromRegistry(DataBinding::INamedDataSource* source)
+{
+    DataBinding::DataSourceRegistry::instance()->remove(source);
+}
+
+bool AppServicesImpl::isRegistryInitialized()
+{
+    return DataBinding::DataSourceRegistry::instance()->isInitialized();
+}
+
+DataBinding::DataSourceSerializer* AppServicesImpl::serializerInstance()
+{
+    return DataBinding::DataSourceSerializer::Instance(std::wstring());
+}
+
+bool AppServicesImpl::serializerValid()
+{
+    return DataBinding::DataSourceSerializer::Validate();
 }
 
 void InstallAppServices()

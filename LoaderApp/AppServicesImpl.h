@@ -15,6 +15,8 @@ class AppServicesImpl : public ICombinedServices
 public:
     // The presets folder's name inside the user content folder.
     static constexpr const char* kPresetsFolderName = "Presets";
+    // The user preferences file's name.
+    static constexpr const wchar_t* kUserPrefsFileName = L"UserPrefs.xml";
     // The document scroll bars' width in points.
     static constexpr float kDefaultScrollBarWidth = 15.0f;
 
@@ -39,15 +41,28 @@ public:
 
     // IResourceServices
     bool getLocalizedResource(const TZkStringUTF8& name, TZkStringUTF8& path, bool unused) override;
+    std::wstring getFrameworkPath(const std::wstring& subPath) override;
 
     // IFileServices
     bool FileExists(const TZkStringUTF8& path) override;
 
     // IContentServices
     std::wstring getUserPresetsPath() override;
+    std::wstring getUserFolderPath() override;
+    std::wstring getDefaultFileName(int contentType) override;
+    short openUserPrefs(const std::wstring& fileName, int domain) override;
+    std::wstring getUserPrefsPath(const std::wstring& fileName) override;
+    bool validateUserPrefs() override;
 
     // IDataServices
     DataBinding::IDataSource* findDataSource(const std::string& name, bool create) override;
+    DataBinding::IDataSource* findDataSource(const std::wstring& name, bool create) override;
+    void wait(const std::string& name, DataBinding::IDataListener* listener) override;
+    void addToRegistry(DataBinding::INamedDataSource* source) override;
+    void removeFromRegistry(DataBinding::INamedDataSource* source) override;
+    bool isRegistryInitialized() override;
+    DataBinding::DataSourceSerializer* serializerInstance() override;
+    bool serializerValid() override;
 
     // The show-scroll-bars preference (off by default) and the document
     // scroll-bar width, which the preferences and the document windows set.
@@ -59,6 +74,9 @@ public:
 private:
     // True with the path (a folder's ending in "/") when an item exists there.
     bool ExistingItem(TZkStringUTF8& path);
+    // The program's folder for preferences, without a trailing "/"; empty
+    // when the configuration home is unknown.
+    static std::string PreferencesFolder();
 
     Rect mPrimaryMonitorRect{};
     Rect mPrimaryDisplayRect{};

@@ -1,7 +1,9 @@
 #include "LoaderApp/AppServicesImpl.h"
 #include "LoaderApp/PlatformEnvironment.h"
 
+#include "DataBinding/DataSource.h"
 #include "DataBinding/DataSourceRegistry.h"
+#include "DataBinding/DataSourceSerializer.h"
 #include "DataBinding/IDataSource.h"
 #include "Platform/AppKit/NSScreen.h"
 #include "Platform/Bundles/Bundles.h"
@@ -19,6 +21,7 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 
@@ -336,24 +339,74 @@ TEST(AppServicesMemory, MemoryPrepareReachesTheTileManager)
     RemoveFolder(folder);
 }
 
-TEST(AppServicesData, FindsRegisteredDataSourcesByName)
+TEST_F(AppServicesFiles, FrameworkPathsAreInsideTheResourcesOnly)
 {
-    class Named : public Halvane::Tavrin::DataBinding::INamedDataSource
+    EXPECT_EQ(services.getFrameworkPath(L"data-sources"), L"") << "no resources folder";
+    Platform::SetBundleResourcesFolder(folder);
+    EXPECT_EQ(services.getFrameworkPath(L"data-sources"), L"") << "no such folder";
+    Folder("data-sources");
+    EXPECT_EQ(services.getFrameworkPath(L"data-sources"), utf8_to_w(folder + "/data-sources"));
+}
+
+TEST_F(AppServicesFiles, UserPreferencesLiveInTheConfigurationHome)
+{
+    environment.Set("XDG_CONFIG_HOME", (folder + "/config").c_str());
+    environment.Set("XDG_DATA_HOME", (folder + "/data").c_str());
+    EXPECT_EQ(services.getDefaultFileName(AppServicesImpl::kUserPreferencesContent), L"UserPrefs.xml");
+    EXPECT_EQ(services.getDefaultFileName(1), L"");
+    EXPECT_EQ(services.getUserFolderPath(), utf8_to_w(folder + "/data/Tavrin/"));
+    EXPECT_EQ(services.openUserPrefs(L"UserPrefs.xml", 1), paramErr);
+    EXPECT_EQ(services.openUserPrefs(L"UserPrefs.xml", AppServicesImpl::kUserDomain), noErr);
+    struct stat info;
+    EXPECT_EQ(stat((folder + "/config/Tavrin").c_str(), &info), 0) << "the location is prepared";
+    EXPECT_EQ(services.getUserPrefsPath(L"UserPrefs.xml"),
+              utf8_to_w(folder + "/config/Tavrin/UserPrefs.xml"));
+    EXPECT_TRUE(services.validateUserPrefs());
+    // A location that can't be made is not valid.
+    File("blocked");
+    environment.Set("XDG_CONFIG_HOME", (folder + "/blocked").c_str());
+    EXPECT_FALSE(services.validateUserPrefs());
+    EXPECT_NE(services.openUserPrefs(L"UserPrefs.xml", AppServicesImpl::kUserDomain), noErr);
+}
+
+// The data services forward to the registry and the preferences serializer.
+TEST_F(AppServicesFiles, DataServicesForwardToTheRegistryAndThePreferences)
+{
+    namespace DataBinding = Halvane::Tavrin::DataBinding;
+    environment.Set("XDG_CONFIG_HOME", (folder + "/config").c_str());
+    Halvane::Tavrin::Framework::InstallAppServices();
+    ICombinedServices* facade = _AppServices();
+    struct Listener : DataBinding::IDataListener
     {
-    public:
-        std::string getName() const override { return "Guides-Horizon"; }
-        void initialize() override {}
-        void finalize() override {}
-    } source;
-    auto* registry = Halvane::Tavrin::DataBinding::DataSourceRegistry::instance();
-    AppServicesImpl services;
-    EXPECT_EQ(services.findDataSource("Guides-Horizon", false), nullptr);
-    registry->add(&source);
-    EXPECT_EQ(services.findDataSource("Guides-Horizon", false),
-              static_cast<Halvane::Tavrin::DataBinding::IDataSource*>(&source));
-    EXPECT_EQ(services.findDataSource("Guides-Angle", false), nullptr);
-    registry->remove(&source);
-    EXPECT_EQ(services.findDataSource("Guides-Horizon", false), nullptr);
+        int calls = 0;
+        void onSourceChanged(const DataBinding::IDataSource*) override { ++calls; }
+    } listener;
+    {
+        facade->wait("Guides-Horizon", &listener);
+        DataBinding::DataSource<int> source("Guides-Horizon", 4, true);
+        EXPECT_EQ(listener.calls, 1);
+        auto* found = facade->findDataSource("Guides-Horizon", false);
+        EXPECT_EQ(found, static_cast<DataBinding::IDataSource*>(&source));
+        EXPECT_EQ(facade->findDataSource(std::wstring(L"Guides-Horizon"), false), found);
+        EXPECT_EQ(facade->findDataSource("Guides-Angle", false), nullptr);
+        EXPECT_FALSE(facade->isRegistryInitialized());
+        DataBinding::DataSourceRegistry::instance()->initialize();
+        EXPECT_TRUE(facade->isRegistryInitialized());
+        facade->removeFromRegistry(&source);
+        EXPECT_EQ(facade->findDataSource("Guides-Horizon", false), nullptr);
+        facade->addToRegistry(&source);
+        EXPECT_EQ(facade->findDataSource("Guides-Horizon", false), found);
+
+        EXPECT_TRUE(facade->serializerValid());
+        DataBinding::DataSourceSerializer* serializer = facade->serializerInstance();
+        ASSERT_NE(serializer, nullptr);
+        EXPECT_EQ(serializer->getFileName(), utf8_to_w(folder + "/config/Tavrin/UserPrefs.xml"));
+        source = 9;
+        DataBinding::DataSourceRegistry::instance()->finalize();
+    }
+    std::ifstream file(folder + "/config/Tavrin/UserPrefs.xml");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<datasource name=\"Guides-Horizon\">9</datasource>"), std::string::npos) << text;
 }
 
 TEST(AppServicesFacade, OneObjectBehindEveryInterface)

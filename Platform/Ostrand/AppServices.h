@@ -18,7 +18,10 @@ struct Rect;
 namespace Halvane::Tavrin::DataBinding
 {
 class IDataSource;
-}
+class INamedDataSource;
+class IDataListener;
+class DataSourceSerializer;
+} // namespace Halvane::Tavrin::DataBinding
 
 namespace Halvane::Tavrin::Utility
 {
@@ -70,6 +73,9 @@ public:
     virtual ~IResourceServices() = default;
     // True with the full path of a localised resource; a folder ends in '/'.
     virtual bool getLocalizedResource(const TZkStringUTF8& name, TZkStringUTF8& path, bool unused) = 0;
+    // The UI framework's resource folder followed by "/" and the sub-path;
+    // empty when that path does not exist.
+    virtual std::wstring getFrameworkPath(const std::wstring& subPath) = 0;
 };
 
 class IFileServices
@@ -86,13 +92,40 @@ public:
     virtual ~IContentServices() = default;
     // The user content folder followed by the presets folder's name.
     virtual std::wstring getUserPresetsPath() = 0;
+    // The user content folder, ending in "/"; empty when unknown.
+    virtual std::wstring getUserFolderPath() = 0;
+    // The default file name of a content type ("UserPrefs.xml" for
+    // kUserPreferencesContent); empty for a type without one.
+    virtual std::wstring getDefaultFileName(int contentType) = 0;
+    // Prepares the location of the file in a content domain (kUserDomain):
+    // 0 when it is ready, otherwise an error code.
+    virtual short openUserPrefs(const std::wstring& fileName, int domain) = 0;
+    // The full path of the file in the prepared user location.
+    virtual std::wstring getUserPrefsPath(const std::wstring& fileName) = 0;
+    // True when the user preferences may be written.
+    virtual bool validateUserPrefs() = 0;
+
+    static constexpr int kUserPreferencesContent = 22;
+    static constexpr int kUserDomain = 3;
 };
 
 class IDataServices
 {
 public:
     virtual ~IDataServices() = default;
+    // The registered source of that name, else one that the binding-string
+    // factories make of it, else null; the flag is not used.
     virtual DataBinding::IDataSource* findDataSource(const std::string& name, bool create) = 0;
+    virtual DataBinding::IDataSource* findDataSource(const std::wstring& name, bool create) = 0;
+    // The listener is registered on the source of that name when it arrives.
+    virtual void wait(const std::string& name, DataBinding::IDataListener* listener) = 0;
+    virtual void addToRegistry(DataBinding::INamedDataSource* source) = 0;
+    virtual void removeFromRegistry(DataBinding::INamedDataSource* source) = 0;
+    virtual bool isRegistryInitialized() = 0;
+    // The serializer of the default user preferences file.
+    virtual DataBinding::DataSourceSerializer* serializerInstance() = 0;
+    // Whether the user preferences may be read and written.
+    virtual bool serializerValid() = 0;
 };
 
 class ICombinedServices : public IAppServices,
@@ -113,6 +146,9 @@ typedef ICombinedServices* (*AppServicesFactory)();
 // first thing in main, tests in their set-up. Installing again replaces the
 // maker and forgets an object already made (tests only).
 void SetAppServicesFactory(AppServicesFactory factory);
+// True once a maker is installed: code that may run from static
+// initialisers, before main installs it, asks first.
+bool AppServicesInstalled();
 
 } // namespace Halvane::Tavrin::Framework
 

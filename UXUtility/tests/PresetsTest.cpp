@@ -1,5 +1,6 @@
 #include "UXUtility/Presets.h"
 
+#include "DataBinding/DataSource.h"
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/IDataSource.h"
 #include "DataBinding/PreferenceConversion.h"
@@ -26,8 +27,9 @@ namespace
 {
 const std::string kStoreName = "PropertyBar-PerspectiveGuides-Preset";
 
-// A registered data source holding its text form as it is.
-class TextSource : public IDataSourceSerializable
+// A registered data source holding its text form as it is; its listeners
+// are kept by the typed part, which holds nothing else here.
+class TextSource : public IDataSourceSerializable, public Halvane::Tavrin::DataBinding::TypedDataSource<bool>
 {
 public:
     TextSource(const std::string& name, const std::wstring& value) : mName(name), value(value)
@@ -75,7 +77,7 @@ public:
 };
 
 // Registered, but with no text form.
-class PlainSource : public INamedDataSource
+class PlainSource : public INamedDataSource, public Halvane::Tavrin::DataBinding::TypedDataSource<bool>
 {
 public:
     explicit PlainSource(const std::string& name) : mName(name) { DataSourceRegistry::instance()->add(this); }

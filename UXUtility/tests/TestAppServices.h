@@ -5,6 +5,7 @@
 
 #include "Platform/MacTypes/MacTypes.h"
 #include "DataBinding/DataSourceRegistry.h"
+#include "DataBinding/DataSourceSerializer.h"
 #include "Platform/Ostrand/AppServices.h"
 #include "UXUtility/Geometry.h"
 #include "ZkCore/TZkStringUTF8.h"
@@ -68,6 +69,15 @@ public:
         return true;
     }
 
+    std::wstring getFrameworkPath(const std::wstring& subPath) override
+    {
+        if (resourcesFolder.empty())
+            return std::wstring();
+        std::wstring path = utf8_to_w(resourcesFolder) + L"/" + subPath;
+        struct stat info;
+        return stat(w_to_utf8(path).c_str(), &info) == 0 ? path : std::wstring();
+    }
+
     // IFileServices
     bool FileExists(const TZkStringUTF8& path) override
     {
@@ -78,12 +88,49 @@ public:
 
     // IContentServices
     std::wstring getUserPresetsPath() override { return userPresetsPath; }
+    // The preferences live in userFolderPath; none when it is empty.
+    std::wstring getUserFolderPath() override { return userFolderPath; }
+    std::wstring getDefaultFileName(int contentType) override
+    {
+        return contentType == kUserPreferencesContent ? L"UserPrefs.xml" : L"";
+    }
+    short openUserPrefs(const std::wstring&, int domain) override
+    {
+        return domain == kUserDomain && !userFolderPath.empty() ? 0 : -43;
+    }
+    std::wstring getUserPrefsPath(const std::wstring& fileName) override { return userFolderPath + fileName; }
+    bool validateUserPrefs() override { return !userFolderPath.empty(); }
 
     // IDataServices
     Halvane::Tavrin::DataBinding::IDataSource* findDataSource(const std::string& name, bool create) override
     {
         return Halvane::Tavrin::DataBinding::DataSourceRegistry::instance()->find(name, create);
     }
+    Halvane::Tavrin::DataBinding::IDataSource* findDataSource(const std::wstring& name, bool create) override
+    {
+        return Halvane::Tavrin::DataBinding::DataSourceRegistry::instance()->find(name, create);
+    }
+    void wait(const std::string& name, Halvane::Tavrin::DataBinding::IDataListener* listener) override
+    {
+        Halvane::Tavrin::DataBinding::DataSourceRegistry::instance()->wait(name, listener);
+    }
+    void addToRegistry(Halvane::Tavrin::DataBinding::INamedDataSource* source) override
+    {
+        Halvane::Tavrin::DataBinding::DataSourceRegistry::instance()->add(source);
+    }
+    void removeFromRegistry(Halvane::Tavrin::DataBinding::INamedDataSource* source) override
+    {
+        Halvane::Tavrin::DataBinding::DataSourceRegistry::instance()->remove(source);
+    }
+    bool isRegistryInitialized() override
+    {
+        return Halvane::Tavrin::DataBinding::DataSourceRegistry::instance()->isInitialized();
+    }
+    Halvane::Tavrin::DataBinding::DataSourceSerializer* serializerInstance() override
+    {
+        return Halvane::Tavrin::DataBinding::DataSourceSerializer::Instance(std::wstring());
+    }
+    bool serializerValid() override { return Halvane::Tavrin::DataBinding::DataSourceSerializer::Validate(); }
 
     std::vector<std::string> logLines;
     std::vector<unsigned long> memoryRequests;
@@ -96,6 +143,7 @@ public:
     std::wstring fullProductName = L"Halvane Tavrin Paint";
     std::wstring copyrightYear = L"2026";
     std::wstring userPresetsPath;
+    std::wstring userFolderPath;
     Rect monitor{0, 0, 768, 1024};
     Rect wholeDisplay{0, 0, 800, 1024};
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,27 @@ public:
     bool getLocalizedResource(const TZkStringUTF8&, TZkStringUTF8&, bool) override { return false; }
     bool FileExists(const TZkStringUTF8&) override { return false; }
     std::wstring getUserPresetsPath() override { return L"/presets"; }
+    std::wstring getFrameworkPath(const std::wstring& subPath) override { return L"/framework/" + subPath; }
+    std::wstring getUserFolderPath() override { return L"/user/"; }
+    std::wstring getDefaultFileName(int) override { return L"UserPrefs.xml"; }
+    short openUserPrefs(const std::wstring&, int) override { return 0; }
+    std::wstring getUserPrefsPath(const std::wstring& name) override { return L"/user/" + name; }
+    bool validateUserPrefs() override { return true; }
+    // No registry below this library: nothing is registered.
     Halvane::Tavrin::DataBinding::IDataSource* findDataSource(const std::string&, bool) override
     {
         return nullptr;
     }
+    Halvane::Tavrin::DataBinding::IDataSource* findDataSource(const std::wstring&, bool) override
+    {
+        return nullptr;
+    }
+    void wait(const std::string&, Halvane::Tavrin::DataBinding::IDataListener*) override {}
+    void addToRegistry(Halvane::Tavrin::DataBinding::INamedDataSource*) override {}
+    void removeFromRegistry(Halvane::Tavrin::DataBinding::INamedDataSource*) override {}
+    bool isRegistryInitialized() override { return false; }
+    Halvane::Tavrin::DataBinding::DataSourceSerializer* serializerInstance() override { return nullptr; }
+    bool serializerValid() override { return false; }
 };
 
 int gMade = 0;
@@ -91,4 +109,27 @@ TEST(AppServicesDeathTest, UsingThemBeforeInstallingOrWithoutAnObjectAborts)
             _AppServices();
         },
         "could not be made");
+}
+
+namespace
+{
+// Asked while this file's statics are made, before any test installs a
+// maker: the facade's own state must already be there.
+const bool gInstalledDuringStaticInitialisation = Halvane::Tavrin::Framework::AppServicesInstalled();
+} // namespace
+
+TEST(AppServices, TellWhetherTheyAreInstalled)
+{
+    EXPECT_FALSE(gInstalledDuringStaticInitialisation);
+    // An object another test left installed is forgotten below: free it.
+    std::unique_ptr<ICombinedServices> earlier(
+        Halvane::Tavrin::Framework::AppServicesInstalled() ? _AppServices() : nullptr);
+    SetAppServicesFactory(nullptr);
+    EXPECT_FALSE(Halvane::Tavrin::Framework::AppServicesInstalled());
+    SetAppServicesFactory(MakeServices);
+    EXPECT_TRUE(Halvane::Tavrin::Framework::AppServicesInstalled());
+    ICombinedServices* services = _AppServices();
+    EXPECT_TRUE(Halvane::Tavrin::Framework::AppServicesInstalled());
+    SetAppServicesFactory(nullptr);
+    delete services;
 }

@@ -1,4 +1,4 @@
-#include "DataBinding/PreferenceConversion.h"
+#include "DataBinding/Conversion/PreferenceConversion.h"
 
 #include "ZkCore/TZkStringUTF8.h"
 
@@ -109,4 +109,16 @@ TEST(PreferenceConversion, StringMapsRoundTripInKeyOrder)
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(std::string(back[TZkStringUTF8("a")].GetUTF8()), "<1>");
     EXPECT_EQ(std::string(back[TZkStringUTF8("b")].GetUTF8()), "2");
+}
+
+TEST(PreferenceConversion, PointersHaveTheEmptyTextAndReadAsNull)
+{
+    struct Formatter
+    {
+    } formatter;
+    EXPECT_EQ(HlvPref::ToString<Formatter*>(&formatter), L"");
+    EXPECT_EQ(HlvPref::FromString<Formatter*>(L"0x1234"), nullptr);
+    EXPECT_EQ(HlvPref::FromString<Formatter*>(L""), nullptr);
+    EXPECT_FALSE(HlvPref::Detail::IsSerializable<Formatter*>::value);
+    EXPECT_TRUE(HlvPref::Detail::IsSerializable<int>::value);
 }

@@ -1,0 +1,118 @@
+#include "DataSourceSerializer.h"
+
+#include "Platform/Ostrand/AppServices.h"
+#include "ZkCore/TZkStringUTF8.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace Halvane::Tavrin::DataBinding
+{
+using Framework::IContentServices;
+
+bool DataSourceSerializer::m_valid = false;
+
+std::map<std::wstring, DataSourceSerializer*>& DataSourceSerializer::Instances()
+{
+    // Never destroyed: sources destroyed at exit may still ask for it.
+    static auto* instances = new std::map<std::wstring, DataSourceSerializer*>;
+    return *instances;
+}
+
+DataSourceSerializer* DataSourceSerializer::Instance(std::wstring fileName)
+{
+    _InitFileName(fileName);
+    auto& instances = Instances();
+    auto found = instances.find(fileName);
+    if (found != instances.end())
+        return found->second;
+    auto* serializer = new DataSourceSerializer(fileName);
+    instances[fileName] = serializer;
+    return serializer;
+}
+
+void DataSourceSerializer::_InitFileName(std::wstring& fileName)
+{
+    if (!fileName.empty() || !Framework::AppServicesInstalled())
+        return;
+    auto* services = _AppServices();
+    std::wstring name = services->getDefaultFileName(IContentServices::kUserPreferencesContent);
+    if (name.empty())
+        return;
+    if (services->openUserPrefs(name, IContentServices::kUserDomain) == 0)
+    {
+        fileName = services->getUserPrefsPath(name);
+        return;
+    }
+    // Without a user folder the name alone would be a path relative to
+    // wherever the program was started.
+    std::wstring folder = services->getUserFolderPath();
+    if (!folder.empty())
+        fileName = folder + name;
+}
+
+bool DataSourceSerializer::Validate()
+{
+    if (m_valid)
+        return true;
+    m_valid = Framework::AppServicesInstalled() && _AppServices()->validateUserPrefs();
+    return m_valid;
+}
+
+void DataSourceSerializer::FinalizeInstances()
+{
+    // Taken out first, so that a serializer asked for meanwhile is a new one.
+    std::map<std::wstring, DataSourceSerializer*> instances;
+    instances.swap(Instances());
+    for (auto& [path, serializer] : instances)
+        delete serializer;
+}
+
+DataSourceSerializer::DataSourceSerializer(const std::wstring& fileName) : m_fileName(fileName)
+{
+    _InitFileName(m_fileName);
+    TZkStringUTF8 path(m_fileName);
+    if (!m_fileName.empty() && m_document.load(path))
+        return;
+    std::error_code error;
+    std::filesystem::path file(w_to_utf8(m_fileName));
+    if (!m_fileName.empty() && std::filesystem::exists(file, error))
+    {
+        // The user's settings are in there; the next save would overwrite
+        // them with what this run starts from.
+        std::filesystem::path aside = file;
+        aside += w_to_utf8(kUnreadableSuffix);
+        std::filesystem::copy_file(file, aside, std::filesystem::copy_options::overwrite_existing, error);
+        if (Framework::AppServicesInstalled())
+            _AppServices()->addLogLine("The preferences file " + file.string() + " could not be read (" +
+                                       m_document.lastError() + "); it is kept as " + aside.string());
+    }
+    m_document.create(kRootName);
+}
+
+DataSourceSerializer::~DataSourceSerializer()
+{
+    Flush();
+}
+
+bool DataSourceSerializer::Flush()
+{
+    if (m_fileName.empty())
+        return false;
+    if (m_document.save(TZkStringUTF8(m_fileName)))
+        return true;
+    if (Framework::AppServicesInstalled())
+        _AppServices()->addLogLine("The preferences file " + w_to_utf8(m_fileName) +
+                                   " could not be written: " + m_document.lastError());
+    return false;
+}
+
+Utility::XML::Node* DataSourceSerializer::getElement(const std::string& name, bool create)
+{
+    Utility::XML::Node* root = m_document.getRoot();
+    if (!root)
+        return nullptr;
+    return root->children.get(kElementName, kNameAttribute, name, create);
+}
+
+} // namespace Halvane::Tavrin::DataBinding

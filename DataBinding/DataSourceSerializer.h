@@ -1,0 +1,69 @@
+// The user preferences files: one parsed XML document per file, loaded when
+// first asked for, read and written in memory by the persisted data
+// sources, and saved when the serializers are finalised.
+//
+// The value of the source named N is the text of the first child of the
+// root named "datasource" whose attribute "name" is N (UTF-8, exact). Main
+// thread only.
+#pragma once
+
+#include "UXUtility/XML/XML.h"
+
+#include <map>
+#include <string>
+
+namespace Halvane::Tavrin::DataBinding
+{
+
+class DataSourceSerializer
+{
+public:
+    // The serializer of the file, made (and the file loaded) on first use.
+    // An empty name is the default preferences file; any other name is a
+    // full path, taken as it is.
+    static DataSourceSerializer* Instance(std::wstring fileName);
+    // An empty name becomes the default preferences path; empty still when
+    // the application services can't give one.
+    static void _InitFileName(std::wstring& fileName);
+    // Whether the user preferences may be written; only a true answer is
+    // kept, a false one is asked again next time.
+    static bool Validate();
+    // Destroys every serializer, each saving its file first; the next
+    // Instance loads the file again.
+    static void FinalizeInstances();
+
+    // Loads the file; a file that is missing or does not parse gives a new
+    // document with the root "preferences". One that exists but does not
+    // parse is kept beside it as kUnreadableSuffix before it can be
+    // overwritten.
+    explicit DataSourceSerializer(const std::wstring& fileName);
+    DataSourceSerializer(const DataSourceSerializer&) = delete;
+    DataSourceSerializer& operator=(const DataSourceSerializer&) = delete;
+    // Saves, then frees the document.
+    virtual ~DataSourceSerializer();
+
+    // Saves the document to the file (replacing it whole or not at all).
+    // False, with a log line, when the file could not be written or there
+    // is no path.
+    bool Flush();
+
+    Utility::XML::Document& getDocument() { return m_document; }
+    const std::wstring& getFileName() const { return m_fileName; }
+    // The "datasource" element of the name (UTF-8) among the root's
+    // children; with create, a new one appended when there is none.
+    Utility::XML::Node* getElement(const std::string& name, bool create);
+
+    static constexpr const char* kRootName = "preferences";
+    static constexpr const char* kElementName = "datasource";
+    static constexpr const char* kNameAttribute = "name";
+    static constexpr const wchar_t* kUnreadableSuffix = L".unreadable";
+
+private:
+    static std::map<std::wstring, DataSourceSerializer*>& Instances();
+
+    Utility::XML::Document m_document;
+    std::wstring m_fileName;
+    static bool m_valid;
+};
+
+} // namespace Halvane::Tavrin::DataBinding
