@@ -1,5 +1,7 @@
 #include "TileServer.h"
 
+#include <algorithm>
+
 namespace
 {
 // The server's short answer to a request: the request's reply right moves
@@ -241,7 +243,8 @@ void TileServer::RecycleBuffer(TileBuffer* buffer)
 {
     if (!buffer)
         return;
-    if (spareBuffers.size() >= kMaxSpareBuffers)
+    uint64_t room = nMaxTilesToStore > tileStorage.size() ? nMaxTilesToStore - tileStorage.size() : 0;
+    if (spareBuffers.size() >= std::max<uint64_t>(room, kIdleSpareBuffers))
     {
         FreeTileBuffer(buffer);
         return;
@@ -249,6 +252,15 @@ void TileServer::RecycleBuffer(TileBuffer* buffer)
     buffer->SetStatus(TSAS_Dirty);
     buffer->SetSlot(-1);
     spareBuffers.push_back(buffer);
+}
+
+void TileServer::TrimSpareBuffers()
+{
+    while (spareBuffers.size() > kIdleSpareBuffers)
+    {
+        FreeTileBuffer(spareBuffers.back());
+        spareBuffers.pop_back();
+    }
 }
 
 void TileServer::RemoveLRUForRecycledTile(TileBuffer* tile)

@@ -43,9 +43,16 @@ public:
     // A buffer to receive into: one the server has let go of when it keeps
     // any, else a new one; null when memory is short.
     TileBuffer* NewReceiveBuffer();
-    // Takes back a receive buffer that is no longer needed.
+    // Takes back a receive buffer that is no longer needed: kept for the
+    // next new tile while held tiles and kept buffers together stay within
+    // the budget (a few always), else freed.
     void RecycleBuffer(TileBuffer* buffer);
+    // Frees the kept buffers beyond the few always kept: for an idle server,
+    // so that tiles the application freed give their memory back.
+    void TrimSpareBuffers();
     size_t SpareBuffers() const { return spareBuffers.size(); }
+    // Buffers kept however idle the server is.
+    static constexpr size_t kIdleSpareBuffers = 4;
 
     // Advances the cache-file writes and starts a write-ahead when due.
     void handle_aio_update();
@@ -82,11 +89,9 @@ private:
     void SetUp(TileBuffer* message, TileReplyPort& reply);
     void Free(uint64_t key);
 
-    // Buffers of tiles that left memory, for the next ones to arrive in; a
-    // few at most, so that freeing many tiles gives their memory back.
-    static constexpr size_t kMaxSpareBuffers = 4;
-
     TileServerAsync async;
+    // Buffers of tiles that left memory, for the next ones to arrive in: a
+    // burst of new keys after frees then touches no fresh memory.
     std::vector<TileBuffer*> spareBuffers;
     std::map<uint64_t, TileBuffer*> tileStorage;
     uint64_t nMaxTilesToStore = 0;

@@ -3,6 +3,7 @@
 #include "Platform/MachPorts/MachPorts.h"
 #include "TileServer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <deque>
@@ -178,6 +179,9 @@ int infiniteMachLoop(const TilekeepOptions& options)
     uid_t user = geteuid();
     size_t maxConnections = options.maxConnections < 2 ? 2 : options.maxConnections;
     uint64_t clock = 0;
+    // Kept receive buffers go back once the server has been idle this long.
+    constexpr int kIdleMsBeforeTrim = 1000;
+    int idleMs = 0;
     while (server.KeepServerGoing() && !(options.stop && *options.stop))
     {
         waiting.clear();
@@ -190,8 +194,14 @@ int infiniteMachLoop(const TilekeepOptions& options)
 
         server.handle_aio_update();
 
+        if (ready == 0 && (idleMs += std::max(options.receiveTimeoutMs, 1)) >= kIdleMsBeforeTrim)
+        {
+            server.TrimSpareBuffers();
+            idleMs = 0;
+        }
         if (ready > 0)
         {
+            idleMs = 0;
             for (size_t i = 0; i < connections.size() && server.KeepServerGoing(); ++i)
             {
                 Connection& c = connections[i];

@@ -240,7 +240,9 @@ TEST_F(TileServerTest, NewTilesArriveInTheBuffersOfTilesThatLeft)
         EXPECT_EQ(ReadFileTile(CachePath(), TileMsgKey(h.Fetch(key).data())), TilePattern(key)) << key;
     EXPECT_EQ(TileOf(h.Fetch(20)), TilePattern(20));
 
-    // Freeing many tiles keeps only a few buffers back.
+    // Freed tiles' buffers are kept within the budget for a burst of new
+    // keys, which then needs no fresh memory; an idle server gives all but a
+    // few back.
     TempFolder local;
     ServerHarness wide;
     wide.SetUp(kBudget32, local.File("swap"));
@@ -249,8 +251,40 @@ TEST_F(TileServerTest, NewTilesArriveInTheBuffersOfTilesThatLeft)
     size_t before = LiveTileBuffers();
     for (uint64_t key = 1; key <= 20; ++key)
         wide.Send(ShortMessage(kTileMsgFree, key));
-    EXPECT_LE(wide.server.SpareBuffers(), 4u);
-    EXPECT_EQ(LiveTileBuffers(), before - 20 + wide.server.SpareBuffers());
+    EXPECT_EQ(wide.server.SpareBuffers(), 20u);
+    EXPECT_EQ(LiveTileBuffers(), before);
+    made = TileBuffersMade();
+    for (uint64_t key = 101; key <= 120; ++key)
+        wide.Store(key, key);
+    EXPECT_EQ(TileBuffersMade(), made) << "a burst of new keys after frees arrives in kept buffers";
+    for (uint64_t key = 101; key <= 120; ++key)
+        EXPECT_EQ(TileOf(wide.Fetch(key)), TilePattern(key)) << key;
+    for (uint64_t key = 101; key <= 120; ++key)
+        wide.Send(ShortMessage(kTileMsgFree, key));
+    wide.server.TrimSpareBuffers();
+    EXPECT_EQ(wide.server.SpareBuffers(), TileServer::kIdleSpareBuffers);
+    EXPECT_EQ(LiveTileBuffers(), before - 20 + TileServer::kIdleSpareBuffers);
+}
+
+TEST_F(TileServerTest, KeptBuffersAndHeldTilesStayWithinTheBudget)
+{
+    // Budget 8 tiles, all held; freeing keeps each buffer while held tiles
+    // and kept buffers together stay within the 8.
+    h.SetUp(8 * kTileMsgPixelBytes, CachePath());
+    for (uint64_t key = 1; key <= 8; ++key)
+        h.Store(key, key);
+    for (uint64_t key = 1; key <= 6; ++key)
+    {
+        h.Send(ShortMessage(kTileMsgFree, key));
+        EXPECT_LE(h.server.TilesStored() + h.server.SpareBuffers(), 8u) << "after freeing key " << key;
+    }
+    EXPECT_EQ(h.server.TilesStored(), 2u);
+    EXPECT_EQ(h.server.SpareBuffers(), 6u) << "every freed buffer is kept: 2 held and 6 kept make the budget";
+    // A buffer beyond the budget (a closed connection's, say) is freed.
+    size_t live = LiveTileBuffers();
+    h.server.RecycleBuffer(NewTileBuffer());
+    EXPECT_EQ(h.server.SpareBuffers(), 6u);
+    EXPECT_EQ(LiveTileBuffers(), live);
 }
 
 TEST_F(TileServerTest, StoringAHeldKeyKeepsTheCountAndTheOthersOrder)
