@@ -44,3 +44,28 @@ TEST(PictureUtilities, LongRect4BoundsIsTheExtent)
     EXPECT_EQ(r.bottom, 100000);
     EXPECT_EQ(r.right, 40);
 }
+
+#include "CanvasTransforms.h"
+
+TEST(CanvasTransforms, ZoomAndQuarterTurn)
+{
+    const int32_t pictureAnchor[2] = {10 << 16, 20 << 16};
+    const int32_t windowAnchor[2] = {200 << 16, 300 << 16};
+    const int32_t quarterTurn[4] = {0, 0x10000, -0x10000, 0};
+    CanvasTransforms t;
+    t.Init(pictureAnchor, windowAnchor, 0x20000, quarterTurn);
+    // Forward: a = m0 z, b = m2 z, c = m1 z, d = m3 z; back: the transpose over z.
+    EXPECT_EQ(t.picture_to_window.a, 0);
+    EXPECT_EQ(t.picture_to_window.b, -0x20000);
+    EXPECT_EQ(t.picture_to_window.c, 0x20000);
+    EXPECT_EQ(t.picture_to_window.dx, 200 << 16);
+    EXPECT_EQ(t.picture_to_window.sy, 20 << 16);
+    EXPECT_EQ(t.window_to_picture.b, 0x8000);
+    EXPECT_EQ(t.window_to_picture.c, -0x8000);
+    EXPECT_EQ(t.window_to_picture.dx, 10 << 16);
+    EXPECT_EQ(t.window_to_picture.sx, 200 << 16);
+    int32_t a = -1, dy = -1;
+    t.window_to_picture.Fetch(&a, nullptr, nullptr, nullptr, nullptr, &dy, nullptr, nullptr);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(dy, 20 << 16);
+}
