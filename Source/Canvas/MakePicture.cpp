@@ -1,0 +1,86 @@
+#include "MakePicture.h"
+
+#include "Canvas.h"
+
+#include "TavrinRIPLib/IPictureDatabase.h"
+#include "TavrinRIPLib/IRIP.h"
+
+#include "Platform/Memory/Memory.h"
+
+#include <new>
+
+canvas* make_picture(int16_t height, int16_t width, const TZkStringUTF8& path, uint32_t fill, bool busy,
+                     bool flag)
+{
+    picture_database none;
+    canvas* made = make_picture_givendb(height, width, path, none, fill, busy, flag);
+    none.release();
+    return made;
+}
+
+canvas* make_picture_givendb(int16_t height, int16_t width, const TZkStringUTF8& path,
+                             const picture_database& database, uint32_t fill, bool, bool flag)
+{
+    if (height < 1 || height > kMaxPictureSide || width < 1 || width > kMaxPictureSide)
+        return nullptr;
+    auto* made = new (std::nothrow) canvas(flag);
+    if (!made)
+        return nullptr;
+    made->document_window = nullptr;
+    made->height = height;
+    made->width = width;
+    made->bounds.bottom = int16_t(made->bounds.top + height);
+    made->bounds.right = int16_t(made->bounds.left + width);
+    made->next_channel = 1;
+
+    if (database.database() && database.database()->valid)
+        made->pd = database;
+    else
+    {
+        IPictureDatabase* pixels =
+            RIP_instance()->CreatePictureDatabase(width, height, fill, tile_data_pixels, 0, 0);
+        if (!pixels || !pixels->valid || !made->pd.adopt(pixels, made))
+        {
+            if (pixels && !pixels->valid)
+                end_picture_database(pixels);
+            dispose_cruiser(made);
+            return nullptr;
+        }
+    }
+
+    made->is_canvas = 1;
+    // The view: 100 %, unrotated, the picture's centre at window (200, 200).
+    made->zoom = 0x10000;
+    made->window_rect = {100, 100, 300, 300};
+    made->window_anchor[0] = made->window_anchor[1] = 200 << 16;
+    made->picture_anchor[0] = (int32_t(width) << 16) / 2;
+    made->picture_anchor[1] = (int32_t(height) << 16) / 2;
+    const int32_t identity[4] = {0x10000, 0, 0, 0x10000};
+    for (int i = 0; i < 4; ++i)
+        made->rotation[i] = identity[i];
+    made->transforms.Init(made->picture_anchor, made->window_anchor, made->zoom, made->rotation);
+
+    made->name = path.GetFileNameFromPathName();
+    made->setFileName(made->name);
+    made->setPathPOSIX(path.GetPathFromPathName());
+    made->selected = 1;
+    made->set_selected_cruiser(nullptr);
+
+    made->header_words[0] = 256;
+    made->header_words[1] = 7;
+    made->resolution = 72.0f;
+    made->resolution_unit = 1;
+    made->selection_item_mask_flags = 0;
+
+    made->ruler = reinterpret_cast<ruler_record*>(NewPtrClear(sizeof(ruler_record)));
+    made->guides = reinterpret_cast<guide_record*>(NewPtrClear(sizeof(guide_record)));
+    if (!made->ruler || !made->guides)
+    {
+        dispose_cruiser(made);
+        return nullptr;
+    }
+    made->ruler->unit = 2;
+    initqueue(&made->guides->guides[0]);
+    initqueue(&made->guides->guides[1]);
+    return made;
+}

@@ -1,0 +1,22 @@
+// Making new documents. They sit with the canvas they construct (the
+// picture library below cannot know it).
+#pragma once
+
+#include "Source/Picture/PictureDatabaseHandle.h"
+
+#include "ZkCore/TZkStringUTF8.h"
+
+#include <cstdint>
+
+class canvas;
+
+// Sides from 1 to 16382 pixels.
+constexpr int16_t kMaxPictureSide = 16382;
+
+// A new document of height x width filled with fill, or null (a size out
+// of range makes nothing at all).
+canvas* make_picture(int16_t height, int16_t width, const TZkStringUTF8& path, uint32_t fill, bool busy,
+                     bool flag);
+// The same, using database when it holds a valid database.
+canvas* make_picture_givendb(int16_t height, int16_t width, const TZkStringUTF8& path,
+                             const picture_database& database, uint32_t fill, bool busy, bool flag);

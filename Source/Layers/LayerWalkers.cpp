@@ -1,0 +1,198 @@
+#include "LayerWalkers.h"
+
+#include "CruiserIterator.h"
+
+#include <algorithm>
+
+namespace
+{
+template <class Visit> void ForEachMember(cruiser_group* group, Visit visit)
+{
+    if (!group || emptyqueue(&group->members))
+        return;
+    for (queue* q = group->members.next; q != &group->members;)
+    {
+        queue* next = q->next;
+        visit(queue_cruiser(q));
+        q = next;
+    }
+}
+
+bool IsPixelContainer(cruiser* item)
+{
+    return item->kind == kCruiserPixels && item->is_container();
+}
+
+void UniteRect(const Rect& a, Rect& into)
+{
+    into.top = std::min(a.top, into.top);
+    into.left = std::min(a.left, into.left);
+    into.bottom = std::max(a.bottom, into.bottom);
+    into.right = std::max(a.right, into.right);
+}
+} // namespace
+
+void fasf_group(cruiser_group* group, const cruiser_callback& callback, bool all)
+{
+    ForEachMember(group,
+                  [&](cruiser* item)
+                  {
+                      if (!item->is_container() || item->is_closed_group())
+                      {
+                          if (item->selected || all)
+                              callback(item);
+                      }
+                      else if (IsPixelContainer(item) && item->selected)
+                      {
+                          callback(item);
+                          fasf_group(item->as_group(), callback, true);
+                      }
+                      else
+                          fasf_group(item->as_group(), callback, all);
+                  });
+}
+
+void for_all_selected_floaters_on_canvas(cruiser_group* document, const cruiser_callback& callback)
+{
+    // The top level follows the same rules as a group walked without all.
+    fasf_group(document, callback, false);
+}
+
+void for_all_floaters_of(cruiser_group* document, const cruiser_callback& callback)
+{
+    ForEachMember(document,
+                  [&](cruiser* item)
+                  {
+                      if (!item->is_container() || item->is_closed_group())
+                          callback(item);
+                      else if (item->is_group())
+                          fasf_group(item->as_group(), callback, true);
+                      else
+                      {
+                          if (item->selected)
+                              callback(item);
+                          fasf_group(item->as_group(), callback, true);
+                      }
+                  });
+}
+
+void fafg_group(cruiser_group* group, const cruiser_callback& callback, bool with_groups)
+{
+    ForEachMember(group,
+                  [&](cruiser* item)
+                  {
+                      if (item->is_group())
+                      {
+                          if (with_groups)
+                              callback(item);
+                          fafg_group(item->as_group(), callback, with_groups);
+                      }
+                      else
+                      {
+                          callback(item);
+                          if (item->is_container())
+                              fafg_group(item->as_group(), callback, with_groups);
+                      }
+                  });
+}
+
+void for_all_floaters_in_group(cruiser_group* group, const cruiser_callback& callback)
+{
+    fafg_group(group, callback, false);
+}
+
+void for_all_floaters_including_group(cruiser_group* group, const cruiser_callback& callback)
+{
+    ForEachMember(group,
+                  [&](cruiser* item)
+                  {
+                      callback(item);
+                      if (item->is_container())
+                          fafg_group(item->as_group(), callback, true);
+                  });
+}
+
+int count_selected_floaters(cruiser_group* group)
+{
+    int count = 0;
+    ForEachMember(group,
+                  [&](cruiser* item)
+                  {
+                      if (item->selected)
+                          ++count;
+                      if (item->is_container() && !item->is_closed_group())
+                          count += count_selected_floaters(item->as_group());
+                  });
+    return count;
+}
+
+int count_visible_floaters(cruiser_group* document)
+{
+    int count = 0;
+    CruiserIterator it(&document->members, false, true);
+    while (cruiser* item = it.next_item())
+        if (!(item->flags & kCruiserHidden))
+            ++count;
+    return count;
+}
+
+int count_selected_shapes(cruiser_group* document)
+{
+    int count = 0;
+    CruiserIterator it(&document->members, false, true);
+    while (cruiser* item = it.next_item())
+        if (item->kind == kCruiserShape)
+            ++count;
+    return count;
+}
+
+bool document_contains_shapes(cruiser_group* group)
+{
+    CruiserIterator it(&group->members, true, true);
+    while (cruiser* item = it.next_item())
+        if (item->kind == kCruiserShape)
+            return true;
+    return false;
+}
+
+cruiser_group* real_find_enclosing_group(cruiser_group* root, cruiser_group* target)
+{
+    CruiserIterator it(&root->members, true, false);
+    while (cruiser* item = it.prev_item())
+        if (item == target)
+            return it.depth == 0 ? target : it.group_of_level(1);
+    return nullptr;
+}
+
+cruiser_group* find_tightest_enclosing_group(cruiser_group* root, cruiser* target)
+{
+    CruiserIterator it(&root->members, true, false);
+    while (cruiser* item = it.prev_item())
+    {
+        if (item != target)
+            continue;
+        if (item->is_container())
+            return it.depth < 2 ? root : it.group_of_level(it.depth - 1);
+        return it.depth == 0 ? root : it.group_of_level(it.depth);
+    }
+    return nullptr;
+}
+
+void compute_group_rect(cruiser_group* group)
+{
+    if (!group || group->is_canvas || emptyqueue(&group->members))
+        return;
+    bool first = group->kind != kCruiserPixels;
+    Rect bounds = group->bounds;
+    ForEachMember(group,
+                  [&](cruiser* item)
+                  {
+                      if (item->is_container())
+                          compute_group_rect(item->as_group());
+                      if (first)
+                          bounds = item->bounds, first = false;
+                      else
+                          UniteRect(item->bounds, bounds);
+                  });
+    group->bounds = bounds;
+}

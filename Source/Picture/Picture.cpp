@@ -1,0 +1,141 @@
+#include "Picture.h"
+
+#include "Source/Layers/OwnedPart.h"
+#include "TavrinRIPLib/IPictureDatabase.h"
+
+#include "Platform/Memory/Memory.h"
+
+#include <cstdio>
+#include <string>
+
+picture* main_drawing_picture = nullptr;
+picture* clone_source = nullptr;
+int16_t lensCount = 0;
+
+namespace
+{
+// A cached composite is a picture of its own; the owner's mask it points at
+// stays with the owner.
+void ReleaseCachedComposite(picture* cache)
+{
+    cache->layer_mask = nullptr;
+    cache->Dispose();
+}
+
+// Takes every element off a list, oldest first, and hands it to release.
+template <class Release> void DrainList(queue& head, Release release)
+{
+    while (!emptyqueue(&head))
+    {
+        queue* element = head.next;
+        remqueue(element);
+        release(element);
+    }
+}
+} // namespace
+
+picture::picture()
+{
+    initqueue(&selection_paths);
+    initqueue(&annotations);
+    initqueue(&channels);
+    OwnedPartRelease<picture>::Install(ReleaseCachedComposite);
+}
+
+picture::~picture()
+{
+    if (main_drawing_picture == this)
+        main_drawing_picture = nullptr;
+    if (clone_source == this)
+        clone_source = nullptr;
+    OwnedPartRelease<IMip>::Run(mip);
+    mip = nullptr;
+    DrainList(annotations, [](queue* q) { delete reinterpret_cast<annotation*>(q); });
+    wd.release();
+    fd.release();
+    td.release();
+    dd.release();
+    pd.release();
+    // Channel entries are layer objects of their own.
+    DrainList(channels, [](queue* q) { delete static_cast<base_cruiser*>(q); });
+    DrainList(selection_paths,
+              [](queue* q) { OwnedPartRelease<frisket>::Run(reinterpret_cast<frisket*>(q)); });
+    OwnedPartRelease<DigitalWet>::Run(digital_wet);
+    digital_wet = nullptr;
+}
+
+void picture::Dispose()
+{
+    if (ref_count > 0)
+    {
+        --ref_count;
+        return;
+    }
+    delete this;
+}
+
+void picture::dump_to_text_file(const char* path, const char* title, bool append, bool detail)
+{
+    FILE* file = std::fopen(path, append ? "a" : "w");
+    if (!file)
+        return;
+    std::fprintf(file, "%s\n", title);
+    const struct
+    {
+        const char* label;
+        picture_database* handle;
+    } planes[] = {{"pd", &pd}, {"fd", &fd}, {"wd", &wd}, {"dd", &dd}, {"td", &td}};
+    for (const auto& plane : planes)
+    {
+        IPictureDatabase* database = plane.handle->database();
+        if (!database || !database->valid)
+            continue;
+        std::string text = database->GetDataAsText(width, height, detail);
+        std::fprintf(file, "%s\n%s\n", plane.label, text.c_str());
+    }
+    std::fclose(file);
+}
+
+layer::~layer()
+{
+    if (floating && ref_kind == 1 && ref_source)
+        ref_source->Dispose();
+}
+
+cruiser_plugin::~cruiser_plugin()
+{
+    if (plugin_instance)
+    {
+        if (plugin_flags & kPluginLens)
+            --lensCount;
+        // The instance's code module is used once per such layer.
+        if (plugin_flags & (kPluginLens | kPluginUsesModule))
+            OwnedPartRelease<AI_plugin_instance>::Run(plugin_instance);
+    }
+    dispose_cruiser(source_layer);
+    source_layer = nullptr;
+    DisposeHandle(plugin_data);
+    DisposeHandle(plugin_data2);
+    plugin_data = plugin_data2 = nullptr;
+    kind = kCruiserPixels;
+}
+
+shape::shape()
+{
+    initqueue(&children);
+}
+
+shape::~shape()
+{
+    DisposeHandle(points);
+    points = nullptr;
+    DrainList(children, [](queue* q) { delete static_cast<base_cruiser*>(q); });
+}
+
+text_cruiser::text_cruiser() = default;
+
+text_cruiser::~text_cruiser()
+{
+    OwnedPartRelease<CText>::Run(text);
+    text = nullptr;
+}
