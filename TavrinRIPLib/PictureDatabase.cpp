@@ -105,6 +105,16 @@ inline void PrefetchRowsAheadForWriting(const uint32_t* cells, int count, int ce
             __builtin_prefetch(cells + kRowsAhead * kTileSide + i, 1);
 }
 
+// A whole row of a tile, inline: a call for each of a row's tiles costs
+// more than the copy of its 960 bytes from the first level cache.
+inline void CopyWholeTileRow(uint32_t* to, const uint32_t* from)
+{
+    static_assert(kTileSide % 8 == 0);
+    for (int i = 0; i < kTileSide; i += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
+}
+
 // One tile's part of a written row.
 inline void CopyRowCells(uint32_t* to, const uint32_t* from, int n, bool streaming)
 {
@@ -459,8 +469,7 @@ bool IPictureDatabase::pb_get(short row, short column, short count, uint32_t* ds
         return true;
     const int tileRow = row / kTileSide, cellRow = row % kTileSide;
     const int first = column / kTileSide, last = (column + count - 1) / kTileSide;
-    ReserveForRow(tileRow, first, last);
-    bool ok = true;
+    bool ok = true, reserved = false;
     for (int c = first; c <= last; ++c)
     {
         int start = c == first ? column % kTileSide : 0;
@@ -468,12 +477,31 @@ bool IPictureDatabase::pb_get(short row, short column, short count, uint32_t* ds
         int n = end - start + 1;
         ITileControl* slot = GetSlot(c, tileRow);
         if (slot->flags.load(std::memory_order_acquire) & kSlotConstant)
+        {
             std::fill_n(dst, n, slot->value.load(std::memory_order_relaxed));
-        else if (ITile* t = SegmentTileForRead(slot, c, tileRow))
+            dst += n;
+            continue;
+        }
+        ITile* t = slot->RGetTile(false);
+        if (t)
+            t->Touch();
+        else
+        {
+            // The first tile to load: room for it and the row's others at
+            // once (those before it are in memory already).
+            if (!reserved)
+                ReserveForRow(tileRow, c, last);
+            reserved = true;
+            t = load_tile(short(c), short(tileRow), false, false, false);
+        }
+        if (t)
         {
             const uint32_t* cells = t->Row(cellRow) + start;
             PrefetchRowsAhead(cells, n, cellRow);
-            std::memcpy(dst, cells, size_t(n) * 4);
+            if (n == kTileSide)
+                CopyWholeTileRow(dst, cells);
+            else
+                std::memcpy(dst, cells, size_t(n) * 4);
         }
         else
             ok = false;

@@ -62,21 +62,47 @@ struct Box
         return top < 0 ? kNothing : Pack(top, columns.First(), bottom, columns.Last());
     }
 };
+
+// Widens the sides of box with the cells of one row that differ from the
+// fill under mask, looking only at the vectors outside the sides found so
+// far: the rest cannot move them.
+inline void WidenSides(Box& box, const uint32_t* cells, __m256i vFill, __m256i vMask)
+{
+    const int left = box.columns.First(), right = box.columns.Last();
+    auto look = [&](int v)
+    {
+        __m256i differ = _mm256_and_si256(_mm256_xor_si256(Load(cells + 8 * v), vFill), vMask);
+        if (!_mm256_testz_si256(differ, differ))
+            box.columns.Add(v, NonZeroLanes(differ));
+    };
+    if (left < 0)
+    {
+        for (int v = 0; v < kVectors; ++v)
+            look(v);
+        return;
+    }
+    int v = 0;
+    for (; 8 * v < left; ++v)
+        look(v);
+    for (int w = kVectors - 1; w >= v && 8 * w + 7 > right; --w)
+        look(w);
+}
 } // namespace
 
 TileSurvey SurveyTile(const uint32_t* pixels, uint32_t fill)
 {
     const __m256i vFill = _mm256_set1_epi32(int(fill));
     const __m256i vFirst = _mm256_set1_epi32(int(pixels[0]));
+    const __m256i vAll = _mm256_set1_epi32(-1);
     const __m256i vAlpha = _mm256_set1_epi32(int(0xFF000000u));
     bool constant = true;
     Box data, coverage;
 
-    // Each row is first folded into two words (differences from the fill and
-    // from the first cell); only a row that can still widen a box is looked
-    // at column by column, from the first level cache.
+    // Whole rows from the top until the tile is known not to be constant and
+    // both tops are found; each row is folded into two words (differences
+    // from the fill and from the first cell).
     int row = 0;
-    for (; row < kTileSide; ++row)
+    for (; row < kTileSide && (constant || data.top < 0 || coverage.top < 0); ++row)
     {
         const uint32_t* cells = pixels + row * kTileSide;
         __m256i fromFill = _mm256_setzero_si256(), fromFirst = _mm256_setzero_si256();
@@ -88,57 +114,56 @@ TileSurvey SurveyTile(const uint32_t* pixels, uint32_t fill)
         }
         if (!_mm256_testz_si256(fromFirst, fromFirst))
             constant = false;
-        bool dataRow = !_mm256_testz_si256(fromFill, fromFill);
-        bool coverageRow = !_mm256_testz_si256(fromFill, vAlpha);
-        if (dataRow)
+        if (!_mm256_testz_si256(fromFill, fromFill))
         {
             if (data.top < 0)
                 data.top = row;
             data.bottom = row;
-            bool dataSides = !data.columns.SpansTile();
-            bool coverageSides = coverageRow && !coverage.columns.SpansTile();
-            if (dataSides || coverageSides)
-                for (int v = 0; v < kVectors; ++v)
-                {
-                    __m256i differ = _mm256_xor_si256(Load(cells + 8 * v), vFill);
-                    if (dataSides)
-                        data.columns.Add(v, NonZeroLanes(differ));
-                    if (coverageSides)
-                        coverage.columns.Add(v, NonZeroLanes(_mm256_and_si256(differ, vAlpha)));
-                }
+            if (!data.columns.SpansTile())
+                WidenSides(data, cells, vFill, vAll);
         }
-        if (coverageRow)
+        if (!_mm256_testz_si256(fromFill, vAlpha))
         {
             if (coverage.top < 0)
                 coverage.top = row;
             coverage.bottom = row;
+            if (!coverage.columns.SpansTile())
+                WidenSides(coverage, cells, vFill, vAlpha);
         }
-        // Not constant, both tops found and both boxes as wide as the tile:
-        // only the bottoms are left, found from the last row up.
-        if (!constant && data.columns.SpansTile() && coverage.columns.SpansTile())
-            break;
     }
-    if (row < kTileSide)
+    if (row == kTileSide)
+        return TileSurvey{constant, data.Packed(), coverage.Packed()};
+
+    // Both bottoms from the last row up, whole rows again.
+    const int topsEnd = row;
+    bool dataBottom = false, coverageBottom = false;
+    for (int r = kTileSide - 1; r >= topsEnd && !(dataBottom && coverageBottom); --r)
     {
-        bool dataBottom = false, coverageBottom = false;
-        for (int r = kTileSide - 1; r > row && !(dataBottom && coverageBottom); --r)
+        const uint32_t* cells = pixels + r * kTileSide;
+        __m256i fromFill = _mm256_setzero_si256();
+        for (int v = 0; v < kVectors; ++v)
+            fromFill = _mm256_or_si256(fromFill, _mm256_xor_si256(Load(cells + 8 * v), vFill));
+        if (!dataBottom && !_mm256_testz_si256(fromFill, fromFill))
         {
-            const uint32_t* cells = pixels + r * kTileSide;
-            __m256i fromFill = _mm256_setzero_si256();
-            for (int v = 0; v < kVectors; ++v)
-                fromFill = _mm256_or_si256(fromFill, _mm256_xor_si256(Load(cells + 8 * v), vFill));
-            if (!dataBottom && !_mm256_testz_si256(fromFill, fromFill))
-            {
-                data.bottom = r;
-                dataBottom = true;
-            }
-            if (!coverageBottom && !_mm256_testz_si256(fromFill, vAlpha))
-            {
-                coverage.bottom = r;
-                coverageBottom = true;
-            }
+            data.bottom = std::max(data.bottom, r);
+            dataBottom = true;
+            if (!data.columns.SpansTile())
+                WidenSides(data, cells, vFill, vAll);
+        }
+        if (!coverageBottom && !_mm256_testz_si256(fromFill, vAlpha))
+        {
+            coverage.bottom = std::max(coverage.bottom, r);
+            coverageBottom = true;
+            if (!coverage.columns.SpansTile())
+                WidenSides(coverage, cells, vFill, vAlpha);
         }
     }
+
+    // The rows between: only what lies beside each box can widen it.
+    for (int r = topsEnd; r < data.bottom && !data.columns.SpansTile(); ++r)
+        WidenSides(data, pixels + r * kTileSide, vFill, vAll);
+    for (int r = std::max(topsEnd, coverage.top); r < coverage.bottom && !coverage.columns.SpansTile(); ++r)
+        WidenSides(coverage, pixels + r * kTileSide, vFill, vAlpha);
     return TileSurvey{constant, data.Packed(), coverage.Packed()};
 }
 

@@ -97,6 +97,14 @@ TEST(TileSurveyTest, AgreesWithTheReferenceAndTheWorkedValues)
         {"equal to the first cell but for one in a late vector",
          With(Filled(0x7F7F7F7Fu), {{At(180, 237), 0x7F7F7F7Eu}}), false, Pack(0, 0, 239, 239),
          Pack(0, 0, 239, 239)},
+        {"a side widened on the row after both tops",
+         With(Filled(kFill),
+              {{At(5, 100), 0x80FFFFFFu}, {At(6, 3), 0x00FFFF00u}, {At(200, 120), 0x40FFFFFFu}}),
+         false, Pack(5, 3, 200, 120), Pack(5, 100, 200, 120)},
+        {"a side widened on the row above both bottoms",
+         With(Filled(kFill),
+              {{At(0, 50), 0x80000000u}, {At(238, 239), 0x80000000u}, {At(239, 60), 0x80000000u}}),
+         false, Pack(0, 50, 239, 239), Pack(0, 50, 239, 239)},
         {"noise", Noise(99), false, Pack(0, 0, 239, 239), Pack(0, 0, 239, 239)},
     };
     for (const Case& c : cases)
