@@ -636,6 +636,8 @@ bool IPictureDatabase::PutRestOfRowAhead(int row, int cellRow, int firstColumn, 
                 ok = false;
             src += n;
         }
+        if (streaming)
+            _mm_sfence(); // before the section is left to a thread that may complete a pending tile
     }
     return ok;
 }
