@@ -21,6 +21,7 @@
 #include <string>
 
 struct PendingTiles;
+struct TileSurvey;
 
 enum tile_data_type : uint8_t
 {
@@ -163,6 +164,8 @@ public:
     void FillExtraData(int width, int height, uint32_t value);
     bool FindDatabaseTileBounds(int& top, int& left, int& bottom, int& right, int mask);
     void FindTileDataBounds(ITile* tile, FindTileDataBoundsMode mode);
+    // Both boxes of a tile from a survey of its cells (a constant tile's from its value).
+    void SetTileDataBounds(ITile* tile, const TileSurvey& survey);
     bool FindTileAlphaEdge(ITile* tile, FindTileDataBoundsEdge edge, uint8_t& limit, bool force);
     bool FindTileFullEdge(ITile* tile, FindTileDataBoundsEdge edge, uint8_t& limit, bool force);
     std::string GetDataAsText(int width, int height, bool detail);
@@ -204,7 +207,11 @@ private:
     bool ReadSlotCells(ITileControl* slot, int column, int row, ITile* into);
     // Rows written ahead of the tile's read (the tile-load section held for
     // the Locked ones).
-    bool PutRowAhead(ITileControl* slot, int column, int row, int cellRow, const uint32_t* src);
+    // Row cellRow of tile row `row`, from tile column firstColumn (whose
+    // segment is a whole tile row) to lastColumn (cells up to lastCell).
+    bool PutRestOfRowAhead(int row, int cellRow, int firstColumn, int lastColumn, int lastCell,
+                           const uint32_t* src, bool streaming);
+    int StartPendingLocked(ITileControl* slot, int column, int row);
     int FindPending(ITileControl* slot);
     ITile* SettlePendingLocked(int index);
     void DiscardPendingRows();

@@ -6,6 +6,7 @@
 #include "RIPInternal_p.h"
 #include "TileServerController.h"
 #include "TileSlabs_p.h"
+#include "TileSurvey_p.h"
 
 #include "Platform/Memory/Memory.h"
 
@@ -43,24 +44,6 @@ int lruDirtyComparison(queue* a, queue* b)
         return 1;
     uint32_t ageA = gReorderClock - stampA, ageB = gReorderClock - stampB;
     return ageA < ageB ? -1 : (ageA > ageB ? 1 : 0);
-}
-
-// The full comparison runs only when a few samples agree, row by row so that
-// a tile that differs stops early.
-bool AllCellsEqual(const uint32_t* p, uint32_t v)
-{
-    if (p[1] != v || p[239] != v || p[28800] != v || p[57360] != v || p[57599] != v)
-        return false;
-    for (int row = 0; row < kTileSide; ++row)
-    {
-        const uint32_t* r = p + row * kTileSide;
-        uint32_t differ = 0;
-        for (int i = 0; i < kTileSide; ++i)
-            differ |= r[i] ^ v;
-        if (differ)
-            return false;
-    }
-    return true;
 }
 
 int64_t ClampPercent(int percent)
@@ -589,7 +572,9 @@ bool ITileManager::write_tile(ITile* t, ITileControl* cell)
         return false;
     IPictureDatabase* database = t->database;
     uint32_t v = t->pixels[0];
-    if (AllCellsEqual(t->pixels, v))
+    // One pass for both questions the stored form asks.
+    TileSurvey survey = SurveyTile(t->pixels, database ? database->fillValue : v);
+    if (survey.constant)
     {
         // Nothing is stored for a constant tile: the value stands for it.
         cell->value.store(v);
@@ -609,7 +594,7 @@ bool ITileManager::write_tile(ITile* t, ITileControl* cell)
     }
 
     if (database)
-        database->FindTileDataBounds(t, kBoundsBoth);
+        database->SetTileDataBounds(t, survey);
     if (!cell->HasFlags(kSlotInSwap) && !allocate_tile_in_temp_file(cell))
     {
         // No room: the tile stays dirty in memory and the host hears of it.

@@ -104,6 +104,25 @@ inline void PrefetchRowsAheadForWriting(const uint32_t* cells, int count, int ce
         for (int i = 0; i < count; i += 16)
             __builtin_prefetch(cells + kRowsAhead * kTileSide + i, 1);
 }
+
+// A whole row of a tile, inline: a call for each of a row's tiles costs
+// more than the copy of its 960 bytes from the first level cache.
+inline void CopyWholeTileRow(uint32_t* to, const uint32_t* from)
+{
+    static_assert(kTileSide % 8 == 0);
+    for (int i = 0; i < kTileSide; i += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
+}
+
+// One tile's part of a written row.
+inline void CopyRowCells(uint32_t* to, const uint32_t* from, int n, bool streaming)
+{
+    if (streaming)
+        StreamCells(to, from, n);
+    else
+        std::memcpy(to, from, size_t(n) * 4);
+}
 } // namespace
 
 IPictureDatabase::IPictureDatabase()
@@ -450,8 +469,7 @@ bool IPictureDatabase::pb_get(short row, short column, short count, uint32_t* ds
         return true;
     const int tileRow = row / kTileSide, cellRow = row % kTileSide;
     const int first = column / kTileSide, last = (column + count - 1) / kTileSide;
-    ReserveForRow(tileRow, first, last);
-    bool ok = true;
+    bool ok = true, reserved = false;
     for (int c = first; c <= last; ++c)
     {
         int start = c == first ? column % kTileSide : 0;
@@ -459,12 +477,31 @@ bool IPictureDatabase::pb_get(short row, short column, short count, uint32_t* ds
         int n = end - start + 1;
         ITileControl* slot = GetSlot(c, tileRow);
         if (slot->flags.load(std::memory_order_acquire) & kSlotConstant)
+        {
             std::fill_n(dst, n, slot->value.load(std::memory_order_relaxed));
-        else if (ITile* t = SegmentTileForRead(slot, c, tileRow))
+            dst += n;
+            continue;
+        }
+        ITile* t = slot->RGetTile(false);
+        if (t)
+            t->Touch();
+        else
+        {
+            // The first tile to load: room for it and the row's others at
+            // once (those before it are in memory already).
+            if (!reserved)
+                ReserveForRow(tileRow, c, last);
+            reserved = true;
+            t = load_tile(short(c), short(tileRow), false, false, false);
+        }
+        if (t)
         {
             const uint32_t* cells = t->Row(cellRow) + start;
             PrefetchRowsAhead(cells, n, cellRow);
-            std::memcpy(dst, cells, size_t(n) * 4);
+            if (n == kTileSide)
+                CopyWholeTileRow(dst, cells);
+            else
+                std::memcpy(dst, cells, size_t(n) * 4);
         }
         else
             ok = false;
@@ -502,10 +539,12 @@ bool IPictureDatabase::pb_put(short row, short column, short count, const uint32
                  (cellRow == 0 || pendingCount.load(std::memory_order_relaxed)))
         {
             // This row of the tile is overwritten whole: a sweep that starts
-            // at its first row need not read it first.
-            ok = PutRowAhead(slot, c, tileRow, cellRow, src) && ok;
-            src += n;
-            continue;
+            // at its first row need not read it first. The rest of the row
+            // goes through the tile-load section in one pass, not one a tile.
+            ok = PutRestOfRowAhead(tileRow, cellRow, c, last, (column + count - 1) % kTileSide, src,
+                                   streaming) &&
+                 ok;
+            break;
         }
         else
             t = load_tile(short(c), short(tileRow), true, false, false);
@@ -544,51 +583,80 @@ int IPictureDatabase::FindPending(ITileControl* slot)
     return -1;
 }
 
-bool IPictureDatabase::PutRowAhead(ITileControl* slot, int column, int row, int cellRow, const uint32_t* src)
+bool IPictureDatabase::PutRestOfRowAhead(int row, int cellRow, int firstColumn, int lastColumn, int lastCell,
+                                         const uint32_t* src, bool streaming)
 {
     ITileManager* manager = ITileManager::instance();
     bool ok = true;
 #pragma omp critical(topLevelLockForTileLoad)
     {
-        int i = FindPending(slot);
-        if (i < 0 && cellRow == 0 && !slot->RGetTile(false) && !slot->HasFlags(kSlotConstant) &&
-            gPendingTiles.load(std::memory_order_relaxed) < int(manager->maxTiles.load() / 4))
+        for (int column = firstColumn; column <= lastColumn; ++column)
         {
-            if (!pending)
-                pending = new (std::nothrow) PendingTiles;
-            ITile* fresh = nullptr;
-            if (pending)
+            const int n = column == lastColumn ? lastCell + 1 : kTileSide;
+            ITileControl* slot = GetSlot(column, row);
+            uint32_t* cells = nullptr;
+            if (ITile* t = slot->RGetTile(false))
             {
-#pragma omp critical(GetTileOPMSafe)
-                fresh = TakePinnedTile(manager, gft_use, 0);
+                t->Touch();
+                slot->DirtyTile(t);
+                cells = t->Row(cellRow);
             }
-            if (fresh)
+            else if (n == kTileSide && !slot->HasFlags(kSlotConstant))
             {
-                pending->entries.push_back(PendingTiles::Entry{slot, column, row, fresh, {}, 0});
-                i = int(pending->entries.size()) - 1;
-                pendingCount.fetch_add(1, std::memory_order_release);
-                gPendingTiles.fetch_add(1, std::memory_order_relaxed);
+                int i = pendingCount.load(std::memory_order_relaxed) ? FindPending(slot) : -1;
+                if (i < 0 && cellRow == 0 &&
+                    gPendingTiles.load(std::memory_order_relaxed) < int(manager->maxTiles.load() / 4))
+                    i = StartPendingLocked(slot, column, row);
+                if (i >= 0)
+                {
+                    PendingTiles::Entry& e = pending->entries[size_t(i)];
+                    CopyRowCells(e.tile->Row(cellRow), src, kTileSide, streaming);
+                    uint64_t bit = uint64_t(1) << (cellRow % 64);
+                    if (!(e.written[cellRow / 64] & bit))
+                    {
+                        e.written[cellRow / 64] |= bit;
+                        ++e.rows;
+                    }
+                    if (e.rows == kTileSide)
+                    {
+                        if (streaming)
+                            _mm_sfence(); // its cells are in place before it is published
+                        ok = SettlePendingLocked(i) != nullptr && ok;
+                    }
+                    src += n;
+                    continue;
+                }
             }
+            if (!cells)
+                if (ITile* t = LoadTileLocked(column, row, true, false, false))
+                    cells = t->Row(cellRow);
+            if (cells)
+                CopyRowCells(cells, src, n, streaming);
+            else
+                ok = false;
+            src += n;
         }
-        if (i >= 0)
-        {
-            PendingTiles::Entry& e = pending->entries[size_t(i)];
-            std::memcpy(e.tile->Row(cellRow), src, kTileSide * 4);
-            uint64_t bit = uint64_t(1) << (cellRow % 64);
-            if (!(e.written[cellRow / 64] & bit))
-            {
-                e.written[cellRow / 64] |= bit;
-                ++e.rows;
-            }
-            if (e.rows == kTileSide)
-                ok = SettlePendingLocked(i) != nullptr;
-        }
-        else if (ITile* t = LoadTileLocked(column, row, true, false, false))
-            std::memcpy(t->Row(cellRow), src, kTileSide * 4);
-        else
-            ok = false;
+        if (streaming)
+            _mm_sfence(); // before the section is left to a thread that may complete a pending tile
     }
     return ok;
+}
+
+int IPictureDatabase::StartPendingLocked(ITileControl* slot, int column, int row)
+{
+    if (!pending)
+        pending = new (std::nothrow) PendingTiles;
+    if (!pending)
+        return -1;
+    ITile* fresh = nullptr;
+#pragma omp critical(GetTileOPMSafe)
+    fresh = TakePinnedTile(ITileManager::instance(), gft_use, 0);
+    if (!fresh)
+        return -1;
+    pending->entries.push_back(PendingTiles::Entry{slot, column, row, fresh, {}, 0});
+    pendingCount.fetch_add(1, std::memory_order_release);
+    gPendingTiles.fetch_add(1, std::memory_order_relaxed);
+    return int(pending->entries.size()) - 1;
 }
 
 ITile* IPictureDatabase::SettlePendingLocked(int i)

@@ -5,6 +5,7 @@
 #include "ITile.h"
 #include "ITileManager.h"
 #include "RIPInternal_p.h"
+#include "TileSurvey_p.h"
 
 #include <algorithm>
 #include <cstring>
@@ -487,6 +488,11 @@ void IPictureDatabase::FindTileDataBounds(ITile* tile, FindTileDataBoundsMode mo
     }
     if (!tile->pixels)
         return;
+    if (mode == kBoundsBoth)
+    {
+        SetTileDataBounds(tile, SurveyTile(tile->pixels, fill));
+        return;
+    }
     uint32_t data = kBoundsWholeTile;
     if (mode != kBoundsCoverageOnly)
     {
@@ -503,6 +509,21 @@ void IPictureDatabase::FindTileDataBounds(ITile* tile, FindTileDataBoundsMode mo
                                 int((data >> 8) & 0xFF), int(data & 0xFF));
     owner->bounds[0] = coverage;
     owner->bounds[1] = data;
+}
+
+void IPictureDatabase::SetTileDataBounds(ITile* tile, const TileSurvey& survey)
+{
+    if (!tile || !tile->owner)
+        return;
+    if (tile->flags.load() & kTileConstant)
+    {
+        // The value stands for the cells.
+        FindTileDataBounds(tile, kBoundsBoth);
+        return;
+    }
+    // Coverage lies within the data box: nothing differs, nothing is covered.
+    tile->owner->bounds[0] = survey.coverage;
+    tile->owner->bounds[1] = survey.data;
 }
 
 bool IPictureDatabase::FindTileEdge(ITile* tile, FindTileDataBoundsEdge edge, uint8_t& limit, bool force,
