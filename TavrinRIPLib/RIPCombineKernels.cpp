@@ -217,9 +217,9 @@ inline void StoreColour(uint32_t* p, Vec s)
 #pragma GCC pop_options
 
 // The premultiplied normal member, eight pixels at a time in single
-// precision: the scalar form's operations in its order (the build contracts
-// no multiply-adds), the rounding int(double(x) + 0.5) done exactly in float
-// as floor(x) + (x - floor(x) >= 0.5).
+// precision: the scalar form's operations in its order, fused where it fuses
+// (MulAdd) and nowhere else, so the two agree bit for bit; the rounding
+// int(double(x) + 0.5) done exactly in float as floor(x) + (x - floor(x) >= 0.5).
 struct PremultipliedNormalLoop
 {
     static __m256 RoundHalfUp(__m256 x)
@@ -260,10 +260,10 @@ struct PremultipliedNormalLoop
                 int shift = 16 - 8 * channel;
                 __m256 sc = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(Byte(sv, shift), k), sa), opacity);
                 __m256 dc = _mm256_mul_ps(_mm256_mul_ps(Byte(dv, shift), k), da);
-                rgb[channel] = _mm256_add_ps(sc, _mm256_mul_ps(dc, oneMinusSa)); // Sc + Dc (1 - Sa)
+                rgb[channel] = _mm256_fmadd_ps(dc, oneMinusSa, sc); // Sc + Dc (1 - Sa)
             }
             sa = _mm256_mul_ps(sa, opacity);
-            __m256 ra = _mm256_sub_ps(_mm256_add_ps(sa, da), _mm256_mul_ps(sa, da));
+            __m256 ra = _mm256_fnmadd_ps(sa, da, _mm256_add_ps(sa, da)); // Sa + Da - Sa Da
             // back: top = 255 - round(255 alpha), colours over alpha; Ra <= 0 is transparent
             __m256 alpha = _mm256_min_ps(ra, one);
             __m256 scale = _mm256_div_ps(_mm256_set1_ps(255.0f), alpha);
