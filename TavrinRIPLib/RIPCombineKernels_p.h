@@ -838,6 +838,22 @@ inline void MaxViewMaskLoop(uint32_t* d, const uint32_t* s, int count)
 }
 } // namespace
 
+// The per-channel kernels with hand-written vector loops (RIPCombineLanes_p.h),
+// and their AVX-512 runs in RIPCombineKernelsAVX512.cpp: only called where
+// RIP_fc_cpu_has_avx512(); op is the thread's opacity.
+#define RIP_FC_VECTOR_FORMS(X)                                                                               \
+    X(opacity, unmask_flat)                                                                                  \
+    X(opacity, mask_flat)                                                                                    \
+    X(max, unmask_flat)                                                                                      \
+    X(max, mask_flat)                                                                                        \
+    X(mul, unmask_flat)                                                                                      \
+    X(mul, mask_flat)                                                                                        \
+    X(screen, unmask_flat) X(screen, mask_flat) X(overlay, unmask_flat) X(overlay, mask_flat)
+#define RIP_FC_DECLARE_AVX512(family, variant)                                                               \
+    void RIP_fc_avx512_##family##_##variant(uint32_t* d, const uint32_t* s, int count, uint32_t op);
+RIP_FC_VECTOR_FORMS(RIP_FC_DECLARE_AVX512)
+#undef RIP_FC_DECLARE_AVX512
+
 // Defines the kernels in the including file, named by RIP_FC_NAME.
 #define RIP_FC_DEFINE_VARIANT(family, variant)                                                               \
     void RIP_FC_NAME(family, variant)(uint32_t * d, uint32_t * s, int16_t count)                             \
