@@ -80,6 +80,9 @@ function(tavrin_tests library)
   set(target ${library}_tests)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${library} ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  if(TAVRIN_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/OpenMPLeakSuppressions.cpp)
+  endif()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   # Test code is compiled without optimisation: it is most of the code and
   # little of the run time; the libraries under test keep their flags.
