@@ -36,7 +36,9 @@ public:
         kPermissionWrite = 2,
         kPermissionReadWrite = 3
     };
-    enum EFileSeekType
+    // A fixed underlying type: an origin outside the three (from a caller or
+    // a stored value) is a defined value that Seek can refuse.
+    enum EFileSeekType : int
     {
         kSeekFromStart = 0,
         kSeekFromCurrent = 1,
