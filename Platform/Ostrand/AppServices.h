@@ -84,6 +84,10 @@ public:
     virtual ~IFileServices() = default;
     // True when a file or folder exists at the path.
     virtual bool FileExists(const TZkStringUTF8& path) = 0;
+    // The path as it is shown to the user. Folders here have no display
+    // names of their own, so it is the path itself unless a services
+    // object knows better.
+    virtual std::wstring getLocalizedPath(const std::wstring& path) { return path; }
 };
 
 class IContentServices

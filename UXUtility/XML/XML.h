@@ -172,10 +172,11 @@ public:
     // any depth can be written and destroyed.
     bool write(std::ostream& out, int depth) const;
 
-    // The value's preference text form, in UTF-8 (a bool gives "1" or "0").
+    // The value's preference text form, in UTF-8 (a bool gives "1" or "0";
+    // a pointer, such as a field's formatter, the empty text).
     template <class T> void setValue(const T& newValue) { value = w_to_utf8(HlvPref::ToString<T>(newValue)); }
     // The value read back by the preference form of T; text that form can't
-    // read throws HlvPref::Detail::BadConversion.
+    // read throws HlvPref::Detail::BadConversion. A pointer reads as null.
     template <class T> T getValue() const { return HlvPref::FromString<T>(utf8_to_w(value)); }
     template <class T> void getValue(T& out) const { out = getValue<T>(); }
 

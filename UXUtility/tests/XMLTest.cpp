@@ -1,4 +1,5 @@
 #include "UXUtility/XML.h"
+#include "DataBinding/IDataFormatter.h"
 #include "Platform/Files/tests/FileSizeLimit.h"
 
 #include "Platform/Files/tests/TestFolder.h"
@@ -381,6 +382,31 @@ TEST_F(XMLTest, TypedValuesUseThePreferenceForms)
     short out = 7;
     EXPECT_THROW(node.getValue(out), HlvPref::Detail::BadConversion);
     EXPECT_EQ(out, 7);
+}
+
+// A formatter is kept by pointer, which means nothing in another run: it is
+// written as the empty text and any text reads back as no formatter.
+TEST_F(XMLTest, FormatterValuesAreWrittenEmptyAndReadAsNull)
+{
+    namespace Framework = Halvane::Tavrin::Framework;
+    struct Formatter : Framework::IDataFormatter
+    {
+        std::wstring represent(const Halvane::Tavrin::DataBinding::IDataSource*,
+                               Framework::IFormatHost*) override
+        {
+            return L"";
+        }
+        void parse(const std::wstring&, Halvane::Tavrin::DataBinding::IDataSource*) override {}
+    } formatter;
+    Node node("n");
+    node.value = "left over";
+    node.setValue<Framework::IDataFormatter*>(&formatter);
+    EXPECT_EQ(node.value, "");
+    node.value = "0x1234";
+    EXPECT_EQ(node.getValue<Framework::IDataFormatter*>(), nullptr);
+    Framework::IDataFormatter* out = &formatter;
+    node.getValue(out);
+    EXPECT_EQ(out, nullptr);
 }
 
 TEST_F(XMLTest, AttributeArraysAreCountedAndCopied)

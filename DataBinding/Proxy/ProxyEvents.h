@@ -1,0 +1,39 @@
+// Panel events bound to legacy palette functions: a responder name nobody
+// registered that begins with "proxy" and names a function after
+// "function='" makes a responder, "event-proxy-" and the function name,
+// that runs the function on a click or double click. The responders live
+// until the process ends. Main thread only.
+#pragma once
+
+#include <set>
+#include <string>
+
+namespace Halvane::Tavrin::DataBinding
+{
+
+class PaletteEventResponder;
+
+class ProxyEvents
+{
+public:
+    static ProxyEvents* instance();
+    static void finalize();
+
+    // The responder of the declaration's function, made on its first
+    // lookup; null for a text that is no proxy declaration or has no
+    // function. Category, type and default of the text are ignored.
+    PaletteEventResponder* create(const std::string& text);
+    // A new responder under that name, without looking it up.
+    PaletteEventResponder* create(const std::string& responderName, const std::string& function);
+
+    const std::set<PaletteEventResponder*>& responders() const { return mResponders; }
+
+private:
+    ProxyEvents() = default;
+    ~ProxyEvents();
+
+    static ProxyEvents* mpInstance;
+    std::set<PaletteEventResponder*> mResponders;
+};
+
+} // namespace Halvane::Tavrin::DataBinding
