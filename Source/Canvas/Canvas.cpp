@@ -1,5 +1,7 @@
 #include "Canvas.h"
 
+#include "GhostInfo.h"
+
 #include "Platform/Memory/Memory.h"
 
 canvas* canvas_main_buffer = nullptr;
@@ -18,4 +20,5 @@ canvas::~canvas()
         canvas_main_buffer = nullptr;
     DisposePtr(reinterpret_cast<Ptr>(ruler));
     DisposePtr(reinterpret_cast<Ptr>(guides));
+    destroy_ghost_info(this);
 }

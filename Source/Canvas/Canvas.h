@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+struct ghost_info;
+
 struct ruler_record
 {
     uint8_t shown;
@@ -61,6 +63,7 @@ public:
     uint8_t selection_item_mask_flags = 0;
     ruler_record* ruler = nullptr;  // owned
     guide_record* guides = nullptr; // owned
+    ghost_info* ghosts = nullptr;   // owned
 };
 
 // The current document (null when none).

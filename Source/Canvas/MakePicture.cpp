@@ -2,6 +2,8 @@
 
 #include "Canvas.h"
 
+#include "Source/Picture/ThreadBuffers.h"
+
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
 
@@ -82,5 +84,9 @@ canvas* make_picture_givendb(int16_t height, int16_t width, const TZkStringUTF8&
     made->ruler->unit = 2;
     initqueue(&made->guides->guides[0]);
     initqueue(&made->guides->guides[1]);
+    // Made by the first document, grown when the thread count rose; a
+    // document is made whether or not they could all be had (their users
+    // find none and do without).
+    make_per_thread_buffers();
     return made;
 }
