@@ -54,6 +54,13 @@ public:
     TZkStringUTF8 file_name;
     TZkStringUTF8 folder_path;
     cruiser* selected_cruiser = nullptr;
+    // The layers changed since last looked at.
+    bool layers_changed = false;
+    // The current layer's transparency-mask flags (inverted, in use).
+    uint8_t mirror_transparency_inverted = 0;
+    uint8_t mirror_transparency_masked = 0;
+    // Above zero while undo or redo runs.
+    int16_t undo_redo_running = 0;
 
     int16_t header_words[2] = {0, 0};
     float resolution = 0.0f;
