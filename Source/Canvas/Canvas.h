@@ -73,5 +73,12 @@ public:
     ghost_info* ghosts = nullptr;   // owned
 };
 
+// Undo and redo entries are objects of the undo library above; it installs
+// their release (OwnedPartRelease<undo_stack_entry>) with its first entry.
+// An entry is listed by the link at its start.
+struct undo_stack_entry;
+// Disposes every entry of the undo queue, then of the redo queue.
+void release_undo_queues(canvas* document);
+
 // The current document (null when none).
 extern canvas* canvas_main_buffer;
