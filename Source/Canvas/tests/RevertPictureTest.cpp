@@ -120,10 +120,10 @@ TEST_F(RevertPicture, NewSizesResizeByWholeTiles)
         EXPECT_EQ(doc->pd.database()->tilesDown, size.tilesDown);
         EXPECT_EQ(doc->pd.database()->tilesAcross, size.tilesAcross);
         EXPECT_TRUE(emptyqueue(&doc->members));
+        // The top-left tile stays where it was.
         uint32_t kept = 0;
-        EXPECT_TRUE(doc->pd.database()->pb_get(5, 6, 1, &kept) || size.width <= 6);
-        if (size.width > 6)
-            EXPECT_EQ(kept, marked); // the top-left tile stays where it was
+        EXPECT_TRUE(doc->pd.database()->pb_get(5, 6, 1, &kept));
+        EXPECT_EQ(kept, marked);
     }
 }
 
