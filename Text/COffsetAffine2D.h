@@ -2,6 +2,7 @@
 // (x, y) -> (a(x - sx) + c(y - sy)) / 65536 + dx, (b(x - sx) + d(y - sy)) / 65536 + dy.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 struct COffsetAffine2D
@@ -24,5 +25,39 @@ struct COffsetAffine2D
         for (int i = 0; i < 8; ++i)
             if (outs[i])
                 *outs[i] = values[i];
+    }
+
+    // A point in 16.16, evaluated in double precision without rounding.
+    void TransformReal(int32_t x, int32_t y, double& outX, double& outY) const
+    {
+        const double ux = double(x) - double(sx), uy = double(y) - double(sy);
+        outX = (double(a) * ux + double(c) * uy) / 65536.0 + double(dx);
+        outY = (double(b) * ux + double(d) * uy) / 65536.0 + double(dy);
+    }
+    // A point: the linear part truncated toward zero, then the destination
+    // offset. Results beyond 32 bits saturate.
+    void TransformPoint(int32_t& x, int32_t& y) const
+    {
+        const double ux = double(x) - double(sx), uy = double(y) - double(sy);
+        x = Saturate(Truncated(double(a) * ux + double(c) * uy) + double(dx));
+        y = Saturate(Truncated(double(b) * ux + double(d) * uy) + double(dy));
+    }
+    // A vector: the linear part only.
+    void TransformVector(int32_t& x, int32_t& y) const
+    {
+        const double ux = double(x), uy = double(y);
+        x = Saturate(Truncated(double(a) * ux + double(c) * uy));
+        y = Saturate(Truncated(double(b) * ux + double(d) * uy));
+    }
+
+private:
+    static double Truncated(double linear) { return std::trunc(linear / 65536.0); }
+    static int32_t Saturate(double v)
+    {
+        if (v >= 2147483647.0)
+            return INT32_MAX;
+        if (v <= -2147483648.0)
+            return INT32_MIN;
+        return int32_t(v);
     }
 };

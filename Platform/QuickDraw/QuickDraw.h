@@ -11,6 +11,19 @@ struct RGBColor
     UInt16 blue;
 };
 
+// A pixel map: rows of 32-bit pixels at baseAddr, rowBytes apart, covering
+// bounds. pmReserved is non-zero when the map owns its pixels.
+struct PixMap
+{
+    Ptr baseAddr;
+    SInt32 rowBytes;
+    Rect bounds;
+    SInt16 pixelSize;
+    UInt32 pmReserved;
+};
+typedef PixMap* PixMapPtr;
+typedef PixMapPtr* PixMapHandle;
+
 // Sets the rectangle's edges, each kept to its 16 bits.
 void SetRect(Rect* r, int left, int top, int right, int bottom);
 

@@ -1,5 +1,9 @@
 #include "Canvas.h"
 
+#include "GhostInfo.h"
+
+#include "Source/Layers/OwnedPart.h"
+
 #include "Platform/Memory/Memory.h"
 
 canvas* canvas_main_buffer = nullptr;
@@ -18,4 +22,19 @@ canvas::~canvas()
         canvas_main_buffer = nullptr;
     DisposePtr(reinterpret_cast<Ptr>(ruler));
     DisposePtr(reinterpret_cast<Ptr>(guides));
+    destroy_ghost_info(this);
+    release_undo_queues(this);
+}
+
+void release_undo_queues(canvas* document)
+{
+    if (!document)
+        return;
+    for (queue* list : {&document->undo_queue, &document->redo_queue})
+        while (!emptyqueue(list))
+        {
+            queue* entry = list->next;
+            remqueue(entry);
+            OwnedPartRelease<undo_stack_entry>::Run(reinterpret_cast<undo_stack_entry*>(entry));
+        }
 }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+struct ghost_info;
+
 struct ruler_record
 {
     uint8_t shown;
@@ -52,6 +54,13 @@ public:
     TZkStringUTF8 file_name;
     TZkStringUTF8 folder_path;
     cruiser* selected_cruiser = nullptr;
+    // The layers changed since last looked at.
+    bool layers_changed = false;
+    // The current layer's transparency-mask flags (inverted, in use).
+    uint8_t mirror_transparency_inverted = 0;
+    uint8_t mirror_transparency_masked = 0;
+    // Above zero while undo or redo runs.
+    int16_t undo_redo_running = 0;
 
     int16_t header_words[2] = {0, 0};
     float resolution = 0.0f;
@@ -61,7 +70,15 @@ public:
     uint8_t selection_item_mask_flags = 0;
     ruler_record* ruler = nullptr;  // owned
     guide_record* guides = nullptr; // owned
+    ghost_info* ghosts = nullptr;   // owned
 };
+
+// Undo and redo entries are objects of the undo library above; it installs
+// their release (OwnedPartRelease<undo_stack_entry>) with its first entry.
+// An entry is listed by the link at its start.
+struct undo_stack_entry;
+// Disposes every entry of the undo queue, then of the redo queue.
+void release_undo_queues(canvas* document);
 
 // The current document (null when none).
 extern canvas* canvas_main_buffer;

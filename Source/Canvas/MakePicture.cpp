@@ -1,6 +1,12 @@
 #include "MakePicture.h"
 
+#include "ActiveLayer.h"
 #include "Canvas.h"
+
+#include "Source/Layers/OwnedPart.h"
+#include "Source/Picture/PictureUtilities.h"
+
+#include "Source/Picture/ThreadBuffers.h"
 
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
@@ -82,5 +88,74 @@ canvas* make_picture_givendb(int16_t height, int16_t width, const TZkStringUTF8&
     made->ruler->unit = 2;
     initqueue(&made->guides->guides[0]);
     initqueue(&made->guides->guides[1]);
+    // Made by the first document, grown when the thread count rose; a
+    // document is made whether or not they could all be had (their users
+    // find none and do without).
+    make_per_thread_buffers();
     return made;
+}
+
+namespace
+{
+template <class Release> void Drain(queue& list, Release release)
+{
+    while (!emptyqueue(&list))
+    {
+        queue* element = list.next;
+        remqueue(element);
+        release(element);
+    }
+}
+} // namespace
+
+canvas* revert_picture(int16_t height, int16_t width, bool full)
+{
+    canvas* doc = canvas_main_buffer;
+    if (!doc || height < 1 || height > kMaxPictureSide || width < 1 || width > kMaxPictureSide)
+        return nullptr;
+    release_undo_queues(doc);
+
+    const bool resized = height != doc->height || width != doc->width;
+    if (full || resized)
+    {
+        doc->paths_active = 0;
+        Drain(doc->selection_paths,
+              [](queue* q) { OwnedPartRelease<frisket>::Run(reinterpret_cast<frisket*>(q)); });
+        free_annotations(doc);
+        set_floating_picture(doc, nullptr, true, true);
+        Drain(doc->members, [](queue* q) { dispose_cruiser(queue_cruiser(q)); });
+        // Even when the active tool kept its layer current, that layer is gone.
+        doc->set_selected_cruiser(nullptr);
+        Drain(doc->channels, [](queue* q) { delete static_cast<base_cruiser*>(q); });
+    }
+    if (resized)
+    {
+        IPictureDatabase* pixels = doc->pd.database();
+        if (!pixels || !pixels->valid)
+            return nullptr;
+        const int down = (height + 239) / 240 - pixels->tilesDown;
+        const int across = (width + 239) / 240 - pixels->tilesAcross;
+        if ((down || across) && !pixels->resize_database(0, 0, short(down), short(across)))
+            return nullptr;
+        if (IPictureDatabase* depth = doc->dd.database())
+        {
+            // A fresh plane of the new size with the old one's settings.
+            IPictureDatabase* fresh = RIP_instance()->CreatePictureDatabase(width, height, depth);
+            doc->dd.release();
+            if (fresh && fresh->valid)
+                doc->dd.adopt(fresh, doc);
+            else
+                end_picture_database(fresh);
+        }
+        doc->height = height;
+        doc->width = width;
+        doc->bounds.bottom = int16_t(doc->bounds.top + height);
+        doc->bounds.right = int16_t(doc->bounds.left + width);
+    }
+    if (full || resized)
+    {
+        doc->next_channel = 1;
+        Drain(doc->mask_entries, [](queue* q) { delete static_cast<base_cruiser*>(q); });
+    }
+    return doc;
 }

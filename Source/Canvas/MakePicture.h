@@ -20,3 +20,13 @@ canvas* make_picture(int16_t height, int16_t width, const TZkStringUTF8& path, u
 // The same, using database when it holds a valid database.
 canvas* make_picture_givendb(int16_t height, int16_t width, const TZkStringUTF8& path,
                              const picture_database& database, uint32_t fill, bool busy, bool flag);
+
+// Resets the current document to an empty picture of height x width: undo
+// and redo are emptied; with full or a new size its layers, channels,
+// selection paths and annotations go and the document itself becomes the
+// current layer; a new size resizes the pixels by whole tiles at the top
+// left and makes a fresh depth plane. The document, or null without one,
+// for a size out of range (nothing changes then), or when the pixels cannot
+// be resized (undo, redo and, with full or a new size, the layers are gone
+// by then).
+canvas* revert_picture(int16_t height, int16_t width, bool full);

@@ -4,7 +4,10 @@
 // a layer can only ever hold parts whose release is known.
 #pragma once
 
+#include "Utility/queue.h"
+
 #include <cassert>
+#include <cstdint>
 
 template <class Part> struct OwnedPartRelease
 {
@@ -24,5 +27,30 @@ template <class Part> struct OwnedPartRelease
         assert(release && "an owned part exists only after its library installed its release");
         if (release)
             release(part);
+    }
+};
+
+// Moving a list of parts whose class lives in a library above this one (a
+// picture's selection paths) by a 16.16 offset. Installed, like the release,
+// by the library that makes the first part, so a list that holds parts can
+// always be moved.
+template <class Part> struct OwnedPartMove
+{
+    using Move = void (*)(queue* list, int32_t dx, int32_t dy);
+    static inline Move move = nullptr;
+
+    static void Install(Move m)
+    {
+        if (!move)
+            move = m;
+    }
+
+    static void Run(queue* list, int32_t dx, int32_t dy)
+    {
+        if (!list || list->next == list || !list->next)
+            return;
+        assert(move && "parts are listed only after their library installed its move");
+        if (move)
+            move(list, dx, dy);
     }
 };

@@ -36,6 +36,21 @@ void free_annotations(picture* p)
     initqueue(&p->annotations);
 }
 
+void translate_annotations(picture* p, int16_t dh, int16_t dv)
+{
+    if (!p)
+        return;
+    for (queue* q = p->annotations.next; q && q != &p->annotations; q = q->next)
+    {
+        auto* note = reinterpret_cast<annotation*>(q);
+        for (int16_t* point : {note->source, note->destination})
+        {
+            point[0] = int16_t(point[0] + dv);
+            point[1] = int16_t(point[1] + dh);
+        }
+    }
+}
+
 int16_t OrientRect4(const int32_t* source, int32_t* destination)
 {
     std::copy(source, source + 8, destination);

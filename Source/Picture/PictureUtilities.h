@@ -28,6 +28,8 @@ void dispose_picture_scrap(picture* p);
 void database_new_picture(const picture_database& handle, picture* p);
 // Removes and frees every annotation of the picture.
 void free_annotations(picture* p);
+// Moves every annotation's source and destination points by (dh, dv).
+void translate_annotations(picture* p, int16_t dh, int16_t dv);
 
 // Copies the corners and orders them by y, then x (a stable insertion
 // sort); returns 3.

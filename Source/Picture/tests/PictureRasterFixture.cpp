@@ -1,5 +1,6 @@
 #include "PictureRasterFixture.h"
 
+#include "Source/Picture/ThreadBuffers.h"
 #include "TavrinRIPLib/IRIP.h"
 #include "TavrinRIPLib/TileServerController.h"
 
@@ -26,6 +27,8 @@ void PictureRasterTest::SetUp()
 
 void PictureRasterTest::TearDown()
 {
+    // The pools hold tiles of this raster core.
+    dispose_per_thread_buffers();
     RIP_terminate();
     Platform::SetPhysicalMemoryOverride(0);
     hadCacheHome ? setenv("XDG_CACHE_HOME", savedCacheHome.c_str(), 1) : unsetenv("XDG_CACHE_HOME");
