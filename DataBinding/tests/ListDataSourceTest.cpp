@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,6 +232,25 @@ TEST_F(Lists, WithoutTheFolderNoFileIsLookedForOutsideTheResources)
     services->frameworkFolder = folder.Path() + "/framework";
     EXPECT_TRUE(LoadListItemFile("list-test", keys, values));
     EXPECT_EQ(keys, (std::vector<std::wstring>{L"1"}));
+}
+
+// The same with a file that is there at the root of the file system.
+TEST_F(Lists, AnItemFileAtTheRootIsNotLoaded)
+{
+    if (access("/", W_OK) != 0)
+        GTEST_SKIP() << "needs a writable root folder to place the file the old lookup found";
+    const std::string name = "tavrin-list-root-test-" + std::to_string(getpid());
+    const std::string path = "/" + name + ".xml";
+    {
+        std::ofstream out(path);
+        out << "<items><item key=\"1\" value=\"Root\"/></items>";
+    }
+    services->frameworkFolder.clear();
+    DataSourceRegistry::instance()->initialize();
+    ListDataSource<int> list(name, 1);
+    std::remove(path.c_str());
+    EXPECT_EQ(list.count(), 0u);
+    EXPECT_EQ(list.getSelectedIndex(), kNoSelection);
 }
 
 TEST_F(Lists, TheSelectedIndexIsPersistedAndAStoredNoneComesBackAsNone)
