@@ -65,6 +65,12 @@ public:
     // Takes the scroll-bar width off the width and height when scroll bars
     // are shown.
     virtual void adjustRectForScrollBars(Utility::Rect& rect) const = 0;
+    // Dots per inch of a monitor (0: the primary one) and the length of the
+    // user interface's base unit in pixels, which lengths in settings and
+    // panel definitions are given in. Until monitors report their own, the
+    // window system's 72 points per inch and a base unit of one pixel.
+    virtual double getDPI(int /*monitor*/) { return 72.0; }
+    virtual double getBaseUnit() { return 1.0; }
 };
 
 class IResourceServices
