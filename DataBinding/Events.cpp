@@ -26,6 +26,18 @@ void Event::fireEvent(const IEventSender* sender, const IEventArguments* argumen
 {
     Pass pass{mSubscribers, mInnermostPass};
     mInnermostPass = &pass;
+    // Unhooked however the pass ends (a responder may throw), unless the
+    // event is gone.
+    struct Unhook
+    {
+        Event* event;
+        Pass& pass;
+        ~Unhook()
+        {
+            if (!pass.eventDestroyed)
+                event->mInnermostPass = pass.outer;
+        }
+    } unhook{this, pass};
     for (size_t i = 0; i < pass.pending.size(); ++i)
     {
         IEventResponder* responder = pass.pending[i];
@@ -35,7 +47,6 @@ void Event::fireEvent(const IEventSender* sender, const IEventArguments* argumen
         if (pass.eventDestroyed)
             return;
     }
-    mInnermostPass = pass.outer;
 }
 
 void Event::registerForEvent(IEventResponder* responder)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,23 @@ TEST_F(Events, NestedPassesEachSkipAResponderThatLeft)
         else
             event.unregisterForEvent(&b, false);
     };
+    event.fireEvent(nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "a"}));
+}
+
+// A responder that throws ends the pass; the event stays usable and a
+// responder leaving afterwards touches no finished pass.
+TEST_F(Events, AThrowingResponderLeavesTheEventSound)
+{
+    Event event;
+    Recorder a("a", log);
+    auto b = std::make_unique<Recorder>("b", log);
+    event.registerForEvent(&a);
+    event.registerForEvent(b.get());
+    a.action = [] { throw std::runtime_error("responder failed"); };
+    EXPECT_THROW(event.fireEvent(nullptr), std::runtime_error);
+    b.reset();
+    a.action = nullptr;
     event.fireEvent(nullptr);
     EXPECT_EQ(log, (std::vector<std::string>{"a", "a"}));
 }

@@ -26,7 +26,8 @@ TEST(ObjectHolder, HoldsCopiesAndReassignsAcrossTypes)
 
     ObjectHolder copy(text);
     number = text;
-    number = number;
+    ObjectHolder& same = number;
+    number = same;
     std::wstring held;
     EXPECT_TRUE(number.Get(held));
     EXPECT_EQ(held, L"a long text that does not fit in place");
