@@ -35,7 +35,7 @@ public:
                                           { return std::make_shared<DataSource<T>>(name, value, persist); });
     }
     // The same for a list of long keys, made with its initial selected key.
-    static std::shared_ptr<ListDataSource<long>> create_list_internal(const std::string& name, long selected)
+    static std::shared_ptr<ListDataSource<long>> create_internal(const std::string& name, long selected)
     {
         return Create<ListDataSource<long>>(
             name, [&] { return std::make_shared<ListDataSource<long>>(name, selected); });

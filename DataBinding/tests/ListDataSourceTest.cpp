@@ -2,6 +2,7 @@
 // index, and references to other lists.
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/DataSourceSerializer.h"
+#include "DataBinding/Conversion/LayerCombineConversion.h"
 #include "DataBinding/ListDataSource.h"
 #include "Platform/Files/tests/TestFolder.h"
 #include "TestDataServices.h"
@@ -309,4 +310,36 @@ TEST_F(Lists, AReferenceFollowsItsListAndUnlinksWhenTheListGoes)
     }
     EXPECT_EQ(own.referenced(), nullptr);
     EXPECT_EQ(own.getValueAtIndex(0), L"own");
+}
+
+// Every member of the lists the program keys by these types builds.
+template class Halvane::Tavrin::DataBinding::ListDataSource<short>;
+template class Halvane::Tavrin::DataBinding::ListDataSource<long>;
+template class Halvane::Tavrin::DataBinding::ListDataSource<std::wstring>;
+template class Halvane::Tavrin::DataBinding::ListDataSource<TZkStringUTF8>;
+template class Halvane::Tavrin::DataBinding::ListDataSource<Renderer::MergeModes::LayerCombine>;
+template class Halvane::Tavrin::DataBinding::ListDataSource<Halvane::Tavrin::DataBinding::IDataSource*>;
+template class Halvane::Tavrin::DataBinding::RefListDataSource<short>;
+template class Halvane::Tavrin::DataBinding::RefListDataSource<Halvane::Tavrin::DataBinding::IDataSource*>;
+
+TEST_F(Lists, TextAndEnumerationKeysUseTheirTextForms)
+{
+    ListDataSource<Renderer::MergeModes::LayerCombine> methods("", Renderer::MergeModes::kNormal);
+    methods.addBack(L"alg_screen");
+    methods.addBack(Renderer::MergeModes::kNormal, L"Normal");
+    methods.fromString(L"alg_normal");
+    std::wstring text;
+    methods.toString(text);
+    EXPECT_EQ(text, L"alg_normal");
+    EXPECT_EQ(methods.getSelectedIndex(), 1u);
+
+    ListDataSource<std::wstring> names("", L"");
+    names.addBack(L"b");
+    names.addFront(L"a", L"Alpha");
+    EXPECT_EQ(names.getIndexOfKey(L"b"), 1u);
+    EXPECT_EQ(names.getValueAtIndex(0), L"Alpha");
+
+    ListDataSource<IDataSource*> pointers("", nullptr);
+    pointers.addBack(L"0x10");
+    EXPECT_EQ(pointers.getKeyAtIndex(0), nullptr);
 }

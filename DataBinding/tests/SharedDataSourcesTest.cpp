@@ -53,7 +53,7 @@ TEST_F(Shared, AfterTheLastHolderANewSourceRestoresThePersistedValue)
 
 TEST_F(Shared, ListsAreSharedByName)
 {
-    auto list = SharedDataSources::create_list_internal("shared-test-list", 2);
-    EXPECT_EQ(SharedDataSources::create_list_internal("shared-test-list", 5), list);
+    auto list = SharedDataSources::create_internal("shared-test-list", 2);
+    EXPECT_EQ(SharedDataSources::create_internal("shared-test-list", 5), list);
     EXPECT_FALSE(SharedDataSources::create_internal<long>("shared-test-list", 0, false));
 }
