@@ -81,7 +81,10 @@ EventResponder::EventResponder(const std::string& name)
     if (name.empty())
         return;
     mName = name;
-    EventResponderRegistry::instance()->add(this);
+    if (Framework::AppServicesInstalled())
+        _AppServices()->registerEvent(this);
+    else
+        EventResponderRegistry::instance()->add(this);
 }
 
 void EventResponder::onEvent(const IEvent* event, const IEventSender* sender,
@@ -105,7 +108,10 @@ void EventResponder::clear()
 {
     if (!mName.empty())
     {
-        EventResponderRegistry::instance()->remove(this);
+        if (Framework::AppServicesInstalled())
+            _AppServices()->unregisterEvent(this);
+        else
+            EventResponderRegistry::instance()->remove(this);
         mName.clear();
     }
     std::set<IEvent*> events;

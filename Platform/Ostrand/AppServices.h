@@ -21,6 +21,8 @@ class IDataSource;
 class INamedDataSource;
 class IDataListener;
 class DataSourceSerializer;
+class IEvent;
+class IEventResponder;
 } // namespace Halvane::Tavrin::DataBinding
 
 namespace Halvane::Tavrin::Utility
@@ -134,13 +136,29 @@ public:
     virtual bool serializerValid() = 0;
 };
 
+class IEventServices
+{
+public:
+    virtual ~IEventServices() = default;
+    // The event-responder registry: a named responder joins and leaves it.
+    virtual void registerEvent(DataBinding::IEventResponder* responder) = 0;
+    virtual void unregisterEvent(DataBinding::IEventResponder* responder) = 0;
+    // The responder of the name (a leading "event-responder:" dropped), else
+    // one the proxy events make of it, else null.
+    virtual DataBinding::IEventResponder* findEvent(const std::string& name) = 0;
+    virtual DataBinding::IEventResponder* findEvent(const std::wstring& name) = 0;
+    // Subscribes the responder the binding string names to the event.
+    virtual bool bind(const std::string& binding, DataBinding::IEvent* event) = 0;
+};
+
 class ICombinedServices : public IAppServices,
                           public IBrandServices,
                           public IMonitorServices,
                           public IResourceServices,
                           public IFileServices,
                           public IContentServices,
-                          public IDataServices
+                          public IDataServices,
+                          public IEventServices
 {
 public:
     ~ICombinedServices() override = default;
