@@ -47,8 +47,13 @@ void DataSourceSerializer::_InitFileName(std::wstring& fileName)
     // Without a user folder the name alone would be a path relative to
     // wherever the program was started.
     std::wstring folder = services->getUserFolderPath();
-    if (!folder.empty())
-        fileName = folder + name;
+    if (folder.empty())
+        return;
+    // The folder is meant to end with a separator; one that does not must
+    // not run into the file name.
+    if (folder.back() != L'/')
+        folder += L'/';
+    fileName = folder + name;
 }
 
 bool DataSourceSerializer::Validate()
@@ -66,6 +71,14 @@ void DataSourceSerializer::FinalizeInstances()
     instances.swap(Instances());
     for (auto& [path, serializer] : instances)
         delete serializer;
+}
+
+bool DataSourceSerializer::FlushAll()
+{
+    bool saved = true;
+    for (auto& [path, serializer] : Instances())
+        saved = serializer->Flush() && saved;
+    return saved;
 }
 
 DataSourceSerializer::DataSourceSerializer(const std::wstring& fileName) : m_fileName(fileName)
@@ -113,6 +126,30 @@ Utility::XML::Node* DataSourceSerializer::getElement(const std::string& name, bo
     if (!root)
         return nullptr;
     return root->children.get(kElementName, kNameAttribute, name, create);
+}
+
+void DataSourceSerializer::Write(const wchar_t* name, const std::vector<WString>& list)
+{
+    Utility::XML::Node* element = getElement(w_to_utf8(name ? name : L""), true);
+    if (!element)
+        return;
+    element->children.cleanup();
+    for (const WString& text : list)
+        element->children.create("listElement")->value = w_to_utf8(text);
+}
+
+bool DataSourceSerializer::Read(const wchar_t* name, std::vector<WString>& list)
+{
+    Utility::XML::Node* element = getElement(w_to_utf8(name ? name : L""), false);
+    if (!element)
+        return false;
+    for (size_t i = 0, n = element->children.size(); i < n; ++i)
+    {
+        Utility::XML::Node* child = element->children.at(i);
+        if (child->name == "listElement")
+            list.emplace_back(utf8_to_w(child->value));
+    }
+    return true;
 }
 
 } // namespace Halvane::Tavrin::DataBinding

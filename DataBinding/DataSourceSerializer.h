@@ -10,6 +10,7 @@
 #include "UXUtility/XML/XML.h"
 
 #include <map>
+#include <vector>
 #include <string>
 
 namespace Halvane::Tavrin::DataBinding
@@ -31,6 +32,8 @@ public:
     // Destroys every serializer, each saving its file first; the next
     // Instance loads the file again.
     static void FinalizeInstances();
+    // Saves every file, in path order; false when any could not be saved.
+    static bool FlushAll();
 
     // Loads the file; a file that is missing or does not parse gives a new
     // document with the root "preferences". One that exists but does not
@@ -52,6 +55,27 @@ public:
     // The "datasource" element of the name (UTF-8) among the root's
     // children; with create, a new one appended when there is none.
     Utility::XML::Node* getElement(const std::string& name, bool create);
+
+    // The named value as the text of its element, made when missing.
+    template <class T> void Write(const wchar_t* name, const T& value)
+    {
+        if (Utility::XML::Node* element = getElement(w_to_utf8(name ? name : L""), true))
+            element->setValue<T>(value);
+    }
+    // False, with value untouched, when the name has no element. Text that
+    // does not read as a T throws BadConversion, value untouched.
+    template <class T> bool Read(const wchar_t* name, T& value)
+    {
+        Utility::XML::Node* element = getElement(w_to_utf8(name ? name : L""), false);
+        if (!element)
+            return false;
+        value = element->getValue<T>();
+        return true;
+    }
+    // A string list keeps one "listElement" child per string.
+    void Write(const wchar_t* name, const std::vector<WString>& list);
+    // Appends the strings of the "listElement" children, in order.
+    bool Read(const wchar_t* name, std::vector<WString>& list);
 
     static constexpr const char* kRootName = "preferences";
     static constexpr const char* kElementName = "datasource";

@@ -4,6 +4,7 @@
 
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/DataSourceSerializer.h"
+#include "DataBinding/EventResponderRegistry.h"
 #include "Platform/AppKit/NSScreen.h"
 #include "Platform/Bundles/Bundles.h"
 #include "Platform/Files/UserFolders.h"
@@ -295,6 +296,33 @@ DataBinding::DataSourceSerializer* AppServicesImpl::serializerInstance()
 bool AppServicesImpl::serializerValid()
 {
     return DataBinding::DataSourceSerializer::Validate();
+}
+
+// IEventServices: the event-responder registry.
+
+void AppServicesImpl::registerEvent(DataBinding::IEventResponder* responder)
+{
+    DataBinding::EventResponderRegistry::instance()->add(responder);
+}
+
+void AppServicesImpl::unregisterEvent(DataBinding::IEventResponder* responder)
+{
+    DataBinding::EventResponderRegistry::instance()->remove(responder);
+}
+
+DataBinding::IEventResponder* AppServicesImpl::findEvent(const std::string& name)
+{
+    return DataBinding::EventResponderRegistry::instance()->find(name);
+}
+
+DataBinding::IEventResponder* AppServicesImpl::findEvent(const std::wstring& name)
+{
+    return DataBinding::EventResponderRegistry::instance()->find(w_to_mb(name));
+}
+
+bool AppServicesImpl::bind(const std::string& binding, DataBinding::IEvent* event)
+{
+    return DataBinding::EventResponderRegistry::instance()->bind(binding, event);
 }
 
 void InstallAppServices()

@@ -64,6 +64,13 @@ public:
     DataBinding::DataSourceSerializer* serializerInstance() override;
     bool serializerValid() override;
 
+    // IEventServices
+    void registerEvent(DataBinding::IEventResponder* responder) override;
+    void unregisterEvent(DataBinding::IEventResponder* responder) override;
+    DataBinding::IEventResponder* findEvent(const std::string& name) override;
+    DataBinding::IEventResponder* findEvent(const std::wstring& name) override;
+    bool bind(const std::string& binding, DataBinding::IEvent* event) override;
+
     // The show-scroll-bars preference (off by default) and the document
     // scroll-bar width, which the preferences and the document windows set.
     void setShowScrollBars(bool show) { mShowScrollBars = show; }

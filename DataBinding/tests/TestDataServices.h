@@ -6,6 +6,7 @@
 
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/DataSourceSerializer.h"
+#include "DataBinding/EventResponderRegistry.h"
 #include "Platform/MacTypes/MacTypes.h"
 #include "Platform/Ostrand/AppServices.h"
 #include "ZkCore/TZkStringUTF8.h"
@@ -99,6 +100,28 @@ public:
     bool serializerValid() override
     {
         return !serializerOff && Halvane::Tavrin::DataBinding::DataSourceSerializer::Validate();
+    }
+
+    // IEventServices
+    void registerEvent(Halvane::Tavrin::DataBinding::IEventResponder* responder) override
+    {
+        Halvane::Tavrin::DataBinding::EventResponderRegistry::instance()->add(responder);
+    }
+    void unregisterEvent(Halvane::Tavrin::DataBinding::IEventResponder* responder) override
+    {
+        Halvane::Tavrin::DataBinding::EventResponderRegistry::instance()->remove(responder);
+    }
+    Halvane::Tavrin::DataBinding::IEventResponder* findEvent(const std::string& name) override
+    {
+        return Halvane::Tavrin::DataBinding::EventResponderRegistry::instance()->find(name);
+    }
+    Halvane::Tavrin::DataBinding::IEventResponder* findEvent(const std::wstring& name) override
+    {
+        return Halvane::Tavrin::DataBinding::EventResponderRegistry::instance()->find(w_to_mb(name));
+    }
+    bool bind(const std::string& binding, Halvane::Tavrin::DataBinding::IEvent* event) override
+    {
+        return Halvane::Tavrin::DataBinding::EventResponderRegistry::instance()->bind(binding, event);
     }
 
     std::vector<std::string> logLines;

@@ -4,6 +4,8 @@
 #include "DataBinding/DataSource.h"
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/DataSourceSerializer.h"
+#include "DataBinding/EventResponderRegistry.h"
+#include "DataBinding/Events.h"
 #include "DataBinding/IDataSource.h"
 #include "Platform/AppKit/NSScreen.h"
 #include "Platform/Bundles/Bundles.h"
@@ -425,4 +427,36 @@ TEST(AppServicesFacade, OneObjectBehindEveryInterface)
     // Installing again keeps the one application object.
     Halvane::Tavrin::Framework::InstallAppServices();
     EXPECT_EQ(_AppServices(), services);
+}
+
+// The event services forward to the event-responder registry, which named
+// responders join and leave through them.
+TEST_F(AppServicesFiles, EventServicesForwardToTheResponderRegistry)
+{
+    namespace DataBinding = Halvane::Tavrin::DataBinding;
+    Halvane::Tavrin::Framework::InstallAppServices();
+    ICombinedServices* facade = _AppServices();
+    struct Clicked : DataBinding::EventResponder
+    {
+        Clicked() : EventResponder("services-test-click") {}
+        void onClick(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) override
+        {
+            ++clicks;
+        }
+        int clicks = 0;
+    };
+    {
+        Clicked responder;
+        EXPECT_EQ(facade->findEvent("services-test-click"), &responder);
+        EXPECT_EQ(facade->findEvent(std::wstring(L"event-responder:services-test-click")), &responder);
+        DataBinding::EventClick click;
+        EXPECT_TRUE(facade->bind("event-responder: services-test-click ;", &click));
+        click.fireEvent(nullptr);
+        EXPECT_EQ(responder.clicks, 1);
+        facade->unregisterEvent(&responder);
+        EXPECT_EQ(facade->findEvent("services-test-click"), nullptr);
+        facade->registerEvent(&responder);
+    }
+    EXPECT_EQ(facade->findEvent("services-test-click"), nullptr);
+    EXPECT_FALSE(facade->bind("event-responder:services-test-click;", nullptr));
 }

@@ -21,6 +21,8 @@ class IDataSource;
 class INamedDataSource;
 class IDataListener;
 class DataSourceSerializer;
+class IEvent;
+class IEventResponder;
 } // namespace Halvane::Tavrin::DataBinding
 
 namespace Halvane::Tavrin::Utility
@@ -65,6 +67,12 @@ public:
     // Takes the scroll-bar width off the width and height when scroll bars
     // are shown.
     virtual void adjustRectForScrollBars(Utility::Rect& rect) const = 0;
+    // Dots per inch of a monitor (0: the primary one) and the length of the
+    // user interface's base unit in pixels, which lengths in settings and
+    // panel definitions are given in. Until monitors report their own, the
+    // window system's 72 points per inch and a base unit of one pixel.
+    virtual double getDPI(int /*monitor*/) { return 72.0; }
+    virtual double getBaseUnit() { return 1.0; }
 };
 
 class IResourceServices
@@ -132,13 +140,29 @@ public:
     virtual bool serializerValid() = 0;
 };
 
+class IEventServices
+{
+public:
+    virtual ~IEventServices() = default;
+    // The event-responder registry: a named responder joins and leaves it.
+    virtual void registerEvent(DataBinding::IEventResponder* responder) = 0;
+    virtual void unregisterEvent(DataBinding::IEventResponder* responder) = 0;
+    // The responder of the name (a leading "event-responder:" dropped), else
+    // one the proxy events make of it, else null.
+    virtual DataBinding::IEventResponder* findEvent(const std::string& name) = 0;
+    virtual DataBinding::IEventResponder* findEvent(const std::wstring& name) = 0;
+    // Subscribes the responder the binding string names to the event.
+    virtual bool bind(const std::string& binding, DataBinding::IEvent* event) = 0;
+};
+
 class ICombinedServices : public IAppServices,
                           public IBrandServices,
                           public IMonitorServices,
                           public IResourceServices,
                           public IFileServices,
                           public IContentServices,
-                          public IDataServices
+                          public IDataServices,
+                          public IEventServices
 {
 public:
     ~ICombinedServices() override = default;

@@ -54,6 +54,11 @@ public:
     bool isRegistryInitialized() override { return false; }
     Halvane::Tavrin::DataBinding::DataSourceSerializer* serializerInstance() override { return nullptr; }
     bool serializerValid() override { return false; }
+    void registerEvent(Halvane::Tavrin::DataBinding::IEventResponder*) override {}
+    void unregisterEvent(Halvane::Tavrin::DataBinding::IEventResponder*) override {}
+    Halvane::Tavrin::DataBinding::IEventResponder* findEvent(const std::string&) override { return nullptr; }
+    Halvane::Tavrin::DataBinding::IEventResponder* findEvent(const std::wstring&) override { return nullptr; }
+    bool bind(const std::string&, Halvane::Tavrin::DataBinding::IEvent*) override { return false; }
 };
 
 int gMade = 0;

@@ -1,0 +1,86 @@
+// Rectangles, sizes and length values as text, against a 1024 by 768
+// screen at 72 dots per inch.
+#include "DataBinding/GeometryConversion.h"
+#include "TestDataServices.h"
+#include "UXUtility/Constants.h"
+#include "UXUtility/Geometry.h"
+#include "UXUtility/XML/XML.h"
+
+#include <gtest/gtest.h>
+
+using Halvane::Tavrin::DataBinding::LengthToPixels;
+using Halvane::Tavrin::Utility::kNotSet;
+using HlvPref::FromString;
+using HlvPref::ToString;
+using UtilityRect = Halvane::Tavrin::Utility::Rect;
+using UtilitySize = Halvane::Tavrin::Utility::Size;
+
+namespace
+{
+class GeometryText : public ::testing::Test
+{
+protected:
+    void SetUp() override { TestDataServices::Install(); }
+};
+} // namespace
+
+TEST_F(GeometryText, LengthValues)
+{
+    struct Case
+    {
+        const wchar_t* text;
+        int32_t pixels;
+    };
+    const Case cases[] = {
+        {L"", kNotSet},
+        {L"12", 12},
+        {L"12px", 12},
+        {L"-3", -3},
+        {L"2.9", 2},
+        {L"-2.9", -2},
+        {L"1.5e1", 15},
+        {L"2in", 144},
+        {L"1cm", 28},
+        {L"10mm", 28},
+        {L"4u", 4},
+        {L"50%w", 512},
+        {L"50%h", 384},
+        {L"25%aw", 256},
+        {L"25%ah", 192},
+        {L"abc", 0},
+        {L" 7", 7},
+        {L"1e300", INT32_MAX},
+        {L"-1e300", -INT32_MAX},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LengthToPixels(c.text), c.pixels) << c.text;
+}
+
+TEST_F(GeometryText, RectanglesPrintAndReadBack)
+{
+    UtilityRect rect{1, 2, 300, 40};
+    EXPECT_EQ(ToString(rect), L"x: 1; y: 2; width: 300; height:40;");
+    EXPECT_EQ(FromString<UtilityRect>(ToString(rect)), rect);
+    EXPECT_EQ(FromString<UtilityRect>(L"width: 2in; x: 5"), (UtilityRect{5, 0, 144, kNotSet}));
+    EXPECT_EQ(FromString<UtilityRect>(L""), (UtilityRect{0, 0, kNotSet, kNotSet}));
+    EXPECT_EQ(FromString<UtilityRect>(L"height: 10%h;"), (UtilityRect{0, 0, kNotSet, 76}));
+
+    // As an element's text, the way settings keep them.
+    Halvane::Tavrin::Utility::XML::Node node("r");
+    node.setValue(rect);
+    EXPECT_EQ(node.value, "x: 1; y: 2; width: 300; height:40;");
+    EXPECT_EQ(node.getValue<UtilityRect>(), rect);
+}
+
+TEST_F(GeometryText, SizesPrintOneNumberWhenSquare)
+{
+    EXPECT_EQ(ToString(UtilitySize{10, 10}), L"10");
+    EXPECT_EQ(ToString(UtilitySize{10, 20}), L"x: 10px; y: 20px;");
+    EXPECT_EQ(ToString(UtilitySize{10, kNotSet}), L"x: 10px; ");
+    EXPECT_EQ(ToString(UtilitySize{kNotSet, 20}), L"y: 20px;");
+    EXPECT_EQ(FromString<UtilitySize>(L"10"), (UtilitySize{10, 10}));
+    EXPECT_EQ(FromString<UtilitySize>(L"x: 10px; y: 20px;"), (UtilitySize{10, 20}));
+    EXPECT_EQ(FromString<UtilitySize>(L"y: 1in;"), (UtilitySize{kNotSet, 72}));
+    EXPECT_EQ(FromString<UtilitySize>(L""), (UtilitySize{kNotSet, kNotSet}));
+    EXPECT_EQ(FromString<UtilitySize>(L"50%w"), (UtilitySize{512, 512}));
+}
