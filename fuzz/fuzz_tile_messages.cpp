@@ -30,14 +30,18 @@ namespace
 constexpr size_t kMostRecords = 32;
 constexpr size_t kMostRawBytes = 48;
 
+// Keeps the last reply in one buffer that lives across inputs: fresh pages
+// for every 230 KB reply would cost more than the server's work.
 class CaptureReplyPort final : public TileReplyPort
 {
 public:
     void SendReply(const uint8_t* message, uint32_t size) override
     {
-        replies.emplace_back(message, message + size);
+        last.assign(message, message + size);
+        ++count;
     }
-    std::vector<std::vector<uint8_t>> replies;
+    std::vector<uint8_t> last;
+    size_t count = 0;
 };
 
 class Input
@@ -70,9 +74,12 @@ void FillStore(uint8_t* m, uint64_t key, uint8_t seed)
 {
     TileMsgInitHeader(m, kTileMsgStore, kTileMsgTileBytes);
     SetTileMsgKey(m, key);
+    // One byte value throughout and the key and seed at both ends: tiles of
+    // other keys or seeds differ, and filling stays cheap.
     uint8_t* pixels = m + kTileMsgTileOffset;
-    for (uint32_t i = 0; i < kTileMsgPixelBytes; ++i)
-        pixels[i] = uint8_t(seed + key * 31 + (i >> 2) * 7 + (i & 3));
+    std::memset(pixels, uint8_t(seed * 7 + key * 31 + 1), kTileMsgPixelBytes);
+    pixels[0] = pixels[kTileMsgPixelBytes - 2] = uint8_t(key);
+    pixels[1] = pixels[kTileMsgPixelBytes - 1] = seed;
 }
 
 class Session
@@ -86,6 +93,8 @@ public:
     {
         server.Shutdown();
         FreeTileBuffer(mReceive);
+        while (!mStored.empty())
+            Forget(mStored.begin()->first);
     }
 
     uint8_t* Message() { return mReceive->Bytes(); }
@@ -102,11 +111,11 @@ public:
         if (valid && id == kTileMsgSetup)
             SetTileMsgSetupPath(m, mCachePath.c_str());
         if (valid && id == kTileMsgStore)
-            mStored[key].assign(m + kTileMsgTileOffset, m + kTileMsgTileOffset + kTileMsgPixelBytes);
+            Remember(key, m + kTileMsgTileOffset);
         if (valid && id == kTileMsgFree)
-            mStored.erase(key);
+            Forget(key);
 
-        mPort.replies.clear();
+        mPort.count = 0;
         TileBuffer* next = server.handle_mach_msg(mReceive, mPort);
         mReceive = next ? next : NewTileBuffer();
         Check(mReceive != nullptr, "no receive buffer");
@@ -119,10 +128,40 @@ public:
     TileServer server;
 
 private:
+    // The stored pixels, in buffers kept across inputs.
+    void Remember(uint64_t key, const uint8_t* pixels)
+    {
+        auto found = mStored.find(key);
+        if (found == mStored.end())
+        {
+            std::vector<uint8_t> buffer;
+            if (!Spare().empty())
+            {
+                buffer = std::move(Spare().back());
+                Spare().pop_back();
+            }
+            found = mStored.emplace(key, std::move(buffer)).first;
+        }
+        found->second.assign(pixels, pixels + kTileMsgPixelBytes);
+    }
+    void Forget(uint64_t key)
+    {
+        auto found = mStored.find(key);
+        if (found == mStored.end())
+            return;
+        Spare().push_back(std::move(found->second));
+        mStored.erase(found);
+    }
+    static std::vector<std::vector<uint8_t>>& Spare()
+    {
+        static std::vector<std::vector<uint8_t>> spare;
+        return spare;
+    }
+
     void CheckFetch(uint64_t key)
     {
-        Check(mPort.replies.size() == 1, "a fetch drew " + std::to_string(mPort.replies.size()) + " replies");
-        const std::vector<uint8_t>& reply = mPort.replies[0];
+        Check(mPort.count == 1, "a fetch drew " + std::to_string(mPort.count) + " replies");
+        const std::vector<uint8_t>& reply = mPort.last;
         auto stored = mStored.find(key);
         if (reply.size() == kTileMsgTileBytes)
         {
@@ -143,7 +182,7 @@ private:
         server.Async().WaitIdle();
         int fd = server.Async().FileDescriptor();
         Check(fd >= 0, "a stored tile is said to be in a cache file there is none of");
-        std::vector<uint8_t> pixels(kTileMsgPixelBytes);
+        static std::vector<uint8_t> pixels(kTileMsgPixelBytes);
         Check(pread(fd, pixels.data(), pixels.size(), off_t(offset)) == ssize_t(pixels.size()),
               "a stored tile's place in the cache file can't be read");
         Check(pixels == stored->second, "a tile read from the cache file differs from the one stored");
@@ -151,7 +190,12 @@ private:
 
     std::string mCachePath;
     TileBuffer* mReceive;
-    CaptureReplyPort mPort;
+    CaptureReplyPort& mPort = Port();
+    static CaptureReplyPort& Port()
+    {
+        static CaptureReplyPort port;
+        return port;
+    }
     std::map<uint64_t, std::vector<uint8_t>> mStored;
 };
 } // namespace
