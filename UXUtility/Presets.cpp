@@ -285,26 +285,74 @@ void PresetsSerializer::SetDSObjectFromPreset(DataBinding::IDataSourceSerializab
 bool PresetsSerializer::AddNamedPreset(const std::wstring& name)
 {
     Operation operation(*this);
+    const std::wstring previousPreset = m_currentPreset;
     m_currentPreset = name;
     // A preset without a name could never be chosen again; an empty store
     // has nowhere to keep one.
     if (name.empty() || !m_document.getRoot())
         return false;
-    std::vector<DataBinding::IDataSourceSerializable*> sources =
-        PresetObjectList::instance(m_groupID)->getPresetSources();
-    Node* preset = FindPreset(w_to_utf8(name), true, true);
-    if (!preset)
-        return false;
-    for (DataBinding::IDataSourceSerializable* source : sources)
+    const std::string presetName = w_to_utf8(name);
+
+    // Everything to store is taken first: a name or value the file can't
+    // hold refuses the whole preset before the store changes, so the file
+    // always reads back.
+    std::vector<std::pair<std::string, std::string>> values;
+    for (DataBinding::IDataSourceSerializable* source :
+         PresetObjectList::instance(m_groupID)->getPresetSources())
     {
         if (!source)
             continue;
-        Node* value = preset->children.get(kDataSource, kName, source->getName(), true);
         std::wstring text;
         source->toString(text);
-        value->value = w_to_utf8(text);
+        values.emplace_back(source->getName(), w_to_utf8(text));
     }
-    return Save();
+    bool writable = Utility::XML::isWritableText(presetName);
+    for (const auto& [sourceName, text] : values)
+        writable = writable && Utility::XML::isWritableText(sourceName) && Utility::XML::isWritableText(text);
+    if (!writable)
+    {
+        Log("Presets: the preset's name or a value holds characters " + w_to_utf8(m_path) +
+            " can't hold; nothing was stored");
+        m_currentPreset = previousPreset;
+        return false;
+    }
+
+    Node* preset = FindPreset(presetName, false, true);
+    const bool presetMade = !preset;
+    if (!preset)
+        preset = FindPreset(presetName, true, true);
+    if (!preset)
+        return false;
+    // What changed, to put back when the file can't be written.
+    struct Change
+    {
+        std::string sourceName;
+        bool made;
+        std::string old;
+    };
+    std::vector<Change> changes;
+    for (const auto& [sourceName, text] : values)
+    {
+        bool made = !preset->children.get(kDataSource, kName, sourceName, false);
+        Node* value = preset->children.get(kDataSource, kName, sourceName, true);
+        changes.push_back({sourceName, made, value->value});
+        value->value = text;
+    }
+    if (Save())
+        return true;
+
+    if (presetMade)
+        preset->parent->children.remove(kPreset, kName, presetName);
+    else
+        for (auto change = changes.rbegin(); change != changes.rend(); ++change)
+        {
+            if (change->made)
+                preset->children.remove(kDataSource, kName, change->sourceName);
+            else
+                preset->children.get(kDataSource, kName, change->sourceName, false)->value = change->old;
+        }
+    m_currentPreset = previousPreset;
+    return false;
 }
 
 bool PresetsSerializer::DeleteNamedPreset(const std::wstring& name)
@@ -347,8 +395,17 @@ bool PresetsSerializer::AddPresetDataSourceName(const std::string& name)
     }
     if (!firstUnprotected)
         return false;
+    if (!Utility::XML::isWritableText(name))
+    {
+        Log("Presets: a data-source name holds characters " + w_to_utf8(m_path) + " can't hold");
+        return false;
+    }
     firstUnprotected->children.create(kDataSource)->attributes.set(kName, name);
-    return Save();
+    if (Save())
+        return true;
+    // The store stays as the file is.
+    firstUnprotected->children.remove(kDataSource, kName, name);
+    return false;
 }
 
 // PresetObjectList

@@ -62,15 +62,18 @@ public:
     bool SelectNamedPreset(const std::wstring& name);
     // Stores the group's current values under the name, in the first
     // unprotected list (over an unprotected preset of that name in place),
-    // and saves the file. False when nothing could be stored or the file
-    // could not be written.
+    // and saves the file. False when nothing could be stored (a name or
+    // value holding characters XML can't hold, such as control characters,
+    // stores nothing) or the file could not be written; a failed add leaves
+    // the store, its current preset and its file as they were.
     bool AddNamedPreset(const std::wstring& name);
     // Removes the first preset of that name from every unprotected list and
     // saves the file; true when one was removed and the file was written.
     bool DeleteNamedPreset(const std::wstring& name);
     // Declares the data source in the first unprotected preset format when
     // no format declares it yet, and saves the file; true when it was added
-    // and the file written.
+    // and the file written. A name XML can't hold, or a file that can't be
+    // written, leaves the store as it was.
     bool AddPresetDataSourceName(const std::string& name);
     // The current preset's stored value for that name goes to the data
     // source; without one (or with text it can't read) it keeps its value.

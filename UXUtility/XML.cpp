@@ -3,9 +3,11 @@
 #include "Platform/Files/PosixFile.h"
 #include "Platform/Ostrand/AppServices.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -95,6 +97,217 @@ bool Matches(const Node* node, const std::string& name, const std::string& attri
              const std::string& attributeValue)
 {
     return node->name == name && node->attributes[attributeName] == attributeValue;
+}
+
+// Decodes the UTF-8 sequence at pos and steps past it; false for bytes that
+// are not UTF-8 (a stray or missing continuation byte, an overlong form, a
+// surrogate, beyond U+10FFFF).
+bool NextCharacter(const std::string& text, size_t& pos, char32_t& character)
+{
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    size_t length;
+    char32_t smallest;
+    if (lead < 0x80)
+    {
+        character = lead;
+        ++pos;
+        return true;
+    }
+    if ((lead & 0xE0) == 0xC0)
+    {
+        length = 2;
+        character = lead & 0x1F;
+        smallest = 0x80;
+    }
+    else if ((lead & 0xF0) == 0xE0)
+    {
+        length = 3;
+        character = lead & 0x0F;
+        smallest = 0x800;
+    }
+    else if ((lead & 0xF8) == 0xF0)
+    {
+        length = 4;
+        character = lead & 0x07;
+        smallest = 0x10000;
+    }
+    else
+        return false;
+    if (text.size() - pos < length)
+        return false;
+    for (size_t i = 1; i < length; ++i)
+    {
+        const auto next = static_cast<unsigned char>(text[pos + i]);
+        if ((next & 0xC0) != 0x80)
+            return false;
+        character = (character << 6) | (next & 0x3F);
+    }
+    if (character < smallest || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
+        return false;
+    pos += length;
+    return true;
+}
+
+// XML 1.0 Char: tab, line feed, carriage return, U+0020-U+D7FF,
+// U+E000-U+FFFD, U+10000-U+10FFFF.
+bool IsXMLCharacter(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+bool IsASCIINameCharacter(char c, bool first)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':')
+        return true;
+    return !first && ((c >= '0' && c <= '9') || c == '-' || c == '.');
+}
+
+// Names outside ASCII are asked of expat once per write.
+class NameChecker
+{
+public:
+    bool operator()(const std::string& name)
+    {
+        if (mGood.count(name))
+            return true;
+        if (!isWritableName(name))
+            return false;
+        if (std::any_of(name.begin(), name.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            mGood.insert(name);
+        return true;
+    }
+
+private:
+    std::set<std::string> mGood;
+};
+
+// Empty when the subtree can be written and read back; else what can't.
+// Walks with a stack of its own, so any depth is fine.
+std::string FindUnwritable(const Node& top)
+{
+    const char kNotText[] = " holds a character XML 1.0 can't hold or bytes that are not UTF-8";
+    NameChecker nameIsGood;
+    std::vector<const Node*> pending{&top};
+    while (!pending.empty())
+    {
+        const Node* node = pending.back();
+        pending.pop_back();
+        if (!nameIsGood(node->name))
+            return node->parent && isWritableName(node->parent->name)
+                       ? "a child of element \"" + node->parent->name +
+                             "\" has a name that is not an XML name"
+                       : std::string("an element name is not an XML name");
+        for (const auto& [name, value] : node->attributes.getMap())
+        {
+            if (!nameIsGood(name))
+                return "an attribute name of element \"" + node->name + "\" is not an XML name";
+            if (!isWritableText(value))
+                return "the attribute \"" + name + "\" of element \"" + node->name + "\"" + kNotText;
+        }
+        if (!isWritableText(node->value))
+            return "the text of element \"" + node->name + "\"" + kNotText;
+        for (size_t i = node->children.size(); i-- > 0;)
+            pending.push_back(node->children.at(i));
+    }
+    return std::string();
+}
+
+// The entity or character reference a character is written as, or null.
+// Expat reads a literal carriage return as a line feed, and tab, line feed
+// and carriage return in an attribute value as spaces; references keep them.
+const char* EscapeOf(char c, bool attribute)
+{
+    for (const auto& [character, entity] : kEntities)
+        if (c == character)
+            return entity;
+    if (c == '\r')
+        return "&#13;";
+    if (attribute && c == '\t')
+        return "&#9;";
+    if (attribute && c == '\n')
+        return "&#10;";
+    return nullptr;
+}
+
+void WriteEscaped(std::ostream& out, const std::string& text, bool attribute)
+{
+    size_t done = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (const char* escaped = EscapeOf(text[i], attribute))
+        {
+            out.write(text.data() + done, static_cast<std::streamsize>(i - done));
+            out << escaped;
+            done = i + 1;
+        }
+    }
+    out.write(text.data() + done, static_cast<std::streamsize>(text.size() - done));
+}
+
+// A line feed and the indentation of that level (at most kMaxIndent tabs).
+void WriteLine(std::ostream& out, size_t level)
+{
+    static const std::string kTabs(Node::kMaxIndent, '\t');
+    out << '\n';
+    out.write(kTabs.data(), static_cast<std::streamsize>(std::min(level, Node::kMaxIndent)));
+}
+
+// The start tag, attributes and value; the whole element when it has no
+// children.
+void WriteOpening(std::ostream& out, const Node& node, size_t level)
+{
+    WriteLine(out, level);
+    out << '<' << node.name;
+    for (const auto& [name, value] : node.attributes.getMap())
+    {
+        out << ' ' << name << "=\"";
+        WriteEscaped(out, value, true);
+        out << '"';
+    }
+    if (node.children.empty() && node.value.empty())
+    {
+        out << " />";
+        return;
+    }
+    out << '>';
+    WriteEscaped(out, node.value, false);
+    if (node.children.empty())
+        out << "</" << node.name << '>';
+}
+
+// The element and its subtree in the fixed layout, with a stack of its own
+// so that no depth overflows the call stack. Checked by FindUnwritable first.
+void WriteTree(std::ostream& out, const Node& top, int depth)
+{
+    struct Open
+    {
+        const Node* node;
+        size_t next;
+    };
+    const size_t base = depth > 0 ? static_cast<size_t>(depth) : 0;
+    WriteOpening(out, top, base);
+    if (top.children.empty())
+        return;
+    std::vector<Open> open{{&top, 0}};
+    while (!open.empty())
+    {
+        // The level of the children of the innermost open element.
+        const size_t level = base + open.size();
+        Open& innermost = open.back();
+        if (innermost.next < innermost.node->children.size())
+        {
+            const Node* child = innermost.node->children.at(innermost.next++);
+            WriteOpening(out, *child, level);
+            if (!child->children.empty())
+                open.push_back({child, 0});
+            continue;
+        }
+        WriteLine(out, level - 1);
+        out << "</" << innermost.node->name << '>';
+        open.pop_back();
+    }
 }
 } // namespace
 
@@ -203,6 +416,41 @@ std::string fromSafeXML(std::string text)
     return text;
 }
 
+bool isWritableText(const std::string& text)
+{
+    char32_t character;
+    for (size_t pos = 0; pos < text.size();)
+        if (!NextCharacter(text, pos, character) || !IsXMLCharacter(character))
+            return false;
+    return true;
+}
+
+bool isWritableName(const std::string& name)
+{
+    if (name.empty() || name.size() > static_cast<size_t>(INT_MAX) - 3)
+        return false;
+    bool ascii = true;
+    for (size_t i = 0; i < name.size(); ++i)
+    {
+        if (static_cast<unsigned char>(name[i]) >= 0x80)
+            ascii = false;
+        else if (!IsASCIINameCharacter(name[i], i == 0))
+            return false;
+    }
+    if (ascii)
+        return true;
+    if (!isWritableText(name))
+        return false;
+    // Which letters beyond ASCII a name may hold is expat's own table (it
+    // takes no name characters beyond U+FFFF, for one): ask it. Every ASCII
+    // byte is a name character, so the probe can only be one empty element.
+    ParserHolder parser(nullptr);
+    if (!parser.get())
+        return false;
+    const std::string probe = "<" + name + "/>";
+    return XML_Parse(parser.get(), probe.data(), static_cast<int>(probe.size()), 1) == XML_STATUS_OK;
+}
+
 // ---------------------------------------------------------------------------
 // NodeAttributes
 
@@ -221,7 +469,11 @@ void NodeAttributes::set(const std::string& name, const std::string& value)
 void NodeAttributes::write(std::ostream& out) const
 {
     for (const auto& [name, value] : mValues)
-        out << ' ' << name << "=\"" << toSafeXML(value) << '"';
+    {
+        out << ' ' << name << "=\"";
+        WriteEscaped(out, value, true);
+        out << '"';
+    }
 }
 
 int NodeAttributes::getAttributes(const XML_Char** attributes, std::map<std::string, std::string>* map)
@@ -411,38 +663,41 @@ bool NodeChildren::remove(const std::string& name, const std::string& attributeN
 
 void NodeChildren::cleanup()
 {
-    for (Node* child : mItems)
-        delete child;
-    mItems.clear();
+    // Each node's children are taken from it before it is deleted, so no
+    // destructor finds children of its own: no recursion at any depth.
+    std::vector<Node*> pending;
+    pending.swap(mItems);
     mCursor = kEnd;
+    while (!pending.empty())
+    {
+        Node* node = pending.back();
+        pending.pop_back();
+        std::vector<Node*>& items = node->children.mItems;
+        pending.insert(pending.end(), items.begin(), items.end());
+        items.clear();
+        delete node;
+    }
 }
 
-void NodeChildren::write(std::ostream& out, int depth) const
+bool NodeChildren::write(std::ostream& out, int depth) const
 {
     for (const Node* child : mItems)
-        child->write(out, depth);
+        if (!FindUnwritable(*child).empty())
+            return false;
+    for (const Node* child : mItems)
+        WriteTree(out, *child, depth);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
 // Node
 
-void Node::write(std::ostream& out, int depth) const
+bool Node::write(std::ostream& out, int depth) const
 {
-    out << '\n' << std::string(static_cast<size_t>(depth), '\t') << '<' << name;
-    attributes.write(out);
-    if (children.empty() && value.empty())
-    {
-        out << " />";
-        return;
-    }
-    out << '>' << toSafeXML(value);
-    if (children.empty())
-    {
-        out << "</" << name << '>';
-        return;
-    }
-    children.write(out, depth + 1);
-    out << '\n' << std::string(static_cast<size_t>(depth), '\t') << "</" << name << '>';
+    if (!FindUnwritable(*this).empty())
+        return false;
+    WriteTree(out, *this, depth);
+    return true;
 }
 
 void Node::processXMLString(std::string& text, bool escape)
@@ -481,40 +736,68 @@ Node* Document::create(const std::string& name)
     return mRoot;
 }
 
-// A failed parse leaves no half-built tree behind.
-void Document::Finish(bool parsed)
+// Reads the file at path, or else the text. The parser is the document's
+// own, so that a handler can stop it; a failed parse leaves no half-built
+// tree behind.
+bool Document::Parse(const TZkStringUTF8* path, const std::string* text)
 {
+    Clear();
+    mLastError.clear();
+    mDepth = 0;
+    mTooDeep = false;
+    ParserHolder parser(nullptr);
+    if (!parser.get())
+    {
+        mLastError = "no XML parser could be made";
+        return false;
+    }
+    mParser = parser.get();
+    std::string error;
+    bool parsed = path ? parseXML(mParser, *path, XMLTagStart, XMLTagEnd, XMLText, this, &error)
+                       : parseXML(mParser, *text, XMLTagStart, XMLTagEnd, XMLText, this, &error);
+    mParser = nullptr;
     mOpen = nullptr;
-    if (!parsed)
+    // The handler that stopped the parse has said why; expat would only say
+    // that it was stopped.
+    if (!mTooDeep)
+        mLastError = error;
+    if (!parsed || mTooDeep)
+    {
         Clear();
+        return false;
+    }
+    return true;
 }
 
 bool Document::load(const TZkStringUTF8& path)
 {
-    Clear();
-    mLastError.clear();
-    bool parsed = parseXML(nullptr, path, XMLTagStart, XMLTagEnd, XMLText, this, &mLastError);
-    Finish(parsed);
-    return parsed;
+    return Parse(&path, nullptr);
 }
 
 bool Document::loadFromMemory(const std::string& text)
 {
-    Clear();
-    mLastError.clear();
-    bool parsed = parseXML(nullptr, text, XMLTagStart, XMLTagEnd, XMLText, this, &mLastError);
-    Finish(parsed);
-    return parsed;
+    return Parse(nullptr, &text);
 }
 
-void Document::saveToMemory(std::string& text) const
+bool Document::saveToMemory(std::string& text) const
 {
+    mLastError.clear();
     if (!mRoot)
-        return;
+    {
+        mLastError = "the document is empty";
+        return false;
+    }
+    std::string problem = FindUnwritable(*mRoot);
+    if (!problem.empty())
+    {
+        mLastError = "the document can't be written: " + problem;
+        return false;
+    }
     std::ostringstream out;
     out << kDeclaration;
-    mRoot->write(out, 0);
+    WriteTree(out, *mRoot, 0);
     text = out.str();
+    return true;
 }
 
 bool Document::save(const TZkStringUTF8& path) const
@@ -532,7 +815,8 @@ bool Document::save(const TZkStringUTF8& path) const
         return false;
     }
     std::string text;
-    saveToMemory(text);
+    if (!saveToMemory(text))
+        return false;
     OSErr result = Platform::ReplaceFileContents(fileName, text.data(), text.size());
     if (result != noErr)
     {
@@ -545,6 +829,25 @@ bool Document::save(const TZkStringUTF8& path) const
 void XMLCALL Document::XMLTagStart(void* userData, const XML_Char* name, const XML_Char** attributes)
 {
     auto* document = static_cast<Document*>(userData);
+    // Elements past the limit are counted, never made; the first one stops
+    // the parse (when the parser is ours) and fails the load.
+    if (document->mDepth++ >= kMaxDepth)
+    {
+        if (!document->mTooDeep)
+        {
+            document->mTooDeep = true;
+            std::ostringstream message;
+            message << "the elements nest deeper than " << kMaxDepth << " levels";
+            if (document->mParser)
+            {
+                message << " at line " << XML_GetCurrentLineNumber(document->mParser) << ", column "
+                        << XML_GetCurrentColumnNumber(document->mParser);
+                XML_StopParser(document->mParser, XML_FALSE);
+            }
+            document->mLastError = message.str();
+        }
+        return;
+    }
     Node* node;
     if (!document->mRoot)
     {
@@ -569,6 +872,8 @@ void XMLCALL Document::XMLTagStart(void* userData, const XML_Char* name, const X
 void XMLCALL Document::XMLTagEnd(void* userData, const XML_Char*)
 {
     auto* document = static_cast<Document*>(userData);
+    if (document->mDepth == 0 || --document->mDepth >= kMaxDepth)
+        return;
     Node* open = document->mOpen;
     if (!open)
         return;
@@ -587,7 +892,7 @@ void XMLCALL Document::XMLTagEnd(void* userData, const XML_Char*)
 void XMLCALL Document::XMLText(void* userData, const XML_Char* text, int length)
 {
     auto* document = static_cast<Document*>(userData);
-    if (document->mOpen && length > 0)
+    if (document->mOpen && length > 0 && document->mDepth <= kMaxDepth)
         document->mOpen->value.append(text, static_cast<size_t>(length));
 }
 

@@ -13,10 +13,24 @@
 //   </root>
 // one tab per level, attributes in name order, values and attribute values
 // escaped, names written as they are, and no line feed after the last tag.
+// A carriage return is written as &#13; (expat would read a literal one as a
+// line feed), and tab, line feed and carriage return in an attribute value
+// as &#9; &#10; &#13; (a literal one would be read as a space).
+//
+// Indentation stops growing at Node::kMaxIndent tabs: deeper lines get that
+// many, so a save stays linear in the size of the tree however deep it is.
+// The white space between elements is dropped on reading, so the tree read
+// back is the same; only the layout of levels that deep differs.
+//
+// A tree is written only when an XML reader can read it back: every name is
+// an XML name, and every value and attribute value is UTF-8 made of
+// characters XML 1.0 can hold (no control characters other than tab, line
+// feed and carriage return, no U+FFFE or U+FFFF). Otherwise nothing is
+// written and the writer fails.
 //
 // Reading: a value collects all text between its tags (child elements
 // included), then loses every line feed and tab; spaces and carriage returns
-// stay.
+// stay. Elements nested deeper than Document::kMaxDepth levels fail the load.
 #pragma once
 
 #include "DataBinding/PreferenceConversion.h"
@@ -54,6 +68,12 @@ bool parseXML(XML_Parser parser, const std::string& text, XML_StartElementHandle
 // Escapes or unescapes & < > ' " (in that order).
 std::string toSafeXML(std::string text);
 std::string fromSafeXML(std::string text);
+
+// True when the text is UTF-8 made only of characters XML 1.0 can hold, so a
+// value or attribute value holding it can be written and read back.
+bool isWritableText(const std::string& text);
+// True when the text can be written as an element or attribute name.
+bool isWritableName(const std::string& name);
 
 class NodeAttributes
 {
@@ -119,7 +139,9 @@ public:
     bool empty() const { return mItems.empty(); }
     Node* at(size_t index) const { return index < mItems.size() ? mItems[index] : nullptr; }
 
-    void write(std::ostream& out, int depth) const;
+    // Each child's write at that depth; writes nothing and returns false
+    // when any of them can't be written.
+    bool write(std::ostream& out, int depth) const;
 
 private:
     static constexpr size_t kEnd = static_cast<size_t>(-1);
@@ -141,8 +163,14 @@ public:
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
-    // Line feed, depth tabs, the element and its subtree.
-    void write(std::ostream& out, int depth) const;
+    // The most tabs a line is indented by.
+    static constexpr size_t kMaxIndent = 64;
+
+    // Line feed, depth tabs, the element and its subtree. Writes nothing and
+    // returns false when the subtree holds a name or text that XML can't
+    // hold (see above). Neither this nor destruction recurses, so a tree of
+    // any depth can be written and destroyed.
+    bool write(std::ostream& out, int depth) const;
 
     // The value's preference text form, in UTF-8 (a bool gives "1" or "0").
     template <class T> void setValue(const T& newValue) { value = w_to_utf8(HlvPref::ToString<T>(newValue)); }
@@ -165,6 +193,11 @@ public:
 class Document
 {
 public:
+    // The deepest nesting a load accepts, the root being level 1: far beyond
+    // any file the program writes, and low enough that a caller may walk the
+    // tree recursively.
+    static constexpr size_t kMaxDepth = 1000;
+
     Document() = default;
     ~Document();
     Document(const Document&) = delete;
@@ -175,20 +208,23 @@ public:
 
     // Replaces any tree by a new root of that name.
     Node* create(const std::string& name);
-    // Replace any tree by the one read; on failure the document is left
-    // without a root (never with part of a tree) and false is returned.
+    // Replace any tree by the one read; on failure (text expat rejects,
+    // elements nested deeper than kMaxDepth) the document is left without a
+    // root (never with part of a tree) and false is returned.
     bool load(const TZkStringUTF8& path);
     bool loadFromMemory(const std::string& text);
     // Writes the declaration and the tree so that the file holds either its
     // old contents or the complete new ones: the old file stays as it was
-    // when anything fails. False without a root (nothing is written) or when
-    // the file could not be written.
+    // when anything fails. False without a root or with a tree that can't be
+    // written (nothing is written then), or when the file could not be
+    // written.
     bool save(const TZkStringUTF8& path) const;
-    // The declaration and the tree; text is left as it was without a root.
-    void saveToMemory(std::string& text) const;
+    // The declaration and the tree; false, with text left as it was, without
+    // a root or with a tree that can't be written.
+    bool saveToMemory(std::string& text) const;
 
-    // What went wrong in the last load, save or loadFromMemory; empty after
-    // one that succeeded.
+    // What went wrong in the last load, loadFromMemory, save or
+    // saveToMemory; empty after one that succeeded.
     const std::string& lastError() const { return mLastError; }
 
     // expat handlers; the user data is the document.
@@ -198,11 +234,16 @@ public:
 
 private:
     void Clear();
-    void Finish(bool parsed);
+    bool Parse(const TZkStringUTF8* path, const std::string* text);
 
     Node* mRoot = nullptr;
-    // The element being read while parsing; null otherwise.
+    // While parsing: the element being read (null otherwise), the parser
+    // when the document made it, the number of elements open, and whether
+    // they went deeper than kMaxDepth.
     Node* mOpen = nullptr;
+    XML_Parser mParser = nullptr;
+    size_t mDepth = 0;
+    bool mTooDeep = false;
     mutable std::string mLastError;
 };
 

@@ -3,13 +3,32 @@
 
 #include "TZkFontList.h"
 
+#include "Platform/CoreFoundation/CFString.h"
 #include "Platform/Fonts/ATSUnicode.h"
+#include "Platform/Memory/Memory.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
 {
+constexpr uint32_t kNameTableTag = 0x6E616D65;       // 'name'
+constexpr uint32_t kHeadTableTag = 0x68656164;       // 'head'
+constexpr uint32_t kOpenTypeCFFVersion = 0x4F54544F; // 'OTTO'
+
+uint16_t Get16(const uint8_t* p)
+{
+    return uint16_t((p[0] << 8) | p[1]);
+}
+
+uint32_t Get32(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
 // A name record of the face as text; false when there is none or it is empty.
 bool ReadFontName(ATSUFontID font, FontNameCode code, FontScriptCode script, TZkStringUTF8& out)
 {
@@ -33,18 +52,20 @@ bool ReadFontName(ATSUFontID font, FontNameCode code, FontScriptCode script, TZk
     return true;
 }
 
-// Every font of the text-layout service, in the order it lists them.
-void AddTextLayoutFonts(TFontList* list)
+// Every font of the text-layout service, in the order it lists them. True
+// when a face was accepted (inserted or merged).
+bool AddTextLayoutFonts(TFontList* list)
 {
     ATSUStyle style = nullptr;
     if (ATSUCreateStyle(&style) != noErr)
-        return;
+        return false;
     ItemCount count = 0;
     if (ATSUFontCount(&count) != noErr || count == 0)
     {
         ATSUDisposeStyle(style);
-        return;
+        return false;
     }
+    bool accepted = false;
     std::vector<ATSUFontID> ids(count, 0);
     ATSUGetFontIDs(ids.data(), count, &count);
     if (count > ids.size())
@@ -106,13 +127,366 @@ void AddTextLayoutFonts(TFontList* list)
         font->SetFontType(curve == kATSQuadCurveType    ? kZkFontTypeQuadratic
                           : curve == kATSCubicCurveType ? kZkFontTypeCubic
                                                         : kZkFontTypeAny);
+        accepted = true;
         if (list->InsertFontOrdered(font.Get()) && !list->DefaultFont() &&
             (family == systemFamily || family == applicationFamily))
             list->SetDefaultFont(font.Get());
     }
     ATSUDisposeStyle(style);
+    return accepted;
+}
+
+// Where the table lies in the resource. In memory the directory is searched
+// in the resource's bytes; otherwise the header and directory are read.
+short LocateTable(SfntResourceHandle sfnt, bool inMemory, uint32_t tag, uint32_t& offset, uint32_t& length)
+{
+    const uint8_t* directory = nullptr;
+    size_t size = 0;
+    uint16_t count = 0;
+    std::vector<uint8_t> read;
+    if (inMemory)
+    {
+        const uint8_t* bytes = Platform::Fonts::SfntResourceBytes(sfnt, &size);
+        if (!bytes || size < 12)
+            return kSfntReadFailed;
+        count = Get16(bytes + 4);
+        if (size_t(count) * 16 > size - 12)
+            return kSfntReadFailed;
+        directory = bytes + 12;
+    }
+    else
+    {
+        size = Platform::Fonts::SfntResourceSize(sfnt);
+        uint8_t header[8];
+        if (Platform::Fonts::ReadSfntResource(sfnt, 0, header, sizeof header) != noErr)
+            return kSfntReadFailed;
+        count = Get16(header + 4);
+        read.resize(size_t(count) * 16);
+        if (Platform::Fonts::ReadSfntResource(sfnt, 12, read.data(), read.size()) != noErr)
+            return kSfntReadFailed;
+        directory = read.data();
+    }
+    for (uint16_t i = 0; i < count; ++i)
+    {
+        const uint8_t* entry = directory + size_t(i) * 16;
+        if (Get32(entry) != tag)
+            continue;
+        offset = Get32(entry + 8);
+        length = Get32(entry + 12);
+        // A table that reaches past the resource is a malformed directory.
+        if (offset > size || length > size - offset || length > 0x7FFFFFFF)
+            return kSfntReadFailed;
+        return 0;
+    }
+    return kSfntTableMissing;
+}
+
+// The first record of the 'name' table that matches; every field is checked
+// against the table's bounds.
+short FindNameRecord(const uint8_t* table, size_t size, short nameNumber, unsigned platform, unsigned script,
+                     unsigned language, short maxLength, char* buffer, short* length)
+{
+    if (size < 6)
+        return kSfntReadFailed;
+    const size_t count = Get16(table + 2);
+    const size_t storage = Get16(table + 4);
+    if (count * 12 > size - 6)
+        return kSfntReadFailed;
+    auto matches = [](unsigned wanted, uint16_t field) { return wanted == kSfntAnyCode || wanted == field; };
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint8_t* record = table + 6 + i * 12;
+        if (!matches(platform, Get16(record)) || !matches(script, Get16(record + 2)) ||
+            !matches(language, Get16(record + 4)) || Get16(record + 6) != uint16_t(nameNumber))
+            continue;
+        const size_t recordLength = Get16(record + 8);
+        const size_t start = storage + Get16(record + 10);
+        if (start > size || recordLength > size - start)
+            return kSfntReadFailed;
+        if (length)
+            *length = short(std::min<size_t>(recordLength, 0x7FFF));
+        if (buffer && maxLength > 0)
+            std::memcpy(buffer, table + start, std::min<size_t>(size_t(maxLength), recordLength));
+        return 0;
+    }
+    return kSfntNameMissing;
+}
+
+// A Macintosh name record (Mac OS Roman bytes) as text; false when there is
+// none or it is empty.
+bool ReadClassicName(SfntResourceHandle sfnt, short number, unsigned script, TZkStringUTF8& out)
+{
+    char bytes[256];
+    short length = 0;
+    if (GetIndexedFontName(sfnt, false, number, kFontMacintoshPlatform, script, kSfntAnyCode, 255, bytes,
+                           &length) != 0 ||
+        length <= 0)
+        return false;
+    CFStringRef text =
+        CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(bytes),
+                                std::min<CFIndex>(length, 255), kCFStringEncodingMacRoman, false);
+    if (!text)
+        return false;
+    char utf8[255 * 3 + 1];
+    bool converted = CFStringGetCString(text, utf8, sizeof utf8, kCFStringEncodingUTF8);
+    CFRelease(text);
+    TZkStringUTF8 name;
+    if (!converted || !name.FromUTF8(utf8) || name.IsEmpty())
+        return false;
+    out = name;
+    return true;
+}
+
+// One face of a classic family made from its 'sfnt' resource. True when it
+// went into the list as a new element.
+bool AddClassicFace(TFontList* list, const TZkStringUTF8& familyName, short familyNumber, short qdStyle,
+                    SfntResourceHandle sfnt)
+{
+    TZkCountedPtr<TZkFont> font;
+    if (TZkFont::Create(font.Slot()) != kZkNoErr)
+        return false;
+    font->SetName(familyName);
+    font->SetDisplayName(familyName);
+    const unsigned script = unsigned(FontToScript(1));
+    TZkStringUTF8 text;
+    if (ReadClassicName(sfnt, kFontFullName, script, text))
+        font->SetName(text);
+    if (ReadClassicName(sfnt, kFontFamilyName, script, text))
+        font->SetDisplayName(text);
+    if (ReadClassicName(sfnt, kFontStyleName, script, text))
+        font->SetStyleName(text);
+    if (ReadClassicName(sfnt, kFontPostscriptName, 0, text))
+        font->SetPostscriptName(text);
+    TZkStringUTF8 displayName;
+    font->GetDisplayName(displayName);
+    if (displayName.IsCharAt(0, '.') || displayName.IsCharAt(0, '%'))
+        return false;
+    // Classic 'sfnt' resources held TrueType outlines; an OpenType face with
+    // PostScript outlines is listed as what it is.
+    uint8_t version[4] = {0, 0, 0, 0};
+    bool cubic = Platform::Fonts::ReadSfntResource(sfnt, 0, version, 4) == noErr &&
+                 Get32(version) == kOpenTypeCFFVersion;
+    font->SetFontNum(familyNumber);
+    font->SetFontImp(kZkFontImpClassic);
+    font->SetFontType(cubic ? kZkFontTypeCubic : kZkFontTypeQuadratic);
+    font->SetFontStyle(MacStyle2ZkFontStyle(qdStyle));
+    font->FillinStyleNameFromStyle();
+    if (!list->InsertFontOrdered(font.Get()))
+        return false;
+    if (!list->DefaultFont() && (familyNumber == GetSysFont() || familyNumber == GetAppFont()))
+        list->SetDefaultFont(font.Get());
+    return true;
+}
+
+// Decodes Mac OS Roman character codes from 128 up, once.
+uint16_t MacRomanToUnicode(uint8_t code)
+{
+    if (code < 0x80)
+        return code;
+    static const std::array<uint16_t, 128> table = []
+    {
+        std::array<uint16_t, 128> made{};
+        for (unsigned i = 0; i < 128; ++i)
+        {
+            UInt8 byte = UInt8(0x80 + i);
+            CFStringRef text = CFStringCreateWithBytes(nullptr, &byte, 1, kCFStringEncodingMacRoman, false);
+            made[i] = text && CFStringGetLength(text) == 1 ? CFStringGetCharacterAtIndex(text, 0) : 0;
+            if (text)
+                CFRelease(text);
+        }
+        return made;
+    }();
+    return table[code - 0x80];
 }
 } // namespace
+
+short GetSfntTablePtr(SfntResourceHandle sfnt, bool inMemory, uint32_t tag, Ptr* table, int32_t* length)
+{
+    if (!sfnt || !table)
+        return paramErr;
+    *table = nullptr;
+    int32_t whole = 0x7FFFFFFF;
+    short result = GetPartialSfntTablePtr(sfnt, inMemory, tag, 0, &whole, table);
+    if (length)
+        *length = result == 0 ? whole : 0;
+    return result;
+}
+
+short GetPartialSfntTablePtr(SfntResourceHandle sfnt, bool inMemory, uint32_t tag, int32_t offset,
+                             int32_t* length, Ptr* table)
+{
+    if (!sfnt || !table || !length || offset < 0 || *length < 0)
+        return paramErr;
+    *table = nullptr;
+    uint32_t tableOffset = 0, tableLength = 0;
+    short result = LocateTable(sfnt, inMemory, tag, tableOffset, tableLength);
+    if (result != 0)
+        return result;
+    if (uint32_t(offset) > tableLength)
+        return kSfntReadFailed;
+    const uint32_t count = std::min(uint32_t(*length), tableLength - uint32_t(offset));
+    const size_t start = size_t(tableOffset) + uint32_t(offset);
+    if (inMemory)
+    {
+        size_t size = 0;
+        const uint8_t* bytes = Platform::Fonts::SfntResourceBytes(sfnt, &size);
+        *table = reinterpret_cast<Ptr>(const_cast<uint8_t*>(bytes + start));
+        *length = int32_t(count);
+        return 0;
+    }
+    Ptr block = NewPtr(Size(count));
+    if (!block)
+        return kSfntReadFailed;
+    if (Platform::Fonts::ReadSfntResource(sfnt, start, block, count) != noErr)
+    {
+        DisposePtr(block);
+        return kSfntReadFailed;
+    }
+    *table = block;
+    *length = int32_t(count);
+    return 0;
+}
+
+short GetIndexedFontName(SfntResourceHandle sfnt, bool inMemory, short nameNumber, unsigned platform,
+                         unsigned script, unsigned language, short maxLength, char* buffer, short* length)
+{
+    if (!sfnt)
+        return paramErr;
+    Ptr table = nullptr;
+    int32_t size = 0;
+    short result = GetSfntTablePtr(sfnt, inMemory, kNameTableTag, &table, &size);
+    if (result != 0)
+        return result;
+    result = FindNameRecord(reinterpret_cast<const uint8_t*>(table), size_t(size), nameNumber, platform,
+                            script, language, maxLength, buffer, length);
+    if (!inMemory)
+        DisposePtr(table);
+    return result;
+}
+
+FondResult DecodeFondAssociations(const uint8_t* fond, size_t size, std::vector<FondAssociation>& entries)
+{
+    entries.clear();
+    if (!fond || size < 54)
+        return FondResult::Malformed;
+    const int count = int16_t(Get16(fond + 52)) + 1;
+    if (count < 0 || size_t(count) * 6 > size - 54)
+        return FondResult::Malformed;
+    for (int i = 0; i < count; ++i)
+    {
+        const uint8_t* entry = fond + 54 + size_t(i) * 6;
+        entries.push_back({int16_t(Get16(entry)), int16_t(Get16(entry + 2)), int16_t(Get16(entry + 4))});
+    }
+    return FondResult::Ok;
+}
+
+FondResult DecodeFondKerning(const uint8_t* fond, size_t size, short qdStyle,
+                             std::vector<FondKerningPair>& pairs)
+{
+    pairs.clear();
+    if (!fond || size < 24)
+        return FondResult::Malformed;
+    const int32_t tableOffset = int32_t(Get32(fond + 20));
+    if (tableOffset <= 0)
+        return FondResult::NoKerningTable;
+    if (size_t(tableOffset) > size - 2)
+        return FondResult::Malformed;
+    const int entryCount = int16_t(Get16(fond + tableOffset)) + 1;
+    if (entryCount <= 0)
+        return FondResult::NoKerningTable;
+    // Each entry: style, pair count k, then k pairs of 4 bytes.
+    std::vector<SInt16> styles;
+    std::vector<size_t> starts;
+    size_t at = size_t(tableOffset) + 2;
+    for (int i = 0; i < entryCount; ++i)
+    {
+        if (size - at < 4)
+            return FondResult::Malformed;
+        const size_t pairCount = Get16(fond + at + 2);
+        if (pairCount * 4 > size - at - 4)
+            return FondResult::Malformed;
+        styles.push_back(SInt16(Get16(fond + at)));
+        starts.push_back(at);
+        at += 4 + pairCount * 4;
+    }
+    const int chosen = Platform::Fonts::ChooseStyleEntry(styles, qdStyle);
+    if (chosen < 0)
+        return FondResult::Ok;
+    const size_t start = starts[size_t(chosen)];
+    const size_t pairCount = Get16(fond + start + 2);
+    pairs.reserve(pairCount);
+    for (size_t i = 0; i < pairCount; ++i)
+    {
+        const uint8_t* pair = fond + start + 4 + i * 4;
+        pairs.push_back({pair[0], pair[1], int16_t(Get16(pair + 2))});
+    }
+    return FondResult::Ok;
+}
+
+float FondKerningValue(uint16_t stored)
+{
+    // 0x9000 -> -0x1000 -> -1.0 em; 0xA000 -> -24576 -> -6.0 em
+    const int value = (stored & 0xE000) == 0x8000 ? -int(stored & 0x7FFF) : int(int16_t(stored));
+    return float(value) / 4096.0f;
+}
+
+void AddClassicFontFamilies(TFontList* list)
+{
+    if (!list)
+        return;
+    for (const std::string& name : Platform::Fonts::FamilyResourceNames())
+    {
+        unsigned char pascal[256];
+        const size_t n = std::min<size_t>(name.size(), 255);
+        pascal[0] = uint8_t(n);
+        std::memcpy(pascal + 1, name.data(), n);
+        short number = 0;
+        GetFNum(pascal, &number);
+        AddAllTrueTypeStyles(list, pascal, number);
+    }
+}
+
+void AddAllTrueTypeStyles(TFontList* list, const unsigned char* familyName, short familyNumber)
+{
+    if (!list || !familyName)
+        return;
+    const std::string name(reinterpret_cast<const char*>(familyName + 1), familyName[0]);
+    std::vector<uint8_t> fond;
+    std::vector<FondAssociation> entries;
+    if (!Platform::Fonts::GetFamilyResource(name, fond) ||
+        DecodeFondAssociations(fond.data(), fond.size(), entries) != FondResult::Ok)
+        return;
+    const TZkStringUTF8 family(familyName);
+    bool added = false;
+    for (const FondAssociation& entry : entries)
+    {
+        if (entry.pointSize != 0 || entry.style > 127 || entry.style < 0)
+            continue;
+        SfntResourceHandle sfnt = Platform::Fonts::GetSfntResource(entry.number, false);
+        if (!sfnt)
+            continue;
+        added |= AddClassicFace(list, family, familyNumber, entry.style, sfnt);
+        Platform::Fonts::ReleaseSfntResource(sfnt);
+    }
+    if (added)
+        return;
+    // The resource named like the family: its style is the one its own
+    // header declares (the 'head' table's macStyle has the QuickDraw bits).
+    SfntResourceHandle sfnt = Platform::Fonts::GetNamedSfntResource(name, false);
+    if (!sfnt)
+        return;
+    short style = 0;
+    Ptr head = nullptr;
+    int32_t length = 2;
+    if (GetPartialSfntTablePtr(sfnt, false, kHeadTableTag, 44, &length, &head) == 0)
+    {
+        if (length == 2)
+            style = short(Get16(reinterpret_cast<const uint8_t*>(head)) & 0x7F);
+        DisposePtr(head);
+    }
+    AddClassicFace(list, family, familyNumber, style, sfnt);
+    Platform::Fonts::ReleaseSfntResource(sfnt);
+}
 
 short ZkFontStyle2MacStyle(unsigned style)
 {
@@ -140,10 +514,10 @@ bool SysDepInitTrueType()
     return true;
 }
 
-void SysDepBuildFontList(TFontList* list, bool, bool)
+void SysDepBuildFontList(TFontList* list, bool classicFallback, bool)
 {
-    if (list)
-        AddTextLayoutFonts(list);
+    if (list && !AddTextLayoutFonts(list) && classicFallback)
+        AddClassicFontFamilies(list);
 }
 
 int32_t SysDepGetMetrics(TZkFont& font, ZkFontInfo& info)
@@ -180,19 +554,56 @@ TZkKerning* MakeTZkKerning(TZkFont* font)
     return new (std::nothrow) MacKerning(font);
 }
 
+void MacKerning::FindPlatformFace()
+{
+    ATSUFontID face = kATSUInvalidFontID;
+    if (mFont &&
+        ATSUFONDtoFontID(mFont->GetFontNum(), ZkFontStyle2MacStyle(mFont->GetFontStyle()), &face) == noErr)
+        mFace = face;
+}
+
+FondResult MacKerning::LoadFamilyResource(const uint8_t* fond, size_t size)
+{
+    mLoaded = true;
+    const short style = mFont ? ZkFontStyle2MacStyle(mFont->GetFontStyle()) : 0;
+    FondResult result = DecodeFondKerning(fond, size, style, mPairs);
+    mFromFamilyResource = result == FondResult::Ok;
+    if (!mFromFamilyResource)
+    {
+        mPairs.clear();
+        FindPlatformFace();
+    }
+    return result;
+}
+
 float MacKerning::FindKerning(unsigned short first, unsigned short second)
 {
     if (first == 0 && second == 0)
         return mKerningOffset;
     if (!mLoaded)
     {
-        // The face of the font's family that serves its style; it is looked
-        // for once, whatever comes of it.
+        // Once, whatever comes of it: the family resource's kerning table,
+        // else the face's own pairs.
         mLoaded = true;
-        ATSUFontID face = kATSUInvalidFontID;
-        if (mFont && ATSUFONDtoFontID(mFont->GetFontNum(), ZkFontStyle2MacStyle(mFont->GetFontStyle()),
-                                      &face) == noErr)
-            mFace = face;
+        std::vector<uint8_t> fond;
+        if (mFont)
+        {
+            Str255 family;
+            GetFontName(mFont->GetFontNum(), family);
+            if (family[0] > 0 && Platform::Fonts::GetFamilyResource(
+                                     std::string(reinterpret_cast<char*>(family + 1), family[0]), fond))
+                LoadFamilyResource(fond.data(), fond.size());
+            else
+                FindPlatformFace();
+        }
+    }
+    if (mFromFamilyResource)
+    {
+        // Pairs hold Mac OS Roman codes.
+        for (const FondKerningPair& pair : mPairs)
+            if (MacRomanToUnicode(pair.first) == first && MacRomanToUnicode(pair.second) == second)
+                return FondKerningValue(uint16_t(pair.value)) + mKerningOffset;
+        return mKerningOffset;
     }
     float value = 0.0f;
     if (mFace == kATSUInvalidFontID || !Platform::Fonts::GetKerningPair(mFace, first, second, &value))

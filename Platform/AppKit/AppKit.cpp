@@ -1,6 +1,8 @@
+#include "NSBitmapImageRep.h"
 #include "NSScreen.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 bool NSPointInRect(NSPoint p, NSRect r)
@@ -75,4 +77,23 @@ void NSScreen::setScreens(const std::vector<NSScreen>& screens)
         list.owned.push_back(std::make_unique<NSScreen>(screen));
         list.pointers.push_back(list.owned.back().get());
     }
+}
+
+NSBitmapImageRep::NSBitmapImageRep(long pixelsWide, long pixelsHigh, long bytesPerRow, NSBitmapFormat format,
+                                   bool hasAlpha, const uint8_t* pixels)
+    : mFormat(format), mHasAlpha(hasAlpha)
+{
+    if (bytesPerRow == 0)
+        bytesPerRow = pixelsWide * 4;
+    // Sides of at most 65535 keep every byte count well inside the types.
+    if (pixelsWide <= 0 || pixelsHigh <= 0 || pixelsWide > 65535 || pixelsHigh > 65535 ||
+        bytesPerRow < pixelsWide * 4 || bytesPerRow > 65535L * 16)
+        return;
+    mPixels.assign(size_t(bytesPerRow) * size_t(pixelsHigh), 0);
+    if (pixels)
+        std::memcpy(mPixels.data(), pixels, mPixels.size());
+    mWidth = pixelsWide;
+    mHeight = pixelsHigh;
+    mBytesPerRow = bytesPerRow;
+    mSize = NSSize{CGFloat(pixelsWide), CGFloat(pixelsHigh)};
 }

@@ -140,6 +140,7 @@ bool ReadFace(FT_Library library, const std::string& file, int index, FaceRecord
     {
         record.file = file;
         record.index = index;
+        record.sfnt = FT_IS_SFNT(face);
         std::string ftFamily = face->family_name ? face->family_name : "";
         std::string ftStyle = face->style_name ? face->style_name : "Regular";
         if (FT_IS_SFNT(face))

@@ -24,6 +24,7 @@ struct FaceRecord
     FMFontFamily familyNumber = 0;
     FMFontStyle qdStyle = 0;
     ATSCurveType curveType = 0;
+    bool sfnt = false;      // carries sfnt tables (TrueType, OpenType)
     FT_Face face = nullptr; // opened on demand
 };
 

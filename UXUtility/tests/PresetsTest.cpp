@@ -3,6 +3,7 @@
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/IDataSource.h"
 #include "DataBinding/PreferenceConversion.h"
+#include "Platform/Files/tests/FileSizeLimit.h"
 #include "Platform/Files/tests/TestFolder.h"
 #include "TestAppServices.h"
 #include "ZkCore/TZkStringUTF8.h"
@@ -470,4 +471,101 @@ TEST_F(PresetsStore, WithoutAPresetsFolderTheStoreHasNoFile)
     PresetsSerializer* store = PresetsSerializer::Instance(kStoreName);
     EXPECT_EQ(store->getPath(), L"");
     EXPECT_FALSE(store->AddPresetDataSourceName("Guides-Angle"));
+}
+
+TEST_F(PresetsStore, ANameOrValueTheFileCannotHoldIsRefusedAndTheStoreStillLoads)
+{
+    const std::string path = WriteStore(kStore);
+    const ino_t before = Inode(path);
+    TextSource horizon("Guides-Horizon", L"75"), angle("Guides-Angle", L"30"), color("Guides-Color", L"blue");
+    PresetsSerializer* store = PresetsSerializer::Instance(kStoreName);
+    ASSERT_TRUE(store->SelectNamedPreset(L"Two Point"));
+    const std::vector<WString> names = {L"One Point", L"Two Point", L"Mine"};
+
+    struct Case
+    {
+        const char* label;
+        std::wstring name;
+        std::wstring colorValue;
+    } refused[] = {
+        {"control character in the name",
+         L"a\x01"
+         L"b",
+         L"blue"},
+        {"unit separator in the name", L"\x1f", L"blue"},
+        {"NUL in the name", std::wstring(L"a\0b", 3), L"blue"},
+        {"U+FFFE in the name", L"\xfffe", L"blue"},
+        {"control character in a new preset's value", L"Fresh", L"bad\x0b"},
+        {"control character over an existing preset", L"Mine", L"bad\x01"},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.label);
+        color.value = c.colorValue;
+        services->logLines.clear();
+        EXPECT_FALSE(store->AddNamedPreset(c.name));
+        EXPECT_EQ(services->logLines.size(), 1u) << "refused with a message";
+        EXPECT_EQ(ReadWhole(path), kStore);
+        EXPECT_EQ(Inode(path), before) << "the file was not written";
+        std::vector<WString> listed;
+        store->GetPresetListNames(&listed);
+        EXPECT_EQ(listed, names);
+        EXPECT_EQ(store->getCurrentPresetName(), L"Two Point");
+    }
+    // The preset over which a value was refused keeps what it had.
+    ASSERT_TRUE(store->SelectNamedPreset(L"Mine"));
+    EXPECT_EQ(horizon.value, L"50");
+    EXPECT_EQ(color.value, L"green");
+
+    // A declared data source the file can't hold is refused the same way.
+    EXPECT_FALSE(store->AddPresetDataSourceName("Guides-\x02"));
+    EXPECT_EQ(ReadWhole(path), kStore);
+
+    // Tab, line feed and carriage return are kept, in names and values.
+    const std::wstring spaced = L"tab\there\nline\rend";
+    color.value = L"red\rish";
+    ASSERT_TRUE(store->AddNamedPreset(spaced));
+
+    // The next start reads the store whole.
+    PresetsSerializer::FinalizeInstances();
+    PresetObjectList::finalizeInstances();
+    color.value = L"";
+    store = PresetsSerializer::Instance(kStoreName);
+    std::vector<WString> listed;
+    store->GetPresetListNames(&listed);
+    EXPECT_EQ(listed, (std::vector<WString>{L"One Point", L"Two Point", L"Mine", spaced}));
+    ASSERT_TRUE(store->SelectNamedPreset(spaced));
+    EXPECT_EQ(color.value, L"red\rish");
+}
+
+TEST_F(PresetsStore, AnAddThatCannotBeWrittenLeavesTheStoreAsItWas)
+{
+    const std::string path = WriteStore(kStore);
+    TextSource horizon("Guides-Horizon", L"75"), color("Guides-Color", L"blue");
+    PresetsSerializer* store = PresetsSerializer::Instance(kStoreName);
+    {
+        // Writing fails as on a full disk, even for root.
+        FileSizeLimit limit(64);
+        EXPECT_FALSE(store->AddNamedPreset(L"New"));
+        EXPECT_FALSE(store->AddNamedPreset(L"Mine"));
+        EXPECT_FALSE(store->AddPresetDataSourceName("Guides-Opacity"));
+    }
+    EXPECT_EQ(ReadWhole(path), kStore);
+    std::vector<WString> listed;
+    store->GetPresetListNames(&listed);
+    EXPECT_EQ(listed, (std::vector<WString>{L"One Point", L"Two Point", L"Mine"}));
+    std::vector<std::string> sources;
+    store->GetPresetDataSourceNames(&sources);
+    EXPECT_EQ(sources, (std::vector<std::string>{"Guides-Horizon", "Guides-Angle", "Guides-Color"}));
+    ASSERT_TRUE(store->SelectNamedPreset(L"Mine"));
+    EXPECT_EQ(horizon.value, L"50");
+    EXPECT_EQ(color.value, L"green");
+
+    // What the store holds is what the next save writes.
+    horizon.value = L"1";
+    ASSERT_TRUE(store->AddNamedPreset(L"Later"));
+    std::string written = ReadWhole(path);
+    EXPECT_EQ(written.find("\"New\""), std::string::npos);
+    EXPECT_EQ(written.find("Guides-Opacity"), std::string::npos);
+    EXPECT_NE(written.find("<datasource name=\"Guides-Horizon\">50</datasource>"), std::string::npos);
 }

@@ -10,8 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <sstream>
+#include <vector>
 
 using namespace Halvane::Tavrin::Utility::XML;
 
@@ -416,4 +419,301 @@ TEST_F(XMLTest, CallersParserKeepsTheirHandlersAndIsNotFreed)
     EXPECT_FALSE(
         parseXML(nullptr, std::string("<a><b/>"), Tally::Start, nullptr, nullptr, &onlyStarts, &error));
     EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+}
+
+namespace
+{
+// n elements nested in one another, the innermost holding text.
+std::string Nested(size_t n, const std::string& text = "x")
+{
+    std::string xml;
+    xml.reserve(n * 7 + text.size());
+    for (size_t i = 0; i < n; ++i)
+        xml += "<e>";
+    xml += text;
+    for (size_t i = 0; i < n; ++i)
+        xml += "</e>";
+    return xml;
+}
+
+size_t Levels(const Node* node)
+{
+    size_t levels = 0;
+    for (; node; node = node->children.at(0))
+        ++levels;
+    return levels;
+}
+} // namespace
+
+TEST_F(XMLTest, TextRoundTripsOrIsRefusedBeforeAnythingIsWritten)
+{
+    struct Case
+    {
+        std::string label;
+        std::string text;
+        bool writable;
+        // The element text read back: line feeds and tabs are dropped on
+        // reading; an attribute value comes back exactly.
+        std::string valueBack;
+    };
+    std::vector<Case> cases = {
+        {"tab", "a\tb", true, "ab"},
+        {"line feed", "a\nb", true, "ab"},
+        {"carriage return", "a\rb", true, "a\rb"},
+        {"CR LF", "a\r\nb", true, "a\rb"},
+        {"all three alone", "\t\n\r", true, "\r"},
+        {"space", " a b ", true, " a b "},
+        {"DEL", "a\x7f", true, "a\x7f"},
+        {"C1 controls", "\xc2\x80\xc2\x9f", true, "\xc2\x80\xc2\x9f"},
+        {"U+FFFD", "\xef\xbf\xbd", true, "\xef\xbf\xbd"},
+        {"U+10000", "\xf0\x90\x80\x80", true, "\xf0\x90\x80\x80"},
+        {"emoji", "\xf0\x9f\x8e\xa8 brush", true, "\xf0\x9f\x8e\xa8 brush"},
+        {"U+10FFFF", "\xf4\x8f\xbf\xbf", true, "\xf4\x8f\xbf\xbf"},
+        {"NUL", std::string("a\0b", 3), false, ""},
+        {"U+FFFE", "\xef\xbf\xbe", false, ""},
+        {"U+FFFF", "\xef\xbf\xbf", false, ""},
+        {"byte FF", "a\xff", false, ""},
+        {"stray continuation byte", "\x80", false, ""},
+        {"truncated sequence", "caf\xc3", false, ""},
+        {"bad continuation byte", "\xc3(", false, ""},
+        {"overlong slash", "\xc0\xaf", false, ""},
+        {"overlong three bytes", "\xe0\x80\xaf", false, ""},
+        {"surrogate", "\xed\xa0\x80", false, ""},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", false, ""},
+        {"five-byte form", "\xf8\x88\x80\x80\x80", false, ""},
+    };
+    // Every C0 control XML 1.0 can't hold.
+    for (int c = 1; c < 0x20; ++c)
+        if (c != '\t' && c != '\n' && c != '\r')
+            cases.push_back({"control " + std::to_string(c), "a" + std::string(1, char(c)) + "b", false, ""});
+
+    std::string keep = folder.Write("keep.xml", "old");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(isWritableText(c.text), c.writable);
+        for (bool inAttribute : {false, true})
+        {
+            SCOPED_TRACE(inAttribute ? "in an attribute" : "in element text");
+            Document document;
+            Node* item = document.create("root")->children.create("item");
+            if (inAttribute)
+                item->attributes.set("v", c.text);
+            else
+                item->value = c.text;
+            std::string text = "untouched";
+            std::ostringstream direct;
+            if (!c.writable)
+            {
+                EXPECT_FALSE(document.saveToMemory(text));
+                EXPECT_EQ(text, "untouched");
+                EXPECT_NE(document.lastError().find("item"), std::string::npos) << document.lastError();
+                EXPECT_FALSE(document.save(TZkStringUTF8(keep)));
+                EXPECT_FALSE(document.lastError().empty());
+                EXPECT_EQ(ReadWhole(keep), "old");
+                EXPECT_FALSE(document.getRoot()->write(direct, 0));
+                EXPECT_EQ(direct.str(), "") << "nothing of the tree is written";
+                continue;
+            }
+            std::string path = folder / "round.xml";
+            ASSERT_TRUE(document.save(TZkStringUTF8(path))) << document.lastError();
+            EXPECT_TRUE(document.getRoot()->write(direct, 0));
+            Document again;
+            ASSERT_TRUE(again.load(TZkStringUTF8(path))) << again.lastError();
+            Node* back = again.getRoot()->children.first();
+            ASSERT_NE(back, nullptr);
+            if (inAttribute)
+                EXPECT_EQ(back->attributes["v"], c.text);
+            else
+                EXPECT_EQ(back->value, c.valueBack);
+        }
+    }
+}
+
+TEST_F(XMLTest, WhiteSpaceReferencesInTheWrittenText)
+{
+    Document document;
+    Node* root = document.create("r");
+    root->attributes.set("a", "1\t2\n3\r4");
+    root->value = "x\ry";
+    EXPECT_EQ(Written(document), kDeclaration + "\n<r a=\"1&#9;2&#10;3&#13;4\">x&#13;y</r>");
+}
+
+TEST_F(XMLTest, NamesMustBeXMLNames)
+{
+    struct Case
+    {
+        std::string name;
+        bool writable;
+    } cases[] = {
+        {"a", true},
+        {"_a", true},
+        {":a", true},
+        {"preset-list.v2:x", true},
+        {"caf\xc3\xa9", true},
+        {"\xc3\xa9t\xc3\xa9", true},
+        {"\xe6\xbc\xa2\xe5\xad\x97", true},
+        {"", false},
+        {"1a", false},
+        {"-a", false},
+        {".a", false},
+        {"a b", false},
+        {"a>", false},
+        {"a/", false},
+        {"a=", false},
+        {"a\"", false},
+        {"a\x01", false},
+        {"a\xff", false},
+        // Expat's name table has no letters beyond U+FFFF and none of these.
+        {"\xf0\x9f\x8e\xa8", false},
+        {"a\xe2\x81\xb0", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("name \"" + c.name + "\"");
+        EXPECT_EQ(isWritableName(c.name), c.writable);
+        Document element;
+        element.create("root")->children.create(c.name);
+        Document attribute;
+        attribute.create("root")->attributes.set(c.name, "v");
+        for (Document* document : {&element, &attribute})
+        {
+            std::string text;
+            ASSERT_EQ(document->saveToMemory(text), c.writable) << document->lastError();
+            if (!c.writable)
+            {
+                EXPECT_NE(document->lastError().find("not an XML name"), std::string::npos)
+                    << document->lastError();
+                continue;
+            }
+            Document again;
+            ASSERT_TRUE(again.loadFromMemory(text)) << again.lastError() << text;
+            EXPECT_EQ(Written(again), text);
+        }
+    }
+}
+
+TEST_F(XMLTest, NestingIsBoundedAtLoad)
+{
+    const size_t limit = Document::kMaxDepth;
+    for (size_t depth : {size_t(1), limit - 1, limit})
+    {
+        SCOPED_TRACE(depth);
+        Document document;
+        ASSERT_TRUE(document.loadFromMemory(Nested(depth, "deep"))) << document.lastError();
+        EXPECT_EQ(Levels(document.getRoot()), depth);
+        const Node* innermost = document.getRoot();
+        while (!innermost->children.empty())
+            innermost = innermost->children.at(0);
+        EXPECT_EQ(innermost->value, "deep");
+
+        // What loads saves and loads again to the same text.
+        std::string path = folder / "nested.xml";
+        ASSERT_TRUE(document.save(TZkStringUTF8(path))) << document.lastError();
+        Document again;
+        ASSERT_TRUE(again.load(TZkStringUTF8(path))) << again.lastError();
+        EXPECT_EQ(Written(again), ReadWhole(path));
+    }
+
+    // One level more, and a 2 MB file of 300,000 levels, fail clearly and
+    // leave no tree; the document reads a good file afterwards.
+    for (size_t depth : {limit + 1, size_t(300000)})
+    {
+        SCOPED_TRACE(depth);
+        std::string text = Nested(depth);
+        Document document;
+        document.create("old");
+        EXPECT_FALSE(document.loadFromMemory(text));
+        EXPECT_EQ(document.getRoot(), nullptr);
+        EXPECT_NE(document.lastError().find("deeper than " + std::to_string(limit)), std::string::npos)
+            << document.lastError();
+
+        document.create("old");
+        EXPECT_FALSE(document.load(TZkStringUTF8(folder.Write("deep.xml", text))));
+        EXPECT_EQ(document.getRoot(), nullptr);
+        EXPECT_NE(document.lastError().find("deeper than"), std::string::npos) << document.lastError();
+        EXPECT_NE(document.lastError().find("line 1, column " + std::to_string(limit * 3)), std::string::npos)
+            << document.lastError();
+
+        ASSERT_TRUE(document.loadFromMemory("<a><b/></a>")) << document.lastError();
+        EXPECT_TRUE(document.lastError().empty());
+        EXPECT_EQ(document.getRoot()->children.size(), 1u);
+    }
+
+    // Deep in one branch after ordinary siblings: still no partial tree.
+    Document document;
+    EXPECT_FALSE(document.loadFromMemory("<r><a/><b>x</b>" + Nested(limit) + "</r>"));
+    EXPECT_EQ(document.getRoot(), nullptr);
+}
+
+TEST_F(XMLTest, IndentationStopsGrowingAtTheCap)
+{
+    const size_t levels = Node::kMaxIndent + 3;
+    Document document;
+    Node* node = document.create("e");
+    for (size_t i = 1; i < levels; ++i)
+        node = node->children.create("e");
+    node->value = "v";
+
+    std::string expected = kDeclaration;
+    for (size_t i = 0; i < levels; ++i)
+        expected += "\n" + std::string(std::min(i, Node::kMaxIndent), '\t') + "<e>";
+    expected += "v</e>";
+    for (size_t i = levels - 1; i-- > 0;)
+        expected += "\n" + std::string(std::min(i, Node::kMaxIndent), '\t') + "</e>";
+    std::string written = Written(document);
+    EXPECT_EQ(written, expected);
+
+    Document again;
+    ASSERT_TRUE(again.loadFromMemory(written)) << again.lastError();
+    EXPECT_EQ(Levels(again.getRoot()), levels);
+    EXPECT_EQ(Written(again), written);
+}
+
+TEST_F(XMLTest, ATreeOfAnyDepthIsWrittenAndDestroyedWithoutRecursion)
+{
+    // Far deeper than the call stack could follow, under the sanitizers.
+    const size_t levels = 100000;
+    auto chain = [levels](Node* top)
+    {
+        for (size_t i = 1; i < levels; ++i)
+            top = top->children.create("n");
+    };
+    {
+        Document document;
+        chain(document.create("n"));
+        std::string text;
+        ASSERT_TRUE(document.saveToMemory(text)) << document.lastError();
+        // Linear: two lines a level at most, each of at most kMaxIndent tabs.
+        EXPECT_LT(text.size(), levels * 2 * (Node::kMaxIndent + 8));
+        EXPECT_EQ(text.compare(0, kDeclaration.size() + 9, kDeclaration + "\n<n>\n\t<n>"), 0);
+        EXPECT_NE(text.find("\n" + std::string(Node::kMaxIndent, '\t') + "<n />"), std::string::npos);
+        EXPECT_EQ(text.substr(text.size() - 5), "\n</n>");
+
+        std::string path = folder / "deep.xml";
+        ASSERT_TRUE(document.save(TZkStringUTF8(path))) << document.lastError();
+        EXPECT_EQ(ReadWhole(path), text);
+        // Too deep to read back: refused, not crashed on.
+        Document again;
+        EXPECT_FALSE(again.load(TZkStringUTF8(path)));
+        EXPECT_EQ(again.getRoot(), nullptr);
+
+        // Destroyed by the document here.
+    }
+    {
+        Document document;
+        Node* root = document.create("r");
+        chain(root->children.create("n"));
+        std::ostringstream out;
+        EXPECT_TRUE(root->children.write(out, 0));
+        EXPECT_TRUE(root->children.remove("n", "", ""));
+        EXPECT_TRUE(root->children.empty());
+        chain(root->children.create("n"));
+        root->children.cleanup();
+        EXPECT_TRUE(root->children.empty());
+    }
+    {
+        Node standalone("n");
+        chain(&standalone);
+    }
 }
