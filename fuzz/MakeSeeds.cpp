@@ -40,7 +40,8 @@ void Put(const char* corpus, const std::string& name, const std::vector<uint8_t>
 std::string Saved(const Document& document)
 {
     std::string text;
-    document.saveToMemory(text);
+    if (!document.saveToMemory(text))
+        Fuzz::Fail("make_seeds", "a seed document can't be written");
     return text;
 }
 

@@ -54,8 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!document.getRoot())
         Fuzz::Fail("xml_document", "a load that succeeded gave no root");
 
+    // What was read is XML, so it can be written.
     std::string written;
-    document.saveToMemory(written);
+    if (!document.saveToMemory(written))
+        Fuzz::Fail("xml_document", "a document that loaded can't be written: " + document.lastError());
     Document again;
     if (!again.loadFromMemory(written))
         Fuzz::Fail("xml_document", "the written document does not load: " + again.lastError());
@@ -63,8 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!difference.empty())
         Fuzz::Fail("xml_document", "the tree read back differs: " + difference);
     std::string rewritten;
-    again.saveToMemory(rewritten);
-    if (rewritten != written)
+    if (!again.saveToMemory(rewritten) || rewritten != written)
         Fuzz::Fail("xml_document", "writing the tree read back gives other text");
     return 0;
 }
