@@ -110,8 +110,9 @@ public:
         // Whatever the input says, the cache file is the harness's own.
         if (valid && id == kTileMsgSetup)
             SetTileMsgSetupPath(m, mCachePath.c_str());
+        static std::vector<uint8_t> sent(kTileMsgPixelBytes);
         if (valid && id == kTileMsgStore)
-            Remember(key, m + kTileMsgTileOffset);
+            std::memcpy(sent.data(), m + kTileMsgTileOffset, kTileMsgPixelBytes);
         if (valid && id == kTileMsgFree)
             Forget(key);
 
@@ -120,6 +121,15 @@ public:
         mReceive = next ? next : NewTileBuffer();
         Check(mReceive != nullptr, "no receive buffer");
 
+        if (valid && id == kTileMsgStore)
+        {
+            Check(mPort.count == 1 && mPort.last.size() == kTileMsgShortBytes,
+                  "a store drew no acknowledgement");
+            // 0: the server has the tile; anything else: it refused it, and
+            // the application keeps it.
+            if (TileMsgKey(mPort.last.data()) == 0)
+                Remember(key, sent.data());
+        }
         if (valid && id == kTileMsgFetch)
             CheckFetch(key);
         return !(valid && id == kTileMsgQuit);
