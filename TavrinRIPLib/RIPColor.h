@@ -50,6 +50,11 @@ uint32_t RIP_hsv2rgb(uint32_t v);
 // through HostInfoStorage's tables, which must cover every index formed.
 uint32_t RIP_colormix1(uint32_t a, uint32_t b, uint16_t t);
 
+// The premultiplied float forms have internal linkage: every file gets its
+// own copy, built with that file's options, so a caller (the kernels' scalar
+// reference above all) can never be linked to another file's copy.
+namespace
+{
 // 0 below 0, 1 above 1; NaN passes through.
 inline float ClampChannel(float x)
 {
@@ -97,3 +102,4 @@ inline void RIP_ApplyOpacity(float o, float& alpha, float& red, float& green, fl
     green *= o;
     blue *= o;
 }
+} // namespace

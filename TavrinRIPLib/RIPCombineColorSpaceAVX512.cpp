@@ -4,10 +4,6 @@
 // arithmetic is RIPCombineColorSpaceLanes_p.h's.
 #include "RIPCombineColorSpace_p.h"
 
-// g++ 12 warns of the placeholder operand its own AVX-512 shift intrinsics
-// leave undefined on purpose (GCC bug 105593).
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
 #include <immintrin.h>
 
 namespace

@@ -11,8 +11,9 @@
 
 namespace
 {
-// The vector forms: AVX2 at the baseline, AVX-512 (byte and word lanes at
-// 512 bits, masked tails) for CPUs that have it, chosen once at start-up.
+// The vector forms: AVX2 here at the baseline, AVX-512 (byte and word lanes
+// at 512 bits, masked tails; RIPCombineKernelsAVX512.cpp) for CPUs that have
+// it, chosen once at start-up.
 namespace avx2
 {
 using Vec = __m256i;
@@ -115,111 +116,10 @@ inline void StoreColour(uint32_t* p, Vec s)
 #include "RIPCombineLanes_p.h"
 } // namespace avx2
 
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vl")
-namespace avx512
-{
-using Vec = __m512i;
-constexpr int kPixels = 16;
-inline Vec Load(const uint32_t* p)
-{
-    return _mm512_loadu_si512(p);
-}
-inline void Store(uint32_t* p, Vec v)
-{
-    _mm512_storeu_si512(p, v);
-}
-// The first n (< 16) pixels; the rest of the lanes are zero and never stored.
-inline Vec LoadPartial(const uint32_t* p, int n)
-{
-    return _mm512_maskz_loadu_epi32(__mmask16((1u << n) - 1), p);
-}
-inline void StorePartial(uint32_t* p, Vec v, int n)
-{
-    _mm512_mask_storeu_epi32(p, __mmask16((1u << n) - 1), v);
-}
-inline Vec Ones()
-{
-    return _mm512_set1_epi32(-1);
-}
-inline Vec Set16(int x)
-{
-    return _mm512_set1_epi16(short(x));
-}
-inline Vec Add16(Vec a, Vec b)
-{
-    return _mm512_add_epi16(a, b);
-}
-inline Vec Sub16(Vec a, Vec b)
-{
-    return _mm512_sub_epi16(a, b);
-}
-inline Vec MulLo16(Vec a, Vec b)
-{
-    return _mm512_mullo_epi16(a, b);
-}
-inline Vec MulHiU16(Vec a, Vec b)
-{
-    return _mm512_mulhi_epu16(a, b);
-}
-inline Vec MulHrs16(Vec a, Vec b)
-{
-    return _mm512_mulhrs_epi16(a, b);
-}
-inline Vec ShiftRight16(Vec a, int n)
-{
-    return _mm512_srli_epi16(a, unsigned(n));
-}
-inline Vec Set32(int x)
-{
-    return _mm512_set1_epi32(x);
-}
-inline Vec ShiftLeft16(Vec a, int n)
-{
-    return _mm512_slli_epi16(a, unsigned(n));
-}
-inline Vec ShiftRight32(Vec a, int n)
-{
-    // the maskz forms: the plain ones trip g++ 12's uninitialised-use warning
-    return _mm512_maskz_srli_epi32(__mmask16(0xFFFF), a, unsigned(n));
-}
-inline Vec ShiftLeft32(Vec a, int n)
-{
-    return _mm512_maskz_slli_epi32(__mmask16(0xFFFF), a, unsigned(n));
-}
-inline Vec CmpGt16(Vec a, Vec b)
-{
-    return _mm512_movm_epi16(_mm512_cmpgt_epi16_mask(a, b));
-}
-inline Vec Or(Vec a, Vec b)
-{
-    return _mm512_or_si512(a, b);
-}
-inline Vec And(Vec a, Vec b)
-{
-    return _mm512_and_si512(a, b);
-}
-inline Vec Xor(Vec a, Vec b)
-{
-    return _mm512_xor_si512(a, b);
-}
-inline Vec CmpEq16(Vec a, Vec b)
-{
-    return _mm512_movm_epi16(_mm512_cmpeq_epi16_mask(a, b));
-}
-// A bitwise select (one vpternlogd: mask ? destination : source).
-inline void StoreColour(uint32_t* p, Vec s)
-{
-    Store(p, _mm512_ternarylogic_epi32(Set32(int(0xFF000000u)), Load(p), s, 0xCA));
-}
-#include "RIPCombineLanes_p.h"
-} // namespace avx512
-#pragma GCC pop_options
-
 // The premultiplied normal member, eight pixels at a time in single
-// precision: the scalar form's operations in its order (the build contracts
-// no multiply-adds), the rounding int(double(x) + 0.5) done exactly in float
-// as floor(x) + (x - floor(x) >= 0.5).
+// precision: the scalar form's operations in its order, fused where it fuses
+// (MulAdd) and nowhere else, so the two agree bit for bit; the rounding
+// int(double(x) + 0.5) done exactly in float as floor(x) + (x - floor(x) >= 0.5).
 struct PremultipliedNormalLoop
 {
     static __m256 RoundHalfUp(__m256 x)
@@ -260,10 +160,10 @@ struct PremultipliedNormalLoop
                 int shift = 16 - 8 * channel;
                 __m256 sc = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(Byte(sv, shift), k), sa), opacity);
                 __m256 dc = _mm256_mul_ps(_mm256_mul_ps(Byte(dv, shift), k), da);
-                rgb[channel] = _mm256_add_ps(sc, _mm256_mul_ps(dc, oneMinusSa)); // Sc + Dc (1 - Sa)
+                rgb[channel] = _mm256_fmadd_ps(dc, oneMinusSa, sc); // Sc + Dc (1 - Sa)
             }
             sa = _mm256_mul_ps(sa, opacity);
-            __m256 ra = _mm256_sub_ps(_mm256_add_ps(sa, da), _mm256_mul_ps(sa, da));
+            __m256 ra = _mm256_fnmadd_ps(sa, da, _mm256_add_ps(sa, da)); // Sa + Da - Sa Da
             // back: top = 255 - round(255 alpha), colours over alpha; Ra <= 0 is transparent
             __m256 alpha = _mm256_min_ps(ra, one);
             __m256 scale = _mm256_div_ps(_mm256_set1_ps(255.0f), alpha);
@@ -296,31 +196,18 @@ bool CpuHasAvx512()
 const bool gCpuHasAvx512 = CpuHasAvx512();
 std::atomic<bool> gUseAvx512{gCpuHasAvx512};
 
-template <class Family, class V> struct Dispatched
-{
-    static void Run(uint32_t* d, const uint32_t* s, int count, const CombineContext& c)
-    {
-        if (gUseAvx512.load(std::memory_order_relaxed))
-            avx512::Fast<Family, V>::Run(d, s, count, c);
-        else
-            avx2::Fast<Family, V>::Run(d, s, count, c);
-    }
-};
-
 #define RIP_FC_DISPATCH(family, variant)                                                                     \
-    template <> struct VectorLoop<family, variant> : Dispatched<family, variant>                             \
+    template <> struct VectorLoop<family##_family, variant>                                                  \
     {                                                                                                        \
+        static void Run(uint32_t* d, const uint32_t* s, int count, const CombineContext& c)                  \
+        {                                                                                                    \
+            if (gUseAvx512.load(std::memory_order_relaxed))                                                  \
+                RIP_fc_avx512_##family##_##variant(d, s, count, c.op);                                       \
+            else                                                                                             \
+                avx2::Fast<family##_family, variant>::Run(d, s, count, c);                                   \
+        }                                                                                                    \
     };
-RIP_FC_DISPATCH(OpacityFamily, unmask_flat)
-RIP_FC_DISPATCH(OpacityFamily, mask_flat)
-RIP_FC_DISPATCH(MaxFamily, unmask_flat)
-RIP_FC_DISPATCH(MaxFamily, mask_flat)
-RIP_FC_DISPATCH(MulFamily, unmask_flat)
-RIP_FC_DISPATCH(MulFamily, mask_flat)
-RIP_FC_DISPATCH(ScreenFamily, unmask_flat)
-RIP_FC_DISPATCH(ScreenFamily, mask_flat)
-RIP_FC_DISPATCH(OverlayFamily, unmask_flat)
-RIP_FC_DISPATCH(OverlayFamily, mask_flat)
+RIP_FC_VECTOR_FORMS(RIP_FC_DISPATCH)
 #undef RIP_FC_DISPATCH
 } // namespace
 

@@ -468,25 +468,45 @@ inline float OpacityScale(u32 op)
 {
     return float(op) * (1.0f / 65536.0f);
 }
+// a b + c rounded once. The build fuses nothing by itself, so the fused steps
+// are the ones written here, and the vector forms, the reference and a copy
+// built at any optimisation level or by either compiler round alike.
+inline float MulAdd(float a, float b, float c)
+{
+    return std::fma(a, b, c);
+}
+// Sa + Da - Sa Da
+inline float UnionAlpha(float sa, float da)
+{
+    return MulAdd(-sa, da, sa + da);
+}
+// Sc (1 - Da) + Dc (1 - Sa): the parts of each pixel the other leaves uncovered
+inline float Uncovered(float sc, float dc, float sa, float da)
+{
+    return MulAdd(dc, 1 - sa, sc * (1 - da));
+}
 
 // Rc for the per-channel premultiplied formulas (Sc, Dc, Sa, Da).
 struct AlphaNormal
 {
-    static float C(float sc, float dc, float sa, float) { return sc + dc * (1 - sa); }
+    static float C(float sc, float dc, float sa, float) { return MulAdd(dc, 1 - sa, sc); }
 };
 struct AlphaMul
 {
-    static float C(float sc, float dc, float sa, float da) { return sc * dc + sc * (1 - da) + dc * (1 - sa); }
+    static float C(float sc, float dc, float sa, float da)
+    {
+        return MulAdd(sc, dc, Uncovered(sc, dc, sa, da));
+    }
 };
 struct AlphaScreen
 {
-    static float C(float sc, float dc, float, float) { return sc + dc - sc * dc; }
+    static float C(float sc, float dc, float, float) { return MulAdd(-sc, dc, sc + dc); }
 };
 // Sa Da - 2 (Da - Dc)(Sa - Sc) or 2 Sc Dc, plus the uncovered parts
 inline float OverlayForm(bool low, float sc, float dc, float sa, float da)
 {
-    float uncovered = sc * (1 - da) + dc * (1 - sa);
-    return low ? 2 * sc * dc + uncovered : sa * da - 2 * (da - dc) * (sa - sc) + uncovered;
+    float uncovered = Uncovered(sc, dc, sa, da);
+    return low ? MulAdd(2 * sc, dc, uncovered) : MulAdd(-2 * (da - dc), sa - sc, sa * da) + uncovered;
 }
 struct AlphaOverlay
 {
@@ -507,12 +527,13 @@ struct AlphaSoftLight
     static float C(float sc, float dc, float sa, float da)
     {
         float m = da > 0 ? dc / da : 0.0f;
-        float uncovered = sc * (1 - da) + dc * (1 - sa);
+        float uncovered = Uncovered(sc, dc, sa, da);
         if (2 * sc < sa)
-            return dc * (sa + (2 * sc - sa) * (1 - m)) + uncovered;
+            return MulAdd(dc, MulAdd(2 * sc - sa, 1 - m, sa), uncovered);
         if (8 * dc <= da)
-            return dc * (sa + (2 * sc - sa) * (1 - m) * (3 - 8 * m)) + uncovered;
-        return dc * sa + (float(std::sqrt(double(m))) * da - dc) * (2 * sc - sa) + uncovered;
+            return MulAdd(dc, MulAdd((2 * sc - sa) * (1 - m), 3 - 8 * m, sa), uncovered);
+        float root = float(std::sqrt(double(m)));
+        return MulAdd(MulAdd(root, da, -dc), 2 * sc - sa, dc * sa) + uncovered;
     }
 };
 struct AlphaDarken
@@ -520,7 +541,7 @@ struct AlphaDarken
     static float C(float sc, float dc, float sa, float da)
     {
         float x = sc * da, y = dc * sa;
-        return (x < y ? x : y) + sc * (1 - da) + dc * (1 - sa);
+        return (x < y ? x : y) + Uncovered(sc, dc, sa, da);
     }
 };
 struct AlphaLighten
@@ -528,7 +549,7 @@ struct AlphaLighten
     static float C(float sc, float dc, float sa, float da)
     {
         float x = sc * da, y = dc * sa;
-        return (x > y ? x : y) + sc * (1 - da) + dc * (1 - sa);
+        return (x > y ? x : y) + Uncovered(sc, dc, sa, da);
     }
 };
 struct AlphaDifference
@@ -543,7 +564,7 @@ struct AlphaRev
 {
     static float C(float sc, float dc, float sa, float da)
     {
-        return sc * (1 - da) + dc * (1 - sa) + sa * (da - dc);
+        return MulAdd(sa, da - dc, Uncovered(sc, dc, sa, da));
     }
 };
 
@@ -555,7 +576,7 @@ template <class Formula> struct AlphaFamily
     {
         Premultiplied sp = Premultiply(s), dp = Premultiply(d);
         RIP_ApplyOpacity(OpacityScale(c.op), sp.a, sp.r, sp.g, sp.b);
-        float ra = sp.a + dp.a - sp.a * dp.a;
+        float ra = UnionAlpha(sp.a, dp.a);
         return RIP_unpremultiply_alpha(ra, Formula::C(sp.r, dp.r, sp.a, dp.a),
                                        Formula::C(sp.g, dp.g, sp.a, dp.a),
                                        Formula::C(sp.b, dp.b, sp.a, dp.a));
@@ -571,11 +592,11 @@ template <class Blend> struct AlphaColourSpace
         u32 blend = Blend::Colour(d & 0x00FFFFFFu, s & 0x00FFFFFFu);
         Premultiplied sp = Premultiply(s), dp = Premultiply(d);
         RIP_ApplyOpacity(OpacityScale(c.op), sp.a, sp.r, sp.g, sp.b);
-        float ra = sp.a + dp.a - sp.a * dp.a;
+        float ra = UnionAlpha(sp.a, dp.a);
         auto channel = [&](int shift, float sc, float dc)
         {
             float bc = float((blend >> shift) & 0xFF) / 255.0f;
-            return bc * sp.a * dp.a + sc * (1 - dp.a) + dc * (1 - sp.a);
+            return MulAdd(bc * sp.a, dp.a, Uncovered(sc, dc, sp.a, dp.a));
         };
         return RIP_unpremultiply_alpha(ra, channel(16, sp.r, dp.r), channel(8, sp.g, dp.g),
                                        channel(0, sp.b, dp.b));
@@ -585,7 +606,8 @@ template <class Blend> struct AlphaColourSpace
 // Pigment index from two absorptions and two alphas, as a signed 16-bit value.
 inline i32 PigmentIndex(float ax, float as, float xa, float sa, float product, float ra)
 {
-    float index = ((ax * xa + as * sa) * product + ax * xa * (1 - sa) + as * sa * (1 - xa)) / ra;
+    float x = ax * xa, s = as * sa;
+    float index = MulAdd(x + s, product, MulAdd(x, 1 - sa, s * (1 - xa))) / ra;
     return i32(int16_t(i32(index)));
 }
 
@@ -620,15 +642,15 @@ inline u32 colormix_gelcover_alpha(u32 d, u32 s, const CombineContext& c)
     float sa = (1.0f - float(s >> 24) * k) * OpacityScale(c.op);
     float f = sa * sa;
     float da = 1.0f - float(d >> 24) * k;
-    float h = da + f - f * da;
+    float h = UnionAlpha(f, da);
     if (!(h > 0.0f))
         return 0xFF000000u;
     float e = sa - f;
-    float r = h + e - h * e;
+    float r = UnionAlpha(h, e);
     auto channel = [&](int shift)
     {
         float sc = float((s >> shift) & 0xFF), dc = float((d >> shift) & 0xFF);
-        i32 x = i32((sc * k * f + dc * k * da * (1 - f)) * (255.0f / h));
+        i32 x = i32(MulAdd(sc * k, f, dc * k * da * (1 - f)) * (255.0f / h));
         x = x < 0 ? 0 : (x > 255 ? 255 : x);
         float ax = c.absorption[x], as = c.absorption[(s >> shift) & 0xFF];
         return u32(c.density[PigmentIndex(ax, as, h, e, h * e, r)]);
@@ -650,9 +672,9 @@ struct AlphaZb
         bool sourceUp = Luma(d) < Luma(s);
         Premultiplied up = Premultiply(sourceUp ? s : d), low = Premultiply(sourceUp ? d : s);
         RIP_ApplyOpacity(OpacityScale(c.op), up.a, up.r, up.g, up.b);
-        float ra = up.a + low.a - up.a * low.a;
-        return RIP_unpremultiply_alpha(ra, up.r + low.r * (1 - up.a), up.g + low.g * (1 - up.a),
-                                       up.b + low.b * (1 - up.a));
+        float ra = UnionAlpha(up.a, low.a);
+        return RIP_unpremultiply_alpha(ra, MulAdd(low.r, 1 - up.a, up.r), MulAdd(low.g, 1 - up.a, up.g),
+                                       MulAdd(low.b, 1 - up.a, up.b));
     }
 };
 
@@ -815,6 +837,22 @@ inline void MaxViewMaskLoop(uint32_t* d, const uint32_t* s, int count)
         d[i] = (d[i] & 0xFF000000u) | ((s[i] >> 24) * 0x010101u);
 }
 } // namespace
+
+// The per-channel kernels with hand-written vector loops (RIPCombineLanes_p.h),
+// and their AVX-512 runs in RIPCombineKernelsAVX512.cpp: only called where
+// RIP_fc_cpu_has_avx512(); op is the thread's opacity.
+#define RIP_FC_VECTOR_FORMS(X)                                                                               \
+    X(opacity, unmask_flat)                                                                                  \
+    X(opacity, mask_flat)                                                                                    \
+    X(max, unmask_flat)                                                                                      \
+    X(max, mask_flat)                                                                                        \
+    X(mul, unmask_flat)                                                                                      \
+    X(mul, mask_flat)                                                                                        \
+    X(screen, unmask_flat) X(screen, mask_flat) X(overlay, unmask_flat) X(overlay, mask_flat)
+#define RIP_FC_DECLARE_AVX512(family, variant)                                                               \
+    void RIP_fc_avx512_##family##_##variant(uint32_t* d, const uint32_t* s, int count, uint32_t op);
+RIP_FC_VECTOR_FORMS(RIP_FC_DECLARE_AVX512)
+#undef RIP_FC_DECLARE_AVX512
 
 // Defines the kernels in the including file, named by RIP_FC_NAME.
 #define RIP_FC_DEFINE_VARIANT(family, variant)                                                               \

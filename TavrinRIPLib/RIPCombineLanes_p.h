@@ -1,7 +1,7 @@
 // The vector forms of the hottest compositing kernels, written once over a
 // small set of lane operations. Included (without a guard) once per
 // instruction set inside a namespace that defines Vec, kPixels and those
-// operations: the AVX2 forms at the baseline, the AVX-512 forms in a region
+// operations: the AVX2 forms at the baseline, the AVX-512 forms in a file
 // built for that target and only called where the CPU has it.
 //
 // Each pixel's bytes are split into two sets of 16-bit lanes without any

@@ -1,7 +1,8 @@
 // The plain scalar form of every kernel: the same code as the fast kernels,
-// compiled here without vectorisation, kept as the reference they are tested
-// and measured against.
-#pragma GCC optimize("no-tree-vectorize", "no-tree-slp-vectorize")
+// compiled here without vectorisation (this file's options in CMakeLists.txt),
+// kept as the reference they are tested and measured against. Everything it
+// runs is its own copy: the kernel templates and the premultiplied float
+// helpers have internal linkage.
 
 #include "RIPCombineKernels_p.h"
 

@@ -32,6 +32,12 @@ constexpr bool IsFlat(Form f)
     return f != Form::Scan && f != Form::Scan8 && f != Form::Scan32;
 }
 
+// Multiply and screen carry no mask byte in the two colour-only forms.
+constexpr bool ClearsTargetMask(Form f)
+{
+    return f == Form::Flat || f == Form::OverlayFlat;
+}
+
 COMPOSITE_INLINE int32_t Luma(uint32_t p)
 {
     return 30 * Channel(p, 16) + 59 * Channel(p, 8) + 11 * Channel(p, 0);
@@ -307,8 +313,6 @@ template <Form F> void Composite(int16_t type, const Run<F>& run)
         return;
     }
     constexpr bool flat = IsFlat(F);
-    // Multiply and screen carry no mask byte in the two colour-only forms.
-    constexpr bool clearTargetMask = F == Form::Flat || F == Form::OverlayFlat;
     const uint32_t colourHSL = flat ? uint32_t(RGBToHSV(CPixel(run.colour))) : 0;
     const uint32_t colourHSB = flat ? ToHSB(run.colour) : 0;
     auto hslOf = [&](uint32_t s) { return flat ? colourHSL : uint32_t(RGBToHSV(CPixel(s))); };
@@ -364,12 +368,14 @@ template <Form F> void Composite(int16_t type, const Run<F>& run)
         break;
     }
     case kCompositeMultiply:
-        run.Each([](uint32_t d, uint32_t s, int32_t w)
-                 { return Mix(d, PerChannelTarget<kCompositeMultiply>(d, s, clearTargetMask ? 0u : s), w); });
+        run.Each(
+            [](uint32_t d, uint32_t s, int32_t w)
+            { return Mix(d, PerChannelTarget<kCompositeMultiply>(d, s, ClearsTargetMask(F) ? 0u : s), w); });
         break;
     case kCompositeScreen:
-        run.Each([](uint32_t d, uint32_t s, int32_t w)
-                 { return Mix(d, PerChannelTarget<kCompositeScreen>(d, s, clearTargetMask ? 0u : s), w); });
+        run.Each(
+            [](uint32_t d, uint32_t s, int32_t w)
+            { return Mix(d, PerChannelTarget<kCompositeScreen>(d, s, ClearsTargetMask(F) ? 0u : s), w); });
         break;
     case kCompositeOverlay:
         run.Each([](uint32_t d, uint32_t s, int32_t w)

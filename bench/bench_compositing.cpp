@@ -120,6 +120,10 @@ const Kernel kKernels[] = {
     {"dissolve_unmask_flat", kRIPCombine_dissolve, kRIPCombine_unmask_flat, 40000},
     {"dissolve_mask_flat", kRIPCombine_dissolve, kRIPCombine_mask_flat, 40000},
     {"opacity_mask_flat_alpha", kRIPCombine_opacity, kRIPCombine_mask_flat_alpha, 40000},
+    {"overlay_mask_flat_alpha", kRIPCombine_overlay, kRIPCombine_mask_flat_alpha, 40000},
+    {"soft_light_mask_flat_alpha", kRIPCombine_soft_light, kRIPCombine_mask_flat_alpha, 40000},
+    {"hue_mask_flat_alpha", kRIPCombine_hue, kRIPCombine_mask_flat_alpha, 40000},
+    {"multiply_mask_flat_alpha", kRIPCombine_mul, kRIPCombine_mask_flat_alpha, 40000},
 };
 
 // (a) every row of every tile through the kernel, threads taking whole tiles.

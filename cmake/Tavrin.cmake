@@ -18,6 +18,12 @@ add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
 # legacy SSE and AVX code costs far more than it could save, and
 # -march=native would make binaries that fail on the next machine.
 add_compile_options(-march=x86-64-v3 -Wall -Wextra)
+# No multiply-add contraction: g++ fuses a * b + c into one rounding only
+# when it optimises (and clang within an expression at any level), so the
+# same float formula would round differently in an -O0 test, the -O3 kernels
+# and the other compiler. Where a kernel wants a fused multiply-add it asks
+# for one (std::fma, _mm256_fmadd_ps), and every build gets the same bits.
+add_compile_options(-ffp-contract=off)
 
 # At -O2 g++ 12 leaves the hot pixel loops scalar.
 set(CMAKE_CXX_FLAGS_RELEASE "-O3 -DNDEBUG")
@@ -51,7 +57,7 @@ if(TAVRIN_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
 endif()
-set(TAVRIN_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options of the test programs' own files")
+set(TAVRIN_TEST_COMPILE_OPTIONS "$<$<CONFIG:Debug>:-O0>" CACHE STRING "Compile options of the test programs' own files")
 
 # tavrin_library(<name> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # One static library per folder; the folder's parent is on the include path

@@ -530,12 +530,12 @@ INSTANTIATE_TEST_SUITE_P(VectorForms, FastKernelTest,
                          [](const ::testing::TestParamInfo<VectorForm>& info)
                          { return info.param == VectorForm::kAvx2 ? "Avx2" : "Avx512"; });
 
-TEST_F(CompositingKernelTest, PremultipliedNormalVectorFormWithinOneOfTheReference)
+TEST_F(CompositingKernelTest, PremultipliedNormalVectorFormMatchesTheReference)
 {
     // Every pair of top bytes, with every colour byte on each side over the
     // three channels, through the vector form (runs of 8 and a tail) and the
-    // scalar reference: colours may differ by one, the top byte and the fully
-    // transparent result (0xFF000000 where both pixels are transparent) may not.
+    // scalar reference: the same bits, the fully transparent result
+    // (0xFF000000 where both pixels are transparent) included.
     const int n = 65536;
     std::vector<uint32_t> dBase(n), sBase(n);
     for (uint32_t i = 0; i < uint32_t(n); ++i)
@@ -556,21 +556,82 @@ TEST_F(CompositingKernelTest, PremultipliedNormalVectorFormWithinOneOfTheReferen
             fast(a.data() + start, sBase.data() + start, run);
             reference(b.data() + start, sBase.data() + start, run);
         }
-        int inexact = 0;
         for (int i = 0; i < n; ++i)
         {
-            ASSERT_EQ(a[size_t(i)] >> 24, b[size_t(i)] >> 24) << "top byte at " << i << " op " << op;
-            for (int shift : {0, 8, 16})
-            {
-                int x = int(a[size_t(i)] >> shift & 0xFF), y = int(b[size_t(i)] >> shift & 0xFF);
-                ASSERT_LE(std::abs(x - y), 1) << "channel " << shift << " at " << i << " op " << op;
-                inexact += x != y;
-            }
+            ASSERT_EQ(a[size_t(i)], b[size_t(i)]) << std::hex << "d " << dBase[size_t(i)] << " s "
+                                                  << sBase[size_t(i)] << std::dec << " op " << op;
             if (dBase[size_t(i)] >> 24 == 0xFF && (sBase[size_t(i)] >> 24 == 0xFF || op == 0))
             {
                 ASSERT_EQ(a[size_t(i)], 0xFF000000u) << "transparent at " << i << " op " << op;
             }
         }
-        RecordProperty("inexact channels at op " + std::to_string(op), inexact);
     }
+}
+
+namespace
+{
+// Every kernel again, built here with the test programs' own options (no
+// optimisation in Debug builds): a step that rounds differently at another
+// optimisation level (a fused multiply-add, a wider intermediate) shows as a
+// difference from the library's reference and fast forms.
+#define RIP_FC_NAME(family, variant) Local_##family##_##variant
+RIP_FC_FAMILIES(RIP_FC_DEFINE_INTEGER)
+RIP_FC_ALPHA_FAMILIES(RIP_FC_DEFINE_ALPHA)
+#undef RIP_FC_NAME
+
+RIPCombineProc LocalKernel(int family, int variant)
+{
+#define RIP_FC_LOCAL(family_, variant_)                                                                      \
+    if (family == kRIPCombine_##family_ && variant == kRIPCombine_##variant_)                                \
+        return Local_##family_##_##variant_;
+#define RIP_FC_LOCAL_INTEGER(family_) RIP_FC_INTEGER_VARIANTS(RIP_FC_LOCAL, family_)
+#define RIP_FC_LOCAL_ALPHA(family_) RIP_FC_LOCAL(family_, mask_flat_alpha)
+    RIP_FC_FAMILIES(RIP_FC_LOCAL_INTEGER)
+    RIP_FC_ALPHA_FAMILIES(RIP_FC_LOCAL_ALPHA)
+#undef RIP_FC_LOCAL_ALPHA
+#undef RIP_FC_LOCAL_INTEGER
+#undef RIP_FC_LOCAL
+    return nullptr;
+}
+} // namespace
+
+TEST_F(CompositingKernelTest, KernelsBuiltAtAnyOptimisationLevelAgree)
+{
+    // Hashed pixel pairs (every top byte on both sides) at a spread of
+    // opacities, through this file's copy, the scalar reference and the fast
+    // kernel of every family and variant.
+    const int n = 6000;
+    std::vector<uint32_t> dBase(n), sBase(n);
+    uint32_t x = 2463534242u;
+    for (int i = 0; i < n; ++i)
+    {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        dBase[size_t(i)] = x;
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        sBase[size_t(i)] = x;
+    }
+    int compared = 0;
+    for (uint16_t op : {uint16_t(1), uint16_t(32768), uint16_t(40000), uint16_t(65535)})
+        for (int f = 0; f < kRIPCombineFamilyCount; ++f)
+            for (int v = 0; v < kRIPCombineVariantCount; ++v)
+            {
+                RIPCombineProc fast = RIP_fc_kernel(f, v), local = LocalKernel(f, v);
+                if (!fast)
+                    continue;
+                ASSERT_TRUE(local) << RIP_fc_kernel_name(f, v);
+                std::vector<uint32_t> a = dBase, b = dBase, c = dBase;
+                IRIP::SetFloatCombineOpacity(op);
+                SetDissolvePosition(3, 9);
+                local(a.data(), sBase.data(), int16_t(n));
+                SetDissolvePosition(3, 9);
+                RIP_fc_reference_kernel(f, v)(b.data(), sBase.data(), int16_t(n));
+                SetDissolvePosition(3, 9);
+                fast(c.data(), sBase.data(), int16_t(n));
+                ASSERT_EQ(a, b) << RIP_fc_kernel_name(f, v) << " op " << op
+                                << ": this file's copy and the reference";
+                ASSERT_EQ(a, c) << RIP_fc_kernel_name(f, v) << " op " << op
+                                << ": this file's copy and the kernel";
+                ++compared;
+            }
+    EXPECT_EQ(compared, 4 * 209);
 }
