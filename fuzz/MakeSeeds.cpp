@@ -1,0 +1,250 @@
+// Writes the seed inputs of every corpus: small valid files made by the
+// program's own writers where it has them. Usage: fuzz_make_seeds <folder>;
+// each corpus goes to <folder>/<name>/seed-*.
+#include "FuzzSupport.h"
+
+#include "TileServer/Protocol/TileProtocol.h"
+#include "UXUtility/ImageBuffer.h"
+#include "UXUtility/XML.h"
+#include "ZkJPEG/ZkJPEG.h"
+
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using Halvane::Tavrin::Utility::ImageBuffer;
+using Halvane::Tavrin::Utility::XML::Document;
+using Halvane::Tavrin::Utility::XML::Node;
+
+namespace
+{
+std::filesystem::path gOut;
+
+void Put(const char* corpus, const std::string& name, const std::string& bytes)
+{
+    std::filesystem::path folder = gOut / corpus;
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / ("seed-" + name), std::ios::binary) << bytes;
+}
+
+void Put(const char* corpus, const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    Put(corpus, name, std::string(bytes.begin(), bytes.end()));
+}
+
+std::string Saved(const Document& document)
+{
+    std::string text;
+    if (!document.saveToMemory(text))
+        Fuzz::Fail("make_seeds", "a seed document can't be written");
+    return text;
+}
+
+void XMLSeeds()
+{
+    Document document;
+    Node* root = document.create("workspace");
+    root->attributes.set("version", "2");
+    Node* palette = root->children.create("palette");
+    palette->attributes.set("name", "Colors & \"Mixer\"");
+    palette->children.create("visible")->setValue(true);
+    palette->children.create("opacity")->setValue(0.75);
+    root->children.create("title")->value = "<Untitled> 'one'";
+    root->children.create("empty");
+    Put("xml_document", "workspace", Saved(document));
+    Put("xml_document", "mixed",
+        std::string("<a x=\"1\" y='2'>text<b>inner</b>tail<!-- note --><![CDATA[<raw>]]>"
+                    "&#x41;&amp;</a>"));
+    Put("xml_document", "declared",
+        std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r>caf\xe9</r>"));
+}
+
+std::string PresetsFile(bool protectedFormat)
+{
+    Document document;
+    Node* root = document.create("presets");
+    root->attributes.set("ID", "Fuzz");
+    Node* format = root->children.create("preset-format");
+    if (protectedFormat)
+        format->attributes.set("protected", "true");
+    format->children.create("datasource")->attributes.set("name", "fuzz.text");
+    format->children.create("datasource")->attributes.set("name", "fuzz.number");
+    Node* shipped = root->children.create("preset-list");
+    shipped->attributes.set("protected", "true");
+    Node* preset = shipped->children.create("preset");
+    preset->attributes.set("name", "Shipped");
+    preset->attributes.set("default", "true");
+    preset->children.get("datasource", "name", "fuzz.text", true)->value = "grid";
+    preset->children.get("datasource", "name", "fuzz.number", true)->value = "12";
+    Node* user = root->children.create("preset-list");
+    preset = user->children.create("preset");
+    preset->attributes.set("name", "Mine");
+    preset->children.get("datasource", "name", "fuzz.text", true)->value = "dots";
+    preset->children.get("datasource", "name", "fuzz.number", true)->value = "not a number";
+    return Saved(document);
+}
+
+void PresetsSeeds()
+{
+    Put("presets", "store", PresetsFile(false));
+    Put("presets", "protected-format", PresetsFile(true));
+    Put("presets", "empty-root", std::string("<presets ID=\"Fuzz\" />"));
+}
+
+void StringTableSeeds()
+{
+    Put("string_table", "strings",
+        std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<strings>\n"
+                    "\t<category key=\"Alerts\">\n"
+                    "\t\t<string key=\"Saved\" value=\"{FullProductName} saved it\" branded=\"true\"/>\n"
+                    "\t\t<string key=\"Quit\" value=\"&amp;Quit\" os=\"mac\"/>\n"
+                    "\t\t<string key=\"Win\" value=\"Exit\" os=\"win\"/>\n"
+                    "\t</category>\n"
+                    "\t<category key=\"Menus\"><string key=\"Open\" value=\"&amp;Open\u2026\"/>"
+                    "<string key=\"Quit\" value=\"Quit {ShortProductName}\"/></category>\n"
+                    "</strings>"));
+    Put("string_table", "orphans",
+        std::string("<strings><string key=\"Lost\" value=\"x\"/><category key=\"\"/>"
+                    "<category key=\"A\"><string key=\"k\" value=\"1\"/><string key=\"k\" value=\"2\"/>"
+                    "</category><category key=\"A\"><string key=\"j\" value=\"3\"/></category></strings>"));
+}
+
+std::string ZkJpeg(int width, int height, int components, J_COLOR_SPACE space, bool progressive,
+                   const std::string& profile)
+{
+    std::ostringstream out;
+    JpegInfo* info =
+        JpegWriteCreate(nullptr, &out, width, height, components, uint8_t(space), progressive, 0.8f, 0.0f, 72,
+                        profile.empty() ? nullptr : profile.data(), uint32_t(profile.size()));
+    std::vector<uint8_t> row(size_t(width) * size_t(components));
+    for (int y = 0; y < height; ++y)
+    {
+        for (size_t x = 0; x < row.size(); ++x)
+            row[x] = uint8_t(x * 37 + size_t(y) * 11);
+        JpegWriteScanline(info, row.data());
+    }
+    if (JpegWriteDestroy(info) == kJpegWriteFailed)
+        Fuzz::Fail("make_seeds", "the JPEG writer failed");
+    return out.str();
+}
+
+ImageBuffer SmallPicture(bool alpha)
+{
+    ImageBuffer buffer;
+    buffer.makeSolidPicture(5, 3, 0xFF336699u);
+    unsigned* pixels = buffer.getPixels();
+    for (unsigned i = 0; i < 15; ++i)
+        pixels[i] = 0xFF000000u | (i * 0x110D07u);
+    if (alpha)
+        pixels[7] = 0x80402010u, pixels[8] = 0x00000000u;
+    return buffer;
+}
+
+std::vector<uint8_t> Encoded(const ImageBuffer& buffer, bool png)
+{
+    unsigned char* bytes = nullptr;
+    size_t length = 0;
+    if (!(png ? buffer.saveToPNG(&bytes, &length) : buffer.saveToJPG(&bytes, &length)))
+        Fuzz::Fail("make_seeds", "the image writer failed");
+    std::vector<uint8_t> out(bytes, bytes + length);
+    delete[] bytes;
+    return out;
+}
+
+void ImageSeeds()
+{
+    Put("jpeg", "rgb", ZkJpeg(8, 8, 3, JCS_RGB, false, ""));
+    Put("jpeg", "grey-progressive", ZkJpeg(5, 3, 1, JCS_GRAYSCALE, true, ""));
+    Put("jpeg", "profile", ZkJpeg(4, 4, 3, JCS_RGB, false, std::string(300, '\x5a')));
+    Put("jpeg", "imageio", Encoded(SmallPicture(false), false));
+
+    Put("image_load", "png-alpha", Encoded(SmallPicture(true), true));
+    Put("image_load", "png", Encoded(SmallPicture(false), true));
+    Put("image_load", "jpeg", Encoded(SmallPicture(false), false));
+}
+
+std::string RawHeader(int width, int height, int rowPixels, uint8_t flags)
+{
+    std::string header;
+    for (int v : {width, height, rowPixels})
+    {
+        header += char(v & 0xFF);
+        header += char((v >> 8) & 0xFF);
+    }
+    header += char(flags);
+    return header;
+}
+
+std::string RawPixels(size_t count)
+{
+    std::string pixels;
+    for (size_t i = 0; i < count * 4; ++i)
+        pixels += char(i * 29 + 3);
+    return pixels;
+}
+
+void NativePictureSeeds()
+{
+    Put("native_picture", "argb", RawHeader(2, 2, 2, 0x01) + RawPixels(4));
+    Put("native_picture", "rgba-inverted", RawHeader(2, 2, 2, 0x07) + RawPixels(4));
+    Put("native_picture", "opaque-stride", RawHeader(3, 2, 4, 0x00) + RawPixels(7));
+    Put("native_picture", "thumbnail", RawHeader(3, 1, 3, 0x10) + RawPixels(3));
+    std::vector<uint8_t> png = Encoded(SmallPicture(true), true);
+    Put("native_picture", "png", RawHeader(0, 0, 0, 0x00) + std::string(png.begin(), png.end()));
+}
+
+void TileSeeds()
+{
+    // Operation bytes as fuzz_tile_messages reads them.
+    const std::vector<uint8_t> stored = {3, 2, 0, 0, 10, 0, 1, 20, 0, 2, 30, 1, 0, 1, 1, 5, 1, 2, 4};
+    Put("tile_messages", "setup-store-fetch", stored);
+    const std::vector<uint8_t> replaced = {3, 1, 0, 5, 1, 0, 5, 2, 1, 5, 2, 5, 1, 5, 0, 6, 4, 7};
+    Put("tile_messages", "replace-free", replaced);
+    const std::vector<uint8_t> memoryOnly = {0, 3, 9, 0, 4, 8, 1, 3, 1, 4, 1, 6};
+    Put("tile_messages", "no-setup", memoryOnly);
+    // A raw fetch of key 3 and a raw set-up, whole headers.
+    std::vector<uint8_t> raw = {6, 32};
+    uint8_t message[kTileMsgShortBytes];
+    TileMsgMakeShort(message, kTileMsgFetch, 3);
+    raw.insert(raw.end(), message, message + sizeof message);
+    raw.insert(raw.end(), {6, 32});
+    TileMsgMakeShort(message, kTileMsgSetup, 4 * uint64_t(kTileMsgPixelBytes));
+    TileMsgSet32(message, kTileMsgSizeOffset, kTileMsgSetupBytes);
+    raw.insert(raw.end(), message, message + sizeof message);
+    raw.insert(raw.end(), {0, 3, 1, 1, 3});
+    Put("tile_messages", "raw", raw);
+}
+
+void NumberSeeds()
+{
+    const char* texts[] = {"42",      "-17",         "3.14159", "1e10",        "-0.5", "  +2147483648",
+                           "1,234.5", "<3>abc<2>de", "true",    "0.000001234", "65535"};
+    int n = 0;
+    for (const char* text : texts)
+        Put("text_numbers", std::to_string(n++), std::string(text));
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s folder\n", argv[0]);
+        return 2;
+    }
+    gOut = argv[1];
+    Fuzz::InstallServices();
+    XMLSeeds();
+    PresetsSeeds();
+    StringTableSeeds();
+    ImageSeeds();
+    NativePictureSeeds();
+    TileSeeds();
+    NumberSeeds();
+    return 0;
+}
