@@ -5,6 +5,7 @@
 // saves reads back as the same store.
 #include "FuzzSupport.h"
 
+#include "DataBinding/DataSource.h"
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/IDataSource.h"
 #include "DataBinding/PreferenceConversion.h"
@@ -31,7 +32,8 @@ const std::wstring kAddedPreset = L"fuzz added";
 const std::string kAddedSource = "fuzz.added";
 
 // A registered source that keeps any text.
-class TextSource : public IDataSourceSerializable
+// Its listeners are kept by the typed part, which holds nothing else here.
+class TextSource : public IDataSourceSerializable, public Halvane::Tavrin::DataBinding::TypedDataSource<bool>
 {
 public:
     explicit TextSource(const std::string& name) : mName(name) { DataSourceRegistry::instance()->add(this); }
