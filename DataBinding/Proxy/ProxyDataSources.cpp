@@ -3,6 +3,7 @@
 #include "DataBinding/Conversion/PreferenceConversion.h"
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/Tokenizer.h"
+#include "ProxyEvents.h"
 #include "Platform/Ostrand/AppServices.h"
 #include "Source/UIUpdate/UpdateTable.h"
 #include "UXUtility/Math.h"
@@ -68,6 +69,7 @@ void InstallBindingStringFactories()
 {
     AutomaticDataSources::installNameFactory();
     ProxyDataSources::installNameFactory();
+    ProxyEvents::installNameFactory();
 }
 
 ProxyDataSources::~ProxyDataSources()

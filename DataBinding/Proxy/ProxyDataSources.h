@@ -83,7 +83,8 @@ private:
     AutomaticSourceSet mSources;
 };
 
-// The automatic reading first, then the proxy reading.
+// The automatic reading first, then the proxy reading; and the proxy
+// reading of event-responder names.
 void InstallBindingStringFactories();
 
 } // namespace Halvane::Tavrin::DataBinding

@@ -1,5 +1,7 @@
 #include "DataBinding/AutomaticDataSources.h"
 #include "DataBinding/DataSourceRegistry.h"
+#include "DataBinding/EventResponderRegistry.h"
+#include "DataBinding/Events.h"
 #include "DataBinding/Proxy/PaletteObjectProxy.h"
 #include "DataBinding/Proxy/ProxyDataSources.h"
 #include "DataBinding/Proxy/ProxyEvents.h"
@@ -57,6 +59,7 @@ protected:
     void TearDown() override
     {
         ProxyEvents::finalize();
+        EventResponderRegistry::setNameFactory(nullptr);
         ProxyDataSources::finalize();
         AutomaticDataSources::finalize();
         DataSourceRegistry::instance()->finalize();
@@ -320,13 +323,15 @@ TEST(PaletteObjectProxy, DoubleClickOnAToolSourceRunsTheToolAction)
     TypedDataSource<short> tool(25);
     _PaletteObjectProxy byId(&tool, _PaletteObjectProxy::kProxyShort, "");
     byId.setFunction("Tool Pick");
-    byId.onEvent(PaletteEventKind::DoubleClick);
+    EventClick click;
+    EventDoubleClick doubleClick;
+    byId.onEvent(&doubleClick, nullptr, nullptr);
     TypedDataSource<TZkStringUTF8> named(TZkStringUTF8("Perspective Grid"));
     _PaletteObjectProxy byName(&named, _PaletteObjectProxy::kProxyString, "");
-    byName.onEvent(PaletteEventKind::DoubleClick);
+    byName.onEvent(&doubleClick, nullptr, nullptr);
     EXPECT_EQ(toolRuns, 2);
     EXPECT_EQ(functionRuns, 0);
-    byId.onEvent(PaletteEventKind::Click);
+    byId.onEvent(&click, nullptr, nullptr);
     EXPECT_EQ(functionRuns, 1);
     set_tool_double_click_action(25, "", nullptr);
     register_palette_function("Tool Pick", nullptr);
@@ -341,29 +346,38 @@ TEST_F(Proxies, EventDeclarationsMakeOneResponderPerFunction)
                                   ++clicks;
                                   EXPECT_EQ(object->GetShort(), 0);
                               });
-    EXPECT_EQ(PaletteEventResponders::find("event-proxy-Clear Scratch"), nullptr);
-    PaletteEventResponder* first =
-        PaletteEventResponders::find("proxy<short>: update-category='Grad Type'; function='Clear Scratch'");
-    PaletteEventResponder* second =
-        PaletteEventResponders::find("proxy: function=' Clear Scratch ' default=3;");
+    EventResponderRegistry* registry = EventResponderRegistry::instance();
+    EXPECT_EQ(registry->find("event-proxy-Clear Scratch"), nullptr);
+    IEventResponder* first =
+        registry->find("proxy<short>: update-category='Grad Type'; function='Clear Scratch'");
+    IEventResponder* second = registry->find("proxy: function=' Clear Scratch ' default=3;");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, second);
     EXPECT_EQ(first->getName(), "event-proxy-Clear Scratch");
-    EXPECT_EQ(PaletteEventResponders::find("event-proxy-Clear Scratch"), first);
-    EXPECT_EQ(PaletteEventResponders::find("proxy<short>: update-category='Grad Type';"), nullptr);
-    EXPECT_EQ(PaletteEventResponders::find("Clear Scratch"), nullptr);
+    EXPECT_EQ(registry->find("event-proxy-Clear Scratch"), first);
+    EXPECT_EQ(registry->find("event-responder:event-proxy-Clear Scratch"), first);
+    EXPECT_EQ(registry->find("proxy<short>: update-category='Grad Type';"), nullptr);
+    EXPECT_EQ(registry->find("Clear Scratch"), nullptr);
 
-    first->onEvent(PaletteEventKind::Click);
-    first->onEvent(PaletteEventKind::DoubleClick);
-    first->onEvent(PaletteEventKind::RightClick);
-    first->onEvent(PaletteEventKind::Drag);
-    first->onEvent(PaletteEventKind::ClickAndHold);
+    // A panel's binding string reaches the responder through the registry;
+    // only clicks and double clicks run the function.
+    EventClick click;
+    EventDoubleClick doubleClick;
+    EventRightClick rightClick;
+    EventDrag drag;
+    EventClickAndHold clickAndHold;
+    for (IEvent* event : std::vector<IEvent*>{&click, &doubleClick, &rightClick, &drag, &clickAndHold})
+    {
+        ASSERT_TRUE(registry->bind("event-responder: proxy: function='Clear Scratch'; category='x';", event));
+        event->fireEvent(nullptr);
+    }
     EXPECT_EQ(clicks, 2);
     // The responder is not in the update table, and declaring it made no
     // data source.
     EXPECT_EQ(DataSourceRegistry::instance()->find(std::string("ds-proxy-Grad Type-Clear Scratch")), nullptr);
     ProxyEvents::finalize();
-    EXPECT_EQ(PaletteEventResponders::registered("event-proxy-Clear Scratch"), nullptr);
+    EXPECT_EQ(click.subscriberCount(), 0u);
+    EXPECT_EQ(registry->find("event-proxy-Clear Scratch"), nullptr);
     register_palette_function("Clear Scratch", nullptr);
 }
 
