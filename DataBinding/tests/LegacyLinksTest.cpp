@@ -4,7 +4,7 @@
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/ListDataSource.h"
 #include "Platform/Files/tests/TestFolder.h"
-#include "TestDataServices.h"
+#include "TestServices.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ class LegacyLinkers : public ::testing::Test
 protected:
     void SetUp() override
     {
-        services = &TestDataServices::Install();
+        services = &TestServices::Install();
         LegacyDataSourceLinker::installFactory();
     }
     void TearDown() override
@@ -47,7 +47,7 @@ protected:
         DataSourceRegistry::instance()->finalize();
         DataSourceRegistry::setLegacyLinkerFactory(nullptr);
     }
-    TestDataServices* services = nullptr;
+    TestServices* services = nullptr;
 };
 } // namespace
 

@@ -5,7 +5,7 @@
 #include "DataBinding/Proxy/PaletteObjectProxy.h"
 #include "DataBinding/Proxy/ProxyDataSources.h"
 #include "DataBinding/Proxy/ProxyEvents.h"
-#include "DataBinding/tests/TestDataServices.h"
+#include "DataBinding/tests/DataBindingFixture.h"
 #include "Platform/Events/KeyModifiers.h"
 #include "Source/Commands/PaletteFunctions.h"
 #include "Source/UIUpdate/ToolDoubleClick.h"
@@ -25,13 +25,6 @@ namespace
 constexpr short kGradType = 208;
 constexpr short kTextCompositeMethod = 313;
 
-class Listener : public IDataListener
-{
-public:
-    void onSourceChanged(const IDataSource*) override { ++heard; }
-    int heard = 0;
-};
-
 // A palette function that records what it read back from the proxy, and
 // that may announce the value again as the legacy code does.
 struct RecordedRun
@@ -45,7 +38,7 @@ class Proxies : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TestDataServices::Install();
+        TestServices::Install();
         InstallBindingStringFactories();
         DispatchCache::instance()->clear();
         register_palette_function("Set Grad Type",
@@ -109,24 +102,24 @@ TEST_F(Proxies, EachChangeRunsThePaletteFunctionOnce)
     announce = true;
     Platform::SetCurrentKeyModifiers(0x0200);
     IDataSource* source = find(kGradDeclaration);
-    Listener panel;
+    CountingListener panel;
     source->registerForChangeNotifications(&panel, false);
 
     Typed<short>(source)->setValue(5, nullptr);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].value, 5);
     EXPECT_EQ(runs[0].modifiers, 0x0200);
-    EXPECT_EQ(panel.heard, 1);
+    EXPECT_EQ(panel.calls, 1);
 
     update_short_dispatcher(kGradType, 7, false);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[1].value, 7);
-    EXPECT_EQ(panel.heard, 2);
+    EXPECT_EQ(panel.calls, 2);
 
     // The value it already holds: nobody hears, nothing runs.
     update_short_dispatcher(kGradType, 7, false);
     EXPECT_EQ(runs.size(), 2u);
-    EXPECT_EQ(panel.heard, 2);
+    EXPECT_EQ(panel.calls, 2);
     source->unregisterForChangeNotifications(&panel);
 }
 
@@ -163,11 +156,11 @@ TEST_F(Proxies, CategoryWithoutTypeMirrorsTheEnabledState)
     EXPECT_TRUE(Typed<bool>(fresh)->getValue());
     EXPECT_EQ(dynamic_cast<IProxyDataSource*>(fresh)->getProxy()->getProxyType(),
               _PaletteObjectProxy::kProxyVoid);
-    Listener panel;
+    CountingListener panel;
     fresh->registerForChangeNotifications(&panel, false);
     enable_disable_objects_in_updt_cat(kGradType, false, true);
     EXPECT_FALSE(Typed<bool>(fresh)->getValue());
-    EXPECT_EQ(panel.heard, 1);
+    EXPECT_EQ(panel.calls, 1);
     // A bool sent for the id is a value, not an enabled state.
     update_bool_dispatcher(kGradType, true, true);
     EXPECT_FALSE(Typed<bool>(fresh)->getValue());
@@ -186,11 +179,11 @@ TEST_F(Proxies, SourceWithoutFunctionGoesWithItsLastListener)
     _PaletteObjectProxy* proxy = dynamic_cast<IProxyDataSource*>(source)->getProxy();
     EXPECT_TRUE(update_table_holds(kTextCompositeMethod, proxy));
     {
-        Listener panel;
+        CountingListener panel;
         source->registerForChangeNotifications(&panel, false);
         update_short_dispatcher(kTextCompositeMethod, 9, false);
         EXPECT_EQ(Typed<short>(source)->getValue(), 9);
-        EXPECT_EQ(panel.heard, 1);
+        EXPECT_EQ(panel.calls, 1);
     }
     EXPECT_EQ(find("ds-proxy-Text Composite Method-"), nullptr);
     EXPECT_TRUE(ProxyDataSources::instance()->sources().empty());
@@ -288,13 +281,13 @@ TEST(PaletteObjectProxy, ValueOperationsFollowTheSourceTypeAndProxyType)
 TEST(PaletteObjectProxy, UpdateRetellsTheValueOnlyWithTheFlag)
 {
     TypedDataSource<short> number(3);
-    Listener panel;
+    CountingListener panel;
     number.registerForChangeNotifications(&panel, false);
     _PaletteObjectProxy proxy(&number, _PaletteObjectProxy::kProxyShort, "");
     proxy.Update(false);
-    EXPECT_EQ(panel.heard, 0);
+    EXPECT_EQ(panel.calls, 0);
     proxy.Update(true);
-    EXPECT_EQ(panel.heard, 1);
+    EXPECT_EQ(panel.calls, 1);
 }
 
 TEST(PaletteObjectProxy, FunctionNameKeepsAtMost255Bytes)
