@@ -42,7 +42,8 @@ protected:
     void TearDown() override { std::locale::global(mSaved); }
     static void UseDecimalPoint(wchar_t point)
     {
-        std::locale::global(std::locale(std::locale::classic(), new ForcedPointPunctuation<wchar_t>(point)));
+        std::locale::global(
+            std::locale(std::locale::classic(), new ForcedDecimalPointPunctuation<wchar_t>(point)));
     }
 
 private:
