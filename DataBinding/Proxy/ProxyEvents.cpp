@@ -14,21 +14,6 @@ IEventResponder* MakeFromBindingString(const std::string& name)
 }
 } // namespace
 
-ProxyEvents* ProxyEvents::mpInstance = nullptr;
-
-ProxyEvents* ProxyEvents::instance()
-{
-    if (!mpInstance)
-        mpInstance = new ProxyEvents;
-    return mpInstance;
-}
-
-void ProxyEvents::finalize()
-{
-    delete mpInstance;
-    mpInstance = nullptr;
-}
-
 void ProxyEvents::installNameFactory()
 {
     EventResponderRegistry::setNameFactory(&MakeFromBindingString);

@@ -6,6 +6,8 @@
 // until the process ends. Main thread only.
 #pragma once
 
+#include "DataBinding/BindingStringMaker.h"
+
 #include <set>
 #include <string>
 
@@ -14,11 +16,9 @@ namespace Halvane::Tavrin::DataBinding
 
 class EventResponder;
 
-class ProxyEvents
+class ProxyEvents : public BindingStringMaker<ProxyEvents>
 {
 public:
-    static ProxyEvents* instance();
-    static void finalize();
     // Lets the event-responder registry read names it does not know as
     // proxy declarations.
     static void installNameFactory();
@@ -33,10 +33,10 @@ public:
     const std::set<EventResponder*>& responders() const { return mResponders; }
 
 private:
+    friend class BindingStringMaker<ProxyEvents>;
     ProxyEvents() = default;
     ~ProxyEvents();
 
-    static ProxyEvents* mpInstance;
     std::set<EventResponder*> mResponders;
 };
 

@@ -150,6 +150,10 @@ TEST_F(AutomaticSources, BadDefaultThrowsFromCreateAndFindsNothingThroughTheRegi
     EXPECT_THROW(automatic()->create("automatic<long>bad-default=abc;"), HlvPref::Detail::BadConversion);
     EXPECT_EQ(find("automatic<long>bad-default=abc;"), nullptr);
     EXPECT_TRUE(automatic()->sources().empty());
+    ASSERT_EQ(services->logLines.size(), 1u);
+    EXPECT_EQ(services->logLines[0],
+              "The default of the data source declaration "
+              "\"automatic<long>bad-default=abc;\" could not be read; no source was made");
 }
 
 TEST_F(AutomaticSources, LastListenerLeavingDeletesAndTheNextLookupStartsAfresh)

@@ -225,8 +225,12 @@ TEST_F(Proxies, BadDefaultThrowsFromCreateAndMakesNothing)
 {
     const std::string text = "proxy<short>: update-category='Grad Type'; default=abc;";
     EXPECT_THROW(ProxyDataSources::instance()->create(text), HlvPref::Detail::BadConversion);
+    TestServices& services = TestServices::Install();
     EXPECT_EQ(find(text), nullptr);
     EXPECT_TRUE(ProxyDataSources::instance()->sources().empty());
+    ASSERT_EQ(services.logLines.size(), 1u);
+    EXPECT_EQ(services.logLines[0], "The default of the proxy data source declaration \"" + text +
+                                        "\" could not be read; no source was made");
 }
 
 TEST_F(Proxies, AutomaticReadingComesFirst)
