@@ -6,6 +6,7 @@
 
 #include "DataBinding/Conversion/PreferenceConversion.h"
 #include "DataBinding/DataSource.h"
+#include "DataBinding/Events.h"
 #include "Platform/Ostrand/AppServices.h"
 #include "ZkCore/TZkStringUTF8.h"
 
@@ -116,17 +117,12 @@ public:
     std::wstring toString() const { return HlvPref::ToString<T>(mSource ? mSource->getValue() : T()); }
 
 private:
-    class Binding : public IDataListener
+    class Binding : public ReflectBinding<C>
     {
     public:
         Binding(Attribute* attribute, C* target, Procedure procedure)
-            : mAttribute(attribute), mTarget(target), mProcedure(procedure)
+            : ReflectBinding<C>(target, procedure), mAttribute(attribute)
         {
-        }
-        void onSourceChanged(const IDataSource* source) override
-        {
-            if (mTarget && mProcedure)
-                (mTarget->*mProcedure)(source);
         }
         // A followed source that goes away detaches its listeners: the
         // attribute then has no source rather than a dead one.
@@ -139,8 +135,6 @@ private:
 
     private:
         Attribute* mAttribute;
-        C* mTarget;
-        Procedure mProcedure;
     };
 
     // Deletes the own source, or leaves a followed one.

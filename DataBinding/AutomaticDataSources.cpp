@@ -3,7 +3,6 @@
 #include "DataBinding/Conversion/PreferenceConversion.h"
 #include "DataSourceRegistry.h"
 #include "IDataFormatter.h"
-#include "Platform/Ostrand/AppServices.h"
 #include "Tokenizer.h"
 #include "ZkCore/TZkStringUTF8.h"
 
@@ -29,21 +28,6 @@ int AutomaticFixed(float value)
     if (scaled <= double(INT_MIN))
         return INT_MIN;
     return int(scaled);
-}
-
-IDataSource* MakeFromBindingString(const std::string& name)
-{
-    try
-    {
-        return AutomaticDataSources::instance()->create(name);
-    }
-    catch (const HlvPref::Detail::BadConversion&)
-    {
-        if (Framework::AppServicesInstalled())
-            _AppServices()->addLogLine("The default of the data source declaration \"" + name +
-                                       "\" could not be read; no source was made");
-        return nullptr;
-    }
 }
 } // namespace
 
@@ -71,24 +55,9 @@ void DeleteAutomaticSources(AutomaticSourceSet& sources)
     }
 }
 
-AutomaticDataSources* AutomaticDataSources::mpInstance = nullptr;
-
-AutomaticDataSources* AutomaticDataSources::instance()
-{
-    if (!mpInstance)
-        mpInstance = new AutomaticDataSources;
-    return mpInstance;
-}
-
-void AutomaticDataSources::finalize()
-{
-    delete mpInstance;
-    mpInstance = nullptr;
-}
-
 void AutomaticDataSources::installNameFactory()
 {
-    DataSourceRegistry::addNameFactory(DataSourceRegistry::kAutomaticSourcesRank, &MakeFromBindingString);
+    DataSourceRegistry::addNameFactory(DataSourceRegistry::kAutomaticSourcesRank, &MakeSourceOrLog);
 }
 
 AutomaticDataSources::~AutomaticDataSources()

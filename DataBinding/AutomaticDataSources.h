@@ -13,6 +13,7 @@
 // Main thread only.
 #pragma once
 
+#include "DataBinding/BindingStringMaker.h"
 #include "DataBinding/DataSource.h"
 
 #include <set>
@@ -145,12 +146,12 @@ public:
     ~FormatterDataSource() override;
 };
 
-class AutomaticDataSources
+// finalize deletes every source still alive.
+class AutomaticDataSources : public BindingStringMaker<AutomaticDataSources>
 {
 public:
-    static AutomaticDataSources* instance();
-    // Deletes every source still alive.
-    static void finalize();
+    static constexpr const char* kDeclarationKind = "data source";
+
     // Lets the registry read names it does not know as automatic
     // declarations, before any proxy reading. A declaration whose default
     // does not parse finds nothing there (with a log line).
@@ -176,10 +177,10 @@ public:
     const AutomaticSourceSet& sources() const { return mSources; }
 
 private:
+    friend class BindingStringMaker<AutomaticDataSources>;
     AutomaticDataSources() = default;
     ~AutomaticDataSources();
 
-    static AutomaticDataSources* mpInstance;
     AutomaticSourceSet mSources;
 };
 

@@ -127,6 +127,13 @@ IDataSource* FindBoundDataSource(const std::string& name)
     return DataSourceRegistry::instance()->find(name, false);
 }
 
+IEventResponder* FindEventResponder(const std::string& name)
+{
+    if (Framework::AppServicesInstalled())
+        return _AppServices()->findEvent(name);
+    return EventResponderRegistry::instance()->find(name);
+}
+
 std::string BoundDataSourceName(const std::string& text)
 {
     static const std::string kTag = "data-source:";

@@ -193,6 +193,9 @@ private:
 
 // The data services' lookup, or the registry's before they are installed.
 IDataSource* FindBoundDataSource(const std::string& name);
+// The event services' lookup of a responder, or the registry's before they
+// are installed.
+IEventResponder* FindEventResponder(const std::string& name);
 
 // Calls a member function of its target whenever the source it is bound to
 // changes. It leaves the source when destroyed.

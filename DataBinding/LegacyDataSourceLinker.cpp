@@ -2,33 +2,12 @@
 
 #include "DataSource.h"
 #include "DataSourceRegistry.h"
+#include "ListDataSource.h"
 #include "Platform/Ostrand/AppServices.h"
 #include "ZkCore/TZkStringUTF8.h"
 
 namespace Halvane::Tavrin::DataBinding
 {
-namespace
-{
-// Listens to the legacy source for its linker.
-class LegacyBinding : public IDataListener
-{
-public:
-    explicit LegacyBinding(LegacyDataSourceLinker* linker) : mLinker(linker) {}
-    void onSourceChanged(const IDataSource* source) override
-    {
-        if (mLinker)
-            mLinker->onLegacyChanged(source);
-    }
-
-private:
-    LegacyDataSourceLinker* mLinker;
-};
-} // namespace
-
-LegacyDataSourceLinker::~LegacyDataSourceLinker()
-{
-    mBindings.clear();
-}
 
 void LegacyDataSourceLinker::installFactory()
 {
@@ -47,20 +26,18 @@ void LegacyDataSourceLinker::reset()
 {
     mTarget.clear();
     mLegacy.clear();
-    mBindings.clear();
+    mBindings.releaseBindings();
 }
 
 void LegacyDataSourceLinker::initialize()
 {
-    mBindings.clear();
+    mBindings.releaseBindings();
     if (!Framework::AppServicesInstalled())
         return;
     IDataSource* legacy = _AppServices()->findDataSource(w_to_utf8(mLegacy), false);
     if (!legacy)
         return;
-    auto binding = std::make_shared<LegacyBinding>(this);
-    legacy->registerForChangeNotifications(binding.get(), false);
-    mBindings.push_back(std::move(binding));
+    mBindings.bind(legacy, this, &LegacyDataSourceLinker::onLegacyChanged, false);
 }
 
 void LegacyDataSourceLinker::onLegacyChanged(const IDataSource* source)
@@ -69,9 +46,10 @@ void LegacyDataSourceLinker::onLegacyChanged(const IDataSource* source)
     if (!legacy || !Framework::AppServicesInstalled())
         return;
     IDataSource* target = _AppServices()->findDataSource(mTarget, true);
-    auto* list = target ? dynamic_cast<IListSelection*>(target) : nullptr;
+    auto* list = target ? dynamic_cast<IListDataSource*>(target) : nullptr;
+    // A negative value names no entry; -1 reads as no selection.
     if (list)
-        list->setSelectedIndex(long(legacy->getValue()));
+        list->setSelectedIndex(static_cast<unsigned long>(long(legacy->getValue())));
 }
 
 std::shared_ptr<LegacyDataSourceLinker> createLegacyLinker(const std::wstring& target,

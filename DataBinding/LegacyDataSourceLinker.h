@@ -5,23 +5,13 @@
 // initialised and holds the linkers until it is finalised.
 #pragma once
 
+#include "DataBinding/Events.h"
+
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace Halvane::Tavrin::DataBinding
 {
-
-class IDataSource;
-class IDataListener;
-
-// What a link needs of a list data source.
-class IListSelection
-{
-public:
-    virtual ~IListSelection() = default;
-    virtual void setSelectedIndex(long index) = 0;
-};
 
 class LegacyDataSourceLinker
 {
@@ -29,7 +19,7 @@ public:
     LegacyDataSourceLinker() = default;
     LegacyDataSourceLinker(const LegacyDataSourceLinker&) = delete;
     LegacyDataSourceLinker& operator=(const LegacyDataSourceLinker&) = delete;
-    ~LegacyDataSourceLinker();
+    ~LegacyDataSourceLinker() = default;
 
     // Makes the registry build its links with createLegacyLinker.
     static void installFactory();
@@ -41,17 +31,18 @@ public:
     // stays inert.
     void initialize();
     // Selects the legacy value in the target list, when the source is a
-    // short source and the target a list.
+    // short source and the target a list; a value naming no entry clears
+    // the selection.
     void onLegacyChanged(const IDataSource* source);
 
     const std::wstring& getTarget() const { return mTarget; }
     const std::wstring& getLegacy() const { return mLegacy; }
-    bool isBound() const { return !mBindings.empty(); }
+    bool isBound() const { return mBindings.bindingCount() != 0; }
 
 private:
     std::wstring mTarget;
     std::wstring mLegacy;
-    std::vector<std::shared_ptr<IDataListener>> mBindings;
+    VirtualReflectManyBindings mBindings;
 };
 
 std::shared_ptr<LegacyDataSourceLinker> createLegacyLinker(const std::wstring& target,

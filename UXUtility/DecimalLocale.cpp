@@ -17,7 +17,7 @@ const std::locale& CDecimalLocale::getLocale()
 {
     std::lock_guard<std::mutex> lock(LocaleMutex());
     if (!_sLocale)
-        _sLocale = new std::locale(std::locale(), new ForcedDecimalPointPunctuation<wchar_t>(L'.'));
+        _sLocale = new std::locale(ForcedDecimalPointLocale(L'.'));
     return *_sLocale;
 }
 

@@ -1,8 +1,11 @@
-// A locale like the current one but with '.' as its decimal point, for wide
-// number streams that read and write settings whatever the user's locale.
+// Locales like the current one but with a decimal point of the caller's
+// choice and no digit grouping: '.' for wide number streams that read and
+// write settings whatever the user's locale, the user's own point for
+// numbers shown in fields.
 #pragma once
 
 #include <locale>
+#include <string>
 
 template <class CharT> class ForcedDecimalPointPunctuation : public std::numpunct<CharT>
 {
@@ -14,10 +17,18 @@ public:
 
 protected:
     CharT do_decimal_point() const override { return mDecimalPoint; }
+    // Grouped digits would not read back as one number.
+    std::string do_grouping() const override { return std::string(); }
 
 private:
     CharT mDecimalPoint;
 };
+
+// The global locale with that decimal point and no grouping.
+template <class CharT> std::locale ForcedDecimalPointLocale(CharT decimalPoint)
+{
+    return std::locale(std::locale(), new ForcedDecimalPointPunctuation<CharT>(decimalPoint));
+}
 
 class CDecimalLocale
 {

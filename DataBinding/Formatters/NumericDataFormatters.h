@@ -19,6 +19,7 @@
 #pragma once
 
 #include "DataBinding/IDataFormatter.h"
+#include "UXUtility/DecimalLocale.h"
 
 #include <locale>
 #include <string>
@@ -26,60 +27,18 @@
 namespace Halvane::Tavrin::Framework
 {
 
-// A numpunct whose decimal point is the user's (that of the global locale
-// when the facet is made), without grouping.
-template <class CharT> class LocalePunctuation : public std::numpunct<CharT>
-{
-public:
-    explicit LocalePunctuation(size_t refs = 0)
-        : std::numpunct<CharT>(refs),
-          mDecimalPoint(std::use_facet<std::numpunct<CharT>>(std::locale()).decimal_point())
-    {
-    }
-
-protected:
-    CharT do_decimal_point() const override { return mDecimalPoint; }
-    std::string do_grouping() const override { return std::string(); }
-
-private:
-    CharT mDecimalPoint;
-};
-
-// The plain numpunct: '.' and no grouping.
-template <class CharT> class ForcedNoThousandsPunctuation : public std::numpunct<CharT>
-{
-public:
-    explicit ForcedNoThousandsPunctuation(size_t refs = 0) : std::numpunct<CharT>(refs) {}
-};
-
-template <class CharT> class ForcedPointPunctuation : public std::numpunct<CharT>
-{
-public:
-    explicit ForcedPointPunctuation(CharT decimalPoint, size_t refs = 0)
-        : std::numpunct<CharT>(refs), mDecimalPoint(decimalPoint)
-    {
-    }
-
-protected:
-    CharT do_decimal_point() const override { return mDecimalPoint; }
-    std::string do_grouping() const override { return std::string(); }
-
-private:
-    CharT mDecimalPoint;
-};
-
+// The locales of numeric fields, on the shared forced-point punctuation.
 template <class CharT> struct CLocaleHelper
 {
-    // The global locale with the user's decimal point and no grouping.
-    static std::locale getUserLocale() { return std::locale(std::locale(), new LocalePunctuation<CharT>); }
-    static std::locale getNoThousandsSepLocaleW()
+    // The global locale with the user's decimal point (that of the global
+    // locale now) and no grouping.
+    static std::locale getUserLocale()
     {
-        return std::locale(std::locale(), new ForcedNoThousandsPunctuation<CharT>);
+        return ForcedDecimalPointLocale(std::use_facet<std::numpunct<CharT>>(std::locale()).decimal_point());
     }
-    static std::locale getLocale(CharT decimalPoint)
-    {
-        return std::locale(std::locale(), new ForcedPointPunctuation<CharT>(decimalPoint));
-    }
+    // '.' and no grouping.
+    static std::locale getNoThousandsSepLocaleW() { return ForcedDecimalPointLocale(CharT('.')); }
+    static std::locale getLocale(CharT decimalPoint) { return ForcedDecimalPointLocale(decimalPoint); }
 };
 
 // A unit text from the string table, group "General".

@@ -36,7 +36,7 @@ template <class T> T Read(IDataSource* source)
 
 _PaletteObjectProxy::_PaletteObjectProxy(IDataSource* source, ProxyType type,
                                          const std::string& responderName)
-    : PaletteEventResponder(responderName), mSource(source), mType(type)
+    : EventResponder(responderName), mSource(source), mType(type)
 {
 }
 
@@ -79,12 +79,12 @@ void _PaletteObjectProxy::onSourceChanged(const IDataSource*)
     RunFunction();
 }
 
-void _PaletteObjectProxy::onClick()
+void _PaletteObjectProxy::onClick(const IEventSender*, const IEventArguments*)
 {
     RunFunction();
 }
 
-void _PaletteObjectProxy::onDoubleClick()
+void _PaletteObjectProxy::onDoubleClick(const IEventSender*, const IEventArguments*)
 {
     if (HasShort())
     {

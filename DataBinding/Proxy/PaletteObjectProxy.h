@@ -6,8 +6,8 @@
 // responder that runs the function.
 #pragma once
 
+#include "DataBinding/Events.h"
 #include "DataBinding/IDataSource.h"
-#include "PaletteEventResponder.h"
 #include "Source/UIUpdate/IPaletteObject.h"
 
 #include <string>
@@ -15,7 +15,7 @@
 namespace Halvane::Tavrin::DataBinding
 {
 
-class _PaletteObjectProxy : public IPaletteObject, public IDataListener, public PaletteEventResponder
+class _PaletteObjectProxy : public IPaletteObject, public IDataListener, public EventResponder
 {
 public:
     enum ProxyType : unsigned char
@@ -29,9 +29,9 @@ public:
     };
 
     // The source is not owned. A non-empty responder name enters the event
-    // directory.
+    // responder registry.
     _PaletteObjectProxy(IDataSource* source, ProxyType type, const std::string& responderName);
-    // Leaves the update table, the event directory and the source.
+    // Leaves the update table, the event responder registry and the source.
     ~_PaletteObjectProxy() override;
 
     // At most the first 255 bytes, up to the first zero byte.
@@ -65,8 +65,8 @@ public:
     void SetPixel(unsigned int value, bool redraw) override;
     void SetString(const TZkStringUTF8& value, bool redraw) override;
 
-    void onClick() override;
-    void onDoubleClick() override;
+    void onClick(const IEventSender* sender, const IEventArguments* arguments) override;
+    void onDoubleClick(const IEventSender* sender, const IEventArguments* arguments) override;
 
 private:
     void RunFunction();

@@ -3,6 +3,7 @@
 #include "DataBinding/Conversion/PreferenceConversion.h"
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/Tokenizer.h"
+#include "ProxyEvents.h"
 #include "Platform/Ostrand/AppServices.h"
 #include "Source/UIUpdate/UpdateTable.h"
 #include "UXUtility/Math.h"
@@ -19,21 +20,6 @@ bool IsProxyDeclaration(const std::string& text)
     return text.compare(0, 5, "proxy") == 0;
 }
 
-IDataSource* MakeFromBindingString(const std::string& name)
-{
-    try
-    {
-        return ProxyDataSources::instance()->create(name);
-    }
-    catch (const HlvPref::Detail::BadConversion&)
-    {
-        if (Framework::AppServicesInstalled())
-            _AppServices()->addLogLine("The default of the proxy data source declaration \"" + name +
-                                       "\" could not be read; no source was made");
-        return nullptr;
-    }
-}
-
 template <class T>
 IDataSource* Make(const std::string& name, const T& value, _PaletteObjectProxy::ProxyType type,
                   AutomaticSourceSet* owner)
@@ -44,30 +30,16 @@ IDataSource* Make(const std::string& name, const T& value, _PaletteObjectProxy::
 }
 } // namespace
 
-ProxyDataSources* ProxyDataSources::mpInstance = nullptr;
-
-ProxyDataSources* ProxyDataSources::instance()
-{
-    if (!mpInstance)
-        mpInstance = new ProxyDataSources;
-    return mpInstance;
-}
-
-void ProxyDataSources::finalize()
-{
-    delete mpInstance;
-    mpInstance = nullptr;
-}
-
 void ProxyDataSources::installNameFactory()
 {
-    DataSourceRegistry::addNameFactory(DataSourceRegistry::kProxySourcesRank, &MakeFromBindingString);
+    DataSourceRegistry::addNameFactory(DataSourceRegistry::kProxySourcesRank, &MakeSourceOrLog);
 }
 
 void InstallBindingStringFactories()
 {
     AutomaticDataSources::installNameFactory();
     ProxyDataSources::installNameFactory();
+    ProxyEvents::installNameFactory();
 }
 
 ProxyDataSources::~ProxyDataSources()

@@ -48,11 +48,11 @@ private:
     _PaletteObjectProxy* mProxy = nullptr;
 };
 
-class ProxyDataSources
+class ProxyDataSources : public BindingStringMaker<ProxyDataSources>
 {
 public:
-    static ProxyDataSources* instance();
-    static void finalize();
+    static constexpr const char* kDeclarationKind = "proxy data source";
+
     // Lets the registry read names it does not know as proxy declarations,
     // after the automatic reading. A declaration whose default does not
     // parse finds nothing there (with a log line).
@@ -76,14 +76,15 @@ public:
     const AutomaticSourceSet& sources() const { return mSources; }
 
 private:
+    friend class BindingStringMaker<ProxyDataSources>;
     ProxyDataSources() = default;
     ~ProxyDataSources();
 
-    static ProxyDataSources* mpInstance;
     AutomaticSourceSet mSources;
 };
 
-// The automatic reading first, then the proxy reading.
+// The automatic reading first, then the proxy reading; and the proxy
+// reading of event-responder names.
 void InstallBindingStringFactories();
 
 } // namespace Halvane::Tavrin::DataBinding

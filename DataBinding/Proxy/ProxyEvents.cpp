@@ -1,35 +1,33 @@
 #include "ProxyEvents.h"
 
+#include "DataBinding/EventResponderRegistry.h"
 #include "PaletteObjectProxy.h"
 #include "ProxyDataSources.h"
 
 namespace Halvane::Tavrin::DataBinding
 {
-
-ProxyEvents* ProxyEvents::mpInstance = nullptr;
-
-ProxyEvents* ProxyEvents::instance()
+namespace
 {
-    if (!mpInstance)
-        mpInstance = new ProxyEvents;
-    return mpInstance;
+IEventResponder* MakeFromBindingString(const std::string& name)
+{
+    return ProxyEvents::instance()->create(name);
 }
+} // namespace
 
-void ProxyEvents::finalize()
+void ProxyEvents::installNameFactory()
 {
-    delete mpInstance;
-    mpInstance = nullptr;
+    EventResponderRegistry::setNameFactory(&MakeFromBindingString);
 }
 
 ProxyEvents::~ProxyEvents()
 {
-    std::set<PaletteEventResponder*> responders;
+    std::set<EventResponder*> responders;
     responders.swap(mResponders);
-    for (PaletteEventResponder* responder : responders)
+    for (EventResponder* responder : responders)
         delete responder;
 }
 
-PaletteEventResponder* ProxyEvents::create(const std::string& text)
+EventResponder* ProxyEvents::create(const std::string& text)
 {
     ProxyDataSources* sources = ProxyDataSources::instance();
     if (text.compare(0, 5, "proxy") != 0)
@@ -38,12 +36,13 @@ PaletteEventResponder* ProxyEvents::create(const std::string& text)
     if (!sources->getFunction(text, function))
         return nullptr;
     std::string name = "event-proxy-" + function;
-    if (PaletteEventResponder* found = PaletteEventResponders::find(name))
+    // The name is no proxy declaration, so this lookup makes nothing.
+    if (auto* found = dynamic_cast<EventResponder*>(FindEventResponder(name)))
         return found;
     return create(name, function);
 }
 
-PaletteEventResponder* ProxyEvents::create(const std::string& responderName, const std::string& function)
+EventResponder* ProxyEvents::create(const std::string& responderName, const std::string& function)
 {
     auto* proxy = new _PaletteObjectProxy(nullptr, _PaletteObjectProxy::kProxyEvent, responderName);
     proxy->setFunction(function);

@@ -2,7 +2,7 @@
 
 #include "DataBinding/DataSource.h"
 #include "DataBinding/DataSourceRegistry.h"
-#include "TestDataServices.h"
+#include "TestServices.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ struct Owner : IAttributable
 class Attributes : public ::testing::Test
 {
 protected:
-    void SetUp() override { TestDataServices::Install(); }
+    void SetUp() override { TestServices::Install(); }
     void TearDown() override { DataSourceRegistry::instance()->finalize(); }
     Item item;
 };

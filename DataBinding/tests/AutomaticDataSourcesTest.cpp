@@ -4,7 +4,7 @@
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/IDataFormatter.h"
 #include "DataBinding/Tokenizer.h"
-#include "TestDataServices.h"
+#include "DataBindingFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,25 +16,18 @@ using Halvane::Tavrin::Utility::String::Tokenizer;
 
 namespace
 {
-class Listener : public IDataListener
-{
-public:
-    void onSourceChanged(const IDataSource*) override { ++heard; }
-    int heard = 0;
-};
-
-class AutomaticSources : public ::testing::Test
+class AutomaticSources : public DataBindingTest
 {
 protected:
     void SetUp() override
     {
-        TestDataServices::Install();
+        DataBindingTest::SetUp();
         AutomaticDataSources::installNameFactory();
     }
     void TearDown() override
     {
         AutomaticDataSources::finalize();
-        DataSourceRegistry::instance()->finalize();
+        DataBindingTest::TearDown();
         DataSourceRegistry::removeNameFactory(nullptr);
     }
     IDataSource* find(const std::string& name) { return DataSourceRegistry::instance()->find(name); }
@@ -157,6 +150,10 @@ TEST_F(AutomaticSources, BadDefaultThrowsFromCreateAndFindsNothingThroughTheRegi
     EXPECT_THROW(automatic()->create("automatic<long>bad-default=abc;"), HlvPref::Detail::BadConversion);
     EXPECT_EQ(find("automatic<long>bad-default=abc;"), nullptr);
     EXPECT_TRUE(automatic()->sources().empty());
+    ASSERT_EQ(services->logLines.size(), 1u);
+    EXPECT_EQ(services->logLines[0],
+              "The default of the data source declaration "
+              "\"automatic<long>bad-default=abc;\" could not be read; no source was made");
 }
 
 TEST_F(AutomaticSources, LastListenerLeavingDeletesAndTheNextLookupStartsAfresh)
@@ -164,12 +161,12 @@ TEST_F(AutomaticSources, LastListenerLeavingDeletesAndTheNextLookupStartsAfresh)
     const std::string text = "automatic<long>counted=5;";
     auto* source = dynamic_cast<AutomaticDataSource<long>*>(find(text));
     ASSERT_NE(source, nullptr);
-    Listener a;
+    CountingListener a;
     source->registerForChangeNotifications(&a, false);
     source->registerForChangeNotifications(&a, false);
     EXPECT_EQ(source->getReferenceCount(), 2);
     *source = 7;
-    EXPECT_EQ(a.heard, 2);
+    EXPECT_EQ(a.calls, 2);
     source->unregisterForChangeNotifications(&a);
     // Still alive at count 1, although the listener is in no list now.
     EXPECT_EQ(find("counted"), static_cast<IDataSource*>(source));
@@ -185,9 +182,9 @@ TEST_F(AutomaticSources, UnlistenedSourceStaysUntilFinalizeAndListenerDestructio
     IDataSource* kept = find("automatic<bool>kept=0;");
     ASSERT_NE(kept, nullptr);
     {
-        Listener a;
+        CountingListener a;
         find("automatic<bool>short-lived=0;")->registerForChangeNotifications(&a, true);
-        EXPECT_EQ(a.heard, 1);
+        EXPECT_EQ(a.calls, 1);
     }
     EXPECT_EQ(find("short-lived"), nullptr);
     EXPECT_EQ(find("kept"), kept);
@@ -213,12 +210,12 @@ TEST_F(AutomaticSources, LastListenerLeavingDuringANotificationDeletesWhenItEnds
         }
         long read = 0;
     } leaving;
-    Listener after;
+    CountingListener after;
     source->registerForChangeNotifications(&leaving, false);
     source->registerForHasChangedNotifications(&after, false);
     source->setValue(42, nullptr);
     EXPECT_EQ(leaving.read, 42);
-    EXPECT_EQ(after.heard, 1);
+    EXPECT_EQ(after.calls, 1);
     EXPECT_EQ(find("in-pass"), nullptr);
     EXPECT_TRUE(automatic()->sources().empty());
 }

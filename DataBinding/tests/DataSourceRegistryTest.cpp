@@ -3,7 +3,7 @@
 #include "DataBinding/DataSource.h"
 #include "DataBinding/IDataSource.h"
 #include "Platform/Files/tests/TestFolder.h"
-#include "TestDataServices.h"
+#include "TestServices.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ public:
 class Registry : public ::testing::Test
 {
 protected:
-    void SetUp() override { services = &TestDataServices::Install(); }
+    void SetUp() override { services = &TestServices::Install(); }
     void TearDown() override
     {
         DataSourceRegistry::instance()->finalize();
@@ -64,7 +64,7 @@ protected:
     }
     DataSourceRegistry* registry() { return DataSourceRegistry::instance(); }
 
-    TestDataServices* services = nullptr;
+    TestServices* services = nullptr;
     std::vector<std::string> log;
 };
 } // namespace

@@ -1,6 +1,6 @@
 #include "DataBinding/DataSource.h"
 #include "DataBinding/DataSourceRegistry.h"
-#include "TestDataServices.h"
+#include "TestServices.h"
 
 #include <gtest/gtest.h>
 
@@ -40,10 +40,10 @@ private:
 class DataSources : public ::testing::Test
 {
 protected:
-    void SetUp() override { services = &TestDataServices::Install(); }
+    void SetUp() override { services = &TestServices::Install(); }
     void TearDown() override { DataSourceRegistry::instance()->finalize(); }
 
-    TestDataServices* services = nullptr;
+    TestServices* services = nullptr;
     std::vector<std::string> log;
 };
 } // namespace
@@ -377,7 +377,7 @@ TEST_F(DataSources, SourcesMadeBeforeTheServicesAreInstalledStillRegister)
         EXPECT_EQ(DataSourceRegistry::instance()->find("early"), static_cast<IDataSource*>(&early));
     }
     EXPECT_EQ(DataSourceRegistry::instance()->find("early"), nullptr);
-    services = &TestDataServices::Install();
+    services = &TestServices::Install();
 }
 
 TEST_F(DataSources, TextFormsAndMalformedText)

@@ -4,7 +4,7 @@
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/EventResponderRegistry.h"
 #include "DataBinding/Events.h"
-#include "TestDataServices.h"
+#include "TestServices.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ public:
 class Events : public ::testing::Test
 {
 protected:
-    void SetUp() override { TestDataServices::Install(); }
+    void SetUp() override { TestServices::Install(); }
     void TearDown() override { DataSourceRegistry::instance()->finalize(); }
     std::vector<std::string> log;
 };

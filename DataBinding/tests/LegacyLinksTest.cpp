@@ -2,8 +2,9 @@
 
 #include "DataBinding/DataSource.h"
 #include "DataBinding/DataSourceRegistry.h"
+#include "DataBinding/ListDataSource.h"
 #include "Platform/Files/tests/TestFolder.h"
-#include "TestDataServices.h"
+#include "TestServices.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +17,21 @@ using namespace Halvane::Tavrin::DataBinding;
 
 namespace
 {
-// A named list source that records the selections made in it.
-class ListSource : public INamedDataSource, public TypedDataSource<long>, public IListSelection
+// A named list of eight entries that records the selections asked of it.
+class ListSource : public ListDataSource<long>
 {
 public:
-    explicit ListSource(std::string name) : mName(std::move(name))
+    explicit ListSource(const std::string& name) : ListDataSource<long>(name, 0)
     {
-        DataSourceRegistry::instance()->add(this);
+        for (long key = 0; key < 8; ++key)
+            addBack(key, std::to_wstring(key));
     }
-    ~ListSource() override { DataSourceRegistry::instance()->remove(this); }
-    std::string getName() const override { return mName; }
-    void initialize() override {}
-    void finalize() override {}
-    void setSelectedIndex(long index) override { selections.push_back(index); }
+    bool setSelectedIndex(const unsigned long& index) override
+    {
+        selections.push_back(static_cast<long>(index));
+        return ListDataSource<long>::setSelectedIndex(index);
+    }
     std::vector<long> selections;
-
-private:
-    std::string mName;
 };
 
 class LegacyLinkers : public ::testing::Test
@@ -40,7 +39,7 @@ class LegacyLinkers : public ::testing::Test
 protected:
     void SetUp() override
     {
-        services = &TestDataServices::Install();
+        services = &TestServices::Install();
         LegacyDataSourceLinker::installFactory();
     }
     void TearDown() override
@@ -48,7 +47,7 @@ protected:
         DataSourceRegistry::instance()->finalize();
         DataSourceRegistry::setLegacyLinkerFactory(nullptr);
     }
-    TestDataServices* services = nullptr;
+    TestServices* services = nullptr;
 };
 } // namespace
 
@@ -60,9 +59,11 @@ TEST_F(LegacyLinkers, LegacyChangesSelectInTheListOnlyThatWay)
     EXPECT_TRUE(linker->isBound());
     EXPECT_TRUE(list.selections.empty());
     legacy = 3;
+    EXPECT_EQ(list.getSelectedIndex(), 3u);
     legacy = -1;
     EXPECT_EQ(list.selections, (std::vector<long>{3, -1}));
-    list.setValue(7, nullptr);
+    EXPECT_EQ(list.getSelectedIndex(), kNoSelection);
+    list.setSelectedIndex(7);
     EXPECT_EQ(legacy.getValue(), -1);
 }
 
@@ -105,6 +106,8 @@ TEST_F(LegacyLinkers, TheRegistryBuildsLinksFromTheTableAndDropsThemAtFinalize)
     DataSource<short> legacy("old.paper", 0);
     auto* list = new ListSource("Paper List");
     DataSourceRegistry::instance()->initialize();
+    // Initialising the list selected its default entry.
+    list->selections.clear();
     legacy = 6;
     EXPECT_EQ(list->selections, std::vector<long>{6});
     delete list;

@@ -4,8 +4,7 @@
 #include "DataBinding/DataSourceSerializer.h"
 #include "DataBinding/Conversion/LayerCombineConversion.h"
 #include "DataBinding/ListDataSource.h"
-#include "Platform/Files/tests/TestFolder.h"
-#include "TestDataServices.h"
+#include "DataBindingFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,23 +32,14 @@ public:
     std::vector<std::string> names;
 };
 
-class Counter : public IDataListener
-{
-public:
-    void onSourceChanged(const IDataSource*) override { ++calls; }
-    int calls = 0;
-};
-
-class Lists : public ::testing::Test
+class Lists : public DataBindingTest
 {
 protected:
     void SetUp() override
     {
-        services = &TestDataServices::Install();
-        services->prefsFolder = utf8_to_w(folder.MakeFolder("prefs") + "/");
+        DataBindingTest::SetUp();
         services->frameworkFolder = folder.MakeFolder("framework");
     }
-    void TearDown() override { DataSourceRegistry::instance()->finalize(); }
     void ItemFile(const std::string& name, const std::string& items)
     {
         folder.MakeFolder("framework/data-sources");
@@ -67,8 +57,6 @@ protected:
         return list;
     }
 
-    TestDataServices* services = nullptr;
-    TestFolder folder;
     PropertyLog log;
 };
 } // namespace
@@ -113,7 +101,7 @@ TEST_F(Lists, RemovingAndInsertingAroundTheSelection)
 TEST_F(Lists, ABatchAnnouncesListThenSelectionOnceWhenTheOutermostCloses)
 {
     auto list = ABC();
-    Counter counter;
+    CountingListener counter;
     list->registerForPropertyChangedNotifications(&counter, nullptr, false);
     EXPECT_EQ(counter.calls, 1);
     list->batchChange(true);
@@ -161,7 +149,7 @@ TEST_F(Lists, CopyFromTellsNobodyAndCopiesTheRawIndex)
     list->setSelectedIndex(2);
     ListDataSource<int> copy("", 0);
     PropertyLog copyLog;
-    Counter counter;
+    CountingListener counter;
     copy.registerForPropertyChangedNotifications(&counter, &copyLog, false);
     copy.copyFrom(*list);
     EXPECT_EQ(copy.count(), 3u);
@@ -281,7 +269,7 @@ TEST_F(Lists, AReferenceFollowsItsListAndUnlinksWhenTheListGoes)
     RefListDataSource<short> own("", 0);
     own.addBack(5, L"own");
     PropertyLog refLog;
-    Counter counter;
+    CountingListener counter;
     own.registerForPropertyChangedNotifications(&counter, &refLog, false);
     {
         ListDataSource<short> list("", 0);

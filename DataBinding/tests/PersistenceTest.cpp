@@ -4,8 +4,7 @@
 #include "DataBinding/DataSource.h"
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/DataSourceSerializer.h"
-#include "Platform/Files/tests/TestFolder.h"
-#include "TestDataServices.h"
+#include "DataBindingFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,27 +18,9 @@ using namespace Halvane::Tavrin::DataBinding;
 
 namespace
 {
-const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
-
-class Counter : public IDataListener
-{
-public:
-    void onSourceChanged(const IDataSource*) override { ++calls; }
-    int calls = 0;
-};
-
-class Persistence : public ::testing::Test
+class Persistence : public DataBindingTest
 {
 protected:
-    void SetUp() override
-    {
-        services = &TestDataServices::Install();
-        prefsFolder = folder.MakeFolder("prefs");
-        services->prefsFolder = utf8_to_w(prefsFolder + "/");
-        prefsFile = prefsFolder + "/UserPrefs.xml";
-    }
-    void TearDown() override { EndRun(); }
-
     // Shut-down: every source writes its value, the file is saved.
     void EndRun() { DataSourceRegistry::instance()->finalize(); }
     void StartRun() { DataSourceRegistry::instance()->initialize(); }
@@ -53,11 +34,6 @@ protected:
             DataSourceSerializer::Instance(std::wstring())->getElement(name, false);
         return element ? element->value : "(none)";
     }
-
-    TestDataServices* services = nullptr;
-    TestFolder folder;
-    std::string prefsFolder;
-    std::string prefsFile;
 };
 } // namespace
 
@@ -77,7 +53,7 @@ TEST_F(Persistence, ASourceMadeBeforeIsRestoredOnceByTheRegistryInitialisation)
     DataSource<int> size("size", 3, true);
     DataSource<int> plain("plain", 4, false);
     DataSource<int> missing("missing", 5, true);
-    Counter counter;
+    CountingListener counter;
     size.registerForChangeNotifications(&counter, false);
     EXPECT_EQ(size.getValue(), 3);
     StartRun();
@@ -91,7 +67,7 @@ TEST_F(Persistence, ARestoredValueEqualToTheDefaultTellsNobody)
 {
     WritePrefs("\n\t<datasource name=\"size\">3</datasource>");
     DataSource<int> size("size", 3, true);
-    Counter counter;
+    CountingListener counter;
     size.registerForChangeNotifications(&counter, false);
     StartRun();
     EXPECT_EQ(counter.calls, 0);
@@ -169,7 +145,7 @@ TEST_F(Persistence, WithoutAValidSerializerNothingIsStoredButTheSourceStillLeave
 {
     StartRun();
     services->serializerOff = true;
-    Counter counter;
+    CountingListener counter;
     {
         DataSource<int> value("value", 1, true);
         value.registerForChangeNotifications(&counter, false);

@@ -2,7 +2,7 @@
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/SharedDataSources.h"
 #include "Platform/Files/tests/TestFolder.h"
-#include "TestDataServices.h"
+#include "TestServices.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,12 @@ class Shared : public ::testing::Test
 protected:
     void SetUp() override
     {
-        services = &TestDataServices::Install();
+        services = &TestServices::Install();
         services->prefsFolder = utf8_to_w(folder.MakeFolder("prefs") + "/");
         DataSourceRegistry::instance()->initialize();
     }
     void TearDown() override { DataSourceRegistry::instance()->finalize(); }
-    TestDataServices* services = nullptr;
+    TestServices* services = nullptr;
     TestFolder folder;
 };
 } // namespace

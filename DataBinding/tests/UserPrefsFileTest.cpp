@@ -3,8 +3,7 @@
 #include "DataBinding/DataSource.h"
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/DataSourceSerializer.h"
-#include "Platform/Files/tests/TestFolder.h"
-#include "TestDataServices.h"
+#include "DataBindingFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,25 +14,7 @@ using namespace Halvane::Tavrin::DataBinding;
 
 namespace
 {
-const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
-
-class UserPrefsFile : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        services = &TestDataServices::Install();
-        prefsFolder = folder.MakeFolder("prefs");
-        services->prefsFolder = utf8_to_w(prefsFolder + "/");
-        prefsFile = prefsFolder + "/UserPrefs.xml";
-    }
-    void TearDown() override { DataSourceRegistry::instance()->finalize(); }
-
-    TestDataServices* services = nullptr;
-    TestFolder folder;
-    std::string prefsFolder;
-    std::string prefsFile;
-};
+using UserPrefsFile = DataBindingTest;
 } // namespace
 
 TEST_F(UserPrefsFile, EveryKindOfValueIsWrittenExactly)

@@ -1,7 +1,7 @@
 #include "DataBinding/DataSource.h"
 #include "DataBinding/Formatters/NumericDataFormatters.h"
 #include "DataBinding/Formatters/TextDataFormatters.h"
-#include "DataBinding/tests/TestDataServices.h"
+#include "DataBinding/tests/TestServices.h"
 #include "Platform/Files/tests/TestFolder.h"
 #include "Platform/Ostrand/FormatHost.h"
 #include "UXUtility/StringTable.h"
@@ -25,7 +25,7 @@ class Formatters : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        TestDataServices::Install();
+        TestServices::Install();
         TestFolder folder;
         std::string path = folder.Path() + "/units.xml";
         std::ofstream(path) << "<strings><category key=\"General\">"
@@ -42,7 +42,8 @@ protected:
     void TearDown() override { std::locale::global(mSaved); }
     static void UseDecimalPoint(wchar_t point)
     {
-        std::locale::global(std::locale(std::locale::classic(), new ForcedPointPunctuation<wchar_t>(point)));
+        std::locale::global(
+            std::locale(std::locale::classic(), new ForcedDecimalPointPunctuation<wchar_t>(point)));
     }
 
 private:

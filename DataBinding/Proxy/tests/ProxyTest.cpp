@@ -1,9 +1,11 @@
 #include "DataBinding/AutomaticDataSources.h"
 #include "DataBinding/DataSourceRegistry.h"
+#include "DataBinding/EventResponderRegistry.h"
+#include "DataBinding/Events.h"
 #include "DataBinding/Proxy/PaletteObjectProxy.h"
 #include "DataBinding/Proxy/ProxyDataSources.h"
 #include "DataBinding/Proxy/ProxyEvents.h"
-#include "DataBinding/tests/TestDataServices.h"
+#include "DataBinding/tests/DataBindingFixture.h"
 #include "Platform/Events/KeyModifiers.h"
 #include "Source/Commands/PaletteFunctions.h"
 #include "Source/UIUpdate/ToolDoubleClick.h"
@@ -23,13 +25,6 @@ namespace
 constexpr short kGradType = 208;
 constexpr short kTextCompositeMethod = 313;
 
-class Listener : public IDataListener
-{
-public:
-    void onSourceChanged(const IDataSource*) override { ++heard; }
-    int heard = 0;
-};
-
 // A palette function that records what it read back from the proxy, and
 // that may announce the value again as the legacy code does.
 struct RecordedRun
@@ -43,7 +38,7 @@ class Proxies : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TestDataServices::Install();
+        TestServices::Install();
         InstallBindingStringFactories();
         DispatchCache::instance()->clear();
         register_palette_function("Set Grad Type",
@@ -57,6 +52,7 @@ protected:
     void TearDown() override
     {
         ProxyEvents::finalize();
+        EventResponderRegistry::setNameFactory(nullptr);
         ProxyDataSources::finalize();
         AutomaticDataSources::finalize();
         DataSourceRegistry::instance()->finalize();
@@ -106,24 +102,24 @@ TEST_F(Proxies, EachChangeRunsThePaletteFunctionOnce)
     announce = true;
     Platform::SetCurrentKeyModifiers(0x0200);
     IDataSource* source = find(kGradDeclaration);
-    Listener panel;
+    CountingListener panel;
     source->registerForChangeNotifications(&panel, false);
 
     Typed<short>(source)->setValue(5, nullptr);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].value, 5);
     EXPECT_EQ(runs[0].modifiers, 0x0200);
-    EXPECT_EQ(panel.heard, 1);
+    EXPECT_EQ(panel.calls, 1);
 
     update_short_dispatcher(kGradType, 7, false);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[1].value, 7);
-    EXPECT_EQ(panel.heard, 2);
+    EXPECT_EQ(panel.calls, 2);
 
     // The value it already holds: nobody hears, nothing runs.
     update_short_dispatcher(kGradType, 7, false);
     EXPECT_EQ(runs.size(), 2u);
-    EXPECT_EQ(panel.heard, 2);
+    EXPECT_EQ(panel.calls, 2);
     source->unregisterForChangeNotifications(&panel);
 }
 
@@ -160,11 +156,11 @@ TEST_F(Proxies, CategoryWithoutTypeMirrorsTheEnabledState)
     EXPECT_TRUE(Typed<bool>(fresh)->getValue());
     EXPECT_EQ(dynamic_cast<IProxyDataSource*>(fresh)->getProxy()->getProxyType(),
               _PaletteObjectProxy::kProxyVoid);
-    Listener panel;
+    CountingListener panel;
     fresh->registerForChangeNotifications(&panel, false);
     enable_disable_objects_in_updt_cat(kGradType, false, true);
     EXPECT_FALSE(Typed<bool>(fresh)->getValue());
-    EXPECT_EQ(panel.heard, 1);
+    EXPECT_EQ(panel.calls, 1);
     // A bool sent for the id is a value, not an enabled state.
     update_bool_dispatcher(kGradType, true, true);
     EXPECT_FALSE(Typed<bool>(fresh)->getValue());
@@ -183,11 +179,11 @@ TEST_F(Proxies, SourceWithoutFunctionGoesWithItsLastListener)
     _PaletteObjectProxy* proxy = dynamic_cast<IProxyDataSource*>(source)->getProxy();
     EXPECT_TRUE(update_table_holds(kTextCompositeMethod, proxy));
     {
-        Listener panel;
+        CountingListener panel;
         source->registerForChangeNotifications(&panel, false);
         update_short_dispatcher(kTextCompositeMethod, 9, false);
         EXPECT_EQ(Typed<short>(source)->getValue(), 9);
-        EXPECT_EQ(panel.heard, 1);
+        EXPECT_EQ(panel.calls, 1);
     }
     EXPECT_EQ(find("ds-proxy-Text Composite Method-"), nullptr);
     EXPECT_TRUE(ProxyDataSources::instance()->sources().empty());
@@ -229,8 +225,12 @@ TEST_F(Proxies, BadDefaultThrowsFromCreateAndMakesNothing)
 {
     const std::string text = "proxy<short>: update-category='Grad Type'; default=abc;";
     EXPECT_THROW(ProxyDataSources::instance()->create(text), HlvPref::Detail::BadConversion);
+    TestServices& services = TestServices::Install();
     EXPECT_EQ(find(text), nullptr);
     EXPECT_TRUE(ProxyDataSources::instance()->sources().empty());
+    ASSERT_EQ(services.logLines.size(), 1u);
+    EXPECT_EQ(services.logLines[0], "The default of the proxy data source declaration \"" + text +
+                                        "\" could not be read; no source was made");
 }
 
 TEST_F(Proxies, AutomaticReadingComesFirst)
@@ -285,13 +285,13 @@ TEST(PaletteObjectProxy, ValueOperationsFollowTheSourceTypeAndProxyType)
 TEST(PaletteObjectProxy, UpdateRetellsTheValueOnlyWithTheFlag)
 {
     TypedDataSource<short> number(3);
-    Listener panel;
+    CountingListener panel;
     number.registerForChangeNotifications(&panel, false);
     _PaletteObjectProxy proxy(&number, _PaletteObjectProxy::kProxyShort, "");
     proxy.Update(false);
-    EXPECT_EQ(panel.heard, 0);
+    EXPECT_EQ(panel.calls, 0);
     proxy.Update(true);
-    EXPECT_EQ(panel.heard, 1);
+    EXPECT_EQ(panel.calls, 1);
 }
 
 TEST(PaletteObjectProxy, FunctionNameKeepsAtMost255Bytes)
@@ -320,13 +320,15 @@ TEST(PaletteObjectProxy, DoubleClickOnAToolSourceRunsTheToolAction)
     TypedDataSource<short> tool(25);
     _PaletteObjectProxy byId(&tool, _PaletteObjectProxy::kProxyShort, "");
     byId.setFunction("Tool Pick");
-    byId.onEvent(PaletteEventKind::DoubleClick);
+    EventClick click;
+    EventDoubleClick doubleClick;
+    byId.onEvent(&doubleClick, nullptr, nullptr);
     TypedDataSource<TZkStringUTF8> named(TZkStringUTF8("Perspective Grid"));
     _PaletteObjectProxy byName(&named, _PaletteObjectProxy::kProxyString, "");
-    byName.onEvent(PaletteEventKind::DoubleClick);
+    byName.onEvent(&doubleClick, nullptr, nullptr);
     EXPECT_EQ(toolRuns, 2);
     EXPECT_EQ(functionRuns, 0);
-    byId.onEvent(PaletteEventKind::Click);
+    byId.onEvent(&click, nullptr, nullptr);
     EXPECT_EQ(functionRuns, 1);
     set_tool_double_click_action(25, "", nullptr);
     register_palette_function("Tool Pick", nullptr);
@@ -341,29 +343,38 @@ TEST_F(Proxies, EventDeclarationsMakeOneResponderPerFunction)
                                   ++clicks;
                                   EXPECT_EQ(object->GetShort(), 0);
                               });
-    EXPECT_EQ(PaletteEventResponders::find("event-proxy-Clear Scratch"), nullptr);
-    PaletteEventResponder* first =
-        PaletteEventResponders::find("proxy<short>: update-category='Grad Type'; function='Clear Scratch'");
-    PaletteEventResponder* second =
-        PaletteEventResponders::find("proxy: function=' Clear Scratch ' default=3;");
+    EventResponderRegistry* registry = EventResponderRegistry::instance();
+    EXPECT_EQ(registry->find("event-proxy-Clear Scratch"), nullptr);
+    IEventResponder* first =
+        registry->find("proxy<short>: update-category='Grad Type'; function='Clear Scratch'");
+    IEventResponder* second = registry->find("proxy: function=' Clear Scratch ' default=3;");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, second);
     EXPECT_EQ(first->getName(), "event-proxy-Clear Scratch");
-    EXPECT_EQ(PaletteEventResponders::find("event-proxy-Clear Scratch"), first);
-    EXPECT_EQ(PaletteEventResponders::find("proxy<short>: update-category='Grad Type';"), nullptr);
-    EXPECT_EQ(PaletteEventResponders::find("Clear Scratch"), nullptr);
+    EXPECT_EQ(registry->find("event-proxy-Clear Scratch"), first);
+    EXPECT_EQ(registry->find("event-responder:event-proxy-Clear Scratch"), first);
+    EXPECT_EQ(registry->find("proxy<short>: update-category='Grad Type';"), nullptr);
+    EXPECT_EQ(registry->find("Clear Scratch"), nullptr);
 
-    first->onEvent(PaletteEventKind::Click);
-    first->onEvent(PaletteEventKind::DoubleClick);
-    first->onEvent(PaletteEventKind::RightClick);
-    first->onEvent(PaletteEventKind::Drag);
-    first->onEvent(PaletteEventKind::ClickAndHold);
+    // A panel's binding string reaches the responder through the registry;
+    // only clicks and double clicks run the function.
+    EventClick click;
+    EventDoubleClick doubleClick;
+    EventRightClick rightClick;
+    EventDrag drag;
+    EventClickAndHold clickAndHold;
+    for (IEvent* event : std::vector<IEvent*>{&click, &doubleClick, &rightClick, &drag, &clickAndHold})
+    {
+        ASSERT_TRUE(registry->bind("event-responder: proxy: function='Clear Scratch'; category='x';", event));
+        event->fireEvent(nullptr);
+    }
     EXPECT_EQ(clicks, 2);
     // The responder is not in the update table, and declaring it made no
     // data source.
     EXPECT_EQ(DataSourceRegistry::instance()->find(std::string("ds-proxy-Grad Type-Clear Scratch")), nullptr);
     ProxyEvents::finalize();
-    EXPECT_EQ(PaletteEventResponders::registered("event-proxy-Clear Scratch"), nullptr);
+    EXPECT_EQ(click.subscriberCount(), 0u);
+    EXPECT_EQ(registry->find("event-proxy-Clear Scratch"), nullptr);
     register_palette_function("Clear Scratch", nullptr);
 }
 

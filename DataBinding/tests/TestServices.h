@@ -1,7 +1,9 @@
-// Application services for the data-binding tests: the data operations go to
-// the registry and the serializer as the application's do; the preferences
-// live in a folder of the test's choosing, the framework's resources in
-// another; log lines are kept.
+// Application services for tests: the data and event operations go to the
+// registries and the serializer as the application's do; the preferences
+// live in a folder of the test's choosing, the framework's resources and
+// the localised ones in others; the brand names are plain fields; log lines
+// and memory requests are kept for the test to read. A library's tests
+// that need more derive from it and install with InstallTestServices.
 #pragma once
 
 #include "DataBinding/DataSourceRegistry.h"
@@ -16,29 +18,57 @@
 #include <string>
 #include <vector>
 
-class TestDataServices : public Halvane::Tavrin::Framework::ICombinedServices
+// Installs a fresh object of the type as the one _AppServices() returns and
+// hands it to the test to configure.
+template <class Services> Services& InstallTestServices()
+{
+    static Services services;
+    services = Services();
+    Halvane::Tavrin::Framework::SetAppServicesFactory([]() -> Halvane::Tavrin::Framework::ICombinedServices*
+                                                      { return &services; });
+    return services;
+}
+
+class TestServices : public Halvane::Tavrin::Framework::ICombinedServices
 {
 public:
-    // Installs a fresh object as the one _AppServices() returns.
-    static TestDataServices& Install()
-    {
-        Current() = TestDataServices();
-        Halvane::Tavrin::Framework::SetAppServicesFactory(
-            []() -> Halvane::Tavrin::Framework::ICombinedServices* { return &Current(); });
-        return Current();
-    }
+    static TestServices& Install() { return InstallTestServices<TestServices>(); }
 
+    // IAppServices
     void addLogLine(const std::string& line) override { logLines.push_back(line); }
     bool checkOS() override { return true; }
-    bool memoryPrepare(unsigned long) override { return true; }
-    std::wstring getShortProductName() override { return L"Tavrin"; }
-    std::wstring getSimpleProductName() override { return L"Tavrin"; }
-    std::wstring getFullProductName() override { return L"Tavrin"; }
-    std::wstring getCopyrightYear() override { return L"2026"; }
+    bool memoryPrepare(unsigned long bytes) override
+    {
+        memoryRequests.push_back(bytes);
+        return true;
+    }
+
+    // IBrandServices
+    std::wstring getShortProductName() override { return shortProductName; }
+    std::wstring getSimpleProductName() override { return simpleProductName; }
+    std::wstring getFullProductName() override { return fullProductName; }
+    std::wstring getCopyrightYear() override { return copyrightYear; }
     std::wstring getBetaTag() override { return std::wstring(); }
-    Rect* getMainMonitorRect(bool) override { return &monitor; }
+
+    // IMonitorServices; scroll bars are never shown here.
+    Rect* getMainMonitorRect(bool wholeArea) override { return wholeArea ? &wholeDisplay : &monitor; }
     void adjustRectForScrollBars(Halvane::Tavrin::Utility::Rect&) const override {}
-    bool getLocalizedResource(const TZkStringUTF8&, TZkStringUTF8&, bool) override { return false; }
+
+    // IResourceServices: localised resources under resourcesFolder ('/' at
+    // the end of a folder), the framework's under frameworkFolder.
+    bool getLocalizedResource(const TZkStringUTF8& name, TZkStringUTF8& path, bool) override
+    {
+        if (resourcesFolder.empty())
+            return false;
+        std::string full = resourcesFolder + "/" + name.GetUTF8();
+        struct stat info;
+        if (stat(full.c_str(), &info) != 0)
+            return false;
+        if (S_ISDIR(info.st_mode) && full.back() != '/')
+            full += '/';
+        path = TZkStringUTF8(full);
+        return true;
+    }
     std::wstring getFrameworkPath(const std::wstring& subPath) override
     {
         ++frameworkPathCalls;
@@ -48,12 +78,17 @@ public:
         struct stat info;
         return stat(w_to_utf8(path).c_str(), &info) == 0 ? path : std::wstring();
     }
+
+    // IFileServices
     bool FileExists(const TZkStringUTF8& path) override
     {
+        ++fileExistsCalls;
         struct stat info;
         return stat(path.GetUTF8(), &info) == 0;
     }
-    std::wstring getUserPresetsPath() override { return std::wstring(); }
+
+    // IContentServices
+    std::wstring getUserPresetsPath() override { return userPresetsPath; }
     std::wstring getUserFolderPath() override { return userFolder; }
     std::wstring getDefaultFileName(int contentType) override
     {
@@ -70,6 +105,7 @@ public:
         return prefsValid;
     }
 
+    // IDataServices
     Halvane::Tavrin::DataBinding::IDataSource* findDataSource(const std::string& name, bool create) override
     {
         return Registry()->find(name, create);
@@ -105,48 +141,56 @@ public:
     // IEventServices
     void registerEvent(Halvane::Tavrin::DataBinding::IEventResponder* responder) override
     {
-        Halvane::Tavrin::DataBinding::EventResponderRegistry::instance()->add(responder);
+        Responders()->add(responder);
     }
     void unregisterEvent(Halvane::Tavrin::DataBinding::IEventResponder* responder) override
     {
-        Halvane::Tavrin::DataBinding::EventResponderRegistry::instance()->remove(responder);
+        Responders()->remove(responder);
     }
     Halvane::Tavrin::DataBinding::IEventResponder* findEvent(const std::string& name) override
     {
-        return Halvane::Tavrin::DataBinding::EventResponderRegistry::instance()->find(name);
+        return Responders()->find(name);
     }
     Halvane::Tavrin::DataBinding::IEventResponder* findEvent(const std::wstring& name) override
     {
-        return Halvane::Tavrin::DataBinding::EventResponderRegistry::instance()->find(w_to_mb(name));
+        return Responders()->find(w_to_mb(name));
     }
     bool bind(const std::string& binding, Halvane::Tavrin::DataBinding::IEvent* event) override
     {
-        return Halvane::Tavrin::DataBinding::EventResponderRegistry::instance()->bind(binding, event);
+        return Responders()->bind(binding, event);
     }
 
     std::vector<std::string> logLines;
+    std::vector<unsigned long> memoryRequests;
+    std::wstring shortProductName = L"Tavrin";
+    std::wstring simpleProductName = L"Tavrin Paint";
+    std::wstring fullProductName = L"Halvane Tavrin Paint";
+    std::wstring copyrightYear = L"2026";
+    Rect monitor{0, 0, 768, 1024};
+    Rect wholeDisplay{0, 0, 800, 1024};
+    std::string resourcesFolder;
+    std::string frameworkFolder;
+    std::wstring userPresetsPath;
+    std::wstring userFolder;
     // With a trailing "/"; empty: openUserPrefs fails.
     std::wstring prefsFolder;
-    std::wstring userFolder;
     bool prefsValid = true;
     // The serializer's answer is kept once true; this stands for a run in
     // which it was false.
     bool serializerOff = false;
-    std::string frameworkFolder;
     int validateCalls = 0;
     int addCalls = 0;
     int removeCalls = 0;
     int frameworkPathCalls = 0;
-    Rect monitor{0, 0, 768, 1024};
+    int fileExistsCalls = 0;
 
 private:
     static Halvane::Tavrin::DataBinding::DataSourceRegistry* Registry()
     {
         return Halvane::Tavrin::DataBinding::DataSourceRegistry::instance();
     }
-    static TestDataServices& Current()
+    static Halvane::Tavrin::DataBinding::EventResponderRegistry* Responders()
     {
-        static TestDataServices services;
-        return services;
+        return Halvane::Tavrin::DataBinding::EventResponderRegistry::instance();
     }
 };

@@ -2,19 +2,18 @@
 
 #include "Platform/MacTypes/MacTypes.h"
 #include "Platform/Ostrand/AppServices.h"
-#include "UXUtility/Constants.h"
-#include "UXUtility/Geometry.h"
+#include "Constants.h"
+#include "Geometry.h"
 
 #include <cmath>
 #include <cstdio>
 #include <locale>
 #include <sstream>
 
-namespace Halvane::Tavrin::DataBinding
+namespace Halvane::Tavrin::Utility
 {
 namespace
 {
-using Utility::kNotSet;
 
 // The primary monitor's area for windows, which is also the application's.
 void ScreenSize(double& width, double& height)
@@ -135,14 +134,14 @@ int32_t LengthToPixels(const std::wstring& text)
     return WholePixels(number);
 }
 
-} // namespace Halvane::Tavrin::DataBinding
+} // namespace Halvane::Tavrin::Utility
 
 namespace HlvPref::Detail
 {
-using Halvane::Tavrin::DataBinding::LabelledText;
-using Halvane::Tavrin::DataBinding::LengthToPixels;
-using Halvane::Tavrin::DataBinding::PrintInt;
 using Halvane::Tavrin::Utility::kNotSet;
+using Halvane::Tavrin::Utility::LabelledText;
+using Halvane::Tavrin::Utility::LengthToPixels;
+using Halvane::Tavrin::Utility::PrintInt;
 using UtilityRect = Halvane::Tavrin::Utility::Rect;
 using UtilitySize = Halvane::Tavrin::Utility::Size;
 

@@ -1,15 +1,15 @@
 // Rectangles, sizes and length values as text, against a 1024 by 768
 // screen at 72 dots per inch.
-#include "DataBinding/GeometryConversion.h"
-#include "TestDataServices.h"
+#include "TestAppServices.h"
 #include "UXUtility/Constants.h"
 #include "UXUtility/Geometry.h"
+#include "UXUtility/GeometryConversion.h"
 #include "UXUtility/XML/XML.h"
 
 #include <gtest/gtest.h>
 
-using Halvane::Tavrin::DataBinding::LengthToPixels;
 using Halvane::Tavrin::Utility::kNotSet;
+using Halvane::Tavrin::Utility::LengthToPixels;
 using HlvPref::FromString;
 using HlvPref::ToString;
 using UtilityRect = Halvane::Tavrin::Utility::Rect;
@@ -20,7 +20,7 @@ namespace
 class GeometryText : public ::testing::Test
 {
 protected:
-    void SetUp() override { TestDataServices::Install(); }
+    void SetUp() override { TestAppServices::Install(); }
 };
 } // namespace
 

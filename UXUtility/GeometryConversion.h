@@ -22,14 +22,11 @@ namespace Halvane::Tavrin::Utility
 {
 struct Rect;
 struct Size;
-} // namespace Halvane::Tavrin::Utility
 
-namespace Halvane::Tavrin::DataBinding
-{
 // A length value in whole pixels; the empty text is kNotSet. Results are
 // kept within the 32-bit range that rectangles hold.
 int32_t LengthToPixels(const std::wstring& text);
-} // namespace Halvane::Tavrin::DataBinding
+} // namespace Halvane::Tavrin::Utility
 
 namespace HlvPref::Detail
 {
