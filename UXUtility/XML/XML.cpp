@@ -607,9 +607,8 @@ std::vector<DataBinding::WString> NodeChildren::getAll(const std::string& name,
                                                        const std::string& attributeName) const
 {
     std::vector<DataBinding::WString> values;
-    for (const Node* child : mItems)
-        if (child->name == name)
-            values.emplace_back(utf8_to_w(child->attributes[attributeName]));
+    for (const std::string& value : getAll_string(name, attributeName))
+        values.emplace_back(utf8_to_w(value));
     return values;
 }
 

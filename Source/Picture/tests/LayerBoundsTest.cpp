@@ -7,6 +7,8 @@
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
 
+#include "Platform/MacTypes/tests/ExpectRect.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -49,14 +51,6 @@ bool LayerTileBounds(layer* l, Rect& tiles)
         return false;
     tiles = Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
     return true;
-}
-
-void ExpectRect(const Rect& r, int top, int left, int bottom, int right)
-{
-    EXPECT_EQ(r.top, top);
-    EXPECT_EQ(r.left, left);
-    EXPECT_EQ(r.bottom, bottom);
-    EXPECT_EQ(r.right, right);
 }
 
 // A floating pixel layer of tilesDown x tilesAcross tiles placed at (h, v).
