@@ -64,6 +64,34 @@ bool FilePathBytes(const IZkFile& file, std::string& bytes)
     return true;
 }
 
+// Both ends of a copy or a move of one file, as file-system bytes.
+struct TransferPaths
+{
+    std::string source;
+    std::string destination;
+    bool sameFile = false;
+};
+
+// What a copy and a move of source onto destination check before a byte
+// moves: kZkErrNotFound without a source, kZkErrBadParameter for a path
+// without bytes or a folder in the destination's place. Where destination is
+// source itself (another spelling of its path, a link to it), sameFile is
+// set and the result is kZkNoErr: each caller answers that its own way.
+ZkResult CheckTransfer(const IZkFile& source, const IZkFile& destination, TransferPaths& paths)
+{
+    if (!source.IsOpen() && !source.Exists())
+        return kZkErrNotFound;
+    if (!FilePathBytes(source, paths.source) || !FilePathBytes(destination, paths.destination))
+        return kZkErrBadParameter;
+    paths.sameFile = Platform::IsSameFile(paths.source, paths.destination);
+    if (paths.sameFile)
+        return kZkNoErr;
+    // A folder cannot take a file's stream or place.
+    if (destination.IsDirectory())
+        return kZkErrBadParameter;
+    return kZkNoErr;
+}
+
 // Reads size bytes of source from its start and hands them to write in
 // pieces of at most 16384 bytes (less when memory is short).
 template <class Write> ZkResult CopyStream(IZkFile& source, unsigned long size, Write&& write)
@@ -328,19 +356,12 @@ ZkResult TZkFile::CopyTo(IZkFile& destination, bool flattenResource)
     GetPermissions(ownPermission);
 
     // Nothing to copy: the destination is left untouched.
-    if (!IsOpen() && !Exists())
-        return kZkErrNotFound;
-    std::string sourcePath;
-    std::string destinationPath;
-    if (!FilePathBytes(*this, sourcePath) || !FilePathBytes(destination, destinationPath))
-        return kZkErrBadParameter;
-    // A copy onto the file itself (another spelling of its path, a link to
-    // it) is refused, so that a caller who then removes the source keeps the
-    // data.
-    if (Platform::IsSameFile(sourcePath, destinationPath))
-        return kZkErrBadParameter;
-    // A folder cannot take a file's stream.
-    if (destination.IsDirectory())
+    TransferPaths paths;
+    if (ZkResult refused = CheckTransfer(*this, destination, paths))
+        return refused;
+    // A copy onto the file itself is refused, so that a caller who then
+    // removes the source keeps the data.
+    if (paths.sameFile)
         return kZkErrBadParameter;
     if (ZkResult result = destination.SetPermissions(kPermissionWrite))
         return result;
@@ -393,7 +414,7 @@ ZkResult TZkFile::CopyTo(IZkFile& destination, bool flattenResource)
             // destination object itself writes it, pointed at the new file
             // meanwhile.
             Platform::FileReplacement replacement;
-            result = OSErrToZkErr(replacement.Begin(destinationPath));
+            result = OSErrToZkErr(replacement.Begin(paths.destination));
             TZkStringUTF8 temporary;
             if (result == kZkNoErr && !temporary.FromUTF8(replacement.TemporaryPath().c_str()))
                 result = kZkErrBadParameter;
@@ -485,25 +506,19 @@ ZkResult TZkFile::CopyRecursive(IZkFile& destination)
 
 ZkResult TZkFile::MoveTo(IZkFile& destination)
 {
-    if (!IsOpen() && !Exists())
-        return kZkErrNotFound;
-    std::string sourcePath;
-    std::string destinationPath;
-    if (!FilePathBytes(*this, sourcePath) || !FilePathBytes(destination, destinationPath))
-        return kZkErrBadParameter;
-    // A move onto the file itself (another spelling of its path, a link to
-    // it) has nothing to do, and a copy would destroy what it reads.
-    if (Platform::IsSameFile(sourcePath, destinationPath))
+    TransferPaths paths;
+    if (ZkResult refused = CheckTransfer(*this, destination, paths))
+        return refused;
+    // A move onto the file itself has nothing to do, and a copy would
+    // destroy what it reads.
+    if (paths.sameFile)
         return kZkNoErr;
-    // A folder cannot take a file's place.
-    if (destination.IsDirectory())
-        return kZkErrBadParameter;
-    if (!destination.IsOpen() && Platform::IsPlainFile(sourcePath))
+    if (!destination.IsOpen() && Platform::IsPlainFile(paths.source))
     {
         // On one file system the file is renamed: nothing is copied, and a
         // failure leaves both files as they were.
         Close();
-        OSErr err = Platform::MoveFileReplacing(sourcePath, destinationPath);
+        OSErr err = Platform::MoveFileReplacing(paths.source, paths.destination);
         if (err != badMovErr)
         {
             ZkResult result = OSErrToZkErr(err);

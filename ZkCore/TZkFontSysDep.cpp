@@ -52,6 +52,25 @@ bool ReadFontName(ATSUFontID font, FontNameCode code, FontScriptCode script, TZk
     return true;
 }
 
+// A face's names: its family's name until its name records say better
+// (full, family, style and PostScript names; the last in any script).
+// read(code, script, text) reads one record, false when there is none.
+template <class Script, class ReadName>
+void SetFaceNames(TZkFont& font, const TZkStringUTF8& familyName, Script script, ReadName&& read)
+{
+    font.SetName(familyName);
+    font.SetDisplayName(familyName);
+    TZkStringUTF8 text;
+    if (read(kFontFullName, script, text))
+        font.SetName(text);
+    if (read(kFontFamilyName, script, text))
+        font.SetDisplayName(text);
+    if (read(kFontStyleName, script, text))
+        font.SetStyleName(text);
+    if (read(kFontPostscriptName, Script(0), text))
+        font.SetPostscriptName(text);
+}
+
 // Every font of the text-layout service, in the order it lists them. True
 // when a face was accepted (inserted or merged).
 bool AddTextLayoutFonts(TFontList* list)
@@ -96,18 +115,9 @@ bool AddTextLayoutFonts(TFontList* list)
             continue;
         Str255 familyName;
         GetFontName(family, familyName);
-        TZkStringUTF8 name(static_cast<const unsigned char*>(familyName));
-        font->SetName(name);
-        font->SetDisplayName(name);
-        TZkStringUTF8 text;
-        if (ReadFontName(id, kFontFullName, script, text))
-            font->SetName(text);
-        if (ReadFontName(id, kFontFamilyName, script, text))
-            font->SetDisplayName(text);
-        if (ReadFontName(id, kFontStyleName, script, text))
-            font->SetStyleName(text);
-        if (ReadFontName(id, kFontPostscriptName, 0, text))
-            font->SetPostscriptName(text);
+        SetFaceNames(*font, TZkStringUTF8(static_cast<const unsigned char*>(familyName)), script,
+                     [id](FontNameCode code, FontScriptCode inScript, TZkStringUTF8& text)
+                     { return ReadFontName(id, code, inScript, text); });
         font->SetFontNum(family);
         font->SetFontStyle(MacStyle2ZkFontStyle(qdStyle));
         font->FillinStyleNameFromStyle();
@@ -245,18 +255,9 @@ bool AddClassicFace(TFontList* list, const TZkStringUTF8& familyName, short fami
     TZkCountedPtr<TZkFont> font;
     if (TZkFont::Create(font.Slot()) != kZkNoErr)
         return false;
-    font->SetName(familyName);
-    font->SetDisplayName(familyName);
-    const unsigned script = unsigned(FontToScript(1));
-    TZkStringUTF8 text;
-    if (ReadClassicName(sfnt, kFontFullName, script, text))
-        font->SetName(text);
-    if (ReadClassicName(sfnt, kFontFamilyName, script, text))
-        font->SetDisplayName(text);
-    if (ReadClassicName(sfnt, kFontStyleName, script, text))
-        font->SetStyleName(text);
-    if (ReadClassicName(sfnt, kFontPostscriptName, 0, text))
-        font->SetPostscriptName(text);
+    SetFaceNames(*font, familyName, unsigned(FontToScript(1)),
+                 [sfnt](FontNameCode code, unsigned script, TZkStringUTF8& text)
+                 { return ReadClassicName(sfnt, short(code), script, text); });
     TZkStringUTF8 displayName;
     font->GetDisplayName(displayName);
     if (displayName.IsCharAt(0, '.') || displayName.IsCharAt(0, '%'))

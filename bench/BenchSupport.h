@@ -79,6 +79,21 @@ private:
     size_t next = 0;
 };
 
+// Fills cells with xorshift32 noise (x ^= x << 13, x >> 17, x << 5) from
+// state, which carries on from call to call; state must not be zero.
+inline void FillNoise(uint32_t* cells, size_t count, uint32_t& state)
+{
+    uint32_t x = state;
+    for (size_t i = 0; i < count; ++i)
+    {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        cells[i] = x;
+    }
+    state = x;
+}
+
 // One-minute load average, to be read beside each figure.
 inline double LoadAverage()
 {
@@ -148,6 +163,17 @@ inline PairedTimes RunBesideReference(benchmark::State& state, const Pass& subje
     }
     state.counters["load"] = LoadAverage();
     return PairedTimes{subjectSeconds, referenceSeconds, int64_t(state.iterations())};
+}
+
+// RunBesideReference over a rotation: each subject pass on the rotation's next
+// set, each reference pass on the next set of a cursor of its own.
+template <class Set, class Subject, class Reference>
+PairedTimes RunOverRotation(benchmark::State& state, Rotation<Set>& sets, Subject&& subject,
+                            Reference&& reference)
+{
+    size_t referencePass = 0;
+    return RunBesideReference(
+        state, [&] { subject(sets.Next()); }, [&] { reference(sets[referencePass++ % sets.Size()]); });
 }
 
 // A reference timed alone (the row other rows' ratios are taken against is

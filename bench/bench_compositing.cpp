@@ -42,13 +42,7 @@ struct TiledPicture
         for (int t = 0; t < kTiles; ++t)
         {
             auto* tile = static_cast<uint32_t*>(std::aligned_alloc(4096, kTilePixels * 4));
-            for (size_t i = 0; i < kTilePixels; ++i)
-            {
-                x ^= x << 13;
-                x ^= x >> 17;
-                x ^= x << 5;
-                tile[i] = x;
-            }
+            TavrinBench::FillNoise(tile, kTilePixels, x);
             tiles.push_back(tile);
         }
     }
@@ -168,20 +162,16 @@ void TiledComposite(benchmark::State& state, const Kernel& k, bool allThreads, b
     LanesChoice lanes(k.lanes);
     IRIP::InitializeFloatCombine();
     IRIP::SetFloatCombineOpacity(k.opacity);
-    auto& pictures = Pictures();
-    size_t referencePass = 0;
-    TavrinBench::RunBesideReference(
-        state,
-        [&]
+    TavrinBench::RunOverRotation(
+        state, Pictures(),
+        [&](LayerOverPicture& p)
         {
-            LayerOverPicture& p = pictures.Next();
             OverTiles(p.composite, p.layer, threads,
                       [kernel](uint32_t* d, const uint32_t* s)
                       { kernel(d, const_cast<uint32_t*>(s), kTileSide); });
         },
-        [&]
+        [&](LayerOverPicture& p)
         {
-            LayerOverPicture& p = pictures[referencePass++ % pictures.Size()];
             OverTiles(p.copy, p.layer, threads,
                       [](uint32_t* d, const uint32_t* s) { std::memcpy(d, s, kTileSide * 4); });
         });

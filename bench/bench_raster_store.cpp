@@ -40,14 +40,8 @@ Rotation<Image>& Sources()
                                    [](int i)
                                    {
                                        auto image = std::make_unique<Image>(size_t(kSide) * kSide);
-                                       uint32_t x = 12345u + uint32_t(i) * 7919u;
-                                       for (uint32_t& p : *image)
-                                       {
-                                           x ^= x << 13;
-                                           x ^= x >> 17;
-                                           x ^= x << 5;
-                                           p = x;
-                                       }
+                                       uint32_t seed = 12345u + uint32_t(i) * 7919u;
+                                       TavrinBench::FillNoise(image->data(), image->size(), seed);
                                        return image;
                                    });
     return sources;
@@ -147,12 +141,11 @@ void PbGetRowsResident(benchmark::State& state)
 {
     Rotation<ResidentPicture>& pictures = Resident(state);
     std::vector<uint32_t> row(kSide);
-    size_t referencePass = 0;
-    TavrinBench::RunBesideReference(
-        state, [&] { GetAllRows(pictures.Next().db, row.data()); },
-        [&]
+    TavrinBench::RunOverRotation(
+        state, pictures, [&](ResidentPicture& p) { GetAllRows(p.db, row.data()); },
+        [&](ResidentPicture& p)
         {
-            const uint32_t* image = pictures[referencePass++ % pictures.Size()].flat.data();
+            const uint32_t* image = p.flat.data();
             for (int y = 0; y < kSide; ++y)
             {
                 std::memcpy(row.data(), image + size_t(y) * kSide, kRowBytes);

@@ -56,14 +56,8 @@ Rotation<Tile>& Tiles()
                                 [](int i)
                                 {
                                     auto tile = std::make_unique<Tile>(kTileCellCount);
-                                    uint32_t x = 2463534242u + uint32_t(i) * 7919u;
-                                    for (uint32_t& p : *tile)
-                                    {
-                                        x ^= x << 13;
-                                        x ^= x >> 17;
-                                        x ^= x << 5;
-                                        p = x;
-                                    }
+                                    uint32_t seed = 2463534242u + uint32_t(i) * 7919u;
+                                    TavrinBench::FillNoise(tile->data(), tile->size(), seed);
                                     return tile;
                                 });
     return tiles;
@@ -129,14 +123,17 @@ TileManagerClient* Server(benchmark::State& state)
 // The reference: the same messages over a socketpair, answered by an echo
 // thread that keeps the last tile it was sent.
 
-bool SendAll(int fd, iovec* parts, int count)
+// Moves every byte of parts through transfer (sendmsg or recvmsg with its
+// flags), stepping over what each call moved; false on an error or a closed
+// peer.
+template <class Transfer> bool TransferAll(iovec* parts, int count, Transfer&& transfer)
 {
     msghdr message{};
     message.msg_iov = parts;
     message.msg_iovlen = size_t(count);
     while (message.msg_iovlen > 0)
     {
-        ssize_t n = sendmsg(fd, &message, MSG_NOSIGNAL);
+        ssize_t n = transfer(&message);
         if (n <= 0)
             return false;
         while (n > 0 && message.msg_iovlen > 0)
@@ -155,30 +152,14 @@ bool SendAll(int fd, iovec* parts, int count)
     return true;
 }
 
+bool SendAll(int fd, iovec* parts, int count)
+{
+    return TransferAll(parts, count, [fd](msghdr* message) { return sendmsg(fd, message, MSG_NOSIGNAL); });
+}
+
 bool ReceiveAll(int fd, iovec* parts, int count)
 {
-    msghdr message{};
-    message.msg_iov = parts;
-    message.msg_iovlen = size_t(count);
-    while (message.msg_iovlen > 0)
-    {
-        ssize_t n = recvmsg(fd, &message, MSG_WAITALL);
-        if (n <= 0)
-            return false;
-        while (n > 0 && message.msg_iovlen > 0)
-        {
-            size_t step = std::min(size_t(n), message.msg_iov->iov_len);
-            message.msg_iov->iov_base = static_cast<char*>(message.msg_iov->iov_base) + step;
-            message.msg_iov->iov_len -= step;
-            n -= ssize_t(step);
-            if (message.msg_iov->iov_len == 0)
-            {
-                ++message.msg_iov;
-                --message.msg_iovlen;
-            }
-        }
-    }
-    return true;
+    return TransferAll(parts, count, [fd](msghdr* message) { return recvmsg(fd, message, MSG_WAITALL); });
 }
 
 // The client side of the plain exchange: each message sent and received

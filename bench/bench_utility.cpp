@@ -88,19 +88,15 @@ void EngFillLong(benchmark::State& state)
 void Composite32Normal(benchmark::State& state)
 {
     const int32_t opacity = int32_t(state.range(0));
-    auto& pictures = Pictures();
-    size_t referencePass = 0;
-    TavrinBench::RunBesideReference(
-        state,
-        [&]
+    TavrinBench::RunOverRotation(
+        state, Pictures(),
+        [&](PictureSet& p)
         {
-            PictureSet& p = pictures.Next();
             p.source.Composite32(&p.destination, kCompositeNormal, opacity);
             benchmark::DoNotOptimize(p.destination.baseAddress);
         },
-        [&]
+        [&](PictureSet& p)
         {
-            PictureSet& p = pictures[referencePass++ % pictures.Size()];
             CopyPicture(p.copy, p.source);
             benchmark::DoNotOptimize(p.copy.baseAddress);
         });
@@ -111,19 +107,15 @@ void Composite32Normal(benchmark::State& state)
 void Defocus(benchmark::State& state)
 {
     const int32_t radius = int32_t(state.range(0)) << 16;
-    auto& pictures = Pictures();
-    size_t referencePass = 0;
-    TavrinBench::RunBesideReference(
-        state,
-        [&]
+    TavrinBench::RunOverRotation(
+        state, Pictures(),
+        [&](PictureSet& p)
         {
-            PictureSet& p = pictures.Next();
             p.destination.Defocus(radius);
             benchmark::DoNotOptimize(p.destination.baseAddress);
         },
-        [&]
+        [&](PictureSet& p)
         {
-            PictureSet& p = pictures[referencePass++ % pictures.Size()];
             CopyPicture(p.copy, p.destination);
             benchmark::DoNotOptimize(p.copy.baseAddress);
         });

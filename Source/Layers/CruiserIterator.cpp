@@ -55,23 +55,41 @@ void CruiserIterator::Descend(cruiser* item, bool forward)
     inside_closed = inside_closed || item->is_closed_group();
 }
 
+// One step of the walk: the member at the current level, the level moved on
+// past it in the walk's direction. At the level's end, null: the walk climbs
+// out of the level, and finished is the container it left (null at the top,
+// where the walk is over).
+cruiser* CruiserIterator::Take(bool forward, cruiser_group*& finished)
+{
+    Level& level = At(depth);
+    queue* candidate = level.current;
+    NoteSelection(candidate);
+    finished = nullptr;
+    if (candidate == level.list)
+    {
+        if (depth == 0)
+            return nullptr;
+        finished = level.container;
+        --depth;
+        inside_closed = At(depth).saved_inside_closed;
+        return nullptr;
+    }
+    level.current = forward ? candidate->next : candidate->prev;
+    return queue_cruiser(candidate);
+}
+
 cruiser* CruiserIterator::next_item()
 {
     for (;;)
     {
-        Level& level = At(depth);
-        queue* candidate = level.current;
-        NoteSelection(candidate);
-        if (candidate == level.list)
+        cruiser_group* finished;
+        cruiser* item = Take(true, finished);
+        if (!item)
         {
-            if (depth == 0)
+            if (!finished)
                 return nullptr;
-            --depth;
-            inside_closed = At(depth).saved_inside_closed;
             continue;
         }
-        level.current = candidate->next;
-        cruiser* item = queue_cruiser(candidate);
         if (!item->is_container())
         {
             item->level = LevelValue(depth + 1);
@@ -89,23 +107,19 @@ cruiser* CruiserIterator::prev_item()
 {
     for (;;)
     {
-        Level& level = At(depth);
-        queue* candidate = level.current;
-        NoteSelection(candidate);
-        if (candidate == level.list)
+        cruiser_group* finished;
+        cruiser* item = Take(false, finished);
+        if (!item)
         {
-            if (depth == 0)
+            if (!finished)
                 return nullptr;
-            cruiser* finished = level.container;
-            --depth;
-            inside_closed = At(depth).saved_inside_closed;
+            // Backwards, a finished pixel layer comes after its floating
+            // items; a finished group does not.
             if (finished->kind == kCruiserGroup)
                 continue;
             finished->level = LevelValue(depth + 1);
             return finished;
         }
-        level.current = candidate->prev;
-        cruiser* item = queue_cruiser(candidate);
         if (!item->is_container())
             return item;
         Descend(item, false);

@@ -53,6 +53,7 @@ private:
     const Level& At(int d) const { return d < kInlineLevels ? levels[d] : deeper[size_t(d - kInlineLevels)]; }
     void Descend(cruiser* item, bool forward);
     void NoteSelection(queue* candidate);
+    cruiser* Take(bool forward, cruiser_group*& finished);
 
     Level levels[kInlineLevels] = {};
     std::vector<Level> deeper;

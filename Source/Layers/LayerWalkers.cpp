@@ -60,20 +60,9 @@ void for_all_selected_floaters_on_canvas(cruiser_group* document, const cruiser_
 
 void for_all_floaters_of(cruiser_group* document, const cruiser_callback& callback)
 {
-    ForEachMember(document,
-                  [&](cruiser* item)
-                  {
-                      if (!item->is_container() || item->is_closed_group())
-                          callback(item);
-                      else if (item->is_group())
-                          fasf_group(item->as_group(), callback, true);
-                      else
-                      {
-                          if (item->selected)
-                              callback(item);
-                          fasf_group(item->as_group(), callback, true);
-                      }
-                  });
+    // Every layer (a closed group as one) and every floating item; a pixel
+    // layer with floating items only when it is selected.
+    fasf_group(document, callback, true);
 }
 
 void fafg_group(cruiser_group* group, const cruiser_callback& callback, bool with_groups)
@@ -103,13 +92,7 @@ void for_all_floaters_in_group(cruiser_group* group, const cruiser_callback& cal
 
 void for_all_floaters_including_group(cruiser_group* group, const cruiser_callback& callback)
 {
-    ForEachMember(group,
-                  [&](cruiser* item)
-                  {
-                      callback(item);
-                      if (item->is_container())
-                          fafg_group(item->as_group(), callback, true);
-                  });
+    fafg_group(group, callback, true);
 }
 
 int count_selected_floaters(cruiser_group* group)

@@ -40,6 +40,27 @@ void FixedToPoint(const int32_t in[2], Point& out)
     out.h = h, out.v = v;
 }
 
+void MapPointToFixed(const COffsetAffine2D& t, const Point& in, int32_t out[2])
+{
+    int32_t f[2];
+    PointToFixed(in, f);
+    MapFixed(t, f, out);
+}
+
+void MapFixedToPoint(const COffsetAffine2D& t, const int32_t in[2], Point& out)
+{
+    int32_t f[2];
+    MapFixed(t, in, f);
+    FixedToPoint(f, out);
+}
+
+void MapPoint(const COffsetAffine2D& t, const Point& in, Point& out)
+{
+    int32_t f[2];
+    MapPointToFixed(t, in, f);
+    FixedToPoint(f, out);
+}
+
 void RectToCorners(const COffsetAffine2D& t, const Rect& in, int32_t corners[8])
 {
     const int32_t left = int32_t(in.left) * 65536, top = int32_t(in.top) * 65536,
@@ -96,24 +117,17 @@ void CanvasTransforms::picture_fixed_to_window_fixed_vector(const int32_t in[2],
 
 void CanvasTransforms::picture_point_to_window_fixed(const Point& in, int32_t out[2]) const
 {
-    int32_t f[2];
-    PointToFixed(in, f);
-    MapFixed(picture_to_window, f, out);
+    MapPointToFixed(picture_to_window, in, out);
 }
 
 void CanvasTransforms::picture_fixed_to_window_point(const int32_t in[2], Point& out) const
 {
-    int32_t f[2];
-    MapFixed(picture_to_window, in, f);
-    FixedToPoint(f, out);
+    MapFixedToPoint(picture_to_window, in, out);
 }
 
 void CanvasTransforms::picture_point_to_window_point(const Point& in, Point& out) const
 {
-    int32_t f[2];
-    PointToFixed(in, f);
-    MapFixed(picture_to_window, f, f);
-    FixedToPoint(f, out);
+    MapPoint(picture_to_window, in, out);
 }
 
 void CanvasTransforms::picture_rect_to_window_rect4(const Rect& in, int32_t corners[8]) const
@@ -143,24 +157,17 @@ void CanvasTransforms::window_fixed_to_picture_fixed_vector(const int32_t in[2],
 
 void CanvasTransforms::window_fixed_to_picture_point(const int32_t in[2], Point& out) const
 {
-    int32_t f[2];
-    MapFixed(window_to_picture, in, f);
-    FixedToPoint(f, out);
+    MapFixedToPoint(window_to_picture, in, out);
 }
 
 void CanvasTransforms::window_point_to_picture_fixed(const Point& in, int32_t out[2]) const
 {
-    int32_t f[2];
-    PointToFixed(in, f);
-    MapFixed(window_to_picture, f, out);
+    MapPointToFixed(window_to_picture, in, out);
 }
 
 void CanvasTransforms::window_point_to_picture_point(const Point& in, Point& out) const
 {
-    int32_t f[2];
-    PointToFixed(in, f);
-    MapFixed(window_to_picture, f, f);
-    FixedToPoint(f, out);
+    MapPoint(window_to_picture, in, out);
 }
 
 void CanvasTransforms::window_rect_to_picture_rect4(const Rect& in, int32_t corners[8]) const

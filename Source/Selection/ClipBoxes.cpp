@@ -2,25 +2,32 @@
 
 namespace
 {
+// A start below zero moves up to zero, the other start and the length along
+// with it.
+void ClipStart(int& start, int& other, int& length)
+{
+    if (start < 0)
+    {
+        other -= start;
+        length += start;
+        start = 0;
+    }
+}
+
+// A run past the far edge is cut at it.
+void ClipEnd(int start, int& length, int size)
+{
+    if (start + length > size)
+        length = size - start;
+}
+
 // One axis: the destination's start, its far edge, then the source's.
 void ClipAxis(int& source, int& length, int& destination, int sourceSize, int destinationSize)
 {
-    if (destination < 0)
-    {
-        source -= destination;
-        length += destination;
-        destination = 0;
-    }
-    if (destination + length > destinationSize)
-        length = destinationSize - destination;
-    if (source < 0)
-    {
-        destination -= source;
-        length += source;
-        source = 0;
-    }
-    if (source + length > sourceSize)
-        length = sourceSize - source;
+    ClipStart(destination, source, length);
+    ClipEnd(destination, length, destinationSize);
+    ClipStart(source, destination, length);
+    ClipEnd(source, length, sourceSize);
     if (length < 0)
         length = 0;
 }

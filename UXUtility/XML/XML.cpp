@@ -476,7 +476,12 @@ void NodeAttributes::write(std::ostream& out) const
     }
 }
 
-int NodeAttributes::getAttributes(const XML_Char** attributes, std::map<std::string, std::string>* map)
+namespace
+{
+// Counts expat's name/value pairs (a name without a value is passed over)
+// and, given a map, adds each through convert.
+template <class Map, class Convert>
+int CollectAttributes(const XML_Char** attributes, Map* map, Convert convert)
 {
     int count = 0;
     if (!attributes)
@@ -487,25 +492,20 @@ int NodeAttributes::getAttributes(const XML_Char** attributes, std::map<std::str
             continue;
         ++count;
         if (map)
-            map->emplace(pair[0], pair[1]);
+            map->emplace(convert(pair[0]), convert(pair[1]));
     }
     return count;
+}
+} // namespace
+
+int NodeAttributes::getAttributes(const XML_Char** attributes, std::map<std::string, std::string>* map)
+{
+    return CollectAttributes(attributes, map, [](const XML_Char* text) { return std::string(text); });
 }
 
 int NodeAttributes::getAttributes(const XML_Char** attributes, std::map<std::wstring, std::wstring>* map)
 {
-    int count = 0;
-    if (!attributes)
-        return 0;
-    for (const XML_Char** pair = attributes; pair[0]; pair += 2)
-    {
-        if (!pair[1])
-            continue;
-        ++count;
-        if (map)
-            map->emplace(utf8_to_w(pair[0]), utf8_to_w(pair[1]));
-    }
-    return count;
+    return CollectAttributes(attributes, map, [](const XML_Char* text) { return utf8_to_w(text); });
 }
 
 // ---------------------------------------------------------------------------
@@ -607,9 +607,8 @@ std::vector<DataBinding::WString> NodeChildren::getAll(const std::string& name,
                                                        const std::string& attributeName) const
 {
     std::vector<DataBinding::WString> values;
-    for (const Node* child : mItems)
-        if (child->name == name)
-            values.emplace_back(utf8_to_w(child->attributes[attributeName]));
+    for (const std::string& value : getAll_string(name, attributeName))
+        values.emplace_back(utf8_to_w(value));
     return values;
 }
 

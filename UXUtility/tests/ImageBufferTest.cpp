@@ -6,6 +6,8 @@
 #include "Platform/Images/ImageIO.h"
 #include "ZkCore/TZkStringUTF8.h"
 
+#include "Platform/Files/tests/TestWithFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,18 +24,9 @@ namespace U = Halvane::Tavrin::Utility;
 
 namespace
 {
-class ImageBufferFiles : public ::testing::Test
+class ImageBufferFiles : public TestWithFolder
 {
 protected:
-    std::filesystem::path folder;
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() /
-                 ("tavrin-imagebuffer-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
     TZkStringUTF8 Path(const std::string& name) const
     {
         TZkStringUTF8 path;

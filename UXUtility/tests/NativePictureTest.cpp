@@ -5,6 +5,8 @@
 
 #include "Platform/Fonts/tests/TestFonts.h"
 
+#include "Platform/Files/tests/TestWithFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,18 +19,9 @@ using U::NativePicture;
 
 namespace
 {
-class NativePictureFiles : public ::testing::Test
+class NativePictureFiles : public TestWithFolder
 {
 protected:
-    std::filesystem::path folder;
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() /
-                 ("tavrin-picture-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
     TZkStringUTF8 Path(const std::string& name) const
     {
         TZkStringUTF8 path;

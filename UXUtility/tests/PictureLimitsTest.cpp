@@ -7,7 +7,10 @@
 #include "Platform/Images/tests/CraftedImages.h"
 #include "Platform/Memory/ImageLimits.h"
 #include "Platform/Memory/tests/AllocationProbe.h"
+#include "Platform/Memory/tests/PixelLimitOverride.h"
 #include "ZkCore/TZkStringUTF8.h"
+
+#include "Platform/Files/tests/TestWithFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +28,6 @@ namespace U = Halvane::Tavrin::Utility;
 
 namespace
 {
-constexpr size_t kSmallBlock = size_t(64) << 20;
-
-class PixelLimit
-{
-public:
-    explicit PixelLimit(uint64_t pixels) { Platform::SetImagePixelLimitOverride(pixels); }
-    ~PixelLimit() { Platform::SetImagePixelLimitOverride(0); }
-    PixelLimit(const PixelLimit&) = delete;
-    PixelLimit& operator=(const PixelLimit&) = delete;
-};
-
 TZkStringUTF8 Utf8(const std::string& path)
 {
     TZkStringUTF8 s;
@@ -71,13 +63,13 @@ TEST(PictureLimits, HugeDeclaredSizesLoadNothingWithoutLargeBlocks)
             U::NativePicture::Load(c.bytes.data(), c.bytes.size(), 0, 0, 0, true, false, true));
         EXPECT_EQ(picture, nullptr);
         if (AllocationProbe::Available())
-            EXPECT_LT(probe.LargestBlock(), kSmallBlock);
+            EXPECT_LT(probe.LargestBlock(), CraftedImages::kRefusalBlockLimit);
     }
 }
 
 TEST(PictureLimits, PicturesAtTheLimitStillLoad)
 {
-    PixelLimit limit(64 * 64);
+    PixelLimitOverride limit(64 * 64);
     const std::vector<uint8_t> jpeg = CraftedImages::Jpeg(64, 64, 3, true);
     U::ImageBuffer buffer;
     buffer.fromJpegEncodedBuffer(jpeg.data(), jpeg.size());
@@ -98,7 +90,7 @@ TEST(PictureLimits, PicturesAtTheLimitStillLoad)
 
 TEST(PictureLimits, RawBlocksCountTheRowsTheySpan)
 {
-    PixelLimit limit(64 * 64);
+    PixelLimitOverride limit(64 * 64);
     const std::vector<unsigned char> block(65 * 64 * 4, 0x7F);
     const struct
     {
@@ -127,18 +119,9 @@ TEST(PictureLimits, RawBlocksCountTheRowsTheySpan)
 
 namespace
 {
-class PictureFolders : public ::testing::Test
+class PictureFolders : public TestWithFolder
 {
 protected:
-    std::filesystem::path folder;
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() /
-                 ("tavrin-picture-limits-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
     std::string Path(const std::string& name) const { return (folder / name).string(); }
 };
 } // namespace

@@ -24,6 +24,14 @@ bool Exists(const std::string& path)
     return lstat(path.c_str(), &info) == 0;
 }
 
+// Copies the folder "src" of the test's folder, with all it holds, to "dst".
+ZkResult CopySourceTree(const TestFolder& folder)
+{
+    FileObject source(folder / "src", true);
+    FileObject destination(folder / "dst", true);
+    return source->CopyRecursive(*destination);
+}
+
 // A destination that remembers the size of every write.
 class RecordingFile : public TMAC_ZkFile
 {
@@ -171,9 +179,7 @@ TEST(TZkFileCopy, AnEntryThatCannotBeReadIsReportedNotSkippedSilently)
     int fd = open((folder / "src/bad\xff\xfe").c_str(), O_CREAT | O_WRONLY, 0600);
     ASSERT_GE(fd, 0);
     close(fd);
-    FileObject source(folder / "src", true);
-    FileObject destination(folder / "dst", true);
-    EXPECT_NE(source->CopyRecursive(*destination), kZkNoErr);
+    EXPECT_NE(CopySourceTree(folder), kZkNoErr);
     // Everything else was still copied.
     EXPECT_EQ(ReadWhole(folder / "dst/first"), "1");
     EXPECT_EQ(ReadWhole(folder / "dst/last"), "2");
@@ -186,9 +192,7 @@ TEST(TZkFileCopy, AnUnreadableFolderIsAFailure)
     TestFolder folder;
     folder.Write("src/locked/inside", "x");
     ASSERT_EQ(chmod((folder / "src/locked").c_str(), 0), 0);
-    FileObject source(folder / "src", true);
-    FileObject destination(folder / "dst", true);
-    EXPECT_NE(source->CopyRecursive(*destination), kZkNoErr);
+    EXPECT_NE(CopySourceTree(folder), kZkNoErr);
 }
 
 TEST(TZkFileCopy, AFolderIsNotCopiedIntoItself)
@@ -404,9 +408,7 @@ TEST(TZkFileCopy, LinksToFoldersAreCopiedAsLinks)
     ASSERT_EQ(symlink("..", (folder / "src/up").c_str()), 0); // would never end if walked
     ASSERT_EQ(symlink("nowhere", (folder / "src/dangling").c_str()), 0);
     ASSERT_EQ(symlink("plain", (folder / "src/to-file").c_str()), 0);
-    FileObject source(folder / "src", true);
-    FileObject destination(folder / "dst", true);
-    ASSERT_EQ(source->CopyRecursive(*destination), kZkNoErr);
+    ASSERT_EQ(CopySourceTree(folder), kZkNoErr);
     EXPECT_EQ(LinkText(folder / "dst/to-folder"), "real");
     EXPECT_EQ(LinkText(folder / "dst/up"), "..");
     EXPECT_EQ(LinkText(folder / "dst/dangling"), "nowhere");

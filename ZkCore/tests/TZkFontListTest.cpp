@@ -1,4 +1,5 @@
 #include "ZkCore/TZkFontList.h"
+#include "ZkCore/tests/OwnFontList.h"
 
 #include <gtest/gtest.h>
 
@@ -31,19 +32,9 @@ TZkCountedPtr<TZkFont> MakeFace(const FaceSpec& spec)
 }
 
 // A list of its own, filled by insertion.
-class FontListTest : public ::testing::Test
+class FontListTest : public OwnFontList
 {
 protected:
-    TZkCountedPtr<TFontList> list{Adopt(new TFontList)};
-
-    static TFontList* Adopt(TFontList* list)
-    {
-        list->AddRef();
-        list->Release();
-        return list;
-    }
-    ~FontListTest() override { list.Get()->Release(); }
-
     bool Insert(const FaceSpec& spec) { return list->InsertFontOrdered(MakeFace(spec).Get()); }
     std::vector<std::string> Names() const
     {

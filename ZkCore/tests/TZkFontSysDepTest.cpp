@@ -1,5 +1,6 @@
 #include "ZkCore/TZkFontList.h"
 #include "ZkCore/TZkFontSysDep.h"
+#include "ZkCore/tests/OwnFontList.h"
 
 #include "Platform/Fonts/ATSUnicode.h"
 #include "Platform/Fonts/FontResources.h"
@@ -137,19 +138,9 @@ TZkCountedPtr<TZkFont> MakeFont(unsigned style)
 }
 
 // A list of its own.
-class OwnList : public ::testing::Test
+class OwnList : public OwnFontList
 {
 protected:
-    TZkCountedPtr<TFontList> list{Adopt(new TFontList)};
-
-    static TFontList* Adopt(TFontList* made)
-    {
-        made->AddRef();
-        made->Release();
-        return made;
-    }
-    ~OwnList() override { list.Get()->Release(); }
-
     TZkFont* Face(const std::string& name) const
     {
         for (unsigned i = 0; i < list->CountFonts(); ++i)

@@ -3,6 +3,7 @@
 #include "Platform/Images/tests/CraftedImages.h"
 #include "Platform/Memory/ImageLimits.h"
 #include "Platform/Memory/tests/AllocationProbe.h"
+#include "Platform/Memory/tests/PixelLimitOverride.h"
 
 #include "ZkCore/TZkFile.h"
 #include "ZkCore/TZkStringUTF8.h"
@@ -474,13 +475,13 @@ TEST(ZkJPEGTest, HugeDeclaredSizesFailAtCreationWithoutLargeBlocks)
             EXPECT_EQ(JpegReadScanline(info, row), 1);
             EXPECT_EQ(JpegReadDestroy(info), 0);
             if (AllocationProbe::Available())
-                EXPECT_LT(probe.LargestBlock(), size_t(64) << 20);
+                EXPECT_LT(probe.LargestBlock(), CraftedImages::kRefusalBlockLimit);
         }
 }
 
 TEST(ZkJPEGTest, ImagesAtThePixelLimitStillDecode)
 {
-    Platform::SetImagePixelLimitOverride(64 * 64);
+    PixelLimitOverride limit(64 * 64);
     for (bool progressive : {false, true})
     {
         SCOPED_TRACE(progressive ? "progressive" : "baseline");
@@ -503,5 +504,4 @@ TEST(ZkJPEGTest, ImagesAtThePixelLimitStillDecode)
         EXPECT_EQ(info->decompress->err->msg_code, int(JERR_IMAGE_TOO_BIG));
         JpegReadDestroy(info);
     }
-    Platform::SetImagePixelLimitOverride(0);
 }

@@ -9,6 +9,10 @@
 
 namespace CraftedImages
 {
+// The largest block a reader may take while refusing one of these files:
+// its own tables and rows, never a picture.
+constexpr size_t kRefusalBlockLimit = size_t(64) << 20;
+
 inline void Put16(std::vector<uint8_t>& out, uint32_t v)
 {
     out.push_back(uint8_t(v >> 8));

@@ -7,6 +7,9 @@
 #include "Platform/Images/tests/CraftedImages.h"
 #include "Platform/Memory/ImageLimits.h"
 #include "Platform/Memory/tests/AllocationProbe.h"
+#include "Platform/Memory/tests/PixelLimitOverride.h"
+
+#include "Platform/Files/tests/TestWithFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +25,6 @@
 
 namespace
 {
-// The largest block a refused input may cost: the codecs' own tables and
-// rows, never a picture.
-constexpr size_t kSmallBlock = size_t(64) << 20;
-
 CGImageRef Decode(const std::vector<uint8_t>& bytes, bool png)
 {
     CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(bytes.data(), bytes.size());
@@ -40,16 +39,6 @@ const uint8_t* Bytes(CGImageRef image)
 {
     return CGDataProviderGetBytePtr(CGImageGetDataProvider(image));
 }
-
-// Lowers the pixel limit for one test.
-class PixelLimit
-{
-public:
-    explicit PixelLimit(uint64_t pixels) { Platform::SetImagePixelLimitOverride(pixels); }
-    ~PixelLimit() { Platform::SetImagePixelLimitOverride(0); }
-    PixelLimit(const PixelLimit&) = delete;
-    PixelLimit& operator=(const PixelLimit&) = delete;
-};
 
 struct Crafted
 {
@@ -82,7 +71,7 @@ TEST(DecoderLimits, HugeDeclaredSizesAreRefusedWithoutLargeBlocks)
         EXPECT_EQ(image, nullptr);
         CGImageRelease(image);
         if (AllocationProbe::Available())
-            EXPECT_LT(probe.LargestBlock(), kSmallBlock);
+            EXPECT_LT(probe.LargestBlock(), CraftedImages::kRefusalBlockLimit);
     }
 }
 
@@ -90,7 +79,7 @@ TEST(DecoderLimits, ImagesAtTheLimitStillDecode)
 {
     using namespace CraftedImages;
     {
-        PixelLimit limit(64 * 64);
+        PixelLimitOverride limit(64 * 64);
         for (bool progressive : {false, true})
         {
             SCOPED_TRACE(progressive ? "progressive" : "baseline");
@@ -193,7 +182,7 @@ TEST(DecoderLimits, AnImageOverTheContextsOwnPixelsIsReadAsItWas)
 
 TEST(DecoderLimits, EffectImagesStayWithinAQuarterOfTheArea)
 {
-    PixelLimit limit(64 * 64);
+    PixelLimitOverride limit(64 * 64);
     std::vector<uint8_t> rgba(33 * 32 * 4, 255);
     CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(rgba.data(), rgba.size());
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
@@ -227,19 +216,7 @@ TEST(DecoderLimits, EffectImagesStayWithinAQuarterOfTheArea)
 
 namespace
 {
-class ImageFiles : public ::testing::Test
-{
-protected:
-    std::filesystem::path folder;
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() /
-                 ("tavrin-image-files-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-};
+using ImageFiles = TestWithFolder;
 } // namespace
 
 TEST_F(ImageFiles, OnlyRegularFilesWithinTheSizeCapAreRead)

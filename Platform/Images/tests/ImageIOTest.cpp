@@ -3,6 +3,8 @@
 #include "Platform/Images/CoreImage.h"
 #include "Platform/Images/ImageIO.h"
 
+#include "Platform/Files/tests/TestWithFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,19 +44,7 @@ const uint8_t* Bytes(CGImageRef image)
     return CGDataProviderGetBytePtr(CGImageGetDataProvider(image));
 }
 
-class TempFolder : public ::testing::Test
-{
-protected:
-    std::filesystem::path folder;
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() /
-                 ("tavrin-images-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-};
+using TempFolder = TestWithFolder;
 } // namespace
 
 TEST(ImageIO, PNGRoundTripKeepsSemiTransparentPixels)

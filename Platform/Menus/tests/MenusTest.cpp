@@ -132,17 +132,8 @@ TEST_F(MenusTest, ThePopUpAnswersTheDriversPick)
     DisposeMenu(menu);
 }
 
-TEST_F(MenusTest, PortCoordinatesAndTextWidth)
+TEST_F(MenusTest, PortTextWidth)
 {
-    Platform::SetPortGlobalOrigin(Point{100, 40}); // v, h
-    Point p{5, 6};
-    LocalToGlobal(&p);
-    EXPECT_EQ(p.v, 105);
-    EXPECT_EQ(p.h, 46);
-    GlobalToLocal(&p);
-    EXPECT_EQ(p.v, 5);
-    EXPECT_EQ(p.h, 6);
-
     const char text[] = "ab\xFF"
                         "cW";
     const char clean[] = "abcW";

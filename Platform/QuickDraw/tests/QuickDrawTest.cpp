@@ -63,22 +63,29 @@ TEST(QuickDrawRecords, ColourAndRectangleLayouts)
 
 TEST_F(QuickDrawTest, LocalAndGlobalPoints)
 {
-    Platform::SetPortGlobalOrigin(Point{100, 50}); // v, h
-    Point p{10, 20};
-    LocalToGlobal(&p);
-    EXPECT_EQ(p.v, 110);
-    EXPECT_EQ(p.h, 70);
-    GlobalToLocal(&p);
-    EXPECT_EQ(p.v, 10);
-    EXPECT_EQ(p.h, 20);
+    struct PortCase
+    {
+        Point origin, local, global; // each v, h
+    };
+    const PortCase cases[] = {
+        {{100, 50}, {10, 20}, {110, 70}},
+        {{100, 40}, {5, 6}, {105, 46}},
+        {{0, 0}, {-5, 7}, {-5, 7}},
+    };
+    for (const PortCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "origin " << c.origin.v << ", " << c.origin.h);
+        Platform::SetPortGlobalOrigin(c.origin);
+        Point p = c.local;
+        LocalToGlobal(&p);
+        EXPECT_EQ(p.v, c.global.v);
+        EXPECT_EQ(p.h, c.global.h);
+        GlobalToLocal(&p);
+        EXPECT_EQ(p.v, c.local.v);
+        EXPECT_EQ(p.h, c.local.h);
+    }
     LocalToGlobal(nullptr);
     GlobalToLocal(nullptr);
-
-    Platform::SetPortGlobalOrigin(Point{0, 0});
-    Point same{-5, 7};
-    LocalToGlobal(&same);
-    EXPECT_EQ(same.v, -5);
-    EXPECT_EQ(same.h, 7);
 }
 
 TEST_F(QuickDrawTest, TextWidthInThePortsFont)

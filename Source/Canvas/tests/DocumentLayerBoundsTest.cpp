@@ -9,6 +9,8 @@
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
 
+#include "Platform/MacTypes/tests/ExpectRect.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -44,14 +46,6 @@ protected:
 
     canvas* doc = nullptr;
 };
-
-void ExpectRect(const Rect& r, int top, int left, int bottom, int right)
-{
-    EXPECT_EQ(r.top, top);
-    EXPECT_EQ(r.left, left);
-    EXPECT_EQ(r.bottom, bottom);
-    EXPECT_EQ(r.right, right);
-}
 
 void Put(const picture_database& handle, int row, int column, uint32_t v)
 {

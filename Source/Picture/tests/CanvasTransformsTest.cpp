@@ -1,5 +1,7 @@
 #include "CanvasTransforms.h"
 
+#include "Platform/MacTypes/tests/ExpectRect.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,14 +18,6 @@ CanvasTransforms Made(int32_t px, int32_t py, int32_t wx, int32_t wy, int32_t zo
     CanvasTransforms t;
     t.Init(pictureAnchor, windowAnchor, zoom, matrix);
     return t;
-}
-
-void ExpectRect(const Rect& r, int top, int left, int bottom, int right)
-{
-    EXPECT_EQ(r.top, top);
-    EXPECT_EQ(r.left, left);
-    EXPECT_EQ(r.bottom, bottom);
-    EXPECT_EQ(r.right, right);
 }
 } // namespace
 

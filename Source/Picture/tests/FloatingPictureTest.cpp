@@ -39,6 +39,17 @@ void PutPixel(picture* p, int row, int column, uint32_t v)
 {
     p->pd.database()->pb_put(short(row), short(column), 1, &v);
 }
+
+// A free-standing layer: its own size, not floating, the fill reaching its
+// far corner.
+void ExpectFreeStanding(picture* made, int height, int width, uint32_t fill)
+{
+    const layer* l = AsLayer(made);
+    EXPECT_EQ(l->height, height);
+    EXPECT_EQ(l->width, width);
+    EXPECT_EQ(l->floating, 0);
+    EXPECT_EQ(PixelAt(made, height - 1, width - 1), fill);
+}
 } // namespace
 
 using FloatingPicture = PictureRasterTest;
@@ -100,13 +111,9 @@ TEST_F(FloatingPicture, WithoutADocumentTheLayerIsTheArea)
     const Rect area{5, 7, 35, 57};
     picture* made = make_floating_picture(nullptr, &area, 0x00123456u, false, 20, 20, false);
     ASSERT_NE(made, nullptr);
-    layer* l = AsLayer(made);
-    EXPECT_EQ(l->height, 30);
-    EXPECT_EQ(l->width, 50);
-    EXPECT_EQ(l->floating, 0);
-    EXPECT_EQ(l->h_margin, 0);
-    EXPECT_EQ(l->v_margin, 0);
-    EXPECT_EQ(PixelAt(made, 29, 49), 0x00123456u);
+    ExpectFreeStanding(made, 30, 50, 0x00123456u);
+    EXPECT_EQ(AsLayer(made)->h_margin, 0);
+    EXPECT_EQ(AsLayer(made)->v_margin, 0);
     dispose_picture(made);
 }
 
@@ -134,14 +141,11 @@ TEST_F(FloatingPicture, ScrapsAreFreeStanding)
 {
     picture* scrap = make_picture_scrap(17, 300, 0x00FFFFFFu, true);
     ASSERT_NE(scrap, nullptr);
+    ExpectFreeStanding(scrap, 17, 300, 0x00FFFFFFu);
     layer* l = AsLayer(scrap);
-    EXPECT_EQ(l->height, 17);
-    EXPECT_EQ(l->width, 300);
-    EXPECT_EQ(l->floating, 0);
     EXPECT_EQ(l->is_canvas, 0);
     EXPECT_EQ(l->resolution, 72.0f);
     EXPECT_EQ(l->pd.database()->tilesAcross, 2);
-    EXPECT_EQ(PixelAt(scrap, 16, 299), 0x00FFFFFFu);
     dispose_picture_scrap(scrap);
 
     for (auto size : {std::pair<int16_t, int16_t>{0, 5}, {5, 0}, {-3, 5}})

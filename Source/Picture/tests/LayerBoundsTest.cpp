@@ -7,6 +7,8 @@
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
 
+#include "Platform/MacTypes/tests/ExpectRect.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -40,12 +42,15 @@ uint32_t PackedEdges(int top, int left, int bottom, int right)
     return uint32_t(top) << 24 | uint32_t(left) << 16 | uint32_t(bottom) << 8 | uint32_t(right);
 }
 
-void ExpectRect(const Rect& r, int top, int left, int bottom, int right)
+// The layer's bounds in tiles, as a rectangle of tile indices (the far edges
+// inclusive); false when nothing is painted.
+bool LayerTileBounds(layer* l, Rect& tiles)
 {
-    EXPECT_EQ(r.top, top);
-    EXPECT_EQ(r.left, left);
-    EXPECT_EQ(r.bottom, bottom);
-    EXPECT_EQ(r.right, right);
+    int top, left, bottom, right;
+    if (!find_layer_tile_bounds(l, top, left, bottom, right))
+        return false;
+    tiles = Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+    return true;
 }
 
 // A floating pixel layer of tilesDown x tilesAcross tiles placed at (h, v).
@@ -171,23 +176,17 @@ TEST_F(LayerBounds, LayerTileBoundsJoinDepthAndWetPaint)
 {
     layer l;
     l.pd = MadeDatabase(960, 960, kEmpty);
-    int top, left, bottom, right;
-    EXPECT_FALSE(find_layer_tile_bounds(&l, top, left, bottom, right));
+    Rect tiles;
+    EXPECT_FALSE(LayerTileBounds(&l, tiles));
     l.dd = MadeDatabase(960, 960, 0);
     Put(l.dd, 500, 900, 7);
-    ASSERT_TRUE(find_layer_tile_bounds(&l, top, left, bottom, right));
-    EXPECT_EQ(top, 2);
-    EXPECT_EQ(left, 3);
-    EXPECT_EQ(bottom, 2);
-    EXPECT_EQ(right, 3);
+    ASSERT_TRUE(LayerTileBounds(&l, tiles));
+    ExpectRect(tiles, 2, 3, 2, 3);
     Put(l.pd, 10, 300, 0u);
     l.fd = MadeDatabase(960, 960, 0);
     Put(l.fd, 800, 0, 1);
-    ASSERT_TRUE(find_layer_tile_bounds(&l, top, left, bottom, right));
-    EXPECT_EQ(top, 0);
-    EXPECT_EQ(left, 0);
-    EXPECT_EQ(bottom, 3);
-    EXPECT_EQ(right, 3);
+    ASSERT_TRUE(LayerTileBounds(&l, tiles));
+    ExpectRect(tiles, 0, 0, 3, 3);
 }
 
 TEST_F(LayerBounds, NormalisedGridReachesFiftyTo289PastTheDocument)
