@@ -8,6 +8,7 @@
 #include "Platform/AppKit/NSScreen.h"
 #include "Platform/Bundles/Bundles.h"
 #include "Platform/Files/UserFolders.h"
+#include "Source/Workspace/ContentsManager.h"
 #include "TavrinRIPLib/IRIP.h"
 #include "TavrinRIPLib/ITileManager.h"
 #include "UXUtility/Geometry.h"
@@ -218,10 +219,8 @@ std::wstring AppServicesImpl::getUserFolderPath()
 
 std::wstring AppServicesImpl::getDefaultFileName(int contentType)
 {
-    // The other content types get their files with the content folders.
-    if (contentType == kUserPreferencesContent)
-        return kUserPrefsFileName;
-    return std::wstring();
+    return static_cast<std::wstring>(
+        ContentsManager::GetDefaultFileName(contentType, ContentsManager::kPlatformMac));
 }
 
 std::string AppServicesImpl::PreferencesFolder()

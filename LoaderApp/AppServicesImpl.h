@@ -15,8 +15,6 @@ class AppServicesImpl : public ICombinedServices
 public:
     // The presets folder's name inside the user content folder.
     static constexpr const char* kPresetsFolderName = "Presets";
-    // The user preferences file's name.
-    static constexpr const wchar_t* kUserPrefsFileName = L"UserPrefs.xml";
     // The document scroll bars' width in points.
     static constexpr float kDefaultScrollBarWidth = 15.0f;
 

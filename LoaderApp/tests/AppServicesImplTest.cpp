@@ -355,7 +355,8 @@ TEST_F(AppServicesFiles, UserPreferencesLiveInTheConfigurationHome)
     environment.Set("XDG_CONFIG_HOME", (folder + "/config").c_str());
     environment.Set("XDG_DATA_HOME", (folder + "/data").c_str());
     EXPECT_EQ(services.getDefaultFileName(AppServicesImpl::kUserPreferencesContent), L"UserPrefs.xml");
-    EXPECT_EQ(services.getDefaultFileName(1), L"");
+    EXPECT_EQ(services.getDefaultFileName(5), L"");
+    EXPECT_EQ(services.getDefaultFileName(21), L"Workspace.xml");
     EXPECT_EQ(services.getUserFolderPath(), utf8_to_w(folder + "/data/Tavrin/"));
     EXPECT_EQ(services.openUserPrefs(L"UserPrefs.xml", 1), paramErr);
     EXPECT_EQ(services.openUserPrefs(L"UserPrefs.xml", AppServicesImpl::kUserDomain), noErr);
