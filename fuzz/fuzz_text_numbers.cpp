@@ -56,8 +56,16 @@ void CoreStrings(const std::string& text)
           "TZkStringUTF8 ToInt32 of FromInt(" + std::to_string(integer) + ") differs");
 }
 
-// Read, write, read: the same value; reading what was written never throws.
-template <class T> void Exact(const std::wstring& text, const char* type)
+// Reads the text as T and checks what was written of the value: exactly the
+// same value (Exact) or, for the forms that round to six significant digits,
+// the same text once written (Rounded); reading what was written never throws.
+enum class Agreement
+{
+    Exact,
+    Rounded
+};
+
+template <class T> void ReadWriteRead(const std::wstring& text, const char* type, Agreement agreement)
 {
     T value;
     try
@@ -71,8 +79,13 @@ template <class T> void Exact(const std::wstring& text, const char* type)
     std::wstring written = HlvPref::ToString<T>(value);
     try
     {
-        Check(HlvPref::FromString<T>(written) == value,
-              std::string(type) + " \"" + w_to_utf8(written) + "\" reads back as another value");
+        T again = HlvPref::FromString<T>(written);
+        if (agreement == Agreement::Exact)
+            Check(again == value,
+                  std::string(type) + " \"" + w_to_utf8(written) + "\" reads back as another value");
+        else
+            Check(HlvPref::ToString<T>(again) == written,
+                  std::string(type) + " \"" + w_to_utf8(written) + "\" is written otherwise when read back");
     }
     catch (const HlvPref::Detail::BadConversion&)
     {
@@ -81,29 +94,14 @@ template <class T> void Exact(const std::wstring& text, const char* type)
     }
 }
 
-// Six significant digits: written once, the text stays.
+template <class T> void Exact(const std::wstring& text, const char* type)
+{
+    ReadWriteRead<T>(text, type, Agreement::Exact);
+}
+
 template <class T> void Rounded(const std::wstring& text, const char* type)
 {
-    T value;
-    try
-    {
-        value = HlvPref::FromString<T>(text);
-    }
-    catch (const HlvPref::Detail::BadConversion&)
-    {
-        return;
-    }
-    std::wstring written = HlvPref::ToString<T>(value);
-    try
-    {
-        Check(HlvPref::ToString<T>(HlvPref::FromString<T>(written)) == written,
-              std::string(type) + " \"" + w_to_utf8(written) + "\" is written otherwise when read back");
-    }
-    catch (const HlvPref::Detail::BadConversion&)
-    {
-        Fuzz::Fail("text_numbers",
-                   std::string(type) + " \"" + w_to_utf8(written) + "\", as written, can't be read");
-    }
+    ReadWriteRead<T>(text, type, Agreement::Rounded);
 }
 
 void PreferenceForms(const std::wstring& text)
