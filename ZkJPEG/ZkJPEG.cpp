@@ -25,8 +25,8 @@ struct JpegErrorRecord
     jmp_buf recovery;
     // The library's own message counter, which the hook below passes on to.
     void (*countMessage)(j_common_ptr, int);
-    // Set when a reader's data ran out (the sources then hand out an end
-    // marker of their own), with the output row being made at that moment.
+    // Set when a reader's scan data ended (see EndsTheData), with the output
+    // row being made at that moment.
     boolean dataEnded;
     JDIMENSION endedAtRow;
 };
@@ -77,10 +77,25 @@ void my_error_exit(j_common_ptr cinfo)
 // Codec messages are not printed: callers see the flag and the counters.
 void QuietOutput(j_common_ptr) {}
 
+// Whether the warning just raised means the scan gets no more data: the
+// source ran out (it then hands out an end marker of its own), or the
+// entropy decoder met a marker it never reads past. Without restart
+// intervals that is any marker; with them, libjpeg goes on at a restart
+// marker and scans past those below SOF0 for one, so only the others count.
+bool EndsTheData(j_decompress_ptr cinfo)
+{
+    const int code = cinfo->err->msg_code;
+    const int marker = cinfo->unread_marker;
+    const bool restart = marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7;
+    return code == JWRN_JPEG_EOF ||
+           (code == JWRN_HIT_MARKER && (cinfo->restart_interval == 0 || (marker >= 0xC0 && !restart)));
+}
+
 void NoteMessage(j_common_ptr cinfo, int level)
 {
     JpegErrorRecord* record = reinterpret_cast<JpegErrorRecord*>(cinfo->err);
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF && cinfo->is_decompressor && !record->dataEnded)
+    if (level < 0 && cinfo->is_decompressor && !record->dataEnded &&
+        EndsTheData(reinterpret_cast<j_decompress_ptr>(cinfo)))
     {
         record->dataEnded = TRUE;
         record->endedAtRow = reinterpret_cast<j_decompress_ptr>(cinfo)->output_scanline;

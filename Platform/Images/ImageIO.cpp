@@ -106,8 +106,8 @@ struct JpegError
 {
     jpeg_error_mgr manager;
     jmp_buf jump;
-    // Set when the data ran out (libjpeg's source then hands out an end
-    // marker of its own), with the output row being made at that moment.
+    // Set when the scan data ended (see JpegNoteEnd), with the output row
+    // being made at that moment.
     bool dataEnded;
     JDIMENSION endedAtRow;
 };
@@ -119,10 +119,25 @@ void JpegFail(j_common_ptr info)
 
 void JpegQuiet(j_common_ptr, int) {}
 
+// Whether the warning just raised means the scan gets no more data: the
+// source ran out (it then hands out an end marker of its own), or the
+// entropy decoder met a marker it never reads past. Without restart
+// intervals that is any marker; with them, libjpeg goes on at a restart
+// marker and scans past those below SOF0 for one, so only the others count.
+bool JpegEndsTheData(j_decompress_ptr info)
+{
+    const int code = info->err->msg_code;
+    const int marker = info->unread_marker;
+    const bool restart = marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7;
+    return code == JWRN_JPEG_EOF ||
+           (code == JWRN_HIT_MARKER && (info->restart_interval == 0 || (marker >= 0xC0 && !restart)));
+}
+
 void JpegNoteEnd(j_common_ptr info, int level)
 {
     JpegError* error = reinterpret_cast<JpegError*>(info->err);
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF && info->is_decompressor && !error->dataEnded)
+    if (level < 0 && info->is_decompressor && !error->dataEnded &&
+        JpegEndsTheData(reinterpret_cast<j_decompress_ptr>(info)))
     {
         error->dataEnded = true;
         error->endedAtRow = reinterpret_cast<j_decompress_ptr>(info)->output_scanline;

@@ -139,7 +139,7 @@ std::vector<uint8_t> ReferencePixels(const std::vector<uint8_t>& jpeg)
 }
 } // namespace
 
-// Once a truncated file's data ran out, the rows that can only repeat one
+// Once a truncated file's data ran out (or met an end marker), the rows that can only repeat one
 // flat row are copied rather than decoded; every pixel is still what
 // libjpeg gives decoding all of them.
 TEST(ImageIO, TruncatedJPEGDecodesAsAFullDecodeDoes)
@@ -153,9 +153,13 @@ TEST(ImageIO, TruncatedJPEGDecodesAsAFullDecodeDoes)
         CGImageRef image = ImageOf(64, height, rgba, kCGImageAlphaNoneSkipLast);
         std::vector<uint8_t> whole = Encode(image, kUTTypeJPEG);
         CGImageRelease(image);
-        for (double kept : {0.2, 0.5, 0.95})
+        for (double kept : {0.2, 0.5, 0.95, -0.2, -0.5})
         {
-            SCOPED_TRACE(std::to_string(height) + " rows, " + std::to_string(kept) + " kept");
+            // A negative share: that much, then an end-of-image marker.
+            const bool endMarker = kept < 0;
+            kept = std::abs(kept);
+            SCOPED_TRACE(std::to_string(height) + " rows, " + std::to_string(kept) + " kept" +
+                         (endMarker ? ", then an end marker" : ""));
             // That much of the scan data is kept, after the whole header.
             size_t scan = 0;
             while (scan + 1 < whole.size() && !(whole[scan] == 0xFF && whole[scan + 1] == 0xDA))
@@ -163,6 +167,8 @@ TEST(ImageIO, TruncatedJPEGDecodesAsAFullDecodeDoes)
             ASSERT_LT(scan + 1, whole.size());
             std::vector<uint8_t> jpeg(
                 whole.begin(), whole.begin() + ptrdiff_t(scan + size_t(double(whole.size() - scan) * kept)));
+            if (endMarker)
+                jpeg.insert(jpeg.end(), {0xFF, 0xD9});
             CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(jpeg.data(), jpeg.size());
             CGImageRef decoded =
                 CGImageCreateWithJPEGDataProvider(provider, nullptr, true, kCGRenderingIntentDefault);
