@@ -156,11 +156,12 @@ void JpegLimitScans(j_common_ptr info)
 }
 
 // Whether every row after the one just read equals it: once the data ran
-// out, a single-scan Huffman-coded image decodes from all-zero blocks. Three
-// MCU rows past the one the data ended in (decoding runs an MCU row ahead
-// of the output; smooth upsampling reaches into the row group above) only
-// those are left. Arithmetic decoding goes on making coefficients from zero
-// bytes, and the rows of a multi-scan file still hold the earlier scans.
+// out, a single-scan Huffman-coded image decodes from all-zero blocks, and
+// from three MCU rows past the one the data ended in (decoding runs an MCU
+// row ahead of the output; smooth upsampling reaches into the row group
+// above) nothing else is left. Arithmetic decoding goes on making
+// coefficients from zero bytes, and the rows of a multi-scan file still hold
+// the earlier scans, so neither is copied.
 bool JpegRestRepeats(jpeg_decompress_struct& info, const JpegError& error, const uint8_t* row)
 {
     if (!error.dataEnded || info.arith_code || jpeg_has_multiple_scans(&info) ||
