@@ -213,7 +213,7 @@ bool DecodeJPEG(const uint8_t* bytes, size_t size, size_t& width, size_t& height
     }
     info.mem->max_memory_to_use = long(Platform::ImageCodecMemoryLimit());
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     width = info.output_width;
     height = info.output_height;
@@ -232,23 +232,22 @@ bool DecodeJPEG(const uint8_t* bytes, size_t size, size_t& width, size_t& height
     while (info.output_scanline < info.output_height)
     {
         size_t y = info.output_scanline;
-        jpeg_read_scanlines(&info, &row, 1);
         uint8_t* dst = out.data() + y * width * 4;
-        for (size_t x = 0; x < width; ++x)
-        {
-            const uint8_t* p = row + x * 4;
-            if (cmyk)
+        // Colour rows land in place, their alpha made opaque by libjpeg (no
+        // pass over the pixels of a large image); CMYK rows are converted.
+        JSAMPROW target = cmyk ? row : dst;
+        jpeg_read_scanlines(&info, &target, 1);
+        if (cmyk)
+            for (size_t x = 0; x < width; ++x)
             {
                 // Adobe writes CMYK inverted: each byte is 255 - ink.
+                const uint8_t* p = row + x * 4;
                 dst[x * 4 + 0] = uint8_t(p[0] * p[3] / 255);
                 dst[x * 4 + 1] = uint8_t(p[1] * p[3] / 255);
                 dst[x * 4 + 2] = uint8_t(p[2] * p[3] / 255);
+                dst[x * 4 + 3] = 0xFF;
             }
-            else
-                std::memcpy(dst + x * 4, p, 3);
-            dst[x * 4 + 3] = 0xFF;
-        }
-        if (JpegRestRepeats(info, error, row))
+        if (JpegRestRepeats(info, error, target))
         {
             for (size_t rest = y + 1; rest < height; ++rest)
                 std::memcpy(out.data() + rest * width * 4, dst, width * 4);
