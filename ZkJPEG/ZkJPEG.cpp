@@ -23,6 +23,12 @@ struct JpegErrorRecord
 {
     jpeg_error_mgr manager;
     jmp_buf recovery;
+    // The library's own message counter, which the hook below passes on to.
+    void (*countMessage)(j_common_ptr, int);
+    // Set when a reader's scan data ended (see EndsTheData), with the output
+    // row being made at that moment.
+    boolean dataEnded;
+    JDIMENSION endedAtRow;
 };
 
 namespace
@@ -43,11 +49,23 @@ struct Writer
 
 typedef long (*ProfileWriteRoutine)(membuffer* sink, const void* bytes, long count);
 
+// The most scans a progressive file may have. Each scan walks every block
+// of its components, so a small file of many empty scans declaring a large
+// image would cost minutes; encoders write about ten.
+constexpr int kMaxScans = 500;
+const char* const kAddonMessages[] = {"Progressive JPEG image has more than %d scans", nullptr};
+
 struct Reader
 {
     jpeg_decompress_struct codec;
     membuffer* sink;
     ProfileWriteRoutine write;
+    jpeg_progress_mgr progress;
+    // Once the data ran out, the rest of a single-scan image is the same
+    // row over and over: it is handed out from here (malloc'd) instead of
+    // being decoded, for rowsLeft more rows.
+    JSAMPLE* repeatedRow;
+    JDIMENSION rowsLeft;
 };
 
 void my_error_exit(j_common_ptr cinfo)
@@ -58,6 +76,38 @@ void my_error_exit(j_common_ptr cinfo)
 
 // Codec messages are not printed: callers see the flag and the counters.
 void QuietOutput(j_common_ptr) {}
+
+// Whether the warning just raised means the scan gets no more data: the
+// source ran out (it then hands out an end marker of its own), or the
+// entropy decoder met a marker it never reads past. Without restart
+// intervals that is any marker; with them, libjpeg goes on at a restart
+// marker and scans past those below SOF0 for one, so only the others count.
+bool EndsTheData(j_decompress_ptr cinfo)
+{
+    const int code = cinfo->err->msg_code;
+    const int marker = cinfo->unread_marker;
+    const bool restart = marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7;
+    return code == JWRN_JPEG_EOF ||
+           (code == JWRN_HIT_MARKER && (cinfo->restart_interval == 0 || (marker >= 0xC0 && !restart)));
+}
+
+void NoteMessage(j_common_ptr cinfo, int level)
+{
+    JpegErrorRecord* record = reinterpret_cast<JpegErrorRecord*>(cinfo->err);
+    if (level < 0 && cinfo->is_decompressor && !record->dataEnded &&
+        EndsTheData(reinterpret_cast<j_decompress_ptr>(cinfo)))
+    {
+        record->dataEnded = TRUE;
+        record->endedAtRow = reinterpret_cast<j_decompress_ptr>(cinfo)->output_scanline;
+    }
+    record->countMessage(cinfo, level);
+}
+
+void LimitScans(j_common_ptr cinfo)
+{
+    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
+        ERREXIT1(cinfo, kJpegErrTooManyScans, kMaxScans);
+}
 
 // ---------------------------------------------------------------------------
 // Destinations.
@@ -369,6 +419,9 @@ int ReadCreateSteps(JpegInfo* info, IJpegByteFile* file, const void* data, size_
         return 0;
     jpeg_decompress_struct* d = info->decompress;
     jpeg_CreateDecompress(d, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
+    Reader* reader = reinterpret_cast<Reader*>(d);
+    reader->progress.progress_monitor = LimitScans;
+    d->progress = &reader->progress;
     if (file)
     {
         jpeg_tfile_src(d, file);
@@ -396,6 +449,60 @@ int ReadScanlineStep(JpegInfo* info, JSAMPROW row)
     if (setjmp(info->errorRecord->recovery))
         return 0;
     return jpeg_read_scanlines(info->decompress, &row, 1) == 1 ? 1 : 0;
+}
+
+int SkipRestStep(JpegInfo* info)
+{
+    if (setjmp(info->errorRecord->recovery))
+        return 0;
+    jpeg_decompress_struct* d = info->decompress;
+    jpeg_skip_scanlines(d, d->output_height - d->output_scanline);
+    return d->output_scanline == d->output_height ? 1 : 0;
+}
+
+// True when every pixel of the row is the same.
+bool IsUniform(const JSAMPLE* row, size_t pixels, size_t components)
+{
+    for (size_t i = components; i < pixels * components; ++i)
+        if (row[i] != row[i - components])
+            return false;
+    return true;
+}
+
+// After the row just decoded: when the data ran out far enough above it,
+// the rest of a single-scan Huffman-coded image decodes from no data, i.e.
+// all-zero blocks, so every later row equals this one. Those rows are then
+// handed out as copies and the codec skips to the end without decoding.
+// (Arithmetic decoding goes on making coefficients from zero bytes, and the
+// rows of a multi-scan file still hold the earlier scans, so those are
+// decoded to the end as ever.)
+void RepeatOnceTheDataRanOut(JpegInfo* info, const JSAMPLE* row)
+{
+    jpeg_decompress_struct* d = info->decompress;
+    Reader* reader = reinterpret_cast<Reader*>(d);
+    if (!info->errorRecord->dataEnded || reader->repeatedRow || d->arith_code || jpeg_has_multiple_scans(d) ||
+        d->output_scanline >= d->output_height)
+        return;
+    // Decoding runs up to an MCU row ahead of the output, and smooth
+    // upsampling reaches into the row group above: three MCU rows past the
+    // one the data ended in, rows come from zero blocks only.
+    const JDIMENSION mcuRow = JDIMENSION(d->max_v_samp_factor * d->min_DCT_scaled_size);
+    if (mcuRow == 0 || d->output_scanline < (info->errorRecord->endedAtRow / mcuRow + 3) * mcuRow ||
+        !IsUniform(row, d->output_width, size_t(d->output_components)))
+        return;
+    JSAMPLE* copy = static_cast<JSAMPLE*>(std::malloc(info->rowBytes));
+    if (!copy)
+        return;
+    std::memcpy(copy, row, info->rowBytes);
+    const JDIMENSION left = d->output_height - d->output_scanline;
+    if (!SkipRestStep(info))
+    {
+        std::free(copy);
+        info->error = 1;
+        return;
+    }
+    reader->repeatedRow = copy;
+    reader->rowsLeft = left;
 }
 
 int FinishDecompressStep(JpegInfo* info)
@@ -429,6 +536,11 @@ JpegInfo* NewHandle()
     jpeg_std_error(&info->errorRecord->manager);
     info->errorRecord->manager.error_exit = my_error_exit;
     info->errorRecord->manager.output_message = QuietOutput;
+    info->errorRecord->countMessage = info->errorRecord->manager.emit_message;
+    info->errorRecord->manager.emit_message = NoteMessage;
+    info->errorRecord->manager.addon_message_table = kAddonMessages;
+    info->errorRecord->manager.first_addon_message = kJpegErrTooManyScans;
+    info->errorRecord->manager.last_addon_message = kJpegErrTooManyScans;
     return info;
 }
 
@@ -650,6 +762,15 @@ int JpegReadScanline(JpegInfo* info, void* row)
 {
     if (!info || !info->decompress || info->error || info->decompress->global_state == 0)
         return 1;
+    Reader* reader = reinterpret_cast<Reader*>(info->decompress);
+    if (reader->repeatedRow)
+    {
+        if (reader->rowsLeft == 0)
+            return 1;
+        std::memcpy(row, reader->repeatedRow, info->rowBytes);
+        --reader->rowsLeft;
+        return 0;
+    }
     if (info->decompress->output_scanline >= info->decompress->output_height)
         return 1;
     if (!ReadScanlineStep(info, static_cast<JSAMPROW>(row)))
@@ -657,6 +778,7 @@ int JpegReadScanline(JpegInfo* info, void* row)
         info->error = 1;
         return 1;
     }
+    RepeatOnceTheDataRanOut(info, static_cast<const JSAMPLE*>(row));
     return 0;
 }
 
@@ -716,6 +838,7 @@ void JpegInfoFree(JpegInfo* info)
     {
         Reader* reader = reinterpret_cast<Reader*>(info->decompress);
         delete reader->sink;
+        std::free(reader->repeatedRow);
         std::free(reader);
         info->decompress = nullptr;
     }

@@ -81,6 +81,13 @@ int JpegWriteScanline(JpegInfo* info, const void* row);
 // Finishes the file and frees the handle.
 int JpegWriteDestroy(JpegInfo* info);
 
+// The codec message code (msg_code) of a reader that failed because its
+// progressive file has more scans than any encoder writes (500).
+enum : int
+{
+    kJpegErrTooManyScans = 1000,
+};
+
 // A reader over the open core file, gathering any ICC profile; it reads
 // from the file's start. The file stays the caller's. Readers of a file
 // declaring more pixels than the program's image limit fail at creation
@@ -92,7 +99,8 @@ JpegInfo* JpegReadCreateByteFile(IJpegByteFile* file);
 // A reader over a memory block (which must outlive it), without a profile.
 JpegInfo* JpegReadCreate(const void* data, size_t length);
 // 0 when a row was decoded into row (rowBytes long); 1 when all rows were
-// read already or the codec failed.
+// read already or the codec failed. Once the data of a truncated file ran
+// out, the rows that can only repeat the last one are copied, not decoded.
 int JpegReadScanline(JpegInfo* info, void* row);
 int JpegReadDestroy(JpegInfo* info);
 // 1 with the gathered profile (owned by the reader until it is destroyed).

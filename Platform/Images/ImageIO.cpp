@@ -9,6 +9,7 @@
 // jpeglib.h needs FILE and size_t first.
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -105,6 +106,10 @@ struct JpegError
 {
     jpeg_error_mgr manager;
     jmp_buf jump;
+    // Set when the scan data ended (see JpegNoteEnd), with the output row
+    // being made at that moment.
+    bool dataEnded;
+    JDIMENSION endedAtRow;
 };
 
 void JpegFail(j_common_ptr info)
@@ -113,6 +118,64 @@ void JpegFail(j_common_ptr info)
 }
 
 void JpegQuiet(j_common_ptr, int) {}
+
+// Whether the warning just raised means the scan gets no more data: the
+// source ran out (it then hands out an end marker of its own), or the
+// entropy decoder met a marker it never reads past. Without restart
+// intervals that is any marker; with them, libjpeg goes on at a restart
+// marker and scans past those below SOF0 for one, so only the others count.
+bool JpegEndsTheData(j_decompress_ptr info)
+{
+    const int code = info->err->msg_code;
+    const int marker = info->unread_marker;
+    const bool restart = marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7;
+    return code == JWRN_JPEG_EOF ||
+           (code == JWRN_HIT_MARKER && (info->restart_interval == 0 || (marker >= 0xC0 && !restart)));
+}
+
+void JpegNoteEnd(j_common_ptr info, int level)
+{
+    JpegError* error = reinterpret_cast<JpegError*>(info->err);
+    if (level < 0 && info->is_decompressor && !error->dataEnded &&
+        JpegEndsTheData(reinterpret_cast<j_decompress_ptr>(info)))
+    {
+        error->dataEnded = true;
+        error->endedAtRow = reinterpret_cast<j_decompress_ptr>(info)->output_scanline;
+    }
+}
+
+// The most scans a progressive file may have: each scan walks every block
+// of its components, so a small file of many empty scans declaring a large
+// image would cost minutes; encoders write about ten.
+constexpr int kMaxJpegScans = 500;
+
+void JpegLimitScans(j_common_ptr info)
+{
+    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans)
+        JpegFail(info);
+}
+
+// Whether every row after the one just read equals it: once the data ran
+// out, a single-scan Huffman-coded image decodes from all-zero blocks, and
+// from three MCU rows past the one the data ended in (decoding runs an MCU
+// row ahead of the output; smooth upsampling reaches into the row group
+// above) nothing else is left. Arithmetic decoding goes on making
+// coefficients from zero bytes, and the rows of a multi-scan file still hold
+// the earlier scans, so neither is copied.
+bool JpegRestRepeats(jpeg_decompress_struct& info, const JpegError& error, const uint8_t* row)
+{
+    if (!error.dataEnded || info.arith_code || jpeg_has_multiple_scans(&info) ||
+        info.output_scanline >= info.output_height)
+        return false;
+    const JDIMENSION mcuRow = JDIMENSION(info.max_v_samp_factor * info.min_DCT_scaled_size);
+    if (mcuRow == 0 || info.output_scanline < (error.endedAtRow / mcuRow + 3) * mcuRow)
+        return false;
+    const size_t components = size_t(info.output_components);
+    for (size_t i = components; i < size_t(info.output_width) * components; ++i)
+        if (row[i] != row[i - components])
+            return false;
+    return true;
+}
 
 // Decodes into out (width x height x 4, RGBX); no C++ objects with
 // destructors live across the jumps.
@@ -124,7 +187,11 @@ bool DecodeJPEG(const uint8_t* bytes, size_t size, size_t& width, size_t& height
     JpegError error;
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = JpegFail;
-    error.manager.emit_message = JpegQuiet;
+    error.manager.emit_message = JpegNoteEnd;
+    error.dataEnded = false;
+    error.endedAtRow = 0;
+    jpeg_progress_mgr progress;
+    progress.progress_monitor = JpegLimitScans;
     JSAMPROW row = nullptr;
     if (setjmp(error.jump))
     {
@@ -133,6 +200,7 @@ bool DecodeJPEG(const uint8_t* bytes, size_t size, size_t& width, size_t& height
         return false;
     }
     jpeg_create_decompress(&info);
+    info.progress = &progress;
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
     // The declared size is checked before the codec allocates for it, and
     // the codec's own buffers (the coefficients of a progressive file) are
@@ -145,7 +213,7 @@ bool DecodeJPEG(const uint8_t* bytes, size_t size, size_t& width, size_t& height
     }
     info.mem->max_memory_to_use = long(Platform::ImageCodecMemoryLimit());
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     width = info.output_width;
     height = info.output_height;
@@ -164,21 +232,26 @@ bool DecodeJPEG(const uint8_t* bytes, size_t size, size_t& width, size_t& height
     while (info.output_scanline < info.output_height)
     {
         size_t y = info.output_scanline;
-        jpeg_read_scanlines(&info, &row, 1);
         uint8_t* dst = out.data() + y * width * 4;
-        for (size_t x = 0; x < width; ++x)
-        {
-            const uint8_t* p = row + x * 4;
-            if (cmyk)
+        // Colour rows land in place, their alpha made opaque by libjpeg (no
+        // pass over the pixels of a large image); CMYK rows are converted.
+        JSAMPROW target = cmyk ? row : dst;
+        jpeg_read_scanlines(&info, &target, 1);
+        if (cmyk)
+            for (size_t x = 0; x < width; ++x)
             {
                 // Adobe writes CMYK inverted: each byte is 255 - ink.
+                const uint8_t* p = row + x * 4;
                 dst[x * 4 + 0] = uint8_t(p[0] * p[3] / 255);
                 dst[x * 4 + 1] = uint8_t(p[1] * p[3] / 255);
                 dst[x * 4 + 2] = uint8_t(p[2] * p[3] / 255);
+                dst[x * 4 + 3] = 0xFF;
             }
-            else
-                std::memcpy(dst + x * 4, p, 3);
-            dst[x * 4 + 3] = 0xFF;
+        if (JpegRestRepeats(info, error, target))
+        {
+            for (size_t rest = y + 1; rest < height; ++rest)
+                std::memcpy(out.data() + rest * width * 4, dst, width * 4);
+            jpeg_skip_scanlines(&info, info.output_height - info.output_scanline);
         }
     }
     jpeg_finish_decompress(&info);

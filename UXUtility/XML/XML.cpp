@@ -743,7 +743,8 @@ bool Document::Parse(const TZkStringUTF8* path, const std::string* text)
     Clear();
     mLastError.clear();
     mDepth = 0;
-    mTooDeep = false;
+    mRefused = false;
+    mGoodNames.clear();
     ParserHolder parser(nullptr);
     if (!parser.get())
     {
@@ -756,11 +757,12 @@ bool Document::Parse(const TZkStringUTF8* path, const std::string* text)
                        : parseXML(mParser, *text, XMLTagStart, XMLTagEnd, XMLText, this, &error);
     mParser = nullptr;
     mOpen = nullptr;
+    mGoodNames.clear();
     // The handler that stopped the parse has said why; expat would only say
     // that it was stopped.
-    if (!mTooDeep)
+    if (!mRefused)
         mLastError = error;
-    if (!parsed || mTooDeep)
+    if (!parsed || mRefused)
     {
         Clear();
         return false;
@@ -825,6 +827,34 @@ bool Document::save(const TZkStringUTF8& path) const
     return true;
 }
 
+void Document::Refuse(const std::string& reason)
+{
+    if (mRefused)
+        return;
+    mRefused = true;
+    std::ostringstream message;
+    message << reason;
+    if (mParser)
+    {
+        message << " at line " << XML_GetCurrentLineNumber(mParser) << ", column "
+                << XML_GetCurrentColumnNumber(mParser);
+        XML_StopParser(mParser, XML_FALSE);
+    }
+    mLastError = message.str();
+}
+
+bool Document::IsGoodName(const std::string& name)
+{
+    if (mGoodNames.count(name))
+        return true;
+    if (!isWritableName(name))
+        return false;
+    // Only names beyond ASCII cost a parse to check; remember those.
+    if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        mGoodNames.insert(name);
+    return true;
+}
+
 void XMLCALL Document::XMLTagStart(void* userData, const XML_Char* name, const XML_Char** attributes)
 {
     auto* document = static_cast<Document*>(userData);
@@ -832,21 +862,29 @@ void XMLCALL Document::XMLTagStart(void* userData, const XML_Char* name, const X
     // the parse (when the parser is ours) and fails the load.
     if (document->mDepth++ >= kMaxDepth)
     {
-        if (!document->mTooDeep)
-        {
-            document->mTooDeep = true;
-            std::ostringstream message;
-            message << "the elements nest deeper than " << kMaxDepth << " levels";
-            if (document->mParser)
-            {
-                message << " at line " << XML_GetCurrentLineNumber(document->mParser) << ", column "
-                        << XML_GetCurrentColumnNumber(document->mParser);
-                XML_StopParser(document->mParser, XML_FALSE);
-            }
-            document->mLastError = message.str();
-        }
+        std::ostringstream reason;
+        reason << "the elements nest deeper than " << kMaxDepth << " levels";
+        document->Refuse(reason.str());
         return;
     }
+    if (document->mRefused)
+        return;
+    // Expat reading another encoding (Latin-1 above all) takes some letters
+    // as name characters that it refuses in UTF-8, the form the tree is
+    // written in; such a tree could never be saved, so it is not read.
+    if (!document->IsGoodName(name))
+    {
+        document->Refuse("the element name \"" + std::string(name) +
+                         "\" can't be written back as an XML name");
+        return;
+    }
+    for (const XML_Char** attribute = attributes; attribute && attribute[0] && attribute[1]; attribute += 2)
+        if (!document->IsGoodName(attribute[0]))
+        {
+            document->Refuse("the attribute name \"" + std::string(attribute[0]) + "\" of element \"" + name +
+                             "\" can't be written back as an XML name");
+            return;
+        }
     Node* node;
     if (!document->mRoot)
     {

@@ -42,6 +42,7 @@
 #include <cstddef>
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -210,7 +211,8 @@ public:
     // Replaces any tree by a new root of that name.
     Node* create(const std::string& name);
     // Replace any tree by the one read; on failure (text expat rejects,
-    // elements nested deeper than kMaxDepth) the document is left without a
+    // elements nested deeper than kMaxDepth, an element or attribute name
+    // the writer would refuse) the document is left without a
     // root (never with part of a tree) and false is returned.
     bool load(const TZkStringUTF8& path);
     bool loadFromMemory(const std::string& text);
@@ -236,15 +238,22 @@ public:
 private:
     void Clear();
     bool Parse(const TZkStringUTF8* path, const std::string* text);
+    // Fails the load with that reason (the first one given stays) and stops
+    // the parser when it is the document's own.
+    void Refuse(const std::string& reason);
+    // Whether the writer would take the name read.
+    bool IsGoodName(const std::string& name);
 
     Node* mRoot = nullptr;
     // While parsing: the element being read (null otherwise), the parser
-    // when the document made it, the number of elements open, and whether
-    // they went deeper than kMaxDepth.
+    // when the document made it, the number of elements open, whether the
+    // load was refused (elements deeper than kMaxDepth, a name the writer
+    // refuses), and the names beyond ASCII found writable so far.
     Node* mOpen = nullptr;
     XML_Parser mParser = nullptr;
     size_t mDepth = 0;
-    bool mTooDeep = false;
+    bool mRefused = false;
+    std::set<std::string> mGoodNames;
     mutable std::string mLastError;
 };
 

@@ -619,6 +619,75 @@ TEST_F(XMLTest, NamesMustBeXMLNames)
     }
 }
 
+// Expat reading Latin-1 takes some letters in names (ª º µ) that it
+// refuses in UTF-8, the form every tree is written in: a load that took
+// them would give a tree that could never be saved again.
+TEST_F(XMLTest, NamesTheWriterRefusesFailTheLoad)
+{
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+    struct Case
+    {
+        std::string text;
+        std::string found;
+    } cases[] = {
+        {latin1 + "<a X\xaa=\"1\"/>", "attribute name \"X\xc2\xaa\" of element \"a\""},
+        {latin1 + "<a\xba/>", "element name \"a\xc2\xba\""},
+        {latin1 + "<r><p x=\"1\"/><p x=\"2\"><q\xb5 y=\"3\"/></p></r>", "element name \"q\xc2\xb5\""},
+        {latin1 + "<r><p b=\"2\" \xba=\"1\">text</p></r>", "attribute name \"\xc2\xba\""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Document document;
+        document.create("old");
+        EXPECT_FALSE(document.loadFromMemory(c.text));
+        EXPECT_EQ(document.getRoot(), nullptr);
+        EXPECT_NE(document.lastError().find(c.found), std::string::npos) << document.lastError();
+        EXPECT_NE(document.lastError().find("line 1"), std::string::npos) << document.lastError();
+
+        document.create("old");
+        EXPECT_FALSE(document.load(TZkStringUTF8(folder.Write("latin1.xml", c.text))));
+        EXPECT_EQ(document.getRoot(), nullptr);
+        EXPECT_NE(document.lastError().find(c.found), std::string::npos) << document.lastError();
+    }
+}
+
+TEST_F(XMLTest, LegalNamesBeyondASCIIRoundTrip)
+{
+    struct Case
+    {
+        std::string text;
+        std::string rootName;
+        std::string attributeName;
+        std::string childName;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><caf\xe9 "
+         "\xe9t\xe9=\"\xe0\"><\xc6on/><\xc6on/></caf\xe9>",
+         "caf\xc3\xa9", "\xc3\xa9t\xc3\xa9", "\xc3\x86on"},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?><\xe6\xbc\xa2 "
+         "\xce\xb1=\"v\"><\xd0\xb6/><\xd0\xb6/></\xe6\xbc\xa2>",
+         "\xe6\xbc\xa2", "\xce\xb1", "\xd0\xb6"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rootName);
+        Document document;
+        ASSERT_TRUE(document.loadFromMemory(c.text)) << document.lastError();
+        EXPECT_EQ(document.getRoot()->name, c.rootName);
+        EXPECT_TRUE(document.getRoot()->attributes.has(c.attributeName));
+        ASSERT_EQ(document.getRoot()->children.size(), 2u);
+        EXPECT_EQ(document.getRoot()->children.at(1)->name, c.childName);
+
+        std::string path = folder / "names.xml";
+        ASSERT_TRUE(document.save(TZkStringUTF8(path))) << document.lastError();
+        Document again;
+        ASSERT_TRUE(again.load(TZkStringUTF8(path))) << again.lastError();
+        EXPECT_EQ(again.getRoot()->name, c.rootName);
+        EXPECT_EQ(again.getRoot()->attributes.getMap(), document.getRoot()->attributes.getMap());
+        EXPECT_EQ(Written(again), ReadWhole(path));
+    }
+}
+
 TEST_F(XMLTest, NestingIsBoundedAtLoad)
 {
     const size_t limit = Document::kMaxDepth;

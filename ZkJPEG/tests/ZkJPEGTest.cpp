@@ -505,3 +505,230 @@ TEST(ZkJPEGTest, ImagesAtThePixelLimitStillDecode)
         JpegReadDestroy(info);
     }
 }
+
+namespace
+{
+// Noise in every channel, so that no two rows agree.
+std::vector<uint8_t> WriteNoise(int w, int h, int components, bool progressive)
+{
+    std::mt19937 g{uint32_t(w * h + components)};
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * size_t(components));
+    for (uint8_t& p : pixels)
+        p = uint8_t(g());
+    std::ostringstream stream;
+    JpegInfo* writer =
+        JpegWriteCreate(nullptr, &stream, w, h, components, components == 1 ? JCS_GRAYSCALE : JCS_RGB,
+                        progressive, 0.9f, 0.0f, 72, nullptr, 0);
+    EXPECT_EQ(writer->error, 0);
+    for (int y = 0; y < h; ++y)
+        EXPECT_EQ(JpegWriteScanline(writer, &pixels[size_t(y) * size_t(w * components)]), 0);
+    EXPECT_EQ(JpegWriteDestroy(writer), kJpegWriteClean);
+    std::string s = stream.str();
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+void NoOutput(j_common_ptr) {}
+
+// Colour noise written by libjpeg itself with a restart marker after every
+// MCU row (16 rows), flat mid-grey in the rows from flatFrom to flatTo.
+std::vector<uint8_t> WriteNoiseWithRestarts(int w, int h, int flatFrom, int flatTo)
+{
+    std::mt19937 g{uint32_t(w * h)};
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+    {
+        const size_t y = i / (size_t(w) * 3);
+        pixels[i] = y >= size_t(flatFrom) && y < size_t(flatTo) ? 128 : uint8_t(g());
+    }
+    jpeg_compress_struct c;
+    jpeg_error_mgr e;
+    c.err = jpeg_std_error(&e);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&c, &buffer, &length);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    c.restart_in_rows = 1;
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height)
+    {
+        JSAMPROW row = &pixels[size_t(c.next_scanline) * size_t(w) * 3];
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<uint8_t> out(buffer, buffer + length);
+    std::free(buffer);
+    return out;
+}
+
+// Where the scan data starts: just past the start-of-scan segment.
+size_t ScanDataStart(const std::vector<uint8_t>& jpeg)
+{
+    size_t at = 2;
+    while (at + 3 < jpeg.size() && !(jpeg[at] == 0xFF && jpeg[at + 1] == 0xDA))
+        at += 2 + ((size_t(jpeg[at + 2]) << 8) | jpeg[at + 3]);
+    return at + 2 + ((size_t(jpeg[at + 2]) << 8) | jpeg[at + 3]);
+}
+
+// Every row as libjpeg alone decodes it (the input is known to be readable).
+std::vector<std::vector<uint8_t>> ReferenceRows(const std::vector<uint8_t>& jpeg)
+{
+    jpeg_decompress_struct d;
+    jpeg_error_mgr e;
+    d.err = jpeg_std_error(&e);
+    e.output_message = NoOutput;
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&d, TRUE);
+    jpeg_start_decompress(&d);
+    std::vector<std::vector<uint8_t>> rows;
+    while (d.output_scanline < d.output_height)
+    {
+        rows.emplace_back(size_t(d.output_width) * size_t(d.output_components));
+        JSAMPROW row = rows.back().data();
+        jpeg_read_scanlines(&d, &row, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    return rows;
+}
+} // namespace
+
+// Once the data of a truncated file ran out, the rest of a single-scan image
+// can only repeat one flat row: those rows are copied and the codec skips to
+// the end instead of decoding them, so a few hundred bytes declaring a tall
+// image cost little. Every row is still what a full decode gives.
+TEST(ZkJPEGTest, RowsAfterTheDataRanOutAreCopiesOfWhatAFullDecodeGives)
+{
+    enum Damage
+    {
+        kCut,         // the file ends inside the scan data
+        kCutThenEnd,  // and an end-of-image marker follows the cut
+        kShortSegment // the segment of MCU row 18 keeps one byte; the next ones are whole
+    };
+    struct Case
+    {
+        const char* what;
+        int components;
+        bool progressive;
+        bool restarts;
+        int height;
+        double kept;
+        Damage damage;
+        bool copies;
+    } cases[] = {
+        {"colour 4:2:0, a quarter kept", 3, false, false, 1200, 0.25, kCut, true},
+        {"colour 4:2:0, most kept", 3, false, false, 1200, 0.9, kCut, true},
+        {"grey, half kept", 1, false, false, 1200, 0.5, kCut, true},
+        {"colour, end marker after the cut", 3, false, false, 1200, 0.4, kCutThenEnd, true},
+        {"restarts, end marker after the cut", 3, false, true, 1200, 0.4, kCutThenEnd, true},
+        // The decoder meets a restart marker early and goes on after it;
+        // the flat rows that follow must not be taken for the rest.
+        {"restarts, one short segment", 3, false, true, 1200, 0.0, kShortSegment, false},
+        // Ends within three MCU rows of the bottom: nothing left to copy.
+        {"colour, short", 3, false, false, 40, 0.5, kCut, false},
+        // The earlier scans still fill the rows after the data's end.
+        {"progressive colour", 3, true, false, 400, 0.5, kCut, false},
+        {"progressive grey", 1, true, false, 400, 0.3, kCut, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> jpeg = c.restarts ? WriteNoiseWithRestarts(64, c.height, 320, 640)
+                                               : WriteNoise(64, c.height, c.components, c.progressive);
+        const size_t data = ScanDataStart(jpeg);
+        const size_t at = data + size_t(double(jpeg.size() - data) * c.kept);
+        if (c.damage == kShortSegment)
+        {
+            // All but the first byte of the segment goes, so the decoder
+            // meets the restart marker that ends it early.
+            std::vector<size_t> restarts;
+            for (size_t i = data; i + 1 < jpeg.size(); ++i)
+                if (jpeg[i] == 0xFF && jpeg[i + 1] >= 0xD0 && jpeg[i + 1] <= 0xD7)
+                    restarts.push_back(i);
+            ASSERT_GT(restarts.size(), 19u);
+            const size_t next = restarts[19];
+            const size_t from = restarts[18] + 3;
+            ASSERT_LT(from, next);
+            jpeg.erase(jpeg.begin() + ptrdiff_t(from), jpeg.begin() + ptrdiff_t(next));
+        }
+        else
+        {
+            jpeg.resize(at);
+            if (c.damage == kCutThenEnd)
+                jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+        }
+        std::vector<std::vector<uint8_t>> reference = ReferenceRows(jpeg);
+        ASSERT_EQ(reference.size(), size_t(c.height));
+        for (bool fromFile : {false, true})
+        {
+            SCOPED_TRACE(fromFile ? "byte file" : "memory");
+            MemoryFile file;
+            file.bytes = jpeg;
+            JpegInfo* info =
+                fromFile ? JpegReadCreateByteFile(&file) : JpegReadCreate(jpeg.data(), jpeg.size());
+            ASSERT_EQ(info->error, 0);
+            std::vector<uint8_t> row(info->rowBytes);
+            bool skipped = false;
+            for (uint32_t y = 0; y < info->height; ++y)
+            {
+                ASSERT_EQ(JpegReadScanline(info, row.data()), 0) << y;
+                ASSERT_EQ(row, reference[y]) << "row " << y;
+                if (y + 1 < info->height &&
+                    info->decompress->output_scanline == info->decompress->output_height)
+                    skipped = true;
+            }
+            EXPECT_EQ(JpegReadScanline(info, row.data()), 1);
+            EXPECT_EQ(skipped, c.copies);
+            EXPECT_GT(info->decompress->err->num_warnings, 0);
+            EXPECT_EQ(info->error, 0);
+            EXPECT_EQ(JpegReadDestroy(info), 0);
+        }
+    }
+}
+
+// Each scan of a progressive file walks every block of its component, so a
+// small file of thousands of scans declaring a large image would cost
+// minutes. Encoders write about ten; past 500 the reader fails at creation.
+TEST(ZkJPEGTest, ProgressiveFilesOfTooManyScansFailAtCreation)
+{
+    for (int scans : {10, 500, 501, 896})
+    {
+        SCOPED_TRACE(scans);
+        std::vector<uint8_t> jpeg = CraftedImages::JpegWithScans(scans);
+        for (bool fromFile : {false, true})
+        {
+            MemoryFile file;
+            file.bytes = jpeg;
+            JpegInfo* info =
+                fromFile ? JpegReadCreateByteFile(&file) : JpegReadCreate(jpeg.data(), jpeg.size());
+            ASSERT_NE(info, nullptr);
+            if (scans <= 500)
+            {
+                ASSERT_EQ(info->error, 0);
+                std::vector<uint8_t> row(info->rowBytes);
+                for (uint32_t y = 0; y < info->height; ++y)
+                {
+                    ASSERT_EQ(JpegReadScanline(info, row.data()), 0);
+                    EXPECT_EQ(row, std::vector<uint8_t>(16, 128));
+                }
+            }
+            else
+            {
+                EXPECT_EQ(info->error, 1);
+                EXPECT_EQ(info->decompress->err->msg_code, kJpegErrTooManyScans);
+                char message[JMSG_LENGTH_MAX];
+                info->decompress->err->format_message(reinterpret_cast<j_common_ptr>(info->decompress),
+                                                      message);
+                EXPECT_STREQ(message, "Progressive JPEG image has more than 500 scans");
+            }
+            EXPECT_EQ(JpegReadDestroy(info), 0);
+        }
+    }
+}

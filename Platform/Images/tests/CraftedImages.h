@@ -61,6 +61,34 @@ inline std::vector<uint8_t> Jpeg(uint32_t width, uint32_t height, int components
     return out;
 }
 
+// A 16 x 16 grey progressive JPEG of exactly `scans` scans (1 to 896),
+// each with one byte of zero data: the DC band first, then DC refinements
+// and every AC coefficient as its own band refined bit by bit from Al = 13,
+// the order a legal (if extravagant) scan script takes. Tables as above.
+inline std::vector<uint8_t> JpegWithScans(int scans)
+{
+    std::vector<uint8_t> out = {0xFF, 0xD8};
+    out.insert(out.end(), {0xFF, 0xDB, 0x00, 0x43, 0x00});
+    out.insert(out.end(), 64, 1);
+    out.insert(out.end(), {0xFF, 0xC2, 0x00, 0x0B, 8, 0x00, 16, 0x00, 16, 1, 1, 0x11, 0x00});
+    for (uint8_t table : {uint8_t(0x00), uint8_t(0x10)})
+    {
+        out.insert(out.end(), {0xFF, 0xC4, 0x00, 0x14, table, 1});
+        out.insert(out.end(), 15, 0);
+        out.push_back(0);
+    }
+    int written = 0;
+    for (int band = 0; band < 64 && written < scans; ++band)
+        for (int al = 13; al >= 0 && written < scans; --al, ++written)
+        {
+            const int ah = al == 13 ? 0 : al + 1;
+            out.insert(out.end(), {0xFF, 0xDA, 0x00, 0x08, 1, 1, 0x00, uint8_t(band), uint8_t(band),
+                                   uint8_t(ah << 4 | al), 0x00});
+        }
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
 inline uint32_t Crc32(const uint8_t* bytes, size_t count)
 {
     uint32_t crc = 0xFFFFFFFFu;

@@ -116,6 +116,28 @@ TEST(DecoderLimits, ImagesAtTheLimitStillDecode)
     CGImageRelease(grey);
 }
 
+// Each scan of a progressive file walks every block of its component, so a
+// small file of thousands of scans declaring a large image would cost
+// minutes. Encoders write about ten; past 500 the file is refused.
+TEST(DecoderLimits, ProgressiveJpegsOfTooManyScansAreRefused)
+{
+    for (int scans : {10, 500, 501, 896})
+    {
+        SCOPED_TRACE(scans);
+        CGImageRef image = Decode(CraftedImages::JpegWithScans(scans), false);
+        if (scans > 500)
+        {
+            EXPECT_EQ(image, nullptr);
+            continue;
+        }
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(CGImageGetWidth(image), 16u);
+        EXPECT_EQ(Bytes(image)[0], 128);
+        EXPECT_EQ(Bytes(image)[16 * 16 * 4 - 4], 128);
+        CGImageRelease(image);
+    }
+}
+
 TEST(DecoderLimits, DrawingReadsTheImageWithoutAFloatCopy)
 {
     const size_t side = 512;

@@ -5,6 +5,10 @@
 
 #include "Platform/Files/tests/TestWithFolder.h"
 
+// jpeglib.h needs FILE and size_t first.
+#include <cstdio>
+#include <jpeglib.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +16,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include <filesystem>
+#include <random>
+#include <string>
 #include <fstream>
 #include <vector>
 
@@ -90,6 +96,80 @@ TEST(ImageIO, JPEGRoundTripIsClose)
     CGImageRelease(decoded);
     CGDataProviderRelease(provider);
     CGImageRelease(image);
+}
+
+namespace
+{
+void NoOutput(j_common_ptr) {}
+
+// The pixels libjpeg alone decodes from a readable file, as RGBA with
+// opaque alpha.
+std::vector<uint8_t> ReferencePixels(const std::vector<uint8_t>& jpeg)
+{
+    jpeg_decompress_struct d;
+    jpeg_error_mgr e;
+    d.err = jpeg_std_error(&e);
+    e.output_message = NoOutput;
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_EXT_RGBX;
+    jpeg_start_decompress(&d);
+    std::vector<uint8_t> pixels(size_t(d.output_width) * d.output_height * 4);
+    while (d.output_scanline < d.output_height)
+    {
+        JSAMPROW row = pixels.data() + size_t(d.output_scanline) * d.output_width * 4;
+        jpeg_read_scanlines(&d, &row, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 0xFF;
+    return pixels;
+}
+} // namespace
+
+// Once a truncated file's data ran out (or met an end marker), the rows that can only repeat one
+// flat row are copied rather than decoded; every pixel is still what
+// libjpeg gives decoding all of them.
+TEST(ImageIO, TruncatedJPEGDecodesAsAFullDecodeDoes)
+{
+    for (size_t height : {size_t(40), size_t(900)})
+    {
+        std::mt19937 noise{uint32_t(height)};
+        std::vector<uint8_t> rgba(64 * height * 4);
+        for (uint8_t& byte : rgba)
+            byte = uint8_t(noise());
+        CGImageRef image = ImageOf(64, height, rgba, kCGImageAlphaNoneSkipLast);
+        std::vector<uint8_t> whole = Encode(image, kUTTypeJPEG);
+        CGImageRelease(image);
+        for (double kept : {0.2, 0.5, 0.95, -0.2, -0.5})
+        {
+            // A negative share: that much, then an end-of-image marker.
+            const bool endMarker = kept < 0;
+            kept = std::abs(kept);
+            SCOPED_TRACE(std::to_string(height) + " rows, " + std::to_string(kept) + " kept" +
+                         (endMarker ? ", then an end marker" : ""));
+            // That much of the scan data is kept, after the whole header.
+            size_t scan = 0;
+            while (scan + 1 < whole.size() && !(whole[scan] == 0xFF && whole[scan + 1] == 0xDA))
+                ++scan;
+            ASSERT_LT(scan + 1, whole.size());
+            std::vector<uint8_t> jpeg(
+                whole.begin(), whole.begin() + ptrdiff_t(scan + size_t(double(whole.size() - scan) * kept)));
+            if (endMarker)
+                jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+            CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(jpeg.data(), jpeg.size());
+            CGImageRef decoded =
+                CGImageCreateWithJPEGDataProvider(provider, nullptr, true, kCGRenderingIntentDefault);
+            CGDataProviderRelease(provider);
+            ASSERT_NE(decoded, nullptr);
+            ASSERT_EQ(CGImageGetHeight(decoded), height);
+            std::vector<uint8_t> expected = ReferencePixels(jpeg);
+            EXPECT_EQ(std::vector<uint8_t>(Bytes(decoded), Bytes(decoded) + expected.size()), expected);
+            CGImageRelease(decoded);
+        }
+    }
 }
 
 TEST(ImageIO, DamagedDataDecodesToNothing)
