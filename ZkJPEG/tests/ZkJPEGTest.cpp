@@ -527,8 +527,6 @@ std::vector<uint8_t> WriteNoise(int w, int h, int components, bool progressive)
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-void NoOutput(j_common_ptr) {}
-
 // Colour noise written by libjpeg itself with a restart marker after every
 // MCU row (16 rows), flat mid-grey in the rows from flatFrom to flatTo.
 std::vector<uint8_t> WriteNoiseWithRestarts(int w, int h, int flatFrom, int flatTo)
@@ -579,24 +577,7 @@ size_t ScanDataStart(const std::vector<uint8_t>& jpeg)
 // Every row as libjpeg alone decodes it (the input is known to be readable).
 std::vector<std::vector<uint8_t>> ReferenceRows(const std::vector<uint8_t>& jpeg)
 {
-    jpeg_decompress_struct d;
-    jpeg_error_mgr e;
-    d.err = jpeg_std_error(&e);
-    e.output_message = NoOutput;
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&d, TRUE);
-    jpeg_start_decompress(&d);
-    std::vector<std::vector<uint8_t>> rows;
-    while (d.output_scanline < d.output_height)
-    {
-        rows.emplace_back(size_t(d.output_width) * size_t(d.output_components));
-        JSAMPROW row = rows.back().data();
-        jpeg_read_scanlines(&d, &row, 1);
-    }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
-    return rows;
+    return CraftedImages::PlainLibjpegRows(jpeg);
 }
 } // namespace
 

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+// jpeglib.h needs FILE and size_t first.
+#include <cstdio>
+#include <jpeglib.h>
 #include <vector>
 
 namespace CraftedImages
@@ -146,5 +149,32 @@ inline std::vector<uint8_t> Png(uint32_t width, uint32_t height, bool pixels)
     PutChunk(out, "IDAT", zlib);
     PutChunk(out, "IEND", {});
     return out;
+}
+inline void NoJpegMessages(j_common_ptr) {}
+
+// Every row as libjpeg alone decodes a readable file, in the file's own
+// colour space or in `space`: the reference the decoders are held to.
+inline std::vector<std::vector<uint8_t>> PlainLibjpegRows(const std::vector<uint8_t>& jpeg, int space = -1)
+{
+    jpeg_decompress_struct d;
+    jpeg_error_mgr e;
+    d.err = jpeg_std_error(&e);
+    e.output_message = NoJpegMessages;
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&d, TRUE);
+    if (space >= 0)
+        d.out_color_space = J_COLOR_SPACE(space);
+    jpeg_start_decompress(&d);
+    std::vector<std::vector<uint8_t>> rows;
+    while (d.output_scanline < d.output_height)
+    {
+        rows.emplace_back(size_t(d.output_width) * size_t(d.output_components));
+        JSAMPROW row = rows.back().data();
+        jpeg_read_scanlines(&d, &row, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    return rows;
 }
 } // namespace CraftedImages

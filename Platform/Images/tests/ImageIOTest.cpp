@@ -4,10 +4,7 @@
 #include "Platform/Images/ImageIO.h"
 
 #include "Platform/Files/tests/TestWithFolder.h"
-
-// jpeglib.h needs FILE and size_t first.
-#include <cstdio>
-#include <jpeglib.h>
+#include "Platform/Images/tests/CraftedImages.h"
 
 #include <gtest/gtest.h>
 
@@ -100,29 +97,13 @@ TEST(ImageIO, JPEGRoundTripIsClose)
 
 namespace
 {
-void NoOutput(j_common_ptr) {}
-
 // The pixels libjpeg alone decodes from a readable file, as RGBA with
 // opaque alpha.
 std::vector<uint8_t> ReferencePixels(const std::vector<uint8_t>& jpeg)
 {
-    jpeg_decompress_struct d;
-    jpeg_error_mgr e;
-    d.err = jpeg_std_error(&e);
-    e.output_message = NoOutput;
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&d, TRUE);
-    d.out_color_space = JCS_EXT_RGBX;
-    jpeg_start_decompress(&d);
-    std::vector<uint8_t> pixels(size_t(d.output_width) * d.output_height * 4);
-    while (d.output_scanline < d.output_height)
-    {
-        JSAMPROW row = pixels.data() + size_t(d.output_scanline) * d.output_width * 4;
-        jpeg_read_scanlines(&d, &row, 1);
-    }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
+    std::vector<uint8_t> pixels;
+    for (const std::vector<uint8_t>& row : CraftedImages::PlainLibjpegRows(jpeg, JCS_EXT_RGBX))
+        pixels.insert(pixels.end(), row.begin(), row.end());
     for (size_t i = 3; i < pixels.size(); i += 4)
         pixels[i] = 0xFF;
     return pixels;
