@@ -268,7 +268,7 @@ TEST_F(Persistence, TheUserFolderIsTheFallbackAndNoFolderMeansNoFile)
     EXPECT_FALSE(nowhere.Flush());
 }
 
-// The spec'd flush claimed success whatever happened to the file.
+// A flush must report a file it could not write, not claim success.
 TEST_F(Persistence, AFailedSaveIsReported)
 {
     DataSourceSerializer serializer(utf8_to_w(folder.Path() + "/no/such/folder/UserPrefs.xml"));
