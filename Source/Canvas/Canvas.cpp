@@ -3,6 +3,8 @@
 #include "GhostInfo.h"
 
 #include "Source/Layers/OwnedPart.h"
+#include "Source/Selection/SelectionEdges.h"
+#include "Source/Thumbnails/ThumbnailContainer.h"
 
 #include "Platform/Memory/Memory.h"
 
@@ -24,6 +26,16 @@ canvas::~canvas()
     DisposePtr(reinterpret_cast<Ptr>(guides));
     destroy_ghost_info(this);
     release_undo_queues(this);
+    delete thumbnails;
+    cleanup_edges(this);
+    do_selection_none(this);
+    // Channel entries are layer objects of their own.
+    while (!emptyqueue(&mask_entries))
+    {
+        queue* entry = mask_entries.next;
+        remqueue(entry);
+        delete static_cast<base_cruiser*>(entry);
+    }
 }
 
 void release_undo_queues(canvas* document)

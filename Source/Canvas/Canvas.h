@@ -3,12 +3,14 @@
 // and guides, lists) and the current document.
 #pragma once
 
+#include "Source/CompositionGuides/SymmetryData.h"
 #include "Source/Picture/CanvasTransforms.h"
 #include "Source/Picture/Picture.h"
 
 #include <cstdint>
 
 struct ghost_info;
+class ThumbnailContainer;
 
 struct ruler_record
 {
@@ -68,9 +70,13 @@ public:
     int16_t height_unit = 0;
     int16_t resolution_unit = 0;
     uint8_t selection_item_mask_flags = 0;
-    ruler_record* ruler = nullptr;  // owned
-    guide_record* guides = nullptr; // owned
-    ghost_info* ghosts = nullptr;   // owned
+    ruler_record* ruler = nullptr;            // owned
+    guide_record* guides = nullptr;           // owned
+    ghost_info* ghosts = nullptr;             // owned
+    ThumbnailContainer* thumbnails = nullptr; // owned
+    // The selection kept aside while a floating selection is edited.
+    picture* selection_backup = nullptr;
+    CSymmetryData symmetry;
 };
 
 // Undo and redo entries are objects of the undo library above; it installs

@@ -2,11 +2,18 @@
 
 #include "ActiveLayer.h"
 #include "Canvas.h"
+#include "DocumentChannels.h"
 
 #include "Source/Layers/OwnedPart.h"
 #include "Source/Picture/PictureUtilities.h"
 
 #include "Source/Picture/ThreadBuffers.h"
+#include "Source/DialogUtilities/Alerts.h"
+#include "Source/Selection/SelectionEdges.h"
+#include "Source/Startup/Preferences.h"
+#include "Source/Thumbnails/Cursor.h"
+#include "Source/Thumbnails/ThumbnailContainer.h"
+#include "Source/WetLayers/Impasto.h"
 
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
@@ -25,13 +32,24 @@ canvas* make_picture(int16_t height, int16_t width, const TZkStringUTF8& path, u
 }
 
 canvas* make_picture_givendb(int16_t height, int16_t width, const TZkStringUTF8& path,
-                             const picture_database& database, uint32_t fill, bool, bool flag)
+                             const picture_database& database, uint32_t fill, bool busy, bool flag)
 {
     if (height < 1 || height > kMaxPictureSide || width < 1 || width > kMaxPictureSide)
         return nullptr;
+    // On success the cursor stays busy for the caller to restore.
+    if (busy)
+        CCursor::set_cursor(CCursor::kBusy);
+    auto fail = [busy](canvas* half_made)
+    {
+        if (half_made)
+            dispose_cruiser(half_made);
+        if (busy)
+            CCursor::set_cursor(CCursor::kRestore);
+        return nullptr;
+    };
     auto* made = new (std::nothrow) canvas(flag);
     if (!made)
-        return nullptr;
+        return fail(nullptr);
     made->document_window = nullptr;
     made->height = height;
     made->width = width;
@@ -49,8 +67,7 @@ canvas* make_picture_givendb(int16_t height, int16_t width, const TZkStringUTF8&
         {
             if (pixels && !pixels->valid)
                 end_picture_database(pixels);
-            dispose_cruiser(made);
-            return nullptr;
+            return fail(made);
         }
     }
 
@@ -75,23 +92,26 @@ canvas* make_picture_givendb(int16_t height, int16_t width, const TZkStringUTF8&
     made->header_words[0] = 256;
     made->header_words[1] = 7;
     made->resolution = 72.0f;
+    made->width_unit = made->height_unit = prefs.units;
     made->resolution_unit = 1;
     made->selection_item_mask_flags = 0;
 
     made->ruler = reinterpret_cast<ruler_record*>(NewPtrClear(sizeof(ruler_record)));
     made->guides = reinterpret_cast<guide_record*>(NewPtrClear(sizeof(guide_record)));
     if (!made->ruler || !made->guides)
-    {
-        dispose_cruiser(made);
-        return nullptr;
-    }
+        return fail(made);
     made->ruler->unit = 2;
     initqueue(&made->guides->guides[0]);
     initqueue(&made->guides->guides[1]);
+    init_edges(made);
+    make_first_channel(made);
+    made->thumbnails = CreateThumbnailContainer();
+    made->selection_backup = nullptr;
     // Made by the first document, grown when the thread count rose; a
     // document is made whether or not they could all be had (their users
     // find none and do without).
     make_per_thread_buffers();
+    made->symmetry.ResetData(height, width);
     return made;
 }
 
@@ -127,35 +147,42 @@ canvas* revert_picture(int16_t height, int16_t width, bool full)
         // Even when the active tool kept its layer current, that layer is gone.
         doc->set_selected_cruiser(nullptr);
         Drain(doc->channels, [](queue* q) { delete static_cast<base_cruiser*>(q); });
+        cleanup_edges(doc);
+        do_selection_none(doc);
+        cleanup_edges(doc);
     }
     if (resized)
     {
+        // On success the cursor stays busy for the caller to restore.
+        CCursor::set_cursor(CCursor::kBusy);
         IPictureDatabase* pixels = doc->pd.database();
-        if (!pixels || !pixels->valid)
-            return nullptr;
-        const int down = (height + 239) / 240 - pixels->tilesDown;
-        const int across = (width + 239) / 240 - pixels->tilesAcross;
-        if ((down || across) && !pixels->resize_database(0, 0, short(down), short(across)))
-            return nullptr;
-        if (IPictureDatabase* depth = doc->dd.database())
+        const int down = pixels ? (height + 239) / 240 - pixels->tilesDown : 0;
+        const int across = pixels ? (width + 239) / 240 - pixels->tilesAcross : 0;
+        if (!pixels || !pixels->valid ||
+            ((down || across) && !pixels->resize_database(0, 0, short(down), short(across))))
         {
-            // A fresh plane of the new size with the old one's settings.
-            IPictureDatabase* fresh = RIP_instance()->CreatePictureDatabase(width, height, depth);
-            doc->dd.release();
-            if (fresh && fresh->valid)
-                doc->dd.adopt(fresh, doc);
-            else
-                end_picture_database(fresh);
+            CCursor::set_cursor(CCursor::kRestore);
+            stop_alert(kRevertResizeFailedAlert);
+            return nullptr;
         }
         doc->height = height;
         doc->width = width;
         doc->bounds.bottom = int16_t(doc->bounds.top + height);
         doc->bounds.right = int16_t(doc->bounds.left + width);
+        if (doc->dd.database())
+        {
+            // A fresh plane of the new size; the document does without
+            // depth when it cannot be had.
+            doc->dd.release();
+            create_impasto_db(doc);
+        }
     }
     if (full || resized)
     {
         doc->next_channel = 1;
         Drain(doc->mask_entries, [](queue* q) { delete static_cast<base_cruiser*>(q); });
+        init_edges(doc);
+        make_first_channel(doc);
     }
     return doc;
 }

@@ -12,6 +12,8 @@ class canvas;
 
 // Sides from 1 to 16382 pixels.
 constexpr int16_t kMaxPictureSide = 16382;
+// The stop alert of a document whose pixels cannot be resized.
+constexpr int16_t kRevertResizeFailedAlert = 73;
 
 // A new document of height x width filled with fill, or null (a size out
 // of range makes nothing at all).

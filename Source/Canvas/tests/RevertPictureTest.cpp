@@ -5,6 +5,7 @@
 #include "Source/Layers/OwnedPart.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
+#include "Source/WetLayers/Impasto.h"
 
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
@@ -127,6 +128,7 @@ TEST_F(RevertPicture, NewSizesResizeByWholeTiles)
     }
 }
 
+// The old plane goes; the new one is a fresh, flat impasto plane.
 TEST_F(RevertPicture, ADepthPlaneIsMadeAgainForTheNewSize)
 {
     IPictureDatabase* depth =
@@ -137,8 +139,8 @@ TEST_F(RevertPicture, ADepthPlaneIsMadeAgainForTheNewSize)
     IPictureDatabase* fresh = doc->dd.database();
     EXPECT_EQ(fresh->tilesDown, 3);
     EXPECT_EQ(fresh->tilesAcross, 3);
-    EXPECT_EQ(fresh->dataType, tile_data_floats);
-    EXPECT_EQ(fresh->fillValue, 0x3F800000u);
+    EXPECT_EQ(fresh->dataType, tile_data_integers);
+    EXPECT_EQ(fresh->fillValue, kImpastoFlatDepth);
     EXPECT_EQ(doc->dd.use_count(), 1);
 }
 

@@ -1,0 +1,3 @@
+#include "Preferences.h"
+
+preferences_record prefs;

@@ -1,0 +1,24 @@
+#include "Impasto.h"
+
+#include "Source/Picture/Picture.h"
+
+#include "TavrinRIPLib/IPictureDatabase.h"
+#include "TavrinRIPLib/IRIP.h"
+
+bool create_impasto_db(picture* p)
+{
+    if (!p)
+        return false;
+    if (IPictureDatabase* depth = p->dd.database(); depth && depth->valid)
+        return true;
+    p->dd.release();
+    IPictureDatabase* depth = RIP_instance()->CreatePictureDatabase(p->width, p->height, kImpastoFlatDepth,
+                                                                    tile_data_integers, 0.0, 65535.0);
+    if (!depth || !depth->valid)
+    {
+        end_picture_database(depth);
+        return false;
+    }
+    // On failure adopt has ended the database already.
+    return p->dd.adopt(depth, p);
+}
