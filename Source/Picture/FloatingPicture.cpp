@@ -5,6 +5,7 @@
 
 #include "Source/Layers/OwnedPart.h"
 #include "Source/Selection/ClipBoxes.h"
+#include "Source/Thumbnails/Cursor.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
 
@@ -77,10 +78,30 @@ void EmptyLists(layer* object)
         delete static_cast<base_cruiser*>(q);
     }
 }
+// The busy cursor while the pixels are made, back as it was afterwards.
+class BusyWhileMaking
+{
+public:
+    explicit BusyWhileMaking(bool busy) : mBusy(busy)
+    {
+        if (mBusy)
+            CCursor::set_cursor(CCursor::kBusy);
+    }
+    ~BusyWhileMaking()
+    {
+        if (mBusy)
+            CCursor::set_cursor(CCursor::kRestore);
+    }
+    BusyWhileMaking(const BusyWhileMaking&) = delete;
+    BusyWhileMaking& operator=(const BusyWhileMaking&) = delete;
+
+private:
+    bool mBusy;
+};
 } // namespace
 
 picture* make_floating_picture(picture* document, const Rect* area, uint32_t fill, bool exact, int h_margin,
-                               int v_margin, bool)
+                               int v_margin, bool busy)
 {
     if (!area)
         return nullptr;
@@ -101,12 +122,15 @@ picture* make_floating_picture(picture* document, const Rect* area, uint32_t fil
         return nullptr;
     made->height = int16_t(height);
     made->width = int16_t(width);
-    if (!MakePixels(made, width, height, fill))
     {
-        dispose_cruiser(made);
-        return nullptr;
+        BusyWhileMaking cursor(busy);
+        if (!MakePixels(made, width, height, fill))
+        {
+            dispose_cruiser(made);
+            return nullptr;
+        }
+        SetNewLayerUnits(made);
     }
-    SetNewLayerUnits(made);
     if (!document)
         return made;
 
@@ -120,8 +144,9 @@ picture* make_floating_picture(picture* document, const Rect* area, uint32_t fil
     return made;
 }
 
-layer* make_picture_scrap(layer* object, int16_t height, int16_t width, uint32_t fill, bool)
+layer* make_picture_scrap(layer* object, int16_t height, int16_t width, uint32_t fill, bool busy)
 {
+    BusyWhileMaking cursor(busy);
     if (!object || height <= 0 || width <= 0)
         return nullptr;
     object->height = height;

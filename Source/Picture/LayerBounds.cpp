@@ -1,5 +1,9 @@
 #include "LayerBounds.h"
 
+#include "Source/DialogUtilities/ProgressMeter.h"
+#include "Source/Thumbnails/Cursor.h"
+#include "Source/Workspace/DisplayNames.h"
+
 #include "Picture.h"
 #include "PictureUtilities.h"
 
@@ -243,7 +247,7 @@ void normalize_orphan_layer_border(layer* l, int document_height, int document_w
     l->v_margin = uint16_t(b.top - l->origin_v);
 }
 
-void fill_picture_rect(picture* p, const Rect* area, uint32_t colour, bool whole_pixel, bool)
+void fill_picture_rect(picture* p, const Rect* area, uint32_t colour, bool whole_pixel, bool progress)
 {
     if (!p || !area || !Holds(p->pd))
         return;
@@ -293,6 +297,17 @@ void fill_picture_rect(picture* p, const Rect* area, uint32_t colour, bool whole
         if (!other)
             return;
     }
+    // The busy cursor is left for the caller to restore.
+    CCursor::set_cursor(CCursor::kBusy);
+    if (progress)
+    {
+        TZkStringUTF8 title;
+        GetIndexString(title, kFillProgressTitleList, kFillProgressTitleEntry);
+        wk_start(title.GetUTF8());
+    }
+    // 1 / the rectangle's height per row, in 16.16.
+    const Fixed perRow = Fixed(0x10000 / (area->bottom - area->top > 0 ? area->bottom - area->top : 1));
+    Fixed done = 0;
     for (int y = top; y < bottom; ++y)
     {
         if (whole_pixel)
@@ -313,7 +328,11 @@ void fill_picture_rect(picture* p, const Rect* area, uint32_t colour, bool whole
             std::fill_n(other.get(), planeWidth, planes[i].value);
             plane->pb_put(short(y), short(left), short(planeWidth), other.get());
         }
+        if (progress)
+            wk_fraction(done += perRow, false);
     }
+    if (progress)
+        wk_done();
 }
 
 bool layer_mask_cover_oversize(layer* l, const Rect* area, bool undo)

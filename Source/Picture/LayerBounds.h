@@ -45,9 +45,13 @@ bool find_layer_tile_bounds(picture* p, int& top, int& left, int& bottom, int& r
 // place would leave 16 bits, is left as it is.
 void normalize_orphan_layer_border(layer* l, int document_height, int document_width);
 
+// The string list and entry of the fill's progress title.
+constexpr int16_t kFillProgressTitleList = 1;
+constexpr int16_t kFillProgressTitleEntry = 47;
 // Fills the rectangle of the picture's pixels with colour (whole pixels, or
 // the colour under each pixel's own mask byte) and resets the rows of its
-// other databases by layer kind.
+// other databases by layer kind. Shows the busy cursor (left for the caller
+// to restore) and, with progress, the progress meter row by row.
 void fill_picture_rect(picture* p, const Rect* area, uint32_t colour, bool whole_pixel, bool progress);
 
 // Growing a layer's mask to cover a rectangle lives with the masks; the mask

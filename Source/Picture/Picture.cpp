@@ -34,6 +34,11 @@ template <class Release> void DrainList(queue& head, Release release)
 }
 } // namespace
 
+void set_clone_to_pattern(picture* pattern)
+{
+    clone_source = pattern;
+}
+
 picture::picture()
 {
     initqueue(&selection_paths);
@@ -47,7 +52,13 @@ picture::~picture()
     if (main_drawing_picture == this)
         main_drawing_picture = nullptr;
     if (clone_source == this)
+    {
         clone_source = nullptr;
+        // Never hand over to the picture that is going.
+        if (picture* pattern = CurrentPattern::find ? CurrentPattern::find() : nullptr;
+            pattern && pattern != this)
+            set_clone_to_pattern(pattern);
+    }
     OwnedPartRelease<IMip>::Run(mip);
     mip = nullptr;
     DrainList(annotations, [](queue* q) { delete reinterpret_cast<annotation*>(q); });

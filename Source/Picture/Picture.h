@@ -175,3 +175,13 @@ public:
 // a picture forgets them when it is destroyed.
 extern picture* main_drawing_picture;
 extern picture* clone_source;
+
+// Makes the picture the clone source.
+void set_clone_to_pattern(picture* pattern);
+// The pattern library (above this one) installs how its current pattern is
+// found; when the clone source goes, that pattern takes its place.
+struct CurrentPattern
+{
+    using Find = picture* (*)();
+    static inline Find find = nullptr;
+};

@@ -2,6 +2,7 @@
 #include "Picture.h"
 #include "PictureRasterFixture.h"
 #include "PictureUtilities.h"
+#include "Source/Thumbnails/Cursor.h"
 
 #include "TavrinRIPLib/IPictureDatabase.h"
 
@@ -244,4 +245,29 @@ TEST_F(FloatingPicture, BlitWithinOnePictureMatchesACopyThroughABuffer)
                 EXPECT_EQ(PixelAt(p, r, c), expected[size_t(r * 12 + c)]) << r << "," << c;
         dispose_picture(p);
     }
+}
+
+TEST_F(FloatingPicture, TheBusyCursorShowsWhileThePixelsAreMadeOnly)
+{
+    CCursor::set_cursor(6);
+    const uint32_t changes = CCursor::changes();
+    picture* scrap = make_picture_scrap(17, 30, 0, true);
+    ASSERT_NE(scrap, nullptr);
+    EXPECT_EQ(CCursor::current(), 6);
+    EXPECT_EQ(CCursor::changes(), changes + 2);
+    // A null object shows the cursor and restores it.
+    EXPECT_EQ(make_picture_scrap(nullptr, 17, 30, 0, true), nullptr);
+    EXPECT_EQ(CCursor::current(), 6);
+    const Rect area{0, 0, 10, 10};
+    picture* floating = make_floating_picture(nullptr, &area, 0, true, 0, 0, true);
+    ASSERT_NE(floating, nullptr);
+    EXPECT_EQ(CCursor::current(), 6);
+    // Without busy nothing changes.
+    const uint32_t quiet = CCursor::changes();
+    picture* plain = make_picture_scrap(5, 5, 0, false);
+    EXPECT_EQ(CCursor::changes(), quiet);
+    dispose_picture(plain);
+    dispose_picture(floating);
+    dispose_picture(scrap);
+    CCursor::set_cursor(CCursor::kArrow);
 }

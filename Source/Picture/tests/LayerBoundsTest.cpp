@@ -8,6 +8,9 @@
 #include "TavrinRIPLib/IRIP.h"
 
 #include "Platform/MacTypes/tests/ExpectRect.h"
+#include "DataBinding/tests/TestServices.h"
+#include "Source/DialogUtilities/ProgressMeter.h"
+#include "Source/Thumbnails/Cursor.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +298,8 @@ TEST_F(LayerBounds, AGridThatWouldPassSixteenBitsIsLeftAsItIs)
 
 TEST_F(LayerBounds, FillKeepsTheMaskUnlessWholePixels)
 {
+    // The progress title comes from the string table.
+    TestServices::Install();
     picture* p = make_picture_scrap(10, 10, 0x80112233u, false);
     ASSERT_NE(p, nullptr);
     const Rect area{2, 2, 5, 5};
@@ -309,6 +314,29 @@ TEST_F(LayerBounds, FillKeepsTheMaskUnlessWholePixels)
     fill_picture_rect(p, &beyond, 0x11111111u, true, false);
     EXPECT_EQ(Get(p->pd, 239, 239), 0x11111111u);
     EXPECT_EQ(Get(p->pd, 0, 229), 0x80112233u);
+    dispose_picture(p);
+}
+
+TEST_F(LayerBounds, FillShowsTheBusyCursorAndAdvancesTheMeterRowByRow)
+{
+    TestServices::Install();
+    picture* p = make_picture_scrap(10, 10, 0, false);
+    ASSERT_NE(p, nullptr);
+    CCursor::set_cursor(CCursor::kArrow);
+    const ProgressMeter::State before = ProgressMeter::Current();
+    const Rect area{0, 0, 4, 10};
+    fill_picture_rect(p, &area, 0x00FFFFFFu, true, false);
+    EXPECT_EQ(CCursor::current(), CCursor::kBusy);
+    EXPECT_EQ(ProgressMeter::Current().started, before.started) << "no meter without the progress flag";
+    fill_picture_rect(p, &area, 0x00FFFFFFu, true, true);
+    const ProgressMeter::State& after = ProgressMeter::Current();
+    EXPECT_EQ(after.started, before.started + 1);
+    EXPECT_EQ(after.ended, before.ended + 1);
+    EXPECT_FALSE(after.shown);
+    EXPECT_EQ(after.advances, 4);
+    EXPECT_EQ(after.fraction, 0x10000);
+    CCursor::set_cursor(CCursor::kRestore);
+    EXPECT_EQ(CCursor::current(), CCursor::kArrow);
     dispose_picture(p);
 }
 

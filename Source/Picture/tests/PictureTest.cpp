@@ -209,3 +209,33 @@ TEST_F(PictureDump, LabelsEachHeldDatabase)
     // An unwritable path gives no output and no failure.
     p.dump_to_text_file((folder + "/missing/dump.txt").c_str(), "x", false, false);
 }
+
+namespace
+{
+picture* currentPattern = nullptr;
+picture* FindCurrentPattern()
+{
+    return currentPattern;
+}
+} // namespace
+
+TEST(PictureClasses, TheCurrentPatternTakesOverFromAGoneCloneSource)
+{
+    CurrentPattern::find = FindCurrentPattern;
+    auto* pattern = new picture();
+    auto* source = new picture();
+    currentPattern = pattern;
+    clone_source = source;
+    dispose_picture(source);
+    EXPECT_EQ(clone_source, pattern);
+    // The pattern itself going hands over to nothing.
+    dispose_picture(pattern);
+    EXPECT_EQ(clone_source, nullptr);
+    // Without a current pattern nothing takes over.
+    currentPattern = nullptr;
+    auto* other = new picture();
+    clone_source = other;
+    dispose_picture(other);
+    EXPECT_EQ(clone_source, nullptr);
+    CurrentPattern::find = nullptr;
+}
