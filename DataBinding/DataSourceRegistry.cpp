@@ -72,6 +72,11 @@ void DataSourceRegistry::setLegacyLinkerFactory(LegacyLinkerFactory factory)
     LinkerFactory() = factory;
 }
 
+DataSourceRegistry::LegacyLinkerFactory DataSourceRegistry::legacyLinkerFactory()
+{
+    return LinkerFactory();
+}
+
 IDataSource* DataSourceRegistry::find(const std::string& name, bool)
 {
     auto found = mSources.find(name);

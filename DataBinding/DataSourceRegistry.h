@@ -52,6 +52,7 @@ public:
     static void removeNameFactory(NameFactory factory);
     // The maker of legacy links; null (the default) makes none.
     static void setLegacyLinkerFactory(LegacyLinkerFactory factory);
+    static LegacyLinkerFactory legacyLinkerFactory();
 
     // The source registered under the name, else the first that a name
     // factory makes of it, else null. The flag is not used.
