@@ -5,6 +5,7 @@
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/DataSourceSerializer.h"
 #include "DataBinding/EventResponderRegistry.h"
+#include "DataBinding/SharedDataSources.h"
 #include "Platform/AppKit/NSScreen.h"
 #include "Platform/Bundles/Bundles.h"
 #include "Platform/Files/UserFolders.h"
@@ -333,5 +334,59 @@ void InstallAppServices()
             static AppServicesImpl* services = new AppServicesImpl;
             return services;
         });
+}
+} // namespace Halvane::Tavrin::Framework
+
+namespace Halvane::Tavrin::Framework
+{
+using DataBinding::SharedDataSources;
+
+AppServicesImpl::Shared<std::wstring>
+AppServicesImpl::createSharedDataSource(const std::string& name, const wchar_t* value, bool persist)
+{
+    return SharedDataSources::create_internal<std::wstring>(name, value ? value : L"", persist);
+}
+
+AppServicesImpl::Shared<std::wstring>
+AppServicesImpl::createSharedDataSource(const std::string& name, const std::wstring& value, bool persist)
+{
+    return SharedDataSources::create_internal<std::wstring>(name, value, persist);
+}
+
+AppServicesImpl::Shared<std::vector<DataBinding::WString>>
+AppServicesImpl::createSharedDataSource(const std::string& name,
+                                        const std::vector<DataBinding::WString>& value, bool persist)
+{
+    return SharedDataSources::create_internal<std::vector<DataBinding::WString>>(name, value, persist);
+}
+
+AppServicesImpl::Shared<long> AppServicesImpl::createSharedDataSource(const std::string& name, long value,
+                                                                      bool persist)
+{
+    return SharedDataSources::create_internal<long>(name, value, persist);
+}
+
+AppServicesImpl::Shared<short> AppServicesImpl::createSharedDataSource(const std::string& name, short value,
+                                                                       bool persist)
+{
+    return SharedDataSources::create_internal<short>(name, value, persist);
+}
+
+AppServicesImpl::Shared<TZkStringUTF8>
+AppServicesImpl::createSharedDataSource(const std::string& name, const TZkStringUTF8& value, bool persist)
+{
+    return SharedDataSources::create_internal<TZkStringUTF8>(name, value, persist);
+}
+
+AppServicesImpl::Shared<bool> AppServicesImpl::createSharedDataSource(const std::string& name, bool value,
+                                                                      bool persist)
+{
+    return SharedDataSources::create_internal<bool>(name, value, persist);
+}
+
+std::shared_ptr<DataBinding::ListDataSource<long>>
+AppServicesImpl::createSharedListDataSource(const std::string& name, long selected)
+{
+    return SharedDataSources::create_internal(name, selected);
 }
 } // namespace Halvane::Tavrin::Framework

@@ -3,10 +3,19 @@
 // operation forwards to the part of the program that owns the answer.
 #pragma once
 
+#include "DataBinding/Conversion/WString.h"
 #include "Platform/MacTypes/MacTypes.h"
 #include "Platform/Ostrand/AppServices.h"
 
+#include <memory>
 #include <string>
+#include <vector>
+
+namespace Halvane::Tavrin::DataBinding
+{
+template <class T> class TypedDataSource;
+template <class K> class ListDataSource;
+} // namespace Halvane::Tavrin::DataBinding
 
 namespace Halvane::Tavrin::Framework
 {
@@ -61,6 +70,24 @@ public:
     bool isRegistryInitialized() override;
     DataBinding::DataSourceSerializer* serializerInstance() override;
     bool serializerValid() override;
+
+    // Shared sources: the living one of the name when it holds values of
+    // the type (value and persist are then ignored), empty when it holds
+    // another type, else a new one; it lives while someone holds it.
+    template <class T> using Shared = std::shared_ptr<DataBinding::TypedDataSource<T>>;
+    Shared<std::wstring> createSharedDataSource(const std::string& name, const wchar_t* value, bool persist);
+    Shared<std::wstring> createSharedDataSource(const std::string& name, const std::wstring& value,
+                                                bool persist);
+    Shared<std::vector<DataBinding::WString>>
+    createSharedDataSource(const std::string& name, const std::vector<DataBinding::WString>& value,
+                           bool persist);
+    Shared<long> createSharedDataSource(const std::string& name, long value, bool persist);
+    Shared<short> createSharedDataSource(const std::string& name, short value, bool persist);
+    Shared<TZkStringUTF8> createSharedDataSource(const std::string& name, const TZkStringUTF8& value,
+                                                 bool persist);
+    Shared<bool> createSharedDataSource(const std::string& name, bool value, bool persist);
+    std::shared_ptr<DataBinding::ListDataSource<long>> createSharedListDataSource(const std::string& name,
+                                                                                  long selected);
 
     // IEventServices
     void registerEvent(DataBinding::IEventResponder* responder) override;

@@ -461,3 +461,33 @@ TEST_F(AppServicesFiles, EventServicesForwardToTheResponderRegistry)
     EXPECT_EQ(facade->findEvent("services-test-click"), nullptr);
     EXPECT_FALSE(facade->bind("event-responder:services-test-click;", nullptr));
 }
+
+// Shared sources: one object per name while it is held, of the asked type.
+TEST_F(AppServicesFiles, SharedSourcesLiveWhileHeld)
+{
+    namespace DataBinding = Halvane::Tavrin::DataBinding;
+    environment.Set("XDG_CONFIG_HOME", (folder + "/config").c_str());
+    Halvane::Tavrin::Framework::InstallAppServices();
+    auto* impl = static_cast<AppServicesImpl*>(_AppServices());
+    {
+        auto first = impl->createSharedDataSource("Shared-Count", 7L, false);
+        auto second = impl->createSharedDataSource("Shared-Count", 9L, false);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first, second);
+        EXPECT_EQ(second->getValue(), 7);
+        // The same name asked as another type gets nothing.
+        EXPECT_EQ(impl->createSharedDataSource("Shared-Count", true, false), nullptr);
+        EXPECT_EQ(impl->findDataSource("Shared-Count", false),
+                  static_cast<DataBinding::IDataSource*>(first.get()));
+        auto text = impl->createSharedDataSource("Shared-Text", static_cast<const wchar_t*>(nullptr), false);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->getValue(), L"");
+        auto list = impl->createSharedListDataSource("Shared-List", 3);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(impl->createSharedListDataSource("Shared-List", 5), list);
+    }
+    // Once nobody holds it, the next request makes a fresh one.
+    auto fresh = impl->createSharedDataSource("Shared-Count", short(2), false);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->getValue(), 2);
+}
