@@ -1,11 +1,12 @@
-// The rendering framework's depth composite methods of impasto layers.
+// The rendering framework's depth composite methods of impasto layers (a
+// layer's depth_method).
 #pragma once
 
 #include <cstdint>
 
 namespace Renderer
 {
-enum DepthCombine : int8_t
+enum DepthCombine : int16_t
 {
     kDepthIgnore = 0,
     kDepthAdd = 1,

@@ -1,0 +1,183 @@
+#include "TileReduction.h"
+
+#include "DisplaySettings.h"
+#include "ThreadBuffers.h"
+
+#include "TavrinRIPLib/ITile.h"
+
+#include <omp.h>
+
+#include <algorithm>
+
+const int16_t zoomVals[17] = {0, 0, 2, 2, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8, 8, 8, 16};
+
+int cache_from_zoom_lookup(int factor)
+{
+    switch (factor)
+    {
+    case 2:
+        return 0;
+    case 4:
+        return 1;
+    case 8:
+        return 2;
+    case 16:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+namespace
+{
+// 65536 / zoom in 16.16, held to 32 bits; a zoom of 0 or less counts as
+// the smallest.
+int32_t InverseZoom(int32_t zoom)
+{
+    if (zoom <= 0)
+        return INT32_MAX;
+    const int64_t inverse = (int64_t(65536) << 16) / zoom;
+    return int32_t(std::min<int64_t>(inverse, INT32_MAX));
+}
+
+int FactorOf(int32_t inverse)
+{
+    return zoomVals[std::min(16, inverse >> 16)];
+}
+
+// Nested work is split only when the runtime allows another active level.
+bool NestedAllowed()
+{
+    return omp_get_active_level() < omp_get_max_active_levels();
+}
+} // namespace
+
+void reduce_tile(const uint32_t* source, int stride, int factor, bool opaque, uint32_t* out)
+{
+    const int side = stride / factor;
+    const int area = factor * factor;
+#pragma omp parallel for schedule(static) if (NestedAllowed())
+    for (int y = 0; y < side; ++y)
+    {
+        for (int x = 0; x < side; ++x)
+        {
+            uint64_t sum[3] = {0, 0, 0}, weight = 0, transparency = 0;
+            for (int j = 0; j < factor; ++j)
+            {
+                const uint32_t* row = source + size_t(y * factor + j) * size_t(stride) + size_t(x * factor);
+                for (int i = 0; i < factor; ++i)
+                {
+                    const uint32_t p = row[i];
+                    const uint32_t t = p >> 24, w = opaque ? 1 : 255 - t;
+                    sum[0] += (p & 255) * w;
+                    sum[1] += (p >> 8 & 255) * w;
+                    sum[2] += (p >> 16 & 255) * w;
+                    weight += w;
+                    transparency += t;
+                }
+            }
+            uint32_t result;
+            if (opaque)
+                // Each channel = sum / (f x f); transparency 0.
+                result =
+                    uint32_t(sum[0] / area) | uint32_t(sum[1] / area) << 8 | uint32_t(sum[2] / area) << 16;
+            else if (weight == 0)
+                result = 0xFFFFFFFFu; // a fully transparent block
+            else
+                // Colour = sum(c w) / sum(w), w = 255 - t; transparency = sum(t) / (f x f).
+                result = uint32_t(sum[0] / weight) | uint32_t(sum[1] / weight) << 8 |
+                         uint32_t(sum[2] / weight) << 16 | uint32_t(transparency / area) << 24;
+            out[size_t(y) * size_t(side) + size_t(x)] = result;
+        }
+    }
+}
+
+void reduce_mask(const uint8_t* source, int stride, int factor, uint8_t* out)
+{
+    const int side = stride / factor;
+    const int pitch = 4 * stride, outPitch = 4 * side;
+#pragma omp parallel for schedule(static) if (NestedAllowed())
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            uint32_t sum = 0;
+            for (int j = 0; j < factor; ++j)
+                for (int i = 0; i < factor; ++i)
+                    sum += source[size_t(y * factor + j) * size_t(pitch) + size_t(x * factor + i)];
+            out[size_t(y) * size_t(outPitch) + size_t(x)] = uint8_t(sum / uint32_t(factor * factor));
+        }
+}
+
+uint32_t* adjust_tb(uint32_t* pixels, uint8_t*& mask, int32_t zoom, int16_t stride, bool opaque, int guard,
+                    ITileControl* control)
+{
+    if (!pixels || (control && control->HasFlags(kSlotConstant)) || stride <= 0)
+        return pixels;
+    const int32_t inverse = InverseZoom(zoom);
+    if (inverse < 131072)
+        return pixels;
+    const int f = FactorOf(inverse);
+    const int level = cache_from_zoom_lookup(f);
+    if (f <= 0 || level < 0 || stride % f != 0)
+        return pixels;
+    buffer_guard* buffers = get_buffer_guard();
+    guard = std::clamp(guard, 0, 3);
+
+    uint32_t* target = nullptr;
+    bool cached = false;
+    if (f >= sZoomFactorCached && control &&
+        size_t(stride / f) * size_t(stride / f) * 4 <= ITileControl::cache_type_to_size[level])
+    {
+        void* buffer = nullptr;
+        const bool recompute = control->GetCacheTile(ITileControl::cache_type(level), buffer);
+        if (buffer)
+        {
+            target = static_cast<uint32_t*>(buffer);
+            cached = true;
+            if (!recompute)
+            {
+                if (mask && buffers)
+                {
+                    reduce_mask(mask, stride, f, reinterpret_cast<uint8_t*>(buffers->pixels[4]));
+                    mask = reinterpret_cast<uint8_t*>(buffers->pixels[4]);
+                }
+                return target;
+            }
+            // A valid finer level is reduced by two instead of the tile by f.
+            const int finer = level - 1;
+            if (finer >= 0 && control->caches[finer] && !control->IsCacheStale(finer))
+                reduce_tile(static_cast<const uint32_t*>(control->caches[finer]), stride * 2 / f, 2, opaque,
+                            target);
+            else
+                reduce_tile(pixels, stride, f, opaque, target);
+            control->ValidateCache(ITileControl::cache_type(level));
+        }
+    }
+    if (!cached)
+    {
+        if (!buffers)
+            return pixels;
+        target = buffers->pixels[guard];
+        reduce_tile(pixels, stride, f, opaque, target);
+    }
+    if (mask && buffers)
+    {
+        reduce_mask(mask, stride, f, reinterpret_cast<uint8_t*>(buffers->pixels[4]));
+        mask = reinterpret_cast<uint8_t*>(buffers->pixels[4]);
+    }
+    return target;
+}
+
+void adjust_tb_params(int32_t& zoom, int16_t& stride, int32_t& a, int32_t& b, int32_t& c, int32_t& d,
+                      int32_t& x0, int32_t& y0, int32_t& minX, int32_t& minY, int32_t& maxX, int32_t& maxY)
+{
+    zoom = InverseZoom(zoom);
+    if (zoom < 131072)
+        return;
+    const int f = FactorOf(zoom);
+    if (f <= 0)
+        return;
+    stride = int16_t(stride / f);
+    for (int32_t* v : {&a, &b, &c, &d, &x0, &y0, &minX, &minY, &maxX, &maxY})
+        *v /= f;
+}

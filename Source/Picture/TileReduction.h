@@ -1,0 +1,32 @@
+// Area-averaged tile reduction: at zooms of 50 % and below a tile is
+// replaced, before it is sampled, by a copy reduced by a power-of-two factor
+// with box averaging, cached per tile and level in its tile control.
+#pragma once
+
+#include <cstdint>
+
+class ITileControl;
+
+// The reduction factor by the integer part of the inverse zoom (capped at
+// 16), and the cache level of each factor (2 -> 0, 4 -> 1, 8 -> 2, 16 -> 3).
+extern const int16_t zoomVals[17];
+int cache_from_zoom_lookup(int factor);
+
+// The pixels to sample (the given ones or a reduced copy) for a zoom in
+// 16.16; a non-null mask (pitch 4 x stride bytes) is replaced by its reduced
+// copy. opaque: plain averages with transparency 0; otherwise colours are
+// weighted by opacity and a fully transparent block gives 0xFFFFFFFF.
+// guard picks the calling thread's buffer (0 the tile, 1 right, 2 lower, 3
+// lower-right neighbour); control (may be null) holds the tile's caches. A
+// constant tile, null pixels, or an inverse zoom below 2 return pixels
+// unchanged.
+uint32_t* adjust_tb(uint32_t* pixels, uint8_t*& mask, int32_t zoom, int16_t stride, bool opaque, int guard,
+                    ITileControl* control);
+// Replaces zoom by the inverse zoom (16.16); from 2.0 up divides the stride
+// and the geometry by the factor (truncating toward zero).
+void adjust_tb_params(int32_t& zoom, int16_t& stride, int32_t& a, int32_t& b, int32_t& c, int32_t& d,
+                      int32_t& x0, int32_t& y0, int32_t& minX, int32_t& minY, int32_t& maxX, int32_t& maxY);
+// One reduction by factor of a stride x stride tile into out ((stride /
+// factor) square), in parallel over output rows.
+void reduce_tile(const uint32_t* source, int stride, int factor, bool opaque, uint32_t* out);
+void reduce_mask(const uint8_t* source, int stride, int factor, uint8_t* out);

@@ -1,0 +1,243 @@
+#include "Source/Picture/RasterizeTile.h"
+#include "Source/Picture/ThreadBuffers.h"
+
+#include "PictureRasterFixture.h"
+
+#include "TavrinRIPLib/IRIP.h"
+#include "TavrinRIPLib/ITile.h"
+#include "TavrinRIPLib/RIPViewTransfer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+std::vector<uint32_t> NumberedTile()
+{
+    std::vector<uint32_t> tile(240 * 240);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 240; ++x)
+            tile[size_t(y * 240 + x)] = uint32_t(y) << 8 | uint32_t(x);
+    return tile;
+}
+
+// A window of w x h pixels showing the tile at (0, 0) with the given
+// window-to-picture matrix; start is the picture position of window (0, 0).
+struct Window
+{
+    int w, h;
+    std::vector<uint32_t> pixels;
+    std::vector<uint32_t> scratch;
+    Window(int width, int height)
+        : w(width), h(height), pixels(size_t(width * height), 0xDEADBEEF), scratch(size_t(width) * 2)
+    {
+    }
+    uint32_t& At(int x, int y) { return pixels[size_t(y * w + x)]; }
+
+    void Draw(int16_t mode, int32_t a, int32_t b, int32_t c, int32_t d, int32_t sx, int32_t sy,
+              uint32_t* tile, bool smooth = false, Rect valid = {0, 0, 240, 240}, int32_t zoom = 0x10000,
+              uint8_t* mask = nullptr, ITileControl* control = nullptr, void* extra = nullptr)
+    {
+        COffsetAffine2D transform;
+        transform.Init(a, b, c, d, 0, 0, 0, 0);
+        const Rect area = {0, 0, int16_t(h), int16_t(w)};
+        const int32_t start[2] = {sx, sy};
+        RasterizeTile(mode, transform, area, start, tile, nullptr, nullptr, nullptr, Rect{0, 0, 240, 240},
+                      240, valid, pixels.data(), area, scratch.data(), extra, mask, nullptr, nullptr, nullptr,
+                      zoom, smooth, control, nullptr, nullptr, nullptr);
+    }
+};
+} // namespace
+
+class RasterizeTileTest : public PictureRasterTest
+{
+protected:
+    void SetUp() override
+    {
+        PictureRasterTest::SetUp();
+        ASSERT_TRUE(make_per_thread_buffers());
+        IRIP::InitializeFloatCombine();
+        rasterize_settings = RasterizeSettings{};
+    }
+    void TearDown() override
+    {
+        IRIP::FinalizeFloatCombine();
+        PictureRasterTest::TearDown();
+    }
+};
+
+TEST_F(RasterizeTileTest, ModesAtTwoZoomsAndARotation)
+{
+    std::vector<uint32_t> tile = NumberedTile();
+    const struct
+    {
+        const char* name;
+        int32_t a, b, c, d, sx, sy;
+        // The source pixel (x, y) that window pixel (wx, wy) shows.
+        int wx, wy, x, y;
+    } cases[] = {
+        {"100 %", 0x10000, 0, 0, 0x10000, 3 << 16, 5 << 16, 7, 2, 10, 7},
+        {"200 %", 0x8000, 0, 0, 0x8000, 0, 0, 7, 9, 3, 4},
+        {"rotated 90 degrees", 0, 0x10000, -0x10000, 0, 100 << 16, 0, 7, 2, 98, 7},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (bool smooth : {false, true})
+        {
+            Window window(16, 16);
+            window.Draw(kRasterCopy, c.a, c.b, c.c, c.d, c.sx, c.sy, tile.data(), smooth);
+            EXPECT_EQ(window.At(c.wx, c.wy), uint32_t(c.y) << 8 | uint32_t(c.x)) << "smooth " << smooth;
+        }
+        Window transfer(16, 16);
+        _transfer_table_red[0] = 0x80; // red of 0 shows as 0x80
+        transfer.Draw(kRasterTransfer, c.a, c.b, c.c, c.d, c.sx, c.sy, tile.data());
+        RIP_setup_transfer_tables();
+        EXPECT_EQ(transfer.At(c.wx, c.wy), 0x800000u | uint32_t(c.y) << 8 | uint32_t(c.x));
+    }
+}
+
+TEST_F(RasterizeTileTest, FullZoomCopiesOneToOne)
+{
+    std::vector<uint32_t> tile = NumberedTile();
+    Window window(240, 240);
+    window.Draw(kRasterCopy, 0x10000, 0, 0, 0x10000, 0, 0, tile.data());
+    EXPECT_EQ(window.pixels, tile);
+}
+
+TEST_F(RasterizeTileTest, RowsMissingTheValidPartAndMaskModesDrawNothing)
+{
+    std::vector<uint32_t> tile = NumberedTile();
+    Window window(8, 8);
+    window.Draw(kRasterCopy, 0x10000, 0, 0, 0x10000, 0, 0, tile.data(), false, Rect{4, 0, 240, 240});
+    EXPECT_EQ(window.At(3, 1), 0xDEADBEEFu) << "row 1 lies above the valid part (4 - 2)";
+    EXPECT_EQ(window.At(3, 2), 0x0203u);
+    for (int16_t mode = kRasterMaskGrey; mode <= kRasterMaskTintInside; ++mode)
+    {
+        Window untouched(8, 8);
+        untouched.Draw(mode, 0x10000, 0, 0, 0x10000, 0, 0, tile.data());
+        EXPECT_EQ(untouched.pixels, std::vector<uint32_t>(64, 0xDEADBEEF)) << mode;
+    }
+}
+
+TEST_F(RasterizeTileTest, CheckerboardInWindowCoordinates)
+{
+    Window window(24, 16);
+    window.Draw(kRasterCheckerboard, 0x10000, 0, 0, 0x10000, 0, 0, nullptr);
+    EXPECT_EQ(window.At(0, 0), 0x00CCCCCCu);
+    EXPECT_EQ(window.At(8, 0), 0x00FFFFFFu);
+    EXPECT_EQ(window.At(8, 8), 0x00CCCCCCu);
+    EXPECT_EQ(window.At(23, 15), 0x00FFFFFFu); // (15 >> 3) + (23 >> 3) is odd
+}
+
+TEST_F(RasterizeTileTest, BilinearAtTheRightEdgeRepeatsTheEdgePixel)
+{
+    std::vector<uint32_t> tile(240 * 240, 0x00000000);
+    for (int y = 0; y < 240; ++y)
+        tile[size_t(y * 240 + 239)] = 0x00FFFFFF;
+    Window window(1, 1);
+    window.Draw(kRasterCopy, 0x10000, 0, 0, 0x10000, (239 << 16) | 0x8000, 10 << 16, tile.data(), true);
+    EXPECT_EQ(window.At(0, 0), 0x00FFFFFFu);
+}
+
+TEST_F(RasterizeTileTest, BilinearAlphaWeighsOnlyVisibleSamples)
+{
+    EXPECT_EQ(bilinear_alpha(128, 128, 0xFF112233, 0xFF445566, 0xFF778899, 0xFFAABBCC), 0xFF112233u);
+    const uint32_t one = bilinear_alpha(128, 128, 0xFF000000, 0x00FF8040, 0xFF000000, 0xFF000000);
+    EXPECT_EQ(one & 0x00FFFFFF, 0x00FF8040u) << "the only visible sample's colour";
+    const uint32_t t = one >> 24;
+    EXPECT_GT(t, 0u);
+    EXPECT_LT(t, 255u);
+}
+
+TEST_F(RasterizeTileTest, CompositeModeAppliesTheMaskExactly)
+{
+    std::vector<uint32_t> tile(240 * 240, 0x00000000); // opaque black
+    std::vector<uint8_t> mask(960 * 240, 255);
+    mask[960 * 1 + 2] = 0;
+    IRIP::float_combine_setup(0xFFFF, false, 8, true, false, false, false, false, false);
+    Window window(4, 4);
+    std::fill(window.pixels.begin(), window.pixels.end(), 0x00FFFFFF);
+    window.Draw(kRasterComposite, 0x10000, 0, 0, 0x10000, 0, 0, tile.data(), false, Rect{0, 0, 240, 240},
+                0x10000, mask.data());
+    EXPECT_EQ(window.At(0, 0), 0x00000000u) << "a full mask covers fully";
+    EXPECT_EQ(window.At(2, 1), 0x00FFFFFFu) << "mask 0 hides the layer";
+}
+
+TEST_F(RasterizeTileTest, HalfZoomSamplesTheAveragedTile)
+{
+    std::vector<uint32_t> tile(240 * 240);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 240; ++x)
+            tile[size_t(y * 240 + x)] = ((x + y) & 1) ? 0x00FFFFFF : 0x00000000;
+    Window window(120, 120);
+    window.Draw(kRasterCopy, 0x20000, 0, 0, 0x20000, 0, 0, tile.data(), false, Rect{0, 0, 240, 240}, 0x8000);
+    EXPECT_EQ(window.At(5, 5), 0x007F7F7Fu) << "2 x 2 average of black and white";
+    rasterize_settings.area_averaging = false;
+    Window plain(120, 120);
+    plain.Draw(kRasterCopy, 0x20000, 0, 0, 0x20000, 0, 0, tile.data(), false, Rect{0, 0, 240, 240}, 0x8000);
+    EXPECT_EQ(plain.At(5, 5), 0x00000000u) << "every second pixel";
+}
+
+TEST_F(RasterizeTileTest, AValidPartBeyondAReducedTileStaysInItsBuffer)
+{
+    // The reduced copy is 60 x 60 pixels; a valid part larger than the tile
+    // must not lead the sampler past it (the old guard counted 57,600).
+    std::vector<uint32_t> tile = NumberedTile();
+    ITileControl control;
+    Window window(80, 80);
+    window.Draw(kRasterCopy, 0x40000, 0, 0, 0x40000, 0, 0, tile.data(), false, Rect{0, 0, 260, 260}, 0x4000,
+                nullptr, &control);
+    EXPECT_NE(window.At(59, 59), 0xDEADBEEFu);
+    EXPECT_EQ(window.At(60, 10), 0xDEADBEEFu) << "past the reduced copy nothing is drawn";
+    control.DisposeCache();
+}
+
+TEST_F(RasterizeTileTest, ExtentsOfRotatedRuns)
+{
+    uint32_t row[10];
+    const struct
+    {
+        int32_t x0, y0, dx, dy;
+        int first, count, variant;
+    } cases[] = {
+        {0, 0, 0x10000, 0, 0, 10, 1},        // inside all along
+        {-3 << 16, 0, 0x10000, 0, 3, 7, 1},  // enters at pixel 3
+        {5 << 16, 0, 0x10000, 0, 0, 5, 1},   // leaves after 5 (max 10)
+        {0, -2 << 16, 0, 0x10000, 2, 8, 2},  // a column entering from above
+        {12 << 16, 0, -0x10000, 0, 3, 7, 1}, // walking left from beyond max
+        {0, 12 << 16, 0x10000, 0, 0, 0, 1},  // row below the bounds
+        {-1 << 16, -1 << 16, 0x10000, 0x10000, 1, 9, 0},
+    };
+    for (const auto& c : cases)
+    {
+        PixelExtents e =
+            DetermineRotatedPixelExtents(row, row + 10, c.x0, c.y0, c.dx, c.dy, 0, 0, 10 << 16, 10 << 16);
+        EXPECT_EQ(e.count, c.count) << c.x0 << " " << c.y0;
+        if (c.count)
+            EXPECT_EQ(e.first - row, c.first);
+        EXPECT_EQ(e.variant, c.variant);
+    }
+}
+
+TEST_F(RasterizeTileTest, MaskTileModes)
+{
+    std::vector<uint8_t> mask(960 * 240, 0);
+    mask[0] = 0x40;
+    mask[1] = 255;
+    COffsetAffine2D transform;
+    transform.Init(0x10000, 0, 0, 0x10000, 0, 0, 0, 0);
+    const Rect area = {0, 0, 1, 2};
+    const int32_t start[2] = {0, 0};
+    uint32_t out[2] = {0, 0}, scratch[2];
+    RasterizeMaskTile(kRasterMaskGrey, transform, area, start, mask.data(), Rect{0, 0, 240, 240}, 960,
+                      Rect{0, 0, 240, 240}, out, area, scratch, 0xFF0000, 0x8000);
+    EXPECT_EQ(out[0], 0x404040u);
+    EXPECT_EQ(out[1], 0xFFFFFFu);
+    uint32_t tinted[2] = {0x000000FF, 0x000000FF};
+    RasterizeMaskTile(kRasterMaskTintOutside, transform, area, start, mask.data(), Rect{0, 0, 240, 240}, 960,
+                      Rect{0, 0, 240, 240}, tinted, area, scratch, 0xFF0000, 0x8000);
+    EXPECT_NE(tinted[0], 0x000000FFu) << "mask below 255: tinted";
+    EXPECT_EQ(tinted[1], 0x000000FFu) << "full mask: left";
+}

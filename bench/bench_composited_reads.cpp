@@ -1,0 +1,184 @@
+// Composited reads beside a plain read, and tile rasterisation beside a copy:
+// (a) pb_get_composited of every row of a 4000 x 4000 document with 1, 4 and
+// 10 normal layers of noise (colours and transparencies) beside pb_get of the
+// canvas's own rows in the same run; (b) RasterizeTile filling a 3840 x 2160
+// window at 100 % from its tiles, nearest and bilinear, beside copying the
+// same bytes tile row by tile row.
+#include "BenchSupport.h"
+
+#include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/MakePicture.h"
+#include "Source/Layers/Combine/CompositedReads.h"
+#include "Source/Picture/FloatingPicture.h"
+#include "Source/Picture/PictureUtilities.h"
+#include "Source/Picture/RasterizeTile.h"
+#include "TavrinRIPLib/IPictureDatabase.h"
+#include "TavrinRIPLib/IRIP.h"
+
+#include "Platform/Memory/Memory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kSide = 4000;
+
+struct Document
+{
+    canvas* doc = nullptr;
+    explicit Document(int layers, uint32_t seed)
+    {
+        doc = make_picture(kSide, kSide, "/tmp/Bench.riff", 0x00FFFFFF, false, false);
+        std::vector<uint32_t> row(kSide);
+        for (int y = 0; y < kSide; ++y)
+        {
+            TavrinBench::FillNoise(row.data(), row.size(), seed);
+            doc->pd.database()->pb_put(int16_t(y), 0, kSide, row.data());
+        }
+        for (int k = 0; k < layers; ++k)
+        {
+            auto* l = static_cast<layer*>(make_picture_scrap(kSide, kSide, 0xFF000000, false));
+            l->bounds = Rect{0, 0, kSide, kSide};
+            l->opacity = 0xFFFF;
+            l->composite_method = 8;
+            l->transparency_masked = 1;
+            for (int y = 0; y < kSide; ++y)
+            {
+                TavrinBench::FillNoise(row.data(), row.size(), seed);
+                l->pd.database()->pb_put(int16_t(y), 0, kSide, row.data());
+            }
+            insqueue(doc->members.prev, static_cast<queue*>(l));
+        }
+    }
+    ~Document() { dispose_picture(doc); }
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+};
+
+void StartRasterCore()
+{
+    RIP_terminate();
+    RIP_instance()->init();
+    Platform::SetPhysicalMemoryOverride(uint64_t(8192) << 20);
+    RIP_instance()->SetPhysicalMemoryUsage(80);
+    composite_init();
+}
+
+void CompositedRows(benchmark::State& state, int layers)
+{
+    StartRasterCore();
+    const uint64_t bytes = uint64_t(kSide) * kSide * 4 * uint64_t(layers + 1);
+    TavrinBench::Rotation<Document> documents(
+        TavrinBench::CopiesOutOfCache(bytes),
+        [&](int i) { return std::make_unique<Document>(layers, 977u + uint32_t(i)); });
+    std::vector<uint32_t> out(kSide);
+    const TavrinBench::PairedTimes times = TavrinBench::RunOverRotation(
+        state, documents,
+        [&](Document& d)
+        {
+            composite_start();
+            for (int y = 0; y < kSide; ++y)
+                pb_get_composited(d.doc, int16_t(y), 0, kSide, out.data(), false, false, false);
+            benchmark::DoNotOptimize(out.data());
+        },
+        [&](Document& d)
+        {
+            for (int y = 0; y < kSide; ++y)
+                d.doc->pd.database()->pb_get(int16_t(y), 0, kSide, out.data());
+            benchmark::DoNotOptimize(out.data());
+        });
+    if (times.subjectSeconds > 0)
+        state.counters["pixels_per_s"] = double(kSide) * kSide * double(times.passes) / times.subjectSeconds;
+    state.counters["goal_x_ref"] = 12.0;
+}
+
+// A 3840 x 2160 window over 16 x 9 tiles of noise at 100 %.
+struct TiledWindow
+{
+    static constexpr int kWidth = 3840, kHeight = 2160, kAcross = 16, kDown = 9;
+    std::vector<std::vector<uint32_t>> tiles;
+    std::vector<uint32_t> window;
+    std::vector<uint32_t> scratch;
+    explicit TiledWindow(uint32_t seed)
+        : tiles(size_t(kAcross * kDown), std::vector<uint32_t>(240 * 240)), window(size_t(kWidth) * kHeight),
+          scratch(size_t(kWidth) * 2)
+    {
+        for (auto& t : tiles)
+            TavrinBench::FillNoise(t.data(), t.size(), seed);
+    }
+    uint32_t* Tile(int tx, int ty)
+    {
+        return tx < kAcross && ty < kDown ? tiles[size_t(ty * kAcross + tx)].data() : nullptr;
+    }
+};
+
+void RasterizeWindow(benchmark::State& state, bool smooth)
+{
+    rasterize_settings.area_averaging = false;
+    TavrinBench::Rotation<TiledWindow> windows(
+        TavrinBench::CopiesOutOfCache(uint64_t(TiledWindow::kWidth) * TiledWindow::kHeight * 8),
+        [](int i) { return std::make_unique<TiledWindow>(31u + uint32_t(i)); });
+    COffsetAffine2D transform;
+    transform.Init(0x10000, 0, 0, 0x10000, 0, 0, 0, 0);
+    const Rect windowRect = {0, 0, TiledWindow::kHeight, TiledWindow::kWidth};
+    const TavrinBench::PairedTimes times = TavrinBench::RunOverRotation(
+        state, windows,
+        [&](TiledWindow& w)
+        {
+            for (int ty = 0; ty < TiledWindow::kDown; ++ty)
+                for (int tx = 0; tx < TiledWindow::kAcross; ++tx)
+                {
+                    const Rect area = {int16_t(ty * 240), int16_t(tx * 240), int16_t(ty * 240 + 240),
+                                       int16_t(tx * 240 + 240)};
+                    const int32_t start[2] = {int32_t(tx * 240) << 16, int32_t(ty * 240) << 16};
+                    RasterizeTile(kRasterCopy, transform, area, start, w.Tile(tx, ty), w.Tile(tx + 1, ty),
+                                  w.Tile(tx, ty + 1), w.Tile(tx + 1, ty + 1), area, 240, Rect{0, 0, 240, 240},
+                                  w.window.data(), windowRect, w.scratch.data(), nullptr, nullptr, nullptr,
+                                  nullptr, nullptr, 0x10000, smooth, nullptr, nullptr, nullptr, nullptr);
+                }
+            benchmark::DoNotOptimize(w.window.data());
+        },
+        [&](TiledWindow& w)
+        {
+            for (int ty = 0; ty < TiledWindow::kDown; ++ty)
+                for (int tx = 0; tx < TiledWindow::kAcross; ++tx)
+                {
+                    const uint32_t* tile = w.Tile(tx, ty);
+                    for (int r = 0; r < 240; ++r)
+                        std::memcpy(w.window.data() + size_t(ty * 240 + r) * TiledWindow::kWidth +
+                                        size_t(tx * 240),
+                                    tile + size_t(r) * 240, 240 * 4);
+                }
+            benchmark::DoNotOptimize(w.window.data());
+        });
+    if (times.passes > 0)
+        state.counters["ns_per_pixel"] =
+            times.subjectSeconds * 1e9 / (double(times.passes) * TiledWindow::kWidth * TiledWindow::kHeight);
+    state.counters["goal_x_ref"] = 1.5;
+}
+
+void Register()
+{
+    for (int layers : {1, 4, 10})
+        TavrinBench::BesideReference("pb_get_composited/" + std::to_string(layers) + "_layers_vs_pb_get",
+                                     benchmark::kMillisecond,
+                                     [layers](benchmark::State& s) { CompositedRows(s, layers); });
+    TavrinBench::BesideReference("RasterizeTile/nearest_100pct_vs_copy", benchmark::kMillisecond,
+                                 [](benchmark::State& s) { RasterizeWindow(s, false); });
+    TavrinBench::BesideReference("RasterizeTile/bilinear_100pct_vs_copy", benchmark::kMillisecond,
+                                 [](benchmark::State& s) { RasterizeWindow(s, true); });
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int result = TavrinBench::Main(argc, argv, Register);
+    composite_finalize();
+    RIP_terminate();
+    return result;
+}
