@@ -19,14 +19,16 @@
 #include <vector>
 
 // Installs a fresh object of the type as the one _AppServices() returns and
-// hands it to the test to configure.
+// hands it to the test to configure. It is never destroyed: data sources
+// made as static objects before the first test leave the registry through
+// it at exit, after every static made later is gone.
 template <class Services> Services& InstallTestServices()
 {
-    static Services services;
-    services = Services();
+    static Services* services = new Services;
+    *services = Services();
     Halvane::Tavrin::Framework::SetAppServicesFactory([]() -> Halvane::Tavrin::Framework::ICombinedServices*
-                                                      { return &services; });
-    return services;
+                                                      { return services; });
+    return *services;
 }
 
 class TestServices : public Halvane::Tavrin::Framework::ICombinedServices
