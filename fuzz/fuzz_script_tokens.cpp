@@ -46,7 +46,8 @@ public:
 std::vector<uint8_t> Walk(session_channel* ch)
 {
     std::vector<uint8_t> seen;
-    auto note = [&](const void* p, size_t n) {
+    auto note = [&](const void* p, size_t n)
+    {
         const auto* b = static_cast<const uint8_t*>(p);
         seen.insert(seen.end(), b, b + n);
     };
@@ -106,12 +107,12 @@ std::vector<uint8_t> Walk(session_channel* ch)
         default:
         {
             // Typed fields in turn until the payload is used up.
-            static const short kTypes[] = {kField16, kField32, kFieldDouble, kFieldBytes, kField32Fixed,
-                                           kFieldDistortion};
+            static const short kTypes[] = {kField16,    kField32,      kFieldDouble,
+                                           kFieldBytes, kField32Fixed, kFieldDistortion};
             int32_t left = h.length - 8;
             for (int k = 0; left > 0; ++k)
             {
-                short type = kTypes[(h.parameter + k) % 6];
+                short type = kTypes[(uint16_t(h.parameter) + k) % 6];
                 union
                 {
                     uint8_t bytes[64];
@@ -119,7 +120,7 @@ std::vector<uint8_t> Walk(session_channel* ch)
                     distortion_record record;
                 } u;
                 std::memset(&u, 0, sizeof u);
-                int32_t want = type == kFieldDouble      ? 12
+                int32_t want = type == kFieldDouble       ? 12
                                : type == kFieldDistortion ? 400
                                                           : std::min<int32_t>(left, 64);
                 short length = short(type == kFieldDouble ? 8 : std::min<int32_t>(want, 64));
@@ -172,7 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     session_channel* raw = session_init(kLibraryChannel, no, 0, nullptr);
     std::vector<uint8_t> back(size);
     for (size_t at = 0; at < size; at += 30000)
-        Check(session_get_bytes(raw, back.data() + at, short(std::min<size_t>(30000, size - at)), kFieldBytes) == 0,
+        Check(session_get_bytes(raw, back.data() + at, short(std::min<size_t>(30000, size - at)),
+                                kFieldBytes) == 0,
               "the script reads back short");
     Check(size == 0 || std::memcmp(back.data(), data, size) == 0, "the script reads back different bytes");
     uint8_t more;

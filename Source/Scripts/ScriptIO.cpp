@@ -160,8 +160,25 @@ void script_session_put_bytes(session_channel* ch, const void* bytes, short leng
         error_scripting(kScriptErrorNotRecording);
         return;
     }
+    if (length <= 0)
+        return;
+    if (length <= ch->space)
+    {
+        // Within the page: on the last page the script ends `readable` bytes
+        // on, so an append needs only the new size, not the whole header.
+        bool appends = (ch->flags & kChannelLastPage) && length > ch->readable;
+        std::memcpy(ch->cursor, bytes, size_t(length));
+        ch->cursor += length;
+        ch->offset += length;
+        ch->space -= length;
+        ch->readable = appends ? 0 : ch->readable - length;
+        ch->flags |= kChannelPageModified;
+        if (appends)
+            ch->library->SetScriptSize(ch->script_no, ch->offset);
+        return;
+    }
     ScriptHeader h;
-    if (length <= 0 || !ch->library->GetScriptHeader(ch->script_no, h))
+    if (!ch->library->GetScriptHeader(ch->script_no, h))
         return;
     auto* src = static_cast<const uint8_t*>(bytes);
     int32_t n = length;

@@ -281,6 +281,15 @@ int32_t ScriptLibrary::GetScriptSize(short scriptNo) const
     return s ? s->header.size : 0;
 }
 
+bool ScriptLibrary::SetScriptSize(short scriptNo, int32_t size)
+{
+    Script* s = Find(scriptNo);
+    if (!s)
+        return false;
+    s->header.size = size;
+    return true;
+}
+
 bool ScriptLibrary::GetScriptInfo(short scriptNo, unsigned char* name, bool& hasThumbnail,
                                   bool& visible) const
 {

@@ -115,6 +115,8 @@ public:
     // Seconds since 1 January 1904, local time.
     uint32_t GetScriptTimestamp(short scriptNo) const;
     int32_t GetScriptSize(short scriptNo) const;
+    // The size field of the header alone (a recording's appends set it).
+    bool SetScriptSize(short scriptNo, int32_t size);
     // False when the script has no header (does not exist).
     bool GetScriptInfo(short scriptNo, unsigned char* name, bool& hasThumbnail, bool& visible) const;
     bool SetScriptName(short scriptNo, const unsigned char* name);
