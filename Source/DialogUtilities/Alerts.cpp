@@ -1,77 +1,162 @@
 #include "Alerts.h"
 
-#include "Source/Workspace/DisplayNames.h"
+#include "Platform/Ostrand/AppServices.h"
+#include "UXUtility/StringTable.h"
+#include "ZkCore/TZkFile.h"
 
 #include <cstdio>
+#include <cstring>
+
+const char* const kParamTextNotSet = "{9BC6E721-A464-489C-98BC-050823E13038}";
 
 namespace
 {
-struct AlertState
-{
-    AlertUtilities::Answer answer = nullptr;
-    std::string logPath;
-    std::vector<std::string> lines;
-};
+IAlertMessageBox* gMessageBox = nullptr;
+bool gNoAlerts = false;
+std::wstring gParams[4];
+TZkStringUTF8 gAlertLogPathName;
+std::vector<std::string> gLogLines;
 
-AlertState& State()
+// Step 3 of a list alert: each set parameter replaces its placeholder,
+// searching on after the inserted text.
+void ApplyParams(std::wstring& text)
 {
-    static AlertState state;
-    return state;
+    static const std::wstring notSet = utf8_to_w(kParamTextNotSet);
+    for (int i = 0; i < 4; ++i)
+    {
+        if (gParams[i] == notSet)
+            continue;
+        const std::wstring placeholder = L"^" + std::to_wstring(i);
+        for (size_t at = text.find(placeholder); at != std::wstring::npos; at = text.find(placeholder, at))
+        {
+            text.replace(at, placeholder.size(), gParams[i]);
+            at += gParams[i].size();
+        }
+    }
 }
 
-int16_t ShowAlert(AlertUtilities::Kind kind, int16_t number)
+unsigned char Show(const std::wstring& text, short kind)
 {
-    TZkStringUTF8 text;
-    GetIndexString(text, kAlertStringList, number);
-    // A missing entry still leaves a trace of which alert it was.
-    std::string shown = text.IsEmpty() ? "#" + std::to_string(number) : std::string(text.GetUTF8());
-    AlertState& state = State();
-    const std::string line = "Alert: " + shown;
-    state.lines.push_back(line);
-    if (!state.logPath.empty())
-        if (FILE* log = std::fopen(state.logPath.c_str(), "a"))
-        {
-            std::fprintf(log, "%s\n", line.c_str());
-            std::fclose(log);
-        }
-    return state.answer ? state.answer(kind, number, shown) : 1;
+    LogAlertMessage(text);
+    return gMessageBox ? gMessageBox->showText(text, kind) : 1;
 }
 } // namespace
 
-int16_t stop_alert(int16_t number)
+void SetAlertMessageBox(IAlertMessageBox* box)
 {
-    return ShowAlert(AlertUtilities::Kind::Stop, number);
+    gMessageBox = box;
 }
 
-int16_t caution_alert(int16_t number)
+void _ParamText(const TZkStringUTF8& p0, const TZkStringUTF8& p1, const TZkStringUTF8& p2,
+                const TZkStringUTF8& p3)
 {
-    return ShowAlert(AlertUtilities::Kind::Caution, number);
+    gParams[0] = std::wstring(p0);
+    gParams[1] = std::wstring(p1);
+    gParams[2] = std::wstring(p2);
+    gParams[3] = std::wstring(p3);
 }
 
-int16_t note_alert(int16_t number)
+std::wstring GetListText(short list, short item)
 {
-    return ShowAlert(AlertUtilities::Kind::Note, number);
+    std::wstring key = std::to_wstring(list) + L"_" + std::to_wstring(item);
+    // The string table needs the application's services to find its files.
+    if (!Halvane::Tavrin::Framework::AppServicesInstalled())
+        return L"?" + key + L"?";
+    return Halvane::Tavrin::Utility::String::Table::instance()->getString(L"Str#", key);
+}
+
+short stop_alert(short item)
+{
+    return stop_alert(1, item, TZkStringUTF8(), 0);
+}
+
+short stop_alert(short list, short item, const TZkStringUTF8& text, short kind)
+{
+    std::wstring shown = text.IsEmpty() ? GetListText(list, item) : std::wstring(text);
+    ApplyParams(shown);
+    if (NoAlerts())
+    {
+        LogAlertMessage(shown);
+        return 1;
+    }
+    static const short kKinds[] = {1, 2, 5};
+    if (kind < 0 || kind > 2)
+        return 0;
+    return short(static_cast<signed char>(Show(shown, kKinds[kind])));
+}
+
+void error(const char* message)
+{
+    if (!message)
+        message = "";
+    if (NoAlerts())
+    {
+        log_alert_message(message);
+        return;
+    }
+    std::string cut(message, strnlen(message, 255));
+    Show(utf8_to_w(cut), 1);
+}
+
+void error_scripting(int item)
+{
+    Show(GetListText(32, short(item)), 1);
+}
+
+bool NoAlerts()
+{
+    return gNoAlerts;
+}
+
+void SetNoAlerts(bool suppressed)
+{
+    gNoAlerts = suppressed;
+}
+
+const TZkStringUTF8& GetAlertLogPathName()
+{
+    if (gAlertLogPathName.IsEmpty())
+    {
+        TZkStringUTF8 folder;
+        TZkFile::GetAppPath(folder, false);
+        std::string path = folder.GetUTF8();
+        if (!path.empty() && path.back() != '/')
+            path += '/';
+        gAlertLogPathName = TZkStringUTF8(path + "alert_log.txt");
+    }
+    return gAlertLogPathName;
+}
+
+int log_alert_message(const char* text)
+{
+    gLogLines.push_back(std::string("Alert: ") + (text ? text : ""));
+    FILE* f = std::fopen(GetAlertLogPathName().GetUTF8(), "a+");
+    if (!f)
+        return 0;
+    std::fprintf(f, "Alert: %s", text ? text : "");
+    std::fputc('\n', f);
+    return std::fclose(f);
+}
+
+void LogAlertMessage(const std::wstring& text)
+{
+    log_alert_message(w_to_mb(text).c_str());
 }
 
 namespace AlertUtilities
 {
-void SetAnswer(Answer answer)
-{
-    State().answer = answer;
-}
-
 void SetLogPath(const std::string& path)
 {
-    State().logPath = path;
+    gAlertLogPathName = TZkStringUTF8(path);
 }
 
 const std::vector<std::string>& LogLines()
 {
-    return State().lines;
+    return gLogLines;
 }
 
 void ClearLog()
 {
-    State().lines.clear();
+    gLogLines.clear();
 }
 } // namespace AlertUtilities

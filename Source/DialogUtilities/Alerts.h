@@ -1,37 +1,64 @@
-// Alerts by number and the alert log. The texts of the alerts are entries
-// of the alert string list; the window that shows them belongs to the user
-// interface, which installs how an alert is answered. Every alert is also
-// logged as "Alert: <text>".
+// Alerts from indexed string lists, plain error texts and script errors,
+// with the alert log. The text of item n of list l is the string table's
+// entry "l_n" of section "Str#"; "^0" to "^3" in it take the parameters of
+// the last _ParamText. Every alert is appended to the alert log as
+// "Alert: <text>"; while alerts are suppressed, or while no message box is
+// installed (nothing can show them), the first button counts as chosen.
+//
+// Main thread only.
 #pragma once
 
-#include <cstdint>
+#include "ZkCore/TZkStringUTF8.h"
+
 #include <string>
 #include <vector>
 
-// The alert string list: entry number of it is the text of alert number.
-constexpr int16_t kAlertStringList = 128;
+// Where alerts are shown: the UI framework's message box once it is loaded,
+// or a test's. Answers the chosen button, 1 for the first.
+class IAlertMessageBox
+{
+public:
+    virtual ~IAlertMessageBox() = default;
+    virtual unsigned char showText(const std::wstring& text, short kind) = 0;
+};
+// Installs the message box (null: none); the caller keeps it alive.
+void SetAlertMessageBox(IAlertMessageBox* box);
 
-// Shows stop alert number and returns the button chosen (1 when nothing
-// answers it).
-int16_t stop_alert(int16_t number);
-int16_t caution_alert(int16_t number);
-int16_t note_alert(int16_t number);
+// A parameter equal to this text leaves its placeholder in place.
+extern const char* const kParamTextNotSet;
+
+void _ParamText(const TZkStringUTF8& p0, const TZkStringUTF8& p1, const TZkStringUTF8& p2,
+                const TZkStringUTF8& p3);
+
+// Item of string list 1, no parameters set by the caller, kind 0.
+short stop_alert(short item);
+// The text, or when it is empty the item of the list; kind 0, 1 and 2 show
+// it (framework kinds 1, 2 and 5); another kind shows nothing and returns 0.
+short stop_alert(short list, short item, const TZkStringUTF8& text, short kind);
+// A stop alert with the first 255 bytes of the message.
+void error(const char* message);
+// Item n of the script-error list 32, shown even while alerts are suppressed.
+void error_scripting(int item);
+
+bool NoAlerts();
+void SetNoAlerts(bool suppressed);
+
+// The text of item n of string list l ("?l_n?" when there is none).
+std::wstring GetListText(short list, short item);
+
+// One "Alert: <text>" line at the end of the alert log.
+void LogAlertMessage(const std::wstring& text);
+int log_alert_message(const char* text);
+// The log beside the application's folder: "<folder>/alert_log.txt", unless
+// AlertUtilities::SetLogPath chose another.
+const TZkStringUTF8& GetAlertLogPathName();
 
 namespace AlertUtilities
 {
-enum class Kind
-{
-    Stop,
-    Caution,
-    Note
-};
-// How the user interface shows an alert and which button is chosen.
-using Answer = int16_t (*)(Kind kind, int16_t number, const std::string& text);
-void SetAnswer(Answer answer);
-// Where the log lines are appended ("alert_log.txt" in the preferences
-// folder); an empty path keeps them in memory only.
+// Where the log lines are appended; empty: the default path again.
 void SetLogPath(const std::string& path);
-// The lines logged since start-up (or the last ClearLog), oldest first.
+// The lines logged since start-up (or the last ClearLog), oldest first,
+// without their line ends.
 const std::vector<std::string>& LogLines();
 void ClearLog();
 } // namespace AlertUtilities

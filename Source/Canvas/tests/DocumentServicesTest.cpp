@@ -133,6 +133,6 @@ TEST_F(DocumentServices, AFailedResizeShowsStopAlert73AndRestoresTheCursor)
     EXPECT_EQ(revert_picture(600, 300, false), nullptr);
     EXPECT_EQ(CCursor::current(), 9);
     ASSERT_EQ(AlertUtilities::LogLines().size(), 1u);
-    EXPECT_EQ(AlertUtilities::LogLines()[0], "Alert: #73");
+    EXPECT_EQ(AlertUtilities::LogLines()[0], "Alert: ?1_73?");
     EXPECT_EQ(doc->height, 100);
 }

@@ -1,0 +1,10 @@
+// Type and creator codes of saved files.
+#pragma once
+
+#include "Platform/MacTypes/MacTypes.h"
+
+class TZkStringUTF8;
+
+// Sets the file's creator and type codes; false when the file cannot be
+// reached or the file system keeps no codes.
+bool SetCreatorAndFiletype(const TZkStringUTF8& path, OSType creator, OSType type);
