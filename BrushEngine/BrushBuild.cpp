@@ -172,9 +172,10 @@ void Fill(FillPass& pass)
             for (int j = 0; j < st.n_ang && !cancelled(); ++j)
             {
                 AngleStep a = AngleOf(st, j, sx, sy);
+                // Largest pens first: the dynamic schedule then ends on small ones.
 #pragma omp parallel for schedule(dynamic, 1) num_threads(team)
-                for (int k = 0; k < st.n_rad; ++k)
-                    RadialStep(pass, q, j, k, sx, sy, a);
+                for (int i = 0; i < st.n_rad; ++i)
+                    RadialStep(pass, q, j, st.n_rad - 1 - i, sx, sy, a);
                 ReportProgress(pass);
             }
         }
