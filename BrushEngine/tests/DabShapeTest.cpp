@@ -290,3 +290,38 @@ TEST_F(BrushEngineTest, RenderedPreviewBar)
     DisposePtr(bar);
     EXPECT_EQ(compute_rectangular_pen_dab(0, 0, &height, &width, &top, &left), nullptr);
 }
+
+TEST_F(BrushEngineTest, PencilPeaksBehindTheCentreAndFadesAcross)
+{
+    Variant().profile = kProfilePencil;
+    int side = 0;
+    std::vector<uint8_t> mask = CircularMask(10, side);
+    int c = side / 2;
+    auto at = [&](int row, int col) { return int(mask[size_t(row * side + col)]); };
+    // Along the anchor row U is the column offset over the radius; the peak
+    // lies at U = -0.8.
+    EXPECT_EQ(at(c, c - 8), 255);
+    EXPECT_NEAR(at(c, c - 9), 128, 2) << "linear toward U = -1: (1 - 0.5) x 255";
+    EXPECT_NEAR(at(c, c), 85, 2) << "square root toward U = +1: (1 - sqrt(0.8 / 1.8)) x 255";
+    EXPECT_EQ(at(c, c + 10), 0);
+    // Across, in the outer half of the width the value fades: at U = 0 the
+    // half width is 5 pixels, and 7.5 pixels off gives half of the centre's.
+    EXPECT_EQ(at(c + 4, c), at(c, c)) << "inside the half width";
+    EXPECT_LT(at(c + 7, c), at(c, c));
+}
+
+TEST_F(BrushEngineTest, StaticBristleStepAtTheFullRadiusUsesTheSetsOwnScale)
+{
+    Variant().dab_type = kDabStaticBristle;
+    Variant().radius = 6;
+    Variant().speckle_scale = 0.5f;
+    Variant().scale_size = 2;
+    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    const aa_pen* step = Host().pen_vector[0];
+    ASSERT_EQ(step->grid, 4);
+    pen_header* pen = PenOf(step->pens[0]);
+    std::vector<uint8_t> expected(size_t(pen->width * pen->height));
+    render_bristle_array(expected.data(), 6, 0, 0, 0.5 * s_scale, 1, 0.5, 0.5, true, 0, avgmindist,
+                         0x1234567);
+    EXPECT_EQ(std::vector<uint8_t>(PenMask(pen), PenMask(pen) + expected.size()), expected);
+}
