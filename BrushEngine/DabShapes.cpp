@@ -108,8 +108,7 @@ struct DabMatrix
 
 int32_t DabDistance(Fixed u, Fixed v)
 {
-    uint32_t au = uint32_t(std::abs(int64_t(u))) > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(std::abs(int64_t(u)));
-    uint32_t av = uint32_t(std::abs(int64_t(v))) > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(std::abs(int64_t(v)));
+    int64_t au = std::abs(int64_t(u)), av = std::abs(int64_t(v));
     if (au >= 65536 || av >= 65536)
         return 16384;
     const int16_t* T = StandardDistanceTable();
