@@ -311,3 +311,25 @@ TEST_F(BrushBuildTest, MasksAreTheSameForAnyThreadCount)
         EXPECT_EQ(AllMasks(), single);
     }
 }
+
+// Per-thread buffers are made for the engine's thread count, and no team
+// of the engine is larger: raising the runtime's count after start-up must
+// not let a thread index past them.
+TEST_F(BrushBuildTest, PerThreadBuffersCoverEveryThreadOfAnEngineTeam)
+{
+    Variant().radius = 3;
+    omp_set_num_threads(1);
+    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    omp_set_num_threads(BrushEngineThreadCount() + 8);
+    std::vector<int> used(size_t(BrushEngineThreadCount()), 0);
+#pragma omp parallel num_threads(BrushEngineTeamSize())
+    {
+        int t = omp_get_thread_num();
+        clone_buffers[t][0] = uint32_t(t);
+        grain_buffers[t][0] = uint8_t(t);
+        clone_composite_buffers[t][0] = uint8_t(t);
+        used[size_t(t)] = 1;
+    }
+    EXPECT_EQ(BrushEngineTeamSize(), BrushEngineThreadCount());
+    EXPECT_EQ(used.back(), 1) << "the last thread had its own buffers";
+}
