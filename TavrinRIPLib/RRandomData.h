@@ -2,6 +2,8 @@
 // per OpenMP thread, so threads draw from different places without locking.
 #pragma once
 
+#include "RandomCursorTable.h"
+
 #include <cstdint>
 
 namespace RIP
@@ -17,13 +19,9 @@ class IRandomInitializer
 {
 };
 
-class RRandomData : public IRandomData, public IRandomInitializer
+class RRandomData : public IRandomData, public IRandomInitializer, public RandomCursorTable
 {
 public:
-    static constexpr int kTableSize = 191;
-    static constexpr int32_t kLowest = 5461;
-    static constexpr int32_t kHighest = 27306;
-
     static RRandomData* instance();
     static void finalize();
     static RRandomData* m_instance;
@@ -35,16 +33,9 @@ public:
     virtual void Reset(int seed);
     void buildAirrand();
 
-    int CursorCount() const { return cursorCount; }
-    const int32_t* Table() const { return table; }
-
-    int32_t* table = nullptr;
-    int32_t** cursors = nullptr;
-    int32_t* end = nullptr;
+    const int32_t* Table() const { return values; }
 
 private:
     RRandomData();
-    void FreeArrays();
-    int cursorCount = 0;
 };
 } // namespace RIP

@@ -20,3 +20,11 @@ Fract FracSin(Fixed x)
 {
     return Fract(std::lround(std::sin(x / 65536.0) * 1073741824.0));
 }
+
+Fixed FixRatio(SInt16 numerator, SInt16 denominator)
+{
+    if (denominator == 0)
+        return numerator < 0 ? Fixed(0x80000001) : Fixed(0x7FFFFFFF);
+    // |numerator| * 65536 fits in 32 bits with room; the quotient too.
+    return Fixed(std::lround(double(numerator) * 65536.0 / double(denominator)));
+}

@@ -11,3 +11,7 @@ Fixed FixATan2(SInt32 x, SInt32 y);
 // Cosine and sine of a 16.16 angle in radians, as 2.30 fractions.
 Fract FracCos(Fixed x);
 Fract FracSin(Fixed x);
+// numerator / denominator in 16.16, rounded to nearest (halves away from
+// zero); a zero denominator gives the largest value of the numerator's
+// sign (0x7FFFFFFF, or 0x80000001 for a negative numerator).
+Fixed FixRatio(SInt16 numerator, SInt16 denominator);

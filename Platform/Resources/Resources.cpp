@@ -2,9 +2,15 @@
 
 #include "Platform/Memory/Memory.h"
 
+#include <dirent.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -154,5 +160,80 @@ void RemoveApplicationResource(ResType type, ResID id)
     std::lock_guard<std::mutex> guard(map.lock);
     map.application.erase(Key{type, id});
     map.loaded.erase(Key{type, id});
+}
+
+namespace
+{
+constexpr off_t kLargestResourceFile = 16 << 20;
+
+std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (struct dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+bool ParseID(const std::string& name, ResID& id)
+{
+    if (name.empty() || name.size() > 6)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(name.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value < -32768 || value > 32767 ||
+        !(std::isdigit(uint8_t(name[0])) || name[0] == '-'))
+        return false;
+    id = ResID(value);
+    return true;
+}
+
+bool ReadSmallFile(const std::string& path, std::vector<char>& bytes)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kLargestResourceFile)
+        return false;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    bytes.resize(size_t(info.st_size));
+    size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
+    // A file that changed size while read is refused, not half taken.
+    bool whole = got == bytes.size() && std::fgetc(file) == EOF;
+    std::fclose(file);
+    return whole;
+}
+} // namespace
+
+int LoadApplicationResourceFolder(const std::string& folder)
+{
+    DIR* probe = opendir(folder.c_str());
+    if (!probe)
+        return -1;
+    closedir(probe);
+    int loaded = 0;
+    for (const std::string& typeName : Entries(folder))
+    {
+        if (typeName.size() != 4)
+            continue;
+        ResType type = (ResType(uint8_t(typeName[0])) << 24) | (ResType(uint8_t(typeName[1])) << 16) |
+                       (ResType(uint8_t(typeName[2])) << 8) | ResType(uint8_t(typeName[3]));
+        std::string typeFolder = folder + "/" + typeName;
+        for (const std::string& idName : Entries(typeFolder))
+        {
+            ResID id;
+            std::vector<char> bytes;
+            if (!ParseID(idName, id) || !ReadSmallFile(typeFolder + "/" + idName, bytes))
+                continue;
+            SetApplicationResource(type, id, bytes.data(), bytes.size());
+            ++loaded;
+        }
+    }
+    return loaded;
 }
 } // namespace Platform

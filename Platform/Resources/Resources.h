@@ -11,6 +11,7 @@
 #include "Platform/MacTypes/MacTypes.h"
 
 #include <cstddef>
+#include <string>
 
 typedef SInt16 ResID;
 typedef unsigned char** StringHandle;
@@ -36,4 +37,11 @@ namespace Platform
 // Adds or replaces one of the application's resources (a copy of data).
 void SetApplicationResource(ResType type, ResID id, const void* data, size_t size);
 void RemoveApplicationResource(ResType type, ResID id);
+
+// Loads the application's resources kept as files: folder/<type>/<id>, the
+// type its four characters, the id a decimal number (-32768 to 32767), the
+// file the resource's bytes. Anything else in the folder is passed over, as
+// is a file over 16 MiB. Returns how many resources were loaded; -1 when the
+// folder cannot be read.
+int LoadApplicationResourceFolder(const std::string& folder);
 } // namespace Platform

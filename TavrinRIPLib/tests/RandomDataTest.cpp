@@ -33,11 +33,11 @@ TEST_F(RandomDataTest, ThreadCursorsStartEvenlySpread)
     omp_set_num_threads(4);
     RIP::RRandomData* data = RIP::RRandomData::instance();
     ASSERT_EQ(data->CursorCount(), 4);
-    EXPECT_EQ(data->cursors[0] - data->table, 0);
-    EXPECT_EQ(data->cursors[1] - data->table, 47);
-    EXPECT_EQ(data->cursors[2] - data->table, 94);
-    EXPECT_EQ(data->cursors[3] - data->table, 141);
-    EXPECT_EQ(data->get_airrand_token(2), data->table[94]);
+    EXPECT_EQ(data->cursors[0] - data->values, 0);
+    EXPECT_EQ(data->cursors[1] - data->values, 47);
+    EXPECT_EQ(data->cursors[2] - data->values, 94);
+    EXPECT_EQ(data->cursors[3] - data->values, 141);
+    EXPECT_EQ(data->get_airrand_token(2), data->values[94]);
 }
 
 TEST_F(RandomDataTest, ValuesLieInRangeAndRepeatAfter191Draws)

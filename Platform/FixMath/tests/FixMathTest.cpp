@@ -34,3 +34,26 @@ TEST(FixMathTest, CosineAndSineAsFractions)
     EXPECT_EQ(FracCos(-51472), FracCos(51472));
     EXPECT_EQ(FracSin(-51472), -FracSin(51472));
 }
+
+TEST(FixMathTest, RatioRoundsToNearest)
+{
+    struct Case
+    {
+        SInt16 numerator, denominator;
+        Fixed expected;
+    } cases[] = {
+        {1, 1, 0x10000},
+        {1, 2, 0x8000},
+        {1, 8, 0x2000},
+        {1, 3, 21845},
+        {2, 3, 43691},
+        {-1, 3, -21845},
+        {128, 255, 32897},
+        {254, 255, 65279},
+        {0, 5, 0},
+        {1, 0, 0x7FFFFFFF},
+        {-1, 0, Fixed(0x80000001)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FixRatio(c.numerator, c.denominator), c.expected) << c.numerator << "/" << c.denominator;
+}

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 TEST(Resources, ApplicationResourcesAreHandedOutAsHandles)
@@ -58,4 +61,53 @@ TEST(Resources, TheOwnerNameIsASystemResource)
         expected = entry->pw_name;
     EXPECT_EQ(std::string(reinterpret_cast<char*>(*name) + 1, (*name)[0]), expected.substr(0, 255));
     ReleaseResource(reinterpret_cast<Handle>(name));
+}
+
+namespace
+{
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+} // namespace
+
+TEST(Resources, ResourceFilesOfAFolderBecomeApplicationResources)
+{
+    std::string folder = ::testing::TempDir() + "resources-XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    for (const char* sub : {"/TST2", "/STR ", "/LONGER", "/AB"})
+        ASSERT_EQ(mkdir((folder + sub).c_str(), 0700), 0);
+    WriteFile(folder + "/TST2/1", std::string("\x00\x02xyz", 5));
+    WriteFile(folder + "/TST2/-7", "minus");
+    WriteFile(folder + "/STR /300", "\x02hi");
+    // Passed over: names that are no id, types that are not four characters.
+    WriteFile(folder + "/TST2/one", "x");
+    WriteFile(folder + "/TST2/40000", "x");
+    WriteFile(folder + "/TST2/+3", "x");
+    WriteFile(folder + "/LONGER/1", "x");
+    WriteFile(folder + "/AB/1", "x");
+    ASSERT_EQ(mkdir((folder + "/TST2/2").c_str(), 0700), 0); // a folder, not a file
+
+    EXPECT_EQ(Platform::LoadApplicationResourceFolder(folder), 3);
+    Handle points = Get1Resource(FOUR_CHAR_CODE("TST2"), 1);
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(GetHandleSize(points), 5);
+    EXPECT_EQ(std::string(*points, 5), std::string("\x00\x02xyz", 5));
+    ReleaseResource(points);
+    Handle minus = Get1Resource(FOUR_CHAR_CODE("TST2"), -7);
+    ASSERT_NE(minus, nullptr);
+    EXPECT_EQ(std::string(*minus, 5), "minus");
+    ReleaseResource(minus);
+    Handle text = Get1Resource(FOUR_CHAR_CODE("STR "), 300);
+    ASSERT_NE(text, nullptr);
+    ReleaseResource(text);
+    EXPECT_EQ(Get1Resource(FOUR_CHAR_CODE("TST2"), 2), nullptr);
+    EXPECT_EQ(Get1Resource(FOUR_CHAR_CODE("TST2"), 3), nullptr);
+    EXPECT_EQ(Platform::LoadApplicationResourceFolder(folder + "/missing"), -1);
+    for (ResID id : {1, -7})
+        Platform::RemoveApplicationResource(FOUR_CHAR_CODE("TST2"), id);
+    Platform::RemoveApplicationResource(FOUR_CHAR_CODE("STR "), 300);
 }

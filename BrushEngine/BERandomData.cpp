@@ -1,0 +1,44 @@
+#include "BERandomData.h"
+
+#include "BrushEngineHost.h"
+
+#include <initializer_list>
+
+BERandomData::BERandomData(bool fullRange) : BERandomData(fullRange, BrushEngineThreadCount()) {}
+
+BERandomData::BERandomData(bool fullRange, int threadCount) : fullRange(fullRange), threads(threadCount)
+{
+    BuildTable(fullRange, threads);
+}
+
+BERandomData::~BERandomData() = default;
+
+void BERandomData::Reset(int newSeed)
+{
+    RebuildFromSeed(newSeed, fullRange, threads);
+}
+
+void BERandomData::buildAirrand()
+{
+    BuildTable(fullRange, threads);
+}
+
+// Constructed empty at static initialisation; the tables come at start-up.
+BERandomData& EngineRandomTable(bool fullRange)
+{
+    static BERandomData jitter(true, BERandomData::Unbuilt{});
+    static BERandomData airbrush(false, BERandomData::Unbuilt{});
+    return fullRange ? jitter : airbrush;
+}
+
+BERandomData& jitterRandomHelper = EngineRandomTable(true);
+BERandomData& beRandomHelper = EngineRandomTable(false);
+
+void BuildEngineRandomTables()
+{
+    for (BERandomData* table : {&jitterRandomHelper, &beRandomHelper})
+    {
+        table->threads = BrushEngineThreadCount();
+        table->buildAirrand();
+    }
+}

@@ -1,0 +1,54 @@
+#include "BrushEngineInit.h"
+
+#include "BERandomData.h"
+#include "Bristles.h"
+#include "BrushBuffers.h"
+#include "BrushEngineHost.h"
+#include "DabShapes.h"
+#include "MethodTable.h"
+#include "ObjectBrushes.h"
+#include "Pens.h"
+
+#include "Source/Variants/BrushDefinition.h"
+
+#include <cstring>
+
+IRIP* rip = nullptr;
+
+bool BrushEngine_brush_init(IRIP& core)
+{
+    rip = &core;
+    if (!init_bristles())
+        return false;
+    if (!install_speckle_fpu())
+        return false;
+    CBrushInit();
+    BrushDefinition& v = *glbTavrin.bdef;
+    v.version_number = 0.0f;
+    std::memset(v.variant_name, 0, sizeof v.variant_name);
+    v.dab_type = 0;
+    v.dab_flags = 0;
+    v.brush_source = 0;
+    v.stroke_type = 0;
+    v.pen_type = 0;
+    v.behavior_flags = 0;
+    v.pen_control_flags = 0;
+    v.radius_log = 1.01f;
+    v.thinness = 1.0f;
+    v.min_radius_fraction = 1.0f;
+    v.radius = 4.0f;
+    set_pen_type();
+    InitDeformableMediaWeights();
+    // The tables of pre-drawn random values come after the host has set the
+    // shared seed, never from the clock at static initialisation.
+    BuildEngineRandomTables();
+    return true;
+}
+
+void BrushEngine_brush_terminate()
+{
+    dispose_brush();
+    deallocate_brush_buffers();
+    jitterRandomHelper.FreeTable();
+    beRandomHelper.FreeTable();
+}

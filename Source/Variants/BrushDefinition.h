@@ -1,0 +1,115 @@
+// The brush variant record: the parameter set of one brush variant, by the
+// attribute names of the variant files ("dab-type" is dab_type). This holds
+// the fields the brush engine reads so far; the variant file format, the
+// comparison and change recording live beside it.
+#pragma once
+
+#include <cstdint>
+
+// "dab-type"
+enum BrushDabType : int32_t
+{
+    kDabCircular = 0,
+    kDabSinglePixel = 1,
+    kDabStaticBristle = 2,
+    kDabCaptured = 3,
+    kDabEraser = 4,
+    kDabCamelHair = 5,
+    kDabFlat = 6,
+    kDabPaletteKnife = 7,
+    kDabBristleSpray = 8,
+    kDabAirbrush = 9,
+    kDabPixelAirbrush = 10,
+    kDabLineAirbrush = 11,
+    kDabProjection = 12,
+    kDabRendered = 13,
+    kDabLiquidInkCamelHair = 14,
+    kDabLiquidInkFlat = 15,
+    kDabLiquidInkPaletteKnife = 16,
+    kDabLiquidInkBristleSpray = 17,
+    kDabLiquidInkAirbrush = 18,
+    kDabWaterColorCamelHair = 19,
+    kDabWaterColorFlat = 20,
+    kDabWaterColorPaletteKnife = 21,
+    kDabWaterColorBristleSpray = 22,
+    kDabWaterColorAirbrush = 23,
+    kDabBlendCamelHair = 24,
+    kDabBlendFlat = 25,
+    kDabDigitalOilTool = 26,
+    kDabComputedElliptic = 27
+};
+
+// "stroke-type"
+enum BrushStrokeType : int16_t
+{
+    kStrokeRake = 2,
+    kStrokeImageHose = 3
+};
+
+// "profile"
+enum BrushProfile : int32_t
+{
+    kProfileCusp = 1,
+    kProfileCubic = 2,
+    kProfileLinear = 3,
+    kProfileRounded = 4,
+    kProfileWaterColor = 5,
+    kProfileTrapezoid = 6,
+    kProfilePencil = 7
+};
+
+// One stroke sample.
+struct BrushSavePnt
+{
+    int32_t x, y;     // 16.16 pixels
+    int32_t time;     // ticks
+    int32_t pressure; // 16.16, 0 to 1
+    int32_t tilt;     // 16.16, a fraction of a right angle
+    int32_t bearing;  // 16.16, one whole is a full turn
+    int32_t wheel;    // 16.16
+    int32_t rotation; // 16.16, one whole is a full turn
+};
+
+struct BrushDefinition
+{
+    float version_number = 0;
+    char variant_name[64] = {};
+    int32_t dab_type = kDabCircular;
+    int32_t dab_flags = 0;
+    int16_t brush_source = 0;
+    int16_t stroke_type = 0;
+    int16_t pen_type = 0; // the method code
+    int32_t behavior_flags = 0;
+    int32_t pen_control_flags = 0;
+    int32_t profile = kProfileCubic;
+    int16_t z_drawing_type = 0;
+    int16_t z_drawing_mask = 0;
+    bool wet = false;
+
+    // Size, angle and squeeze steps of the pens.
+    float radius = 4.0f;
+    float min_radius_fraction = 1.0f;
+    float radius_log = 1.01f;
+    float base_angle = 0;
+    float delta_angle = 0;
+    float min_angle = 0;
+    float thinness = 1.0f;
+    float min_x_squeeze = 1.0f;
+    float min_y_squeeze = 1.0f;
+    float max_x_squeeze = 1.0f;
+    float max_y_squeeze = 1.0f;
+    float squeeze_log = 1.01f;
+
+    // Dab shapes.
+    float hardness = 1.0f;
+    float dab_opacity = 1.0f;
+    float speckle_scale = 1.0f;
+    float scale_size = 1.0f;
+    float factor = 1.0f;
+    float rand_rad = 0;
+    float mouse_bearing = 0;
+
+    // The grain range the grain control maps into.
+    float min_grain = 0;
+    float max_grain = 1.0f;
+};
