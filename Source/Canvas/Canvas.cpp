@@ -3,12 +3,20 @@
 #include "GhostInfo.h"
 
 #include "Source/Layers/OwnedPart.h"
+#include "Source/Picture/SelectionWrites.h"
 #include "Source/Selection/SelectionEdges.h"
 #include "Source/Thumbnails/ThumbnailContainer.h"
 
 #include "Platform/Memory/Memory.h"
 
 canvas* canvas_main_buffer = nullptr;
+
+namespace
+{
+// Writes through the selection (picture module, below) obey the current document's.
+[[maybe_unused]] const bool selection_document_installed = (
+    SelectionDocument::find = [] { return static_cast<picture*>(canvas_main_buffer); }, true);
+} // namespace
 
 canvas::canvas(bool flag) : construction_flag(flag ? 1 : 0)
 {

@@ -171,6 +171,7 @@ TEST_F(SelectionWrites, AShortBufferInsideAParallelRegionLeavesTheOthersAlone)
             }
         }
     };
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // forking under OpenMP threads can hang
     EXPECT_DEBUG_DEATH(write(), "sized before the parallel region");
 #ifdef NDEBUG
     EXPECT_EQ(Row(document, 5, 0, 8), std::vector<uint32_t>(8, 0x00ABCDEF)) << "the write still happens";
