@@ -8,6 +8,8 @@
 #include "RIPColor.h"
 #include "RIPCombineKernels.h"
 
+#include "Utility/PackedColorSpace.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -308,7 +310,7 @@ struct HueBlend : KeepWeight
 {
     static u32 Colour(u32 d, u32 s)
     {
-        return RIP_hsb2rgb((RIP_rgb2hsb(d) & 0x00FFFFFFu) | (RIP_rgb2hsb(s) & 0xFF000000u));
+        return PackedHsbToRgb((PackedRgbToHsb(d) & 0x00FFFFFFu) | (PackedRgbToHsb(s) & 0xFF000000u));
     }
 };
 // saturation of s; a grey source (saturation 0) leaves the position untouched
@@ -316,16 +318,16 @@ struct SaturationBlend
 {
     static u32 Colour(u32 d, u32 s)
     {
-        return RIP_hsb2rgb((RIP_rgb2hsb(s) & 0x00FF0000u) | (RIP_rgb2hsb(d) & 0xFF00FFFFu));
+        return PackedHsbToRgb((PackedRgbToHsb(s) & 0x00FF0000u) | (PackedRgbToHsb(d) & 0xFF00FFFFu));
     }
-    static u32 AdjustWeight(u32, u32 s, u32 w) { return (RIP_rgb2hsb(s) & 0x00FF0000u) ? w : 0; }
+    static u32 AdjustWeight(u32, u32 s, u32 w) { return (PackedRgbToHsb(s) & 0x00FF0000u) ? w : 0; }
 };
 // hue and saturation of s, brightness of d
 struct ColorBlend : KeepWeight
 {
     static u32 Colour(u32 d, u32 s)
     {
-        return RIP_hsb2rgb((RIP_rgb2hsb(d) & 0x0000FFFFu) | (RIP_rgb2hsb(s) & 0xFFFF0000u));
+        return PackedHsbToRgb((PackedRgbToHsb(d) & 0x0000FFFFu) | (PackedRgbToHsb(s) & 0xFFFF0000u));
     }
 };
 // brightness of s
@@ -333,7 +335,7 @@ struct LuminosityBlend : KeepWeight
 {
     static u32 Colour(u32 d, u32 s)
     {
-        return RIP_hsb2rgb((RIP_rgb2hsb(d) & 0xFFFF00FFu) | (RIP_rgb2hsb(s) & 0x0000FF00u));
+        return PackedHsbToRgb((PackedRgbToHsb(d) & 0xFFFF00FFu) | (PackedRgbToHsb(s) & 0x0000FF00u));
     }
 };
 // replace chroma: hue and saturation of s, lightness of d (HSL)
@@ -341,7 +343,7 @@ struct ColorizeBlend : KeepWeight
 {
     static u32 Colour(u32 d, u32 s)
     {
-        return RIP_hsv2rgb((RIP_rgb2hsv(d) & 0x0000FFFFu) | (RIP_rgb2hsv(s) & 0xFFFF0000u));
+        return PackedHslToRgb((PackedRgbToHsl(d) & 0x0000FFFFu) | (PackedRgbToHsl(s) & 0xFFFF0000u));
     }
 };
 // pseudocolour: the lightness of s becomes the hue
@@ -349,7 +351,7 @@ struct PscBlend : KeepWeight
 {
     static u32 Colour(u32 d, u32 s)
     {
-        return RIP_hsv2rgb(((RIP_rgb2hsv(s) >> 8) << 24) | (RIP_rgb2hsv(d) & 0x00FFFFFFu));
+        return PackedHslToRgb(((PackedRgbToHsl(s) >> 8) << 24) | (PackedRgbToHsl(d) & 0x00FFFFFFu));
     }
 };
 
