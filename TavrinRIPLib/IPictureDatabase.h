@@ -204,7 +204,11 @@ private:
         return load_tile(short(column), short(row), true, false, false);
     }
     ITile* LoadTileLocked(int column, int row, bool forWrite, bool noRead, bool keepCaches);
-    bool ReadSlotCells(ITileControl* slot, int column, int row, ITile* into);
+    // poolTile: into is a tile of the pool (its block may be exchanged for
+    // one read ahead), not a scratch block.
+    // *unwritten: the cells are on no file yet (see read_tile).
+    bool ReadSlotCells(ITileControl* slot, int column, int row, ITile* into, bool poolTile,
+                       bool* unwritten = nullptr);
     // Rows written ahead of the tile's read (the tile-load section held for
     // the Locked ones).
     // Row cellRow of tile row `row`, from tile column firstColumn (whose
@@ -219,6 +223,9 @@ private:
     std::atomic<int> pendingCount{0};
 
     void ReserveForRow(int tileRow, int firstColumn, int lastColumn);
+    // A sweep of full rows has reached the first row of tileRow: the next
+    // row of tiles is read ahead while this one is copied.
+    void ReadNextTileRowAhead(int tileRow, int firstColumn, int lastColumn);
     void ReserveForColumn(int tileColumn, int firstRow, int lastRow);
     void PlaceTile(ITile* tile, ITileControl* slot, int column, int row);
     void ReleaseSlots(ITileControl* slots, int count);

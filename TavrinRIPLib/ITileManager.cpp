@@ -5,6 +5,7 @@
 #include "ITile.h"
 #include "RIPInternal_p.h"
 #include "TileServerController.h"
+#include "TileIOQueue_p.h"
 #include "TileSlabs_p.h"
 #include "TileSurvey_p.h"
 
@@ -85,7 +86,28 @@ void ITileManager::finalize()
     m_instance.store(nullptr);
 }
 
-ITileManager::ITileManager() : swap(new TileSwapFile), slabs(new TileSlabs)
+namespace
+{
+bool WriteQueued(uint32_t* block, uint64_t offset)
+{
+    return TileServerController::sendTile(block, offset);
+}
+
+bool ReadQueued(uint32_t* block, uint64_t offset)
+{
+    return TileServerController::getTile(block, offset);
+}
+
+void QueuedWriteFailed()
+{
+    if (ITileManager* manager = ITileManager::m_instance.load())
+        manager->diskError.store(true);
+}
+} // namespace
+
+ITileManager::ITileManager()
+    : swap(new TileSwapFile), slabs(new TileSlabs),
+      io(new TileIOQueue(slabs, WriteQueued, ReadQueued, QueuedWriteFailed))
 {
     initqueue(&pool);
     initqueue(&touched);
@@ -109,6 +131,7 @@ ITileManager::~ITileManager()
     tileCount.store(0);
     delete[] slotMap;
     delete swap;
+    delete io; // its blocks go back to the slabs
     delete slabs;
 }
 
@@ -556,7 +579,7 @@ bool ITileManager::flush_tile(ITile* t, bool release)
     if (!t || !t->owner)
         return false;
     ITileControl* owner = t->owner;
-    if ((t->flags.load() & kTileDirty) && !write_tile(t, owner))
+    if ((t->flags.load() & kTileDirty) && !write_tile(t, owner, release))
         return false; // still dirty: its cells stay in memory
     if (!release)
         return true;
@@ -566,7 +589,16 @@ bool ITileManager::flush_tile(ITile* t, bool release)
     return true;
 }
 
-bool ITileManager::write_tile(ITile* t, ITileControl* cell)
+TileIOQueue* ITileManager::SwapQueue()
+{
+    if (!TileServerController::pClient || TileServerController::IsUsingTileServer())
+        return nullptr;
+    // A few blocks beyond the budget: a quarter of it at most, 32 at most.
+    io->SetBlockLimit(std::min<uint32_t>(kSwapQueueBlocks, maxTiles.load() / 4));
+    return io;
+}
+
+bool ITileManager::write_tile(ITile* t, ITileControl* cell, bool releasing)
 {
     if (!t || !cell || !t->pixels)
         return false;
@@ -602,10 +634,30 @@ bool ITileManager::write_tile(ITile* t, ITileControl* cell)
         return false;
     }
     bool stored = false;
+    TileIOQueue* queue = SwapQueue();
 #pragma omp critical(gWorkingFile)
     {
         cell->ClearFlags(kSlotLost);
-        stored = TileServerController::sendTile(t->pixels, cell->swapOffset);
+        const uint64_t offset = cell->swapOffset;
+        // A tile that leaves memory hands its block over to be written and
+        // takes a spare: its cells are kept until they are on the file. Once
+        // a write has failed, tiles wait in memory again until the latch is
+        // cleared.
+        uint32_t* spare =
+            queue && releasing && !diskError.load() ? queue->WriteBehind(t->pixels, offset) : nullptr;
+        if (spare)
+        {
+            t->pixels = spare;
+            stored = true;
+        }
+        else
+        {
+            if (queue)
+                queue->BeginWrite(offset);
+            stored = TileServerController::sendTile(t->pixels, offset);
+            if (queue)
+                queue->EndWrite(offset);
+        }
         if (stored)
             t->flags.fetch_and(~uint32_t(kTileDirty));
         else

@@ -18,6 +18,7 @@ class ITileControl;
 class IPictureDatabase;
 struct TileSwapFile;
 class TileSlabs;
+class TileIOQueue;
 
 // Converts a zero-terminated MacRoman string into a name record (at most
 // 255 units); the default swap file name is made with it.
@@ -45,6 +46,7 @@ public:
     // Swap file.
     static constexpr uint64_t kSlotMapInitialCapacity = 2000;
     static constexpr uint64_t kSwapGrowthSlots = 251;
+    static constexpr uint32_t kSwapQueueBlocks = 32;
 
     static ITileManager* instance();
     static void finalize();
@@ -79,7 +81,9 @@ public:
 
     // Writing.
     bool flush_tile(ITile* t, bool release);
-    bool write_tile(ITile* t, ITileControl* cell);
+    // releasing: t leaves memory after the write, so its block may be handed
+    // to the swap queue to be written while the caller goes on.
+    bool write_tile(ITile* t, ITileControl* cell, bool releasing = false);
     bool write_dirty_buffer();
 
     // Latches the host polls (alert 75 for a disk error, 74 for an overflow).
@@ -105,7 +109,15 @@ public:
     bool allocate_tile_in_temp_file(ITileControl* cell);
     void free_tile_in_temp_file(ITileControl* cell);
     bool expand_temp_file(int64_t n);
-    bool read_tile(ITile* t, int64_t offset);
+    // mayExchange: t is a tile of the pool, whose block a block read ahead
+    // may replace.
+    // *unwritten: the cells came from a write of the swap queue that failed,
+    // so the tile must be written again.
+    bool read_tile(ITile* t, int64_t offset, bool mayExchange = false, bool* unwritten = nullptr);
+    // Asks for the swap copies of these cells to be read ahead (a sweep
+    // will want them next); cells in memory, constant or shared with undo
+    // are passed over.
+    void ReadAhead(ITileControl* const* cells, int count);
 
     std::atomic<uint32_t> maxTiles{kMinimumTiles};
     std::atomic<uint32_t> tileCount{0};
@@ -128,6 +140,10 @@ public:
     bool budgetComputed = false;
     bool swapCreationFailed = false; // reported; no new alert until a file is made
     TileSlabs* slabs;
+    TileIOQueue* io; // writes behind and reads ahead of the disk client
+    // The queue when the client's calls may run on its thread, with its
+    // block limit brought up to date; none for the tile server.
+    TileIOQueue* SwapQueue();
 
     // Steps for the library's own files. "Locked" ones expect the caller to
     // hold the section named beside them.

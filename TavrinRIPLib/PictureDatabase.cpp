@@ -278,11 +278,12 @@ ITile* IPictureDatabase::load_tile(short column, short row, bool forWrite, bool 
     return result;
 }
 
-bool IPictureDatabase::ReadSlotCells(ITileControl* slot, int column, int row, ITile* into)
+bool IPictureDatabase::ReadSlotCells(ITileControl* slot, int column, int row, ITile* into, bool poolTile,
+                                     bool* unwritten)
 {
     ITileManager* manager = ITileManager::instance();
     if (!slot->HasFlags(kSlotAliased))
-        return manager->read_tile(into, int64_t(slot->swapOffset));
+        return manager->read_tile(into, int64_t(slot->swapOffset), poolTile, unwritten);
     ITileControl* source = nullptr;
     if (aliasSource && aliasSource->valid && column < aliasSource->tilesAcross &&
         row < aliasSource->tilesDown)
@@ -386,9 +387,9 @@ ITile* IPictureDatabase::LoadTileLocked(int column, int row, bool forWrite, bool
             if (newFlags & kTileConstant)
                 manager->UpdateConstiness(t);
 
-            bool ok = true;
+            bool ok = true, unwritten = false;
             if (read)
-                ok = ReadSlotCells(slot, column, row, t);
+                ok = ReadSlotCells(slot, column, row, t, true, &unwritten);
             if (!ok)
             {
                 GiveBackUnused(manager, t);
@@ -399,7 +400,8 @@ ITile* IPictureDatabase::LoadTileLocked(int column, int row, bool forWrite, bool
             slot->tile.store(t, std::memory_order_release);
             slot->DisposeCache();
             t->Touch();
-            if (forWrite)
+            // Cells whose write failed go out again with the tile.
+            if (forWrite || unwritten)
                 slot->DirtyTile(t);
             t->flags.fetch_and(~uint32_t(kTilePinned));
             result = t;
@@ -460,6 +462,23 @@ void IPictureDatabase::ReserveForColumn(int tileColumn, int firstRow, int lastRo
         ITileManager::instance()->virtual_reserve_pages(missing);
 }
 
+void IPictureDatabase::ReadNextTileRowAhead(int tileRow, int firstColumn, int lastColumn)
+{
+    if (tileRow >= tilesDown)
+        return;
+    ITileControl* cells[64];
+    int count = 0;
+    for (int c = firstColumn; c <= lastColumn; ++c)
+    {
+        cells[count++] = GetSlot(c, tileRow);
+        if (count == 64 || c == lastColumn)
+        {
+            ITileManager::instance()->ReadAhead(cells, count);
+            count = 0;
+        }
+    }
+}
+
 bool IPictureDatabase::pb_get(short row, short column, short count, uint32_t* dst)
 {
     if (!valid || !dst || row < 0 || row >= tilesDown * kTileSide || column < 0 || count < 0 ||
@@ -490,7 +509,11 @@ bool IPictureDatabase::pb_get(short row, short column, short count, uint32_t* ds
             // The first tile to load: room for it and the row's others at
             // once (those before it are in memory already).
             if (!reserved)
+            {
                 ReserveForRow(tileRow, c, last);
+                if (cellRow == 0 && last > first)
+                    ReadNextTileRowAhead(tileRow + 1, first, last);
+            }
             reserved = true;
             t = load_tile(short(c), short(tileRow), false, false, false);
         }
@@ -507,6 +530,9 @@ bool IPictureDatabase::pb_get(short row, short column, short count, uint32_t* ds
             ok = false;
         dst += n;
     }
+    // Blocks freed as this row's tiles came in go to the next row's reads.
+    if (cellRow < 2 && last > first)
+        ReadNextTileRowAhead(tileRow + 1, first, last);
     if (!ok)
         ITileManager::instance()->ReportTileAccessFailure();
     return ok;
@@ -669,7 +695,7 @@ ITile* IPictureDatabase::SettlePendingLocked(int i)
         if (!stored)
             return nullptr;
         ITile scratch(reinterpret_cast<char*>(stored.get()));
-        bool read = ReadSlotCells(e.slot, e.column, e.row, &scratch);
+        bool read = ReadSlotCells(e.slot, e.column, e.row, &scratch, false);
         scratch.pixels = nullptr; // the block is this function's, not the tile store's
         if (!read)
             return nullptr; // the rows stay pending; the caller reports the failure

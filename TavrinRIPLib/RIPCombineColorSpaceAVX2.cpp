@@ -1,5 +1,5 @@
-// The integer kernels of the six colour-space methods (hue, saturation,
-// color, luminosity, replace chroma, pseudocolour): eight pixels at a time in
+// The kernels of the six colour-space methods (hue, saturation, color,
+// luminosity, replace chroma, pseudocolour), integer and premultiplied: eight pixels at a time in
 // AVX2, handing the run to the sixteen-lane AVX-512 form where the processor
 // has it. The arithmetic is RIPCombineColorSpaceLanes_p.h's.
 #include "RIPCombineColorSpace_p.h"
@@ -101,6 +101,28 @@ template <int Family, class Lanes, class V> struct ColourSpaceLoop
     }
 };
 
+template <int Family, class Lanes, class FamilyType> struct ColourSpaceAlphaLoop
+{
+    static void Run(uint32_t* d, const uint32_t* s, int count, const CombineContext& c)
+    {
+        if (UseAvx512())
+            RIP_colour_space_avx512_alpha_runs[Family - kRIPCombine_hue](d, s, count, c.op);
+        else
+            ColourSpaceAlphaRun<Avx2Lanes, AlphaOps8, Lanes, FamilyType>(d, s, count, c.op);
+    }
+};
+#define RIP_FC_COLOUR_SPACE_ALPHA(family, lanes, type)                                                       \
+    template <> struct AlphaLoop<type> : ColourSpaceAlphaLoop<kRIPCombine_##family, lanes, type>             \
+    {                                                                                                        \
+    };
+RIP_FC_COLOUR_SPACE_ALPHA(hue, HueLanes, HueFamily)
+RIP_FC_COLOUR_SPACE_ALPHA(saturation, SaturationLanes, SaturationFamily)
+RIP_FC_COLOUR_SPACE_ALPHA(color, ColorLanes, ColorFamily)
+RIP_FC_COLOUR_SPACE_ALPHA(luminosity, LuminosityLanes, LuminosityFamily)
+RIP_FC_COLOUR_SPACE_ALPHA(colorize, ColorizeLanes, ColorizeFamily)
+RIP_FC_COLOUR_SPACE_ALPHA(psc, PscLanes, PscFamily)
+#undef RIP_FC_COLOUR_SPACE_ALPHA
+
 template <class V> struct VectorLoop<HueFamily, V> : ColourSpaceLoop<kRIPCombine_hue, HueLanes, V>
 {
 };
@@ -132,6 +154,12 @@ RIP_FC_DEFINE_INTEGER(color)
 RIP_FC_DEFINE_INTEGER(luminosity)
 RIP_FC_DEFINE_INTEGER(colorize)
 RIP_FC_DEFINE_INTEGER(psc)
+RIP_FC_DEFINE_ALPHA(hue)
+RIP_FC_DEFINE_ALPHA(saturation)
+RIP_FC_DEFINE_ALPHA(color)
+RIP_FC_DEFINE_ALPHA(luminosity)
+RIP_FC_DEFINE_ALPHA(colorize)
+RIP_FC_DEFINE_ALPHA(psc)
 
 bool RIP_colour_space_avx512_supported()
 {

@@ -87,6 +87,15 @@ const RIPColourSpaceRun RIP_colour_space_avx512_runs[6][9] = {
 #undef RIP_FC_AVX512_ENTRY
 };
 
+const RIPColourSpaceRun RIP_colour_space_avx512_alpha_runs[6] = {
+    ColourSpaceAlphaRun<Avx512Lanes, AlphaOps16, HueLanes, HueFamily>,
+    ColourSpaceAlphaRun<Avx512Lanes, AlphaOps16, SaturationLanes, SaturationFamily>,
+    ColourSpaceAlphaRun<Avx512Lanes, AlphaOps16, ColorLanes, ColorFamily>,
+    ColourSpaceAlphaRun<Avx512Lanes, AlphaOps16, LuminosityLanes, LuminosityFamily>,
+    ColourSpaceAlphaRun<Avx512Lanes, AlphaOps16, ColorizeLanes, ColorizeFamily>,
+    ColourSpaceAlphaRun<Avx512Lanes, AlphaOps16, PscLanes, PscFamily>,
+};
+
 void RIP_rgb2hsb_avx512(const uint32_t* in, uint32_t* out, int count)
 {
     ConvertArray<Avx512Lanes, Conversion::kRgbToHsb>(in, out, count);

@@ -9,6 +9,7 @@
 // never share a compiled copy.
 #pragma once
 
+#include "RIPCombineAlphaLanes_p.h"
 #include "RIPCombineKernels_p.h"
 
 #include <cstring>
@@ -123,6 +124,15 @@ template <class O> RIP_LANES typename O::V HueDifference(const Channels<O>& c, c
     return O::Select(e.redMax, O::Sub(c.g, c.b), x);
 }
 
+// x / 255 truncated for 0 <= x < 2^19 (checked for every such x), in shifts
+// and adds: (x + ((x + (x >> 8) + 1) >> 8) + 1) >> 8.
+template <class O> RIP_LANES typename O::V Div255Large(typename O::V x)
+{
+    auto one = O::Splat(1);
+    auto inner = O::template Srl<8>(O::Add(O::Add(x, O::template Srl<8>(x)), one));
+    return O::template Srl<8>(O::Add(O::Add(x, inner), one));
+}
+
 // n / d truncated towards zero, exactly, for |n| < 2^24 and 1 <= d < 2^11
 // with |n / d| < 2^12: the single-precision quotient is correctly rounded, a
 // true quotient that is not an integer lies at least 1 / d from one, and
@@ -191,7 +201,7 @@ template <class O> RIP_LANES Components<O> RgbToHsl(const Channels<O>& c)
 // P, held to 0-255.
 template <class O> RIP_LANES Channels<O> HslToRgb(const Components<O>& x)
 {
-    auto sl = O::MulLo(x.s, x.v);
+    auto sl = O::MulLoWords(x.s, x.v); // S L <= 255 255 fits in a half
     auto qLow = O::template Srl<8>(O::Add(sl, O::template Sll<8>(x.v)));
     auto qHigh = O::Sub(O::Add(x.s, x.v), O::template Srl<8>(sl));
     auto q = O::Select(O::Greater(x.v, O::Splat(128)), qHigh, qLow);
@@ -200,7 +210,7 @@ template <class O> RIP_LANES Channels<O> HslToRgb(const Components<O>& x)
     auto bigQ = O::Min(q, O::Splat(255)), bigP = O::Min(p, O::Splat(255));
     auto sixD = Times6<O>(d);
     auto sector = Sector<O>(x.h);
-    auto t = Quotient<O>(O::MulLo(sixD, x.h), O::Splat(255));
+    auto t = Div255Large<O>(O::MulLo(sixD, x.h));
     auto u = O::template Sra<8>(O::MulLo(O::Sub(x.h, O::Splat(85)), sixD));
     t = O::Select(O::Equal(sector, O::Splat(2)), u, t);
     auto kD = O::MulLo(O::Permute(O::Table(0, 2, 0, 4, -4, 6), sector), d);
@@ -339,6 +349,25 @@ RIP_LANES void CombineRun(uint32_t* d, const uint32_t* s, int count, u32 op32)
         O::Store(dTail, CombineBlock<O, Lanes, V>(O::Load(dTail), O::Load(sTail), op));
         std::memcpy(d + i, dTail, bytes);
     }
+}
+
+// The premultiplied member of a colour-space family: the blend colour in the
+// integer lanes O, then the float frame of RIPCombineKernels_p.h in the float
+// lanes F over the same pixels.
+template <class O, class F, class Lanes, class Family>
+RIP_LANES void ColourSpaceAlphaRun(uint32_t* d, const uint32_t* s, int count, u32 op)
+{
+    const typename F::V o(OpacityScale(op));
+    AlphaVectorRun<F>(d, s, count,
+                      [&](typename O::V dv, typename O::V sv)
+                      {
+                          typename O::V unused = O::Zero();
+                          Channels<O> blend = Lanes::template Colour<O>(Unpack<O>(dv), Unpack<O>(sv), unused);
+                          const auto byte = O::Splat(0xFF);
+                          return AlphaOf<Family>::type::template Frame<F>(
+                              dv, sv, o, F::Float(O::And(blend.r, byte)), F::Float(O::And(blend.g, byte)),
+                              F::Float(O::And(blend.b, byte)));
+                      });
 }
 
 // ---- The conversions over arrays, for the tests ---------------------------

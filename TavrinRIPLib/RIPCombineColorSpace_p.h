@@ -21,6 +21,8 @@ bool RIP_colour_space_avx512_supported();
 // where RIP_colour_space_avx512_supported().
 using RIPColourSpaceRun = void (*)(uint32_t* d, const uint32_t* s, int count, uint32_t op);
 extern const RIPColourSpaceRun RIP_colour_space_avx512_runs[6][9];
+// Their premultiplied members (mask_flat_alpha), in the same order.
+extern const RIPColourSpaceRun RIP_colour_space_avx512_alpha_runs[6];
 
 // The conversions over arrays in the chosen width; the AVX-512 forms.
 void RIP_rgb2hsb_lanes(const uint32_t* in, uint32_t* out, int count);

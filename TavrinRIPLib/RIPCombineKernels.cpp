@@ -3,6 +3,7 @@
 // the mask display kernels and the empty kernel. Built at the project's
 // baseline so that the integer loops vectorise; normal, multiply, screen and
 // overlay (unmask_flat, mask_flat) have hand-written vector forms.
+#include "RIPCombineAlphaLanes_p.h"
 #include "RIPCombineKernels_p.h"
 
 #include <immintrin.h>
@@ -116,75 +117,6 @@ inline void StoreColour(uint32_t* p, Vec s)
 #include "RIPCombineLanes_p.h"
 } // namespace avx2
 
-// The premultiplied normal member, eight pixels at a time in single
-// precision: the scalar form's operations in its order, fused where it fuses
-// (MulAdd) and nowhere else, so the two agree bit for bit; the rounding
-// int(double(x) + 0.5) done exactly in float as floor(x) + (x - floor(x) >= 0.5).
-struct PremultipliedNormalLoop
-{
-    static __m256 RoundHalfUp(__m256 x)
-    {
-        __m256 whole = _mm256_floor_ps(x);
-        __m256 up = _mm256_cmp_ps(_mm256_sub_ps(x, whole), _mm256_set1_ps(0.5f), _CMP_GE_OQ);
-        return _mm256_add_ps(whole, _mm256_and_ps(up, _mm256_set1_ps(1.0f)));
-    }
-    // A byte of each pixel as a float.
-    static __m256 Byte(__m256i p, int shift)
-    {
-        return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, shift), _mm256_set1_epi32(0xFF)));
-    }
-    // The clamped channel over the alpha, rounded and held at 255.
-    static __m256i Channel(__m256 c, __m256 scale)
-    {
-        // max first: a NaN channel becomes 0
-        __m256 clamped = _mm256_min_ps(_mm256_max_ps(c, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
-        __m256 v = _mm256_min_ps(RoundHalfUp(_mm256_mul_ps(clamped, scale)), _mm256_set1_ps(255.0f));
-        return _mm256_cvttps_epi32(v);
-    }
-    static void Run(uint32_t* d, const uint32_t* s, int count, const CombineContext& c)
-    {
-        const __m256 k = _mm256_set1_ps(0.003921569f), one = _mm256_set1_ps(1.0f);
-        const __m256 opacity = _mm256_set1_ps(OpacityScale(c.op));
-        int i = 0;
-        for (; i + 8 <= count; i += 8)
-        {
-            __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-            __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-            // premultiplied: alpha = 1 - top k, colour = byte k alpha; the opacity on the source
-            __m256 da = _mm256_sub_ps(one, _mm256_mul_ps(Byte(dv, 24), k));
-            __m256 sa = _mm256_sub_ps(one, _mm256_mul_ps(Byte(sv, 24), k));
-            __m256 oneMinusSa = _mm256_sub_ps(one, _mm256_mul_ps(sa, opacity));
-            __m256 rgb[3];
-            for (int channel = 0; channel < 3; ++channel)
-            {
-                int shift = 16 - 8 * channel;
-                __m256 sc = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(Byte(sv, shift), k), sa), opacity);
-                __m256 dc = _mm256_mul_ps(_mm256_mul_ps(Byte(dv, shift), k), da);
-                rgb[channel] = _mm256_fmadd_ps(dc, oneMinusSa, sc); // Sc + Dc (1 - Sa)
-            }
-            sa = _mm256_mul_ps(sa, opacity);
-            __m256 ra = _mm256_fnmadd_ps(sa, da, _mm256_add_ps(sa, da)); // Sa + Da - Sa Da
-            // back: top = 255 - round(255 alpha), colours over alpha; Ra <= 0 is transparent
-            __m256 alpha = _mm256_min_ps(ra, one);
-            __m256 scale = _mm256_div_ps(_mm256_set1_ps(255.0f), alpha);
-            __m256i top = _mm256_sub_epi32(
-                _mm256_set1_epi32(255),
-                _mm256_cvttps_epi32(RoundHalfUp(_mm256_mul_ps(_mm256_set1_ps(255.0f), alpha))));
-            __m256i result = _mm256_or_si256(
-                _mm256_or_si256(_mm256_slli_epi32(top, 24), _mm256_slli_epi32(Channel(rgb[0], scale), 16)),
-                _mm256_or_si256(_mm256_slli_epi32(Channel(rgb[1], scale), 8), Channel(rgb[2], scale)));
-            __m256 covered = _mm256_cmp_ps(ra, _mm256_setzero_ps(), _CMP_GT_OQ);
-            result =
-                _mm256_blendv_epi8(_mm256_set1_epi32(int(0xFF000000u)), result, _mm256_castps_si256(covered));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), result);
-        }
-        AlphaScalarLoop<OpacityFamily>(d + i, s + i, count - i, c);
-    }
-};
-template <> struct AlphaLoop<OpacityFamily> : PremultipliedNormalLoop
-{
-};
-
 // One test for every AVX-512 form of the kernels (the colour-space forms
 // need DQ as well; every processor with BW and VL has it).
 bool CpuHasAvx512()
@@ -209,6 +141,22 @@ std::atomic<bool> gUseAvx512{gCpuHasAvx512};
     };
 RIP_FC_VECTOR_FORMS(RIP_FC_DISPATCH)
 #undef RIP_FC_DISPATCH
+
+// The premultiplied members: the frame and formulas of RIPCombineKernels_p.h
+// in eight or sixteen float lanes.
+#define RIP_FC_ALPHA_DISPATCH(family)                                                                        \
+    template <> struct AlphaLoop<family##_family>                                                            \
+    {                                                                                                        \
+        static void Run(uint32_t* d, const uint32_t* s, int count, const CombineContext& c)                  \
+        {                                                                                                    \
+            if (gUseAvx512.load(std::memory_order_relaxed))                                                  \
+                RIP_fc_avx512_##family##_mask_flat_alpha(d, s, count, c.op);                                 \
+            else                                                                                             \
+                AlphaFamilyRun<AlphaOps8, family##_family>(d, s, count, c.op);                               \
+        }                                                                                                    \
+    };
+RIP_FC_PER_CHANNEL_ALPHA_FAMILIES(RIP_FC_ALPHA_DISPATCH)
+#undef RIP_FC_ALPHA_DISPATCH
 } // namespace
 
 bool RIP_fc_cpu_has_avx512()
@@ -225,16 +173,7 @@ bool RIP_fc_use_avx512(bool use)
 #define RIP_FC_NAME(family, variant) RIP_fc_##family##_##variant
 
 RIP_FC_SIMPLE_FAMILIES(RIP_FC_DEFINE_INTEGER)
-RIP_FC_DEFINE_ALPHA(opacity)
-RIP_FC_DEFINE_ALPHA(mul)
-RIP_FC_DEFINE_ALPHA(screen)
-RIP_FC_DEFINE_ALPHA(overlay)
-RIP_FC_DEFINE_ALPHA(hard_light)
-RIP_FC_DEFINE_ALPHA(soft_light)
-RIP_FC_DEFINE_ALPHA(darken)
-RIP_FC_DEFINE_ALPHA(lighten)
-RIP_FC_DEFINE_ALPHA(difference)
-RIP_FC_DEFINE_ALPHA(rev)
+RIP_FC_PER_CHANNEL_ALPHA_FAMILIES(RIP_FC_DEFINE_ALPHA)
 
 void RIP_fc_zero_opacity(uint32_t*, uint32_t*, int16_t) {}
 

@@ -4,6 +4,7 @@
 // alone and entered only from RIPCombineKernels.cpp once the processor is
 // known to have them. Everything here but the entry points has internal
 // linkage, so no other file can be linked to a copy built for AVX-512.
+#include "RIPCombineAlphaLanes_p.h"
 #include "RIPCombineKernels_p.h"
 
 #include <immintrin.h>
@@ -117,3 +118,10 @@ inline void StoreColour(uint32_t* p, Vec s)
         avx512::Fast<family##_family, variant>::Run(d, s, count, c);                                         \
     }
 RIP_FC_VECTOR_FORMS(RIP_FC_DEFINE_AVX512)
+
+#define RIP_FC_DEFINE_AVX512_ALPHA(family)                                                                   \
+    void RIP_fc_avx512_##family##_mask_flat_alpha(uint32_t* d, const uint32_t* s, int count, uint32_t op)    \
+    {                                                                                                        \
+        AlphaFamilyRun<AlphaOps16, family##_family>(d, s, count, op);                                        \
+    }
+RIP_FC_PER_CHANNEL_ALPHA_FAMILIES(RIP_FC_DEFINE_AVX512_ALPHA)

@@ -8,6 +8,8 @@
 #include "RIPColor.h"
 #include "RIPCombineKernels.h"
 
+#include "Utility/PackedColorSpace.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -308,7 +310,7 @@ struct HueBlend : KeepWeight
 {
     static u32 Colour(u32 d, u32 s)
     {
-        return RIP_hsb2rgb((RIP_rgb2hsb(d) & 0x00FFFFFFu) | (RIP_rgb2hsb(s) & 0xFF000000u));
+        return PackedHsbToRgb((PackedRgbToHsb(d) & 0x00FFFFFFu) | (PackedRgbToHsb(s) & 0xFF000000u));
     }
 };
 // saturation of s; a grey source (saturation 0) leaves the position untouched
@@ -316,16 +318,16 @@ struct SaturationBlend
 {
     static u32 Colour(u32 d, u32 s)
     {
-        return RIP_hsb2rgb((RIP_rgb2hsb(s) & 0x00FF0000u) | (RIP_rgb2hsb(d) & 0xFF00FFFFu));
+        return PackedHsbToRgb((PackedRgbToHsb(s) & 0x00FF0000u) | (PackedRgbToHsb(d) & 0xFF00FFFFu));
     }
-    static u32 AdjustWeight(u32, u32 s, u32 w) { return (RIP_rgb2hsb(s) & 0x00FF0000u) ? w : 0; }
+    static u32 AdjustWeight(u32, u32 s, u32 w) { return (PackedRgbToHsb(s) & 0x00FF0000u) ? w : 0; }
 };
 // hue and saturation of s, brightness of d
 struct ColorBlend : KeepWeight
 {
     static u32 Colour(u32 d, u32 s)
     {
-        return RIP_hsb2rgb((RIP_rgb2hsb(d) & 0x0000FFFFu) | (RIP_rgb2hsb(s) & 0xFFFF0000u));
+        return PackedHsbToRgb((PackedRgbToHsb(d) & 0x0000FFFFu) | (PackedRgbToHsb(s) & 0xFFFF0000u));
     }
 };
 // brightness of s
@@ -333,7 +335,7 @@ struct LuminosityBlend : KeepWeight
 {
     static u32 Colour(u32 d, u32 s)
     {
-        return RIP_hsb2rgb((RIP_rgb2hsb(d) & 0xFFFF00FFu) | (RIP_rgb2hsb(s) & 0x0000FF00u));
+        return PackedHsbToRgb((PackedRgbToHsb(d) & 0xFFFF00FFu) | (PackedRgbToHsb(s) & 0x0000FF00u));
     }
 };
 // replace chroma: hue and saturation of s, lightness of d (HSL)
@@ -341,7 +343,7 @@ struct ColorizeBlend : KeepWeight
 {
     static u32 Colour(u32 d, u32 s)
     {
-        return RIP_hsv2rgb((RIP_rgb2hsv(d) & 0x0000FFFFu) | (RIP_rgb2hsv(s) & 0xFFFF0000u));
+        return PackedHslToRgb((PackedRgbToHsl(d) & 0x0000FFFFu) | (PackedRgbToHsl(s) & 0xFFFF0000u));
     }
 };
 // pseudocolour: the lightness of s becomes the hue
@@ -349,7 +351,7 @@ struct PscBlend : KeepWeight
 {
     static u32 Colour(u32 d, u32 s)
     {
-        return RIP_hsv2rgb(((RIP_rgb2hsv(s) >> 8) << 24) | (RIP_rgb2hsv(d) & 0x00FFFFFFu));
+        return PackedHslToRgb(((PackedRgbToHsl(s) >> 8) << 24) | (PackedRgbToHsl(d) & 0x00FFFFFFu));
     }
 };
 
@@ -453,17 +455,11 @@ using PscFamily = MixFamily<PscBlend>;
 using ZbFamily = MixFamily<ZbBlend>;
 
 // ---- Premultiplied style (mask_flat_alpha) -------------------------------
+// The formulas and the frame are written once over a value type: float here,
+// a vector of floats in the vector forms (RIPCombineAlphaLanes_p.h), which
+// supply the same operations (MulAdd, Select, Sqrt) in the same order, so
+// both round alike step for step.
 
-struct Premultiplied
-{
-    float a, r, g, b;
-};
-inline Premultiplied Premultiply(u32 p)
-{
-    Premultiplied v;
-    RIP_premultiply_alpha(p, v.a, v.r, v.g, v.b);
-    return v;
-}
 inline float OpacityScale(u32 op)
 {
     return float(op) * (1.0f / 65536.0f);
@@ -475,131 +471,177 @@ inline float MulAdd(float a, float b, float c)
 {
     return std::fma(a, b, c);
 }
+inline float Select(bool m, float a, float b)
+{
+    return m ? a : b;
+}
+// The square root rounded once to float (a double root rounded to float is
+// the same value).
+inline float Sqrt(float x)
+{
+    return float(std::sqrt(double(x)));
+}
 // Sa + Da - Sa Da
-inline float UnionAlpha(float sa, float da)
+template <class T> inline T UnionAlpha(T sa, T da)
 {
     return MulAdd(-sa, da, sa + da);
 }
 // Sc (1 - Da) + Dc (1 - Sa): the parts of each pixel the other leaves uncovered
-inline float Uncovered(float sc, float dc, float sa, float da)
+template <class T> inline T Uncovered(T sc, T dc, T sa, T da)
 {
-    return MulAdd(dc, 1 - sa, sc * (1 - da));
+    return MulAdd(dc, 1.0f - sa, sc * (1.0f - da));
 }
 
 // Rc for the per-channel premultiplied formulas (Sc, Dc, Sa, Da).
 struct AlphaNormal
 {
-    static float C(float sc, float dc, float sa, float) { return MulAdd(dc, 1 - sa, sc); }
+    template <class T> static T C(T sc, T dc, T sa, T) { return MulAdd(dc, 1.0f - sa, sc); }
 };
 struct AlphaMul
 {
-    static float C(float sc, float dc, float sa, float da)
+    template <class T> static T C(T sc, T dc, T sa, T da)
     {
         return MulAdd(sc, dc, Uncovered(sc, dc, sa, da));
     }
 };
 struct AlphaScreen
 {
-    static float C(float sc, float dc, float, float) { return MulAdd(-sc, dc, sc + dc); }
+    template <class T> static T C(T sc, T dc, T, T) { return MulAdd(-sc, dc, sc + dc); }
 };
 // Sa Da - 2 (Da - Dc)(Sa - Sc) or 2 Sc Dc, plus the uncovered parts
-inline float OverlayForm(bool low, float sc, float dc, float sa, float da)
+template <class M, class T> inline T OverlayForm(M low, T sc, T dc, T sa, T da)
 {
-    float uncovered = Uncovered(sc, dc, sa, da);
-    return low ? MulAdd(2 * sc, dc, uncovered) : MulAdd(-2 * (da - dc), sa - sc, sa * da) + uncovered;
+    T uncovered = Uncovered(sc, dc, sa, da);
+    return Select(low, MulAdd(2.0f * sc, dc, uncovered),
+                  MulAdd(-2.0f * (da - dc), sa - sc, sa * da) + uncovered);
 }
 struct AlphaOverlay
 {
-    static float C(float sc, float dc, float sa, float da)
+    template <class T> static T C(T sc, T dc, T sa, T da)
     {
-        return OverlayForm(2 * dc < da, sc, dc, sa, da);
+        return OverlayForm(2.0f * dc < da, sc, dc, sa, da);
     }
 };
 struct AlphaHardLight
 {
-    static float C(float sc, float dc, float sa, float da)
+    template <class T> static T C(T sc, T dc, T sa, T da)
     {
-        return OverlayForm(2 * sc < sa, sc, dc, sa, da);
+        return OverlayForm(2.0f * sc < sa, sc, dc, sa, da);
     }
 };
+// 2 Sc < Sa: Dc (Sa + (2 Sc - Sa)(1 - m)); 8 Dc <= Da: Dc (Sa + (2 Sc - Sa)(1 - m)(3 - 8 m));
+// else (sqrt(m) Da - Dc)(2 Sc - Sa) + Dc Sa; m = Dc / Da (0 where Da is 0), plus the uncovered parts
 struct AlphaSoftLight
 {
-    static float C(float sc, float dc, float sa, float da)
+    template <class T> static T C(T sc, T dc, T sa, T da)
     {
-        float m = da > 0 ? dc / da : 0.0f;
-        float uncovered = Uncovered(sc, dc, sa, da);
-        if (2 * sc < sa)
-            return MulAdd(dc, MulAdd(2 * sc - sa, 1 - m, sa), uncovered);
-        if (8 * dc <= da)
-            return MulAdd(dc, MulAdd((2 * sc - sa) * (1 - m), 3 - 8 * m, sa), uncovered);
-        float root = float(std::sqrt(double(m)));
-        return MulAdd(MulAdd(root, da, -dc), 2 * sc - sa, dc * sa) + uncovered;
+        T m = Select(da > 0.0f, dc / da, T(0.0f));
+        T uncovered = Uncovered(sc, dc, sa, da);
+        T darker = MulAdd(dc, MulAdd(2.0f * sc - sa, 1.0f - m, sa), uncovered);
+        T dark = MulAdd(dc, MulAdd((2.0f * sc - sa) * (1.0f - m), 3.0f - 8.0f * m, sa), uncovered);
+        T light = MulAdd(MulAdd(Sqrt(m), da, -dc), 2.0f * sc - sa, dc * sa) + uncovered;
+        return Select(2.0f * sc < sa, darker, Select(8.0f * dc <= da, dark, light));
     }
 };
 struct AlphaDarken
 {
-    static float C(float sc, float dc, float sa, float da)
+    template <class T> static T C(T sc, T dc, T sa, T da)
     {
-        float x = sc * da, y = dc * sa;
-        return (x < y ? x : y) + Uncovered(sc, dc, sa, da);
+        T x = sc * da, y = dc * sa;
+        return Select(x < y, x, y) + Uncovered(sc, dc, sa, da);
     }
 };
 struct AlphaLighten
 {
-    static float C(float sc, float dc, float sa, float da)
+    template <class T> static T C(T sc, T dc, T sa, T da)
     {
-        float x = sc * da, y = dc * sa;
-        return (x > y ? x : y) + Uncovered(sc, dc, sa, da);
+        T x = sc * da, y = dc * sa;
+        return Select(x > y, x, y) + Uncovered(sc, dc, sa, da);
     }
 };
 struct AlphaDifference
 {
-    static float C(float sc, float dc, float sa, float da)
+    template <class T> static T C(T sc, T dc, T sa, T da)
     {
-        float x = sc * da, y = dc * sa;
-        return sc + dc - 2 * (x < y ? x : y);
+        T x = sc * da, y = dc * sa;
+        return sc + dc - 2.0f * Select(x < y, x, y);
     }
 };
 struct AlphaRev
 {
-    static float C(float sc, float dc, float sa, float da)
+    template <class T> static T C(T sc, T dc, T sa, T da)
     {
         return MulAdd(sa, da - dc, Uncovered(sc, dc, sa, da));
     }
 };
 
-// The premultiplied frame: both pixels premultiplied, the opacity on the
-// source, Ra = Sa + Da - Sa Da, each colour by the family's formula.
+// The scalar lanes of the premultiplied frame: one pixel, its bytes as floats.
+struct ScalarAlphaOps
+{
+    using V = float;
+    using P = u32;
+    static V Byte(P p, int shift) { return float((p >> shift) & 0xFF); }
+    static P Unpremultiply(V ra, V r, V g, V b) { return RIP_unpremultiply_alpha(ra, r, g, b); }
+};
+
+// Both pixels premultiplied (alpha = 1 - top / 255, each colour = byte / 255
+// alpha, as RIP_premultiply_alpha), the opacity o on the source.
+template <class O> struct PremultipliedPair
+{
+    using V = typename O::V;
+    V sa, sr, sg, sb, da, dr, dg, db;
+    PremultipliedPair(typename O::P d, typename O::P s, V o)
+    {
+        const float k = 0.003921569f;
+        sa = 1.0f - O::Byte(s, 24) * k;
+        sr = O::Byte(s, 16) * k * sa * o;
+        sg = O::Byte(s, 8) * k * sa * o;
+        sb = O::Byte(s, 0) * k * sa * o;
+        sa = sa * o;
+        da = 1.0f - O::Byte(d, 24) * k;
+        dr = O::Byte(d, 16) * k * da;
+        dg = O::Byte(d, 8) * k * da;
+        db = O::Byte(d, 0) * k * da;
+    }
+};
+
+// The premultiplied frame: Ra = Sa + Da - Sa Da, each colour by the
+// family's formula, back through RIP_unpremultiply_alpha.
 template <class Formula> struct AlphaFamily
 {
+    template <class O> static typename O::P Lanes(typename O::P d, typename O::P s, typename O::V o)
+    {
+        PremultipliedPair<O> x(d, s, o);
+        return O::Unpremultiply(UnionAlpha(x.sa, x.da), Formula::C(x.sr, x.dr, x.sa, x.da),
+                                Formula::C(x.sg, x.dg, x.sa, x.da), Formula::C(x.sb, x.db, x.sa, x.da));
+    }
     static u32 Alpha(u32 d, u32 s, u32, const CombineContext& c)
     {
-        Premultiplied sp = Premultiply(s), dp = Premultiply(d);
-        RIP_ApplyOpacity(OpacityScale(c.op), sp.a, sp.r, sp.g, sp.b);
-        float ra = UnionAlpha(sp.a, dp.a);
-        return RIP_unpremultiply_alpha(ra, Formula::C(sp.r, dp.r, sp.a, dp.a),
-                                       Formula::C(sp.g, dp.g, sp.a, dp.a),
-                                       Formula::C(sp.b, dp.b, sp.a, dp.a));
+        return Lanes<ScalarAlphaOps>(d, s, OpacityScale(c.op));
     }
 };
 
 // Colour-space methods: Rc = Bc Sa Da + Sc (1 - Da) + Dc (1 - Sa) with an
-// opaque blend colour B (saturation has no untouched case here).
+// opaque blend colour B, its channels given as floats 0-255 (saturation has
+// no untouched case here).
 template <class Blend> struct AlphaColourSpace
 {
+    template <class O>
+    static typename O::P Frame(typename O::P d, typename O::P s, typename O::V o, typename O::V blendRed,
+                               typename O::V blendGreen, typename O::V blendBlue)
+    {
+        using V = typename O::V;
+        PremultipliedPair<O> x(d, s, o);
+        auto channel = [&](V blend, V sc, V dc)
+        { return MulAdd(blend / 255.0f * x.sa, x.da, Uncovered(sc, dc, x.sa, x.da)); };
+        return O::Unpremultiply(UnionAlpha(x.sa, x.da), channel(blendRed, x.sr, x.dr),
+                                channel(blendGreen, x.sg, x.dg), channel(blendBlue, x.sb, x.db));
+    }
     static u32 Alpha(u32 d, u32 s, u32, const CombineContext& c)
     {
         u32 blend = Blend::Colour(d & 0x00FFFFFFu, s & 0x00FFFFFFu);
-        Premultiplied sp = Premultiply(s), dp = Premultiply(d);
-        RIP_ApplyOpacity(OpacityScale(c.op), sp.a, sp.r, sp.g, sp.b);
-        float ra = UnionAlpha(sp.a, dp.a);
-        auto channel = [&](int shift, float sc, float dc)
-        {
-            float bc = float((blend >> shift) & 0xFF) / 255.0f;
-            return MulAdd(bc * sp.a, dp.a, Uncovered(sc, dc, sp.a, dp.a));
-        };
-        return RIP_unpremultiply_alpha(ra, channel(16, sp.r, dp.r), channel(8, sp.g, dp.g),
-                                       channel(0, sp.b, dp.b));
+        using O = ScalarAlphaOps;
+        return Frame<O>(d, s, OpacityScale(c.op), O::Byte(blend, 16), O::Byte(blend, 8), O::Byte(blend, 0));
     }
 };
 
@@ -662,6 +704,17 @@ struct AlphaGelcover
 {
     static u32 Alpha(u32 d, u32 s, u32, const CombineContext& c) { return colormix_gelcover_alpha(d, s, c); }
 };
+
+struct Premultiplied
+{
+    float a, r, g, b;
+};
+inline Premultiplied Premultiply(u32 p)
+{
+    Premultiplied v;
+    RIP_premultiply_alpha(p, v.a, v.r, v.g, v.b);
+    return v;
+}
 
 // z-buffer, premultiplied: the brighter pixel is laid over the other, the
 // opacity on whichever is upper.
@@ -852,6 +905,14 @@ inline void MaxViewMaskLoop(uint32_t* d, const uint32_t* s, int count)
 #define RIP_FC_DECLARE_AVX512(family, variant)                                                               \
     void RIP_fc_avx512_##family##_##variant(uint32_t* d, const uint32_t* s, int count, uint32_t op);
 RIP_FC_VECTOR_FORMS(RIP_FC_DECLARE_AVX512)
+// The premultiplied members of the per-channel families, in float lanes
+// (RIPCombineAlphaLanes_p.h); their AVX-512 forms likewise.
+#define RIP_FC_PER_CHANNEL_ALPHA_FAMILIES(X)                                                                 \
+    X(opacity)                                                                                               \
+    X(mul) X(screen) X(overlay) X(hard_light) X(soft_light) X(darken) X(lighten) X(difference) X(rev)
+#define RIP_FC_DECLARE_AVX512_ALPHA(family) RIP_FC_DECLARE_AVX512(family, mask_flat_alpha)
+RIP_FC_PER_CHANNEL_ALPHA_FAMILIES(RIP_FC_DECLARE_AVX512_ALPHA)
+#undef RIP_FC_DECLARE_AVX512_ALPHA
 #undef RIP_FC_DECLARE_AVX512
 
 // Defines the kernels in the including file, named by RIP_FC_NAME.

@@ -1,8 +1,11 @@
 // The plain scalar form of every kernel: the same code as the fast kernels,
 // compiled here without vectorisation (this file's options in CMakeLists.txt),
 // kept as the reference they are tested and measured against. Everything it
-// runs is its own copy: the kernel templates and the premultiplied float
-// helpers have internal linkage.
+// runs but the opacity read is its own copy (the kernel templates, the
+// premultiplied float helpers and the packed colour-space conversions have
+// internal linkage), built with this file's options in every build type, so
+// its speed depends neither on the build's optimisation level nor on which
+// copy the linker keeps.
 
 #include "RIPCombineKernels_p.h"
 

@@ -2,6 +2,8 @@
 
 #include "IRIP.h"
 #include "ITile.h"
+#include "ITileManager.h"
+#include "TileIOQueue_p.h"
 #include "TileDiskClient.h"
 #include "TileManagerClient.h"
 
@@ -91,6 +93,9 @@ bool TileServerController::disconnect()
 {
     if (pClient)
     {
+        // Writes on their way go through the client that is going.
+        if (ITileManager* manager = ITileManager::m_instance.load())
+            manager->io->Drain();
         pClient->terminate();
         delete pClient;
         pClient = nullptr;

@@ -9,6 +9,7 @@
 #include "IRIP.h"
 #include "ITile.h"
 #include "RIPInternal_p.h"
+#include "TileIOQueue_p.h"
 #include "TileServerController.h"
 
 #include "Platform/Files/UserFolders.h"
@@ -225,6 +226,7 @@ bool ITileManager::CloseTempFileLocked()
 {
     if (!tempFileOpen.load())
         return true;
+    io->Drain(); // the writes on their way reach the file first
     // Delete before closing: the lock guards the name until it is gone.
     bool deleted = swap->path.empty() || Platform::DeleteFile(swap->path) == noErr;
     swap->file.Close();
@@ -251,6 +253,7 @@ void ITileManager::DiscardSwapFile()
 {
 #pragma omp critical(gWorkingFile)
     {
+        io->Drain();
         if (!swap->path.empty())
             Platform::DeleteFile(swap->path);
         swap->file.Close();
@@ -340,6 +343,7 @@ void ITileManager::FreeSlotLocked(ITileControl* cell)
     cell->ClearFlags(kSlotInSwap);
     if (slotSize > 0)
     {
+        io->Forget(cell->swapOffset);
         TileServerController::killTile(cell->swapOffset);
         int64_t index = int64_t(cell->swapOffset) / int64_t(slotSize);
         if (index > 0 && uint64_t(index) < slotMapCapacity && slotMap)
@@ -383,14 +387,19 @@ bool ITileManager::expand_temp_file(int64_t n)
     return ok;
 }
 
-bool ITileManager::read_tile(ITile* t, int64_t offset)
+bool ITileManager::read_tile(ITile* t, int64_t offset, bool mayExchange, bool* unwritten)
 {
+    if (unwritten)
+        *unwritten = false;
     if (offset <= 0 || !t || !t->pixels)
         return false;
     bool ok = false;
 #pragma omp critical(gWorkingFile)
     {
-        ok = TileServerController::getTile(t->pixels, uint64_t(offset));
+        // Cells on their way to the file or read ahead are here already.
+        ok = io->Serve(uint64_t(offset), &t->pixels, mayExchange, unwritten);
+        if (!ok)
+            ok = TileServerController::getTile(t->pixels, uint64_t(offset));
         if (!ok)
         {
             // The client says where the tile lies in the shared file, if anywhere.
@@ -403,4 +412,25 @@ bool ITileManager::read_tile(ITile* t, int64_t offset)
     if (!ok)
         diskError.store(true);
     return ok;
+}
+
+void ITileManager::ReadAhead(ITileControl* const* cells, int count)
+{
+    auto wanted = [](ITileControl* cell)
+    {
+        return (cell->flags.load(std::memory_order_acquire) & (kSlotInSwap | kSlotConstant | kSlotAliased)) ==
+                   kSlotInSwap &&
+               !cell->tile.load(std::memory_order_acquire);
+    };
+    // Mostly every cell is in memory: no section for nothing.
+    if (std::none_of(cells, cells + count, wanted))
+        return;
+    TileIOQueue* queue = SwapQueue();
+    if (!queue)
+        return;
+#pragma omp critical(gWorkingFile)
+    for (int i = 0; i < count; ++i)
+        // A hint: the cell is looked at again when it is loaded.
+        if (wanted(cells[i]))
+            queue->ReadAhead(cells[i]->swapOffset);
 }

@@ -2,6 +2,7 @@
 
 #include "Utility/CompositeScans.h"
 #include "Utility/FixedMath.h"
+#include "Utility/PackedColorSpace.h"
 
 #include "Platform/Renderer/PigmentTables.h"
 
@@ -61,50 +62,12 @@ uint32_t remove_color(uint32_t a, uint32_t b, unsigned short t)
 
 uint32_t rgb2hsv(uint32_t p)
 {
-    int32_t r = Ch(p, 16), g = Ch(p, 8), b = Ch(p, 0);
-    int32_t mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
-    int32_t diff = mx - mn, sum = mx + mn;
-    int32_t lightness = (sum + 1) >> 1;
-    int32_t hue = 0, saturation = 0;
-    if (diff != 0)
-    {
-        saturation = std::min(255, diff * 256 / (lightness > 128 ? 511 - sum : sum));
-        int32_t n;
-        if (r == mx)
-            n = (g - b) * 256 + 512 * diff;
-        else if (g == mx)
-            n = (b - r) * 256 + 1024 * diff;
-        else
-            n = (r - g) * 256;
-        hue = (n / (6 * diff)) & 0xFF;
-    }
-    return (uint32_t(hue) << 24) | (uint32_t(saturation) << 16) | (uint32_t(lightness) << 8) | (p >> 24);
+    return PackedRgbToHsl(p);
 }
 
 uint32_t hsv2rgb(uint32_t p)
 {
-    int32_t h = int32_t(p >> 24), s = Ch(p, 16), l = Ch(p, 8);
-    int32_t hi = l > 128 ? s + l - (s * l) / 256 : (l * (s + 256)) >> 8;
-    int32_t top = std::min(hi, 255);
-    int32_t lo = 2 * l - hi;
-    int32_t bottom = std::min(lo, 255);
-    int32_t chroma = hi - lo;
-    int32_t g6 = 6 * chroma;
-    int32_t hh = (g6 * h) / 255;
-    int32_t r, g, b;
-    if (h <= 42)
-        r = std::min(bottom + hh, 255), g = bottom, b = top;
-    else if (h <= 84)
-        r = top, g = bottom, b = std::min(bottom + 2 * chroma - hh, 255);
-    else if (h <= 127)
-        r = top, g = bottom + (((h - 85) * g6) >> 8), b = bottom;
-    else if (h <= 170)
-        r = std::min(bottom + 4 * chroma - hh, 255), g = top, b = bottom;
-    else if (h <= 212)
-        r = bottom, g = top, b = std::min(hh + bottom - 4 * chroma, 255);
-    else
-        r = bottom, g = std::min(g6 + bottom - hh, 255), b = top;
-    return Rgb(r, g, b) | ((p & 0xFF) << 24);
+    return PackedHslToRgb(p);
 }
 
 void rgb2hsv2(uint32_t p, int16_t* hsl)
@@ -156,11 +119,11 @@ uint32_t hsv2rgb2(const int16_t* hsl)
 
 uint32_t rgb2hsb(uint32_t p)
 {
-    return uint32_t(rgb2hsb(CPixel(p)));
+    return PackedRgbToHsb(p);
 }
 uint32_t hsb2rgb(uint32_t p)
 {
-    return uint32_t(hsb2rgb(CPixel(p)));
+    return PackedHsbToRgb(p);
 }
 
 uint32_t rgb2gray(uint32_t p)

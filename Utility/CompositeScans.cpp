@@ -5,6 +5,7 @@
 #include "CompositeScans.h"
 #include "CompositeScans_p.h"
 
+#include "Utility/PackedColorSpace.h"
 #include "Utility/PixelColor.h"
 #include "Utility/Random.h"
 
@@ -46,46 +47,12 @@ COMPOSITE_INLINE int32_t Luma(uint32_t p)
 // Integer HSB (see rgb2hsb in the header).
 inline uint32_t ToHSB(uint32_t p)
 {
-    int32_t r = Channel(p, 16), g = Channel(p, 8), b = Channel(p, 0);
-    int32_t mx = std::max(r, std::max(g, b));
-    int32_t mn = std::min(r, std::min(g, b));
-    int32_t delta = mx - mn;
-    uint32_t mask = p >> 24;
-    if (delta == 0)
-        return (uint32_t(mx) << 8) | mask;
-    int32_t saturation = delta * 255 / mx;
-    int32_t hue;
-    if (r == mx)
-        hue = (g - b) * 256 / (6 * delta) + 85;
-    else if (g == mx)
-        hue = (b - r) * 256 / (6 * delta) + 171;
-    else
-        hue = (r - g) * 256 / (6 * delta);
-    return (uint32_t(hue & 0xFF) << 24) | (uint32_t(saturation) << 16) | (uint32_t(mx) << 8) | mask;
+    return PackedRgbToHsb(p);
 }
 
 inline uint32_t FromHSB(uint32_t p)
 {
-    int32_t h = int32_t(p >> 24);
-    int32_t s = int32_t((p >> 16) & 0xFF);
-    int32_t v = int32_t((p >> 8) & 0xFF);
-    int32_t chroma = s * v / 255;
-    int32_t m = v - chroma;
-    int32_t k = 6 * chroma;
-    int32_t r, g, b;
-    if (h < 43)
-        r = m + ((k * h) >> 8), g = m, b = v;
-    else if (h < 85)
-        r = v, g = m, b = m + (((85 - h) * k) >> 8);
-    else if (h < 128)
-        r = v, g = m + (((h - 85) * k) >> 8), b = m;
-    else if (h < 171)
-        r = m + (((170 - h) * k) >> 8), g = v, b = m;
-    else if (h < 213)
-        r = m, g = v, b = m + (((h - 171) * k) >> 8);
-    else
-        r = m, g = m + (((255 - h) * k) >> 8), b = v;
-    return Pack(p << 24, r, g, b);
+    return PackedHsbToRgb(p);
 }
 
 // The per-channel targets. Divisions are of non-negative values by

@@ -12,7 +12,8 @@
 //   reference's own time per pass (`ref_s`) and the load average (`load`).
 // - Wall-clock time, never one thread's CPU time (threaded rows would report
 //   only the main thread's share).
-// - Repetitions, reported as aggregates: read the medians, not the minimum.
+// - Repetitions, reported as aggregates: read the medians, not the minimum;
+//   the min and max rows show the worst repetition.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -196,8 +197,13 @@ inline void RunAlone(benchmark::State& state, const Pass& pass)
 // median), wall-clock time measured per pass.
 inline benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* b, benchmark::TimeUnit unit)
 {
+    // The worst repetition beside the median: a ratio's worst is its min.
     return b->Unit(unit)
         ->Repetitions(kRepetitions)
+        ->ComputeStatistics("min", [](const std::vector<double>& v)
+                            { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); })
+        ->ComputeStatistics("max", [](const std::vector<double>& v)
+                            { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); })
         ->ReportAggregatesOnly(true)
         ->MinTime(kMinimumSecondsPerRepetition)
         ->UseManualTime();

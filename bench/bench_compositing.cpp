@@ -4,8 +4,8 @@
 // row in cache beside the plain scalar form of the same kernel. The
 // colour-space rows marked avx2 hold those kernels to their AVX2 form on a
 // processor with AVX-512; those marked scalar run the reference tile by tile.
-// The per-channel kernels with two forms are also timed in their AVX2 form
-// there (one_thread_avx2, fast_avx2).
+// The per-channel kernels with two forms (the premultiplied members among
+// them) are also timed in their AVX2 form there (one_thread_avx2, fast_avx2).
 #include "BenchSupport.h"
 
 #include "IRIP.h"
@@ -125,15 +125,21 @@ const Kernel kKernels[] = {
     {"soft_light_mask_flat_alpha", kRIPCombine_soft_light, kRIPCombine_mask_flat_alpha, 40000},
     {"hue_mask_flat_alpha", kRIPCombine_hue, kRIPCombine_mask_flat_alpha, 40000},
     {"multiply_mask_flat_alpha", kRIPCombine_mul, kRIPCombine_mask_flat_alpha, 40000},
+    {"hue_mask_flat_alpha_avx2", kRIPCombine_hue, kRIPCombine_mask_flat_alpha, 40000, 8},
+    {"colorize_mask_flat_alpha", kRIPCombine_colorize, kRIPCombine_mask_flat_alpha, 40000},
 };
 
-// The kernels with hand-written AVX2 and AVX-512 forms.
+// The kernels with hand-written AVX2 and AVX-512 forms that RIP_fc_use_avx512
+// chooses between: normal, multiply, screen and overlay (unmask_flat,
+// mask_flat) and the premultiplied members of the per-channel families.
 bool HasTwoForms(const Kernel& k)
 {
+    if (k.variant == kRIPCombine_mask_flat_alpha)
+        return k.family < kRIPCombine_hue;
     bool family = k.family == kRIPCombine_opacity || k.family == kRIPCombine_max ||
                   k.family == kRIPCombine_mul || k.family == kRIPCombine_screen ||
                   k.family == kRIPCombine_overlay;
-    return family && k.variant != kRIPCombine_mask_flat_alpha;
+    return family && (k.variant == kRIPCombine_unmask_flat || k.variant == kRIPCombine_mask_flat);
 }
 
 // Every row of every tile of one pair through row(d, s), threads taking

@@ -17,8 +17,10 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -165,21 +167,33 @@ struct CountingClient : TileClient
     ~CountingClient() override { delete inner; }
     bool startServer() override { return inner->startServer(); }
     bool connectToServer(uint64_t budget) override { return inner->connectToServer(budget); }
+    // Called from the raster core's swap thread too.
     bool sendTile(uint32_t* pixels, uint64_t offset) override
     {
+        auto start = Clock::now();
+        bool ok = inner->sendTile(pixels, offset);
+        std::lock_guard<std::mutex> hold(lock);
         ++sends;
-        return inner->sendTile(pixels, offset);
+        sendSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        return ok;
     }
     bool getTile(uint32_t* pixels, uint64_t offset) override
     {
+        auto start = Clock::now();
+        bool ok = inner->getTile(pixels, offset);
+        std::lock_guard<std::mutex> hold(lock);
         ++gets;
-        return inner->getTile(pixels, offset);
+        getSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        return ok;
     }
     void killTile(uint64_t offset) override { inner->killTile(offset); }
     bool resizeFile(uint64_t size) override { return inner->resizeFile(size); }
     void terminate() override { inner->terminate(); }
+    using Clock = std::chrono::steady_clock;
     TileClient* inner;
+    std::mutex lock;
     int64_t sends = 0, gets = 0;
+    double sendSeconds = 0, getSeconds = 0;
 };
 
 struct SwappedPicture
@@ -218,12 +232,17 @@ void PbPutGetRowsSwapping(benchmark::State& state)
     std::vector<uint32_t> tile(kTileCells);
 
     size_t subjectPass = 0, referencePass = 0;
+    double putSeconds = 0, getSeconds = 0;
     auto sweep = [&]
     {
         size_t i = subjectPass++;
         IPictureDatabase* db = pictures[i % pictures.Size()].db;
+        auto start = std::chrono::steady_clock::now();
         PutAllRows(db, Sources()[i % Sources().Size()].data());
+        auto middle = std::chrono::steady_clock::now();
         GetAllRows(db, row.data());
+        putSeconds += std::chrono::duration<double>(middle - start).count();
+        getSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - middle).count();
     };
     auto raw = [&]
     {
@@ -245,11 +264,18 @@ void PbPutGetRowsSwapping(benchmark::State& state)
         raw();
     }
     counter->sends = counter->gets = 0;
+    counter->sendSeconds = counter->getSeconds = 0;
+    putSeconds = getSeconds = 0;
     const size_t passesBefore = subjectPass;
     TavrinBench::RunBesideReference(state, sweep, raw);
     const double sweeps = double(subjectPass - passesBefore);
     state.counters["tiles_written"] = double(counter->sends) / sweeps;
     state.counters["tiles_read"] = double(counter->gets) / sweeps;
+    // Where a sweep's time goes: its two halves and the file calls within.
+    state.counters["put_ms"] = putSeconds * 1e3 / sweeps;
+    state.counters["get_ms"] = getSeconds * 1e3 / sweeps;
+    state.counters["write_io_ms"] = counter->sendSeconds * 1e3 / sweeps;
+    state.counters["read_io_ms"] = counter->getSeconds * 1e3 / sweeps;
     state.SetBytesProcessed(int64_t(state.iterations()) * 2 * kPictureTiles * int64_t(kTileBytes));
 
     // The last picture swept comes back bit for bit.

@@ -7,6 +7,30 @@ namespace Halvane::Tavrin
 
 namespace Names = DataBinding::DataSourceNames;
 
+namespace
+{
+// The model the panels show (the last one made).
+CurrentColor* live_model = nullptr;
+} // namespace
+
+unsigned int CurrentColor::fore_hsv = CurrentColor::kInitialHSV;
+unsigned int CurrentColor::fore_rgb = CurrentColor::kInitialRGB;
+unsigned int CurrentColor::back_rgb = CurrentColor::kWhiteRGB;
+
+void CurrentColor::onColorVarialityChanged()
+{
+    if (!live_model)
+        return;
+    live_model->mCurrentColorRGB.setValue(fore_rgb, nullptr);
+    live_model->mCurrentColorHSV.setValue(fore_hsv, nullptr);
+}
+
+CurrentColor::~CurrentColor()
+{
+    if (live_model == this)
+        live_model = nullptr;
+}
+
 CurrentColor::CurrentColor()
     : mSliderLabelRH(Names::kColorPaletteSliderLabelRH, std::wstring()),
       mSliderLabelGS(Names::kColorPaletteSliderLabelGS, std::wstring()),
@@ -29,6 +53,7 @@ CurrentColor::CurrentColor()
       mSwitchColorsResponder(Names::kColorIndicatorSwitchColorsEvent, this,
                              &CurrentColor::onAppSwitchPrimaryAndSecondaryColors)
 {
+    live_model = this;
 }
 
 void CurrentColor::swapForeBack()

@@ -24,11 +24,23 @@ public:
     CurrentColor();
     CurrentColor(const CurrentColor&) = delete;
     CurrentColor& operator=(const CurrentColor&) = delete;
+    ~CurrentColor();
 
     // Exchanges the main and the additional colour of the indicator.
     void swapForeBack();
 
     unsigned int primaryRGB() const { return mPrimaryRGB.getValue(); }
+    unsigned int currentRGB() const { return mCurrentColorRGB.getValue(); }
+    unsigned int currentHSV() const { return mCurrentColorHSV.getValue(); }
+
+    // The painting colours as the brush engine reads and writes them: the
+    // foreground as packed HSV and as a pixel, the background as a pixel.
+    static unsigned int fore_hsv;
+    static unsigned int fore_rgb;
+    static unsigned int back_rgb;
+    // Shows the foreground colour in the live model's colour sources after
+    // the colour procedures changed it.
+    static void onColorVarialityChanged();
     unsigned int secondaryRGB() const { return mSecondaryRGB.getValue(); }
 
 private:

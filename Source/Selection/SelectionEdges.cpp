@@ -93,6 +93,15 @@ void SelectRect(canvas* document, const Rect& area)
         Outline(selection);
 }
 
+bool SelectionBounds(const canvas* document, Rect* area)
+{
+    const DocumentSelection* selection = Find(document);
+    if (!selection || !selection->selected || !area)
+        return false;
+    *area = selection->area;
+    return true;
+}
+
 bool EdgesSetUp(const canvas* document)
 {
     const DocumentSelection* selection = Find(document);

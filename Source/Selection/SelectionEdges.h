@@ -22,6 +22,9 @@ namespace SelectionEdges
 {
 // Selects a rectangle of the document (what the rectangle tool leaves).
 void SelectRect(canvas* document, const Rect& area);
+// The bounding rectangle of the document's active selection; false when
+// it has none.
+bool SelectionBounds(const canvas* document, Rect* area);
 // Whether the document's edge data is set up, and its marquee segment count.
 bool EdgesSetUp(const canvas* document);
 int32_t SegmentCount(const canvas* document);

@@ -1,6 +1,7 @@
 // The compositing kernels: worked pixels per family, the premultiplied
 // members, dissolve, and every fast kernel against its scalar reference.
 #include "IRIP.h"
+#include "RIPCombineColorSpace_p.h"
 #include "RIPCombineKernels.h"
 #include "RIPCombineKernels_p.h"
 
@@ -433,7 +434,8 @@ TEST_F(CompositingKernelTest, DissolvePremultipliedReplacesOnTies)
 }
 
 // The fast kernels run on AVX2 and, where the CPU has it, on AVX-512: each
-// case below runs on both, pinned in turn.
+// case below runs on both, pinned in turn (the colour-space kernels' width
+// with them).
 enum class VectorForm
 {
     kAvx2,
@@ -450,10 +452,12 @@ protected:
         if (wide && !RIP_fc_cpu_has_avx512())
             GTEST_SKIP() << "this CPU has no AVX-512 (avx512f, avx512bw, avx512vl): its forms are not tested";
         ASSERT_EQ(RIP_fc_use_avx512(wide), wide);
+        ASSERT_TRUE(RIP_set_colour_space_lanes(wide ? 16 : 8));
     }
     void TearDown() override
     {
         RIP_fc_use_avx512(true);
+        RIP_set_colour_space_lanes(RIP_colour_space_avx512_supported() ? 16 : 8);
         CompositingKernelTest::TearDown();
     }
 };
@@ -504,8 +508,10 @@ TEST_P(FastKernelTest, WorksInPlaceAndOnOddLengths)
         src[i] = uint32_t(i * 0x01234567u + 0x89ABCDEFu);
     IRIP::SetFloatCombineOpacity(50000);
     for (int f = 0; f < kRIPCombineFamilyCount; ++f)
-        for (int v = 0; v < kRIPCombine_mask_flat_alpha; ++v)
+        for (int v = 0; v < kRIPCombineVariantCount; ++v)
         {
+            if (!RIP_fc_kernel(f, v))
+                continue;
             for (int len = 1; len <= 37; ++len)
             {
                 std::vector<uint32_t> a(src.rbegin(), src.rbegin() + len), b = a;
@@ -522,6 +528,56 @@ TEST_P(FastKernelTest, WorksInPlaceAndOnOddLengths)
             SetDissolvePosition(0, 0);
             RIP_fc_reference_kernel(f, v)(selfRef.data(), copy.data(), 37);
             ASSERT_EQ(self, selfRef) << RIP_fc_kernel_name(f, v) << " in place";
+        }
+}
+
+TEST_P(FastKernelTest, PremultipliedMembersMatchTheReferenceOnEveryTopBytePair)
+{
+    // Every premultiplied member on every pair of top bytes (both fully
+    // transparent, either one, the rounding edges of the alpha), each colour
+    // byte on both sides, at opacities from none to full, in runs of odd
+    // lengths so the padded tail runs too.
+    const int n = 65536;
+    std::vector<uint32_t> dBase(n), sBase(n);
+    for (uint32_t i = 0; i < uint32_t(n); ++i)
+    {
+        uint32_t lo = i & 0xFF, hi = i >> 8, mix = (i * 2654435761u) >> 16;
+        dBase[i] = lo << 24 | hi << 16 | (mix & 0xFF) << 8 | (i * 7 & 0xFF);
+        sBase[i] = hi << 24 | lo << 16 | (mix >> 8) << 8 | (hi ^ lo);
+    }
+    struct Opacity
+    {
+        uint16_t op;
+        int stride; // every stride-th pair at this opacity: all pairs at the edges
+    };
+    for (Opacity o : {Opacity{0, 1}, Opacity{1, 7}, Opacity{32768, 3}, Opacity{40000, 5}, Opacity{65535, 1}})
+        for (int f = 0; f < kRIPCombineFamilyCount; ++f)
+        {
+            RIPCombineProc fast = RIP_fc_kernel(f, kRIPCombine_mask_flat_alpha);
+            RIPCombineProc reference = RIP_fc_reference_kernel(f, kRIPCombine_mask_flat_alpha);
+            if (!fast)
+                continue;
+            std::vector<uint32_t> d, s;
+            for (int i = 0; i < n; i += o.stride)
+            {
+                d.push_back(dBase[size_t(i)]);
+                s.push_back(sBase[size_t(i)]);
+            }
+            std::vector<uint32_t> a = d, b = d;
+            int count = int(d.size());
+            IRIP::SetFloatCombineOpacity(o.op);
+            for (int start = 0; start < count; start += 4093)
+            {
+                int16_t run = int16_t(std::min(4093, count - start));
+                SetDissolvePosition(start, 2);
+                fast(a.data() + start, s.data() + start, run);
+                SetDissolvePosition(start, 2);
+                reference(b.data() + start, s.data() + start, run);
+            }
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(a[size_t(i)], b[size_t(i)])
+                    << RIP_fc_kernel_name(f, kRIPCombine_mask_flat_alpha) << std::hex << " d " << d[size_t(i)]
+                    << " s " << s[size_t(i)] << std::dec << " op " << o.op;
         }
 }
 

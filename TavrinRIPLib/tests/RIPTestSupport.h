@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -92,8 +93,9 @@ public:
     void terminate() override { inner->terminate(); }
 
     TileClient* inner;
-    bool failSends = false, failGets = false, failResize = false;
-    int sends = 0, gets = 0;
+    // The raster core's swap thread calls it too.
+    std::atomic<bool> failSends{false}, failGets{false}, failResize{false};
+    std::atomic<int> sends{0}, gets{0};
 };
 
 // Puts a FlakyClient around the connected client; the controller owns it.

@@ -1,5 +1,6 @@
 // The swap file: where it lives, how it is named, slots, and the tile clients.
 #include "RIPTestSupport.h"
+#include "TileIOQueue_p.h"
 
 #include "Platform/Files/PosixFile.h"
 
@@ -135,6 +136,7 @@ TEST_F(SwapFileTest, AFailedReadLeavesTheSlotAsItWasAndLatchesTheError)
     LimitTiles(8);
     IPictureDatabase* db = NewDatabase(240 * 3, 240 * 3);
     WritePattern(db, 21, 720, 720);
+    Manager()->io->WaitIdle(); // the evicted cells are on the file, not on their way
     ITileControl* evicted = nullptr;
     for (int i = 0; i < 9 && !evicted; ++i)
         if (!db->controls[i].tile.load())

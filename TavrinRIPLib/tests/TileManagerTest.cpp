@@ -1,5 +1,6 @@
 // The tile manager: the budget, recycling, giving tiles up, writing them out.
 #include "RIPTestSupport.h"
+#include "TileIOQueue_p.h"
 
 #include <algorithm>
 #include <cstring>
@@ -341,11 +342,16 @@ TEST_F(TileManagerTest, AFailedStoreKeepsTheTileDirtyAndItsCells)
     EXPECT_TRUE(Manager()->GetDiskError());
     EXPECT_GT(flaky->sends, 0);
     EXPECT_GT(Manager()->tileCount.load(), 8u) << "over budget rather than losing cells";
+    Manager()->io->WaitIdle();
+    size_t outOfTiles = 0;
     for (int i = 0; i < 16; ++i)
     {
-        EXPECT_NE(db->controls[i].tile.load(), nullptr) << "every tile stays in memory";
+        outOfTiles += db->controls[i].tile.load() == nullptr;
         EXPECT_FALSE(db->controls[i].HasFlags(kSlotConstant | kSlotLost)) << "never made constant";
     }
+    // A tile handed to the swap thread before the first failure keeps its
+    // cells there; every later one stays in memory.
+    EXPECT_EQ(outOfTiles, Manager()->io->PendingWrites()) << "every tile's cells stay in memory";
     EXPECT_EQ(CountPatternMismatches(db, 9, 960, 960), 0);
 
     // Once the store works, the tiles really go out and come back intact.

@@ -210,10 +210,27 @@ bool FlowmapPalette::GetFlowMapInvert()
 {
     return flowMapInvert;
 }
+bool JitterUI::m_bUseJitter = false;
+void JitterUI::UpdateUseJitter()
+{
+    const float controls[] = {radiusJitter,           angleJitter,        featureSizeJitter, flowJitter,
+                              opacityJitter,          grainJitter,        graduationJitter,  depthJitter,
+                              minFeatureSizeFraction, minOpacityFraction, minGrainFraction,  minBleedFraction,
+                              minResatFraction,       minDepthFraction};
+    m_bUseJitter = false;
+    for (float value : controls)
+        if (value > 0.0f)
+            m_bUseJitter = true;
+}
+bool JitterUI::UseJitter()
+{
+    return m_bUseJitter;
+}
 float JitterUI::radiusJitter = 0.0f;
 void JitterUI::SetRadiusJitter(float value)
 {
     radiusJitter = value;
+    UpdateUseJitter();
 }
 float JitterUI::GetRadiusJitter()
 {
@@ -223,6 +240,7 @@ float JitterUI::angleJitter = 0.0f;
 void JitterUI::SetAngleJitter(float value)
 {
     angleJitter = value;
+    UpdateUseJitter();
 }
 float JitterUI::GetAngleJitter()
 {
@@ -232,6 +250,7 @@ float JitterUI::featureSizeJitter = 0.0f;
 void JitterUI::SetFeatureSizeJitter(float value)
 {
     featureSizeJitter = value;
+    UpdateUseJitter();
 }
 float JitterUI::GetFeatureSizeJitter()
 {
@@ -241,6 +260,7 @@ float JitterUI::flowJitter = 0.0f;
 void JitterUI::SetFlowJitter(float value)
 {
     flowJitter = value;
+    UpdateUseJitter();
 }
 float JitterUI::GetFlowJitter()
 {
@@ -250,6 +270,7 @@ float JitterUI::opacityJitter = 0.0f;
 void JitterUI::SetOpacityJitter(float value)
 {
     opacityJitter = value;
+    UpdateUseJitter();
 }
 float JitterUI::GetOpacityJitter()
 {
@@ -259,6 +280,7 @@ float JitterUI::grainJitter = 0.0f;
 void JitterUI::SetGrainJitter(float value)
 {
     grainJitter = value;
+    UpdateUseJitter();
 }
 float JitterUI::GetGrainJitter()
 {
@@ -268,6 +290,7 @@ float JitterUI::graduationJitter = 0.0f;
 void JitterUI::SetGraduationJitter(float value)
 {
     graduationJitter = value;
+    UpdateUseJitter();
 }
 float JitterUI::GetGraduationJitter()
 {
@@ -277,6 +300,7 @@ float JitterUI::depthJitter = 0.0f;
 void JitterUI::SetDepthJitter(float value)
 {
     depthJitter = value;
+    UpdateUseJitter();
 }
 float JitterUI::GetDepthJitter()
 {
@@ -286,6 +310,7 @@ float JitterUI::minFeatureSizeFraction = 0.0f;
 void JitterUI::SetMinFeatureSizeFraction(float value)
 {
     minFeatureSizeFraction = value;
+    UpdateUseJitter();
 }
 float JitterUI::GetMinFeatureSizeFraction()
 {
@@ -295,6 +320,7 @@ float JitterUI::minOpacityFraction = 0.0f;
 void JitterUI::SetMinOpacityFraction(float value)
 {
     minOpacityFraction = value;
+    UpdateUseJitter();
 }
 float JitterUI::GetMinOpacityFraction()
 {
@@ -304,6 +330,7 @@ float JitterUI::minGrainFraction = 0.0f;
 void JitterUI::SetMinGrainFraction(float value)
 {
     minGrainFraction = value;
+    UpdateUseJitter();
 }
 float JitterUI::GetMinGrainFraction()
 {
@@ -313,6 +340,7 @@ float JitterUI::minBleedFraction = 0.0f;
 void JitterUI::SetMinBleedFraction(float value)
 {
     minBleedFraction = value;
+    UpdateUseJitter();
 }
 float JitterUI::GetMinBleedFraction()
 {
@@ -322,6 +350,7 @@ float JitterUI::minResatFraction = 0.0f;
 void JitterUI::SetMinResatFraction(float value)
 {
     minResatFraction = value;
+    UpdateUseJitter();
 }
 float JitterUI::GetMinResatFraction()
 {
@@ -331,6 +360,7 @@ float JitterUI::minDepthFraction = 0.0f;
 void JitterUI::SetMinDepthFraction(float value)
 {
     minDepthFraction = value;
+    UpdateUseJitter();
 }
 float JitterUI::GetMinDepthFraction()
 {

@@ -116,6 +116,12 @@ private:
 class JitterUI
 {
 public:
+    // True while any of the fourteen jitter controls is above 0; every
+    // setter keeps it so.
+    static bool UseJitter();
+    static void UpdateUseJitter();
+    static bool m_bUseJitter;
+
     static void SetRadiusJitter(float value);
     static float GetRadiusJitter();
     static void SetAngleJitter(float value);

@@ -135,3 +135,22 @@ TEST_F(CurrentColorTest, PaperColorAndHSVModeComeBackFromThePreferences)
 }
 
 } // namespace
+
+TEST_F(CurrentColorTest, ColourVariabilityShowsTheEnginesForegroundInTheModel)
+{
+    // Without a model there is nothing to show.
+    CurrentColor::fore_rgb = 0x00123456;
+    CurrentColor::onColorVarialityChanged();
+
+    auto model = std::make_unique<CurrentColor>();
+    CurrentColor::fore_rgb = 0x00102030;
+    CurrentColor::fore_hsv = 0x40800000;
+    CurrentColor::onColorVarialityChanged();
+    EXPECT_EQ(model->currentRGB(), 0x00102030u);
+    EXPECT_EQ(model->currentHSV(), 0x40800000u);
+    EXPECT_EQ(FindTyped<unsigned int>("current-color-rgb")->getValue(), 0x00102030u);
+    model.reset();
+    CurrentColor::onColorVarialityChanged(); // the model is gone: nothing
+    CurrentColor::fore_rgb = CurrentColor::kInitialRGB;
+    CurrentColor::fore_hsv = CurrentColor::kInitialHSV;
+}

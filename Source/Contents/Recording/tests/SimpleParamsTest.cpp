@@ -191,4 +191,24 @@ TEST(DecimalToFixed, RoundsAsTheScriptsDo)
     EXPECT_EQ(DecimalToFixed(-1e12), INT32_MIN);
     EXPECT_EQ(DecimalToFixed(std::nan("")), 0);
 }
+
+TEST(JitterControls, AnyControlAboveZeroTurnsJitterOn)
+{
+    void (*const setters[])(float) = {
+        JitterUI::SetRadiusJitter,       JitterUI::SetAngleJitter,      JitterUI::SetFeatureSizeJitter,
+        JitterUI::SetFlowJitter,         JitterUI::SetOpacityJitter,    JitterUI::SetGrainJitter,
+        JitterUI::SetGraduationJitter,   JitterUI::SetDepthJitter,      JitterUI::SetMinFeatureSizeFraction,
+        JitterUI::SetMinOpacityFraction, JitterUI::SetMinGrainFraction, JitterUI::SetMinBleedFraction,
+        JitterUI::SetMinResatFraction,   JitterUI::SetMinDepthFraction};
+    for (auto set : setters)
+        set(0.0f);
+    EXPECT_FALSE(JitterUI::UseJitter());
+    for (size_t i = 0; i < std::size(setters); ++i)
+    {
+        setters[i](0.25f);
+        EXPECT_TRUE(JitterUI::UseJitter()) << "control " << i;
+        setters[i](0.0f);
+        EXPECT_FALSE(JitterUI::UseJitter()) << "control " << i;
+    }
+}
 } // namespace

@@ -1,0 +1,258 @@
+#include "BrushEngineStartup.h"
+
+#include "Source/BrushLibrary/CurrentVariant.h"
+#include "Source/Canvas/Canvas.h"
+#include "Source/Cloning/CloneSetup.h"
+#include "Source/Contents/Recording/SimpleParamOwners.h"
+#include "Source/CurrentColor/CurrentColor.h"
+#include "Source/DialogUtilities/Alerts.h"
+#include "Source/DialogUtilities/ProgressMeter.h"
+#include "Source/Layers/Combine/CompositedReads.h"
+#include "Source/MixerPad/MixerWells.h"
+#include "Source/Picture/Picture.h"
+#include "Source/Scripts/StrokeDrawing.h"
+#include "Source/Startup/ApplicationGlobals.h"
+#include "Source/Thumbnails/Cursor.h"
+#include "ZkCore/TZkStringUTF8.h"
+
+#include <cmath>
+#include <type_traits>
+
+uint8_t clone_following = 0;
+int16_t grain_x_offset = 0, grain_y_offset = 0;
+int16_t sGrainCols = 0, sGrainRows = 0, sGrainTiledCols = 0, sGrainRowOrg = 0, sGrainColOrg = 0;
+int16_t sGrainMin = 0, sGrainMax = 0, sGrainMedian = 0;
+Handle sGrainBody = nullptr;
+int16_t n_rad_steps = 0, n_ang_steps = 0, n_squeeze_steps = 0;
+int16_t clone_buf_height = 0, clone_buf_width = 0;
+Rect wellbuf_rect = {0, 0, 0, 0};
+int16_t nvector = 0;
+aa_pen** pen_vector = nullptr;
+void* sample_ramp = nullptr;
+CBrushGlobals* fBrushGlobals = nullptr;
+CBrush*** fBrushes = nullptr;
+BrushStateRec BSR;
+int32_t vpower = 0x10000, vscale = 0x10000;
+uint8_t gMulticoreEnabled = 1;
+
+TavrinGlobalFunctions brush_engine_services = {};
+
+// The stroke's colour procedures are kept by script recording under its own
+// name for the same procedure type.
+static_assert(std::is_same_v<StrokeColorModifyProc, BEColorModifyProc>);
+
+namespace
+{
+// The slot of a service whose owner is still to come: calls the installed
+// entry, or answers as a part that is not there.
+template <auto Member> struct Forward;
+template <typename R, typename... A, R (*TavrinGlobalFunctions::*Member)(A...)> struct Forward<Member>
+{
+    static R Call(A... arguments)
+    {
+        if (auto installed = brush_engine_services.*Member)
+            return installed(arguments...);
+        return R();
+    }
+};
+template <auto Member> constexpr auto forward = &Forward<Member>::Call;
+
+// The engine's calls in the owners' own forms.
+void ArrowCursor()
+{
+    CCursor::set_cursor(CCursor::kArrow);
+}
+void WaitCursor()
+{
+    CCursor::set_cursor(CCursor::kBusy);
+}
+void StopAlert(int16_t number)
+{
+    stop_alert(number);
+}
+void MeterStart(const wchar_t* title)
+{
+    wk_start(title ? TZkStringUTF8(std::wstring(title)).GetUTF8() : std::string());
+}
+// fraction 0 .. 1 becomes 16.16; the redraw request is the meter's own
+// business. The engine always lets the user cancel.
+bool MeterFraction(float fraction, bool)
+{
+    float clamped = std::isfinite(fraction) ? std::fmin(std::fmax(fraction, 0.0f), 1.0f) : 0.0f;
+    return wk_fraction(Fixed(clamped * 65536.0f), true);
+}
+void MeterDone()
+{
+    wk_done();
+}
+void CompositedRowBelow(canvas* document, layer* floater, int16_t row, int16_t column, int16_t count,
+                        uint32_t* pixels)
+{
+    pb_get_composited_below_floater(document, floater, row, column, count, pixels);
+}
+} // namespace
+
+void InitBrushEngine()
+{
+    using Halvane::Tavrin::CurrentColor;
+    using Halvane::Tavrin::JitterUI;
+
+    TavrinGlobalContext c;
+    c.clone_src = clone_src;
+    c.clone_dest = clone_dest;
+    c.clone_awaiting = &clone_awaiting;
+    c.clone_delta_h = &clone_delta_h;
+    c.clone_delta_v = &clone_delta_v;
+    c.clone_org_h = clone_org_h;
+    c.clone_org_v = clone_org_v;
+    c.clone_dest_h = clone_dest_h;
+    c.clone_dest_v = clone_dest_v;
+    c.master_clone_delta_h = &master_clone_delta_h;
+    c.master_clone_delta_v = &master_clone_delta_v;
+    c.clone_cnt = &clone_cnt;
+    c.clone_max = &clone_max;
+    c.clone_following = &clone_following;
+    c.grain_x_offset = &grain_x_offset;
+    c.grain_y_offset = &grain_y_offset;
+    c.sGrainCols = &sGrainCols;
+    c.sGrainRows = &sGrainRows;
+    c.sGrainTiledCols = &sGrainTiledCols;
+    c.sGrainRowOrg = &sGrainRowOrg;
+    c.sGrainColOrg = &sGrainColOrg;
+    c.sGrainMin = &sGrainMin;
+    c.sGrainMax = &sGrainMax;
+    c.sGrainMedian = &sGrainMedian;
+    c.penpic_nrows = &penpic_nrows;
+    c.penpic_ncols = &penpic_ncols;
+    c.n_rad_steps = &n_rad_steps;
+    c.n_ang_steps = &n_ang_steps;
+    c.n_squeeze_steps = &n_squeeze_steps;
+    c.clone_buf_height = &clone_buf_height;
+    c.clone_buf_width = &clone_buf_width;
+    c.wellbuf_rect = &wellbuf_rect;
+    c.fore_hsv = &CurrentColor::fore_hsv;
+    c.fore_rgb = &CurrentColor::fore_rgb;
+    c.back_rgb = &CurrentColor::back_rgb;
+    c.nvector = &nvector;
+    c.draw_extents_timestamp = &draw_extents_timestamp;
+    c.main_rsrcid = &main_rsrcid;
+    c.application_rsrcid = &application_rsrcid;
+    c.preserve_transparency = &preserve_transparency;
+    c.pick_up_underlying_color = &pick_up_underlying_color;
+    c.cur_radius = &cur_radius;
+    c.last_dab_color = &last_dab_color;
+    c.stroke_direc = &stroke_direc;
+    c.sample_ramp = &sample_ramp;
+    c.standard_colormodifyproc = &standard_colormodifyproc;
+    c.colormodifyproc = &colormodifyproc;
+    c.onColorVarialityChanged = CurrentColor::onColorVarialityChanged;
+    c.storeproc = &storeproc;
+    c.fBrushGlobals = &fBrushGlobals;
+    c.pen_vector = &pen_vector;
+    c.sGrainBody = &sGrainBody;
+    c.fBrushes = &fBrushes;
+    c.clone_source = &clone_source;
+    c.main_drawing_picture = &main_drawing_picture;
+    c.main_drawing_buffer = &main_drawing_buffer;
+    c.main_buffer = &canvas_main_buffer;
+    c.main_drawing_mask = &main_drawing_mask;
+    c.main_drawing_undo = &main_drawing_undo;
+    c.BSR = &BSR;
+    c.bdef = &bdef;
+    c.built_bdef = &built_bdef;
+    c.replaying_stroke = &replaying_stroke;
+    c.vpower = &vpower;
+    c.vscale = &vscale;
+    c.gMulticoreEnabled = &gMulticoreEnabled;
+
+    using F = TavrinGlobalFunctions;
+    TavrinGlobalFunctions f{
+        forward<&F::fdkTouchCanvas>,
+        forward<&F::fdkTouchRect>,
+        forward<&F::fdkGetPictureSize>,
+        forward<&F::fdkGetPicturePixel>,
+        forward<&F::fdkGetPicturePixelInterp>,
+        forward<&F::fdkGetPictureRow>,
+        forward<&F::fdkPutPictureRow>,
+        forward<&F::clone_screen_update>,
+        forward<&F::fc_max_mask_flat>,
+        forward<&F::fc_max_mask_norm>,
+        forward<&F::fc_max_mask_inv>,
+        forward<&F::fc_opacity_mask_flat>,
+        forward<&F::fc_opacity_mask_norm>,
+        forward<&F::fc_opacity_mask_inv>,
+        forward<&F::load_pixel_layer>,
+        forward<&F::load_pixel>,
+        forward<&F::load_averaged_pixel>,
+        forward<&F::load_averaged_pixel_depth>,
+        forward<&F::load_averaged_pixel_composited>,
+        forward<&F::load_pixel_mask>,
+        forward<&F::load_pixel_composited>,
+        forward<&F::load_pixel_composited_below_floater>,
+        forward<&F::load_median_dye_pixel>,
+        forward<&F::pixel_combine>,
+        forward<&F::save_pixel_layer>,
+        forward<&F::pb_get_tmap>,
+        forward<&F::pb_get_tmap_alpha>,
+        forward<&F::pb_get_tmap_composited>,
+        forward<&F::pb_get_tmap_composited_below_floater>,
+        forward<&F::pb_get_tmap_dd>,
+        forward<&F::pb_get_cubic_tmap_alpha>,
+        CompositedRowBelow,
+        forward<&F::pb_get_tmap_neighborhood>,
+        pb_get_composited,
+        forward<&F::GetOrgX>,
+        forward<&F::GetOrgY>,
+        ArrowCursor,
+        WaitCursor,
+        forward<&F::SetRealBristleGhost>,
+        forward<&F::inval_picture_rect>,
+        forward<&F::save_for_undo>,
+        forward<&F::save_floating_for_undo>,
+        forward<&F::done_with_undo>,
+        forward<&F::rec_dry>,
+        add_clone_dest_cp,
+        composite_start,
+        set_drawing_buffer,
+        forward<&F::test_update_ramp>,
+        get_methods_category,
+        forward<&F::interpolate_neighborhood>,
+        MeterFraction,
+        MeterStart,
+        MeterDone,
+        try_reuse_dab_from_current_variant,
+        forward<&F::float_combine_setup>,
+        start_undo_stroke_start,
+        StopAlert,
+        forward<&F::GetGrain>,
+        forward<&F::GetDirectionalGrain>,
+        forward<&F::touch_tile>,
+        error,
+        forward<&F::draw_picture>,
+        forward<&F::printable_color_check>,
+        forward<&F::get_draw_style_brush_value>,
+        InvalidateMixerWells,
+        GetMixerBrushWells,
+        CopyToMixerBrushWells,
+        CopyTo2DMixerBrushWells,
+        ChargeWellFromMixer,
+        MixerWellColor,
+        forward<&F::RIP_memory_prep>,
+        finish_batch_draw,
+        output_point_update,
+        forward<&F::GetMappedTiltHelper>,
+        forward<&F::ValueForMaxBrushRadius>,
+        forward<&F::getRowVal1>,
+        forward<&F::getRowVal2>,
+        forward<&F::getScanBuf>,
+        forward<&F::getRowSize>,
+        forward<&F::getSoftenBuf>,
+        forward<&F::getSoftenBufSize>,
+        forward<&F::get_latest_undo>,
+        forward<&F::get_latest_redo>,
+        forward<&F::getRandomColor>,
+        IsDoingStrokePreview,
+        JitterUI::UseJitter,
+    };
+    BEInit(c, f);
+}

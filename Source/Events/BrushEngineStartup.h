@@ -1,0 +1,42 @@
+// The host side of the brush engine's start-up: the variables the engine
+// reaches that no other part keeps, the services of parts still to come,
+// and InitBrushEngine, which hands the engine both host records.
+#pragma once
+
+#include "BrushEngine/BrushEngineHost.h"
+#include "BrushEngine/BrushState.h"
+
+#include <cstdint>
+
+// Host variables the engine reads and writes that belong to no other part:
+// the paper grain's shape and origin, the pens and their step counts, the
+// clone and well buffer sizes, the object brushes, the brush state and the
+// velocity defaults.
+extern uint8_t clone_following;
+extern int16_t grain_x_offset, grain_y_offset;
+extern int16_t sGrainCols, sGrainRows, sGrainTiledCols, sGrainRowOrg, sGrainColOrg;
+extern int16_t sGrainMin, sGrainMax, sGrainMedian;
+extern Handle sGrainBody;
+extern int16_t n_rad_steps, n_ang_steps, n_squeeze_steps;
+extern int16_t clone_buf_height, clone_buf_width;
+extern Rect wellbuf_rect;
+extern int16_t nvector;
+extern aa_pen** pen_vector;
+extern void* sample_ramp;
+extern CBrushGlobals* fBrushGlobals;
+extern CBrush*** fBrushes;
+extern BrushStateRec BSR;
+extern int32_t vpower, vscale; // 16.16
+extern uint8_t gMulticoreEnabled;
+
+// The callbacks whose owners are parts not built yet (pixel reads, undo,
+// paper, gradients, liquid ink...). An owner installs its function in the
+// matching member at start-up; the engine's slot calls whatever is
+// installed at the time of the call, and without an owner answers as a part
+// that is not there (nothing done; zero, false or null returned).
+extern TavrinGlobalFunctions brush_engine_services;
+
+// Fills the host context record (slots 0, 1 and 39 left unset) and the host
+// callback table and hands them to BEInit. Once, on the main thread, at
+// start-up, before the brush engine's own initialisation.
+void InitBrushEngine();

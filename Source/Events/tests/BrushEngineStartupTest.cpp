@@ -1,0 +1,195 @@
+#include "Source/Events/BrushEngineStartup.h"
+
+#include "Source/BrushLibrary/CurrentVariant.h"
+#include "Source/Canvas/Canvas.h"
+#include "Source/Cloning/CloneSetup.h"
+#include "Source/CurrentColor/CurrentColor.h"
+#include "Source/DialogUtilities/Alerts.h"
+#include "Source/DialogUtilities/ProgressMeter.h"
+#include "Source/MixerPad/MixerWells.h"
+#include "Source/Picture/Picture.h"
+#include "Source/Scripts/StrokeDrawing.h"
+#include "Source/Startup/ApplicationGlobals.h"
+#include "Source/Thumbnails/Cursor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+class BrushEngineStartup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        logPath = ::testing::TempDir() + "brush-startup-alerts.txt";
+        AlertUtilities::SetLogPath(logPath);
+        AlertUtilities::ClearLog();
+        InitBrushEngine();
+    }
+    void TearDown() override
+    {
+        brush_engine_services = TavrinGlobalFunctions{};
+        AlertUtilities::SetLogPath("");
+        std::remove(logPath.c_str());
+    }
+    std::string logPath;
+};
+
+TEST_F(BrushEngineStartup, EverySlotIsFilledButTheReservedOnes)
+{
+    void* context[kTavrinContextSlots];
+    std::memcpy(context, &glbTavrin, sizeof context);
+    for (int slot = 0; slot < kTavrinContextSlots; ++slot)
+        if (slot != 0 && slot != 1 && slot != 39)
+            EXPECT_NE(context[slot], nullptr) << "context slot " << slot;
+
+    void (*functions[kTavrinFunctionSlots])();
+    std::memcpy(functions, &glbFunc, sizeof functions);
+    for (int slot = 0; slot < kTavrinFunctionSlots; ++slot)
+        EXPECT_NE(functions[slot], nullptr) << "callback slot " << slot;
+}
+
+TEST_F(BrushEngineStartup, ContextSlotsAreTheOwnersVariables)
+{
+    using Halvane::Tavrin::CurrentColor;
+    struct Case
+    {
+        const char* name;
+        const void* slot;
+        const void* owner;
+    };
+    const Case cases[] = {
+        {"clone_src", glbTavrin.clone_src, clone_src},
+        {"clone_max", glbTavrin.clone_max, &clone_max},
+        {"penpic_ncols", glbTavrin.penpic_ncols, &penpic_ncols},
+        {"fore_hsv", glbTavrin.fore_hsv, &CurrentColor::fore_hsv},
+        {"fore_rgb", glbTavrin.fore_rgb, &CurrentColor::fore_rgb},
+        {"back_rgb", glbTavrin.back_rgb, &CurrentColor::back_rgb},
+        {"draw_extents_timestamp", glbTavrin.draw_extents_timestamp, &draw_extents_timestamp},
+        {"main_rsrcid", glbTavrin.main_rsrcid, &main_rsrcid},
+        {"preserve_transparency", glbTavrin.preserve_transparency, &preserve_transparency},
+        {"pick_up_underlying_color", glbTavrin.pick_up_underlying_color, &pick_up_underlying_color},
+        {"cur_radius", glbTavrin.cur_radius, &cur_radius},
+        {"colormodifyproc", glbTavrin.colormodifyproc, &colormodifyproc},
+        {"storeproc", glbTavrin.storeproc, &storeproc},
+        {"clone_source", glbTavrin.clone_source, &clone_source},
+        {"main_drawing_picture", glbTavrin.main_drawing_picture, &main_drawing_picture},
+        {"main_drawing_buffer", glbTavrin.main_drawing_buffer, &main_drawing_buffer},
+        {"main_buffer", glbTavrin.main_buffer, &canvas_main_buffer},
+        {"main_drawing_mask", glbTavrin.main_drawing_mask, &main_drawing_mask},
+        {"BSR", glbTavrin.BSR, &BSR},
+        {"bdef", glbTavrin.bdef, &bdef},
+        {"built_bdef", glbTavrin.built_bdef, &built_bdef},
+        {"replaying_stroke", glbTavrin.replaying_stroke, &replaying_stroke},
+        {"gMulticoreEnabled", glbTavrin.gMulticoreEnabled, &gMulticoreEnabled},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.slot, c.owner) << c.name;
+    EXPECT_EQ(pBSR, &BSR);
+}
+
+TEST_F(BrushEngineStartup, AnAlertThroughItsSlotLandsInTheAlertLog)
+{
+    SetNoAlerts(true);
+    glbFunc.stop_alert(11);
+    SetNoAlerts(false);
+    const std::vector<std::string>& lines = AlertUtilities::LogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Alert: ", 0), 0u) << lines[0];
+}
+
+TEST_F(BrushEngineStartup, TheProgressMeterFollowsTheEnginesCalls)
+{
+    int started = ProgressMeter::Current().started;
+    glbFunc.wk_start(L"Building brush");
+    EXPECT_TRUE(ProgressMeter::Current().shown);
+    EXPECT_EQ(ProgressMeter::Current().title, "Building brush");
+    EXPECT_EQ(ProgressMeter::Current().started, started + 1);
+
+    EXPECT_FALSE(glbFunc.wk_fraction(0.5f, true));
+    EXPECT_EQ(ProgressMeter::Current().fraction, 0x8000);
+    // Fractions outside 0 .. 1 are held to it.
+    EXPECT_FALSE(glbFunc.wk_fraction(7.0f, false));
+    EXPECT_EQ(ProgressMeter::Current().fraction, 0x10000);
+
+    ProgressMeter::RequestCancel();
+    EXPECT_TRUE(glbFunc.wk_fraction(0.75f, true));
+    glbFunc.wk_done();
+    EXPECT_FALSE(ProgressMeter::Current().shown);
+}
+
+TEST_F(BrushEngineStartup, CallsReachTheirOwners)
+{
+    glbFunc.set_wait_cursor();
+    EXPECT_EQ(CCursor::current(), CCursor::kBusy);
+    glbFunc.set_arrow_cursor();
+    EXPECT_EQ(CCursor::current(), CCursor::kArrow);
+
+    BeginStrokePreview();
+    EXPECT_TRUE(glbFunc.IsDoingStrokePreview());
+    EndStrokePreview();
+    EXPECT_FALSE(glbFunc.IsDoingStrokePreview());
+
+    set_methods_category(kCloningMethodsCategory);
+    EXPECT_EQ(glbFunc.get_methods_category(), kCloningMethodsCategory);
+    set_methods_category(0);
+
+    set_clone_type(1);
+    clone_awaiting = 1;
+    glbFunc.add_clone_dest_cp(Point{12, 34});
+    EXPECT_EQ(clone_dest_h[0], 34);
+    EXPECT_EQ(clone_awaiting, 0);
+
+    mixer_sample_color = 0x00ABCDEF;
+    void* wells = glbFunc.GetMixerBrushWells(2);
+    glbFunc.InvalidateMixerWells();
+    glbFunc.ChargeWellFromMixer(wells, false);
+    EXPECT_EQ(glbFunc.MixerWellColor(wells, false), 0x00ABCDEFu);
+
+    // No document open: no drawing target.
+    canvas_main_buffer = nullptr;
+    EXPECT_FALSE(glbFunc.set_drawing_buffer());
+
+    static std::vector<Rect> redrawn;
+    redrawn.clear();
+    canvas doc{false};
+    canvas_main_buffer = &doc;
+    stroke_drawing_host.redraw = [](canvas*, const Rect& area) { redrawn.push_back(area); };
+    ASSERT_TRUE(glbFunc.set_drawing_buffer());
+    EXPECT_EQ(*glbTavrin.main_drawing_picture, static_cast<picture*>(&doc));
+    const Rect painted = {1, 2, 3, 4};
+    glbFunc.output_point_update(&painted, 0, true);
+    glbFunc.finish_batch_draw();
+    ASSERT_EQ(redrawn.size(), 1u);
+    EXPECT_EQ(redrawn[0].right, 4);
+    stroke_drawing_host = StrokeDrawingHost();
+    canvas_main_buffer = nullptr;
+    main_drawing_buffer = nullptr;
+    main_drawing_picture = nullptr;
+
+    // The engine's colour change is shown by the current-colour model.
+    auto model = std::make_unique<Halvane::Tavrin::CurrentColor>();
+    *glbTavrin.fore_rgb = 0x00010203;
+    glbTavrin.onColorVarialityChanged();
+    EXPECT_EQ(model->currentRGB(), 0x00010203u);
+}
+
+TEST_F(BrushEngineStartup, ServicesStillToComeAnswerThroughWhatIsInstalled)
+{
+    // Nothing installed: a part that is not there.
+    EXPECT_EQ(glbFunc.load_pixel(nullptr, 3, 4), 0u);
+    EXPECT_FALSE(glbFunc.GetDirectionalGrain());
+    EXPECT_EQ(glbFunc.get_latest_undo(nullptr), nullptr);
+    glbFunc.fdkTouchCanvas();
+
+    // Installed after start-up: the slot reaches it.
+    brush_engine_services.load_pixel = [](picture*, int32_t x, int32_t y) { return uint32_t(x * 100 + y); };
+    brush_engine_services.GetDirectionalGrain = [] { return true; };
+    EXPECT_EQ(glbFunc.load_pixel(nullptr, 3, 4), 304u);
+    EXPECT_TRUE(glbFunc.GetDirectionalGrain());
+}
+} // namespace

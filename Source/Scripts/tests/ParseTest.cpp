@@ -1,0 +1,188 @@
+#include "Source/Scripts/Parse.h"
+
+#include "ZkCore/TZkStringUTF8.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+struct IntCase
+{
+    const char* text;
+    bool ok;
+    int value;
+    int consumed;
+};
+} // namespace
+
+TEST(ParsePrimitives, SkipBlanksStopsAtLineEnd)
+{
+    char a[] = "   \tx";
+    char* p = a;
+    skwhit(&p);
+    EXPECT_EQ(*p, 'x');
+    char b[] = "  \rx";
+    p = b;
+    skwhit(&p);
+    EXPECT_EQ(*p, '\r');
+    EXPECT_TRUE(skip_through_eol(&p));
+    char c[] = "abc";
+    p = c;
+    EXPECT_FALSE(skip_through_eol(&p));
+    EXPECT_EQ(p, c + 3);
+}
+
+TEST(ParsePrimitives, Identifiers)
+{
+    char buf[kIdentifierKept + 1];
+    char a[] = "ab_1 rest";
+    char* p = a;
+    ASSERT_TRUE(getid(&p, buf, false));
+    EXPECT_STREQ(buf, "ab_1");
+    EXPECT_EQ(*p, ' ');
+    p = a;
+    ASSERT_TRUE(getid(&p, buf, true));
+    EXPECT_STREQ(buf, "AB_1");
+    char d[] = "9abc";
+    p = d;
+    EXPECT_FALSE(getid(&p, buf, false));
+    EXPECT_EQ(p, d);
+    std::string seventy(70, 'q');
+    p = seventy.data();
+    ASSERT_TRUE(getid(&p, buf, false));
+    EXPECT_EQ(std::string(buf), std::string(62, 'q'));
+    EXPECT_EQ(p, seventy.data() + 70);
+}
+
+TEST(ParsePrimitives, QuotedStrings)
+{
+    TZkStringUTF8 s;
+    char a[] = "\"a b\" ";
+    char* p = a;
+    ASSERT_TRUE(getqstring(&p, s));
+    EXPECT_STREQ(s.GetUTF8(), "a b");
+    EXPECT_EQ(p, a + 5);
+    char b[] = "\"abc\r";
+    p = b;
+    EXPECT_FALSE(getqstring(&p, s));
+    EXPECT_EQ(p, b);
+    char c[] = "abc";
+    p = c;
+    EXPECT_FALSE(getqstring(&p, s));
+    EXPECT_TRUE(s.IsEmpty());
+    // A character of several bytes stays one character.
+    char d[] = "\"Jos\xC3\xA9\"";
+    p = d;
+    ASSERT_TRUE(getqstring(&p, s));
+    EXPECT_STREQ(s.GetUTF8(), "Jos\xC3\xA9");
+}
+
+TEST(ParsePrimitives, Integers)
+{
+    const IntCase cases[] = {{"-0x1F", true, -31, 5},
+                             {"017", true, 15, 3},
+                             {"08", true, 0, 1},
+                             {"+5", false, 0, 0},
+                             {"4294967297", true, 1, 10},
+                             {"0x", true, 0, 2},
+                             {"-2147483648", true, INT32_MIN, 11},
+                             {"99999999999999999999", true, int(1661992959u), 20}};
+    for (const IntCase& c : cases)
+    {
+        std::string text = c.text;
+        char* p = text.data();
+        int v = 12345;
+        EXPECT_EQ(getint(&p, &v), c.ok) << c.text;
+        EXPECT_EQ(p - text.data(), c.consumed) << c.text;
+        if (c.ok)
+        {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
+TEST(ParsePrimitives, ShortsAndHexBytes)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        short value;
+    } cases[] = {{"40000", true, -25536}, {"-", false, 0}, {"-12", true, -12}, {"0x10", true, 0}};
+    for (const Case& c : cases)
+    {
+        const char* p = c.text;
+        short v = 7;
+        EXPECT_EQ(getshort(&p, &v), c.ok) << c.text;
+        if (c.ok)
+        {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+    unsigned char b;
+    char a[] = "7f";
+    char* p = a;
+    ASSERT_TRUE(gethexbyte(&p, &b));
+    EXPECT_EQ(b, 127);
+    char g[] = "G0";
+    p = g;
+    ASSERT_TRUE(gethexbyte(&p, &b));
+    EXPECT_EQ(b, 0);
+    char s[] = "7";
+    p = s;
+    EXPECT_FALSE(gethexbyte(&p, &b));
+    EXPECT_EQ(p, s);
+}
+
+TEST(ParsePrimitives, Doubles)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        double value;
+        int consumed;
+    } cases[] = {{"  -1.25e2x", true, -125.0, 9}, {".", true, 0.0, 1},      {"end", true, 0.0, 1},
+                 {"1.5E", true, 1.5, 4},          {"", false, 0.0, 0},      {"1e400", true, INFINITY, 5},
+                 {"-1e400", true, -INFINITY, 6},  {"1e-400", true, 0.0, 6}, {"2.5e-3", true, 0.0025, 6}};
+    for (const Case& c : cases)
+    {
+        std::string text = c.text;
+        char* p = text.data();
+        double v = 99;
+        EXPECT_EQ(getdouble(&p, &v), c.ok) << c.text;
+        EXPECT_EQ(v, c.value) << c.text;
+        EXPECT_EQ(p - text.data(), c.consumed) << c.text;
+    }
+    float f = 3.0f;
+    char abc[] = "abc";
+    char* p = abc;
+    EXPECT_FALSE(getfloat(&p, &f));
+    EXPECT_EQ(f, 3.0f);
+}
+
+// Exponents and fractions beyond the table of 10^0 to 10^36 used to be
+// looked up in it; they convert over the whole double range now.
+TEST(ParsePrimitives, LongFractionsAndExponentsStayInsideTheTable)
+{
+    std::string fraction = "0." + std::string(60, '3');
+    double v;
+    ASSERT_GT(btod(fraction.c_str(), int32_t(fraction.size()), &v), 0);
+    EXPECT_NEAR(v, 1.0 / 3.0, 1e-15);
+    std::string big = "1" + std::string(300, '0') + "e-290";
+    btod(big.c_str(), int32_t(big.size()), &v);
+    EXPECT_NEAR(v, 1e10, 1e-5);
+    const char* exps[] = {"1e37", "1e308", "1e-37", "1e-320"};
+    const double want[] = {1e37, 1e308, 1e-37, 1e-320};
+    for (int i = 0; i < 4; ++i)
+    {
+        btod(exps[i], 20, &v);
+        EXPECT_NEAR(v / want[i], 1.0, 1e-3) << exps[i];
+    }
+    // The count stays a positive 16-bit number on any text.
+    std::string zeros(40000, '0');
+    EXPECT_EQ(btod(zeros.c_str(), int32_t(zeros.size()), &v), 32767);
+}

@@ -1,0 +1,104 @@
+#include "Source/Scripts/StrokeDrawing.h"
+
+#include "BrushEngine/BrushState.h"
+#include "Platform/Events/Ticks.h"
+#include "Source/Canvas/Canvas.h"
+#include "Source/Picture/Picture.h"
+#include "Source/Startup/ApplicationGlobals.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+std::vector<Rect> redrawn;
+
+class StrokeDrawing : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Platform::UseVirtualTicks(500);
+        redrawn.clear();
+        stroke_drawing_host.redraw = [](canvas*, const Rect& area) { redrawn.push_back(area); };
+        savedState = pBSR;
+        pBSR = &state;
+        finish_batch_draw();
+        redrawn.clear();
+    }
+    void TearDown() override
+    {
+        stroke_drawing_host = StrokeDrawingHost();
+        canvas_main_buffer = nullptr;
+        main_drawing_buffer = nullptr;
+        main_drawing_picture = nullptr;
+        preserve_transparency = pick_up_underlying_color = 0;
+        pBSR = savedState;
+        Platform::UseRealTicks();
+    }
+
+    BrushStateRec state;
+    BrushStateRec* savedState = nullptr;
+};
+
+TEST_F(StrokeDrawing, NoDocumentMeansNoTarget)
+{
+    canvas_main_buffer = nullptr;
+    EXPECT_FALSE(set_drawing_buffer());
+    EXPECT_EQ(main_drawing_buffer, nullptr);
+    EXPECT_EQ(main_drawing_picture, nullptr);
+}
+
+TEST_F(StrokeDrawing, TheTargetIsTheSelectedLayerOrTheDocument)
+{
+    canvas doc{false};
+    layer paper;
+    canvas_main_buffer = &doc;
+    pick_up_underlying_color = 1;
+
+    ASSERT_TRUE(set_drawing_buffer());
+    EXPECT_EQ(main_drawing_buffer, &doc);
+    EXPECT_EQ(main_drawing_picture, static_cast<picture*>(&doc));
+    EXPECT_EQ(state.layer_alpha, 0);
+    EXPECT_EQ(state.pick_up_underlying, 0);
+
+    doc.set_selected_cruiser(&paper);
+    ASSERT_TRUE(set_drawing_buffer());
+    EXPECT_EQ(main_drawing_picture, static_cast<picture*>(&paper));
+    EXPECT_EQ(state.layer_alpha, 1);
+    EXPECT_EQ(state.pick_up_underlying, 1);
+
+    preserve_transparency = 1;
+    ASSERT_TRUE(set_drawing_buffer());
+    EXPECT_EQ(state.layer_alpha, 0);
+    doc.set_selected_cruiser(nullptr);
+}
+
+TEST_F(StrokeDrawing, PaintedRectanglesAreRedrawnTogetherOnce)
+{
+    canvas doc{false};
+    canvas_main_buffer = &doc;
+    ASSERT_TRUE(set_drawing_buffer());
+
+    const Rect painted[] = {{10, 10, 20, 20}, {0, 0, 0, 0}, {15, 5, 30, 12}};
+    for (const Rect& r : painted)
+        output_point_update(&r, 0, true);
+    output_point_update(nullptr, 0, true);
+    Platform::AdvanceVirtualTicks(7);
+    finish_batch_draw();
+
+    ASSERT_EQ(redrawn.size(), 1u);
+    EXPECT_EQ(redrawn[0].top, 10);
+    EXPECT_EQ(redrawn[0].left, 5);
+    EXPECT_EQ(redrawn[0].bottom, 30);
+    EXPECT_EQ(redrawn[0].right, 20);
+    EXPECT_EQ(draw_extents_timestamp, 507u);
+
+    // Nothing painted since: nothing to redraw, the clock still restarts.
+    Platform::AdvanceVirtualTicks(3);
+    finish_batch_draw();
+    EXPECT_EQ(redrawn.size(), 1u);
+    EXPECT_EQ(draw_extents_timestamp, 510u);
+}
+} // namespace

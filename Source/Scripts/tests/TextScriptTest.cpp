@@ -1,0 +1,331 @@
+#include "ScriptTestSupport.h"
+
+#include "Platform/DateTime/DateTime.h"
+#include "Source/Scripts/ScripIn.h"
+#include "Source/Scripts/ScripOut.h"
+#include "Source/Scripts/ScriptRegistry.h"
+#include "Source/Scripts/SessionMetaTokens.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The registry with the meta handlers, a memory channel to read into, and
+// text in and out through memory streams.
+class TextScriptTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        setenv("TZ", "UTC", 1);
+        tzset();
+        Platform::PinCurrentTime(1797487509); // Thu, Dec 17, 2026 6:05:09
+        bind_session_meta_handlers();
+        ASSERT_TRUE(initialize_scripts());
+        channel = token_start(kMemoryChannel, 0);
+    }
+    void TearDown() override
+    {
+        unbind_script_handlers();
+        Platform::UnpinCurrentTime();
+        ScriptTest::TearDown();
+    }
+
+    bool Import(const std::string& text)
+    {
+        FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+        if (text.empty())
+            f = std::tmpfile();
+        bool ok = text_stream_to_session(channel, f);
+        std::fclose(f);
+        return ok;
+    }
+
+    static std::string Print(const std::vector<uint8_t>& bytes, bool* whole = nullptr)
+    {
+        char* out = nullptr;
+        size_t size = 0;
+        FILE* f = open_memstream(&out, &size);
+        bool ok = session_to_text_file(bytes.data(), uint32_t(bytes.size()), f, false);
+        std::fclose(f);
+        std::string text(out, size);
+        std::free(out);
+        if (whole)
+            *whole = ok;
+        return text;
+    }
+
+    // Every written token header's number, in order.
+    static std::vector<short> Tokens(const std::vector<uint8_t>& bytes)
+    {
+        std::vector<short> tokens;
+        for (size_t at = 0; at + 8 <= bytes.size();)
+        {
+            tokens.push_back(short(bytes[at] << 8 | bytes[at + 1]));
+            uint32_t length = uint32_t(bytes[at + 4]) << 24 | uint32_t(bytes[at + 5]) << 16 |
+                              uint32_t(bytes[at + 6]) << 8 | bytes[at + 7];
+            at += length;
+        }
+        return tokens;
+    }
+
+    // The 32-bit value at offset of the written bytes.
+    int32_t Long(size_t offset)
+    {
+        std::vector<uint8_t> b = Written(channel);
+        return int32_t(uint32_t(b[offset]) << 24 | uint32_t(b[offset + 1]) << 16 |
+                       uint32_t(b[offset + 2]) << 8 | b[offset + 3]);
+    }
+
+    session_channel* channel = nullptr;
+};
+
+// A parameter line handler of type 1 to 4, for the slider forms.
+SliderParameterType gType;
+bool proc_test_slider(short mode, session_channel* ch, token_header*, char** text, bool)
+{
+    if (mode == 1)
+        input_long_parameter(ch, *text, 7, gType);
+    return !err_abort;
+}
+} // namespace
+
+TEST_F(TextScriptTest, SliderLinesGiveTheirFixedValues)
+{
+    register_keyword("test_slider", proc_test_slider);
+    struct Case
+    {
+        SliderParameterType type;
+        const char* line;
+        bool ok;
+        short status;
+        int32_t value;
+    } cases[] = {
+        {kSliderDecimal, "test_slider 1.5\n", true, 0, 98304},
+        {kSliderDecimal, "test_slider -1.5\n", true, 0, -98303},
+        {kSliderPercent, "test_slider 33 percent\n", true, 0, 21627},
+        {kSliderPercent, "test_slider -1 percent\n", false, 13, 0},
+        {kSliderPercent, "test_slider 33\n", false, 17, 0},
+        {kSliderPercent, "test_slider 33 degrees\n", false, 18, 0},
+        {kSliderDegrees, "test_slider 90 degrees\n", true, 0, 102944},
+        {kSliderWhole, "test_slider 3\n", true, 0, 3 << 16},
+        // Outside the 16.16 range: refused, never converted.
+        {kSliderDecimal, "test_slider 40000\n", false, 7, 0},
+        {kSliderDecimal, "test_slider 1.5 x\n", false, 12, 0},
+    };
+    for (const Case& c : cases)
+    {
+        gType = c.type;
+        session_channel* before = channel;
+        channel = token_start(kMemoryChannel, 0);
+        EXPECT_EQ(Import(c.line), c.ok) << c.line;
+        if (c.ok)
+        {
+            EXPECT_EQ(Long(8), c.value) << c.line;
+        }
+        // The import clears the status on its way out; the line's own
+        // reader leaves it.
+        std::string rest = std::string(c.line + std::strlen("test_slider")) + "\r";
+        rest.erase(rest.find('\n'), 1);
+        err_code = 0;
+        err_abort = 0;
+        input_long_parameter(channel, rest.data(), 7, c.type);
+        EXPECT_EQ(err_code, c.status) << c.line;
+        token_end(channel);
+        session_free(channel);
+        channel = before;
+    }
+}
+
+TEST_F(TextScriptTest, KeywordFieldsClampAndCheck)
+{
+    char a[] = " 7\r";
+    char* p = a;
+    short v;
+    ASSERT_TRUE(kw_short(&p, nullptr, &v, 0, 3));
+    EXPECT_EQ(v, 3);
+    char b[] = "-1\r";
+    p = b;
+    ASSERT_TRUE(kw_short(&p, nullptr, &v, 0, 3));
+    EXPECT_EQ(v, 0);
+    char c[] = "-1234\r";
+    p = c;
+    ASSERT_TRUE(kw_short(&p, nullptr, &v, 1, 0));
+    EXPECT_EQ(v, -1234);
+    char d[] = "top 40000\r";
+    p = d;
+    int f;
+    err_abort = 0;
+    EXPECT_FALSE(kw_fixed(&p, "top", &f, 1, 0));
+    EXPECT_EQ(err_code, 7);
+    char e[] = "top 2.5\r";
+    p = e;
+    ASSERT_TRUE(kw_fixed(&p, "top", &f, 0, 1));
+    EXPECT_EQ(f, 65536);
+}
+
+TEST_F(TextScriptTest, UnknownKeywordShowsTheLineAlertWithItsNumber)
+{
+    EXPECT_FALSE(Import("\n  \nis_tavrin_3\nno_such_word 1\n"));
+    EXPECT_EQ(lnumber, 4);
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find("111_129"), std::string::npos);
+}
+
+TEST_F(TextScriptTest, FirstOfTwoEqualKeywordsWins)
+{
+    register_keyword("is_tavrin_3", nullptr);
+    short index = -1;
+    ASSERT_TRUE(init_scriptin_hash_table());
+    ASSERT_TRUE(lookup_opcode("is_tavrin_3", &index));
+    EXPECT_NE(kw_table[index].handler, nullptr);
+    term_scriptin_hash_table();
+}
+
+TEST_F(TextScriptTest, EmptyFilesAndBlankLinesImportNothing)
+{
+    EXPECT_TRUE(Import(""));
+    EXPECT_TRUE(Import("\n\r\n  \t\n"));
+    EXPECT_TRUE(Written(channel).empty());
+}
+
+// A last line without its line end is read as a full line.
+TEST_F(TextScriptTest, LastLineWithoutLineEndIsRead)
+{
+    EXPECT_TRUE(Import("is_tavrin_3\nartist_name \"Ann\""));
+    EXPECT_EQ(Tokens(Written(channel)), (std::vector<short>{132, 13}));
+    // A bad value there fails as on any other line.
+    EXPECT_FALSE(Import("playback_reference_rectangle top x"));
+}
+
+// A line over 256 characters used to be cut and its rest read as the next
+// line; it is refused now, naming its line.
+TEST_F(TextScriptTest, OverlongLineIsRefusedNotSplit)
+{
+    std::string name(300, 'a');
+    name.replace(260, 11, " is_tavrin_3");
+    EXPECT_FALSE(Import("is_tavrin_3\nartist_name \"" + name + "\"\n"));
+    EXPECT_EQ(err_code, kStatusLineTooLong);
+    EXPECT_EQ(lnumber, 2);
+    EXPECT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(Tokens(Written(channel)), (std::vector<short>{132}));
+}
+
+TEST_F(TextScriptTest, WriterFormsOfSliders)
+{
+    char* out = nullptr;
+    size_t size = 0;
+    ochan = open_memstream(&out, &size);
+    output_slider_change("k", 21627, kSliderPercent);
+    output_slider_change("k", 32768, kSliderPercent);
+    output_slider_change("k", 102944, kSliderDegrees);
+    output_slider_change("k", 1143, kSliderDegrees);
+    output_slider_change("k", 98304, kSliderDecimal);
+    output_slider_change("k", 98304, kSliderWhole);
+    output_slider_change("k", 98303, kSliderWhole);
+    output_slider_change("k", -32768, kSliderWhole);
+    output_check_box("k", 0);
+    std::fclose(ochan);
+    EXPECT_EQ(std::string(out, size), "k 33 percent\nk 50 percent\nk 90 degrees\nk 1 degrees\nk    1.50000\n"
+                                      "k 2\nk 1\nk 0\nk unchecked\n");
+    std::free(out);
+}
+
+TEST_F(TextScriptTest, HexBlocksPrintInLinesOf64AndReadBack)
+{
+    std::vector<uint8_t> bytes(130);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 7);
+    char* out = nullptr;
+    size_t size = 0;
+    ochan = open_memstream(&out, &size);
+    ASSERT_TRUE(output_hex_block(bytes.data(), int32_t(bytes.size())));
+    std::fclose(ochan);
+    std::string text(out, size);
+    std::free(out);
+    std::vector<size_t> lengths;
+    for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+        lengths.push_back(nl - at);
+    EXPECT_EQ(lengths, (std::vector<size_t>{12 + 128, 12 + 128, 12 + 4}));
+
+    FILE* f = fmemopen(text.data(), text.size(), "rb");
+    init_scriptin_stream(f);
+    err_abort = 0;
+    std::vector<uint8_t> back(130);
+    EXPECT_TRUE(input_hex_block(back.data(), 130));
+    EXPECT_EQ(back, bytes);
+    char buffer[kScriptLineBuffer];
+    char* p;
+    EXPECT_FALSE(continuation_line(&p, buffer, "hex_data"));
+    EXPECT_EQ(err_code, 19);
+    term_scriptin_stream();
+    std::fclose(f);
+}
+
+// Every line the meta handlers print reads back into the same token, and
+// prints the same again.
+TEST_F(TextScriptTest, MetaTokensRoundTrip)
+{
+    const std::string text = "script_version_number version 6\n"
+                             "artist_name \"Ann Lee\"\n"
+                             "start_time date Thu, Dec 17, 2026 time 6:05 AM\n"
+                             "playback_reference_rectangle top 0 left -5 bottom 100 right 200\n"
+                             "instruction_string \"Paint the sky\"\n"
+                             "is_tavrin_3\n"
+                             "view_rot_angle \"1.570801\"\n"
+                             "end_time date Thu, Dec 17, 2026 time 6:35 PM\n";
+    ASSERT_TRUE(Import(text));
+    std::vector<uint8_t> bytes = Written(channel);
+    EXPECT_EQ(Tokens(bytes), (std::vector<short>{263, 13, 11, 54, 81, 132, 80, 12}));
+    bool whole = false;
+    EXPECT_EQ(Print(bytes, &whole), text);
+    EXPECT_TRUE(whole);
+}
+
+// "view_rot_angle" printed a quoted decimal that the reader did not take.
+TEST_F(TextScriptTest, ViewRotationReadsWhatTheWriterPrints)
+{
+    ASSERT_TRUE(Import("view_rot_angle \"1.570801\"\nview_rot_angle 102944\n"));
+    EXPECT_EQ(Long(8), 102944);
+    EXPECT_EQ(Long(20), 102944);
+}
+
+TEST_F(TextScriptTest, DatesThatCannotBeReadTakeTheCurrentTime)
+{
+    ASSERT_TRUE(Import("start_time date someday\nend_time date Dec 1, 2020\n"));
+    EXPECT_EQ(Print(Written(channel)), "start_time date Thu, Dec 17, 2026 time 6:05 AM\n"
+                                       "end_time date Tue, Dec 1, 2020 time 6:05 AM\n");
+}
+
+TEST_F(TextScriptTest, WriterRefusesLinesTheReaderCouldNotTake)
+{
+    unsigned char name[258];
+    name[0] = 250;
+    std::memset(name + 1, 'n', 250);
+    session_channel* mem = token_start(kMemoryChannel, 0);
+    rec_token_direct(mem, 132);
+    rec_pascal_string_direct(mem, 13, name);
+    rec_token_direct(mem, 132);
+    bool whole = true;
+    EXPECT_EQ(Print(Written(mem), &whole), "is_tavrin_3\n");
+    EXPECT_FALSE(whole);
+    token_end(mem);
+    session_free(mem);
+}
+
+TEST_F(TextScriptTest, UnregisteredFirstTokenGivesAnEmptyText)
+{
+    session_channel* mem = token_start(kMemoryChannel, 0);
+    rec_token_direct(mem, 1);
+    bool whole = true;
+    EXPECT_EQ(Print(Written(mem), &whole), "");
+    EXPECT_FALSE(whole);
+    token_end(mem);
+    session_free(mem);
+}

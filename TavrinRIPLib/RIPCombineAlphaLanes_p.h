@@ -1,0 +1,270 @@
+// The premultiplied members' vector forms: a vector of floats with the
+// operations the formulas of RIPCombineKernels_p.h use (+, -, *, /, compares,
+// MulAdd, Select, Sqrt), each one IEEE single-precision step as in the scalar
+// form, so the formulas written once give the scalar values bit for bit.
+// Eight lanes in AVX2; sixteen where the including file is built for
+// AVX-512. Internal linkage: the widths never share a compiled copy.
+#pragma once
+
+#include "RIPCombineKernels_p.h"
+
+#include <immintrin.h>
+
+#include <cstring>
+
+namespace
+{
+#define RIP_ALPHA_LANES inline __attribute__((always_inline))
+
+// Eight floats; compares give whole-lane masks.
+struct Float8
+{
+    __m256 v;
+    Float8() = default;
+    RIP_ALPHA_LANES Float8(__m256 x) : v(x) {}
+    RIP_ALPHA_LANES Float8(float x) : v(_mm256_set1_ps(x)) {}
+};
+struct Mask8
+{
+    __m256 m;
+};
+RIP_ALPHA_LANES Float8 operator+(Float8 a, Float8 b)
+{
+    return _mm256_add_ps(a.v, b.v);
+}
+RIP_ALPHA_LANES Float8 operator-(Float8 a, Float8 b)
+{
+    return _mm256_sub_ps(a.v, b.v);
+}
+RIP_ALPHA_LANES Float8 operator*(Float8 a, Float8 b)
+{
+    return _mm256_mul_ps(a.v, b.v);
+}
+RIP_ALPHA_LANES Float8 operator/(Float8 a, Float8 b)
+{
+    return _mm256_div_ps(a.v, b.v);
+}
+// -x flips the sign bit, as the scalar negation does
+RIP_ALPHA_LANES Float8 operator-(Float8 a)
+{
+    return _mm256_xor_ps(a.v, _mm256_set1_ps(-0.0f));
+}
+RIP_ALPHA_LANES Mask8 operator<(Float8 a, Float8 b)
+{
+    return {_mm256_cmp_ps(a.v, b.v, _CMP_LT_OQ)};
+}
+RIP_ALPHA_LANES Mask8 operator<=(Float8 a, Float8 b)
+{
+    return {_mm256_cmp_ps(a.v, b.v, _CMP_LE_OQ)};
+}
+RIP_ALPHA_LANES Mask8 operator>(Float8 a, Float8 b)
+{
+    return {_mm256_cmp_ps(a.v, b.v, _CMP_GT_OQ)};
+}
+RIP_ALPHA_LANES Float8 MulAdd(Float8 a, Float8 b, Float8 c)
+{
+    return _mm256_fmadd_ps(a.v, b.v, c.v);
+}
+RIP_ALPHA_LANES Float8 Select(Mask8 m, Float8 a, Float8 b)
+{
+    return _mm256_blendv_ps(b.v, a.v, m.m);
+}
+RIP_ALPHA_LANES Float8 Sqrt(Float8 a)
+{
+    return _mm256_sqrt_ps(a.v);
+}
+
+// int(double(x) + 0.5) for 0 <= x < 2^23, exactly in float: floor(x) plus
+// one where x - floor(x) >= 0.5 (both steps exact).
+RIP_ALPHA_LANES __m256 RoundHalfUp8(__m256 x)
+{
+    __m256 whole = _mm256_floor_ps(x);
+    __m256 up = _mm256_cmp_ps(_mm256_sub_ps(x, whole), _mm256_set1_ps(0.5f), _CMP_GE_OQ);
+    return _mm256_add_ps(whole, _mm256_and_ps(up, _mm256_set1_ps(1.0f)));
+}
+
+// The frame's lanes in AVX2: eight pixels.
+struct AlphaOps8
+{
+    using V = Float8;
+    using P = __m256i;
+    static constexpr int kPixels = 8;
+    static RIP_ALPHA_LANES P Load(const uint32_t* p)
+    {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    static RIP_ALPHA_LANES void Store(uint32_t* p, P v)
+    {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    }
+    static RIP_ALPHA_LANES V Byte(P p, int shift)
+    {
+        return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, shift), _mm256_set1_epi32(0xFF)));
+    }
+    static RIP_ALPHA_LANES V Float(P p) { return _mm256_cvtepi32_ps(p); }
+    // RIP_unpremultiply_alpha: channels held to 0-1 (NaN to 0), over the
+    // alpha (at most 1), rounded, at most 255; Ra <= 0 (or NaN) is the fully
+    // transparent 0xFF000000.
+    static RIP_ALPHA_LANES P Unpremultiply(V ra, V r, V g, V b)
+    {
+        const __m256 one = _mm256_set1_ps(1.0f);
+        __m256 alpha = _mm256_min_ps(ra.v, one);
+        __m256 scale = _mm256_div_ps(_mm256_set1_ps(255.0f), alpha);
+        auto channel = [&](__m256 c)
+        {
+            // max first: a NaN channel becomes 0
+            __m256 clamped = _mm256_min_ps(_mm256_max_ps(c, _mm256_setzero_ps()), one);
+            return _mm256_cvttps_epi32(
+                _mm256_min_ps(RoundHalfUp8(_mm256_mul_ps(clamped, scale)), _mm256_set1_ps(255.0f)));
+        };
+        __m256i top =
+            _mm256_sub_epi32(_mm256_set1_epi32(255),
+                             _mm256_cvttps_epi32(RoundHalfUp8(_mm256_mul_ps(_mm256_set1_ps(255.0f), alpha))));
+        __m256i result =
+            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(top, 24), _mm256_slli_epi32(channel(r.v), 16)),
+                            _mm256_or_si256(_mm256_slli_epi32(channel(g.v), 8), channel(b.v)));
+        __m256 covered = _mm256_cmp_ps(ra.v, _mm256_setzero_ps(), _CMP_GT_OQ);
+        return _mm256_blendv_epi8(_mm256_set1_epi32(int(0xFF000000u)), result, _mm256_castps_si256(covered));
+    }
+    // The first n (< 8) pixels; the other lanes are zero and never stored.
+    template <class Step>
+    static RIP_ALPHA_LANES void Tail(uint32_t* d, const uint32_t* s, int n, const Step& step)
+    {
+        uint32_t dTail[kPixels] = {}, sTail[kPixels] = {};
+        std::memcpy(dTail, d, size_t(n) * 4);
+        std::memcpy(sTail, s, size_t(n) * 4);
+        Store(dTail, step(Load(dTail), Load(sTail)));
+        std::memcpy(d, dTail, size_t(n) * 4);
+    }
+};
+
+#ifdef __AVX512F__
+// Sixteen floats; compares give mask registers.
+struct Float16
+{
+    __m512 v;
+    Float16() = default;
+    RIP_ALPHA_LANES Float16(__m512 x) : v(x) {}
+    RIP_ALPHA_LANES Float16(float x) : v(_mm512_set1_ps(x)) {}
+};
+struct Mask16
+{
+    __mmask16 m;
+};
+RIP_ALPHA_LANES Float16 operator+(Float16 a, Float16 b)
+{
+    return _mm512_add_ps(a.v, b.v);
+}
+RIP_ALPHA_LANES Float16 operator-(Float16 a, Float16 b)
+{
+    return _mm512_sub_ps(a.v, b.v);
+}
+RIP_ALPHA_LANES Float16 operator*(Float16 a, Float16 b)
+{
+    return _mm512_mul_ps(a.v, b.v);
+}
+RIP_ALPHA_LANES Float16 operator/(Float16 a, Float16 b)
+{
+    return _mm512_div_ps(a.v, b.v);
+}
+RIP_ALPHA_LANES Float16 operator-(Float16 a)
+{
+    return _mm512_castsi512_ps(
+        _mm512_xor_si512(_mm512_castps_si512(a.v), _mm512_set1_epi32(int(0x80000000u))));
+}
+RIP_ALPHA_LANES Mask16 operator<(Float16 a, Float16 b)
+{
+    return {_mm512_cmp_ps_mask(a.v, b.v, _CMP_LT_OQ)};
+}
+RIP_ALPHA_LANES Mask16 operator<=(Float16 a, Float16 b)
+{
+    return {_mm512_cmp_ps_mask(a.v, b.v, _CMP_LE_OQ)};
+}
+RIP_ALPHA_LANES Mask16 operator>(Float16 a, Float16 b)
+{
+    return {_mm512_cmp_ps_mask(a.v, b.v, _CMP_GT_OQ)};
+}
+RIP_ALPHA_LANES Float16 MulAdd(Float16 a, Float16 b, Float16 c)
+{
+    return _mm512_fmadd_ps(a.v, b.v, c.v);
+}
+RIP_ALPHA_LANES Float16 Select(Mask16 m, Float16 a, Float16 b)
+{
+    return _mm512_mask_blend_ps(m.m, b.v, a.v);
+}
+RIP_ALPHA_LANES Float16 Sqrt(Float16 a)
+{
+    return _mm512_sqrt_ps(a.v);
+}
+
+RIP_ALPHA_LANES __m512 RoundHalfUp16(__m512 x)
+{
+    __m512 whole = _mm512_roundscale_ps(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    __mmask16 up = _mm512_cmp_ps_mask(_mm512_sub_ps(x, whole), _mm512_set1_ps(0.5f), _CMP_GE_OQ);
+    return _mm512_mask_add_ps(whole, up, whole, _mm512_set1_ps(1.0f));
+}
+
+// The frame's lanes in AVX-512: sixteen pixels, masked tails.
+struct AlphaOps16
+{
+    using V = Float16;
+    using P = __m512i;
+    static constexpr int kPixels = 16;
+    static RIP_ALPHA_LANES P Load(const uint32_t* p) { return _mm512_loadu_si512(p); }
+    static RIP_ALPHA_LANES void Store(uint32_t* p, P v) { _mm512_storeu_si512(p, v); }
+    static RIP_ALPHA_LANES V Byte(P p, int shift)
+    {
+        return _mm512_cvtepi32_ps(
+            _mm512_and_si512(_mm512_srl_epi32(p, _mm_cvtsi32_si128(shift)), _mm512_set1_epi32(0xFF)));
+    }
+    static RIP_ALPHA_LANES V Float(P p) { return _mm512_cvtepi32_ps(p); }
+    static RIP_ALPHA_LANES P Unpremultiply(V ra, V r, V g, V b)
+    {
+        const __m512 one = _mm512_set1_ps(1.0f);
+        __m512 alpha = _mm512_min_ps(ra.v, one);
+        __m512 scale = _mm512_div_ps(_mm512_set1_ps(255.0f), alpha);
+        auto channel = [&](__m512 c)
+        {
+            __m512 clamped = _mm512_min_ps(_mm512_max_ps(c, _mm512_setzero_ps()), one);
+            return _mm512_cvttps_epi32(
+                _mm512_min_ps(RoundHalfUp16(_mm512_mul_ps(clamped, scale)), _mm512_set1_ps(255.0f)));
+        };
+        __m512i top = _mm512_sub_epi32(
+            _mm512_set1_epi32(255),
+            _mm512_cvttps_epi32(RoundHalfUp16(_mm512_mul_ps(_mm512_set1_ps(255.0f), alpha))));
+        __m512i result =
+            _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(top, 24), _mm512_slli_epi32(channel(r.v), 16)),
+                            _mm512_or_si512(_mm512_slli_epi32(channel(g.v), 8), channel(b.v)));
+        __mmask16 covered = _mm512_cmp_ps_mask(ra.v, _mm512_setzero_ps(), _CMP_GT_OQ);
+        return _mm512_mask_blend_epi32(covered, _mm512_set1_epi32(int(0xFF000000u)), result);
+    }
+    template <class Step>
+    static RIP_ALPHA_LANES void Tail(uint32_t* d, const uint32_t* s, int n, const Step& step)
+    {
+        __mmask16 m = __mmask16((1u << n) - 1);
+        _mm512_mask_storeu_epi32(d, m, step(_mm512_maskz_loadu_epi32(m, d), _mm512_maskz_loadu_epi32(m, s)));
+    }
+};
+#endif
+
+// A run through step(d, s) -> the new pixels, O::kPixels at a time, the last
+// few in a padded block.
+template <class O, class Step>
+RIP_ALPHA_LANES void AlphaVectorRun(uint32_t* d, const uint32_t* s, int count, const Step& step)
+{
+    int i = 0;
+    for (; i + O::kPixels <= count; i += O::kPixels)
+        O::Store(d + i, step(O::Load(d + i), O::Load(s + i)));
+    if (i < count)
+        O::Tail(d + i, s + i, count - i, step);
+}
+
+// The per-channel families' premultiplied members.
+template <class O, class Family> void AlphaFamilyRun(uint32_t* d, const uint32_t* s, int count, uint32_t op)
+{
+    using Alpha = typename AlphaOf<Family>::type;
+    const typename O::V o(OpacityScale(op));
+    AlphaVectorRun<O>(
+        d, s, count, [&](typename O::P dv, typename O::P sv) { return Alpha::template Lanes<O>(dv, sv, o); });
+}
+} // namespace

@@ -1,0 +1,327 @@
+#include "TileIOQueue_p.h"
+
+#include "ITile.h"
+#include "TileSlabs_p.h"
+
+#include <cstring>
+#include <utility>
+
+TileIOQueue::TileIOQueue(TileSlabs* slabs, Transfer write, Transfer read, FailureLatch failed)
+    : slabs(slabs), write(write), read(read), failed(failed)
+{
+}
+
+TileIOQueue::~TileIOQueue()
+{
+    Drain();
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        stop = true;
+    }
+    wake.notify_all();
+    if (worker.joinable())
+        worker.join();
+    for (uint32_t* block : spares)
+        slabs->Give(block);
+}
+
+void TileIOQueue::StartLocked()
+{
+    if (!worker.joinable())
+        worker = std::thread([this] { Run(); });
+}
+
+uint32_t* TileIOQueue::SpareLocked()
+{
+    if (!spares.empty())
+    {
+        uint32_t* block = spares.back();
+        spares.pop_back();
+        return block;
+    }
+    if (owned >= limit.load(std::memory_order_relaxed))
+        return nullptr;
+    uint32_t* block = slabs->Take();
+    if (block)
+        ++owned;
+    return block;
+}
+
+void TileIOQueue::RecycleLocked(uint32_t* block)
+{
+    if (owned > limit.load(std::memory_order_relaxed))
+    {
+        slabs->Give(block);
+        --owned;
+    }
+    else
+        spares.push_back(block);
+}
+
+bool TileIOQueue::RunningLocked(uint64_t offset, Kind kind)
+{
+    for (const Entry& e : entries)
+        if (e.offset == offset && e.kind == kind && e.state == State::Running)
+            return true;
+    return false;
+}
+
+void TileIOQueue::DropReadsLocked(uint64_t offset)
+{
+    for (auto i = entries.begin(); i != entries.end();)
+    {
+        if (i->kind != Kind::Read || i->offset != offset)
+        {
+            ++i;
+            continue;
+        }
+        if (i->state == State::Running)
+        {
+            i->stale = true; // dropped by the worker when it ends
+            ++i;
+            continue;
+        }
+        RecycleLocked(i->block);
+        --readsAhead;
+        i = entries.erase(i);
+    }
+}
+
+uint32_t* TileIOQueue::WriteBehind(uint32_t* block, uint64_t offset)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    if (!block)
+        return nullptr;
+    uint32_t* spare = SpareLocked();
+    if (!spare)
+        return nullptr;
+    // The block handed over is the queue's now; the spare left it.
+    DropReadsLocked(offset);
+    entries.push_back(Entry{Kind::Write, State::Queued, offset, block, false});
+    StartLocked();
+    wake.notify_one();
+    return spare;
+}
+
+void TileIOQueue::BeginWrite(uint64_t offset)
+{
+    std::unique_lock<std::mutex> hold(lock);
+    writing.push_back(offset);
+    finished.wait(hold, [&] { return !RunningLocked(offset, Kind::Write); });
+    for (auto i = entries.begin(); i != entries.end();)
+        if (i->kind == Kind::Write && i->offset == offset)
+        {
+            RecycleLocked(i->block);
+            i = entries.erase(i);
+        }
+        else
+            ++i;
+    DropReadsLocked(offset);
+}
+
+void TileIOQueue::EndWrite(uint64_t offset)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    for (size_t i = 0; i < writing.size(); ++i)
+        if (writing[i] == offset)
+        {
+            writing[i] = writing.back();
+            writing.pop_back();
+            break;
+        }
+}
+
+bool TileIOQueue::Serve(uint64_t offset, uint32_t** block, bool mayExchange, bool* unwritten)
+{
+    if (unwritten)
+        *unwritten = false;
+    std::lock_guard<std::mutex> hold(lock);
+    // The newest write of the offset holds its cells, whatever its state:
+    // the worker only reads a block it is writing.
+    for (auto i = entries.rbegin(); i != entries.rend(); ++i)
+        if (i->kind == Kind::Write && i->offset == offset)
+        {
+            std::memcpy(*block, i->block, kTileBytes);
+            if (unwritten)
+                *unwritten = i->state == State::Failed;
+            return true;
+        }
+    auto found = entries.end();
+    for (auto i = entries.begin(); i != entries.end(); ++i)
+        if (i->kind == Kind::Read && i->offset == offset && !i->stale)
+            found = i;
+    if (found == entries.end())
+        return false;
+    if (found->state == State::Running)
+    {
+        // Not waited for: a busy machine may hold the swap thread off its
+        // CPU for longer than the read takes here.
+        found->stale = true;
+        return false;
+    }
+    bool done = found->state == State::Done;
+    if (done)
+    {
+        if (mayExchange)
+            std::swap(*block, found->block);
+        else
+            std::memcpy(*block, found->block, kTileBytes);
+    }
+    // Served or not started yet: the caller reads it now, not twice.
+    RecycleLocked(found->block);
+    --readsAhead;
+    entries.erase(found);
+    return done;
+}
+
+void TileIOQueue::ReadAhead(uint64_t offset)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    // Reads ahead leave two blocks to writes.
+    if (offset == 0 || readsAhead + 2 >= limit.load(std::memory_order_relaxed))
+        return;
+    for (const Entry& e : entries)
+        if (e.offset == offset && !e.stale)
+            return;
+    for (uint64_t o : writing)
+        if (o == offset)
+            return;
+    uint32_t* block = SpareLocked();
+    if (!block)
+        return;
+    entries.push_back(Entry{Kind::Read, State::Queued, offset, block, false});
+    ++readsAhead;
+    StartLocked();
+    wake.notify_one();
+}
+
+void TileIOQueue::Forget(uint64_t offset)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    for (auto i = entries.begin(); i != entries.end();)
+        // A write in progress ends on its own; nobody reads the slot again
+        // before a new write of it, which comes after.
+        if (i->kind == Kind::Write && i->offset == offset && i->state != State::Running)
+        {
+            RecycleLocked(i->block);
+            i = entries.erase(i);
+        }
+        else
+            ++i;
+    DropReadsLocked(offset);
+}
+
+void TileIOQueue::Drain()
+{
+    std::unique_lock<std::mutex> hold(lock);
+    // Reads not started are not needed any more.
+    for (auto i = entries.begin(); i != entries.end();)
+        if (i->kind == Kind::Read && i->state == State::Queued)
+        {
+            RecycleLocked(i->block);
+            --readsAhead;
+            i = entries.erase(i);
+        }
+        else
+            ++i;
+    finished.wait(hold,
+                  [&]
+                  {
+                      for (const Entry& e : entries)
+                          if (e.state == State::Running ||
+                              (e.kind == Kind::Write && e.state == State::Queued))
+                              return false;
+                      return true;
+                  });
+    for (const Entry& e : entries)
+        RecycleLocked(e.block);
+    entries.clear();
+    readsAhead = 0;
+}
+
+void TileIOQueue::WaitIdle()
+{
+    std::unique_lock<std::mutex> hold(lock);
+    finished.wait(hold,
+                  [&]
+                  {
+                      for (const Entry& e : entries)
+                          if (e.state == State::Queued || e.state == State::Running)
+                              return false;
+                      return true;
+                  });
+}
+
+size_t TileIOQueue::PendingWrites()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    size_t n = 0;
+    for (const Entry& e : entries)
+        n += e.kind == Kind::Write;
+    return n;
+}
+
+size_t TileIOQueue::HeldBlocks()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return owned;
+}
+
+void TileIOQueue::Run()
+{
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;)
+    {
+        auto next = entries.end();
+        wake.wait(hold,
+                  [&]
+                  {
+                      for (next = entries.begin(); next != entries.end(); ++next)
+                          if (next->state == State::Queued)
+                              return true;
+                      return stop;
+                  });
+        if (next == entries.end())
+            return; // stopping with nothing queued
+        next->state = State::Running;
+        const Kind kind = next->kind;
+        const uint64_t offset = next->offset;
+        uint32_t* block = next->block;
+        hold.unlock();
+        bool ok = (kind == Kind::Write ? write : read)(block, offset);
+        hold.lock();
+        // Entries before and after may have gone meanwhile; this one stays
+        // (nobody removes a running entry).
+        if (kind == Kind::Write)
+        {
+            if (ok)
+            {
+                // Older failed writes of the offset are replaced on the file.
+                for (auto i = entries.begin(); i != next;)
+                    if (i->kind == Kind::Write && i->offset == offset && i->state == State::Failed)
+                    {
+                        RecycleLocked(i->block);
+                        i = entries.erase(i);
+                    }
+                    else
+                        ++i;
+                RecycleLocked(block);
+                entries.erase(next);
+            }
+            else
+            {
+                next->state = State::Failed;
+                failed();
+            }
+        }
+        else if (ok && !next->stale)
+            next->state = State::Done;
+        else
+        {
+            RecycleLocked(block);
+            --readsAhead;
+            entries.erase(next);
+        }
+        finished.notify_all();
+    }
+}

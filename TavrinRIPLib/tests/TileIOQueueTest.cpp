@@ -1,0 +1,360 @@
+// The swap queue over a file kept in memory whose writes can be held back
+// or made to fail, so that each state of an entry can be looked at.
+#include "RIPTestSupport.h"
+#include "TileIOQueue_p.h"
+#include "TileSlabs_p.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+struct FakeFile
+{
+    std::mutex lock;
+    std::condition_variable opened;
+    bool held = false; // transfers wait while held
+    bool failWrites = false;
+    std::map<uint64_t, std::vector<uint32_t>> slots;
+    int failures = 0;
+};
+FakeFile* gFile = nullptr;
+
+void WaitWhileHeld(std::unique_lock<std::mutex>& hold)
+{
+    gFile->opened.wait(hold, [] { return !gFile->held; });
+}
+
+bool FakeWrite(uint32_t* block, uint64_t offset)
+{
+    std::unique_lock<std::mutex> hold(gFile->lock);
+    WaitWhileHeld(hold);
+    if (gFile->failWrites)
+        return false;
+    gFile->slots[offset].assign(block, block + kTileCells);
+    return true;
+}
+
+bool FakeRead(uint32_t* block, uint64_t offset)
+{
+    std::unique_lock<std::mutex> hold(gFile->lock);
+    WaitWhileHeld(hold);
+    auto found = gFile->slots.find(offset);
+    if (found == gFile->slots.end())
+        return false;
+    std::copy(found->second.begin(), found->second.end(), block);
+    return true;
+}
+
+void FakeFailure()
+{
+    ++gFile->failures; // under the queue's lock
+}
+
+class TileIOQueueTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gFile = &file;
+        queue = std::make_unique<TileIOQueue>(&slabs, FakeWrite, FakeRead, FakeFailure);
+        queue->SetBlockLimit(8);
+    }
+    void TearDown() override
+    {
+        Release();
+        queue.reset();
+        for (uint32_t* block : blocks)
+            slabs.Give(block);
+        gFile = nullptr;
+    }
+    // A block of the caller's with every cell v.
+    uint32_t* Block(uint32_t v)
+    {
+        uint32_t* block = slabs.Take();
+        std::fill_n(block, kTileCells, v);
+        return block;
+    }
+    // Writes behind, keeping the spare as the caller's block.
+    uint32_t* WriteBehind(uint32_t v, uint64_t offset)
+    {
+        uint32_t* spare = queue->WriteBehind(Block(v), offset);
+        if (spare)
+            blocks.push_back(spare);
+        return spare;
+    }
+    void Hold()
+    {
+        std::lock_guard<std::mutex> hold(file.lock);
+        file.held = true;
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> hold(file.lock);
+            file.held = false;
+        }
+        file.opened.notify_all();
+    }
+    // What Serve answers for offset: the first cell, or 0 when not served.
+    uint32_t Served(uint64_t offset, bool* unwritten = nullptr)
+    {
+        std::vector<uint32_t> cells(kTileCells, 0);
+        uint32_t* into = cells.data();
+        return queue->Serve(offset, &into, false, unwritten) ? cells[0] : 0;
+    }
+    uint32_t OnFile(uint64_t offset)
+    {
+        std::lock_guard<std::mutex> hold(file.lock);
+        auto found = file.slots.find(offset);
+        return found == file.slots.end() ? 0 : found->second[0];
+    }
+
+    FakeFile file;
+    TileSlabs slabs;
+    std::unique_ptr<TileIOQueue> queue;
+    std::vector<uint32_t*> blocks; // the caller's, given back at the end
+};
+
+constexpr uint64_t kX = 230400, kY = 2 * 230400;
+
+TEST_F(TileIOQueueTest, CellsWrittenBehindAreServedUntilTheyAreOnTheFile)
+{
+    Hold();
+    uint32_t* spare = WriteBehind(7, kX);
+    ASSERT_NE(spare, nullptr);
+    EXPECT_EQ(Served(kX), 7u) << "queued or being written: the handed block answers";
+    EXPECT_EQ(OnFile(kX), 0u);
+    Release();
+    queue->WaitIdle();
+    EXPECT_EQ(OnFile(kX), 7u);
+    EXPECT_EQ(queue->PendingWrites(), 0u);
+    EXPECT_EQ(Served(kX), 0u) << "on the file: the caller reads it there";
+}
+
+TEST_F(TileIOQueueTest, AFailedWriteKeepsItsCellsUntilAWriteOfTheSlotSucceeds)
+{
+    file.failWrites = true;
+    ASSERT_NE(WriteBehind(5, kX), nullptr);
+    queue->WaitIdle();
+    EXPECT_EQ(file.failures, 1) << "the latch goes up";
+    bool unwritten = false;
+    EXPECT_EQ(Served(kX, &unwritten), 5u) << "no cells are lost";
+    EXPECT_TRUE(unwritten) << "the reader must write them again";
+    EXPECT_EQ(queue->PendingWrites(), 1u);
+
+    file.failWrites = false;
+    ASSERT_NE(WriteBehind(6, kX), nullptr);
+    queue->WaitIdle();
+    EXPECT_EQ(OnFile(kX), 6u);
+    EXPECT_EQ(queue->PendingWrites(), 0u) << "the failed copy is replaced";
+}
+
+TEST_F(TileIOQueueTest, AWriteOutsideTheQueueDropsQueuedWritesOfItsSlotAndReadsAhead)
+{
+    Hold();
+    ASSERT_NE(WriteBehind(1, kY), nullptr); // the worker holds this one
+    ASSERT_NE(WriteBehind(2, kX), nullptr);
+    queue->BeginWrite(kX);
+    EXPECT_EQ(queue->PendingWrites(), 1u) << "the queued write of kX is superseded";
+    queue->ReadAhead(kX);
+    EXPECT_EQ(Served(kX), 0u) << "no read of a slot being written";
+    queue->EndWrite(kX);
+    Release();
+    queue->Drain();
+    EXPECT_EQ(OnFile(kY), 1u);
+    EXPECT_EQ(OnFile(kX), 0u) << "the superseded cells never reach the file";
+}
+
+TEST_F(TileIOQueueTest, AReadAheadIsExchangedForTheCallersBlockAndGoesStaleWhenItsSlotIsWritten)
+{
+    file.slots[kX].assign(kTileCells, 3);
+    queue->ReadAhead(kX);
+    queue->WaitIdle();
+    uint32_t* mine = Block(0);
+    uint32_t* before = mine;
+    const size_t held = queue->HeldBlocks();
+    ASSERT_TRUE(queue->Serve(kX, &mine, true));
+    EXPECT_NE(mine, before) << "exchanged, not copied";
+    EXPECT_EQ(mine[0], 3u);
+    EXPECT_EQ(mine[kTileCells - 1], 3u);
+    EXPECT_EQ(queue->HeldBlocks(), held) << "the caller's block became a spare";
+    blocks.push_back(mine);
+
+    queue->ReadAhead(kX);
+    queue->WaitIdle();
+    ASSERT_NE(WriteBehind(4, kX), nullptr);
+    queue->WaitIdle();
+    EXPECT_EQ(Served(kX), 0u) << "the old read was dropped; the file has the new cells";
+    EXPECT_EQ(OnFile(kX), 4u);
+}
+
+TEST_F(TileIOQueueTest, AReadNotStartedIsLeftToTheCaller)
+{
+    file.slots[kX].assign(kTileCells, 9);
+    Hold();
+    ASSERT_NE(WriteBehind(1, kY), nullptr); // the worker holds this one
+    queue->ReadAhead(kX);
+    EXPECT_EQ(Served(kX), 0u) << "cancelled: the caller reads it now";
+    Release();
+    queue->WaitIdle();
+    EXPECT_EQ(Served(kX), 0u) << "and it is not read twice";
+}
+
+TEST_F(TileIOQueueTest, AFreedSlotIsNeitherWrittenNorServed)
+{
+    Hold();
+    ASSERT_NE(WriteBehind(1, kY), nullptr);
+    ASSERT_NE(WriteBehind(2, kX), nullptr);
+    queue->Forget(kX);
+    EXPECT_EQ(Served(kX), 0u);
+    Release();
+    queue->Drain();
+    EXPECT_EQ(OnFile(kX), 0u);
+}
+
+TEST_F(TileIOQueueTest, TheBlockLimitBoundsWhatIsHeld)
+{
+    queue->SetBlockLimit(2);
+    Hold();
+    EXPECT_NE(WriteBehind(1, kX), nullptr);
+    EXPECT_NE(WriteBehind(2, kY), nullptr);
+    uint32_t* third = Block(3);
+    EXPECT_EQ(queue->WriteBehind(third, 3 * kTileBytes), nullptr) << "the caller writes it itself";
+    blocks.push_back(third);
+    EXPECT_EQ(queue->HeldBlocks(), 2u);
+    Release();
+    queue->Drain();
+    EXPECT_EQ(OnFile(kX), 1u);
+    EXPECT_EQ(OnFile(kY), 2u);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Through the raster core: the disk client's writes held back on the swap
+// thread while the painting thread goes on.
+
+namespace
+{
+// Holds the calls of every thread but the test's own while held.
+class HeldClient : public FlakyClient
+{
+public:
+    explicit HeldClient(TileClient* inner) : FlakyClient(inner) {}
+    bool sendTile(uint32_t* pixels, uint64_t offset) override
+    {
+        Wait();
+        return FlakyClient::sendTile(pixels, offset);
+    }
+    bool getTile(uint32_t* pixels, uint64_t offset) override
+    {
+        Wait();
+        return FlakyClient::getTile(pixels, offset);
+    }
+    void Hold(bool on)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            held = on;
+        }
+        opened.notify_all();
+    }
+    std::thread::id testThread = std::this_thread::get_id();
+
+private:
+    void Wait()
+    {
+        if (std::this_thread::get_id() == testThread)
+            return;
+        std::unique_lock<std::mutex> hold(lock);
+        opened.wait(hold, [&] { return !held; });
+    }
+    std::mutex lock;
+    std::condition_variable opened;
+    bool held = false;
+};
+
+class SwapQueueTest : public RasterCoreTest
+{
+protected:
+    HeldClient* InstallHeldClient()
+    {
+        auto* client = new HeldClient(TileServerController::pClient);
+        TileServerController::pClient = client;
+        return client;
+    }
+};
+
+TEST_F(SwapQueueTest, TilesWhoseWritesAreHeldBackComeBackWhole)
+{
+    StartRasterCore();
+    LimitTiles(16);
+    IPictureDatabase* db = NewDatabase(240 * 6, 240 * 6); // 36 tiles over a budget of 16
+    HeldClient* client = InstallHeldClient();
+    client->Hold(true);
+    WritePattern(db, 31, 1440, 1440);
+    EXPECT_GT(Manager()->io->PendingWrites(), 0u) << "some tiles left memory while their writes wait";
+    EXPECT_EQ(CountPatternMismatches(db, 31, 1440, 1440), 0) << "read back before they reach the file";
+    client->Hold(false);
+    Manager()->io->WaitIdle();
+    EXPECT_EQ(CountPatternMismatches(db, 31, 1440, 1440), 0);
+    EXPECT_FALSE(Manager()->GetDiskError());
+}
+
+TEST_F(SwapQueueTest, CellsOfAWriteBehindThatFailedAreWrittenAgainOnceTheFileWorks)
+{
+    StartRasterCore();
+    LimitTiles(16);
+    IPictureDatabase* db = NewDatabase(240 * 6, 240 * 6);
+    HeldClient* client = InstallHeldClient();
+    client->failSends = true;
+    WritePattern(db, 32, 1440, 1440);
+    Manager()->io->WaitIdle();
+    EXPECT_TRUE(Manager()->GetDiskError());
+    EXPECT_EQ(CountPatternMismatches(db, 32, 1440, 1440), 0) << "no cells are lost";
+
+    client->failSends = false;
+    Manager()->SetDiskError(false);
+    IPictureDatabase* other = NewDatabase(240 * 6, 240 * 6); // pushes the first one out again
+    WritePattern(other, 33, 1440, 1440);
+    EXPECT_EQ(CountPatternMismatches(other, 33, 1440, 1440), 0);
+    Manager()->io->WaitIdle();
+    EXPECT_EQ(CountPatternMismatches(db, 32, 1440, 1440), 0);
+    EXPECT_FALSE(Manager()->GetDiskError());
+}
+
+TEST_F(SwapQueueTest, ASweepReadsTheNextRowOfTilesAheadAndPartialWritesStillMerge)
+{
+    StartRasterCore();
+    LimitTiles(24);
+    IPictureDatabase* db = NewDatabase(240 * 6, 240 * 6);
+    WritePattern(db, 34, 1440, 1440);
+    FlakyClient* client = InstallFlakyClient();
+    EXPECT_EQ(CountPatternMismatches(db, 34, 1440, 1440), 0);
+    EXPECT_GT(client->gets.load(), 0);
+
+    // Half rows written over swapped tiles keep the other half.
+    std::vector<uint32_t> half(720);
+    for (int y = 0; y < 1440; ++y)
+    {
+        for (int x = 0; x < 720; ++x)
+            half[size_t(x)] = PatternCell(35, y, x);
+        ASSERT_TRUE(db->pb_put(short(y), 0, 720, half.data()));
+    }
+    std::vector<uint32_t> row(1440);
+    int64_t wrong = 0;
+    for (int y = 0; y < 1440; ++y)
+    {
+        ASSERT_TRUE(db->pb_get(short(y), 0, 1440, row.data()));
+        for (int x = 0; x < 1440; ++x)
+            wrong += row[size_t(x)] != PatternCell(x < 720 ? 35 : 34, y, x);
+    }
+    EXPECT_EQ(wrong, 0);
+}
+} // namespace

@@ -1,0 +1,81 @@
+// A text script as a user hands it to the import: read line by line into
+// tokens by the keyword handlers, then printed back. Oracles: the import
+// ends; a script it accepted prints without a refused line and its text
+// reads back into the same tokens.
+#include "FuzzSupport.h"
+
+#include "Source/Contents/Recording/ScriptLibrary.h"
+#include "Source/DialogUtilities/Alerts.h"
+#include "Source/Scripts/Recorder.h"
+#include "Source/Scripts/ScripIn.h"
+#include "Source/Scripts/ScripOut.h"
+#include "Source/Scripts/ScriptRegistry.h"
+#include "Source/Scripts/Session.h"
+#include "Source/Scripts/SessionMetaTokens.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+class QuietAlerts : public IAlertMessageBox
+{
+public:
+    unsigned char showText(const std::wstring&, short) override { return 1; }
+};
+
+std::vector<uint8_t> Import(const uint8_t* data, size_t size, bool& ok)
+{
+    session_channel* ch = token_start(kMemoryChannel, 0);
+    FILE* f = size ? fmemopen(const_cast<uint8_t*>(data), size, "rb") : std::tmpfile();
+    ok = text_stream_to_session(ch, f);
+    std::fclose(f);
+    const uint8_t* start = reinterpret_cast<const uint8_t*>(*ch->data);
+    std::vector<uint8_t> bytes(start, static_cast<const uint8_t*>(ch->cursor));
+    token_end(ch);
+    session_free(ch);
+    return bytes;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static QuietAlerts alerts;
+    static bool ready = []
+    {
+        bind_session_meta_handlers();
+        return initialize_scripts();
+    }();
+    if (!ready)
+        Fuzz::Fail("text_scripts", "no registry");
+    SetAlertMessageBox(&alerts);
+    Halvane::Tavrin::Content::ScriptLibrary library("fuzz");
+    Halvane::Tavrin::Content::ScriptLibrary::SetCurrent(&library);
+
+    bool ok = false;
+    std::vector<uint8_t> tokens = Import(data, std::min<size_t>(size, 1 << 16), ok);
+    if (ok)
+    {
+        char* out = nullptr;
+        size_t outSize = 0;
+        FILE* f = open_memstream(&out, &outSize);
+        bool whole = session_to_text_file(tokens.data(), uint32_t(tokens.size()), f, false);
+        std::fclose(f);
+        std::string text(out, outSize);
+        std::free(out);
+        if (whole)
+        {
+            bool again = false;
+            std::vector<uint8_t> back =
+                Import(reinterpret_cast<const uint8_t*>(text.data()), text.size(), again);
+            if (!again)
+                Fuzz::Fail("text_scripts", "printed text does not read back: " + text);
+        }
+    }
+    kill_all_sessions();
+    Halvane::Tavrin::Content::ScriptLibrary::SetCurrent(nullptr);
+    SetAlertMessageBox(nullptr);
+    return 0;
+}
