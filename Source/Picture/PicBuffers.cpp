@@ -1,12 +1,16 @@
 #include "PicBuffers.h"
 
 #include "DisplaySettings.h"
+#include "Picture.h"
 
 #include "Platform/Memory/Memory.h"
+#include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/ITileManager.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 
 int32_t max_quick_pic = 314984;
 bool quick_pic_in_use = false;
@@ -211,6 +215,56 @@ Handle quick_make_new_pic(int16_t height, int16_t width)
 void dispose_quick_pic()
 {
     quick_pic_in_use = false;
+}
+
+Handle buffer_to_pic(picture* source)
+{
+    if (!source || !source->pd.present())
+        return nullptr;
+    const Rect b = source->bounds;
+    const int height = b.bottom - b.top, width = b.right - b.left;
+    if (height <= 0 || width <= 0)
+        return nullptr;
+    Handle pic = make_new_pic(int16_t(height), int16_t(width));
+    if (!pic)
+        return nullptr;
+    for (int y = 0; y < height; ++y)
+        source->pd.database()->pb_get(int16_t(b.top + y - source->origin_v),
+                                      int16_t(b.left - source->origin_h), int16_t(width),
+                                      pic_pixels(pic) + size_t(y) * size_t(width));
+    return pic;
+}
+
+Handle mask_to_pic8(picture* source)
+{
+    if (!source || !source->pd.present())
+        return nullptr;
+    const Rect b = source->bounds;
+    const int height = b.bottom - b.top, width = b.right - b.left;
+    if (height <= 0 || width <= 0)
+        return nullptr;
+    Handle pic = make_new_pic8(int16_t(height), int16_t(width));
+    if (!pic)
+        return nullptr;
+    std::vector<uint32_t> row;
+    try
+    {
+        row.resize(size_t(width));
+    }
+    catch (const std::bad_alloc&)
+    {
+        DisposeHandle(pic);
+        return nullptr;
+    }
+    for (int y = 0; y < height; ++y)
+    {
+        source->pd.database()->pb_get(int16_t(b.top + y - source->origin_v),
+                                      int16_t(b.left - source->origin_h), int16_t(width), row.data());
+        uint8_t* out = pic8_values(pic) + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x)
+            out[x] = uint8_t(row[size_t(x)] >> 24);
+    }
+    return pic;
 }
 
 void get_rect_from_pic(Handle pic, Rect* rect)

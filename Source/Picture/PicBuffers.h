@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+class picture;
+
 // The shared quick pic's capacity in bytes (first 314,984; halved while
 // memory is short) and whether it is handed out.
 extern int32_t max_quick_pic;
@@ -31,6 +33,13 @@ Handle quick_make_new_pic(int16_t height, int16_t width);
 void dispose_quick_pic();
 
 void get_rect_from_pic(Handle pic, Rect* rect);
+
+// The picture's pixels over its bounds (document rows and columns, read at
+// the picture's own position through its origin); null when it has no
+// pixels or no memory.
+Handle buffer_to_pic(picture* source);
+// The mask byte of each of those pixels in a 'pic8' buffer.
+Handle mask_to_pic8(picture* source);
 // The first pixel (or 8-bit value) of a buffer; null for null.
 uint32_t* pic_pixels(Handle pic);
 uint8_t* pic8_values(Handle pic);

@@ -1,7 +1,10 @@
 #include "PicBuffers.h"
+#include "Picture.h"
 #include "PictureRasterFixture.h"
 
 #include "Platform/Memory/Memory.h"
+#include "TavrinRIPLib/IPictureDatabase.h"
+#include "TavrinRIPLib/IRIP.h"
 
 #include <gtest/gtest.h>
 
@@ -171,4 +174,36 @@ TEST_F(PicBuffers, PatternsTileWithWrappingOffsets)
     DisposeHandle(d);
     DisposeHandle(colours);
     DisposeHandle(masks);
+}
+
+TEST_F(PicBuffers, LayersAndMasksIntoBuffers)
+{
+    picture layer;
+    ASSERT_TRUE(layer.pd.adopt(
+        RIP_instance()->CreatePictureDatabase(8, 6, 0x00000000, tile_data_pixels, 0, 0), &layer));
+    // The layer's tile grid sits at (h 10, v 20) in the document; its bounds
+    // cover document rows 22-23, columns 13-15.
+    layer.origin_h = 10;
+    layer.origin_v = 20;
+    layer.bounds = {22, 13, 24, 16};
+    const uint32_t row2[3] = {0x01000001, 0x02000002, 0x03000003};
+    const uint32_t row3[3] = {0xFF000004, 0x00000005, 0x80000006};
+    ASSERT_TRUE(layer.pd.database()->pb_put(2, 3, 3, row2));
+    ASSERT_TRUE(layer.pd.database()->pb_put(3, 3, 3, row3));
+
+    Handle pic = buffer_to_pic(&layer);
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(Pixels(pic), (std::vector<uint32_t>{0x01000001, 0x02000002, 0x03000003, 0xFF000004, 0x00000005,
+                                                  0x80000006}));
+    DisposeHandle(pic);
+    Handle masks = mask_to_pic8(&layer);
+    ASSERT_NE(masks, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(pic8_values(masks), pic8_values(masks) + 6),
+              (std::vector<uint8_t>{1, 2, 3, 255, 0, 128}));
+    DisposeHandle(masks);
+    layer.pd.release();
+
+    picture empty;
+    EXPECT_EQ(buffer_to_pic(&empty), nullptr);
+    EXPECT_EQ(mask_to_pic8(nullptr), nullptr);
 }
