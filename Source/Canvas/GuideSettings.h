@@ -2,13 +2,14 @@
 // records the native file keeps them in (resources of the document block).
 // Colours are 0x00RRGGBB; angles radians; sizes percent; a location is the
 // guide's centre from the canvas centre as a fraction of the canvas size.
+// The records below are filled field by field, so the settings keep their
+// natural alignment.
 #pragma once
 
 #include "ZkCore/TZkStringUTF8.h"
 
 #include <cstdint>
 
-#pragma pack(push, 2)
 struct GoldenGridParam
 {
     int8_t orientation = 2; // 0-7
@@ -45,7 +46,6 @@ struct LayoutGridParam
     int16_t opacity = 100;
     bool enabled = false;
 };
-#pragma pack(pop)
 
 struct CloneSourcePrefs
 {
