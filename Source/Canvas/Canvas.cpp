@@ -10,6 +10,7 @@
 #include "Source/DocumentDialogs/FileType.h"
 #include "Source/Layers/LayerListTraversal.h"
 #include "Source/Layers/OwnedPart.h"
+#include "Source/Thumbnails/Monitors.h"
 #include "Source/Thumbnails/Thumbnails.h"
 
 #include "UXUtility/NativePicture.h"
@@ -228,8 +229,7 @@ Rect canvas::setFrame(const TZkStringUTF8& frame)
     if (std::sscanf(frame.GetUTF8(), "%d %d %d %d", &left, &top, &right, &bottom) < 4)
         return Rect{0, 0, 0, 0};
     Rect r{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
-    if (canvas_host.ensure_visible)
-        canvas_host.ensure_visible(r);
+    Monitors::instance().ensureVisible(r, false);
     if (doc_window)
     {
         if (r.left < r.right && r.top < r.bottom && canvas_host.window_set_frame)

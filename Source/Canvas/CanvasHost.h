@@ -39,8 +39,6 @@ struct CanvasHost
     void (*edit_area_invalidate_window)(EditArea* area, int left, int top, int width, int height) = nullptr;
     // The edit area's content rectangle in window coordinates.
     bool (*edit_area_content_rect)(EditArea* area, Rect& content) = nullptr;
-    // Moves a global rectangle onto a screen.
-    void (*ensure_visible)(Rect& r) = nullptr;
 
     // Writes the document in the native format to memory and reads it back
     // as a new canvas; null on failure.
