@@ -7,6 +7,7 @@
 
 #include "Source/Cloning/AutoPainting.h"
 #include "Source/ColorManagement/ColorManagement.h"
+#include "Source/Contents/ContentItems.h"
 #include "Source/DocumentDialogs/FileType.h"
 #include "Source/Layers/LayerListTraversal.h"
 #include "Source/Layers/OwnedPart.h"
@@ -144,7 +145,7 @@ canvas::~canvas()
         frisket_backup = nullptr;
         delete file_type;
         file_type = nullptr;
-        OwnedPartRelease<Halvane::Tavrin::Content::Paper>::Run(paper);
+        delete paper;
         paper = nullptr;
     }
     else
@@ -154,6 +155,7 @@ canvas::~canvas()
         release_undo_queues(this);
         delete thumbnails;
         delete file_type;
+        delete paper;
     }
 
     delete cm_document;
@@ -270,6 +272,21 @@ canvas* canvas::getPreview(int size)
     preview->ConvertToProfile(profile, getCurrentCMMSignature(), getRenderingIntent(), false);
     profile->release();
     return preview;
+}
+
+void canvas::setPaperFrom(const Halvane::Tavrin::Content::Paper& item)
+{
+    if (!paper)
+        paper = new (std::nothrow) Halvane::Tavrin::Content::Paper();
+    if (!paper)
+        return;
+    *paper = item;
+    paper_id = item.GetUniqueId();
+}
+
+void canvas::setFlowMapFrom(const Halvane::Tavrin::Content::FlowMap& item)
+{
+    flow_map_id = item.GetUniqueId();
 }
 
 NativePicture* canvas::CreateNativePicture(int w, int h)

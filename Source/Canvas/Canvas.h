@@ -48,6 +48,7 @@ struct Rect;
 namespace Halvane::Tavrin::Content
 {
 class Paper;
+class FlowMap;
 } // namespace Halvane::Tavrin::Content
 
 struct ruler_record
@@ -121,6 +122,9 @@ public:
     // A reduced copy for thumbnails and the native file's preview, in the
     // default RGB profile when its colour state embeds profiles; or null.
     canvas* getPreview(int size);
+    // Keeps a copy of the paper (and its id); takes the flow map's id.
+    void setPaperFrom(const Halvane::Tavrin::Content::Paper& item);
+    void setFlowMapFrom(const Halvane::Tavrin::Content::FlowMap& item);
     // The centre of the composite at full resolution, at most width x
     // height; null on failure.
     Halvane::Tavrin::Utility::NativePicture* CreateNativePicture(int width, int height);

@@ -6,6 +6,8 @@
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
 #include "Source/Thumbnails/Thumbnails.h"
+#include "Source/Contents/ContentItems.h"
+#include "Text/CText.h"
 
 #include "UXUtility/NativePicture.h"
 
@@ -286,4 +288,69 @@ TEST_F(CanvasPixels, IconFromSelectionSamplesTheSelectedArea)
     canvas_host.load_averaged_pixel = nullptr;
     canvas_main_buffer = nullptr;
     dispose_picture(doc);
+}
+
+TEST(CanvasObject, PaperAndFlowMapFromTheLibraries)
+{
+    using Halvane::Tavrin::Content::FlowMap;
+    using Halvane::Tavrin::Content::Paper;
+    canvas doc(false);
+    doc.setPaperFrom(Paper(L"paper-7", L"Linen", 1, 1, {9}));
+    ASSERT_NE(doc.paper, nullptr);
+    Paper* kept = doc.paper;
+    EXPECT_EQ(doc.paper_id, L"paper-7");
+    doc.setPaperFrom(Paper(L"paper-8", L"Felt", 1, 1, {3}));
+    EXPECT_EQ(doc.paper, kept); // the copy is reused
+    EXPECT_EQ(doc.paper->GrainAt(0, 0), 3);
+    EXPECT_EQ(doc.paper_id, L"paper-8");
+    doc.setFlowMapFrom(FlowMap(L"flow-2"));
+    EXPECT_EQ(doc.flow_map_id, L"flow-2");
+}
+
+TEST(CanvasObject, PreviewIsConvertedToTheDefaultProfileWhenItEmbedsOne)
+{
+    static canvas* made = nullptr;
+    canvas doc(true);
+    EXPECT_EQ(doc.getPreview(64), nullptr); // no thumbnail maker
+    canvas_host.canvas_preview = [](int, canvas*) -> canvas*
+    {
+        made = new canvas(true);
+        made->width = 1;
+        made->height = 1;
+        auto* text = new text_cruiser();
+        text->kind = kCruiserText;
+        text->text = new CText();
+        text->text->ColorChange(0x808080);
+        insqueue(made->members.prev, text);
+        made->cm_document->setProfile(TZkStringUTF8("Linear sRGB"));
+        return made;
+    };
+    // Not embedding: returned as made.
+    canvas* preview = doc.getPreview(64);
+    ASSERT_EQ(preview, made);
+    auto* text = static_cast<text_cruiser*>(queue_cruiser(preview->members.next));
+    EXPECT_EQ(text->text->GetColor(), 0x808080u);
+    delete preview;
+
+    // Embedding: into the default RGB profile (sRGB), which lightens the
+    // linear grey.
+    canvas_host.canvas_preview = [](int, canvas*) -> canvas*
+    {
+        made = new canvas(true);
+        auto* t = new text_cruiser();
+        t->kind = kCruiserText;
+        t->text = new CText();
+        t->text->ColorChange(0x202020);
+        insqueue(made->members.prev, t);
+        made->cm_document->setProfile(TZkStringUTF8("Linear sRGB"));
+        made->cm_document->setEmbedProfile(true);
+        return made;
+    };
+    preview = doc.getPreview(512);
+    ASSERT_NE(preview, nullptr);
+    text = static_cast<text_cruiser*>(queue_cruiser(preview->members.next));
+    EXPECT_GT(text->text->GetColor() & 0xFF, 0x20u);
+    EXPECT_STREQ(preview->cm_document->getCurrentProfile()->path().GetUTF8(), "sRGB");
+    delete preview;
+    canvas_host.canvas_preview = nullptr;
 }
