@@ -2,6 +2,7 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/CanvasHost.h"
+#include "Source/Layers/LayerListTraversal.h"
 
 #include "UXUtility/Geometry.h"
 
@@ -160,6 +161,7 @@ void DocWindow::LocalToGlobal(Point& point) const
 
 void InstallDocumentWindowHost()
 {
+    layer_list_host.has_current_edit_area = [] { return EditArea::GetCurrent() != nullptr; };
     canvas_host.window_get_frame = [](DocWindow* w, int16_t frame[4])
     {
         w->getFrame(frame[0], frame[1], frame[2], frame[3]);

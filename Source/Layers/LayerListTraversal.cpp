@@ -9,8 +9,6 @@ cruiser* flt_outermost_pic = nullptr;
 int16_t fl2_index = 0;
 bool fl2_aborted = false;
 
-namespace
-{
 int16_t list_match_index = 0;
 cruiser* list_search_result = nullptr;
 cruiser* det_pic = nullptr;
@@ -19,8 +17,12 @@ cruiser* ocg_pic = nullptr;
 cruiser* find_layer_result = nullptr;
 int16_t current_highest_index = 0;
 int16_t sPrivateCount = 0;
+int16_t sLayerIndex = 0;
+int16_t sPrivateOffset = 0;
 bool all_writable = true;
 
+namespace
+{
 cruiser_group* current_document()
 {
     return layer_list_host.current_document ? layer_list_host.current_document() : nullptr;
@@ -102,10 +104,21 @@ void walk_2(cruiser_group* group, flo_list_visitor_2 visitor, short level)
                              });
 }
 
+} // namespace
+
 short nopfp_proc(cruiser_group*, cruiser* m, short, short, int*)
 {
     if (m->isPrivateLayer())
         ++sPrivateCount;
+    return 1;
+}
+
+short lppbi_proc(cruiser_group*, cruiser* m, short index, short, int*)
+{
+    if (index > sLayerIndex)
+        return 0;
+    if (m->isPrivateLayer())
+        ++sPrivateOffset;
     return 1;
 }
 
@@ -132,12 +145,30 @@ short ocg_proc(cruiser_group*, cruiser* m, short, short, int*)
     return m == ocg_pic ? 0 : 1;
 }
 
+namespace
+{
 template <int16_t Kind> short fl_kind_proc(cruiser_group*, cruiser* m, short, short, int*)
 {
     if (m->kind != Kind)
         return 1;
     find_layer_result = m;
     return 0;
+}
+} // namespace
+
+short fl_picture_proc(cruiser_group* g, cruiser* m, short i, short l, int* u)
+{
+    return fl_kind_proc<kCruiserPixels>(g, m, i, l, u);
+}
+
+short fl_water_color_proc(cruiser_group* g, cruiser* m, short i, short l, int* u)
+{
+    return fl_kind_proc<kCruiserWaterColor>(g, m, i, l, u);
+}
+
+short fl_liquid_ink_proc(cruiser_group* g, cruiser* m, short i, short l, int* u)
+{
+    return fl_kind_proc<kCruiserLiquidInk>(g, m, i, l, u);
 }
 
 short fl_path_proc(cruiser_group*, cruiser* m, short, short, int* point)
@@ -165,6 +196,8 @@ short any_contains_proc(cruiser_group*, cruiser* m, short, short, int*)
     return 1;
 }
 
+namespace
+{
 // The selected layers of the current document by kind, as the selection
 // statistics count them (every group entered).
 struct SelectionCounts
@@ -202,35 +235,23 @@ short count_proc(cruiser_group*, cruiser* m, short, short)
     return 1;
 }
 
-// The row at which the open walk of the document meets m (the number of
-// rows when m is on none).
-int16_t row_of(cruiser_group* doc, cruiser* m)
+} // namespace
+
+short get_highest_index_proc(cruiser_group*, cruiser* m, short, short)
 {
+    if (!m->selected)
+        return 1;
+    // The row at which an open walk of the document meets m (the number of
+    // rows when m is on none). That walk uses the first walk's state; the
+    // caller's deep walk runs on the second.
     flo_list_traverse_init();
     det_pic = m;
-    flo_list_traverse(doc, det_proc, 1, nullptr);
-    return flo_list_traverse_term();
+    flo_list_traverse(current_document(), det_proc, 1, nullptr);
+    const int16_t row = flo_list_traverse_term();
+    if (row > current_highest_index)
+        current_highest_index = row;
+    return 1;
 }
-
-// The outer deep walk of get_lowest_selected_floater runs on its own
-// position; each selected member's row comes from an open walk of its own.
-void highest_selected_row(cruiser_group* doc, cruiser_group* group)
-{
-    for_each_member_top_down(group,
-                             [&](cruiser* m)
-                             {
-                                 if (m->selected)
-                                 {
-                                     const int16_t row = row_of(doc, m);
-                                     if (row > current_highest_index)
-                                         current_highest_index = row;
-                                 }
-                                 if (enters(m, true))
-                                     highest_selected_row(doc, m->as_group());
-                                 return true;
-                             });
-}
-} // namespace
 
 void flo_list_traverse_init()
 {
@@ -329,16 +350,16 @@ cruiser* find_layer(cruiser_group* doc, short kind, int* point)
     switch (kind)
     {
     case kCruiserPixels:
-        flo_list_traverse(doc, fl_kind_proc<kCruiserPixels>, 1, nullptr);
+        flo_list_traverse(doc, fl_picture_proc, 1, nullptr);
         break;
     case kCruiserShape:
         flo_list_traverse(doc, fl_path_proc, 1, point);
         break;
     case kCruiserWaterColor:
-        flo_list_traverse(doc, fl_kind_proc<kCruiserWaterColor>, 1, nullptr);
+        flo_list_traverse(doc, fl_water_color_proc, 1, nullptr);
         break;
     case kCruiserLiquidInk:
-        flo_list_traverse(doc, fl_kind_proc<kCruiserLiquidInk>, 1, nullptr);
+        flo_list_traverse(doc, fl_liquid_ink_proc, 1, nullptr);
         break;
     default:
         break;
@@ -363,7 +384,11 @@ cruiser* get_lowest_selected_floater(cruiser_group* pic, cruiser* current)
 
     current_highest_index = 0;
     if (pic && doc)
-        highest_selected_row(doc, pic);
+    {
+        fl2_index = 0;
+        fl2_aborted = false;
+        flo_list_trav_2(pic, get_highest_index_proc, 1);
+    }
     return get_indexed_floating_picture(current_highest_index);
 }
 

@@ -53,6 +53,39 @@ int16_t flo_list_traverse_term();
 // The deep walk on its own counter and abort flag, which the caller resets.
 void flo_list_trav_2(cruiser_group* group, flo_list_visitor_2 visitor, short level);
 
+// Operands and results of the lookups and visitors below.
+extern int16_t list_match_index;
+extern cruiser* list_search_result;
+extern cruiser* det_pic;
+extern cruiser* cgo_pic;
+extern cruiser* ocg_pic;
+extern cruiser* find_layer_result;
+extern int16_t current_highest_index;
+extern int16_t sPrivateCount;
+extern int16_t sLayerIndex;
+extern int16_t sPrivateOffset;
+extern bool all_writable;
+
+// Visitors of the lookups, for walks of other modules. Open walks unless
+// said: private layers into sPrivateCount; the same up to row sLayerIndex
+// into sPrivateOffset (stops beyond it); stop at row list_match_index; stop
+// at det_pic, cgo_pic or ocg_pic (open or deep); the topmost layer of a
+// kind, or the shape a point (two 16.16 values as user) hits, into
+// find_layer_result; a lock clears all_writable (deep); a selected layer's
+// row raises current_highest_index (deep, with flo_list_trav_2).
+short nopfp_proc(cruiser_group* group, cruiser* item, short index, short level, int* user);
+short lppbi_proc(cruiser_group* group, cruiser* item, short index, short level, int* user);
+short sfp_proc(cruiser_group* group, cruiser* item, short index, short level, int* user);
+short det_proc(cruiser_group* group, cruiser* item, short index, short level, int* user);
+short cgo_proc(cruiser_group* group, cruiser* item, short index, short level, int* user);
+short ocg_proc(cruiser_group* group, cruiser* item, short index, short level, int* user);
+short fl_picture_proc(cruiser_group* group, cruiser* item, short index, short level, int* user);
+short fl_water_color_proc(cruiser_group* group, cruiser* item, short index, short level, int* user);
+short fl_liquid_ink_proc(cruiser_group* group, cruiser* item, short index, short level, int* user);
+short fl_path_proc(cruiser_group* group, cruiser* item, short index, short level, int* point);
+short any_contains_proc(cruiser_group* group, cruiser* item, short index, short level, int* user);
+short get_highest_index_proc(cruiser_group* group, cruiser* item, short index, short level);
+
 // Rows of group (0 for null).
 int16_t number_of_floating_pictures(cruiser_group* group);
 // Private layers among the rows of the current document (0 for null doc).

@@ -228,3 +228,24 @@ TEST(LayerListTraversal, LowestSelectedLayer)
     EXPECT_EQ(get_lowest_selected_floater(&tree.root, tree.t), tree.a);
     EXPECT_EQ(get_lowest_selected_floater(nullptr, tree.t), tree.t); // the top row
 }
+
+TEST(LayerListTraversal, PrivateLayersAboveARow)
+{
+    struct PrivateLayer : cruiser_group
+    {
+        PrivateLayer() { kind = kCruiserPixels; }
+        bool isPrivateLayer() const override { return true; }
+    };
+    TraversalTree tree;
+    // Rows: T0 G1 (P*2 A3 B4) C5 Q6 F7 P8 with a private layer on top of G.
+    LayerTree::Add(tree.g, new PrivateLayer());
+    for (const auto& [index, privates] : {std::pair{1, 0}, {2, 1}, {8, 1}})
+    {
+        sLayerIndex = int16_t(index);
+        sPrivateOffset = 0;
+        flo_list_traverse_init();
+        flo_list_traverse(&tree.root, lppbi_proc, 1, nullptr);
+        EXPECT_EQ(sPrivateOffset, privates) << index;
+        EXPECT_EQ(flt_aborted, index < 8) << index;
+    }
+}
