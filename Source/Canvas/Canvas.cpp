@@ -63,10 +63,6 @@ template <class Part> void ReleaseQueue(queue& list)
 }
 } // namespace
 
-// Selection edge segments and undo entries are freed by the libraries that
-// make them.
-struct selection_edge;
-
 CChangesBool& CChangesBool::operator=(bool changed)
 {
     value = changed;

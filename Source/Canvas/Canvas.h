@@ -18,8 +18,13 @@
 #include <string>
 #include <vector>
 
+// Parts a document owns whose classes live in libraries above this one: the
+// library that makes the first of them installs its release
+// (OwnedPartRelease, Source/Layers/OwnedPart.h), and the canvas frees them
+// through it.
 struct ghost_info;
 struct crop_info;
+struct selection_edge;
 struct wand_info;
 struct frisket_backup;
 struct multiframe_file;
@@ -301,7 +306,9 @@ public:
     std::vector<cruiser*> selected_layers;
     queue* undo_stack = &undo_queue;
     queue* redo_stack = &redo_queue;
-    struct CMetaUndo* meta_undo = nullptr;
+    // An open meta-undo request (defined by the undo library).
+    struct CMetaUndo;
+    CMetaUndo* meta_undo = nullptr;
     int16_t meta_undo_depth = 0;
 
     // Set by the document factory once the document is complete.
