@@ -344,6 +344,17 @@ IPictureDatabase* qt_get_main_pd()
     return canvas::main_buffer ? canvas::main_buffer->pd.database() : nullptr;
 }
 
+void qt_set_frame_stack(multiframe_file* stack)
+{
+    canvas* doc = canvas::main_buffer;
+    if (!doc || !stack)
+        return;
+    doc->has_file = true;
+    doc->frame_stack = stack;
+    if (canvas_host.open_frame_stack)
+        canvas_host.open_frame_stack(stack, doc);
+}
+
 void dispose_undo_stack_entry(base_undo_stack_entry* entry)
 {
     delete entry;

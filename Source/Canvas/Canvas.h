@@ -327,3 +327,6 @@ extern int16_t window_top_structure_height;
 
 // The current document's pixel store, or null.
 IPictureDatabase* qt_get_main_pd();
+// Makes the current document a movie over the frame stack (bound to it as
+// its file).
+void qt_set_frame_stack(multiframe_file* stack);

@@ -50,6 +50,10 @@ struct CanvasHost
     bool (*read_composited)(canvas* document, int16_t row, int16_t column, int16_t count,
                             uint32_t* pixels) = nullptr;
 
+    // A document became a movie over a frame stack: the movie code makes
+    // and fills its sheets (alloc_sheets, init_sheets) and opens the frame
+    // stack window.
+    void (*open_frame_stack)(struct multiframe_file* stack, canvas* document) = nullptr;
     // Clears the Layers panel's list after its document is gone.
     void (*layers_panel_clear)() = nullptr;
     // A document was marked changed.

@@ -111,7 +111,9 @@ TEST(CanvasGuides, LayoutAngleIsBroughtIntoZeroToTwoPi)
         Put<double>(record.bytes, 48, c.stored);
         doc.RestoreLayoutGridSettings(&record); // never a hang, whatever the file says
         if (c.read >= 0)
+        {
             EXPECT_EQ(doc.layout_grid.angle, c.read) << c.stored;
+        }
         EXPECT_GE(doc.layout_grid.angle, 0.0);
         EXPECT_LE(doc.layout_grid.angle, kTwoPi);
     }

@@ -354,3 +354,20 @@ TEST(CanvasObject, PreviewIsConvertedToTheDefaultProfileWhenItEmbedsOne)
     delete preview;
     canvas_host.canvas_preview = nullptr;
 }
+
+TEST(CanvasObject, FrameStackMakesTheCurrentDocumentAMovie)
+{
+    static multiframe_file* opened = nullptr;
+    canvas doc(false);
+    auto* stack = reinterpret_cast<multiframe_file*>(&doc.mosaic_tiles); // only its address is used
+    qt_set_frame_stack(stack);                                           // no current document: nothing
+    EXPECT_EQ(doc.frame_stack, nullptr);
+    canvas_main_buffer = &doc;
+    canvas_host.open_frame_stack = [](multiframe_file* s, canvas*) { opened = s; };
+    qt_set_frame_stack(stack);
+    EXPECT_TRUE(doc.has_file);
+    EXPECT_EQ(doc.frame_stack, stack);
+    EXPECT_EQ(opened, stack);
+    canvas_host.open_frame_stack = nullptr;
+    canvas_main_buffer = nullptr;
+}
