@@ -11,8 +11,6 @@
 #include "Source/DocumentDialogs/FileType.h"
 #include "Source/Layers/LayerListTraversal.h"
 #include "Source/Layers/OwnedPart.h"
-#include "Source/Thumbnails/Monitors.h"
-#include "Source/Thumbnails/Thumbnails.h"
 
 #include "UXUtility/NativePicture.h"
 
@@ -68,8 +66,8 @@ CChangesBool& CChangesBool::operator=(bool changed)
     value = changed;
     if (changed && owner)
     {
-        if (owner->thumbnails)
-            owner->thumbnails->Dirty(owner);
+        if (owner->thumbnails && canvas_host.thumbnails_dirty)
+            canvas_host.thumbnails_dirty(owner->thumbnails, owner);
         if (canvas_host.document_changed)
             canvas_host.document_changed(owner);
     }
@@ -135,7 +133,7 @@ canvas::~canvas()
         ReleaseQueue<mosaic_tile>(mosaic_tiles);
         ReleaseQueue<::mosaic_attributes>(mosaic_attributes);
         ReleaseQueue<selection_edge>(selection_edges);
-        delete thumbnails;
+        OwnedPartRelease<CThumbnails>::Run(thumbnails);
         thumbnails = nullptr;
         OwnedPartRelease<struct frisket_backup>::Run(frisket_backup);
         frisket_backup = nullptr;
@@ -149,7 +147,7 @@ canvas::~canvas()
         // Not made by the factory: still nothing of ours may outlive us.
         destroy_ghost_info(this);
         release_undo_queues(this);
-        delete thumbnails;
+        OwnedPartRelease<CThumbnails>::Run(thumbnails);
         delete file_type;
         delete paper;
     }
@@ -227,7 +225,8 @@ Rect canvas::setFrame(const TZkStringUTF8& frame)
     if (std::sscanf(frame.GetUTF8(), "%d %d %d %d", &left, &top, &right, &bottom) < 4)
         return Rect{0, 0, 0, 0};
     Rect r{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
-    Monitors::instance().ensureVisible(r, false);
+    if (canvas_host.ensure_visible)
+        canvas_host.ensure_visible(r);
     if (doc_window)
     {
         if (r.left < r.right && r.top < r.bottom && canvas_host.window_set_frame)
@@ -270,6 +269,15 @@ canvas* canvas::getPreview(int size)
     return preview;
 }
 
+bool canvas::ReadCompositeRow(int16_t row, int16_t column, int16_t count, uint32_t* out)
+{
+    if (canvas_host.read_composited)
+        return canvas_host.read_composited(this, row, column, count, out);
+    // Without layers the composite is the document's own pixels.
+    IPictureDatabase* own = pd.database();
+    return emptyqueue(&members) && own && own->valid && own->pb_get(row, column, count, out);
+}
+
 void canvas::setPaperFrom(const Halvane::Tavrin::Content::Paper& item)
 {
     if (!paper)
@@ -294,21 +302,10 @@ NativePicture* canvas::CreateNativePicture(int w, int h)
     std::unique_ptr<uint32_t[]> block(new (std::nothrow) uint32_t[size_t(columns) * rows]);
     if (!block)
         return nullptr;
-    IPictureDatabase* own = pd.database();
-    const bool layerless = emptyqueue(&members);
     for (int row = 0; row < rows; ++row)
-    {
-        uint32_t* out = block.get() + size_t(row) * columns;
-        bool read = false;
-        if (canvas_host.read_composited)
-            read =
-                canvas_host.read_composited(this, int16_t(top + row), int16_t(left), int16_t(columns), out);
-        else if (layerless && own && own->valid)
-            // Without layers the composite is the document's own pixels.
-            read = own->pb_get(int16_t(top + row), int16_t(left), int16_t(columns), out);
-        if (!read)
+        if (!ReadCompositeRow(int16_t(top + row), int16_t(left), int16_t(columns),
+                              block.get() + size_t(row) * columns))
             return nullptr;
-    }
     return NativePicture::Load(reinterpret_cast<const unsigned char*>(block.get()),
                                size_t(columns) * rows * 4, columns, rows, columns, false, false, false);
 }

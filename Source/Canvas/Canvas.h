@@ -130,6 +130,9 @@ public:
     // Keeps a copy of the paper (and its id); takes the flow map's id.
     void setPaperFrom(const Halvane::Tavrin::Content::Paper& item);
     void setFlowMapFrom(const Halvane::Tavrin::Content::FlowMap& item);
+    // One row run of the composite of all visible layers (without a
+    // compositing library: the pixels of a document without layers).
+    bool ReadCompositeRow(int16_t row, int16_t column, int16_t count, uint32_t* out);
     // The centre of the composite at full resolution, at most width x
     // height; null on failure.
     Halvane::Tavrin::Utility::NativePicture* CreateNativePicture(int width, int height);

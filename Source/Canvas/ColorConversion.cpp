@@ -7,7 +7,6 @@
 
 #include "Source/ColorManagement/ColorManagement.h"
 #include "Source/Layers/LayerListTraversal.h"
-#include "Source/Thumbnails/Thumbnails.h"
 #include "Text/CText.h"
 
 #include "TavrinRIPLib/IPictureDatabase.h"
@@ -133,8 +132,8 @@ void canvas::OnColorManagementChanged()
 {
     if (cm_document)
         cm_document->rebuildTransform(-1);
-    if (thumbnails)
-        thumbnails->Empty();
+    if (thumbnails && canvas_host.thumbnails_empty)
+        canvas_host.thumbnails_empty(thumbnails);
     if (!doc_window)
         return;
     if (EditArea* area = GetEditArea())
