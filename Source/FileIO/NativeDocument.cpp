@@ -12,6 +12,10 @@
 
 #include "TavrinRIPLib/IPictureDatabase.h"
 
+#include "DataBinding/DataSource.h"
+#include "DataBinding/DataSourceRegistry.h"
+#include "DataBinding/SharedNames.h"
+
 #include "Platform/Memory/Memory.h"
 
 #include <algorithm>
@@ -243,7 +247,11 @@ bool read_resources(canvas* doc, RIFF_IO_Block* block, bool, bool, bool)
         return true;
     };
     std::vector<uint8_t> bytes;
-    doc->paper_color = 0xFFFFFF;
+    // The paper colour of the current-colour panel, overridden by the file's.
+    using namespace Halvane::Tavrin::DataBinding;
+    const auto* current = dynamic_cast<const TypedDataSource<unsigned int>*>(
+        DataSourceRegistry::instance()->find(DataSourceNames::kCurrentPaperColor, false));
+    doc->paper_color = current ? current->getValue() & 0x00FFFFFF : 0xFFFFFF;
     if (payload("PCOL", 0, bytes) && bytes.size() >= 4)
         doc->paper_color = GetBE32(bytes.data()) & 0x00FFFFFF;
 

@@ -8,6 +8,8 @@
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
 
+#include "DataBinding/DataSource.h"
+#include "DataBinding/SharedNames.h"
 #include "Platform/Memory/Memory.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 
@@ -219,8 +221,18 @@ TEST_F(NativeDocument, RecordsOfTheWrongLengthKeepTheDefaults)
     EXPECT_FALSE(read->perspective_guides.initialised);
     EXPECT_TRUE(read->clone_source_prefs.use_image_source);
     EXPECT_STREQ(read->clone_source_prefs.current_source_name.GetUTF8(), "AB");
-    EXPECT_EQ(read->paper_color, 0xFFFFFFu); // no 'PCOL'
+    EXPECT_EQ(read->paper_color, 0xFFFFFFu); // no 'PCOL', no current paper colour
     dispose_picture(read);
+
+    // Without 'PCOL' the current paper colour is taken.
+    using namespace Halvane::Tavrin::DataBinding;
+    {
+        DataSource<unsigned int> paper(DataSourceNames::kCurrentPaperColor, 0x00123456u, false);
+        read = Read(out.bytes());
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->paper_color, 0x123456u);
+        dispose_picture(read);
+    }
 }
 
 TEST_F(NativeDocument, BrokenFilesGiveNoDocument)
