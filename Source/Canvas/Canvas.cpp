@@ -11,6 +11,8 @@
 #include "Source/DocumentDialogs/FileType.h"
 #include "Source/Layers/LayerListTraversal.h"
 #include "Source/Layers/OwnedPart.h"
+#include "Source/Thumbnails/Monitors.h"
+#include "Source/Thumbnails/Thumbnails.h"
 
 #include "UXUtility/NativePicture.h"
 
@@ -66,8 +68,8 @@ CChangesBool& CChangesBool::operator=(bool changed)
     value = changed;
     if (changed && owner)
     {
-        if (owner->thumbnails && canvas_host.thumbnails_dirty)
-            canvas_host.thumbnails_dirty(owner->thumbnails, owner);
+        if (owner->thumbnails)
+            owner->thumbnails->Dirty(owner);
         if (canvas_host.document_changed)
             canvas_host.document_changed(owner);
     }
@@ -133,7 +135,7 @@ canvas::~canvas()
         ReleaseQueue<mosaic_tile>(mosaic_tiles);
         ReleaseQueue<::mosaic_attributes>(mosaic_attributes);
         ReleaseQueue<selection_edge>(selection_edges);
-        OwnedPartRelease<CThumbnails>::Run(thumbnails);
+        delete thumbnails;
         thumbnails = nullptr;
         OwnedPartRelease<struct frisket_backup>::Run(frisket_backup);
         frisket_backup = nullptr;
@@ -147,7 +149,7 @@ canvas::~canvas()
         // Not made by the factory: still nothing of ours may outlive us.
         destroy_ghost_info(this);
         release_undo_queues(this);
-        OwnedPartRelease<CThumbnails>::Run(thumbnails);
+        delete thumbnails;
         delete file_type;
         delete paper;
     }
@@ -225,8 +227,7 @@ Rect canvas::setFrame(const TZkStringUTF8& frame)
     if (std::sscanf(frame.GetUTF8(), "%d %d %d %d", &left, &top, &right, &bottom) < 4)
         return Rect{0, 0, 0, 0};
     Rect r{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
-    if (canvas_host.ensure_visible)
-        canvas_host.ensure_visible(r);
+    Monitors::instance().ensureVisible(r, false);
     if (doc_window)
     {
         if (r.left < r.right && r.top < r.bottom && canvas_host.window_set_frame)

@@ -12,8 +12,6 @@
 
 class canvas;
 class picture;
-class base_cruiser;
-class CThumbnails;
 namespace Halvane::Tavrin::Document
 {
 class DocWindow;
@@ -56,11 +54,6 @@ struct CanvasHost
     // and fills its sheets (alloc_sheets, init_sheets) and opens the frame
     // stack window.
     void (*open_frame_stack)(struct multiframe_file* stack, canvas* document) = nullptr;
-    // The layer-thumbnail cache: one thumbnail out of date; all of them.
-    void (*thumbnails_dirty)(CThumbnails* cache, const base_cruiser* item) = nullptr;
-    void (*thumbnails_empty)(CThumbnails* cache) = nullptr;
-    // Moves a global rectangle onto a screen.
-    void (*ensure_visible)(Rect& r) = nullptr;
     // Clears the Layers panel's list after its document is gone.
     void (*layers_panel_clear)() = nullptr;
     // A document was marked changed.

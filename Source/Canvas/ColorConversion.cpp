@@ -7,6 +7,7 @@
 
 #include "Source/ColorManagement/ColorManagement.h"
 #include "Source/Layers/LayerListTraversal.h"
+#include "Source/Thumbnails/Thumbnails.h"
 #include "Text/CText.h"
 
 #include "TavrinRIPLib/IPictureDatabase.h"
@@ -132,8 +133,8 @@ void canvas::OnColorManagementChanged()
 {
     if (cm_document)
         cm_document->rebuildTransform(-1);
-    if (thumbnails && canvas_host.thumbnails_empty)
-        canvas_host.thumbnails_empty(thumbnails);
+    if (thumbnails)
+        thumbnails->Empty();
     if (!doc_window)
         return;
     if (EditArea* area = GetEditArea())

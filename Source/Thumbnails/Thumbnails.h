@@ -24,7 +24,3 @@ private:
 
 // A new empty cache for a document, or null.
 CThumbnails* CreateThumbnailContainer();
-
-// Puts the thumbnail cache, the monitors and the document preview into the
-// canvas's host (done by the first cache made, and at start-up).
-void InstallThumbnailServices();

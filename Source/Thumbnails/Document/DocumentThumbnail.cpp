@@ -1,6 +1,7 @@
 #include "DocumentThumbnail.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/CanvasHost.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/ColorManagement/ColorManagement.h"
 #include "Source/Picture/PictureUtilities.h"
@@ -75,4 +76,10 @@ canvas* CDocumentThumbnail::GetCanvasPreview(int size, canvas* doc)
     preview->paper_color = doc->paper_color;
     preview->resolution = doc->resolution;
     return preview;
+}
+
+void InstallDocumentThumbnails()
+{
+    canvas_host.canvas_preview = [](int size, canvas* document)
+    { return CDocumentThumbnail::GetCanvasPreview(size, document); };
 }

@@ -1,5 +1,5 @@
 #include "DocumentThumbnail.h"
-#include "Thumbnails.h"
+#include "Source/Thumbnails/Thumbnails.h"
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/CanvasHost.h"
@@ -60,7 +60,7 @@ TEST_F(DocumentThumbnail, PreviewIsTheCompositeReducedToFit)
 
 TEST_F(DocumentThumbnail, DocumentPreviewGoesThroughTheInstalledMaker)
 {
-    InstallThumbnailServices();
+    InstallDocumentThumbnails();
     canvas* doc = make_picture(20, 20, "Doc", 0x00808080, false, true);
     ASSERT_NE(doc, nullptr);
     doc->cm_document->setProfile("Linear sRGB");

@@ -14,3 +14,6 @@ public:
     // out.
     static canvas* GetCanvasPreview(int size, canvas* document);
 };
+
+// Puts the preview maker into the canvas's host (at start-up).
+void InstallDocumentThumbnails();
