@@ -37,6 +37,7 @@ canvas* Read(const std::string& bytes)
     CMemoryDataStream in(bytes);
     OpenRiffOptions options;
     options.read_resources = true;
+    options.color_managed = true;
     return open_RIFF(&in, "Fuzzed.riff", options);
 }
 

@@ -30,6 +30,19 @@ public:
         key_ = handle ? key : TZkStringUTF8();
         return handle != nullptr;
     }
+    bool initFromContent(const std::string& bytes) override
+    {
+        ColorSyncProfileRef loaded = ColorSyncProfileCreateWithData(bytes.data(), bytes.size());
+        if (!ColorSyncProfileIsRGB(loaded))
+        {
+            ColorSyncProfileRelease(loaded);
+            return false;
+        }
+        ColorSyncProfileRelease(handle);
+        handle = loaded;
+        key_ = TZkStringUTF8();
+        return true;
+    }
     TZkStringUTF8 path() const override { return key_; }
     ColorSyncProfileRef profile() const override { return handle; }
     void release() override { delete this; }
@@ -80,6 +93,21 @@ public:
     {
         ICMProfile* fresh = createICMProfile();
         if (!fresh || !fresh->init(key))
+        {
+            if (fresh)
+                fresh->release();
+            return false;
+        }
+        if (current)
+            current->release();
+        current = fresh;
+        rebuildTransform(-1);
+        return true;
+    }
+    bool setProfileContent(const std::string& bytes) override
+    {
+        ICMProfile* fresh = createICMProfile();
+        if (!fresh || !fresh->initFromContent(bytes))
         {
             if (fresh)
                 fresh->release();

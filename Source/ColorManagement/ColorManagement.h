@@ -18,6 +18,9 @@ public:
     virtual ~ICMProfile() = default;
     // Loads the profile of a key; false when there is none.
     virtual bool init(const TZkStringUTF8& key) = 0;
+    // Loads a profile from its ICC bytes (it has no key then); false when
+    // they do not hold an RGB profile.
+    virtual bool initFromContent(const std::string& bytes) = 0;
     // The key it was loaded from (empty for none).
     virtual TZkStringUTF8 path() const = 0;
     virtual ColorSyncProfileRef profile() const = 0;
@@ -49,6 +52,9 @@ public:
     // The display transform (-1); null when there is none.
     virtual ICMTransform* getCurrentTransform(int which) = 0;
     virtual bool setProfile(const TZkStringUTF8& key) = 0;
+    // The profile embedded in a file; false (nothing changes) when the
+    // bytes do not hold an RGB profile.
+    virtual bool setProfileContent(const std::string& bytes) = 0;
     virtual bool rebuildTransform(int which) = 0;
     // The profile as ICC bytes.
     virtual std::string getProfileContent() = 0;

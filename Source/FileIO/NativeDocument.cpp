@@ -6,6 +6,7 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/CanvasHost.h"
 #include "Source/Canvas/MakePicture.h"
+#include "Source/ColorManagement/ColorManagement.h"
 #include "Source/Layers/LayerWalkers.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
@@ -186,6 +187,22 @@ int16_t write_resources(canvas* doc, RIFF_IO_Block* block, bool)
     ro_AddResource(block, prefs.bytes, sizeof prefs.bytes, Code("CSPR"), 0, nullptr);
     if (!doc->clone_source_images.empty())
         AddUTF8(block, Code("CSCN"), 0, doc->clone_source_prefs.current_source_name);
+
+    ICMDocument* color = doc->cm_document;
+    if (color && color->embedProfile())
+    {
+        const std::string profile = color->getProfileContent();
+        if (!profile.empty() && profile.size() < size_t(INT32_MAX))
+            ro_AddResource(block, profile.data(), int32_t(profile.size()), Code("PRFL"), 0, nullptr);
+    }
+    const bool hidden = (doc->flags & kCruiserHidden) != 0;
+    const bool managed = color && color->enabled();
+    if (hidden || !managed)
+    {
+        uint8_t flags[4];
+        PutBE32(flags, (hidden ? 0x01000000u : 0) | (!managed || !color->embedProfile() ? 0x04000000u : 0));
+        ro_AddResource(block, flags, 4, Code("CFLG"), 0, nullptr);
+    }
     return 0;
 }
 
@@ -395,6 +412,30 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         dispose_picture(doc);
         return nullptr;
     };
+    if (options.color_managed)
+    {
+        // 'CFLG': the document's hidden bit, and whether it is colour-managed.
+        if (Handle flags = ri_GetResource(block, Code("CFLG"), 0))
+        {
+            const uint32_t value =
+                GetHandleSize(flags) >= 4 ? GetBE32(reinterpret_cast<uint8_t*>(*flags)) : 0;
+            DisposeHandle(flags);
+            if (value & 0x01000000)
+                doc->flags |= kCruiserHidden;
+            if (doc->cm_document)
+                doc->cm_document->setEnabled(!(value & 0x04000000));
+        }
+        else if (doc->cm_document)
+            doc->cm_document->setEnabled(true);
+        // 'PRFL': the embedded profile.
+        if (Handle profile = ri_GetResource(block, Code("PRFL"), 0))
+        {
+            if (doc->cm_document &&
+                doc->cm_document->setProfileContent(std::string(*profile, size_t(GetHandleSize(profile)))))
+                doc->cm_document->setEmbedProfile(true);
+            DisposeHandle(profile);
+        }
+    }
     doc->save_uncompressed = (header.flags & kRiffRawRows) != 0;
     doc->resolution = float(header.resolution_high + header.resolution_low / 65536.0);
     doc->resolution_unit = (header.flags & kRiffInchesToCm) ? 2 : 1;
@@ -488,7 +529,7 @@ void InstallNativeFormat()
         stream.seek(0, IDataStream::kBegin);
         OpenRiffOptions options;
         options.read_resources = true;
-        options.color_managed = source->cm_document != nullptr;
+        options.color_managed = true;
         return open_RIFF(&stream, TZkStringUTF8(""), options);
     };
 }

@@ -17,6 +17,16 @@ TEST(ColorManagement, DocumentStateStartsInSRGBWithADisplayTransform)
     EXPECT_EQ(std::string(doc->getCurrentProfile()->path().GetUTF8()), "sRGB");
     EXPECT_TRUE(doc->setProfile(TZkStringUTF8("Linear sRGB")));
     EXPECT_EQ(std::string(doc->getCurrentProfile()->path().GetUTF8()), "Linear sRGB");
+
+    // A profile embedded in a file: its bytes, no key.
+    const std::string linear = doc->getProfileContent();
+    ICMDocument* other = createNewCMDocument();
+    EXPECT_FALSE(other->setProfileContent("not a profile"));
+    EXPECT_STREQ(other->getCurrentProfile()->path().GetUTF8(), "sRGB");
+    ASSERT_TRUE(other->setProfileContent(linear));
+    EXPECT_TRUE(other->getCurrentProfile()->path().IsEmpty());
+    EXPECT_EQ(other->getProfileContent(), linear);
+    delete other;
     delete doc;
 }
 

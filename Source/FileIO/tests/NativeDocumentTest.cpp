@@ -4,6 +4,7 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
+#include "Source/ColorManagement/ColorManagement.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
@@ -259,4 +260,32 @@ TEST_F(NativeDocument, BrokenFilesGiveNoDocument)
         EXPECT_EQ(Read(looped), nullptr) << next;
     }
     EXPECT_EQ(write_RIFF(nullptr, doc, true, false), 1);
+}
+
+TEST_F(NativeDocument, DuplicateKeepsTheEmbeddedProfileAndColourFlags)
+{
+    InstallNativeFormat();
+    canvas* managed = make_picture(4, 4, "/tmp/Managed.riff", 0x00808080, false, true);
+    ASSERT_NE(managed, nullptr);
+    ASSERT_TRUE(managed->cm_document->setProfile("Linear sRGB"));
+    managed->cm_document->setEmbedProfile(true);
+    managed->cm_document->setEnabled(true);
+    managed->flags |= kCruiserHidden;
+    canvas* copy = managed->duplicate();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->cm_document, nullptr);
+    EXPECT_EQ(copy->cm_document->getProfileContent(), managed->cm_document->getProfileContent());
+    EXPECT_TRUE(copy->cm_document->embedProfile());
+    EXPECT_TRUE(copy->cm_document->enabled());
+    EXPECT_TRUE(copy->flags & kCruiserHidden);
+    dispose_picture(copy);
+    dispose_picture(managed);
+
+    // A document without colour management stays without it.
+    copy = doc->duplicate();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->cm_document, nullptr);
+    EXPECT_FALSE(copy->cm_document->enabled());
+    EXPECT_FALSE(copy->flags & kCruiserHidden);
+    dispose_picture(copy);
 }
