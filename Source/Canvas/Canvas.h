@@ -27,6 +27,8 @@ struct guide_record
     queue guides[2];
 };
 
+class mask_entry;
+
 class canvas : public picture
 {
 public:
@@ -63,6 +65,10 @@ public:
     uint8_t mirror_transparency_masked = 0;
     // Above zero while undo or redo runs.
     int16_t undo_redo_running = 0;
+    // While set, painted tiles are not saved for undo first.
+    uint8_t suspend_undo = 0;
+    // The channel or mask chosen for painting into, or null.
+    mask_entry* selected_mask = nullptr;
 
     int16_t header_words[2] = {0, 0};
     float resolution = 0.0f;

@@ -6,6 +6,7 @@
 // Main thread only.
 #pragma once
 
+#include "Source/Picture/PictureDatabaseHandle.h"
 #include "Utility/queue.h"
 
 #include <cstdint>
@@ -31,6 +32,9 @@ struct undo_stack_entry
     // Still taking changes (until done_with_undo).
     bool open = true;
     std::vector<undo_insert_record> inserted;
+    // Painted tiles are saved here before their first change, one database
+    // for each of the picture's handles.
+    picture_database pd, wd, dd, fd, td;
 };
 
 // Opens the entry of one operation on document (the current document for
