@@ -8,6 +8,7 @@
 
 #include "Source/Canvas/UndoQueues.h"
 
+#include "Source/Picture/PictureDatabaseHandle.h"
 #include "Utility/queue.h"
 
 #include <cstdint>
@@ -42,6 +43,9 @@ public:
     // Still taking changes (until done_with_undo).
     bool open = true;
     std::vector<undo_insert_record> inserted;
+    // Painted tiles are saved here before their first change, one database
+    // for each of the picture's handles.
+    picture_database pd, wd, dd, fd, td;
 };
 
 // Opens the entry of one operation on document (the current document for
