@@ -1,7 +1,6 @@
 #include "UndoOperations.h"
 
 #include "Source/Canvas/Canvas.h"
-#include "Source/Layers/OwnedPart.h"
 
 #include <new>
 
@@ -18,8 +17,8 @@ undo_stack_entry* open_undo_entry(canvas* document)
     document = DocumentOr(document);
     if (!document || emptyqueue(&document->undo_queue))
         return nullptr;
-    auto* newest = reinterpret_cast<undo_stack_entry*>(document->undo_queue.next);
-    return newest->open ? newest : nullptr;
+    auto* newest = dynamic_cast<undo_stack_entry*>(undo_entry_of(document->undo_queue.next));
+    return newest && newest->open ? newest : nullptr;
 }
 
 bool init_operations_undo(int16_t operation, canvas* document)
@@ -34,10 +33,9 @@ bool init_operations_undo(int16_t operation, canvas* document)
     auto* entry = new (std::nothrow) undo_stack_entry();
     if (!entry)
         return false;
-    OwnedPartRelease<undo_stack_entry>::Install(dispose_undo_stack_entry);
     entry->operation = operation;
     entry->document = document;
-    insqueue(&document->undo_queue, &entry->link);
+    insqueue(&document->undo_queue, entry);
     return true;
 }
 
@@ -67,10 +65,4 @@ void done_with_undo(canvas* document)
 void done_with_undo()
 {
     done_with_undo(nullptr);
-}
-
-void dispose_undo_stack_entry(undo_stack_entry* entry)
-{
-    // The inserted layers belong to their document, not to the entry.
-    delete entry;
 }

@@ -6,6 +6,9 @@
 // Main thread only.
 #pragma once
 
+#include "Source/Canvas/UndoQueues.h"
+
+#include "Source/Picture/PictureDatabaseHandle.h"
 #include "Utility/queue.h"
 
 #include <cstdint>
@@ -23,14 +26,26 @@ struct undo_insert_record
     picture* group;
 };
 
-struct undo_stack_entry
+// The entry of one operation, listed in the canvas's undo queue by the
+// queue node it derives from. Undoing and redoing it belong to the undo
+// engine; so far an entry only records what its operation changed.
+class undo_stack_entry : public base_undo_stack_entry
 {
-    queue link; // first: the entry is listed by it
+public:
+    undo_stack_entry() : base_undo_stack_entry(0) {}
+    void undo(bool, queue*, queue*, bool*) override {}
+    void redo(queue*, queue*, bool*) override {}
+    void done_with_undo() override { open = false; }
+    void undo_redo_inner(bool, queue*, bool*) override {}
+
     int16_t operation = 0;
     canvas* document = nullptr;
     // Still taking changes (until done_with_undo).
     bool open = true;
     std::vector<undo_insert_record> inserted;
+    // Painted tiles are saved here before their first change, one database
+    // for each of the picture's handles.
+    picture_database pd, wd, dd, fd, td;
 };
 
 // Opens the entry of one operation on document (the current document for
@@ -46,4 +61,3 @@ void done_with_undo(canvas* document);
 
 // The newest entry of document when it is still open, else null.
 undo_stack_entry* open_undo_entry(canvas* document);
-void dispose_undo_stack_entry(undo_stack_entry* entry);

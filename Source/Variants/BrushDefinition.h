@@ -85,6 +85,12 @@ struct BrushDefinition
     int16_t z_drawing_type = 0;
     int16_t z_drawing_mask = 0;
     bool wet = false;
+    int16_t post_diffuse = 0;
+    uint8_t clone_type = 0;
+    uint8_t clone_flags = 0; // bit 0 obey the source's selection, bit 1 copy it
+    float clone_jitter_amount = 0;
+    float clone_jitter_time_threshold = 0; // ticks
+    bool use_multicore = true;
 
     // Size, angle and squeeze steps of the pens.
     float radius = 4.0f;
