@@ -192,7 +192,9 @@ bool DecodeJPEG(const uint8_t* bytes, size_t size, size_t& width, size_t& height
     error.endedAtRow = 0;
     jpeg_progress_mgr progress;
     progress.progress_monitor = JpegLimitScans;
-    JSAMPROW row = nullptr;
+    // Set after setjmp and read after the jump: volatile, or a register copy
+    // from before the allocation is what the handler would free.
+    JSAMPROW volatile row = nullptr;
     if (setjmp(error.jump))
     {
         jpeg_destroy_decompress(&info);
