@@ -1167,19 +1167,39 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image)
         {
             bool inside;
             double position;
+            long pixel; // the image column or row sampled alone, or -1
+        };
+        // The one image pixel a sample reads alone: the nearest, or, when
+        // interpolating, one the sample falls on exactly.
+        auto alone = [&](double position, long size)
+        {
+            if (!image->interpolate)
+                return std::clamp(long(std::lround(position)), 0L, size - 1);
+            long below = long(std::floor(position));
+            return float(position - below) == 0.0f ? std::clamp(below, 0L, size - 1) : -1L;
         };
         std::vector<Axis> columns(size_t(box.Width())), rows(size_t(box.bottom - box.top));
         for (long x = box.left; x < box.right; ++x)
         {
             CGFloat ux = Apply(inverse, context->DeviceCenter(size_t(x), 0).x, 0).x;
-            columns[size_t(x - box.left)] = Axis{insideX(ux), (ux - rect.origin.x) * sx - 0.5};
+            Axis& a = columns[size_t(x - box.left)];
+            a = Axis{insideX(ux), (ux - rect.origin.x) * sx - 0.5, -1};
+            if (a.inside)
+                a.pixel = alone(a.position, w);
         }
         for (long row = box.top; row < box.bottom; ++row)
         {
             CGFloat uy = Apply(inverse, 0, context->DeviceCenter(0, size_t(row)).y).y;
-            rows[size_t(row - box.top)] =
-                Axis{insideY(uy), (rect.origin.y + rect.size.height - uy) * sy - 0.5};
+            Axis& a = rows[size_t(row - box.top)];
+            a = Axis{insideY(uy), (rect.origin.y + rect.size.height - uy) * sy - 0.5, -1};
+            if (a.inside)
+                a.pixel = alone(a.position, h);
         }
+        // An opaque pixel read alone, at full alpha and without a clip,
+        // comes out as its own colour bytes, opaque (its float round trip is
+        // exact): it is copied so.
+        const bool copyOpaque = context->state.alpha == 1 && !context->state.clipped;
+        const PixelLayout& out = context->layout;
         for (long row = box.top; row < box.bottom; ++row)
         {
             const Axis& r = rows[size_t(row - box.top)];
@@ -1188,8 +1208,20 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image)
             for (long x = box.left; x < box.right; ++x)
             {
                 const Axis& c = columns[size_t(x - box.left)];
-                if (c.inside)
-                    context->Blend(x, row, sample(c.position, r.position), 1.0f);
+                if (!c.inside)
+                    continue;
+                if (copyOpaque && c.pixel >= 0 && r.pixel >= 0)
+                {
+                    const uint8_t* s = base + size_t(r.pixel) * bytesPerRow + size_t(c.pixel) * 4;
+                    if (layout.alpha == PixelLayout::None || s[layout.a] == 0xFF)
+                    {
+                        uint8_t* p = context->Pixel(size_t(x), size_t(row));
+                        p[out.r] = s[layout.r], p[out.g] = s[layout.g], p[out.b] = s[layout.b],
+                        p[out.a] = 0xFF;
+                        continue;
+                    }
+                }
+                context->Blend(x, row, sample(c.position, r.position), 1.0f);
             }
         }
         return;
