@@ -11,6 +11,7 @@
 class canvas;
 class cruiser;
 class cruiser_group;
+struct frisket;
 class TZkStringUTF8;
 
 struct playback_state
@@ -114,3 +115,8 @@ void xform_Rect(playback_state* pbs, Rect* rect);
 void xform_delta_x(playback_state* pbs, short* dx);
 void xform_delta_y(playback_state* pbs, short* dy);
 void xform_double_pnt(playback_state* pbs, double* x, double* y);
+// Every point of the path, points 0 to its last-point index, and of its
+// sub-paths, as 16.16 coordinates.
+void xform_frisket(playback_state* pbs, frisket* path);
+// The paths of the list that take part in the selection (flag 0x2000).
+void xform_frisket_queue(playback_state* pbs, queue* paths);

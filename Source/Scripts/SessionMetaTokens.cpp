@@ -19,6 +19,7 @@
 #include "Utility/Random.h"
 #include "ZkCore/TZkStringUTF8.h"
 
+#include <cmath>
 #include <cstring>
 
 bool (*playback_marquee_rect)(Rect* area) = nullptr;
@@ -295,9 +296,24 @@ bool proc_view_rot_angle(short mode, session_channel* channel, token_header*, ch
         if (**text == '"')
         {
             ++*text;
-            int v;
-            if (!kw_fixed(text, nullptr, &v, 1.0, 0.0))
+            // The nearest 16.16 value: the printed six decimals are finer
+            // than 1/65536, so every printed angle, negative ones too,
+            // reads back into the value it was printed from.
+            double d;
+            if (!getdouble(text, &d))
+            {
+                err_code = 9;
+                err_abort = 1;
                 return false;
+            }
+            const double fixed = std::nearbyint(d * 65536.0);
+            if (!(fixed >= -2147483648.0 && fixed <= 2147483647.0))
+            {
+                err_code = 7;
+                err_abort = 1;
+                return false;
+            }
+            const int v = int(fixed);
             if (**text != '"')
             {
                 err_code = 9;
