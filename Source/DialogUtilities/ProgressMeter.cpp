@@ -1,6 +1,7 @@
 #include "ProgressMeter.h"
 
 bool block_abort = false;
+bool aborted = false;
 
 namespace
 {

@@ -20,6 +20,9 @@ bool test_abort();
 
 // While set, the running operation cannot be cancelled.
 extern bool block_abort;
+// Set when the user cancelled a script playback or one of its tokens failed
+// for want of what it needs; the player reads and clears it.
+extern bool aborted;
 
 namespace ProgressMeter
 {

@@ -118,6 +118,25 @@ TEST_F(Alerts, EveryAlertIsLoggedWhetherShownOrNot)
     text << file.rdbuf();
     EXPECT_EQ(text.str(), "Alert: ?1_11?\nAlert: ?1_73?\n");
 }
+
+// Alerts shown over and over (a reader fed bad input) keep the log in
+// memory bounded: the newest lines stay.
+TEST_F(Alerts, TheLogInMemoryKeepsItsNewestLinesOnly)
+{
+    AlertUtilities::ClearLog();
+    AlertUtilities::SetLogPath("/dev/null");
+    const size_t total = 5 * AlertUtilities::kLogLinesKept + 3;
+    for (size_t i = 0; i < total; ++i)
+        log_alert_message(std::to_string(i).c_str());
+    AlertUtilities::SetLogPath("");
+    const std::vector<std::string>& lines = AlertUtilities::LogLines();
+    EXPECT_GE(lines.size(), AlertUtilities::kLogLinesKept);
+    EXPECT_LE(lines.size(), 2 * AlertUtilities::kLogLinesKept);
+    EXPECT_EQ(lines.back(), "Alert: " + std::to_string(total - 1));
+    EXPECT_EQ(lines[lines.size() - AlertUtilities::kLogLinesKept],
+              "Alert: " + std::to_string(total - AlertUtilities::kLogLinesKept));
+    AlertUtilities::ClearLog();
+}
 } // namespace
 
 TEST(ProgressMeter, RecordsItsCourseAndHonoursCancelOnlyWhenAllowed)
