@@ -169,3 +169,45 @@ TEST(ProgressMeter, RecordsItsCourseAndHonoursCancelOnlyWhenAllowed)
     EXPECT_FALSE(wk_fraction(0x1000, true));
     wk_done();
 }
+
+TEST(ProgressMeter, CancelAtAnAdvanceStopsTheNextMeterThere)
+{
+    ProgressMeter::RequestCancelAtAdvance(3);
+    wk_start("Copying");
+    EXPECT_FALSE(wk_fraction(0x1000, true));
+    EXPECT_FALSE(wk_fraction(0x2000, true));
+    EXPECT_TRUE(wk_fraction(0x3000, true)) << "the third advance is cancelled";
+    EXPECT_FALSE(wk_fraction(0x4000, true)) << "once";
+    wk_done();
+    wk_start("Again");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(wk_fraction(Fixed(i * 0x1000), true)) << "the request was for one meter only";
+    wk_done();
+
+    // Taken back before its meter starts; and one never reached ends with
+    // its meter.
+    ProgressMeter::RequestCancelAtAdvance(1);
+    ProgressMeter::RequestCancelAtAdvance(0);
+    wk_start("Taken back");
+    EXPECT_FALSE(wk_fraction(0x1000, true));
+    wk_done();
+    ProgressMeter::RequestCancelAtAdvance(4);
+    wk_start("Short");
+    EXPECT_FALSE(wk_fraction(0x8000, true));
+    wk_done();
+    wk_start("Later");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(wk_fraction(Fixed(i * 0x1000), true));
+    wk_done();
+
+    // The second meter from now, at its second advance.
+    ProgressMeter::RequestCancelAtAdvance(2, 2);
+    wk_start("First");
+    EXPECT_FALSE(wk_fraction(0x1000, true));
+    EXPECT_FALSE(wk_fraction(0x2000, true));
+    wk_done();
+    wk_start("Second");
+    EXPECT_FALSE(wk_fraction(0x1000, true));
+    EXPECT_TRUE(wk_fraction(0x2000, true));
+    wk_done();
+}
