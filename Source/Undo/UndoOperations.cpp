@@ -50,11 +50,81 @@ bool add_undo_insert(cruiser* layer, picture* group, canvas* document)
     try
     {
         entry->inserted.push_back({layer, group ? group : document});
+        entry->changes.push_back({undo_layer_change::kInserted, layer, nullptr});
     }
     catch (const std::bad_alloc&)
     {
         return false;
     }
+    return true;
+}
+
+namespace
+{
+bool Linked(const queue* link)
+{
+    return link && link->next && link->prev;
+}
+
+void Unlink(queue* link)
+{
+    remqueue(link);
+    link->next = link->prev = nullptr;
+}
+
+bool NoteChange(undo_layer_change::Kind kind, cruiser* layer, canvas* document)
+{
+    undo_stack_entry* entry = open_undo_entry(DocumentOr(document));
+    queue* link = layer ? static_cast<queue*>(layer) : nullptr;
+    if (!entry || !Linked(link))
+        return false;
+    try
+    {
+        entry->changes.push_back({kind, layer, link->prev});
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool add_undo_delete(cruiser* layer, canvas* document)
+{
+    if (!NoteChange(undo_layer_change::kDeleted, layer, document))
+        return false;
+    Unlink(static_cast<queue*>(layer));
+    return true;
+}
+
+bool add_undo_move(cruiser* layer, canvas* document)
+{
+    return NoteChange(undo_layer_change::kMoved, layer, document);
+}
+
+bool undo_layer_operations(canvas* document)
+{
+    document = DocumentOr(document);
+    if (!document || emptyqueue(&document->undo_queue))
+        return false;
+    auto* entry = reinterpret_cast<undo_stack_entry*>(document->undo_queue.next);
+    if (entry->open || entry->undone)
+        return false;
+    // Each change is undone against the state right after it, so the
+    // links noted are in their lists again when their turn comes.
+    for (auto it = entry->changes.rbegin(); it != entry->changes.rend(); ++it)
+    {
+        queue* link = static_cast<queue*>(it->layer);
+        if (Linked(link))
+            Unlink(link);
+        if (it->kind != undo_layer_change::kInserted)
+            insqueue(it->after, link);
+    }
+    entry->undone = true;
+    remqueue(&entry->link);
+    insqueue(&document->redo_queue, &entry->link);
+    document->layers_changed = true;
     return true;
 }
 
@@ -71,6 +141,10 @@ void done_with_undo()
 
 void dispose_undo_stack_entry(undo_stack_entry* entry)
 {
-    // The inserted layers belong to their document, not to the entry.
+    // Whichever side is out of the document belongs to the entry.
+    const auto owned = entry->undone ? undo_layer_change::kInserted : undo_layer_change::kDeleted;
+    for (const undo_layer_change& change : entry->changes)
+        if (change.kind == owned && !Linked(static_cast<queue*>(change.layer)))
+            dispose_cruiser(change.layer);
     delete entry;
 }

@@ -23,6 +23,21 @@ struct undo_insert_record
     picture* group;
 };
 
+// One change of a layer's place, in the order made: the layer and the link
+// it followed before the change (for an insertion, none).
+struct undo_layer_change
+{
+    enum Kind : uint8_t
+    {
+        kInserted,
+        kDeleted,
+        kMoved,
+    };
+    Kind kind;
+    cruiser* layer;
+    queue* after;
+};
+
 struct undo_stack_entry
 {
     queue link; // first: the entry is listed by it
@@ -31,6 +46,10 @@ struct undo_stack_entry
     // Still taking changes (until done_with_undo).
     bool open = true;
     std::vector<undo_insert_record> inserted;
+    // Every change of place, insertions included. Removed layers belong to
+    // the entry until it is undone; once undone, the inserted ones do.
+    std::vector<undo_layer_change> changes;
+    bool undone = false;
 };
 
 // Opens the entry of one operation on document (the current document for
@@ -40,6 +59,17 @@ bool init_operations_undo(int16_t operation, canvas* document);
 // was inserted into group (the document for null). False when no entry is
 // open or memory is short.
 bool add_undo_insert(cruiser* layer, picture* group, canvas* document);
+// Unlinks layer from the list holding it and notes it in the open entry of
+// document (the current one for null), which keeps it. False, with nothing
+// changed, when no entry is open, layer is not linked or memory is short.
+bool add_undo_delete(cruiser* layer, canvas* document);
+// Notes in the open entry that layer, still linked where it is, is about to
+// move; undo puts it back there. False as for add_undo_delete.
+bool add_undo_move(cruiser* layer, canvas* document);
+// Undoes the newest closed entry of document, newest change first: moved
+// layers go back, removed ones are linked again, inserted ones unlinked;
+// the entry moves to the redo queue. False when there is nothing to undo.
+bool undo_layer_operations(canvas* document);
 // Closes the open entry of the current document.
 void done_with_undo();
 void done_with_undo(canvas* document);
