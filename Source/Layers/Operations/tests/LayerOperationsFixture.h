@@ -8,6 +8,7 @@
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Layers/Create/LayerCreation.h"
 #include "Source/Layers/Operations/LayerOperations.h"
+#include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
@@ -49,6 +50,22 @@ protected:
             l->origin_h = int16_t(left);
             l->origin_v = int16_t(top);
             l->name = name;
+        }
+        return l;
+    }
+    // An unlinked pixel layer floating in the document, with its margins.
+    layer* DocumentPixels(int left, int top, int width, int height, uint32_t fill)
+    {
+        const Rect area{int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
+        auto* l = static_cast<layer*>(make_floating_picture(doc, &area, fill, false, 50, 50, false));
+        if (l)
+        {
+            l->bounds = area;
+            l->origin_h = int16_t(left - l->h_margin);
+            l->origin_v = int16_t(top - l->v_margin);
+            l->opacity = 0xFFFF;
+            l->transparency_masked = 1;
+            l->level = 1;
         }
         return l;
     }
