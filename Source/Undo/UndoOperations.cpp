@@ -72,6 +72,23 @@ void Unlink(queue* link)
     link->next = link->prev = nullptr;
 }
 
+// Moves a layer and, when it holds any, its members.
+void Translate(cruiser* item, int16_t dh, int16_t dv)
+{
+    item->origin_h = int16_t(item->origin_h + dh);
+    item->origin_v = int16_t(item->origin_v + dv);
+    item->bounds.left = int16_t(item->bounds.left + dh);
+    item->bounds.right = int16_t(item->bounds.right + dh);
+    item->bounds.top = int16_t(item->bounds.top + dv);
+    item->bounds.bottom = int16_t(item->bounds.bottom + dv);
+    if (item->is_container())
+    {
+        cruiser_group* group = item->as_group();
+        for (queue* q = group->members.next; q != &group->members; q = q->next)
+            Translate(queue_cruiser(q), dh, dv);
+    }
+}
+
 bool NoteChange(undo_layer_change::Kind kind, cruiser* layer, canvas* document)
 {
     undo_stack_entry* entry = open_undo_entry(DocumentOr(document));
@@ -98,6 +115,16 @@ bool add_undo_delete(cruiser* layer, canvas* document)
     return true;
 }
 
+bool add_undo_trans(cruiser* layer, int16_t dh, int16_t dv, canvas* document)
+{
+    if (!NoteChange(undo_layer_change::kTranslated, layer, document))
+        return false;
+    undo_layer_change& change = open_undo_entry(DocumentOr(document))->changes.back();
+    change.dh = dh;
+    change.dv = dv;
+    return true;
+}
+
 bool add_undo_move(cruiser* layer, canvas* document)
 {
     return NoteChange(undo_layer_change::kMoved, layer, document);
@@ -116,6 +143,11 @@ bool undo_layer_operations(canvas* document)
     for (auto it = entry->changes.rbegin(); it != entry->changes.rend(); ++it)
     {
         queue* link = static_cast<queue*>(it->layer);
+        if (it->kind == undo_layer_change::kTranslated)
+        {
+            Translate(it->layer, int16_t(-it->dh), int16_t(-it->dv));
+            continue;
+        }
         if (Linked(link))
             Unlink(link);
         if (it->kind != undo_layer_change::kInserted)

@@ -32,10 +32,14 @@ struct undo_layer_change
         kInserted,
         kDeleted,
         kMoved,
+        kTranslated,
     };
     Kind kind;
     cruiser* layer;
     queue* after;
+    // A translation's offset in whole pixels.
+    int16_t dh = 0;
+    int16_t dv = 0;
 };
 
 struct undo_stack_entry
@@ -66,6 +70,9 @@ bool add_undo_delete(cruiser* layer, canvas* document);
 // Notes in the open entry that layer, still linked where it is, is about to
 // move; undo puts it back there. False as for add_undo_delete.
 bool add_undo_move(cruiser* layer, canvas* document);
+// Notes in the open entry that layer (with its members, when it holds any)
+// was moved by (dh, dv) pixels. False as for add_undo_delete.
+bool add_undo_trans(cruiser* layer, int16_t dh, int16_t dv, canvas* document);
 // Undoes the newest closed entry of document, newest change first: moved
 // layers go back, removed ones are linked again, inserted ones unlinked;
 // the entry moves to the redo queue. False when there is nothing to undo.

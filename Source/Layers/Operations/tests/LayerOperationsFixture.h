@@ -69,6 +69,19 @@ protected:
         }
         return l;
     }
+    // The same, transparent outside the rectangle and colour inside.
+    layer* PaintedPixels(int left, int top, int width, int height, uint32_t colour)
+    {
+        layer* l = DocumentPixels(left, top, width, height, 0xFF000000u);
+        if (l)
+        {
+            std::vector<uint32_t> row(size_t(width), colour);
+            for (int y = top; y < top + height; ++y)
+                l->pd.database()->pb_put(int16_t(y - l->origin_v), int16_t(left - l->origin_h),
+                                         int16_t(width), row.data());
+        }
+        return l;
+    }
     static void Append(cruiser_group* list, cruiser* item)
     {
         insqueue(list->members.prev, static_cast<queue*>(item));
