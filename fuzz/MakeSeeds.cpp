@@ -3,12 +3,21 @@
 // each corpus goes to <folder>/<name>/seed-*.
 #include "FuzzSupport.h"
 
+#include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/MakePicture.h"
+#include "Source/FileIO/NativeDocument.h"
+#include "Source/Picture/FloatingPicture.h"
+#include "Source/Picture/PictureUtilities.h"
+#include "TavrinRIPLib/IPictureDatabase.h"
+#include "TavrinRIPLib/IRIP.h"
+#include "TavrinRIPLib/TileServerController.h"
 #include "TileServer/Protocol/TileProtocol.h"
 #include "UXUtility/ImageBuffer.h"
 #include "UXUtility/XML.h"
 #include "ZkJPEG/ZkJPEG.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <jpeglib.h>
 
 #include <filesystem>
@@ -228,6 +237,44 @@ void NumberSeeds()
     for (const char* text : texts)
         Put("text_numbers", std::to_string(n++), std::string(text));
 }
+// Native documents by the program's writer: pixels only, and pixels with a
+// group, a layer and every guide record.
+void NativeDocumentSeeds()
+{
+    setenv("XDG_CACHE_HOME", (Fuzz::PrivateFolder() + "/cache").c_str(), 1);
+    IRIP* rip = RIP_instance();
+    rip->SetSystemPreferences("");
+    rip->SetTileServerToMemorySwap(true);
+    TileServerController::SetServerClientFactory(nullptr);
+    if (!rip->init())
+        Fuzz::Fail("make_seeds", "the raster core does not start");
+    for (bool rich : {false, true})
+    {
+        canvas* doc = make_picture(7, 5, "Seed.riff", 0x00C08040, false, false);
+        if (!doc)
+            Fuzz::Fail("make_seeds", "no seed document");
+        if (rich)
+        {
+            doc->golden_grid.enabled = true;
+            doc->layout_grid.enabled = true;
+            doc->symmetry.symmetrical_painting = true;
+            doc->perspective_guides.initialised = true;
+            doc->perspective_guides.vanishing_points = 1;
+            cruiser_group* group = make_empty_cruiser_group();
+            group->name = "Group";
+            insqueue(doc->members.prev, group);
+            layer* pixels = make_picture_scrap(new layer(), 3, 2, 0x7F102030, false);
+            pixels->name = "Layer";
+            insqueue(group->members.prev, pixels);
+        }
+        CMemoryDataStream out;
+        if (write_RIFF(&out, doc, true, false) != 0)
+            Fuzz::Fail("make_seeds", "the native writer failed");
+        Put("native_document", rich ? "layers-and-guides" : "pixels", out.bytes());
+        dispose_picture(doc);
+    }
+    RIP_terminate();
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -246,5 +293,6 @@ int main(int argc, char** argv)
     NativePictureSeeds();
     TileSeeds();
     NumberSeeds();
+    NativeDocumentSeeds();
     return 0;
 }

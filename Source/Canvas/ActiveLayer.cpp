@@ -58,7 +58,7 @@ void set_floating_picture(canvas* document, cruiser* layer, bool update_list, bo
         old = document->selected_cruiser;
     }
     const bool suspended = layer_change_host.broadcast_suspended && layer_change_host.broadcast_suspended();
-    if (document->undo_redo_running <= 0 && !suspended && old && old != layer &&
+    if (document->floater_broadcast_block <= 0 && !suspended && old && old != layer &&
         is_floating_item(document, old))
     {
         DropFloatingItem(document, old);
@@ -90,8 +90,8 @@ void set_floating_picture(canvas* document, cruiser* layer, bool update_list, bo
         {
             document->selected = 1;
             Notify(document, document);
-            document->mirror_transparency_inverted = 0;
-            document->mirror_transparency_masked = 0;
+            document->float_mask_flag_a = false;
+            document->float_mask_flag_b = false;
         }
     }
     if (document == canvas_main_buffer)

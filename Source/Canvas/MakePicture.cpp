@@ -12,7 +12,7 @@
 #include "Source/Selection/SelectionEdges.h"
 #include "Source/Startup/Preferences.h"
 #include "Source/Thumbnails/Cursor.h"
-#include "Source/Thumbnails/ThumbnailContainer.h"
+#include "Source/Thumbnails/Thumbnails.h"
 #include "Source/WetLayers/Impasto.h"
 
 #include "TavrinRIPLib/IPictureDatabase.h"
@@ -50,12 +50,12 @@ canvas* make_picture_givendb(int16_t height, int16_t width, const TZkStringUTF8&
     auto* made = new (std::nothrow) canvas(flag);
     if (!made)
         return fail(nullptr);
-    made->document_window = nullptr;
+    made->doc_window = nullptr;
     made->height = height;
     made->width = width;
     made->bounds.bottom = int16_t(made->bounds.top + height);
     made->bounds.right = int16_t(made->bounds.left + width);
-    made->next_channel = 1;
+    made->next_mask_number = 1;
 
     if (database.database() && database.database()->valid)
         made->pd = database;
@@ -73,15 +73,16 @@ canvas* make_picture_givendb(int16_t height, int16_t width, const TZkStringUTF8&
 
     made->is_canvas = 1;
     // The view: 100 %, unrotated, the picture's centre at window (200, 200).
-    made->zoom = 0x10000;
-    made->window_rect = {100, 100, 300, 300};
+    made->view_scale = 0x10000;
+    made->window_clip_rect = {100, 100, 300, 300};
     made->window_anchor[0] = made->window_anchor[1] = 200 << 16;
     made->picture_anchor[0] = (int32_t(width) << 16) / 2;
     made->picture_anchor[1] = (int32_t(height) << 16) / 2;
     const int32_t identity[4] = {0x10000, 0, 0, 0x10000};
     for (int i = 0; i < 4; ++i)
-        made->rotation[i] = identity[i];
-    made->transforms.Init(made->picture_anchor, made->window_anchor, made->zoom, made->rotation);
+        made->view_rotation_matrix[i] = identity[i];
+    made->transforms.Init(made->picture_anchor, made->window_anchor, made->view_scale,
+                          made->view_rotation_matrix);
 
     made->name = path.GetFileNameFromPathName();
     made->setFileName(made->name);
@@ -96,11 +97,11 @@ canvas* make_picture_givendb(int16_t height, int16_t width, const TZkStringUTF8&
     made->resolution_unit = 1;
     made->selection_item_mask_flags = 0;
 
-    made->ruler = reinterpret_cast<ruler_record*>(NewPtrClear(sizeof(ruler_record)));
+    made->guide_prefs = reinterpret_cast<ruler_record*>(NewPtrClear(sizeof(ruler_record)));
     made->guides = reinterpret_cast<guide_record*>(NewPtrClear(sizeof(guide_record)));
-    if (!made->ruler || !made->guides)
+    if (!made->guide_prefs || !made->guides)
         return fail(made);
-    made->ruler->unit = 2;
+    made->guide_prefs->unit = 2;
     initqueue(&made->guides->guides[0]);
     initqueue(&made->guides->guides[1]);
     init_edges(made);
@@ -111,6 +112,7 @@ canvas* make_picture_givendb(int16_t height, int16_t width, const TZkStringUTF8&
     // document is made whether or not they could all be had (their users
     // find none and do without).
     make_per_thread_buffers();
+    made->made = 1;
     made->symmetry.ResetData(height, width);
     return made;
 }
@@ -179,8 +181,8 @@ canvas* revert_picture(int16_t height, int16_t width, bool full)
     }
     if (full || resized)
     {
-        doc->next_channel = 1;
-        Drain(doc->mask_entries, [](queue* q) { delete static_cast<base_cruiser*>(q); });
+        doc->next_mask_number = 1;
+        Drain(doc->masks, [](queue* q) { delete static_cast<base_cruiser*>(q); });
         init_edges(doc);
         make_first_channel(doc);
     }

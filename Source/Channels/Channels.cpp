@@ -15,9 +15,9 @@ mask_entry* new_mask(canvas* document, picture* owner, int16_t mask_type, const 
         return nullptr;
     entry->name = name;
     entry->mask_type = mask_type;
-    entry->number = document->next_channel++;
+    entry->number = document->next_mask_number++;
     entry->owner = owner;
-    insqueue(document->mask_entries.prev, entry);
+    insqueue(document->masks.prev, entry);
     return entry;
 }
 
@@ -25,7 +25,7 @@ void select_mask(canvas* document, mask_entry* entry, bool)
 {
     if (!document)
         return;
-    for (queue* q = document->mask_entries.next; q && q != &document->mask_entries; q = q->next)
+    for (queue* q = document->masks.next; q && q != &document->masks; q = q->next)
         static_cast<mask_entry*>(static_cast<base_cruiser*>(q))->selected = q == entry;
 }
 
@@ -33,7 +33,7 @@ mask_entry* current_mask(const canvas* document)
 {
     if (!document)
         return nullptr;
-    for (queue* q = document->mask_entries.next; q && q != &document->mask_entries; q = q->next)
+    for (queue* q = document->masks.next; q && q != &document->masks; q = q->next)
         if (auto* entry = static_cast<mask_entry*>(static_cast<base_cruiser*>(q)); entry->selected)
             return entry;
     return nullptr;

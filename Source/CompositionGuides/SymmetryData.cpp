@@ -59,3 +59,15 @@ void CSymmetryData::UpdatePlanes()
     for (int32_t k = 1; k < segments; ++k)
         planeAngles[k] = k * std::numbers::pi / segments;
 }
+
+void update_golden_grid_controls(bool fromDocument)
+{
+    if (GuideControls::golden)
+        GuideControls::golden(fromDocument);
+}
+
+void update_layout_grid_controls(bool fromDocument)
+{
+    if (GuideControls::layout)
+        GuideControls::layout(fromDocument);
+}

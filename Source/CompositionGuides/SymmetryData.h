@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class CSymmetryData
 {
@@ -44,4 +45,14 @@ public:
     double planeAngles[kMaxPlanes] = {};
     double centerX = 0.0;
     double centerY = 0.0;
+};
+
+// Refresh the golden-ratio and layout grid controls from the current
+// document. The panels register their refresh; none registered: no panel.
+void update_golden_grid_controls(bool fromDocument);
+void update_layout_grid_controls(bool fromDocument);
+struct GuideControls
+{
+    static inline std::function<void(bool)> golden;
+    static inline std::function<void(bool)> layout;
 };

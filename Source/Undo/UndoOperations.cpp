@@ -1,7 +1,6 @@
 #include "UndoOperations.h"
 
 #include "Source/Canvas/Canvas.h"
-#include "Source/Layers/OwnedPart.h"
 
 #include <new>
 
@@ -18,8 +17,8 @@ undo_stack_entry* open_undo_entry(canvas* document)
     document = DocumentOr(document);
     if (!document || emptyqueue(&document->undo_queue))
         return nullptr;
-    auto* newest = reinterpret_cast<undo_stack_entry*>(document->undo_queue.next);
-    return newest->open ? newest : nullptr;
+    auto* newest = dynamic_cast<undo_stack_entry*>(undo_entry_of(document->undo_queue.next));
+    return newest && newest->open ? newest : nullptr;
 }
 
 bool init_operations_undo(int16_t operation, canvas* document)
@@ -34,10 +33,9 @@ bool init_operations_undo(int16_t operation, canvas* document)
     auto* entry = new (std::nothrow) undo_stack_entry();
     if (!entry)
         return false;
-    OwnedPartRelease<undo_stack_entry>::Install(dispose_undo_stack_entry);
     entry->operation = operation;
     entry->document = document;
-    insqueue(&document->undo_queue, &entry->link);
+    insqueue(&document->undo_queue, entry);
     return true;
 }
 
@@ -89,58 +87,39 @@ void Translate(cruiser* item, int16_t dh, int16_t dv)
     }
 }
 
-bool NoteChange(undo_layer_change::Kind kind, cruiser* layer, canvas* document)
+undo_layer_change* NoteChange(undo_layer_change::Kind kind, cruiser* layer, canvas* document)
 {
     undo_stack_entry* entry = open_undo_entry(DocumentOr(document));
     queue* link = layer ? static_cast<queue*>(layer) : nullptr;
     if (!entry || !Linked(link))
-        return false;
+        return nullptr;
     try
     {
         entry->changes.push_back({kind, layer, link->prev});
     }
     catch (const std::bad_alloc&)
     {
-        return false;
+        return nullptr;
     }
-    return true;
+    return &entry->changes.back();
 }
 } // namespace
 
-bool add_undo_delete(cruiser* layer, canvas* document)
+undo_stack_entry::~undo_stack_entry()
 {
-    if (!NoteChange(undo_layer_change::kDeleted, layer, document))
-        return false;
-    Unlink(static_cast<queue*>(layer));
-    return true;
+    const auto owned = undone ? undo_layer_change::kInserted : undo_layer_change::kDeleted;
+    for (const undo_layer_change& change : changes)
+        if (change.kind == owned && !Linked(static_cast<queue*>(change.layer)))
+            dispose_cruiser(change.layer);
 }
 
-bool add_undo_trans(cruiser* layer, int16_t dh, int16_t dv, canvas* document)
+void undo_stack_entry::undo_layer_changes()
 {
-    if (!NoteChange(undo_layer_change::kTranslated, layer, document))
-        return false;
-    undo_layer_change& change = open_undo_entry(DocumentOr(document))->changes.back();
-    change.dh = dh;
-    change.dv = dv;
-    return true;
-}
-
-bool add_undo_move(cruiser* layer, canvas* document)
-{
-    return NoteChange(undo_layer_change::kMoved, layer, document);
-}
-
-bool undo_layer_operations(canvas* document)
-{
-    document = DocumentOr(document);
-    if (!document || emptyqueue(&document->undo_queue))
-        return false;
-    auto* entry = reinterpret_cast<undo_stack_entry*>(document->undo_queue.next);
-    if (entry->open || entry->undone)
-        return false;
-    // Each change is undone against the state right after it, so the
-    // links noted are in their lists again when their turn comes.
-    for (auto it = entry->changes.rbegin(); it != entry->changes.rend(); ++it)
+    if (undone || open)
+        return;
+    // Each change is undone against the state right after it, so the links
+    // noted are in their lists again when their turn comes.
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it)
     {
         queue* link = static_cast<queue*>(it->layer);
         if (it->kind == undo_layer_change::kTranslated)
@@ -153,10 +132,45 @@ bool undo_layer_operations(canvas* document)
         if (it->kind != undo_layer_change::kInserted)
             insqueue(it->after, link);
     }
-    entry->undone = true;
-    remqueue(&entry->link);
-    insqueue(&document->redo_queue, &entry->link);
-    document->layers_changed = true;
+    undone = true;
+    if (document)
+        document->layers_changed = true;
+}
+
+bool add_undo_delete(cruiser* layer, canvas* document)
+{
+    if (!NoteChange(undo_layer_change::kDeleted, layer, document))
+        return false;
+    Unlink(static_cast<queue*>(layer));
+    return true;
+}
+
+bool add_undo_move(cruiser* layer, canvas* document)
+{
+    return NoteChange(undo_layer_change::kMoved, layer, document) != nullptr;
+}
+
+bool add_undo_trans(cruiser* layer, int16_t dh, int16_t dv, canvas* document)
+{
+    undo_layer_change* change = NoteChange(undo_layer_change::kTranslated, layer, document);
+    if (!change)
+        return false;
+    change->dh = dh;
+    change->dv = dv;
+    return true;
+}
+
+bool undo_layer_operations(canvas* document)
+{
+    document = DocumentOr(document);
+    if (!document || emptyqueue(&document->undo_queue))
+        return false;
+    auto* entry = dynamic_cast<undo_stack_entry*>(undo_entry_of(document->undo_queue.next));
+    if (!entry || entry->open || entry->undone)
+        return false;
+    entry->undo_layer_changes();
+    remqueue(entry);
+    insqueue(&document->redo_queue, entry);
     return true;
 }
 
@@ -169,14 +183,4 @@ void done_with_undo(canvas* document)
 void done_with_undo()
 {
     done_with_undo(nullptr);
-}
-
-void dispose_undo_stack_entry(undo_stack_entry* entry)
-{
-    // Whichever side is out of the document belongs to the entry.
-    const auto owned = entry->undone ? undo_layer_change::kInserted : undo_layer_change::kDeleted;
-    for (const undo_layer_change& change : entry->changes)
-        if (change.kind == owned && !Linked(static_cast<queue*>(change.layer)))
-            dispose_cruiser(change.layer);
-    delete entry;
 }

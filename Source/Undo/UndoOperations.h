@@ -6,6 +6,8 @@
 // Main thread only.
 #pragma once
 
+#include "Source/Canvas/UndoQueues.h"
+
 #include "Utility/queue.h"
 
 #include <cstdint>
@@ -24,7 +26,8 @@ struct undo_insert_record
 };
 
 // One change of a layer's place, in the order made: the layer and the link
-// it followed before the change (for an insertion, none).
+// it followed before the change (for an insertion, none); a translation's
+// offset in whole pixels.
 struct undo_layer_change
 {
     enum Kind : uint8_t
@@ -37,21 +40,35 @@ struct undo_layer_change
     Kind kind;
     cruiser* layer;
     queue* after;
-    // A translation's offset in whole pixels.
     int16_t dh = 0;
     int16_t dv = 0;
 };
 
-struct undo_stack_entry
+// The entry of one operation, listed in the canvas's undo queue by the
+// queue node it derives from. It records what its operation changed in the
+// layer tree and undoes it, newest change first.
+class undo_stack_entry : public base_undo_stack_entry
 {
-    queue link; // first: the entry is listed by it
+public:
+    undo_stack_entry() : base_undo_stack_entry(0) {}
+    // Frees whichever layers are out of the document: removed ones until
+    // the entry is undone, inserted ones after.
+    ~undo_stack_entry() override;
+    void undo(bool, queue*, queue*, bool*) override { undo_layer_changes(); }
+    void redo(queue*, queue*, bool*) override {}
+    void done_with_undo() override { open = false; }
+    void undo_redo_inner(bool, queue*, bool*) override {}
+
+    // Moved layers go back, removed ones are linked again, inserted ones
+    // unlinked; once only.
+    void undo_layer_changes();
+
     int16_t operation = 0;
     canvas* document = nullptr;
     // Still taking changes (until done_with_undo).
     bool open = true;
     std::vector<undo_insert_record> inserted;
-    // Every change of place, insertions included. Removed layers belong to
-    // the entry until it is undone; once undone, the inserted ones do.
+    // Every change of place, insertions included.
     std::vector<undo_layer_change> changes;
     bool undone = false;
 };
@@ -73,9 +90,8 @@ bool add_undo_move(cruiser* layer, canvas* document);
 // Notes in the open entry that layer (with its members, when it holds any)
 // was moved by (dh, dv) pixels. False as for add_undo_delete.
 bool add_undo_trans(cruiser* layer, int16_t dh, int16_t dv, canvas* document);
-// Undoes the newest closed entry of document, newest change first: moved
-// layers go back, removed ones are linked again, inserted ones unlinked;
-// the entry moves to the redo queue. False when there is nothing to undo.
+// Undoes the newest closed entry of document and moves it to the redo
+// queue. False when there is nothing to undo.
 bool undo_layer_operations(canvas* document);
 // Closes the open entry of the current document.
 void done_with_undo();
@@ -83,4 +99,3 @@ void done_with_undo(canvas* document);
 
 // The newest entry of document when it is still open, else null.
 undo_stack_entry* open_undo_entry(canvas* document);
-void dispose_undo_stack_entry(undo_stack_entry* entry);

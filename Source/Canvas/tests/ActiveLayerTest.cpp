@@ -145,13 +145,13 @@ TEST_F(ActiveLayer, NoLayerSelectsTheDocument)
     doc.set_selected_cruiser(a);
     a->selected = 1;
     doc.selected = 0;
-    doc.mirror_transparency_inverted = doc.mirror_transparency_masked = 1;
+    doc.float_mask_flag_a = doc.float_mask_flag_b = true;
     set_floating_picture(&doc, nullptr, true, false);
     EXPECT_EQ(doc.selected_cruiser, nullptr);
     EXPECT_EQ(doc.selected, 1);
     EXPECT_EQ(a->selected, 0);
-    EXPECT_EQ(doc.mirror_transparency_inverted, 0);
-    EXPECT_EQ(doc.mirror_transparency_masked, 0);
+    EXPECT_FALSE(doc.float_mask_flag_a);
+    EXPECT_FALSE(doc.float_mask_flag_b);
     EXPECT_EQ(cruiser::active_cruiser, nullptr);
 }
 
@@ -194,7 +194,7 @@ TEST_F(ActiveLayer, NoDropDuringUndoOrHeldPlayback)
     for (int run = 0; run < 2; ++run)
     {
         InstallHost();
-        doc.undo_redo_running = run == 0 ? 1 : 0;
+        doc.floater_broadcast_block = run == 0 ? 1 : 0;
         suspended = run == 1;
         doc.set_selected_cruiser(f);
         set_floating_picture(&doc, b, true, false);
@@ -202,7 +202,7 @@ TEST_F(ActiveLayer, NoDropDuringUndoOrHeldPlayback)
             EXPECT_EQ(call.find("drop"), std::string::npos) << run;
         EXPECT_EQ(doc.selected_cruiser, b);
     }
-    doc.undo_redo_running = 0;
+    doc.floater_broadcast_block = 0;
     // Staying on the floating item drops nothing either.
     InstallHost();
     doc.set_selected_cruiser(f);

@@ -12,7 +12,7 @@
 #include "Source/Selection/SelectionEdges.h"
 #include "Source/Startup/Preferences.h"
 #include "Source/Thumbnails/Cursor.h"
-#include "Source/Thumbnails/ThumbnailContainer.h"
+#include "Source/Thumbnails/Thumbnails.h"
 #include "Source/WetLayers/Impasto.h"
 
 #include "DataBinding/tests/TestServices.h"
@@ -42,7 +42,7 @@ protected:
         PictureRasterTest::TearDown();
     }
 
-    static int ChannelCount(canvas* doc) { return countqueue(&doc->mask_entries); }
+    static int ChannelCount(canvas* doc) { return countqueue(&doc->masks); }
 };
 } // namespace
 
@@ -62,9 +62,9 @@ TEST_F(DocumentServices, ANewDocumentIsSetUpByItsNeighbours)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->number, 1);
     EXPECT_EQ(first->mask_type, 0);
-    EXPECT_EQ(doc->next_channel, 2);
+    EXPECT_EQ(doc->next_mask_number, 2);
     ASSERT_NE(doc->thumbnails, nullptr);
-    EXPECT_EQ(doc->thumbnails->size(), 0u);
+    EXPECT_EQ(doc->thumbnails->empties, 0);
     EXPECT_EQ(doc->selection_backup, nullptr);
     EXPECT_EQ(doc->symmetry.centerX, 150.0);
     EXPECT_EQ(doc->symmetry.centerY, 50.5);
@@ -101,7 +101,7 @@ TEST_F(DocumentServices, RevertToANewSizeResetsSelectionChannelsAndDepth)
     EXPECT_EQ(SelectionEdges::SegmentCount(doc), 0);
     ASSERT_EQ(ChannelCount(doc), 1);
     EXPECT_EQ(current_mask(doc)->number, 1);
-    EXPECT_EQ(doc->next_channel, 2);
+    EXPECT_EQ(doc->next_mask_number, 2);
     IPictureDatabase* depth = doc->dd.database();
     ASSERT_NE(depth, nullptr);
     EXPECT_EQ(depth->tilesDown, 3);

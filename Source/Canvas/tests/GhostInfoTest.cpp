@@ -30,12 +30,12 @@ TEST(GhostInfo, TheRecordDecidesWhetherTheOverlayIsDrawn)
     EXPECT_EQ(overlays, 1);
     EXPECT_EQ(drawnOver, &doc);
     create_ghost_info(&doc);
-    ASSERT_NE(doc.ghosts, nullptr);
-    EXPECT_EQ(doc.ghosts->show, 1);
-    EXPECT_EQ(doc.ghosts->words[0], 0);
+    ASSERT_NE(doc.ghost_info, nullptr);
+    EXPECT_EQ(doc.ghost_info->show, 1);
+    EXPECT_EQ(doc.ghost_info->words[0], 0);
     draw_ghosts(&doc);
     EXPECT_EQ(overlays, 2);
-    doc.ghosts->show = 0;
+    doc.ghost_info->show = 0;
     draw_ghosts(&doc);
     EXPECT_EQ(overlays, 2);
     create_ghost_info(&doc); // replaced, shown again (LeakSanitizer: the old one freed)

@@ -58,10 +58,11 @@ TEST_F(MakePicture, ViewDefaultsNameAndHeader)
 {
     canvas* doc = make_picture(101, 300, "/tmp/work/Portrait.riff", 0, false, true);
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->construction_flag, 1);
-    EXPECT_EQ(doc->zoom, 0x10000);
-    EXPECT_EQ(doc->window_rect.top, 100);
-    EXPECT_EQ(doc->window_rect.right, 300);
+    EXPECT_NE(doc->cm_document, nullptr);
+    EXPECT_EQ(doc->made, 1);
+    EXPECT_EQ(doc->view_scale, 0x10000);
+    EXPECT_EQ(doc->window_clip_rect.top, 100);
+    EXPECT_EQ(doc->window_clip_rect.right, 300);
     EXPECT_EQ(doc->window_anchor[0], 200 << 16);
     EXPECT_EQ(doc->picture_anchor[0], 150 << 16);
     EXPECT_EQ(doc->picture_anchor[1], (101 << 16) / 2);
@@ -84,12 +85,12 @@ TEST_F(MakePicture, ViewDefaultsNameAndHeader)
     EXPECT_EQ(doc->header_words[1], 7);
     EXPECT_EQ(doc->resolution, 72.0f);
     EXPECT_EQ(doc->resolution_unit, 1);
-    ASSERT_NE(doc->ruler, nullptr);
-    EXPECT_EQ(doc->ruler->shown, 0);
-    EXPECT_EQ(doc->ruler->unit, 2);
+    ASSERT_NE(doc->guide_prefs, nullptr);
+    EXPECT_EQ(doc->guide_prefs->shown, 0);
+    EXPECT_EQ(doc->guide_prefs->unit, 2);
     ASSERT_NE(doc->guides, nullptr);
     EXPECT_TRUE(emptyqueue(&doc->guides->guides[0]));
-    EXPECT_EQ(doc->next_channel, 1);
+    EXPECT_EQ(doc->next_mask_number, 1);
     EXPECT_TRUE(emptyqueue(&doc->undo_queue));
     EXPECT_TRUE(emptyqueue(&doc->members));
     dispose_picture(doc);

@@ -1,6 +1,7 @@
 #include "ActiveLayer.h"
 #include "Canvas.h"
 #include "MakePicture.h"
+#include "UndoQueues.h"
 
 #include "Source/Layers/OwnedPart.h"
 #include "Source/Picture/PictureUtilities.h"
@@ -12,20 +13,19 @@
 
 #include <gtest/gtest.h>
 
-// An undo entry as the undo library lists it: by the link at its start.
-struct undo_stack_entry
-{
-    queue link;
-    int* released;
-};
-
 namespace
 {
-void ReleaseEntry(undo_stack_entry* entry)
+// An undo entry that counts its disposal.
+struct CountedEntry : base_undo_stack_entry
 {
-    ++*entry->released;
-    delete entry;
-}
+    explicit CountedEntry(int* released) : base_undo_stack_entry(0), released(released) {}
+    ~CountedEntry() override { ++*released; }
+    void undo(bool, queue*, queue*, bool*) override {}
+    void redo(queue*, queue*, bool*) override {}
+    void done_with_undo() override {}
+    void undo_redo_inner(bool, queue*, bool*) override {}
+    int* released;
+};
 
 class RevertPicture : public PictureRasterTest
 {
@@ -33,13 +33,12 @@ protected:
     void SetUp() override
     {
         PictureRasterTest::SetUp();
-        OwnedPartRelease<undo_stack_entry>::Install(ReleaseEntry);
         doc = make_picture(100, 300, "/tmp/Revert.riff", 0x00FFFFFFu, false, false);
         ASSERT_NE(doc, nullptr);
         canvas_main_buffer = doc;
         // Two undo entries, one redo entry, a layer (current), an annotation.
         for (queue* list : {&doc->undo_queue, &doc->undo_queue, &doc->redo_queue})
-            insqueue(list->prev, &(new undo_stack_entry{{nullptr, nullptr}, &released})->link);
+            insqueue(list->prev, new CountedEntry(&released));
         layer = new class layer();
         insqueue(doc->members.prev, layer);
         doc->set_selected_cruiser(layer);
@@ -47,7 +46,7 @@ protected:
         doc->selected = 0;
         insqueue(doc->annotations.prev, &(new annotation{})->link);
         doc->paths_active = 1;
-        doc->next_channel = 5;
+        doc->next_mask_number = 5;
     }
     void TearDown() override
     {
@@ -71,7 +70,7 @@ TEST_F(RevertPicture, SameSizeNotFullOnlyEmptiesUndoAndRedo)
     EXPECT_FALSE(emptyqueue(&doc->annotations));
     EXPECT_EQ(doc->selected_cruiser, layer);
     EXPECT_EQ(doc->paths_active, 1);
-    EXPECT_EQ(doc->next_channel, 5);
+    EXPECT_EQ(doc->next_mask_number, 5);
 }
 
 TEST_F(RevertPicture, FullRemovesLayersAndMakesTheDocumentCurrent)
@@ -83,7 +82,7 @@ TEST_F(RevertPicture, FullRemovesLayersAndMakesTheDocumentCurrent)
     EXPECT_EQ(doc->selected_cruiser, nullptr);
     EXPECT_EQ(doc->selected, 1);
     EXPECT_EQ(doc->paths_active, 0);
-    EXPECT_EQ(doc->next_channel, 1);
+    EXPECT_EQ(doc->next_mask_number, 1);
     EXPECT_EQ(cruiser::active_cruiser, nullptr);
     EXPECT_EQ(doc->height, 100);
 }

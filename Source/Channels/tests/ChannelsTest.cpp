@@ -12,7 +12,7 @@ TEST_F(Channels, NumberedInOrderWithOneCurrent)
     canvas* doc = make_picture(10, 10, "/tmp/Channels.riff", 0, false, false);
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(new_mask(nullptr, doc, 0, "None", nullptr), nullptr);
-    const int16_t next = doc->next_channel;
+    const int16_t next = doc->next_mask_number;
     mask_entry* a = new_mask(doc, doc, 0, "Alpha", nullptr);
     mask_entry* b = new_mask(doc, doc, 1, "Beta", nullptr);
     ASSERT_NE(a, nullptr);
@@ -20,7 +20,7 @@ TEST_F(Channels, NumberedInOrderWithOneCurrent)
     EXPECT_EQ(a->number, next);
     EXPECT_EQ(b->number, next + 1);
     EXPECT_STREQ(b->name.GetUTF8(), "Beta");
-    EXPECT_EQ(doc->mask_entries.prev, b);
+    EXPECT_EQ(doc->masks.prev, b);
     select_mask(doc, a, false);
     EXPECT_EQ(current_mask(doc), a);
     select_mask(doc, b, true);

@@ -69,3 +69,18 @@ TEST(SymmetryData, PlaneTables)
         EXPECT_EQ(copy.planeCount, data.planeCount);
     }
 }
+
+TEST(SymmetryData, GridControlRefreshReachesTheRegisteredPanel)
+{
+    int golden = 0, layout = 0;
+    update_golden_grid_controls(true); // nobody registered: nothing happens
+    GuideControls::golden = [&](bool) { ++golden; };
+    GuideControls::layout = [&](bool) { ++layout; };
+    update_golden_grid_controls(true);
+    update_layout_grid_controls(true);
+    update_layout_grid_controls(true);
+    EXPECT_EQ(golden, 1);
+    EXPECT_EQ(layout, 2);
+    GuideControls::golden = nullptr;
+    GuideControls::layout = nullptr;
+}

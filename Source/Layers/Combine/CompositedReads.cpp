@@ -4,6 +4,7 @@
 
 #include "BrushEngine/DigitalWet.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/ColorConversion.h"
 #include "Source/Channels/LayerMask.h"
 #include "Source/Layers/CruiserIterator.h"
 #include "Source/Picture/Picture.h"
@@ -19,7 +20,6 @@
 #include <new>
 
 CompositeHost composite_host;
-uint32_t window_background_color = 0x606060;
 
 namespace
 {

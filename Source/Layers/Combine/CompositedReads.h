@@ -54,9 +54,6 @@ struct CompositeHost
 };
 extern CompositeHost composite_host;
 
-// The colour around the canvas in the window (extended reads pad with it).
-extern uint32_t window_background_color;
-
 bool composite_init();
 // Frees the calling thread's buffers (the main thread's at shut-down).
 void composite_finalize();

@@ -1,6 +1,7 @@
 #include "CompositeFixture.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/ColorConversion.h"
 #include "Source/Channels/LayerMask.h"
 #include "Source/Layers/Combine/CompositedReads.h"
 #include "TavrinRIPLib/IPictureDatabase.h"

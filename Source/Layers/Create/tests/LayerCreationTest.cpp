@@ -80,7 +80,7 @@ TEST_F(LayerCreationTest, NewLayerCoversSelectionOrCanvasAndOpensUndo)
     EXPECT_EQ(whole->transparency_masked, 1);
     EXPECT_EQ(doc->selected_cruiser, whole);
     EXPECT_EQ(Pixel(whole, 5, 5), 0xFF000000u);
-    undo_stack_entry* entry = reinterpret_cast<undo_stack_entry*>(doc->undo_queue.next);
+    undo_stack_entry* entry = dynamic_cast<undo_stack_entry*>(undo_entry_of(doc->undo_queue.next));
     ASSERT_FALSE(emptyqueue(&doc->undo_queue));
     EXPECT_EQ(entry->operation, 288);
     ASSERT_EQ(entry->inserted.size(), 1u);

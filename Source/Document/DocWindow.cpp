@@ -1,0 +1,194 @@
+#include "DocWindow.h"
+
+#include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/CanvasHost.h"
+#include "Source/Layers/LayerListTraversal.h"
+
+#include "UXUtility/Geometry.h"
+
+#include <algorithm>
+#include <new>
+
+namespace Halvane::Tavrin::Document
+{
+namespace
+{
+EditArea* sCurrent = nullptr;
+}
+
+EditArea::EditArea(DocWindow* window, canvas* document) : View(window), document(document) {}
+
+EditArea::~EditArea()
+{
+    if (sCurrent == this)
+        sCurrent = nullptr;
+}
+
+EditArea* EditArea::GetCurrent()
+{
+    return sCurrent;
+}
+
+void EditArea::SetCurrent(EditArea* area)
+{
+    sCurrent = area;
+}
+
+Rect EditArea::contentRect() const
+{
+    const Rect bounds = getWindow()->getBounds();
+    return Rect{0, 0, int16_t(bounds.bottom - bounds.top), int16_t(bounds.right - bounds.left)};
+}
+
+void EditArea::set_view_transform()
+{
+    canvas& c = *document;
+    const int32_t picture_point[2] = {c.picture_anchor[0] + c.picture_anchor_offset[0],
+                                      c.picture_anchor[1] + c.picture_anchor_offset[1]};
+    const int32_t window_point[2] = {c.window_anchor[0] + c.window_anchor_offset[0],
+                                     c.window_anchor[1] + c.window_anchor_offset[1]};
+    c.transforms.Init(picture_point, window_point, c.effective_view_scale(), c.view_rotation_matrix);
+
+    const Rect content = contentRect();
+    const int32_t h = content.bottom - content.top, w = content.right - content.left;
+    c.window_clip_rect = content;
+    c.raster_margin_v = h * 4 / 5;
+    c.raster_margin_h = w * 4 / 5;
+    // The picture's raster box does not depend on the raster centre; a wide
+    // extent keeps the corners in range while it is measured.
+    c.raster_rect = {0, 0, 30000, 30000};
+    long_rect box;
+    c._raster_bounding_longrect(nullptr, box);
+    c.raster_rect = {0, 0, (box.bottom - box.top) + 2 * c.raster_margin_v,
+                     (box.right - box.left) + 2 * c.raster_margin_h};
+    c.scroll_divisor = int16_t(std::max(c.raster_rect.right, c.raster_rect.bottom) / 0x7fff + 1);
+    Rect visible;
+    if (!c._screen_bounding_rect(nullptr, visible))
+        visible = Rect{0, 0, 0, 0};
+    c.visible_picture_rect = visible;
+}
+
+void EditArea::invalidate()
+{
+    const Rect content = contentRect();
+    InvalWindowRect(getWindow()->window(), &content);
+}
+
+void EditArea::invalidate(const Utility::Rect& pictureRect)
+{
+    const Rect picture_rect = pictureRect.getMacRect();
+    Rect r;
+    if (document->_screen_bounding_rect(&picture_rect, r))
+        InvalWindowRect(getWindow()->window(), &r);
+}
+
+void EditArea::invalidateWindow(int left, int top, int width, int height)
+{
+    const Rect r{int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
+    InvalWindowRect(getWindow()->window(), &r);
+}
+
+void EditArea::UpdateWindowTitle()
+{
+    SetWindowTitle(getWindow()->window(), document->file_name.GetUTF8());
+}
+
+DocWindow* DocWindow::Open(canvas* document, const Rect& bounds)
+{
+    if (!document || bounds.left >= bounds.right || bounds.top >= bounds.bottom)
+        return nullptr;
+    InstallDocumentWindowHost();
+    auto* made = new (std::nothrow) DocWindow();
+    if (!made)
+        return nullptr;
+    made->ref = NewHeadlessWindow(bounds, document->file_name.GetUTF8());
+    made->edit_area = new (std::nothrow) EditArea(made, document);
+    if (!made->ref || !made->edit_area)
+    {
+        delete made;
+        return nullptr;
+    }
+    made->document = document;
+    document->doc_window = made;
+    if (document->view_scale <= 0)
+    {
+        document->view_scale = 0x10000;
+        const int32_t identity[4] = {0x10000, 0, 0, 0x10000};
+        std::copy(identity, identity + 4, document->view_rotation_matrix);
+    }
+    document->picture_anchor[0] = (int32_t(document->width) << 16) / 2;
+    document->picture_anchor[1] = (int32_t(document->height) << 16) / 2;
+    document->window_anchor[0] = (int32_t(bounds.right - bounds.left) << 16) / 2;
+    document->window_anchor[1] = (int32_t(bounds.bottom - bounds.top) << 16) / 2;
+    made->edit_area->set_view_transform();
+    return made;
+}
+
+DocWindow::~DocWindow()
+{
+    if (document && document->doc_window == this)
+        document->doc_window = nullptr;
+    delete edit_area;
+    DisposeWindow(ref);
+}
+
+void DocWindow::getFrame(int16_t& left, int16_t& top, int16_t& width, int16_t& height) const
+{
+    Rect r{0, 0, 0, 0};
+    GetWindowBounds(ref, kWindowStructureRgn, &r);
+    left = r.left, top = r.top, width = int16_t(r.right - r.left), height = int16_t(r.bottom - r.top);
+}
+
+void DocWindow::setFrame(int16_t left, int16_t top, int16_t width, int16_t height)
+{
+    const Rect r{top, left, int16_t(top + height), int16_t(left + width)};
+    SetWindowBounds(ref, kWindowStructureRgn, &r);
+    if (edit_area)
+        edit_area->set_view_transform();
+}
+
+Rect DocWindow::getBounds() const
+{
+    Rect r{0, 0, 0, 0};
+    GetWindowBounds(ref, kWindowContentRgn, &r);
+    return r;
+}
+
+void DocWindow::LocalToGlobal(Point& point) const
+{
+    ::LocalToGlobal(ref, &point);
+}
+
+void InstallDocumentWindowHost()
+{
+    layer_list_host.has_current_edit_area = [] { return EditArea::GetCurrent() != nullptr; };
+    canvas_host.window_get_frame = [](DocWindow* w, int16_t frame[4])
+    {
+        w->getFrame(frame[0], frame[1], frame[2], frame[3]);
+        return true;
+    };
+    canvas_host.window_set_frame = [](DocWindow* w, const int16_t frame[4])
+    { w->setFrame(frame[0], frame[1], frame[2], frame[3]); };
+    canvas_host.window_edit_area = [](DocWindow* w) { return w->GetEditArea(); };
+    canvas_host.edit_area_update_title = [](EditArea* a) { a->UpdateWindowTitle(); };
+    canvas_host.edit_area_invalidate = [](EditArea* a) { a->invalidate(); };
+    canvas_host.edit_area_invalidate_rect = [](EditArea* a, const Utility::Rect& r) { a->invalidate(r); };
+    canvas_host.edit_area_invalidate_window = [](EditArea* a, int l, int t, int w, int h)
+    { a->invalidateWindow(l, t, w, h); };
+    canvas_host.edit_area_content_rect = [](EditArea* a, Rect& content)
+    {
+        content = a->contentRect();
+        return true;
+    };
+}
+} // namespace Halvane::Tavrin::Document
+
+void draw_picture(canvas* document, const Rect* r)
+{
+    if (!document)
+        return;
+    if (r)
+        document->Invalidate(*r);
+    else
+        document->Invalidate();
+}

@@ -1,0 +1,91 @@
+// The document window and its edit area, the least the canvas needs: a
+// window (a headless one here) showing one canvas, whose edit area keeps
+// the canvas's view state and redraws picture and window rectangles.
+#pragma once
+
+#include "Platform/MacTypes/MacTypes.h"
+#include "Platform/Windows/Windows.h"
+
+class canvas;
+namespace Halvane::Tavrin::Utility
+{
+struct Rect;
+}
+
+namespace Halvane::Tavrin::Document
+{
+class DocWindow;
+
+class View
+{
+public:
+    explicit View(DocWindow* window) : window(window) {}
+    virtual ~View() = default;
+    DocWindow* getWindow() const { return window; }
+
+private:
+    DocWindow* window;
+};
+
+class EditArea : public View
+{
+public:
+    EditArea(DocWindow* window, canvas* document);
+    ~EditArea() override;
+
+    // The active edit area, or null when no document window is current.
+    static EditArea* GetCurrent();
+    static void SetCurrent(EditArea* area);
+    canvas* GetCanvas() const { return document; }
+
+    // Sets the canvas's view state from the window: the transforms from the
+    // anchors, scale and rotation; the raster margins, extent and scroll
+    // divisor; the clip and visible rectangles.
+    void set_view_transform();
+    // The content in window coordinates (origin at its top-left).
+    Rect contentRect() const;
+    // The whole view; a picture rectangle; a window rectangle.
+    virtual void invalidate();
+    virtual void invalidate(const Utility::Rect& pictureRect);
+    void invalidateWindow(int left, int top, int width, int height);
+    // The window's title becomes the document's file name.
+    void UpdateWindowTitle();
+
+private:
+    canvas* document;
+};
+
+class DocWindow
+{
+public:
+    // Opens a window whose content is bounds (global) on the document, or
+    // null. The document's view starts at 100 %, its centre in the middle
+    // of the window.
+    static DocWindow* Open(canvas* document, const Rect& bounds);
+    ~DocWindow();
+
+    // The frame (title bar included): left, top, width, height.
+    void getFrame(int16_t& left, int16_t& top, int16_t& width, int16_t& height) const;
+    void setFrame(int16_t left, int16_t top, int16_t width, int16_t height);
+    // The content rectangle (global).
+    Rect getBounds() const;
+    void LocalToGlobal(Point& point) const;
+    EditArea* GetEditArea() const { return edit_area; }
+    WindowRef window() const { return ref; }
+
+    DocWindow(const DocWindow&) = delete;
+    DocWindow& operator=(const DocWindow&) = delete;
+
+private:
+    DocWindow() = default;
+    WindowRef ref = nullptr;
+    EditArea* edit_area = nullptr;
+    canvas* document = nullptr;
+};
+
+// Puts the document window's entries into the canvas's host.
+void InstallDocumentWindowHost();
+} // namespace Halvane::Tavrin::Document
+
+// Redraws a picture rectangle of the document (null: all of it).
+void draw_picture(canvas* document, const Rect* r);

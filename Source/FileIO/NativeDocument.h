@@ -1,0 +1,43 @@
+// The native document format, as far as it is built so far: the document
+// block with its pixels and its per-document resources (paper colour,
+// composition guides, clone-source preferences), and a block per pixel
+// layer and group with their records. Rows are written raw.
+#pragma once
+
+#include "DataStream.h"
+
+#include "ZkCore/TZkStringUTF8.h"
+
+#include <cstdint>
+
+class canvas;
+struct RIFF_IO_Block;
+
+// Writes the document to out; 0 on success, 1 on failure (no stream, no
+// pixels, a failed stream).
+int16_t write_RIFF(IDataStream* out, canvas* document, bool with_resources, bool with_preview);
+// Appends the document resources to the document block.
+int16_t write_resources(canvas* document, RIFF_IO_Block* block, bool with_preview);
+
+// Options of open_RIFF, in its order.
+struct OpenRiffOptions
+{
+    bool revert = false;
+    bool read_resources = false;
+    bool ask_convert_paths = false;
+    bool reuse_answer = false;
+    bool strip_selection = false;
+    bool color_option_a = false;
+    bool color_option_b = false;
+    bool color_managed = false;
+    bool quiet_selection = false;
+};
+// A new canvas read from in, or null when the stream does not hold a
+// readable document.
+canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOptions& options);
+// Restores the document resources of a block; false only when the user
+// cancelled a question.
+bool read_resources(canvas* document, RIFF_IO_Block* block, bool skip_paths_and_guides, bool ask, bool reuse);
+
+// Installs the in-memory round trip canvas::duplicate uses.
+void InstallNativeFormat();

@@ -1,0 +1,291 @@
+#include "ByteSwap.h"
+#include "NativeDocument.h"
+#include "RiffBlock.h"
+
+#include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/MakePicture.h"
+#include "Source/ColorManagement/ColorManagement.h"
+#include "Source/Picture/FloatingPicture.h"
+#include "Source/Picture/PictureUtilities.h"
+#include "Source/Picture/tests/PictureRasterFixture.h"
+
+#include "DataBinding/DataSource.h"
+#include "DataBinding/SharedNames.h"
+#include "Platform/Memory/Memory.h"
+#include "TavrinRIPLib/IPictureDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr ResType Code(const char (&c)[5])
+{
+    return ResType(uint8_t(c[0])) << 24 | ResType(uint8_t(c[1])) << 16 | ResType(uint8_t(c[2])) << 8 |
+           ResType(uint8_t(c[3]));
+}
+
+class NativeDocument : public PictureRasterTest
+{
+protected:
+    void SetUp() override
+    {
+        PictureRasterTest::SetUp();
+        doc = make_picture(30, 50, "/tmp/Native.riff", 0x00FFFFFF, false, false);
+        ASSERT_NE(doc, nullptr);
+        for (int16_t row = 0; row < 30; ++row)
+        {
+            uint32_t pixels[50];
+            for (int c = 0; c < 50; ++c)
+                pixels[c] = uint32_t(row * 1000 + c) | (c == 7 ? 0x80000000u : 0);
+            doc->pd.database()->pb_put(row, 0, 50, pixels);
+        }
+    }
+    void TearDown() override
+    {
+        dispose_picture(doc);
+        PictureRasterTest::TearDown();
+    }
+
+    std::string Written()
+    {
+        CMemoryDataStream out;
+        EXPECT_EQ(write_RIFF(&out, doc, true, false), 0);
+        return out.bytes();
+    }
+
+    // The document block's resource of that type, or "none".
+    std::string Resource(const std::string& file, const char (&type)[5])
+    {
+        CMemoryDataStream in(file);
+        RIFF_IO_Block* block = ri_open(&in, 256, 0);
+        if (!block)
+            return "no block";
+        Handle h = ri_GetResource(block, Code(type), 0);
+        ri_close(block);
+        if (!h)
+            return "none";
+        std::string bytes(*h, size_t(GetHandleSize(h)));
+        DisposeHandle(h);
+        return bytes;
+    }
+
+    canvas* Read(const std::string& file)
+    {
+        CMemoryDataStream in(file);
+        OpenRiffOptions options;
+        options.read_resources = true;
+        return open_RIFF(&in, "/tmp/Read.riff", options);
+    }
+
+    canvas* doc = nullptr;
+};
+} // namespace
+
+TEST_F(NativeDocument, NoGuidesWritesOnlyTheClonePreferences)
+{
+    const std::string file = Written();
+    EXPECT_EQ(Resource(file, "GGIO"), "none");
+    EXPECT_EQ(Resource(file, "LGIO"), "none");
+    EXPECT_EQ(Resource(file, "SPIO"), "none");
+    EXPECT_EQ(Resource(file, "3PPG"), "none");
+    EXPECT_EQ(Resource(file, "CSCN"), "none");
+    EXPECT_EQ(Resource(file, "CSPR"), std::string("\0\0\0\0\0\x3F", 6)); // 0, 0, little-endian 0.5
+}
+
+TEST_F(NativeDocument, GuideRecordsAreBigEndianByteForByte)
+{
+    doc->golden_grid.enabled = true;
+    doc->golden_grid.orientation = 3;
+    doc->golden_grid.size = 2.0;
+    doc->golden_grid.levels = 0x0102;
+    doc->layout_grid.enabled = true;
+    doc->layout_grid.vertical_divisions = 5;
+    doc->layout_grid.size_sync = true;
+    doc->layout_grid.vertical_size = 2.0;
+    const std::string file = Written();
+
+    const std::string golden = Resource(file, "GGIO");
+    ASSERT_EQ(golden.size(), 68u);
+    EXPECT_EQ(golden.substr(0, 8), std::string("\0\0\0\1\0\0\0\3", 8));   // enabled, orientation
+    EXPECT_EQ(golden.substr(8, 8), std::string("\x40\0\0\0\0\0\0\0", 8)); // 2.0 big-endian
+    EXPECT_EQ(uint8_t(golden[66]), 0x01);
+    EXPECT_EQ(uint8_t(golden[67]), 0x02);
+
+    const std::string layout = Resource(file, "LGIO");
+    ASSERT_EQ(layout.size(), 74u);
+    EXPECT_EQ(layout.substr(4, 2), std::string("\0\5", 2));                // big-endian divisions
+    EXPECT_EQ(layout.substr(12, 4), std::string("\1\0\0\0", 4));           // size_sync little-endian
+    EXPECT_EQ(layout.substr(16, 8), std::string("\0\0\0\0\0\0\0\x40", 8)); // little-endian 2.0
+}
+
+TEST_F(NativeDocument, PixelsLayersAndGuidesSurviveADuplicate)
+{
+    InstallNativeFormat();
+    doc->golden_grid.enabled = true;
+    doc->golden_grid.location_x = 0.125;
+    doc->symmetry.symmetricalPainting = true;
+    doc->symmetry.segmentNumber = 5;
+    doc->perspective_guides.initialised = true;
+    doc->perspective_guides.vanishing_points = 2;
+    doc->perspective_guides.points[1].position.y = 77 << 16;
+    doc->clone_source_prefs.tracing_paper_on = true;
+    doc->paper_color = 0x00A0B0C0;
+    doc->resolution = 300.0f;
+
+    // A group holding a pixel layer, and a pixel layer above it.
+    cruiser_group* group = make_empty_cruiser_group();
+    group->name = "Group";
+    insqueue(doc->members.prev, group);
+    layer* inner = make_picture_scrap(new layer(), 10, 20, 0x11223344, false);
+    ASSERT_NE(inner, nullptr);
+    inner->name = "Inner";
+    inner->opacity = 0x8000;
+    inner->composite_method = 4;
+    inner->origin_h = 3;
+    inner->origin_v = 4;
+    insqueue(group->members.prev, inner);
+    layer* top = make_picture_scrap(new layer(), 5, 6, 0x55667788, false);
+    top->name = "Top";
+    top->selected = 1;
+    insqueue(doc->members.prev, top);
+
+    canvas* copy = doc->duplicate();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->height, 30);
+    EXPECT_EQ(copy->width, 50);
+    uint32_t cell = 0;
+    copy->pd.database()->pb_get(29, 7, 1, &cell);
+    EXPECT_EQ(cell, 0x80000000u | 29007u);
+    EXPECT_EQ(copy->paper_color, 0x00A0B0C0u);
+    EXPECT_EQ(copy->resolution, 300.0f);
+    EXPECT_TRUE(copy->golden_grid.enabled);
+    EXPECT_EQ(copy->golden_grid.location_x, 0.125);
+    EXPECT_TRUE(copy->symmetry.symmetricalPainting);
+    EXPECT_EQ(copy->symmetry.segmentNumber, 5);
+    EXPECT_TRUE(copy->perspective_guides.initialised);
+    EXPECT_EQ(copy->perspective_guides.vanishing_points, 2);
+    EXPECT_EQ(copy->perspective_guides.points[1].position.y, 77 << 16);
+    EXPECT_TRUE(copy->clone_source_prefs.tracing_paper_on);
+
+    // Bottom to top: the group (holding Inner), then Top.
+    ASSERT_EQ(countqueue(&copy->members), 2);
+    cruiser* first = queue_cruiser(copy->members.next);
+    cruiser* second = queue_cruiser(copy->members.next->next);
+    EXPECT_EQ(first->kind, kCruiserGroup);
+    EXPECT_STREQ(first->name.GetUTF8(), "Group");
+    ASSERT_EQ(countqueue(&static_cast<cruiser_group*>(first)->members), 1);
+    auto* inner_copy = dynamic_cast<layer*>(queue_cruiser(static_cast<cruiser_group*>(first)->members.next));
+    ASSERT_NE(inner_copy, nullptr);
+    EXPECT_STREQ(inner_copy->name.GetUTF8(), "Inner");
+    EXPECT_EQ(inner_copy->opacity, 0x8000);
+    EXPECT_EQ(inner_copy->composite_method, 4);
+    EXPECT_EQ(inner_copy->origin_h, 3);
+    EXPECT_EQ(inner_copy->origin_v, 4);
+    inner_copy->pd.database()->pb_get(9, 19, 1, &cell);
+    EXPECT_EQ(cell, 0x11223344u);
+    EXPECT_STREQ(second->name.GetUTF8(), "Top");
+    EXPECT_EQ(copy->selected_cruiser, second);
+    dispose_picture(copy);
+}
+
+TEST_F(NativeDocument, RecordsOfTheWrongLengthKeepTheDefaults)
+{
+    // A 67-byte 'GGIO' and a 50-byte '3PPG' written by hand.
+    CMemoryDataStream out;
+    RIFF_IO_Block* block = ro_open(&out, 1, 1, 7, 0, true, 0);
+    block->header.flags |= kRiffDocument | kRiffNoLevelTable;
+    block->header.levels = 256;
+    ro_write_placeholder(block);
+    ro_chunk(block, 7, 0);
+    const uint32_t pixel = 0;
+    ro_scan(block, &pixel);
+    std::vector<uint8_t> golden(67, 0);
+    golden[3] = 1; // enabled
+    ro_AddResource(block, golden.data(), 67, Code("GGIO"), 0, nullptr);
+    std::vector<uint8_t> perspective(50, 1);
+    ro_AddResource(block, perspective.data(), 50, Code("3PPG"), 0, nullptr);
+    const uint8_t name[] = {'A', 'B'}; // 'CSCN' without its zero byte
+    const uint8_t prefs[6] = {1, 0, 0, 0, 0, 0};
+    ro_AddResource(block, prefs, 6, Code("CSPR"), 0, nullptr);
+    ro_AddResource(block, name, 2, Code("CSCN"), 0, nullptr);
+    ro_EndResources(block);
+    ro_close(block, false);
+
+    canvas* read = Read(out.bytes());
+    ASSERT_NE(read, nullptr);
+    EXPECT_FALSE(read->golden_grid.enabled);
+    EXPECT_EQ(read->golden_grid.size, 100.0);
+    EXPECT_FALSE(read->perspective_guides.initialised);
+    EXPECT_TRUE(read->clone_source_prefs.use_image_source);
+    EXPECT_STREQ(read->clone_source_prefs.current_source_name.GetUTF8(), "AB");
+    EXPECT_EQ(read->paper_color, 0xFFFFFFu); // no 'PCOL', no current paper colour
+    dispose_picture(read);
+
+    // Without 'PCOL' the current paper colour is taken.
+    using namespace Halvane::Tavrin::DataBinding;
+    {
+        DataSource<unsigned int> paper(DataSourceNames::kCurrentPaperColor, 0x00123456u, false);
+        read = Read(out.bytes());
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->paper_color, 0x123456u);
+        dispose_picture(read);
+    }
+}
+
+TEST_F(NativeDocument, BrokenFilesGiveNoDocument)
+{
+    const std::string good = Written();
+    canvas* read = Read(good);
+    ASSERT_NE(read, nullptr);
+    dispose_picture(read);
+
+    EXPECT_EQ(Read(""), nullptr);
+    EXPECT_EQ(Read(good.substr(0, 500)), nullptr); // rows cut short
+    std::string other = good;
+    other[11] = 3; // pixel type 3
+    EXPECT_EQ(Read(other), nullptr);
+    std::string zero = good;
+    PutBE16(reinterpret_cast<uint8_t*>(zero.data()) + 4, 0); // no rows
+    EXPECT_EQ(Read(zero), nullptr);
+
+    // A next-block offset that points back or past the end.
+    for (uint32_t next : {8u, 0x7FFFFF00u})
+    {
+        std::string looped = good;
+        PutBE32(reinterpret_cast<uint8_t*>(looped.data()) + 56, next);
+        EXPECT_EQ(Read(looped), nullptr) << next;
+    }
+    EXPECT_EQ(write_RIFF(nullptr, doc, true, false), 1);
+}
+
+TEST_F(NativeDocument, DuplicateKeepsTheEmbeddedProfileAndColourFlags)
+{
+    InstallNativeFormat();
+    canvas* managed = make_picture(4, 4, "/tmp/Managed.riff", 0x00808080, false, true);
+    ASSERT_NE(managed, nullptr);
+    ASSERT_TRUE(managed->cm_document->setProfile("Linear sRGB"));
+    managed->cm_document->setEmbedProfile(true);
+    managed->cm_document->setEnabled(true);
+    managed->flags |= kCruiserHidden;
+    canvas* copy = managed->duplicate();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->cm_document, nullptr);
+    EXPECT_EQ(copy->cm_document->getProfileContent(), managed->cm_document->getProfileContent());
+    EXPECT_TRUE(copy->cm_document->embedProfile());
+    EXPECT_TRUE(copy->cm_document->enabled());
+    EXPECT_TRUE(copy->flags & kCruiserHidden);
+    dispose_picture(copy);
+    dispose_picture(managed);
+
+    // A document without colour management stays without it.
+    copy = doc->duplicate();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->cm_document, nullptr);
+    EXPECT_FALSE(copy->cm_document->enabled());
+    EXPECT_FALSE(copy->flags & kCruiserHidden);
+    dispose_picture(copy);
+}

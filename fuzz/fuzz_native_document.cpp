@@ -1,0 +1,77 @@
+// Native documents read from memory, as canvas duplication and the open hub
+// hand them to the reader. Oracle: a document that reads writes again, and
+// what it writes reads back with the same size, pixels and guides.
+#include "FuzzSupport.h"
+
+#include "Source/Canvas/Canvas.h"
+#include "Source/FileIO/NativeDocument.h"
+#include "Source/Picture/PictureUtilities.h"
+
+#include "TavrinRIPLib/IPictureDatabase.h"
+#include "TavrinRIPLib/IRIP.h"
+#include "TavrinRIPLib/TileServerController.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+void StartRasterCore()
+{
+    static bool started = false;
+    if (started)
+        return;
+    setenv("XDG_CACHE_HOME", (Fuzz::PrivateFolder() + "/cache").c_str(), 1);
+    IRIP* rip = RIP_instance();
+    rip->SetSystemPreferences("");
+    rip->SetTileServerToMemorySwap(true);
+    TileServerController::SetServerClientFactory(nullptr);
+    if (!rip->init())
+        Fuzz::Fail("native_document", "the raster core does not start");
+    started = true;
+}
+
+canvas* Read(const std::string& bytes)
+{
+    CMemoryDataStream in(bytes);
+    OpenRiffOptions options;
+    options.read_resources = true;
+    options.color_managed = true;
+    return open_RIFF(&in, "Fuzzed.riff", options);
+}
+
+std::vector<uint32_t> Row(canvas* doc, int16_t row)
+{
+    std::vector<uint32_t> pixels(size_t(doc->width));
+    doc->pd.database()->pb_get(row, 0, doc->width, pixels.data());
+    return pixels;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    StartRasterCore();
+    canvas* doc = Read(std::string(reinterpret_cast<const char*>(data), size));
+    if (!doc)
+        return 0;
+    CMemoryDataStream out;
+    if (write_RIFF(&out, doc, true, false) != 0)
+        Fuzz::Fail("native_document", "a document that reads does not write");
+    canvas* again = Read(out.bytes());
+    if (!again)
+        Fuzz::Fail("native_document", "a written document does not read back");
+    if (again->height != doc->height || again->width != doc->width)
+        Fuzz::Fail("native_document", "the size changed");
+    for (int16_t row : {int16_t(0), int16_t(doc->height - 1)})
+        if (Row(again, row) != Row(doc, row))
+            Fuzz::Fail("native_document", "pixels changed");
+    if (again->golden_grid.enabled != doc->golden_grid.enabled ||
+        again->layout_grid.vertical_divisions != doc->layout_grid.vertical_divisions ||
+        again->symmetry.segmentNumber != doc->symmetry.segmentNumber ||
+        again->perspective_guides.vanishing_points != doc->perspective_guides.vanishing_points)
+        Fuzz::Fail("native_document", "guide settings changed");
+    dispose_picture(again);
+    dispose_picture(doc);
+    return 0;
+}
