@@ -1,6 +1,7 @@
 #include "Align.h"
 
 #include "Convert.h"
+#include "PluginFloater.h"
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/DocumentLayerBounds.h"
@@ -336,4 +337,6 @@ void bind_layer_operation_script_handlers()
 {
     bind_script_handler("proc_align", proc_align);
     bind_script_handler("proc_convert_to_floater", proc_convert_to_floater);
+    bind_script_handler("proc_commit_to_floater", proc_commit_to_floater);
+    bind_script_handler("proc_revert_to_original", proc_revert_to_original);
 }
