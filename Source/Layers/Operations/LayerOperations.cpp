@@ -104,7 +104,7 @@ bool OpenUndo(int16_t operation, canvas* document)
 
 // Unlinks a layer, through the open entry when there is one; a layer no
 // entry keeps is freed.
-void DeleteLayer(canvas* document, cruiser* item)
+void RemoveLayer(canvas* document, cruiser* item)
 {
     if (add_undo_delete(item, document))
         return;
@@ -267,7 +267,7 @@ OperationChangeDescription CollapseGroup::operator()(LayersDataSource& source)
     if (cruiser::active_cruiser == group)
         cruiser::active_cruiser = nullptr;
     const bool opened = OpenUndo(kCollapseUndoOperation, document);
-    DeleteLayer(document, group);
+    RemoveLayer(document, group);
     insqueue(before, static_cast<queue*>(made));
     add_undo_insert(made, holder && holder->kind == kCruiserGroup ? static_cast<picture*>(holder) : document,
                     document);
@@ -394,12 +394,58 @@ OperationChangeDescription Ungroup::operator()(LayersDataSource&)
         if (cruiser::active_cruiser == group)
             cruiser::active_cruiser = document->selected_cruiser;
         Utility::DisposeWrapperForCruiser(group);
-        DeleteLayer(document, group);
+        RemoveLayer(document, group);
     }
     if (opened)
         done_with_undo(document);
     SetLevels(document, 1);
     document->layers_changed = true;
+    RefreshControls();
+    return OperationChangeDescription(Layers::kSuccess, Layers::ListRefreshed);
+}
+
+OperationChangeDescription DeleteLayer::operator()(LayersDataSource& source)
+{
+    canvas* document = Document();
+    if (!document)
+        return OperationChangeDescription();
+    // Selected layers, closed groups as one, each once: a selected pixel
+    // layer's floating items go with it.
+    std::vector<cruiser*> chosen;
+    for_all_selected_floaters_on_canvas(document,
+                                        [&](cruiser* c)
+                                        {
+                                            cruiser_group* holder = Holder(document, c);
+                                            if (holder && holder != static_cast<cruiser_group*>(document) &&
+                                                holder->kind != kCruiserGroup && holder->selected)
+                                                return;
+                                            chosen.push_back(c);
+                                        });
+    (void)mLayersOnly;
+    if (chosen.empty())
+        return OperationChangeDescription();
+    const bool opened = OpenUndo(kDeleteUndoOperation, document);
+    for (auto it = chosen.rbegin(); it != chosen.rend(); ++it)
+    {
+        cruiser* c = *it;
+        LayerListItem* row = Utility::WrapperForCruiser(c);
+        Utility::ForgetWrapper(c);
+        if (c->is_container())
+            fafg_group(
+                c->as_group(), [](cruiser* m) { Utility::DisposeWrapperForCruiser(m); }, true);
+        if (document->selected_cruiser == c)
+            document->set_selected_cruiser(nullptr);
+        if (cruiser::active_cruiser == c)
+            cruiser::active_cruiser = nullptr;
+        RemoveLayer(document, c);
+        Publish(source, OperationChangeDescription(Layers::kSuccess, Layers::ItemRemoved, row));
+        row->Dispose();
+    }
+    if (opened)
+        done_with_undo(document);
+    SetLevels(document, 1);
+    document->layers_changed = true;
+    set_floating_picture(document, nullptr, true, false);
     RefreshControls();
     return OperationChangeDescription(Layers::kSuccess, Layers::ListRefreshed);
 }

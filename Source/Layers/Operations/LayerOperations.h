@@ -146,12 +146,26 @@ public:
     OperationChangeDescription operator()(LayersDataSource& source) override;
 };
 
+// Deletes every selected layer (closed groups whole) with undo label 49.
+class DeleteLayer : public BaseLayerOperation
+{
+public:
+    DeleteLayer(canvas* document, bool layers_only) : BaseLayerOperation(document), mLayersOnly(layers_only)
+    {
+    }
+    OperationChangeDescription operator()(LayersDataSource& source) override;
+
+private:
+    bool mLayersOnly;
+};
+
 } // namespace LayerOperations
 
 // Undo labels of the operations.
 constexpr int16_t kCollapseUndoOperation = 479;
 constexpr int16_t kGroupUndoOperation = 248;
 constexpr int16_t kUngroupUndoOperation = 249;
+constexpr int16_t kDeleteUndoOperation = 49;
 // Item of string list 1 titling the collapse's progress.
 constexpr int16_t kCollapseProgressItem = 479;
 
