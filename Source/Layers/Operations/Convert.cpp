@@ -300,6 +300,68 @@ bool proc_convert_to_floater(short mode, session_channel* channel, token_header*
     }
 }
 
+namespace
+{
+constexpr int kTileSide = 240;
+
+int TilesFor(int pixels)
+{
+    return (pixels + kTileSide - 1) / kTileSide;
+}
+} // namespace
+
+void convert_layer_to_floater(layer* item)
+{
+    if (!item || !item->pd.present())
+        return;
+    recompute_mask_bounds(item, false);
+    const Rect b = item->bounds;
+    const int bw = b.right - b.left, bh = b.bottom - b.top;
+    const int hm = b.left - item->origin_h, vm = b.top - item->origin_v;
+    if (bw <= 0 || bh <= 0 || hm < 0 || vm < 0 || hm + bw > item->width || vm + bh > item->height)
+        return;
+    std::unique_ptr<uint32_t[]> row(new (std::nothrow) uint32_t[size_t(std::max(item->width, item->height))]);
+    if (!row)
+        return;
+    picture_database picture::*const planes[] = {&picture::pd, &picture::dd, &picture::fd, &picture::td};
+    for (auto plane : planes)
+    {
+        if (!(item->*plane).present())
+            continue;
+        IPictureDatabase* db = (item->*plane).database();
+        const uint32_t fill = db->fillValue;
+        if (vm > 0)
+        {
+            for (int r = 0; r < bh; ++r)
+                if (db->pb_get(int16_t(r + vm), 0, item->width, row.get()))
+                    db->pb_put(int16_t(r), 0, item->width, row.get());
+            std::fill(row.get(), row.get() + item->width, fill);
+            for (int r = bh; r < bh + vm; ++r)
+                db->pb_put(int16_t(r), 0, item->width, row.get());
+        }
+        if (hm > 0)
+        {
+            for (int r = 0; r < bh; ++r)
+            {
+                if (!db->pb_get(int16_t(r), int16_t(hm), int16_t(bw), row.get()))
+                    continue;
+                std::fill(row.get() + bw, row.get() + bw + hm, fill);
+                db->pb_put(int16_t(r), 0, int16_t(bw + hm), row.get());
+            }
+        }
+        const int dropAcross = db->tilesAcross - TilesFor(bw), dropDown = db->tilesDown - TilesFor(bh);
+        if (dropAcross > 0 || dropDown > 0)
+            db->resize_database(0, 0, int16_t(-std::max(dropDown, 0)), int16_t(-std::max(dropAcross, 0)));
+    }
+    item->floating = 0;
+    item->h_margin = 0;
+    item->v_margin = 0;
+    item->width = int16_t(bw);
+    item->height = int16_t(bh);
+    item->origin_h = b.left;
+    item->origin_v = b.top;
+}
+
 bool rasterize_layers_list(const std::vector<cruiser*>& layers, std::vector<picture*>& rasters,
                            std::vector<picture*>& temporaries)
 {

@@ -89,6 +89,11 @@ void convert_to_floater();
 bool proc_convert_to_floater(short mode, session_channel* channel, token_header* header, char** text,
                              bool flag);
 
+// Moves a layer's content to the start of its database (all planes), makes
+// the database the content's size and releases the whole tiles it no longer
+// needs.
+void convert_layer_to_floater(layer* item);
+
 // Appends pixel layers to rasters, and the temporary rasters of shapes and
 // text to both rasters and temporaries (the caller disposes of those);
 // groups are skipped. True when rasters grew.

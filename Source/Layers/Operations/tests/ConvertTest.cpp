@@ -128,3 +128,29 @@ TEST_F(LayerOperationsTest, MergedRastersCoverTheirUnion)
     dispose_cruiser(a);
     dispose_cruiser(b);
 }
+
+TEST_F(LayerOperationsTest, LayerContentMovesToTheDatabaseStart)
+{
+    layer* l = PaintedPixels(10, 5, 20, 8, kRed);
+    ASSERT_NE(l, nullptr);
+    PutPixel(l, 6, 12, kBlue);
+    convert_layer_to_floater(l);
+    EXPECT_EQ(l->origin_h, 10);
+    EXPECT_EQ(l->origin_v, 5);
+    EXPECT_EQ(l->width, 20);
+    EXPECT_EQ(l->height, 8);
+    EXPECT_EQ(l->floating, 0);
+    EXPECT_EQ(l->pd.database()->tilesAcross, 1);
+    EXPECT_EQ(l->pd.database()->tilesDown, 1);
+    EXPECT_EQ(Pixel(l, 6, 12), kBlue) << "the same document position";
+    EXPECT_EQ(Pixel(l, 5, 10), kRed);
+    uint32_t beyond = 0;
+    l->pd.database()->pb_get(9, 21, 1, &beyond);
+    EXPECT_EQ(beyond, kEmpty) << "vacated cells take the fill";
+
+    // Already at the start: only the bookkeeping changes.
+    convert_layer_to_floater(l);
+    EXPECT_EQ(l->origin_h, 10);
+    EXPECT_EQ(Pixel(l, 6, 12), kBlue);
+    dispose_cruiser(l);
+}
