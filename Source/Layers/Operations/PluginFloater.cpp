@@ -12,7 +12,9 @@
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/Layers/Create/LayerCreation.h"
 #include "Source/Layers/CruiserIterator.h"
+#include "Source/Layers/LayerNaming.h"
 #include "Source/Layers/LayerWalkers.h"
+#include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripOut.h"
@@ -46,6 +48,8 @@ namespace
 {
 constexpr int16_t kRevertUndoOperation = 292;
 constexpr int16_t kCommitUndoOperation = 284;
+constexpr int16_t kTextCommitUndoOperation = 312;
+constexpr int kFloatingMargin = 50;
 constexpr const char kLegacyTextPlugin[] = "ZkR Dynamic Text Floater";
 
 bool EmptyRect(const Rect& r)
@@ -210,6 +214,19 @@ int pf_resize(cruiser_plugin* item, int16_t a, int16_t b, int16_t c, int16_t d)
     message.resize[3] = b;
     item->plugin_instance->Send(kPluginFloaterResize, &message);
     return 1;
+}
+
+int32_t pf_private_undo(cruiser_plugin* item, plugin_undo_record* record, bool redo)
+{
+    if (!item || !record || !item->plugin_instance)
+        return 0;
+    PluginFloaterMessage message;
+    pf_create_message(message, item);
+    message.undo_data = &record->data;
+    message.undo_words[0] = record->words[0];
+    message.undo_words[1] = record->words[1];
+    message.undo_flag = record->data ? 1 : 0;
+    return item->plugin_instance->Send(redo ? "Plugin Floater Redo" : "Plugin Floater Undo", &message);
 }
 
 cruiser_plugin* pf_allocate()
@@ -458,6 +475,56 @@ void pf_revert_to_original()
 
 namespace
 {
+// An empty text layer leaves an empty pixel layer in its place. False when
+// that layer can't be made.
+bool ReplaceEmptyText(cruiser* text)
+{
+    canvas* document = canvas_main_buffer;
+    if (!document)
+        return false;
+    const bool opened = init_operations_undo(kTextCommitUndoOperation, document);
+    const Rect nothing = {0, 0, 0, 0};
+    auto* made = static_cast<layer*>(make_floating_picture(document, &nothing, 0xFF000000u, false,
+                                                           kFloatingMargin, kFloatingMargin, true));
+    if (!made)
+    {
+        if (opened)
+            done_with_undo(document);
+        return false;
+    }
+    made->origin_h = int16_t(-made->h_margin);
+    made->origin_v = int16_t(-made->v_margin);
+    made->opacity = 0xFFFF;
+    made->transparency_masked = 1;
+    made->level = text->level;
+    name_this_layer(made, document);
+    cruiser_group* holder = find_tightest_enclosing_group(document, text);
+    insqueue(static_cast<queue*>(text), static_cast<queue*>(made));
+    add_undo_insert(made, holder && holder->kind == kCruiserGroup ? static_cast<picture*>(holder) : document,
+                    document);
+    LayersDataSource& source = TavrinLayersDataSource();
+    LayerOperations::Private::ShellOperation created(Layers::OperationChangeDescription(
+        Layers::kSuccess, Layers::ItemInserted, Utility::WrapperForCruiser(made), 0UL));
+    source.PerformOperation(created);
+    const bool wasSelected = text->selected;
+    if (document->selected_cruiser == text)
+        document->set_selected_cruiser(nullptr);
+    if (cruiser::active_cruiser == text)
+        cruiser::active_cruiser = nullptr;
+    Utility::DisposeWrapperForCruiser(text);
+    if (!add_undo_delete(text, document))
+    {
+        remqueue(static_cast<queue*>(text));
+        dispose_cruiser(text);
+    }
+    if (wasSelected)
+        set_floating_picture(document, made, true, true);
+    if (opened)
+        done_with_undo(document);
+    document->layers_changed = true;
+    return true;
+}
+
 // The commit of one layer; false when nothing was committed. ends: the
 // whole commit stops (a shape that can't be committed, given alone).
 bool CommitOne(cruiser* item, bool flag, bool inside_walk, bool& ends)
@@ -470,6 +537,15 @@ bool CommitOne(cruiser* item, bool flag, bool inside_walk, bool& ends)
             stop_alert(kCommitShapeAlert);
             ends = !inside_walk;
             return false;
+        }
+        convert_to_floater_proc(item);
+        return true;
+    case kCruiserText:
+        if (plugin_floater_host.text_is_empty && plugin_floater_host.text_is_empty(item))
+        {
+            // The commit ends here whether or not the layer could be made.
+            ends = !inside_walk;
+            return ReplaceEmptyText(item);
         }
         convert_to_floater_proc(item);
         return true;
@@ -530,7 +606,7 @@ bool commit_to_floater(cruiser* item, bool flag)
         bool ends = false;
         any = CommitOne(item, flag, false, ends);
         if (ends)
-            return false;
+            return any;
     }
     else
     {

@@ -47,6 +47,9 @@ struct PluginFloaterMessage
     const Rect* rect;  // render, update: the area in layer coordinates
     Rect* out_rect;    // update: the area the plug-in must re-render
     int16_t resize[4]; // resize: the caller's four values, reordered
+    void** undo_data;  // undo, redo: the record's data word
+    int32_t undo_words[2];
+    uint8_t undo_flag; // 1 when the record's data word is set
 };
 
 // What plug-in layers ask of the parts above them; a missing entry is a part
@@ -55,6 +58,9 @@ struct PluginFloaterHost
 {
     void (*inval_window_rect)(canvas* document, const Rect& area) = nullptr;
     int (*run_modal_dialog)(const char* name) = nullptr;
+    // The text is empty, or its opacity parameter (1 for a new text) is 0:
+    // committing it leaves an empty layer in its place.
+    bool (*text_is_empty)(cruiser* item) = nullptr;
     // Whether the feature "Plugins" is on.
     bool plugins_enabled = true;
 };
@@ -77,6 +83,14 @@ int32_t pf_lock(cruiser_plugin* item);
 int32_t pf_unlock(cruiser_plugin* item);
 int32_t pf_options(cruiser_plugin* item);
 int pf_resize(cruiser_plugin* item, int16_t a, int16_t b, int16_t c, int16_t d);
+// The plug-in's own undo record: its data word (the plug-in may replace it),
+// two more words and a flag word.
+struct plugin_undo_record
+{
+    void* data;
+    int32_t words[2];
+};
+int32_t pf_private_undo(cruiser_plugin* item, plugin_undo_record* record, bool redo);
 
 cruiser_plugin* pf_allocate();
 cruiser_plugin* pf_copy(cruiser_plugin* source);

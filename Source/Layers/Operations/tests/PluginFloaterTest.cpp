@@ -3,6 +3,7 @@
 #include "FdkPluginInterface/PluginInstance.h"
 #include "Source/Layers/Operations/PluginFloater.h"
 #include "Source/Startup/Preferences.h"
+#include "Source/Undo/UndoOperations.h"
 
 #include "Platform/Memory/Memory.h"
 
@@ -320,4 +321,37 @@ TEST_F(PluginFloaterTest, AShapeThatCannotBeCommittedIsRefused)
     uint8_t dontShow = 1;
     EXPECT_FALSE(query_commit_floater(s, &dontShow, TZkStringUTF8()));
     EXPECT_FALSE(commit_to_floater(s, false));
+}
+
+TEST_F(PluginFloaterTest, AnEmptyTextLeavesAnEmptyLayerInItsPlace)
+{
+    plugin_floater_host.text_is_empty = [](cruiser*) { return true; };
+    text_cruiser* text = new text_cruiser();
+    text->kind = kCruiserText;
+    text->level = 1;
+    layer* above = Pixels(0, 0, 5, 5, kRed);
+    Append(doc, text);
+    Append(doc, above);
+    MakeCurrent(text);
+    EXPECT_TRUE(commit_to_floater(text, false));
+    std::vector<cruiser*> tops = TopLevel();
+    ASSERT_EQ(tops.size(), 2u);
+    EXPECT_EQ(tops[0]->kind, kCruiserPixels);
+    EXPECT_EQ(tops[1], above);
+    EXPECT_EQ(doc->selected_cruiser, tops[0]);
+    ASSERT_TRUE(undo_layer_operations(doc));
+    EXPECT_EQ(TopLevel(), (std::vector<cruiser*>{text, above}));
+    plugin_floater_host.text_is_empty = nullptr;
+}
+
+TEST_F(PluginFloaterTest, PrivateUndoSendsUndoOrRedo)
+{
+    cruiser_plugin* item = Lens(0, 0, 5, 5);
+    plugin_undo_record record{nullptr, {1, 2}};
+    pf_private_undo(item, &record, false);
+    pf_private_undo(item, &record, true);
+    ASSERT_EQ(gSent.size(), 2u);
+    EXPECT_EQ(gSent[0].selector, "Plugin Floater Undo");
+    EXPECT_EQ(gSent[1].selector, "Plugin Floater Redo");
+    dispose_cruiser(item);
 }
