@@ -247,8 +247,10 @@ int BrushEngineTeamSize();
 // The engine's own current-procedure pointers (storeproc and the colour
 // procedures are the host's, reached through glbTavrin). The procedure
 // types are those of the Parts that install them; they stay untyped here.
-typedef void (*BETileProc)(pen_header* pen, Point corner, void* tile, void* target, BrushStateRec* state);
-typedef void (*BEVectorProc)(void* message);
+struct tileinfo;
+struct VectorBrushMessage;
+typedef void (*BETileProc)(pen_header* pen, Point corner, tileinfo* tile, void* target, BrushStateRec* state);
+typedef void (*BEVectorProc)(VectorBrushMessage* message, BrushStateRec* state);
 typedef void (*BELocModifyProc)(int32_t* position, void* trackingState);
 typedef void (*BEUpdateProc)(canvas* document, const Rect* rect);
 typedef void (*BEPointProc)(void* point);

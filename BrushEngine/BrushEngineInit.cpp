@@ -8,6 +8,7 @@
 #include "MethodTable.h"
 #include "ObjectBrushes.h"
 #include "Pens.h"
+#include "StoreContexts.h"
 
 #include "Source/Variants/BrushDefinition.h"
 
@@ -23,6 +24,8 @@ bool BrushEngine_brush_init(IRIP& core)
     if (!install_speckle_fpu())
         return false;
     CBrushInit();
+    if (!allocate_store_contexts())
+        return false;
     BrushDefinition& v = *glbTavrin.bdef;
     v.version_number = 0.0f;
     std::memset(v.variant_name, 0, sizeof v.variant_name);
@@ -49,6 +52,7 @@ void BrushEngine_brush_terminate()
 {
     dispose_brush();
     deallocate_brush_buffers();
+    dispose_store_contexts();
     jitterRandomHelper.FreeTable();
     beRandomHelper.FreeTable();
 }

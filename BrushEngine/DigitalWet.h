@@ -28,6 +28,9 @@ public:
     static void ApplyWetPaintLayer(uint32_t* colours, const uint32_t* wet, int count, int32_t fringe);
 
     bool all_dry = false;
+    // Set by the walks of the digital-watercolour methods (41-43), cleared
+    // by the marker methods (44, 45).
+    bool effectsPending = false;
 };
 
 // A new wet-paint state for a picture, or null when memory runs out.

@@ -1,8 +1,28 @@
-// The choice of procedures by brush method. So far: the parts of the
-// choice that need no store, tile or vector procedure of their own.
+// The choice of store, tile and vector procedures by brush method: one row
+// per method code, read by set_pen_type.
 #pragma once
 
-// Recomputes the current-procedure state and the variant's "wet" flag from
-// the current variant. The store, tile and vector procedures keep what they
-// hold until their methods' procedures are installed here.
+#include "BrushEngineHost.h"
+
+struct VectorBrushMessage;
+
+// Recomputes the current-procedure pointers and the variant's "wet" flag
+// from the current variant and painting target. A code without a row keeps
+// what the pointers hold; the store, tile and vector pointers are never
+// left empty.
 void set_pen_type();
+
+// Procedures that paint nothing: the starting point of the pointers, and
+// vector_nop where spans are walked but nothing may be mixed.
+void vector_nop(VectorBrushMessage* message, BrushStateRec* state);
+void tile_nop(pen_header* pen, Point corner, tileinfo* tile, void* target, BrushStateRec* state);
+void store_nop(pen_header* pen, Point anchor, int32_t* position, void* target, BrushStateRec* state);
+
+// The processor flags; only sse selects anything (pen_opacity_SSE).
+extern bool g_BrushEngine_MMX;
+extern bool g_BrushEngine_SSE;
+void SelectBrushEngineProcessorOptions(bool mmx, bool sse);
+BEVectorProc XLatVectorProc(BEVectorProc proc);
+
+// Whether the variant paints from its colour well (set by the wells).
+extern bool use_pixel_well;

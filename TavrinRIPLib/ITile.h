@@ -32,6 +32,10 @@ enum : uint32_t
     kTileTemporary = 0x80,  // scratch tile of no cell; reuse needs no write
     kTileConstant = 0x8000, // every cell equals value; listed as a constant tile
     kTileLost = 0x80000,    // its cells could not be saved
+    // Counted pins (Pin/Unpin): holders in the top byte; kTilePinned stays
+    // set while any holds.
+    kTilePinUnit = 0x1000000,
+    kTilePinCount = 0xFF000000,
 };
 
 // ITileControl::flags
@@ -79,6 +83,33 @@ public:
     std::string GetDataAsText(int width, int height, bool checksum);
 
     uint32_t* Row(int row) { return pixels + row * kTileSide; }
+
+    // Pins that nest and may come from several threads: each Pin is undone
+    // by one Unpin, and the last Unpin clears the pin flag, so no holder
+    // releases another's pin.
+    void Pin()
+    {
+        uint32_t old = flags.load(std::memory_order_relaxed);
+        while (
+            !flags.compare_exchange_weak(old, (old + kTilePinUnit) | kTilePinned, std::memory_order_acq_rel))
+        {
+        }
+    }
+    void Unpin()
+    {
+        uint32_t old = flags.load(std::memory_order_relaxed);
+        for (;;)
+        {
+            if (!(old & kTilePinCount))
+                return; // not held through Pin
+            uint32_t next = old - kTilePinUnit;
+            if (!(next & kTilePinCount))
+                next &= ~uint32_t(kTilePinned);
+            if (flags.compare_exchange_weak(old, next, std::memory_order_acq_rel))
+                return;
+        }
+    }
+    int PinCount() const { return int(flags.load(std::memory_order_relaxed) >> 24); }
 
     queue link; // first: a tile is its own element of the tile manager's pool
     ITileControl* owner;

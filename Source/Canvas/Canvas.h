@@ -72,6 +72,8 @@ struct guide_record
     queue guides[2];
 };
 
+class mask_entry;
+
 struct long_point
 {
     int32_t v;
@@ -259,6 +261,8 @@ public:
     CEmap* impasto_emap = nullptr; // owned
     bool save_uncompressed = false;
     uint32_t paper_color = 0;
+    // While set, painted tiles are not saved for undo first.
+    uint8_t suspend_undo = 0;
     float resolution = 0.0f;
     int16_t resolution_unit = 0;
     int16_t width_unit = 0;

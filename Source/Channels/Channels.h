@@ -10,6 +10,7 @@
 
 class canvas;
 class picture;
+class user_mask;
 
 class mask_entry : public base_cruiser
 {
@@ -21,6 +22,8 @@ public:
     picture* owner = nullptr;
     // The document's current channel.
     bool selected = false;
+    // Types 2 to 4: the entry's own 8-bit channel (not owned here).
+    user_mask* mask = nullptr;
 };
 
 // A new channel of the document named name, numbered with the document's

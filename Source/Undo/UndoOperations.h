@@ -8,6 +8,7 @@
 
 #include "Source/Canvas/UndoQueues.h"
 
+#include "Source/Picture/PictureDatabaseHandle.h"
 #include "Utility/queue.h"
 
 #include <cstdint>
@@ -71,6 +72,9 @@ public:
     // Every change of place, insertions included.
     std::vector<undo_layer_change> changes;
     bool undone = false;
+    // Painted tiles are saved here before their first change, one database
+    // for each of the picture's handles.
+    picture_database pd, wd, dd, fd, td;
 };
 
 // Opens the entry of one operation on document (the current document for

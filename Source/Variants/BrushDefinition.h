@@ -85,6 +85,12 @@ struct BrushDefinition
     int16_t z_drawing_type = 0;
     int16_t z_drawing_mask = 0;
     bool wet = false;
+    int16_t post_diffuse = 0;
+    uint8_t clone_type = 0;
+    uint8_t clone_flags = 0; // bit 0 obey the source's selection, bit 1 copy it
+    float clone_jitter_amount = 0;
+    float clone_jitter_time_threshold = 0; // ticks
+    bool use_multicore = true;
 
     // Size, angle and squeeze steps of the pens.
     float radius = 4.0f;
@@ -112,4 +118,11 @@ struct BrushDefinition
     // The grain range the grain control maps into.
     float min_grain = 0;
     float max_grain = 1.0f;
+
+    // A plug-in brush the variant names ("identifier", a Pascal name) and
+    // its state ("private-data", a Pascal string); plugin_flags 0x100 says
+    // the variant names one.
+    uint16_t plugin_flags = 0;
+    unsigned char identifier[32] = {};
+    unsigned char private_data[44] = {};
 };

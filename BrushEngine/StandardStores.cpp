@@ -1,0 +1,435 @@
+#include "StandardStores.h"
+
+#include "BrushBuffers.h"
+#include "BrushEngineHost.h"
+#include "BrushState.h"
+#include "PenSpans.h"
+#include "Pens.h"
+#include "StoreContexts.h"
+
+#include "Platform/Events/Ticks.h"
+#include "Platform/FixMath/FixMath.h"
+#include "Source/Canvas/Canvas.h"
+#include "Source/Picture/Picture.h"
+#include "Source/Undo/UndoOperations.h"
+#include "Source/Variants/BrushDefinition.h"
+#include "TavrinRIPLib/IPictureDatabase.h"
+#include "Utility/Random.h"
+
+#include <omp.h>
+
+#include <algorithm>
+
+int32_t z_average = 0;
+int32_t last_clone_jitter_time = 0;
+
+namespace
+{
+canvas* DrawingCanvas()
+{
+    return glbTavrin.main_drawing_buffer ? *glbTavrin.main_drawing_buffer : nullptr;
+}
+
+IPictureDatabase* SavedOf(picture_database undo_stack_entry::*handle)
+{
+    canvas* document = DrawingCanvas();
+    if (!document || !BrushUndoOn())
+        return nullptr;
+    undo_stack_entry* entry = glbFunc.get_latest_undo(document);
+    return entry ? (entry->*handle).database() : nullptr;
+}
+
+// The undo touch; false when it failed and the tile must be left alone.
+bool Touch(IPictureDatabase* d, const tileinfo* t, bool undo, IPictureDatabase* saved)
+{
+    // touch_tile returns nothing through this table: a failed save shows as
+    // the host's undo error count, which the tile procedures cannot see, so
+    // every touched tile is painted.
+    glbFunc.touch_tile(d, t->col, t->row, undo, saved);
+    return true;
+}
+
+// The pen rectangle's common start of a store; false when the dab misses
+// the picture.
+bool StoreStart(pen_header* p, Point a, picture* P, Rect& R)
+{
+    get_pen_rect(p, a, &R);
+    int16_t height = 0, width = 0;
+    glbFunc.fdkGetPictureSize(P, &height, &width);
+    // Bottom and right are compared with "below 0": a pen ending at row 0
+    // is left to the tile procedure.
+    return !(R.top >= height || R.bottom < 0 || R.left >= width || R.right < 0);
+}
+
+void Walk(picture* P, int16_t type, Rect& R, BrushStateRec* S, pen_header* p, TileWalkProc proc)
+{
+    contextinfo request{};
+    request.picture = P;
+    request.type = type;
+    request.rect = &R;
+    request.state = S;
+    request.pen = p;
+    for_all_tiles_touching_rect(&request, proc);
+}
+
+void CallTileProc(BETileProc proc, contextinfo* request, tileinfo* t)
+{
+    if (!proc)
+        return;
+    Point corner;
+    corner.v = int16_t(request->rect->top - t->org_v);
+    corner.h = int16_t(request->rect->left - t->org_h);
+    proc(static_cast<pen_header*>(request->pen), corner, t, request->picture, request->state);
+}
+
+// The tile and picture clip of a tile visit, tile pixels.
+Rect ClipOf(const tileinfo* t, picture* P, int16_t tileWidth)
+{
+    int16_t height = 0, width = 0;
+    glbFunc.fdkGetPictureSize(P, &height, &width);
+    Rect clip;
+    clip.top = 0;
+    clip.left = 0;
+    clip.bottom = int16_t(std::min<int>(240, height - t->org_v));
+    clip.right = int16_t(std::min<int>(tileWidth, width - t->org_h));
+    return clip;
+}
+
+bool Overlaps(const pen_header* p, Point c, const tileinfo* t)
+{
+    return !(c.h >= t->width || c.h + p->width <= 0 || c.v >= t->height || c.v + p->height <= 0);
+}
+
+// The selection row of a span: fetched from the canvas under a layer while
+// the target is masked, else the given row.
+const uint32_t* SelectionRow(const BrushStateRec* S, int tileRow, int16_t org_v, int16_t org_h, int16_t count,
+                             const uint32_t* fallback)
+{
+    if (!S->masked_target)
+        return fallback;
+    uint32_t* buffer = frisket_tile_row[std::min(omp_get_thread_num(), g_max_num_threads - 1)];
+    glbFunc.fdkGetPictureRow(*glbTavrin.main_drawing_picture, 5, int16_t(tileRow + org_v), org_h, count,
+                             buffer);
+    return buffer;
+}
+
+template <bool Grain> regtilecontext* RegArray()
+{
+    return Grain ? graintilecontext_array : regtilecontext_array;
+}
+
+template <bool Grain> void* RegGetData(void* data)
+{
+    regtilecontext* own = &RegArray<Grain>()[std::min(omp_get_thread_num(), g_max_num_threads - 1)];
+    *own = *static_cast<regtilecontext*>(data);
+    return own;
+}
+
+void RegRow(int16_t r, void* context)
+{
+    regtilecontext* C = static_cast<regtilecontext*>(context);
+    int t = r + C->pen_v;
+    C->row = C->tile->Row(t);
+    if (C->type == 4 && C->depth_tile)
+        C->depth_row = C->depth_tile->Row(t);
+    C->frisket_row = SelectionRow(C->state, t, C->org_v, C->org_h, 240, C->row);
+}
+
+template <bool Grain> void RegSpan(const uint8_t* coverage, int16_t n, int16_t k, int16_t r, void* context)
+{
+    regtilecontext* C = static_cast<regtilecontext*>(context);
+    int x = k + C->pen_h;
+    VectorBrushMessage m;
+    m.mode = uint16_t(C->mode | (Grain ? 0x8000 : 0));
+    m.count = n;
+    m.dest = C->row + x;
+    m.coverage = coverage;
+    m.frisket = C->frisket_row + x;
+    m.h = int16_t(x + C->org_h);
+    m.v = int16_t(r + C->pen_v + C->org_v);
+    m.grain = Grain ? brush_get_grain(m.h, m.v, n) : nullptr;
+    m.clone = nullptr;
+    m.depth = nullptr;
+    m.aux = Grain && C->depth_row ? C->depth_row : nullptr;
+    if (C->type == 0)
+    {
+        if (vectorproc)
+            vectorproc(&m, C->state);
+    }
+    else if (C->type == 4)
+    {
+        m.depth = C->depth_row ? C->depth_row + x : nullptr;
+        if (impastovectorproc && m.depth)
+            impastovectorproc(&m, C->state);
+    }
+}
+
+template <bool Grain> void RegTile(pen_header* p, Point c, tileinfo* T, void* target, BrushStateRec* S)
+{
+    if (!T->tile[0] || !Overlaps(p, c, T))
+        return;
+    picture* P = static_cast<picture*>(target);
+    Rect clip = ClipOf(T, P, 240);
+    regtilecontext shared{};
+    shared.tile = T->tile[0];
+    shared.depth_tile = T->type == 4 ? T->tile[2] : nullptr;
+    shared.mode = S->mask_mode;
+    shared.type = T->type;
+    shared.pen_v = c.v;
+    shared.pen_h = c.h;
+    shared.org_h = T->org_h;
+    shared.org_v = T->org_v;
+    shared.state = S;
+    Point anchor;
+    anchor.v = int16_t(c.v + p->hot_v);
+    anchor.h = int16_t(c.h + p->hot_h);
+    for_all_pen_spans(p, anchor, &clip, &shared, nullptr, RegRow, RegSpan<Grain>, RegGetData<Grain>);
+}
+
+template <bool Grain> void* MaskGetData(void* data)
+{
+    regmasktilecontext* array = Grain ? grainmasktilecontext_array : regmasktilecontext_array;
+    regmasktilecontext* own = &array[std::min(omp_get_thread_num(), g_max_num_threads - 1)];
+    *own = *static_cast<regmasktilecontext*>(data);
+    return own;
+}
+
+void MaskRow(int16_t r, void* context)
+{
+    regmasktilecontext* C = static_cast<regmasktilecontext*>(context);
+    int t = r + C->pen_v;
+    C->row = reinterpret_cast<uint8_t*>(C->tile->Row(t));
+    C->frisket_row =
+        SelectionRow(C->state, t, C->org_v, C->org_h, 960, reinterpret_cast<const uint32_t*>(C->row));
+}
+
+template <bool Grain> void MaskSpan(const uint8_t* coverage, int16_t n, int16_t k, int16_t r, void* context)
+{
+    regmasktilecontext* C = static_cast<regmasktilecontext*>(context);
+    const BrushStateRec* S = C->state;
+    int x = k + C->pen_h;
+    VectorBrushMessage m{};
+    m.mode = uint16_t(C->mode | (Grain ? 0x8000 : 0));
+    m.count = n;
+    m.dest = C->row + x * S->mask_step + S->mask_offset;
+    m.coverage = coverage;
+    m.frisket = C->frisket_row + x;
+    m.h = int16_t(x + C->org_h);
+    m.v = int16_t(r + C->pen_v + C->org_v);
+    m.grain = Grain ? brush_get_grain(m.h, m.v, n) : nullptr;
+    if (vectorproc)
+        vectorproc(&m, C->state);
+}
+
+template <bool Grain> void MaskTile(pen_header* p, Point c, tileinfo* T, void* target, BrushStateRec* S)
+{
+    if (!T->tile[0] || !Overlaps(p, c, T))
+        return;
+    picture* P = static_cast<picture*>(target);
+    Rect clip = ClipOf(T, P, T->width);
+    if (T->width == 960)
+    {
+        // A channel is as wide as its picture in values, not in cells.
+        clip.bottom = T->height;
+        clip.right = T->width;
+    }
+    regmasktilecontext shared{};
+    shared.tile = T->tile[0];
+    shared.mode = S->mask_mode;
+    shared.pen_v = c.v;
+    shared.pen_h = c.h;
+    shared.org_h = T->org_h;
+    shared.org_v = T->org_v;
+    shared.state = S;
+    Point anchor;
+    anchor.v = int16_t(c.v + p->hot_v);
+    anchor.h = int16_t(c.h + p->hot_h);
+    for_all_pen_spans(p, anchor, &clip, &shared, nullptr, MaskRow, MaskSpan<Grain>, MaskGetData<Grain>);
+}
+} // namespace
+
+void regular_tile(pen_header* p, Point c, tileinfo* T, void* target, BrushStateRec* S)
+{
+    RegTile<false>(p, c, T, target, S);
+}
+void grain_tile(pen_header* p, Point c, tileinfo* T, void* target, BrushStateRec* S)
+{
+    RegTile<true>(p, c, T, target, S);
+}
+void regular_mask_tile(pen_header* p, Point c, tileinfo* T, void* target, BrushStateRec* S)
+{
+    MaskTile<false>(p, c, T, target, S);
+}
+void grain_mask_tile(pen_header* p, Point c, tileinfo* T, void* target, BrushStateRec* S)
+{
+    MaskTile<true>(p, c, T, target, S);
+}
+
+void pen_store_tile_proc(contextinfo* request, tileinfo* t)
+{
+    IPictureDatabase* d = t->database[0];
+    if (!d)
+        return;
+    // The walker pinned it already when resident; a second pin nests.
+    ITile* tile = t->tile[0] ? t->tile[0] : d->load_tile(t->col, t->row, false, false, false);
+    if (!tile)
+        return;
+    t->tile[0] = tile;
+    tile->Pin();
+    bool ok = Touch(d, t, BrushUndoOn(), SavedOf(&undo_stack_entry::pd));
+    tile->Unpin();
+    if (ok)
+        CallTileProc(tileproc, request, t);
+}
+
+void pen_depth_store_tile_proc(contextinfo* request, tileinfo* t)
+{
+    if (!t->database[0] || !t->database[2])
+        return;
+    ITile* tile = t->tile[0] ? t->tile[0] : t->database[0]->load_tile(t->col, t->row, false, false, false);
+    if (!tile)
+        return;
+    tile->Pin();
+    bool ok = Touch(t->database[2], t, BrushUndoOn(), SavedOf(&undo_stack_entry::dd));
+    tile->Unpin();
+    if (ok && t->tile[2])
+        CallTileProc(impastotileproc, request, t);
+}
+
+void pen_mask_store_tile_proc(contextinfo* request, tileinfo* t)
+{
+    if (!t->database[0])
+        return;
+    bool undo = glbTavrin.main_drawing_undo && *glbTavrin.main_drawing_undo;
+    if (Touch(t->database[0], t, undo, nullptr) && t->tile[0])
+        CallTileProc(tileproc, request, t);
+}
+
+void pen_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec* S)
+{
+    update_clone_offsets(a, false);
+    update_grain_offsets();
+    picture* P = static_cast<picture*>(target);
+    Rect R;
+    if (!p || !StoreStart(p, a, P, R))
+        return;
+    if (S->clone_sample)
+        glbFunc.clone_screen_update(a);
+    glbFunc.fdkTouchCanvas();
+    Walk(P, 0, R, S, p, pen_store_tile_proc);
+}
+
+void pen_depth_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec* S)
+{
+    update_clone_offsets(a, false);
+    update_grain_offsets();
+    picture* P = static_cast<picture*>(target);
+    Rect R;
+    if (!p || !StoreStart(p, a, P, R))
+        return;
+    glbFunc.fdkTouchCanvas();
+    // A 16.16 radius: the product in single precision, then widened.
+    float radius = glbTavrin.bdef->radius * 0.66f;
+    int32_t r = int32_t(double(radius) * 65536.0 + 0.5);
+    z_average = int32_t(glbFunc.load_averaged_pixel_depth(P, a.h, a.v, r));
+    if (!impastovectorproc || !P->dd.database() || !P->dd.database()->valid)
+        return;
+    Walk(P, 4, R, S, p, pen_depth_store_tile_proc);
+}
+
+void pen_mask_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec* S)
+{
+    update_clone_offsets(a, false);
+    update_grain_offsets();
+    picture* P = static_cast<picture*>(target);
+    Rect R;
+    if (!p || !StoreStart(p, a, P, R))
+        return;
+    if (S->clone_sample)
+        glbFunc.clone_screen_update(a);
+    glbFunc.fdkTouchCanvas();
+    Walk(P, 2, R, S, p, pen_mask_store_tile_proc);
+}
+
+void update_grain_offsets()
+{
+    const BrushDefinition& v = *glbTavrin.bdef;
+    if (v.behavior_flags & 4) // "RandomGrainLookup"
+    {
+        *glbTavrin.grain_x_offset = int16_t((int32_t(*glbTavrin.sGrainCols) * FixRand()) >> 16);
+        *glbTavrin.grain_y_offset = int16_t((int32_t(*glbTavrin.sGrainRows) * FixRand()) >> 16);
+    }
+    else
+    {
+        *glbTavrin.grain_x_offset = *glbTavrin.sGrainColOrg;
+        *glbTavrin.grain_y_offset = *glbTavrin.sGrainRowOrg;
+    }
+}
+
+void update_clone_offsets(Point a, bool withJitter)
+{
+    const BrushDefinition& v = *glbTavrin.bdef;
+    TavrinGlobalContext& g = glbTavrin;
+    if (*g.clone_awaiting)
+    {
+        Point moved = a;
+        moved.h = int16_t(moved.h + glbFunc.GetOrgX(nullptr));
+        moved.v = int16_t(moved.v + glbFunc.GetOrgY(nullptr));
+        if (v.clone_type == 0)
+        {
+            *g.clone_delta_h = *g.master_clone_delta_h = 0;
+            *g.clone_delta_v = *g.master_clone_delta_v = 0;
+            *g.clone_cnt = 0;
+            *g.clone_awaiting = 0;
+        }
+        else if (*g.clone_max <= 1 && *g.clone_cnt == 1)
+            glbFunc.add_clone_dest_cp(moved);
+    }
+    if (!withJitter)
+        return;
+    int32_t j = int32_t(v.clone_jitter_amount);
+    if (j > 0)
+    {
+        int32_t now = int32_t(TickCount());
+        if (last_clone_jitter_time != 0 &&
+            now <= last_clone_jitter_time + int32_t(v.clone_jitter_time_threshold))
+            return;
+        last_clone_jitter_time = now;
+        int32_t r1 = FixRand();
+        (void)FixRand();
+        int32_t r3 = FixRand();
+        int16_t dh = int16_t(((j * r1) >> 16) - j / 2), dv = int16_t(((j * r3) >> 16) - j / 2);
+        if (*g.clone_max <= 1)
+        {
+            *g.clone_delta_h = int16_t(*g.master_clone_delta_h + dh);
+            *g.clone_delta_v = int16_t(*g.master_clone_delta_v + dv);
+        }
+        else
+        {
+            *g.clone_delta_h = dh;
+            *g.clone_delta_v = dv;
+        }
+    }
+}
+
+const uint8_t* brush_get_grain(int16_t x, int16_t y, int16_t n)
+{
+    const int rows = *glbTavrin.sGrainRows, cols = *glbTavrin.sGrainCols;
+    const int oh = glbFunc.GetOrgX(nullptr), ov = glbFunc.GetOrgY(nullptr);
+    int row = rows > 0 ? (y + *glbTavrin.grain_y_offset + ov) % rows : 0;
+    int col = cols > 0 ? (x + *glbTavrin.grain_x_offset + oh) % cols : 0;
+    if (row < 0)
+        row += rows;
+    if (col < 0)
+        col += cols;
+    Handle body = *glbTavrin.sGrainBody;
+    // Each body row runs at least 249 bytes past any column.
+    if (n < 250 && body && *body)
+        return reinterpret_cast<const uint8_t*>(*body) + row * *glbTavrin.sGrainTiledCols + col;
+    uint8_t* buffer =
+        grain_buffers ? grain_buffers[std::min(omp_get_thread_num(), BrushEngineThreadCount() - 1)] : nullptr;
+    if (!buffer)
+        return nullptr;
+    glbFunc.GetGrain(row - ov, col - oh, n, buffer);
+    return buffer;
+}

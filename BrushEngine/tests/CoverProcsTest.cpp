@@ -1,0 +1,224 @@
+// The cover procedures: the vector forms against the plain forms pixel for
+// pixel and cursor for cursor, and the worked cases of the mixing rules.
+#include "TestBrushHost.h"
+
+#include "BrushEngine/BERandomData.h"
+#include "BrushEngine/CoverProcs.h"
+#include "BrushEngine/PenSpans.h"
+
+#include <random>
+#include <vector>
+
+namespace
+{
+typedef void (*Proc)(VectorBrushMessage*, BrushStateRec*);
+struct ProcPair
+{
+    const char* name;
+    Proc fast, reference;
+    bool clone;
+};
+const ProcPair kProcs[] = {
+    {"flat_overwrite", flat_overwrite, CoverReference::flat_overwrite, false},
+    {"pen_opacity", pen_opacity, CoverReference::pen_opacity, false},
+    {"grain_flat_opacity", grain_flat_opacity, CoverReference::grain_flat_opacity, false},
+    {"grain_pen_opacity", grain_pen_opacity, CoverReference::grain_pen_opacity, false},
+    {"grain_threshold_overwrite", grain_threshold_overwrite, CoverReference::grain_threshold_overwrite,
+     false},
+    {"clone_pen_opacity", clone_pen_opacity, CoverReference::clone_pen_opacity, true},
+    {"grain_clone_opacity", grain_clone_opacity, CoverReference::grain_clone_opacity, true},
+    {"clone_flat_overwrite", clone_flat_overwrite, CoverReference::clone_flat_overwrite, true},
+    {"pen_opacity_SSE", pen_opacity_SSE, CoverReference::pen_opacity_SSE, false},
+};
+
+struct Span
+{
+    std::vector<uint32_t> dest, clone, frisket;
+    std::vector<uint8_t> coverage, grain;
+};
+
+// 256 pixels where each input byte runs through every value (shifted
+// against each other so that all pairs meet), then a ragged tail.
+Span MakeSpan(std::mt19937& rng, int shift)
+{
+    const int n = 256 + 7;
+    Span s;
+    s.dest.resize(n), s.clone.resize(n), s.frisket.resize(n), s.coverage.resize(n), s.grain.resize(n);
+    for (int i = 0; i < n; ++i)
+    {
+        uint32_t top = uint32_t((i * 7 + shift) & 0xFF);
+        if (i % 11 == 0)
+            top = 0;
+        if (i % 13 == 0)
+            top = 255;
+        s.dest[i] = top << 24 | (rng() & 0xFFFFFF);
+        s.clone[i] = uint32_t((i + shift * 3) & 0xFF) << 24 | (rng() & 0xFFFFFF);
+        s.frisket[i] = uint32_t((i * 5 + shift) & 0xFF) << 24 | (rng() & 0xFFFFFF);
+        s.coverage[i] = uint8_t((i + shift) & 0xFF);
+        s.grain[i] = uint8_t((i * 3 + shift * 5) & 0xFF);
+    }
+    // Whole steps with no coverage, and single covered pixels.
+    for (int i = 32; i < 48; ++i)
+        s.coverage[i] = 0;
+    s.coverage[50] = 1;
+    return s;
+}
+
+VectorBrushMessage MessageOf(Span& s, int mode)
+{
+    VectorBrushMessage m{};
+    m.mode = uint16_t(mode | 0x8000);
+    m.count = int16_t(s.dest.size());
+    m.dest = s.dest.data();
+    m.coverage = s.coverage.data();
+    m.grain = s.grain.data();
+    m.clone = s.clone.data();
+    m.frisket = s.frisket.data();
+    return m;
+}
+
+class CoverProcsTest : public BrushEngineTest
+{
+protected:
+    void SetTarget(bool canvasTarget)
+    {
+        static int fakeLayer;
+        Host().main_drawing_buffer = nullptr;
+        Host().main_drawing_picture = canvasTarget ? nullptr : reinterpret_cast<picture*>(&fakeLayer);
+    }
+    int32_t* Cursor() { return beRandomHelper.cursors[0]; }
+};
+
+TEST_F(CoverProcsTest, VectorFormsEqualPlainFormsOverAllByteValues)
+{
+    std::mt19937 rng(7);
+    const int32_t opacities[] = {0, 0x40, 0x3FFF, 0x8000, 0xC123, 0xFFFF, 0x10000};
+    const int32_t grains[] = {0, 0x2000, 0x8000, 0x10000};
+    for (const ProcPair& proc : kProcs)
+        for (int32_t opacity : opacities)
+            for (int32_t grain : grains)
+                for (int mode = 1; mode <= 3; ++mode)
+                    for (int alpha = 0; alpha < 2; ++alpha)
+                        for (int canvasTarget = 0; canvasTarget < 2; ++canvasTarget)
+                            for (int flags = 0; flags < (proc.clone ? 4 : 1); ++flags)
+                            {
+                                SCOPED_TRACE(::testing::Message()
+                                             << proc.name << " opacity " << opacity << " grain " << grain
+                                             << " mode " << mode << " alpha " << alpha << " canvas "
+                                             << canvasTarget << " clone flags " << flags);
+                                set_brush_state_opacity(opacity);
+                                set_brush_state_grain_direct(grain);
+                                pBSR->cur_color = rng() & 0xFFFFFF;
+                                pBSR->layer_alpha = uint8_t(alpha);
+                                Variant().clone_flags = uint8_t(flags);
+                                SetTarget(canvasTarget);
+                                Span a = MakeSpan(rng, int(rng() & 0xFF));
+                                Span b = a;
+                                int32_t* start = Cursor();
+                                VectorBrushMessage ma = MessageOf(a, mode);
+                                proc.fast(&ma, pBSR);
+                                int32_t* fastEnd = Cursor();
+                                beRandomHelper.cursors[0] = start;
+                                VectorBrushMessage mb = MessageOf(b, mode);
+                                proc.reference(&mb, pBSR);
+                                ASSERT_EQ(a.dest, b.dest);
+                                ASSERT_EQ(fastEnd, Cursor());
+                            }
+}
+
+TEST_F(CoverProcsTest, FullOpacityAndCoverageGiveExactlyTheColour)
+{
+    SetTarget(true);
+    set_brush_state_opacity(0x10000);
+    pBSR->cur_color = 0x123456;
+    for (Proc proc : {Proc(pen_opacity), Proc(CoverReference::pen_opacity), Proc(flat_overwrite)})
+    {
+        std::vector<uint32_t> dest(21, 0xFFEDCBA9u);
+        std::vector<uint8_t> cov(21, 255);
+        VectorBrushMessage m{};
+        m.mode = 1, m.count = 21, m.dest = dest.data(), m.coverage = cov.data(), m.frisket = dest.data();
+        proc(&m, pBSR);
+        for (uint32_t p : dest)
+            EXPECT_EQ(p, 0xFF123456u);
+    }
+}
+
+TEST_F(CoverProcsTest, TransparentPixelAtHalfCoverage)
+{
+    // k = 128 over a fully transparent pixel: transparency 255 - 128 = 127,
+    // or less where a mixed channel is below it.
+    SetTarget(false);
+    set_brush_state_opacity(0x10000);
+    pBSR->layer_alpha = 1;
+    for (uint32_t colour : {0xFFFFFFu, 0x000000u, 0x80C020u})
+    {
+        pBSR->cur_color = colour;
+        uint32_t dest = 0xFF000000u | 0x445566;
+        uint8_t cov = 128; // x = 16447 x 128 + 64: k = 128
+        VectorBrushMessage m{};
+        m.mode = 1, m.count = 1, m.dest = &dest, m.coverage = &cov, m.frisket = &dest;
+        pen_opacity(&m, pBSR);
+        EXPECT_LE(dest >> 24, 127u);
+        if (colour == 0xFFFFFF)
+            EXPECT_EQ(dest >> 24, 127u);
+    }
+}
+
+TEST_F(CoverProcsTest, ZeroCoverageCostsNoRandomValue)
+{
+    SetTarget(true);
+    set_brush_state_opacity(0x8000);
+    std::vector<uint32_t> dest(40, 0x00808080);
+    std::vector<uint8_t> cov(40, 0);
+    for (Proc proc : {Proc(pen_opacity), Proc(CoverReference::pen_opacity), Proc(pen_opacity_SSE)})
+    {
+        int32_t* before = Cursor();
+        VectorBrushMessage m{};
+        m.mode = 1, m.count = 40, m.dest = dest.data(), m.coverage = cov.data(), m.frisket = dest.data();
+        proc(&m, pBSR);
+        EXPECT_EQ(Cursor(), before);
+        EXPECT_EQ(dest, std::vector<uint32_t>(40, 0x00808080));
+    }
+}
+
+TEST_F(CoverProcsTest, SSEVariantShiftsTheCursorOverAPixelOfNoTransparencyWeight)
+{
+    // Coverage 255, 1, 255, 255 at an opacity where k is 0 at coverage 1.
+    SetTarget(false);
+    set_brush_state_opacity(0x4000); // k16447 = 4112: k(1) = 0, k(255) = 64
+    pBSR->layer_alpha = 1;
+    pBSR->cur_color = 0x102030;
+    const uint8_t cov[4] = {255, 1, 255, 255};
+    uint32_t a[4], b[4];
+    for (int i = 0; i < 4; ++i)
+        a[i] = b[i] = 0x80A0B0C0u;
+    int32_t* start = Cursor();
+    int index = int(start - beRandomHelper.values);
+    VectorBrushMessage m{};
+    m.mode = 1, m.count = 4, m.dest = a, m.coverage = cov, m.frisket = a;
+    pen_opacity_SSE(&m, pBSR);
+    int sseAdvance = int(Cursor() - beRandomHelper.values) - index;
+    beRandomHelper.cursors[0] = start;
+    m.dest = b, m.frisket = b;
+    pen_opacity(&m, pBSR);
+    int plainAdvance = int(Cursor() - beRandomHelper.values) - index;
+    EXPECT_EQ((sseAdvance + 191) % 191, 4);
+    EXPECT_EQ((plainAdvance + 191) % 191, 3);
+    EXPECT_EQ(a[1], 0x80A0B0C0u);
+    EXPECT_EQ(b[1], 0x80A0B0C0u);
+    EXPECT_EQ(a[0], b[0]);
+}
+
+TEST(TransMaskLoad, NoWeightWritesNothingAndOpaquePixelsStay)
+{
+    int t = -1, r = -1, g = -1, b = -1;
+    EXPECT_FALSE(trans_mask_load(0x80112233u, 0, t, r, g, b));
+    EXPECT_EQ(t, -1);
+    EXPECT_EQ(r, -1);
+    EXPECT_TRUE(trans_mask_load(0x00112233u, 100, t, r, g, b));
+    EXPECT_EQ(t, 0);
+    EXPECT_EQ(r, 0x11);
+    EXPECT_EQ(g, 0x22);
+    EXPECT_EQ(b, 0x33);
+}
+} // namespace
