@@ -1,34 +1,17 @@
-// The Layers panel's data source as far as script playback uses it: the
-// layer operations run through it and the listeners told of a change.
+// The Layers panel's model and its operations live in the layer-operations
+// library, above script playback; a playback that begins refreshes the model
+// through this hook, which that library installs
+// (InstallLayersPanelRefresh).
 #pragma once
-
-#include <functional>
 
 class canvas;
 
-namespace Halvane::Tavrin
+struct LayersPanelRefresh
 {
-enum class LayerOperations
-{
-    Initialize
+    static inline void (*initialize)(canvas* document) = nullptr;
 };
 
-class TavrinLayersDataSource
-{
-public:
-    static TavrinLayersDataSource* instance();
-    // Runs the operation on the document; listeners hear of it when it
-    // changed something the panel shows (a document to show).
-    void run(LayerOperations operation, canvas* document);
-    // One listener, the Layers panel; empty: none.
-    void setListener(std::function<void(LayerOperations)> listener) { mListener = std::move(listener); }
-    int operationsRun() const { return mRun; }
-
-private:
-    std::function<void(LayerOperations)> mListener;
-    int mRun = 0;
-};
-} // namespace Halvane::Tavrin
-
-// The Initialize operation on the document, as a playback begins.
+// Runs the Initialize layer operation on the document through the layers
+// data source, whose listeners hear of it when its filter allows; nothing
+// before the model is installed.
 void layers_data_source_initialize(canvas* document);

@@ -1,5 +1,7 @@
 #include "LayerOperations.h"
 
+#include "Source/DataSources/LayersDataSource.h"
+
 #include "Collapse.h"
 
 #include "DataBinding/LayersDataSource/LayerListItem.h"
@@ -8,6 +10,7 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
+#include "Source/Layers/CruiserIterator.h"
 #include "Source/Layers/LayerNaming.h"
 #include "Source/Layers/LayerWalkers.h"
 #include "Source/Picture/FloatingPicture.h"
@@ -472,3 +475,26 @@ void LayerOperationsDispatcher::OnLayerMaskContextMenu(const IEventSender*, cons
 }
 
 LayerOperationsDispatcher gNewLayerOperationDispatcher;
+
+namespace LayerOperations
+{
+OperationChangeDescription Initialize::operator()(LayersDataSource&)
+{
+    canvas* document = Document();
+    if (!document)
+        return OperationChangeDescription(Layers::kNothingDone, Layers::ListRefreshed);
+    CruiserIterator walk(&document->members, true, true);
+    while (cruiser* item = walk.next_item())
+        Utility::WrapperForCruiser(item);
+    return OperationChangeDescription(Layers::kSuccess, Layers::ListRefreshed);
+}
+} // namespace LayerOperations
+
+void InstallLayersPanelRefresh()
+{
+    LayersPanelRefresh::initialize = [](canvas* document)
+    {
+        LayerOperations::Initialize operation(document);
+        TavrinLayersDataSource().PerformOperation(operation);
+    };
+}

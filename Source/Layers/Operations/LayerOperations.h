@@ -159,7 +159,20 @@ private:
     bool mLayersOnly;
 };
 
+// Rebuilds the panel model of the document: a row for every layer and group
+// of its tree; reports the whole list refreshed.
+class Initialize : public BaseLayerOperation
+{
+public:
+    explicit Initialize(canvas* document) : BaseLayerOperation(document) {}
+    OperationChangeDescription operator()(LayersDataSource& source) override;
+};
+
 } // namespace LayerOperations
+
+// Lets the libraries below this one (script playback) run Initialize on a
+// document through the layers data source.
+void InstallLayersPanelRefresh();
 
 // Undo labels of the operations.
 constexpr int16_t kCollapseUndoOperation = 479;

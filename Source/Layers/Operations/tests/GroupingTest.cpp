@@ -3,6 +3,7 @@
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/Events.h"
 #include "DataBinding/LayersDataSource/LayersDataSource.h"
+#include "Source/DataSources/LayersDataSource.h"
 #include "Source/Layers/Operations/Grouping.h"
 #include "Source/Layers/Operations/LayerPanelDataSources.h"
 #include "Source/Undo/UndoOperations.h"
@@ -128,4 +129,39 @@ TEST_F(LayerOperationsTest, LayerControlSourcesStartRegisteredAndUnpersisted)
     EXPECT_EQ(int(floater_opacity()), 1000);
     floater_opacity() = 70000;
     EXPECT_EQ(opacity->getValue(), 65535) << "opacity is kept to its range";
+}
+
+TEST_F(LayerOperationsTest, PlaybackRefreshRebuildsThePanelModelOnceInstalled)
+{
+    layer* a = Pixels(0, 0, 5, 5, kRed, "a");
+    layer* b = Pixels(0, 0, 5, 5, kRed, "b");
+    Append(doc, a);
+    cruiser_group* g = Group("G", {b});
+    Append(doc, g);
+    struct Heard : IDataListener
+    {
+        void onSourceChanged(const IDataSource*) override { ++count; }
+        int count = 0;
+    } panel;
+    TavrinLayersDataSource().registerForChangeNotifications(&panel, false);
+
+    LayersPanelRefresh::initialize = nullptr;
+    layers_data_source_initialize(doc);
+    EXPECT_EQ(panel.count, 0) << "nothing to refresh before the model is installed";
+
+    InstallLayersPanelRefresh();
+    layers_data_source_initialize(doc);
+    EXPECT_EQ(panel.count, 1);
+    EXPECT_EQ(TavrinLayersDataSource().GetLastOperationResult().GetChangeDescription(),
+              Layers::ListRefreshed);
+    for (cruiser* item : {static_cast<cruiser*>(a), static_cast<cruiser*>(b), static_cast<cruiser*>(g)})
+        EXPECT_NE(Utility::WrapperForExistingCruiser(item), nullptr) << item->name.GetUTF8();
+
+    TavrinLayersDataSource().PushFilter();
+    TavrinLayersDataSource().Filter().Disallow(Layers::ListRefreshed);
+    layers_data_source_initialize(doc);
+    EXPECT_EQ(panel.count, 1) << "the filter holds the notification back";
+    TavrinLayersDataSource().PopFilter();
+    TavrinLayersDataSource().unregisterForChangeNotifications(&panel);
+    LayersPanelRefresh::initialize = nullptr;
 }
