@@ -2,6 +2,8 @@
 
 #include "Cruiser.h"
 
+bool display_item_marquee = false;
+
 void clear_all_selected(cruiser_group* root)
 {
     if (!root)

@@ -1,5 +1,7 @@
 #include "PluginFloater.h"
 
+#include "Source/Canvas/CanvasHost.h"
+
 #include "Convert.h"
 #include "LayerOperations.h"
 
@@ -291,7 +293,10 @@ cruiser_plugin* pf_copy(cruiser_plugin* source)
         if (copy->plugin_flags & (kPluginLens | kPluginUsesModule))
             copy->plugin_instance->AddModuleUse();
         if (copy->plugin_flags & kPluginLens)
+        {
+            InstallLensRedrawHost();
             ++lensCount;
+        }
     }
     copy->plugin_data = CopyHandle(source->plugin_data);
     copy->plugin_data2 = CopyHandle(source->plugin_data2);
@@ -360,6 +365,14 @@ void inval_back(canvas* document, cruiser* item, const Rect* area, bool redraw, 
     plugin_floater_host.inval_window_rect(
         document, Rect{int16_t(changed.top - grow), int16_t(changed.left - grow),
                        int16_t(changed.bottom + grow), int16_t(changed.right + grow)});
+}
+
+void InstallLensRedrawHost()
+{
+    canvas_host.inval_back = inval_back;
+    if (!plugin_floater_host.inval_window_rect)
+        plugin_floater_host.inval_window_rect = [](canvas* document, const Rect& area)
+        { document->Invalidate(area); };
 }
 
 void pf_update_lens(picture* item, Rect* area, bool force)
@@ -791,7 +804,10 @@ bool pf_unpack_save_obj(Handle resource, cruiser_plugin* item, bool* pixels_foll
     if (flags & (kPluginLens | kPluginUsesModule))
         plugin->AddModuleUse();
     if (flags & kPluginLens)
+    {
+        InstallLensRedrawHost();
         ++lensCount;
+    }
     return true;
 }
 

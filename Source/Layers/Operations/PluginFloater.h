@@ -101,6 +101,9 @@ void assign_parent_pic(canvas* document, cruiser* item);
 // item itself with include_layer; from the bottom without item), each
 // growing the area by what it must re-render; then redraws when asked.
 void inval_back(canvas* document, cruiser* item, const Rect* area, bool redraw, bool include_layer);
+// Once a lens layer exists, redraw requests of the canvas pass through
+// inval_back, and its redraws reach the document's window.
+void InstallLensRedrawHost();
 // Renders the pending lens areas of the picture's layers and unites what
 // was rendered (document coordinates) into area.
 void pf_update_lens(picture* item, Rect* area, bool force);
