@@ -167,13 +167,13 @@ uint32_t CEmap::xrender_shade(uint32_t normal, const RenderParams& p, const uint
     const double nl = nx * light[0] + ny * light[1] + nz * light[2];
     const double nh = std::max(0.0, nx * half[0] + ny * half[1] + nz * half[2]);
     const double lit = std::max(p.ambient / 65536.0, 1.0 + p.brightness / 65536.0 * (nl - light[2]));
-    const double spec =
+    const double specular =
         p.shine / 65536.0 * std::max(0.0, std::pow(nh, 16.0) - std::pow(double(half[2]), 16.0));
     uint32_t out = 0;
     for (int k = 0; k < 3; ++k)
     {
         const double c = rgb12[k] / 16.0;
-        const int v = std::clamp(int(std::lround(c * lit + 255.0 * spec)), 0, 255);
+        const int v = std::clamp(int(std::lround(c * lit + 255.0 * specular)), 0, 255);
         out |= uint32_t(v) << (16 - 8 * k);
     }
     return out;

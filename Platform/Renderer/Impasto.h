@@ -11,9 +11,9 @@
 // Lighting: a surface normal from backward height differences, scaled by the
 // lighting map's relief; N = (fx, fy, 1) / |(fx, fy, 1)| with
 // fx = relief * (h(left) - h) and fy = relief * (h - h(above)) in height units.
-// A channel c becomes c * lit + 255 * spec, clamped to 0..255, with
+// A channel c becomes c * lit + 255 * specular, clamped to 0..255, with
 //   lit  = max(ambient, 1 + brightness * (N.L - L.z))
-//   spec = shine * max(0, (N.H)^16 - (H.z)^16),  H = normalise(L + (0, 0, 1))
+//   specular = shine * max(0, (N.H)^16 - (H.z)^16),  H = normalise(L + (0, 0, 1))
 // so that a flat surface (N = (0, 0, 1)) renders its colour unchanged.
 // brightness, shine and ambient are 16-bit fractions (0x10000 would be 1.0).
 #pragma once
