@@ -353,7 +353,6 @@ public:
 // The current document (null when none): canvas::main_buffer.
 extern canvas* canvas_main_buffer;
 
-
 // The current document's pixel store, or null.
 IPictureDatabase* qt_get_main_pd();
 // Makes the current document a movie over the frame stack (bound to it as

@@ -116,25 +116,44 @@ int16_t undo_partner_kind(int16_t kind)
 {
     switch (kind)
     {
-    case undo_layer_added: return undo_layer_removed;
-    case undo_layer_removed: return undo_layer_added;
-    case undo_pixels_layer_added: return undo_pixels_layer_removed;
-    case undo_pixels_layer_removed: return undo_pixels_layer_added;
-    case undo_pixels_layers_kept: return undo_pixels_layers_dropped;
-    case undo_pixels_layers_dropped: return undo_pixels_layers_kept;
-    case undo_group_absent: return undo_group_present;
-    case undo_group_present: return undo_group_absent;
-    case undo_mosaic_laid: return undo_mosaic_erased;
-    case undo_mosaic_erased: return undo_mosaic_laid;
-    case undo_layer_records: return undo_layer_records_undone;
-    case undo_layer_records_undone: return undo_layer_records;
-    case undo_channel_added: return undo_channel_removed;
-    case undo_channel_removed: return undo_channel_added;
-    case undo_layer_mask_added: return undo_layer_mask_removed;
-    case undo_layer_mask_removed: return undo_layer_mask_added;
-    case undo_transparency_mask_removed: return undo_transparency_mask_added;
-    case undo_transparency_mask_added: return undo_transparency_mask_removed;
-    default: return (kind >= 1 && kind <= 42 && kind != 11 && kind != 14 && kind != 15 && kind != 29) ? kind : 0;
+    case undo_layer_added:
+        return undo_layer_removed;
+    case undo_layer_removed:
+        return undo_layer_added;
+    case undo_pixels_layer_added:
+        return undo_pixels_layer_removed;
+    case undo_pixels_layer_removed:
+        return undo_pixels_layer_added;
+    case undo_pixels_layers_kept:
+        return undo_pixels_layers_dropped;
+    case undo_pixels_layers_dropped:
+        return undo_pixels_layers_kept;
+    case undo_group_absent:
+        return undo_group_present;
+    case undo_group_present:
+        return undo_group_absent;
+    case undo_mosaic_laid:
+        return undo_mosaic_erased;
+    case undo_mosaic_erased:
+        return undo_mosaic_laid;
+    case undo_layer_records:
+        return undo_layer_records_undone;
+    case undo_layer_records_undone:
+        return undo_layer_records;
+    case undo_channel_added:
+        return undo_channel_removed;
+    case undo_channel_removed:
+        return undo_channel_added;
+    case undo_layer_mask_added:
+        return undo_layer_mask_removed;
+    case undo_layer_mask_removed:
+        return undo_layer_mask_added;
+    case undo_transparency_mask_removed:
+        return undo_transparency_mask_added;
+    case undo_transparency_mask_added:
+        return undo_transparency_mask_removed;
+    default:
+        return (kind >= 1 && kind <= 42 && kind != 11 && kind != 14 && kind != 15 && kind != 29) ? kind : 0;
     }
 }
 
@@ -144,8 +163,15 @@ bool undo_frame_has_ud(undo_stack_entry* entry)
         return false;
     switch (entry->kind)
     {
-    case 1: case 6: case 7: case 9: case 10: case 27: return true;
-    default: return false;
+    case 1:
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case 27:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -184,12 +210,18 @@ picture_database& undo_stack_entry::saved_db(int slot)
 {
     switch (slot)
     {
-    case 0: return pd;
-    case 1: return wd;
-    case 2: return dd;
-    case 3: return fd;
-    case 4: return td;
-    default: return sim_db[std::clamp(slot, 5, 16) - 5];
+    case 0:
+        return pd;
+    case 1:
+        return wd;
+    case 2:
+        return dd;
+    case 3:
+        return fd;
+    case 4:
+        return td;
+    default:
+        return sim_db[std::clamp(slot, 5, 16) - 5];
     }
 }
 
@@ -492,7 +524,8 @@ void undo_stack_entry::PathsRestore()
     saved_value_b = active;
 }
 
-group_undo_stack_entry::group_undo_stack_entry(int16_t operation) : base_undo_stack_entry(1), operation(operation)
+group_undo_stack_entry::group_undo_stack_entry(int16_t operation)
+    : base_undo_stack_entry(1), operation(operation)
 {
     next = prev = nullptr;
     initqueue(&members);

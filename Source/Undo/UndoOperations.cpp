@@ -272,7 +272,8 @@ bool undo_stack_entry::init_floating_stack_entry(canvas* doc, queue* stack, laye
     return true;
 }
 
-bool undo_stack_entry::init_other_stack_entry(canvas* doc, queue* stack, int16_t entry_kind, int16_t op, bool wet)
+bool undo_stack_entry::init_other_stack_entry(canvas* doc, queue* stack, int16_t entry_kind, int16_t op,
+                                              bool wet)
 {
     kind = entry_kind;
     operation = op;
@@ -332,8 +333,8 @@ bool init_floating_undo(canvas* document, layer* target, bool mask, int16_t oper
     auto* entry = new (std::nothrow) undo_stack_entry();
     if (!entry)
         return false;
-    return entry->init_floating_stack_entry(document, document->get_undo_stack(), target, mask, operation, channel,
-                                            simulation);
+    return entry->init_floating_stack_entry(document, document->get_undo_stack(), target, mask, operation,
+                                            channel, simulation);
 }
 
 bool init_other_undo(canvas* document, int16_t kind, int16_t operation, bool wet)
@@ -508,7 +509,8 @@ void save_floating_for_undo_inner(canvas* document, cruiser* target, Rect* rect,
 {
     if (!document || !target)
         return;
-    if (target->kind != kCruiserPixels && target->kind != kCruiserWaterColor && target->kind != kCruiserLiquidInk)
+    if (target->kind != kCruiserPixels && target->kind != kCruiserWaterColor &&
+        target->kind != kCruiserLiquidInk)
         return;
     auto* l = static_cast<layer*>(target);
     Rect whole{0, 0, l->height, l->width};
@@ -839,7 +841,8 @@ bool UndoRedoHandler(short mode, session_channel* channel, char** text, short to
 {
     switch (mode)
     {
-    case 0: return register_token_row(token, self);
+    case 0:
+        return register_token_row(token, self);
     case 1:
         if (!text || !assure_eol(text))
             return false;
@@ -857,7 +860,8 @@ bool UndoRedoHandler(short mode, session_channel* channel, char** text, short to
         else if (canvas_main_buffer && !emptyqueue(&canvas_main_buffer->redo_queue))
             redo();
         return true;
-    default: return true;
+    default:
+        return true;
     }
 }
 } // namespace

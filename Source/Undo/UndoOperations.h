@@ -141,7 +141,8 @@ public:
     bool init_stack_entry(canvas* document, queue* stack, bool mask, int16_t operation, mask_entry* channel);
     bool init_floating_stack_entry(canvas* document, queue* stack, layer* target_layer, bool mask,
                                    int16_t operation, mask_entry* channel, bool simulation);
-    bool init_other_stack_entry(canvas* document, queue* stack, int16_t entry_kind, int16_t operation, bool wet);
+    bool init_other_stack_entry(canvas* document, queue* stack, int16_t entry_kind, int16_t operation,
+                                bool wet);
 
     // Saved database slot 0 to 16: 0 pixels, 1 media, 2 depth, 3 wet paint,
     // 4 wet state (the picture's own five, by the same names), 5 to 16 the
@@ -301,7 +302,8 @@ void background_undo_save(canvas* document, Rect* rect, bool mask);
 void save_floating_for_undo(canvas* document, Rect* rect, int16_t operation);
 void save_floating_for_undo_inner(canvas* document, Rect* rect, bool mask, int16_t operation);
 void save_floating_for_undo(canvas* document, cruiser* target, Rect* rect, int16_t operation);
-void save_floating_for_undo_inner(canvas* document, cruiser* target, Rect* rect, bool mask, int16_t operation);
+void save_floating_for_undo_inner(canvas* document, cruiser* target, Rect* rect, bool mask,
+                                  int16_t operation);
 // Prepares one tile for writing; saved null: slot 0 of the current
 // document's open entry. True when saving was asked for but there was no
 // open entry to save into.
