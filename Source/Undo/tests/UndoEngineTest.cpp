@@ -5,9 +5,18 @@
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
 
+#include "DataBinding/DataSource.h"
+#include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/tests/TestServices.h"
+#include "Source/Picture/FloatingPicture.h"
+#include "Source/Scripts/Recorder.h"
+#include "Source/Scripts/ScripOut.h"
+#include "Source/Scripts/ScriptRegistry.h"
+#include "Source/Scripts/Session.h"
+#include "TavrinRIPLib/IRIP.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -439,5 +448,136 @@ TEST_F(UndoEngineTest, CheckpointsRevertInsideAMetaUndoToo)
     EXPECT_EQ(countqueue(doc->get_undo_stack()), 1);
     doc->finalizeMetaUndo(true);
     EXPECT_FALSE(revert_to_undo_checkpoint(nullptr));
+}
+} // namespace
+
+namespace
+{
+using Halvane::Tavrin::DataBinding::DataSourceRegistry;
+using Halvane::Tavrin::DataBinding::TypedDataSource;
+
+bool Enabled(const char* name)
+{
+    auto* source =
+        dynamic_cast<TypedDataSource<bool>*>(DataSourceRegistry::instance()->find(std::string(name)));
+    EXPECT_NE(source, nullptr) << name;
+    return source && source->getValue();
+}
+
+std::vector<uint8_t> Written(session_channel* ch)
+{
+    const uint8_t* start = reinterpret_cast<const uint8_t*>(*ch->data);
+    return std::vector<uint8_t>(start, static_cast<const uint8_t*>(ch->cursor));
+}
+
+TEST_F(UndoEngineTest, EnableStateFollowsTheQueues)
+{
+    OpenEntries(1);
+    EXPECT_TRUE(Enabled("enable-undo"));
+    EXPECT_FALSE(Enabled("enable-redo"));
+    undo(false);
+    EXPECT_FALSE(Enabled("enable-undo"));
+    EXPECT_TRUE(Enabled("enable-redo"));
+    redo();
+    EXPECT_TRUE(Enabled("enable-undo"));
+    EXPECT_FALSE(Enabled("enable-redo"));
+    // The hidden picture of a clone source never changes them.
+    doc->flags |= kCruiserCloneSource;
+    undo(false);
+    EXPECT_TRUE(Enabled("enable-undo"));
+    doc->flags &= ~kCruiserCloneSource;
+}
+
+TEST_F(UndoEngineTest, OneTokenPerUndoOfAGroup)
+{
+    kill_all_sessions();
+    ASSERT_TRUE(initialize_scripts());
+    doc->startMetaUndo(0, 0);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(init_other_undo(doc, undo_layer_opacity, 98, false));
+    doc->finalizeMetaUndo(true);
+    session_channel* ch = token_start(kMemoryChannel, 0);
+    ASSERT_NE(ch, nullptr);
+    ch->flags |= kChannelBroadcast;
+    undo(false);
+    redo();
+    const std::vector<uint8_t> expected = {0x00, 0x23, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08,
+                                           0x00, 0x9A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08};
+    EXPECT_EQ(Written(ch), expected);
+    token_end(ch);
+    session_free(ch);
+    kill_all_sessions();
+}
+
+TEST_F(UndoEngineTest, UndoAndRedoTokensParseAndPrint)
+{
+    ASSERT_TRUE(initialize_scripts());
+    struct Case
+    {
+        script_handler handler;
+        const char* line;
+        bool accepted;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {proc_undo, "\r", true, {0x00, 0x23, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08}},
+        {proc_redo, "\r", true, {0x00, 0x9A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08}},
+        {proc_undo, "now\r", false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        session_channel* ch = token_start(kMemoryChannel, 0);
+        ASSERT_NE(ch, nullptr);
+        std::string buffer = c.line;
+        char* cursor = buffer.data();
+        EXPECT_EQ(c.handler(1, ch, nullptr, &cursor, false), c.accepted);
+        if (c.accepted)
+            EXPECT_EQ(Written(ch), c.bytes);
+        token_end(ch);
+        session_free(ch);
+    }
+    char printed[64] = {};
+    ochan = fmemopen(printed, sizeof printed, "w");
+    ASSERT_NE(ochan, nullptr);
+    EXPECT_TRUE(proc_undo(2, nullptr, nullptr, nullptr, false));
+    EXPECT_TRUE(proc_redo(2, nullptr, nullptr, nullptr, false));
+    std::fclose(ochan);
+    ochan = nullptr;
+    EXPECT_STREQ(printed, "undo\nredo\n");
+    // "redo" played with nothing to redo does nothing, and goes on.
+    EXPECT_TRUE(proc_redo(3, nullptr, nullptr, nullptr, false));
+    EXPECT_TRUE(emptyqueue(&doc->undo_queue));
+}
+
+TEST_F(UndoEngineTest, LayerSizeChangeExchangesWholeDatabasesAndSizeWords)
+{
+    Rect area{10, 20, 50, 80};
+    auto* l = static_cast<layer*>(make_floating_picture(doc, &area, 0xFF00FF00u, true, 0, 0, true));
+    ASSERT_NE(l, nullptr);
+    const int16_t width = l->width, height = l->height;
+    IPictureDatabase* before = l->pd.database();
+    ASSERT_TRUE(init_floating_undo(doc, l, false, 91, nullptr, false));
+    undo_stack_entry* entry = open_undo_entry(doc);
+    Rect whole{0, 0, height, width};
+    save_pixels_for_undo(doc, l, &whole, false);
+    // The operation grows the layer into a new database.
+    IPictureDatabase* grown = RIP_instance()->CreatePictureDatabase(int16_t(width + 300), height, before);
+    ASSERT_NE(grown, nullptr);
+    picture_database fresh;
+    ASSERT_TRUE(fresh.adopt(grown, l));
+    entry->pd = l->pd; // the entry keeps the old database (its copy is let go)
+    l->pd = fresh;
+    fresh.release();
+    l->width = int16_t(width + 300);
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(l->width, width);
+    EXPECT_EQ(l->pd.database(), before);
+    EXPECT_EQ(entry->pd.database(), grown);
+    redo();
+    EXPECT_EQ(l->width, width + 300);
+    EXPECT_EQ(l->pd.database(), grown);
+    doc->dispose_undo_redo();
+    dispose_picture_scrap(l);
 }
 } // namespace
