@@ -17,6 +17,7 @@
 #include "UXUtility/StringTable.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <new>
 
 using Halvane::Tavrin::DataBinding::DataSource;
@@ -747,9 +748,8 @@ void undo(bool dispose)
     const int refresh = undo_refresh_class(entry);
     bool wet = false;
     entry->undo(dispose, &doc->redo_queue, nullptr, &wet);
-    // Destroying an entry is no visible change: nothing to refresh.
-    if (!dispose)
-        Refresh(doc, refresh);
+    // Disposing still restored the state: the panels follow it.
+    Refresh(doc, refresh);
     update_undo_redo_state();
     --doc->floater_broadcast_block;
 }
@@ -803,25 +803,21 @@ bool revert_to_undo_checkpoint(undo_stack_entry* checkpoint)
     ++doc->floater_broadcast_block;
     queue* stack = doc->get_undo_stack();
     bool reverted = false;
-    const bool marker = reinterpret_cast<canvas*>(checkpoint) == doc;
+    // The checkpoint is only compared, never followed: it may name an
+    // entry the level limit has destroyed since.
+    const bool marker = static_cast<void*>(checkpoint) == static_cast<void*>(doc);
     bool found = marker;
-    if (!marker)
-        for (queue* q = stack->next; q != stack; q = q->next)
-            if (q == static_cast<queue*>(checkpoint))
-            {
-                found = true;
-                break;
-            }
-    if (found)
-        while (!emptyqueue(stack) && stack->next != static_cast<queue*>(checkpoint))
-        {
-            queue* newest = stack->next;
-            remqueue(newest);
-            base_undo_stack_entry* entry = undo_entry_of(newest);
-            entry->undo_redo_inner(true, nullptr, nullptr);
-            delete entry;
-            reverted = true;
-        }
+    for (queue* q = stack->next; !found && q != stack; q = q->next)
+        found = AsEntry(q) == checkpoint;
+    while (found && !emptyqueue(stack) && (marker || AsEntry(stack->next) != checkpoint))
+    {
+        queue* newest = stack->next;
+        remqueue(newest);
+        base_undo_stack_entry* entry = undo_entry_of(newest);
+        entry->undo_redo_inner(true, nullptr, nullptr);
+        delete entry;
+        reverted = true;
+    }
     if (reverted)
     {
         Refresh(doc, 2);

@@ -581,3 +581,51 @@ TEST_F(UndoEngineTest, LayerSizeChangeExchangesWholeDatabasesAndSizeWords)
     dispose_picture_scrap(l);
 }
 } // namespace
+
+namespace
+{
+TEST_F(UndoEngineTest, ACheckpointTheLimitDroppedRevertsNothing)
+{
+    OpenEntries(1);
+    undo_stack_entry* mark = get_undo_checkpoint();
+    ASSERT_EQ(static_cast<base_undo_stack_entry*>(mark), undo_entry_of(doc->undo_queue.next));
+    OpenEntries(5);
+    EXPECT_FALSE(revert_to_undo_checkpoint(mark));
+    EXPECT_EQ(countqueue(&doc->undo_queue), 5);
+    // The newest entry as the checkpoint: nothing newer to revert.
+    EXPECT_FALSE(revert_to_undo_checkpoint(get_undo_checkpoint()));
+    EXPECT_EQ(countqueue(&doc->undo_queue), 5);
+}
+} // namespace
+
+namespace
+{
+int g_layer_list_refreshes = 0;
+int g_thumbnail_refreshes = 0;
+
+TEST_F(UndoEngineTest, UndoRefreshesByClass)
+{
+    undo_refresh_hooks::layer_list = [](canvas*) { ++g_layer_list_refreshes; };
+    undo_refresh_hooks::thumbnails = [](canvas*) { ++g_thumbnail_refreshes; };
+    struct Case
+    {
+        int16_t kind;
+        int layer_lists, thumbnails;
+    } cases[] = {{undo_layer_opacity, 0, 0}, {undo_layer_moved, 1, 1}, {undo_pixels, 0, 1}};
+    for (const Case& c : cases)
+    {
+        g_layer_list_refreshes = g_thumbnail_refreshes = 0;
+        ASSERT_TRUE(init_other_undo(doc, c.kind, 1, false));
+        undo(false);
+        EXPECT_EQ(g_layer_list_refreshes, c.layer_lists) << c.kind;
+        EXPECT_EQ(g_thumbnail_refreshes, c.thumbnails) << c.kind;
+    }
+    // Undo that destroys the entry still restored the state: the panels follow.
+    g_layer_list_refreshes = g_thumbnail_refreshes = 0;
+    ASSERT_TRUE(init_other_undo(doc, undo_layer_moved, 1, false));
+    undo(true);
+    EXPECT_EQ(g_layer_list_refreshes, 1);
+    undo_refresh_hooks::layer_list = nullptr;
+    undo_refresh_hooks::thumbnails = nullptr;
+}
+} // namespace
