@@ -547,8 +547,16 @@ bool touch_tile(IPictureDatabase* live, int16_t column, int16_t row, bool save, 
     }
     if (!saved)
     {
-        undo_stack_entry* entry = open_undo_entry(nullptr);
-        saved = entry ? entry->pd.database() : nullptr;
+        // The open entry in a few loads: the document's current stack (the
+        // group's members during a meta undo) and its newest entry.
+        canvas* doc = canvas_main_buffer;
+        queue* stack = doc ? doc->undo_stack : nullptr;
+        if (stack && stack->next != stack)
+        {
+            auto* newest = static_cast<base_undo_stack_entry*>(stack->next);
+            if (newest->entry_type == 0 && static_cast<undo_stack_entry*>(newest)->open)
+                saved = static_cast<undo_stack_entry*>(newest)->pd.database();
+        }
     }
     if (!saved || !saved->valid)
     {
