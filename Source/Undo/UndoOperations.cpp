@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <new>
+#include <vector>
 
 using Halvane::Tavrin::DataBinding::DataSource;
 namespace DataSourceNames = Halvane::Tavrin::DataBinding::DataSourceNames;
@@ -362,6 +363,55 @@ bool init_operations_undo(int16_t operation, canvas* document)
         return false;
     entry->document = document;
     entry->reference_layer = document->selected_cruiser;
+    return true;
+}
+
+bool init_layer_mask_undo(canvas* document, picture* target, int16_t operation)
+{
+    if (!document || !target)
+        return false;
+    if (!init_other_undo(document, undo_layer_mask_applied, operation, false))
+        return false;
+    undo_stack_entry* entry = open_undo_entry(document);
+    if (!entry)
+        return false;
+    entry->saved_layer = target;
+    entry->saved_layer_mask = target->layer_mask;
+    // Without its full copy the entry would overwrite the layer on undo and
+    // free the still-attached mask when destroyed: it goes before false.
+    auto refuse = [&]
+    {
+        remqueue(entry);
+        entry->saved_layer = nullptr;
+        entry->saved_layer_mask = nullptr;
+        delete entry;
+        update_undo_redo_state();
+        return false;
+    };
+    IPictureDatabase* live = target->pd.database();
+    IRIP* rip = RIP_instance();
+    if (!live || !live->valid || !rip)
+        return refuse();
+    const int width = live->tilesAcross * kUndoTileSide, height = live->tilesDown * kUndoTileSide;
+    if (width > 32767 || height > 32767)
+        return refuse();
+    IPictureDatabase* copy = rip->CreatePictureDatabase(int16_t(width), int16_t(height), live);
+    if (!copy || !entry->extra_db.adopt(copy, nullptr))
+        return refuse();
+    std::vector<uint32_t> row;
+    try
+    {
+        row.resize(size_t(width));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return refuse();
+    }
+    for (int r = 0; r < height; ++r)
+    {
+        live->pb_get(int16_t(r), 0, int16_t(width), row.data());
+        copy->pb_put(int16_t(r), 0, int16_t(width), row.data());
+    }
     return true;
 }
 

@@ -266,6 +266,9 @@ bool init_floating_undo(canvas* document, layer* target, bool mask, int16_t oper
 bool init_other_undo(canvas* document, int16_t kind, int16_t operation, bool wet);
 // A layer-operation entry (kind 30) on document (the current one for null).
 bool init_operations_undo(int16_t operation, canvas* document);
+// A layer-mask entry (kind 40) holding a full copy of the layer's pixels;
+// false (and no entry) when either is null or the copy cannot be made.
+bool init_layer_mask_undo(canvas* document, picture* target, int16_t operation);
 // Closes the entry left open when the transform's group opens.
 int16_t finalize_transform_undo(canvas* document);
 int16_t cancel_transform_undo(canvas* document);

@@ -629,3 +629,36 @@ TEST_F(UndoEngineTest, UndoRefreshesByClass)
     undo_refresh_hooks::thumbnails = nullptr;
 }
 } // namespace
+
+namespace
+{
+TEST_F(UndoEngineTest, LayerMaskEntryCopiesTheLayerOrIsNotLeftBehind)
+{
+    EXPECT_FALSE(init_layer_mask_undo(doc, nullptr, 331));
+    Rect area{0, 0, 30, 250};
+    auto* l = static_cast<layer*>(make_floating_picture(doc, &area, 0xFF00FF00u, true, 0, 0, true));
+    ASSERT_NE(l, nullptr);
+    ASSERT_TRUE(init_layer_mask_undo(doc, l, 331));
+    undo_stack_entry* entry = open_undo_entry(doc);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->kind, undo_layer_mask_applied);
+    EXPECT_EQ(entry->saved_layer, static_cast<cruiser*>(l));
+    ASSERT_NE(entry->extra_db.database(), nullptr);
+    EXPECT_EQ(entry->extra_db.database()->tilesAcross, l->pd.database()->tilesAcross);
+    uint32_t copied = 0, original = 0;
+    entry->extra_db.database()->pb_get(5, 245, 1, &copied);
+    l->pd.database()->pb_get(5, 245, 1, &original);
+    EXPECT_EQ(copied, original);
+    // Without a copy to make, the entry goes again: undo cannot overwrite
+    // the layer nor free its mask.
+    const int before = countqueue(&doc->undo_queue);
+    picture_database kept = l->pd;
+    l->pd.release();
+    EXPECT_FALSE(init_layer_mask_undo(doc, l, 331));
+    EXPECT_EQ(countqueue(&doc->undo_queue), before);
+    l->pd = kept;
+    kept.release();
+    doc->dispose_undo_redo();
+    dispose_picture_scrap(l);
+}
+} // namespace
