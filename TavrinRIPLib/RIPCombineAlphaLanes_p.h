@@ -1,6 +1,6 @@
 // The premultiplied members' vector forms: a vector of floats with the
 // operations the formulas of RIPCombineKernels_p.h use (+, -, *, /, compares,
-// MulAdd, Select, Sqrt), each one IEEE single-precision step as in the scalar
+// MulAdd, Select, Sqrt, Divide), each one IEEE single-precision step as in the scalar
 // form, so the formulas written once give the scalar values bit for bit.
 // Eight lanes in AVX2; sixteen where the including file is built for
 // AVX-512. Internal linkage: the widths never share a compiled copy.
@@ -73,14 +73,26 @@ RIP_ALPHA_LANES Float8 Sqrt(Float8 a)
 {
     return _mm256_sqrt_ps(a.v);
 }
-
-// int(double(x) + 0.5) for 0 <= x < 2^23, exactly in float: floor(x) plus
-// one where x - floor(x) >= 0.5 (both steps exact).
-RIP_ALPHA_LANES __m256 RoundHalfUp8(__m256 x)
+// x / y as the division rounds it, through r = 1 / y: q = x r is within an
+// ulp or so of the quotient, e = x - q y is exact (one fused step), and q +
+// e r rounds to the quotient. That holds for the quotients the formulas
+// form (channel over alpha of one pixel, a byte over 255), each checked by
+// the tests; it is not a general division.
+RIP_ALPHA_LANES Float8 DivideByReciprocal(Float8 x, Float8 y, Float8 r)
 {
-    __m256 whole = _mm256_floor_ps(x);
-    __m256 up = _mm256_cmp_ps(_mm256_sub_ps(x, whole), _mm256_set1_ps(0.5f), _CMP_GE_OQ);
-    return _mm256_add_ps(whole, _mm256_and_ps(up, _mm256_set1_ps(1.0f)));
+    __m256 q = _mm256_mul_ps(x.v, r.v);
+    __m256 e = _mm256_fnmadd_ps(q, y.v, x.v);
+    return _mm256_fmadd_ps(e, r.v, q);
+}
+// The reciprocal is the same for the three channels of a pixel; the
+// compiler computes it once.
+RIP_ALPHA_LANES Float8 Divide(Float8 x, Float8 y)
+{
+    return DivideByReciprocal(x, y, _mm256_div_ps(_mm256_set1_ps(1.0f), y.v));
+}
+RIP_ALPHA_LANES Float8 DivideBy255(Float8 x)
+{
+    return DivideByReciprocal(x, Float8(255.0f), Float8(1.0f / 255.0f));
 }
 
 // The frame's lanes in AVX2: eight pixels.
@@ -109,17 +121,24 @@ struct AlphaOps8
     {
         const __m256 one = _mm256_set1_ps(1.0f);
         __m256 alpha = _mm256_min_ps(ra.v, one);
-        __m256 scale = _mm256_div_ps(_mm256_set1_ps(255.0f), alpha);
+        // 510 / alpha is exactly twice 255 / alpha, so each product below is
+        // exactly 2 x for the scalar form's x = c 255 / alpha, and
+        // int(x + 0.5) = (floor(2 x) + 1) >> 1 for x >= 0; held to 511 first
+        // (a NaN becomes 511 too), which the cap at 255 makes no difference.
+        __m256 scale = _mm256_div_ps(_mm256_set1_ps(510.0f), alpha);
+        const __m256i oneInt = _mm256_set1_epi32(1);
         auto channel = [&](__m256 c)
         {
             // max first: a NaN channel becomes 0
             __m256 clamped = _mm256_min_ps(_mm256_max_ps(c, _mm256_setzero_ps()), one);
-            return _mm256_cvttps_epi32(
-                _mm256_min_ps(RoundHalfUp8(_mm256_mul_ps(clamped, scale)), _mm256_set1_ps(255.0f)));
+            __m256i twice =
+                _mm256_cvttps_epi32(_mm256_min_ps(_mm256_mul_ps(clamped, scale), _mm256_set1_ps(511.0f)));
+            return _mm256_min_epi32(_mm256_srli_epi32(_mm256_add_epi32(twice, oneInt), 1),
+                                    _mm256_set1_epi32(255));
         };
-        __m256i top =
-            _mm256_sub_epi32(_mm256_set1_epi32(255),
-                             _mm256_cvttps_epi32(RoundHalfUp8(_mm256_mul_ps(_mm256_set1_ps(255.0f), alpha))));
+        __m256i twiceTop = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_set1_ps(510.0f), alpha));
+        __m256i top = _mm256_sub_epi32(_mm256_set1_epi32(255),
+                                       _mm256_srli_epi32(_mm256_add_epi32(twiceTop, oneInt), 1));
         __m256i result =
             _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(top, 24), _mm256_slli_epi32(channel(r.v), 16)),
                             _mm256_or_si256(_mm256_slli_epi32(channel(g.v), 8), channel(b.v)));
@@ -196,12 +215,19 @@ RIP_ALPHA_LANES Float16 Sqrt(Float16 a)
 {
     return _mm512_sqrt_ps(a.v);
 }
-
-RIP_ALPHA_LANES __m512 RoundHalfUp16(__m512 x)
+RIP_ALPHA_LANES Float16 DivideByReciprocal(Float16 x, Float16 y, Float16 r)
 {
-    __m512 whole = _mm512_roundscale_ps(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    __mmask16 up = _mm512_cmp_ps_mask(_mm512_sub_ps(x, whole), _mm512_set1_ps(0.5f), _CMP_GE_OQ);
-    return _mm512_mask_add_ps(whole, up, whole, _mm512_set1_ps(1.0f));
+    __m512 q = _mm512_mul_ps(x.v, r.v);
+    __m512 e = _mm512_fnmadd_ps(q, y.v, x.v);
+    return _mm512_fmadd_ps(e, r.v, q);
+}
+RIP_ALPHA_LANES Float16 Divide(Float16 x, Float16 y)
+{
+    return DivideByReciprocal(x, y, _mm512_div_ps(_mm512_set1_ps(1.0f), y.v));
+}
+RIP_ALPHA_LANES Float16 DivideBy255(Float16 x)
+{
+    return DivideByReciprocal(x, Float16(255.0f), Float16(1.0f / 255.0f));
 }
 
 // The frame's lanes in AVX-512: sixteen pixels, masked tails.
@@ -218,6 +244,15 @@ struct AlphaOps16
             _mm512_and_si512(_mm512_srl_epi32(p, _mm_cvtsi32_si128(shift)), _mm512_set1_epi32(0xFF)));
     }
     static RIP_ALPHA_LANES V Float(P p) { return _mm512_cvtepi32_ps(p); }
+    // int(x + 0.5) for x >= 0 is the truncation of x + 0.5 rounded toward
+    // zero (the largest integer at most x + 0.5 is a float, which that
+    // rounding never passes); held to 255 first, a NaN included.
+    static RIP_ALPHA_LANES __m512i RoundHalfUpInt(__m512 x)
+    {
+        return _mm512_cvttps_epi32(_mm512_min_ps(
+            _mm512_add_round_ps(x, _mm512_set1_ps(0.5f), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC),
+            _mm512_set1_ps(255.0f)));
+    }
     static RIP_ALPHA_LANES P Unpremultiply(V ra, V r, V g, V b)
     {
         const __m512 one = _mm512_set1_ps(1.0f);
@@ -226,12 +261,10 @@ struct AlphaOps16
         auto channel = [&](__m512 c)
         {
             __m512 clamped = _mm512_min_ps(_mm512_max_ps(c, _mm512_setzero_ps()), one);
-            return _mm512_cvttps_epi32(
-                _mm512_min_ps(RoundHalfUp16(_mm512_mul_ps(clamped, scale)), _mm512_set1_ps(255.0f)));
+            return RoundHalfUpInt(_mm512_mul_ps(clamped, scale));
         };
-        __m512i top = _mm512_sub_epi32(
-            _mm512_set1_epi32(255),
-            _mm512_cvttps_epi32(RoundHalfUp16(_mm512_mul_ps(_mm512_set1_ps(255.0f), alpha))));
+        __m512i top = _mm512_sub_epi32(_mm512_set1_epi32(255),
+                                       RoundHalfUpInt(_mm512_mul_ps(_mm512_set1_ps(255.0f), alpha)));
         __m512i result =
             _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(top, 24), _mm512_slli_epi32(channel(r.v), 16)),
                             _mm512_or_si512(_mm512_slli_epi32(channel(g.v), 8), channel(b.v)));

@@ -124,13 +124,14 @@ template <class O> RIP_LANES typename O::V HueDifference(const Channels<O>& c, c
     return O::Select(e.redMax, O::Sub(c.g, c.b), x);
 }
 
-// x / 255 truncated for 0 <= x < 2^19 (checked for every such x), in shifts
-// and adds: (x + ((x + (x >> 8) + 1) >> 8) + 1) >> 8.
+// x / 255 truncated for 0 <= x < 2^19: x times the float nearest 1 / 255,
+// truncated. That float is above 1 / 255, so a multiple of 255 never falls
+// below its quotient, and the excess stays far below the 1 / 255 that
+// separates any other x / 255 from the next integer (x < 2^19 keeps the
+// rounding error below 2^-12); the conversion tests check every x it is given.
 template <class O> RIP_LANES typename O::V Div255Large(typename O::V x)
 {
-    auto one = O::Splat(1);
-    auto inner = O::template Srl<8>(O::Add(O::Add(x, O::template Srl<8>(x)), one));
-    return O::template Srl<8>(O::Add(O::Add(x, inner), one));
+    return O::ScaleTruncated(x, 1.0f / 255.0f);
 }
 
 // n / d truncated towards zero, exactly, for |n| < 2^24 and 1 <= d < 2^11
@@ -191,7 +192,8 @@ template <class O> RIP_LANES Components<O> RgbToHsl(const Channels<O>& c)
                             O::Select(e.greenMax, O::template Sll<10>(e.diff), O::Zero()));
     auto n = O::Add(O::template Sll<8>(HueDifference(c, e)), offset);
     auto quotient = Quotient<O>(n, O::Max(Times6<O>(e.diff), O::Splat(1)));
-    auto h = O::Select(e.grey, O::Zero(), O::And(quotient, O::Splat(0xFF)));
+    // A grey's numerator and quotient are 0: its hue is 0 without a select.
+    auto h = O::And(quotient, O::Splat(0xFF));
     return {h, s, l};
 }
 

@@ -475,6 +475,17 @@ inline float Select(bool m, float a, float b)
 {
     return m ? a : b;
 }
+// x / y rounded once. The vector forms divide through the reciprocal of y
+// and one correction step (RIPCombineAlphaLanes_p.h), which gives this
+// quotient for every x and y their callers form (the tests check each one).
+inline float Divide(float x, float y)
+{
+    return x / y;
+}
+inline float DivideBy255(float x)
+{
+    return x / 255.0f;
+}
 // The square root rounded once to float (a double root rounded to float is
 // the same value).
 inline float Sqrt(float x)
@@ -535,7 +546,7 @@ struct AlphaSoftLight
 {
     template <class T> static T C(T sc, T dc, T sa, T da)
     {
-        T m = Select(da > 0.0f, dc / da, T(0.0f));
+        T m = Select(da > 0.0f, Divide(dc, da), T(0.0f));
         T uncovered = Uncovered(sc, dc, sa, da);
         T darker = MulAdd(dc, MulAdd(2.0f * sc - sa, 1.0f - m, sa), uncovered);
         T dark = MulAdd(dc, MulAdd((2.0f * sc - sa) * (1.0f - m), 3.0f - 8.0f * m, sa), uncovered);
@@ -633,7 +644,7 @@ template <class Blend> struct AlphaColourSpace
         using V = typename O::V;
         PremultipliedPair<O> x(d, s, o);
         auto channel = [&](V blend, V sc, V dc)
-        { return MulAdd(blend / 255.0f * x.sa, x.da, Uncovered(sc, dc, x.sa, x.da)); };
+        { return MulAdd(DivideBy255(blend) * x.sa, x.da, Uncovered(sc, dc, x.sa, x.da)); };
         return O::Unpremultiply(UnionAlpha(x.sa, x.da), channel(blendRed, x.sr, x.dr),
                                 channel(blendGreen, x.sg, x.dg), channel(blendBlue, x.sb, x.db));
     }

@@ -1,6 +1,6 @@
 // The text object of a text layer, as far as the document needs it: its
-// characters, its colour and shadow colour (0x00RRGGBB) and whether its
-// rendering is out of date.
+// characters, its colour and shadow colour (0x00RRGGBB), whether its
+// rendering is out of date, and its text box.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@ class CText
 {
 public:
     CText();
+    // left, top, right, bottom, 16.16 document coordinates.
+    CText(int32_t left, int32_t top, int32_t right, int32_t bottom);
     virtual ~CText();
 
     // Set a colour and lay the text out again.
@@ -21,7 +23,15 @@ public:
     uint32_t GetColor() const { return color; }
     uint32_t GetShadowColor() const { return shadow_color; }
 
+    // point: x, y in 16.16. The box holds its left and top edges, not its
+    // right and bottom ones.
+    bool PointInsideTextBox(const int32_t point[2]) const
+    {
+        return point[0] >= box[0] && point[0] < box[2] && point[1] >= box[1] && point[1] < box[3];
+    }
+
     std::u16string characters;
+    int32_t box[4] = {0, 0, 0, 0};
     // How many times the text was laid out and rendered.
     int renders = 0;
 
@@ -29,3 +39,6 @@ private:
     uint32_t color = 0;
     uint32_t shadow_color = 0;
 };
+
+// A new text engine object for a text layer with that box, or null.
+CText* make_text(int32_t left, int32_t top, int32_t right, int32_t bottom);

@@ -53,7 +53,9 @@ typedef long (*ProfileWriteRoutine)(membuffer* sink, const void* bytes, long cou
 // of its components, so a small file of many empty scans declaring a large
 // image would cost minutes; encoders write about ten.
 constexpr int kMaxScans = 500;
-const char* const kAddonMessages[] = {"Progressive JPEG image has more than %d scans", nullptr};
+const char* const kAddonMessages[] = {"Progressive JPEG image has more than %d scans",
+                                      "JPEG file shorter than the %d bytes the image it declares needs",
+                                      nullptr};
 
 struct Reader
 {
@@ -197,6 +199,7 @@ struct FileSource
     IJpegByteFile* file;
     JOCTET* buffer;
     boolean started;
+    unsigned long long position; // bytes read from the file's start
 };
 
 void TFileInitSource(j_decompress_ptr cinfo)
@@ -205,7 +208,24 @@ void TFileInitSource(j_decompress_ptr cinfo)
     s->buffer = static_cast<JOCTET*>(
         (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, kBufferSize));
     s->started = FALSE;
+    s->position = 0;
     s->file->Seek(0, IJpegByteFile::kFromStart);
+}
+
+// Whether the file is at least length bytes long: its last such byte is
+// read, then the reading goes on where it was.
+bool TFileHolds(j_decompress_ptr cinfo, unsigned long long length)
+{
+    FileSource* s = reinterpret_cast<FileSource*>(cinfo->src);
+    if (length <= s->position)
+        return true;
+    unsigned char last = 0;
+    unsigned long got = 0;
+    bool holds = s->file->Seek((long long)(length - 1), IJpegByteFile::kFromStart) == 0 &&
+                 s->file->Read(&last, 1, &got) == 0 && got == 1;
+    if (s->file->Seek((long long)s->position, IJpegByteFile::kFromStart) != 0)
+        ERREXIT(cinfo, JERR_FILE_READ);
+    return holds;
 }
 
 boolean TFileFillInputBuffer(j_decompress_ptr cinfo)
@@ -227,6 +247,7 @@ boolean TFileFillInputBuffer(j_decompress_ptr cinfo)
     s->manager.next_input_byte = s->buffer;
     s->manager.bytes_in_buffer = got;
     s->started = TRUE;
+    s->position += got;
     return TRUE;
 }
 
@@ -435,6 +456,10 @@ int ReadCreateSteps(JpegInfo* info, IJpegByteFile* file, const void* data, size_
     // too: past the bound it fails instead of growing.
     if (!Platform::ImageSizeAllowed(d->image_width, d->image_height))
         ERREXIT1(d, JERR_IMAGE_TOO_BIG, Platform::kImageSideLimit);
+    // A file too short for the size it declares is refused as early.
+    const uint64_t least = Platform::JpegLeastFileBytes(d->image_width, d->image_height);
+    if (file ? !TFileHolds(d, least) : length < least)
+        ERREXIT1(d, kJpegErrTooLittleData, int(least));
     d->mem->max_memory_to_use = long(Platform::ImageCodecMemoryLimit());
     jpeg_start_decompress(d);
     info->width = d->output_width;
@@ -540,7 +565,7 @@ JpegInfo* NewHandle()
     info->errorRecord->manager.emit_message = NoteMessage;
     info->errorRecord->manager.addon_message_table = kAddonMessages;
     info->errorRecord->manager.first_addon_message = kJpegErrTooManyScans;
-    info->errorRecord->manager.last_addon_message = kJpegErrTooManyScans;
+    info->errorRecord->manager.last_addon_message = kJpegErrTooLittleData;
     return info;
 }
 

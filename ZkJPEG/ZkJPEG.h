@@ -81,18 +81,23 @@ int JpegWriteScanline(JpegInfo* info, const void* row);
 // Finishes the file and frees the handle.
 int JpegWriteDestroy(JpegInfo* info);
 
-// The codec message code (msg_code) of a reader that failed because its
-// progressive file has more scans than any encoder writes (500).
+// Codec message codes (msg_code) of readers that failed because their
+// progressive file has more scans than any encoder writes (500), or because
+// the file is too short for the size it declares (see
+// Platform::JpegLeastFileBytes).
 enum : int
 {
     kJpegErrTooManyScans = 1000,
+    kJpegErrTooLittleData = 1001,
 };
 
 // A reader over the open core file, gathering any ICC profile; it reads
 // from the file's start. The file stays the caller's. Readers of a file
 // declaring more pixels than the program's image limit fail at creation
 // (error flag set, codec message JERR_IMAGE_TOO_BIG) before anything of that
-// size is allocated; the codec's own buffers are bounded by the same limit.
+// size is allocated, and so do readers of a file too short for the size it
+// declares (kJpegErrTooLittleData); the codec's own buffers are bounded by
+// the same limit.
 JpegInfo* JpegReadCreateTFile(IZkFile* file);
 // The same over any byte file.
 JpegInfo* JpegReadCreateByteFile(IJpegByteFile* file);

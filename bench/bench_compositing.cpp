@@ -191,22 +191,32 @@ void TiledComposite(benchmark::State& state, const Kernel& k, bool allThreads, b
 // call does not depend on the pixel values for the integer forms.
 constexpr int kCallsPerPass = 256;
 
+struct AlignedRow
+{
+    alignas(64) uint32_t pixels[kTileSide];
+    uint32_t* data() { return pixels; }
+};
+
 void RowInCache(benchmark::State& state, const Kernel& k, bool avx512 = true)
 {
     LanesChoice lanes(k.lanes);
     RIP_fc_use_avx512(avx512);
     RIPCombineProc fast = RIP_fc_kernel(k.family, k.variant);
     RIPCombineProc scalar = RIP_fc_reference_kernel(k.family, k.variant);
-    std::vector<uint32_t> d(kTileSide), s(kTileSide);
+    // Rows start on a cache line, as every tile row does (960 bytes apart in
+    // page-aligned blocks); a vector's 16-byte start would split every other
+    // load and store across two lines, which the tile store never does.
+    AlignedRow d, s;
     uint32_t x = 99;
     for (int i = 0; i < kTileSide; ++i)
     {
         x = x * 1664525u + 1013904223u;
-        d[size_t(i)] = x;
+        d.data()[i] = x;
         x = x * 1664525u + 1013904223u;
-        s[size_t(i)] = x;
+        s.data()[i] = x;
     }
-    std::vector<uint32_t> dScalar(d);
+    AlignedRow dScalar;
+    std::memcpy(dScalar.data(), d.data(), sizeof(uint32_t) * kTileSide);
     IRIP::InitializeFloatCombine();
     IRIP::SetFloatCombineOpacity(k.opacity);
     auto times = TavrinBench::RunBesideReference(

@@ -18,6 +18,17 @@
 #include <string>
 #include <vector>
 
+// Every run opens two memory channels of 64 KB and frees them again. Under
+// AddressSanitizer's default quarantine (256 MB) freed blocks are held back
+// rather than reused, so the process grows by about 250 KB a run until the
+// quarantine is full: past -rss_limit_mb=256 in a couple of minutes, and
+// slowly, each run faulting in fresh pages. A small quarantine keeps use-
+// after-free detection for what a run frees and keeps the size flat.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}
+
 namespace
 {
 class QuietAlerts : public IAlertMessageBox
@@ -46,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool ready = []
     {
         bind_session_meta_handlers();
+        // The alert of every refused line would grow a file beside the
+        // program for as long as the fuzzer runs.
+        AlertUtilities::SetLogPath("/dev/null");
         return initialize_scripts();
     }();
     if (!ready)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -449,13 +450,57 @@ struct Subpath
     bool closed = false;
 };
 
+// A box of device pixels (columns left..right, rows top..bottom, ends
+// excluded), clipped to the context.
+struct PixelBox
+{
+    long left = 0, top = 0, right = 0, bottom = 0;
+
+    bool Empty() const { return right <= left || bottom <= top; }
+    long Width() const { return std::max(right - left, 0L); }
+    PixelBox Intersect(const PixelBox& other) const
+    {
+        return PixelBox{std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+                        std::min(bottom, other.bottom)};
+    }
+};
+
+// The device-space box around x0..x1, y0..y1 (y upwards), grown by margin
+// pixels and clipped to a context of width x height; empty when a bound is
+// not a number.
+PixelBox BoxAround(double x0, double y0, double x1, double y1, long margin, size_t width, size_t height)
+{
+    if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1))
+        return PixelBox{};
+    auto column = [&](double x) { return long(std::clamp(x, -1.0, double(width) + 1.0)); };
+    auto row = [&](double y) { return long(std::clamp(double(height) - y, -1.0, double(height) + 1.0)); };
+    PixelBox box{column(std::floor(x0)) - margin, row(std::ceil(y1)) - margin, column(std::ceil(x1)) + margin,
+                 row(std::floor(y0)) + margin};
+    return box.Intersect(PixelBox{0, 0, long(width), long(height)});
+}
+
+// Coverage 0..1 of the pixels of a box; every pixel outside it has none.
+struct CoveragePlane
+{
+    PixelBox box;
+    std::vector<float> values; // rows of box.Width()
+
+    float At(long x, long row) const
+    {
+        if (x < box.left || x >= box.right || row < box.top || row >= box.bottom)
+            return 0.0f;
+        return values[size_t(row - box.top) * size_t(box.Width()) + size_t(x - box.left)];
+    }
+};
+
 struct GState
 {
     CGAffineTransform ctm = CGAffineTransformIdentity;
     CGFloat alpha = 1;
     CGFloat fill[4] = {0, 0, 0, 1};
     CGFloat stroke[4] = {0, 0, 0, 1};
-    std::vector<float> clip; // empty: no clip; else coverage per pixel
+    bool clipped = false;
+    CoveragePlane clip; // when clipped: nothing is drawn outside its box
 };
 
 CGPoint Apply(const CGAffineTransform& t, CGFloat x, CGFloat y)
@@ -508,28 +553,75 @@ struct CGContext
         return CGPoint{CGFloat(x) + 0.5f, CGFloat(height - row) - 0.5f};
     }
 
-    void Blend(size_t x, size_t row, Float4 src, float coverage)
+    // Source-over of a premultiplied colour at a coverage, under the clip and
+    // the global alpha: out = src c + dst (1 - src.a c). Where the source
+    // hides the destination (src.a c = 1) the destination is not read.
+    void Blend(long x, long row, Float4 src, float coverage)
     {
-        if (!state.clip.empty())
-            coverage *= state.clip[row * width + x];
+        if (state.clipped)
+            coverage *= state.clip.At(x, row);
         coverage *= float(state.alpha);
         if (coverage <= 0.0f)
             return;
-        uint8_t* p = Pixel(x, row);
-        Float4 dst = Load(p, layout);
+        uint8_t* p = Pixel(size_t(x), size_t(row));
         float k = 1.0f - src.a * coverage;
-        Float4 out{src.r * coverage + dst.r * k, src.g * coverage + dst.g * k, src.b * coverage + dst.b * k,
-                   src.a * coverage + dst.a * k};
+        Float4 out{src.r * coverage, src.g * coverage, src.b * coverage, src.a * coverage};
+        if (k != 0.0f)
+        {
+            Float4 dst = Load(p, layout);
+            out = Float4{out.r + dst.r * k, out.g + dst.g * k, out.b + dst.b * k, out.a + dst.a * k};
+        }
         Store(p, layout, out);
     }
 
-    // Coverage of the device-space path by the non-zero rule (signed area
-    // accumulation; exact for paths that do not overlap themselves).
-    std::vector<float> Coverage(const std::vector<Subpath>& subpaths) const
+    // The pixels a drawing may touch: the box, within the clip's box.
+    PixelBox UnderClip(const PixelBox& box) const
     {
-        std::vector<float> accumulation((width + 2) * height, 0.0f);
+        return state.clipped ? box.Intersect(state.clip.box) : box;
+    }
+
+    // Coverage of the device-space path by the non-zero rule (signed area
+    // accumulation; exact for paths that do not overlap themselves), over the
+    // box around its edges only. Edges with a coordinate that is not finite
+    // are left out.
+    CoveragePlane Coverage(const std::vector<Subpath>& subpaths) const
+    {
+        auto finite = [](CGPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+        constexpr double kNone = std::numeric_limits<double>::infinity();
+        double minX = kNone, minY = kNone, maxX = -kNone, maxY = -kNone;
+        for (const Subpath& s : subpaths)
+            if (s.points.size() >= 2)
+                for (CGPoint p : s.points)
+                    if (finite(p))
+                    {
+                        minX = std::min(minX, double(p.x)), maxX = std::max(maxX, double(p.x));
+                        minY = std::min(minY, double(p.y)), maxY = std::max(maxY, double(p.y));
+                    }
+        CoveragePlane plane;
+        if (minX > maxX)
+            return plane;
+        // Two pixels of margin hold the rounding of the edges' crossings.
+        plane.box = BoxAround(minX, minY, maxX, maxY, 2, width, height);
+        if (plane.box.Empty())
+            return plane;
+        const PixelBox& box = plane.box;
+        // Each row of the accumulation has two columns more than the box: an
+        // edge at the box's right end (or clamped to the context's) puts
+        // its share in the columns after it.
+        const size_t stride = size_t(box.Width()) + 2, rows = size_t(box.bottom - box.top);
+        std::vector<float> accumulation(stride * rows, 0.0f);
+        auto add = [&](long row, long col, double value)
+        {
+            long r = row - box.top, c = col - box.left;
+            assert(r >= 0 && size_t(r) < rows && c >= 0 && size_t(c) < stride);
+            if (r < 0 || size_t(r) >= rows || c < 0 || size_t(c) >= stride)
+                return;
+            accumulation[size_t(r) * stride + size_t(c)] += float(value);
+        };
         auto line = [&](CGPoint p0, CGPoint p1)
         {
+            if (!finite(p0) || !finite(p1))
+                return;
             // Device y up to rows: row coordinate r = height - y.
             double x0 = p0.x, y0 = double(height) - p0.y, x1 = p1.x, y1 = double(height) - p1.y;
             if (y0 == y1)
@@ -545,7 +637,6 @@ struct CGContext
             double yStart = std::max(y0, 0.0), yEnd = std::min(y1, double(height));
             if (yStart >= yEnd)
                 return;
-            double x = x0 + (yStart - y0) * dxdy;
             for (long row = long(yStart); row < long(std::ceil(yEnd)) && row < long(height); ++row)
             {
                 double top = std::max(double(row), yStart), bottom = std::min(double(row + 1), yEnd);
@@ -553,8 +644,6 @@ struct CGContext
                 if (dy <= 0)
                     continue;
                 double xa = x0 + (top - y0) * dxdy, xb = x0 + (bottom - y0) * dxdy;
-                x = xb;
-                float* acc = accumulation.data() + size_t(row) * (width + 2);
                 double xl = std::clamp(std::min(xa, xb), 0.0, double(width)),
                        xr = std::clamp(std::max(xa, xb), 0.0, double(width));
                 double d = dy * dir;
@@ -563,8 +652,8 @@ struct CGContext
                     // Within one pixel column: area right of the mean x.
                     long col = long(xl);
                     double frac = ((xl + xr) * 0.5) - col;
-                    acc[col] += float(d * (1.0 - frac));
-                    acc[col + 1] += float(d * frac);
+                    add(row, col, d * (1.0 - frac));
+                    add(row, col + 1, d * frac);
                 }
                 else
                 {
@@ -578,12 +667,11 @@ struct CGContext
                             continue;
                         double part = d * (b - a) / span;
                         double frac = (a + b) * 0.5 - col;
-                        acc[col] += float(part * (1.0 - frac));
-                        acc[col + 1] += float(part * frac);
+                        add(row, col, part * (1.0 - frac));
+                        add(row, col + 1, part * frac);
                     }
                 }
             }
-            (void)x;
         };
         for (const Subpath& s : subpaths)
         {
@@ -593,18 +681,28 @@ struct CGContext
                 line(s.points[i], s.points[i + 1]);
             line(s.points.back(), s.points.front()); // fills close every subpath
         }
-        std::vector<float> coverage(width * height);
-        for (size_t row = 0; row < height; ++row)
+        // Left of the box nothing was accumulated, so each row's running sum
+        // starts at its left end. An edge's two shares are rounded to floats
+        // apart, so right of a shape the sum is not quite zero (up to about
+        // 1e-6): that much is none, or a fill would touch the rest of each
+        // row it crosses (giving skipped alpha bytes 255, transparent
+        // pixels of straight alpha the fill's colour).
+        constexpr float kCoverageNoise = 1.0f / (1 << 19);
+        const size_t boxWidth = size_t(box.Width());
+        plane.values.resize(boxWidth * rows);
+        for (size_t r = 0; r < rows; ++r)
         {
             double sum = 0;
-            const float* acc = accumulation.data() + row * (width + 2);
-            for (size_t x = 0; x < width; ++x)
+            const float* acc = accumulation.data() + r * stride;
+            float* out = plane.values.data() + r * boxWidth;
+            for (size_t x = 0; x < boxWidth; ++x)
             {
                 sum += acc[x];
-                coverage[row * width + x] = float(std::min(std::fabs(sum), 1.0));
+                float value = float(std::min(std::fabs(sum), 1.0));
+                out[x] = value < kCoverageNoise ? 0.0f : value;
             }
         }
-        return coverage;
+        return plane;
     }
 
     void LineTo(CGFloat x, CGFloat y)
@@ -910,13 +1008,14 @@ void CGContextFillPath(CGContextRef context)
 {
     if (!context)
         return;
-    std::vector<float> coverage = context->Coverage(context->path);
+    CoveragePlane coverage = context->Coverage(context->path);
     const CGFloat* f = context->state.fill;
     float a = std::clamp(float(f[3]), 0.0f, 1.0f);
     Float4 colour{float(f[0]) * a, float(f[1]) * a, float(f[2]) * a, a};
-    for (size_t row = 0; row < context->height; ++row)
-        for (size_t x = 0; x < context->width; ++x)
-            context->Blend(x, row, colour, coverage[row * context->width + x]);
+    PixelBox box = context->UnderClip(coverage.box);
+    for (long row = box.top; row < box.bottom; ++row)
+        for (long x = box.left; x < box.right; ++x)
+            context->Blend(x, row, colour, coverage.At(x, row));
     CGContextBeginPath(context);
 }
 
@@ -939,13 +1038,27 @@ void CGContextClip(CGContextRef context)
 {
     if (!context)
         return;
-    std::vector<float> coverage = context->Coverage(context->path);
-    std::vector<float>& clip = context->state.clip;
-    if (clip.empty())
-        clip = std::move(coverage);
+    CoveragePlane coverage = context->Coverage(context->path);
+    GState& state = context->state;
+    if (!state.clipped)
+        state.clip = std::move(coverage);
     else
-        for (size_t i = 0; i < clip.size(); ++i)
-            clip[i] *= coverage[i];
+    {
+        // The new clip is inside both boxes.
+        CoveragePlane both;
+        both.box = state.clip.box.Intersect(coverage.box);
+        if (!both.box.Empty())
+        {
+            both.values.reserve(size_t(both.box.Width()) * size_t(both.box.bottom - both.box.top));
+            for (long row = both.box.top; row < both.box.bottom; ++row)
+                for (long x = both.box.left; x < both.box.right; ++x)
+                    both.values.push_back(state.clip.At(x, row) * coverage.At(x, row));
+        }
+        else
+            both.box = PixelBox{};
+        state.clip = std::move(both);
+    }
+    state.clipped = true;
     CGContextBeginPath(context);
 }
 
@@ -959,16 +1072,17 @@ void CGContextClearRect(CGContextRef context, CGRect rect)
                          Apply(t, rect.origin.x + rect.size.width, rect.origin.y),
                          Apply(t, rect.origin.x, rect.origin.y + rect.size.height),
                          Apply(t, rect.origin.x + rect.size.width, rect.origin.y + rect.size.height)};
-    double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
+    double x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
     for (CGPoint p : corners)
-        x0 = std::min(x0, double(p.x)), y0 = std::min(y0, double(p.y)), x1 = std::max(x1, double(p.x)),
-        y1 = std::max(y1, double(p.y));
-    long c0 = long(std::max(0.0, std::floor(x0))), c1 = long(std::min(double(context->width), std::ceil(x1)));
-    long r0 = long(std::max(0.0, double(context->height) - std::ceil(y1)));
-    long r1 = long(std::min(double(context->height), double(context->height) - std::floor(y0)));
-    for (long row = r0; row < r1; ++row)
-        for (long x = c0; x < c1; ++x)
-            std::memset(context->Pixel(size_t(x), size_t(row)), 0, 4);
+    {
+        if (std::isnan(p.x) || std::isnan(p.y))
+            return;
+        x0 = std::min(x0, double(p.x)), y0 = std::min(y0, double(p.y));
+        x1 = std::max(x1, double(p.x)), y1 = std::max(y1, double(p.y));
+    }
+    const PixelBox box = BoxAround(x0, y0, x1, y1, 0, context->width, context->height);
+    for (long row = box.top; row < box.bottom && !box.Empty(); ++row)
+        std::memset(context->Pixel(size_t(box.left), size_t(row)), 0, size_t(box.Width()) * 4);
 }
 
 void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image)
@@ -977,6 +1091,24 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image)
         return;
     CGAffineTransform inverse;
     if (!Invert(context->state.ctm, inverse))
+        return;
+    // Only pixels near the rectangle's device bounds can be inside it (two
+    // pixels of margin hold the rounding of the inverse transform).
+    const CGAffineTransform& t = context->state.ctm;
+    CGPoint corners[] = {Apply(t, rect.origin.x, rect.origin.y),
+                         Apply(t, rect.origin.x + rect.size.width, rect.origin.y),
+                         Apply(t, rect.origin.x, rect.origin.y + rect.size.height),
+                         Apply(t, rect.origin.x + rect.size.width, rect.origin.y + rect.size.height)};
+    double x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
+    for (CGPoint p : corners)
+    {
+        if (std::isnan(p.x) || std::isnan(p.y))
+            return;
+        x0 = std::min(x0, double(p.x)), y0 = std::min(y0, double(p.y));
+        x1 = std::max(x1, double(p.x)), y1 = std::max(y1, double(p.y));
+    }
+    const PixelBox box = context->UnderClip(BoxAround(x0, y0, x1, y1, 2, context->width, context->height));
+    if (box.Empty())
         return;
     // Each sample is converted from the image's own 8-bit bytes when it is
     // needed: a premultiplied float copy of the whole image would take four
@@ -1003,43 +1135,118 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image)
         return Load(base + size_t(y) * bytesPerRow + size_t(x) * 4, layout);
     };
     const double sx = double(w) / rect.size.width, sy = double(h) / rect.size.height;
+    // The image at (ix, iy), image coordinates from the top left at pixel
+    // centres. A neighbour of weight 0 adds exactly nothing, so it is not
+    // read: an unscaled draw reads each pixel once.
+    auto sample = [&](double ix, double iy)
+    {
+        if (!image->interpolate)
+            return at(long(std::lround(ix)), long(std::lround(iy)));
+        long x0 = long(std::floor(ix)), y0 = long(std::floor(iy));
+        float fx = float(ix - x0), fy = float(iy - y0);
+        Float4 a = at(x0, y0);
+        Float4 b = fx == 0.0f ? a : at(x0 + 1, y0);
+        Float4 c = fy == 0.0f ? a : at(x0, y0 + 1);
+        Float4 d = fy == 0.0f ? b : fx == 0.0f ? c : at(x0 + 1, y0 + 1);
+        auto mix = [&](float p, float q, float r, float s)
+        { return (p * (1 - fx) + q * fx) * (1 - fy) + (r * (1 - fx) + s * fx) * fy; };
+        return Float4{mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b),
+                      mix(a.a, b.a, c.a, d.a)};
+    };
+    auto insideX = [&](CGFloat ux) { return ux >= rect.origin.x && ux < rect.origin.x + rect.size.width; };
+    auto insideY = [&](CGFloat uy) { return uy >= rect.origin.y && uy < rect.origin.y + rect.size.height; };
+    const bool axisAligned = t.b == 0 && t.c == 0;
+    const bool separable = axisAligned && inverse.b == 0 && inverse.c == 0 && std::isfinite(inverse.a) &&
+                           std::isfinite(inverse.d) && std::isfinite(inverse.tx) && std::isfinite(inverse.ty);
+    if (separable)
+    {
+        // Without rotation a column's image x and a row's image y are the
+        // same for every pixel in it (the zero terms of the inverse add
+        // nothing): work them out once.
+        struct Axis
+        {
+            bool inside;
+            double position;
+            long pixel; // the image column or row sampled alone, or -1
+        };
+        // The one image pixel a sample reads alone: the nearest, or, when
+        // interpolating, one the sample falls on exactly.
+        auto alone = [&](double position, long size)
+        {
+            if (!image->interpolate)
+                return std::clamp(long(std::lround(position)), 0L, size - 1);
+            long below = long(std::floor(position));
+            return float(position - below) == 0.0f ? std::clamp(below, 0L, size - 1) : -1L;
+        };
+        std::vector<Axis> columns(size_t(box.Width())), rows(size_t(box.bottom - box.top));
+        for (long x = box.left; x < box.right; ++x)
+        {
+            CGFloat ux = Apply(inverse, context->DeviceCenter(size_t(x), 0).x, 0).x;
+            Axis& a = columns[size_t(x - box.left)];
+            a = Axis{insideX(ux), (ux - rect.origin.x) * sx - 0.5, -1};
+            if (a.inside)
+                a.pixel = alone(a.position, w);
+        }
+        for (long row = box.top; row < box.bottom; ++row)
+        {
+            CGFloat uy = Apply(inverse, 0, context->DeviceCenter(0, size_t(row)).y).y;
+            Axis& a = rows[size_t(row - box.top)];
+            a = Axis{insideY(uy), (rect.origin.y + rect.size.height - uy) * sy - 0.5, -1};
+            if (a.inside)
+                a.pixel = alone(a.position, h);
+        }
+        // An opaque pixel read alone, at full alpha and without a clip,
+        // comes out as its own colour bytes, opaque (its float round trip is
+        // exact): it is copied so.
+        const bool copyOpaque = context->state.alpha == 1 && !context->state.clipped;
+        const PixelLayout& out = context->layout;
+        for (long row = box.top; row < box.bottom; ++row)
+        {
+            const Axis& r = rows[size_t(row - box.top)];
+            if (!r.inside)
+                continue;
+            for (long x = box.left; x < box.right; ++x)
+            {
+                const Axis& c = columns[size_t(x - box.left)];
+                if (!c.inside)
+                    continue;
+                if (copyOpaque && c.pixel >= 0 && r.pixel >= 0)
+                {
+                    const uint8_t* s = base + size_t(r.pixel) * bytesPerRow + size_t(c.pixel) * 4;
+                    if (layout.alpha == PixelLayout::None || s[layout.a] == 0xFF)
+                    {
+                        uint8_t* p = context->Pixel(size_t(x), size_t(row));
+                        p[out.r] = s[layout.r], p[out.g] = s[layout.g], p[out.b] = s[layout.b],
+                        p[out.a] = 0xFF;
+                        continue;
+                    }
+                }
+                context->Blend(x, row, sample(c.position, r.position), 1.0f);
+            }
+        }
+        return;
+    }
     // Four samples per pixel give the image's edges some smoothness under
     // rotation and scaling.
     static const float kOffsets[4][2] = {{-0.25f, -0.25f}, {0.25f, -0.25f}, {-0.25f, 0.25f}, {0.25f, 0.25f}};
-    const bool axisAligned = context->state.ctm.b == 0 && context->state.ctm.c == 0;
-    for (size_t row = 0; row < context->height; ++row)
-        for (size_t x = 0; x < context->width; ++x)
+    for (long row = box.top; row < box.bottom; ++row)
+        for (long x = box.left; x < box.right; ++x)
         {
-            CGPoint centre = context->DeviceCenter(x, row);
+            CGPoint centre = context->DeviceCenter(size_t(x), size_t(row));
             int inside = 0;
             for (int s = 0; s < (axisAligned ? 1 : 4); ++s)
             {
                 CGFloat dx = axisAligned ? 0 : kOffsets[s][0], dy = axisAligned ? 0 : kOffsets[s][1];
                 CGPoint u = Apply(inverse, centre.x + dx, centre.y + dy);
-                if (u.x >= rect.origin.x && u.x < rect.origin.x + rect.size.width && u.y >= rect.origin.y &&
-                    u.y < rect.origin.y + rect.size.height)
+                if (insideX(u.x) && insideY(u.y))
                     ++inside;
             }
             if (!inside)
                 continue;
             CGPoint u = Apply(inverse, centre.x, centre.y);
-            // Image coordinates from the top left, at pixel centres.
             double ix = (u.x - rect.origin.x) * sx - 0.5;
             double iy = (rect.origin.y + rect.size.height - u.y) * sy - 0.5;
-            Float4 v;
-            if (image->interpolate)
-            {
-                long x0 = long(std::floor(ix)), y0 = long(std::floor(iy));
-                float fx = float(ix - x0), fy = float(iy - y0);
-                Float4 a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
-                auto mix = [&](float p, float q, float r, float s)
-                { return (p * (1 - fx) + q * fx) * (1 - fy) + (r * (1 - fx) + s * fx) * fy; };
-                v = Float4{mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b),
-                           mix(a.a, b.a, c.a, d.a)};
-            }
-            else
-                v = at(long(std::lround(ix)), long(std::lround(iy)));
-            context->Blend(x, row, v, axisAligned ? 1.0f : inside / 4.0f);
+            context->Blend(x, row, sample(ix, iy), axisAligned ? 1.0f : inside / 4.0f);
         }
 }
 
@@ -1088,10 +1295,13 @@ void CGContextDrawLinearGradient(CGContextRef context, CGGradientRef gradient, C
     double vx = end.x - start.x, vy = end.y - start.y, length2 = vx * vx + vy * vy;
     const auto& loc = gradient->locations;
     const auto& col = gradient->colours;
-    for (size_t row = 0; row < context->height; ++row)
-        for (size_t x = 0; x < context->width; ++x)
+    // The whole clip, or the whole context.
+    const PixelBox box = context->UnderClip(PixelBox{0, 0, long(context->width), long(context->height)});
+    for (long row = box.top; row < box.bottom; ++row)
+        for (long x = box.left; x < box.right; ++x)
         {
-            CGPoint u = Apply(inverse, context->DeviceCenter(x, row).x, context->DeviceCenter(x, row).y);
+            CGPoint centre = context->DeviceCenter(size_t(x), size_t(row));
+            CGPoint u = Apply(inverse, centre.x, centre.y);
             double t = length2 > 0 ? ((u.x - start.x) * vx + (u.y - start.y) * vy) / length2 : 0.0;
             if (t < 0 && !(options & kCGGradientDrawsBeforeStartLocation))
                 continue;

@@ -192,7 +192,9 @@ bool DecodeJPEG(const uint8_t* bytes, size_t size, size_t& width, size_t& height
     error.endedAtRow = 0;
     jpeg_progress_mgr progress;
     progress.progress_monitor = JpegLimitScans;
-    JSAMPROW row = nullptr;
+    // Set after setjmp and read after the jump: volatile, or a register copy
+    // from before the allocation is what the handler would free.
+    JSAMPROW volatile row = nullptr;
     if (setjmp(error.jump))
     {
         jpeg_destroy_decompress(&info);
@@ -202,11 +204,13 @@ bool DecodeJPEG(const uint8_t* bytes, size_t size, size_t& width, size_t& height
     jpeg_create_decompress(&info);
     info.progress = &progress;
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
-    // The declared size is checked before the codec allocates for it, and
-    // the codec's own buffers (the coefficients of a progressive file) are
-    // bounded too: past the bound it fails instead of growing.
+    // The declared size is checked, against the limit and against the data
+    // there is, before the codec allocates for it, and the codec's own
+    // buffers (the coefficients of a progressive file) are bounded too: past
+    // the bound it fails instead of growing.
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
-        !Platform::ImageSizeAllowed(info.image_width, info.image_height))
+        !Platform::ImageSizeAllowed(info.image_width, info.image_height) ||
+        size < Platform::JpegLeastFileBytes(info.image_width, info.image_height))
     {
         jpeg_destroy_decompress(&info);
         return false;

@@ -31,6 +31,13 @@ uint64_t ImageFileByteLimit()
     return ImagePixelLimit() * 8 + (uint64_t(1) << 20);
 }
 
+uint64_t JpegLeastFileBytes(uint64_t width, uint64_t height)
+{
+    // One bit a block, rounded up. JPEG sides are 16-bit: no overflow.
+    const uint64_t blocks = ((width + 7) / 8) * ((height + 7) / 8);
+    return blocks / 8 + (blocks % 8 != 0);
+}
+
 void SetImagePixelLimitOverride(uint64_t pixels)
 {
     gPixelOverride.store(pixels, std::memory_order_relaxed);

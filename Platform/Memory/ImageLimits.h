@@ -35,6 +35,17 @@ uint64_t ImageCodecMemoryLimit();
 // without compression) of the largest image, plus 1 MiB of headers,
 // profiles and metadata. A larger file is refused unread.
 uint64_t ImageFileByteLimit();
+// The fewest bytes a JPEG file declaring width x height may have. A
+// complete file coded the usual way (Huffman) holds at least one bit for each
+// 8 x 8 block of its area: every block of a sequential scan, and of a
+// progressive file's first scan, takes a code of one bit or more. A file
+// shorter than that for the size it declares (a few hundred bytes declaring
+// 128 megapixels) is refused before anything of that size is allocated,
+// instead of costing the whole image's memory and seconds of decoding into
+// grey. Truncated files that still hold that much decode as ever, the
+// missing part grey; only arithmetic-coded images of nearly flat colour can
+// be complete and smaller.
+uint64_t JpegLeastFileBytes(uint64_t width, uint64_t height);
 // Tests lower the pixel limit to try sizes on either side of it; 0 restores
 // kImagePixelLimit.
 void SetImagePixelLimitOverride(uint64_t pixels);

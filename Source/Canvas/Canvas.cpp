@@ -11,6 +11,7 @@
 #include "Source/DocumentDialogs/FileType.h"
 #include "Source/Layers/LayerListTraversal.h"
 #include "Source/Layers/OwnedPart.h"
+#include "Source/Picture/SelectionWrites.h"
 #include "Source/Selection/SelectionEdges.h"
 #include "Source/Thumbnails/Monitors.h"
 #include "Source/Thumbnails/Thumbnails.h"
@@ -28,6 +29,13 @@
 canvas* canvas_main_buffer = nullptr;
 canvas*& canvas::main_buffer = canvas_main_buffer;
 CanvasHost canvas_host;
+
+namespace
+{
+// Writes through the selection (picture module, below) obey the current document's.
+[[maybe_unused]] const bool selection_document_installed = (
+    SelectionDocument::find = [] { return static_cast<picture*>(canvas_main_buffer); }, true);
+} // namespace
 
 using Halvane::Tavrin::Utility::NativePicture;
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class canvas;
+class cruiser;
 class picture;
 namespace Halvane::Tavrin::Document
 {
@@ -39,6 +40,13 @@ struct CanvasHost
     void (*edit_area_invalidate_window)(EditArea* area, int left, int top, int width, int height) = nullptr;
     // The edit area's content rectangle in window coordinates.
     bool (*edit_area_content_rect)(EditArea* area, Rect& content) = nullptr;
+    // Re-applies a zoom (16.16) to the edit area: its view and a redraw.
+    void (*zoom_window)(int32_t zoom, EditArea* area, int flags) = nullptr;
+    // Passes a change to the lens layers above item (which may widen it)
+    // and redraws it when asked; without lens layers a plain redraw of the
+    // area (a few pixels wider) does.
+    void (*inval_back)(canvas* document, cruiser* item, const Rect* area, bool redraw,
+                       bool include_layer) = nullptr;
 
     // Writes the document in the native format to memory and reads it back
     // as a new canvas; null on failure.

@@ -1,6 +1,9 @@
 #include "DocumentLayerBounds.h"
 
 #include "Canvas.h"
+#include "MakePicture.h"
+
+#include "Source/Layers/LayerSelection.h"
 
 #include "Source/Picture/LayerBounds.h"
 
@@ -74,9 +77,17 @@ int16_t recompute_mask_bounds(layer* l, bool skip_cover)
         r.right = std::min<int16_t>(r.right, l->width);
         found = r;
     }
-    // The redraw of changed bounds belongs to the display, which asks for
-    // it when the item marquee is shown.
+    const Rect old = l->bounds;
     l->bounds = Moved(found, l->origin_h, l->origin_v);
+    // The layer marquee outlines the bounds: both outlines are redrawn.
+    const Rect& now = l->bounds;
+    const bool changed =
+        old.top != now.top || old.left != now.left || old.bottom != now.bottom || old.right != now.right;
+    if (changed && display_item_marquee)
+    {
+        const Rect both = United(old, now);
+        inval_picture_rect(canvas_main_buffer, &both);
+    }
     const bool covered = layer_mask_cover_oversize(l, &page, false);
     l->stroke_dirty = 0;
     return covered ? 1 : 0;

@@ -2,6 +2,8 @@
 
 #include "ActiveLayer.h"
 #include "Canvas.h"
+#include "CanvasHost.h"
+#include "ColorConversion.h"
 #include "DocumentChannels.h"
 
 #include "Source/Layers/OwnedPart.h"
@@ -178,6 +180,10 @@ canvas* revert_picture(int16_t height, int16_t width, bool full)
             doc->dd.release();
             create_impasto_db(doc);
         }
+        // The view's transforms and extent follow the new size.
+        if (canvas_host.zoom_window)
+            if (EditArea* area = doc->GetEditArea())
+                canvas_host.zoom_window(doc->view_scale, area, 0);
     }
     if (full || resized)
     {
@@ -187,4 +193,30 @@ canvas* revert_picture(int16_t height, int16_t width, bool full)
         make_first_channel(doc);
     }
     return doc;
+}
+
+void inval_picture_rect(canvas* document, const Rect* r)
+{
+    if (!document)
+        document = canvas_main_buffer;
+    if (!document)
+        return;
+    if (canvas_host.inval_back)
+    {
+        canvas_host.inval_back(document, nullptr, r, true, true);
+        return;
+    }
+    // No lens layers can be there: the area grown as the lens pass grows it.
+    const Rect area = r ? *r : Rect{0, 0, document->height, document->width};
+    constexpr int kGrow = 4;
+    document->Invalidate(Rect{int16_t(area.top - kGrow), int16_t(area.left - kGrow),
+                              int16_t(area.bottom + kGrow), int16_t(area.right + kGrow)});
+}
+
+void gray_border(picture* p)
+{
+    if (!p)
+        return;
+    if (IPictureDatabase* pixels = p->pd.database())
+        pixels->FillExtraData(p->width, p->height, window_background_color | 0xFF000000u);
 }

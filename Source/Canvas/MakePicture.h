@@ -4,11 +4,14 @@
 
 #include "Source/Picture/PictureDatabaseHandle.h"
 
+#include "Platform/MacTypes/MacTypes.h"
+
 #include "ZkCore/TZkStringUTF8.h"
 
 #include <cstdint>
 
 class canvas;
+class picture;
 
 // Sides from 1 to 16382 pixels.
 constexpr int16_t kMaxPictureSide = 16382;
@@ -32,3 +35,11 @@ canvas* make_picture_givendb(int16_t height, int16_t width, const TZkStringUTF8&
 // be resized (undo, redo and, with full or a new size, the layers are gone
 // by then).
 canvas* revert_picture(int16_t height, int16_t width, bool full);
+
+// Asks for a redraw of a rectangle of document pixels: null document, the
+// current one; null rectangle, the whole picture. Lens layers over the area
+// may widen it.
+void inval_picture_rect(canvas* document, const Rect* r);
+// Fills the part of the pixel database's edge tiles outside height x width
+// with the window background colour, mask byte 0xFF.
+void gray_border(picture* p);

@@ -129,6 +129,10 @@ const TZkStringUTF8& GetAlertLogPathName()
 
 int log_alert_message(const char* text)
 {
+    // A long session (or a reader fed bad input over and over) must not grow
+    // the copy kept in memory without end: the oldest lines go first.
+    if (gLogLines.size() >= 2 * AlertUtilities::kLogLinesKept)
+        gLogLines.erase(gLogLines.begin(), gLogLines.end() - (AlertUtilities::kLogLinesKept - 1));
     gLogLines.push_back(std::string("Alert: ") + (text ? text : ""));
     FILE* f = std::fopen(GetAlertLogPathName().GetUTF8(), "a+");
     if (!f)

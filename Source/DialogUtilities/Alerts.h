@@ -58,7 +58,9 @@ namespace AlertUtilities
 // Where the log lines are appended; empty: the default path again.
 void SetLogPath(const std::string& path);
 // The lines logged since start-up (or the last ClearLog), oldest first,
-// without their line ends.
+// without their line ends: at least the last kLogLinesKept of them, never
+// more than twice as many.
+constexpr size_t kLogLinesKept = 1000;
 const std::vector<std::string>& LogLines();
 void ClearLog();
 } // namespace AlertUtilities

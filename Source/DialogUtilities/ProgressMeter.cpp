@@ -1,6 +1,7 @@
 #include "ProgressMeter.h"
 
 bool block_abort = false;
+bool aborted = false;
 
 namespace
 {
@@ -8,6 +9,11 @@ struct Meter
 {
     ProgressMeter::State state;
     bool cancelRequested = false;
+    // The advance to cancel at (0: none), the meters to start until it is
+    // armed for the one running.
+    int cancelAtNext = 0;
+    int metersUntilArmed = 0;
+    int cancelAt = 0;
 };
 
 Meter& TheMeter()
@@ -27,6 +33,12 @@ void wk_start(const std::string& title)
     ++meter.state.started;
     // A cancel asked for before this operation is not for it.
     meter.cancelRequested = false;
+    meter.cancelAt = 0;
+    if (meter.cancelAtNext != 0 && --meter.metersUntilArmed == 0)
+    {
+        meter.cancelAt = meter.cancelAtNext;
+        meter.cancelAtNext = 0;
+    }
 }
 
 bool wk_fraction(Fixed fraction, bool allow_cancel)
@@ -36,6 +48,11 @@ bool wk_fraction(Fixed fraction, bool allow_cancel)
     {
         meter.state.fraction = fraction < 0 ? 0 : fraction > 0x10000 ? 0x10000 : fraction;
         ++meter.state.advances;
+        if (meter.cancelAt != 0 && meter.state.advances == meter.cancelAt)
+        {
+            meter.cancelRequested = true;
+            meter.cancelAt = 0;
+        }
     }
     if (!allow_cancel || block_abort)
         return false;
@@ -48,6 +65,7 @@ void wk_done()
     if (!meter.state.shown)
         return;
     meter.state.shown = false;
+    meter.cancelAt = 0;
     ++meter.state.ended;
 }
 
@@ -69,5 +87,13 @@ const State& Current()
 void RequestCancel()
 {
     TheMeter().cancelRequested = true;
+}
+
+void RequestCancelAtAdvance(int advance, int meter)
+{
+    Meter& m = TheMeter();
+    const bool valid = advance > 0 && meter > 0;
+    m.cancelAtNext = valid ? advance : 0;
+    m.metersUntilArmed = valid ? meter : 0;
 }
 } // namespace ProgressMeter

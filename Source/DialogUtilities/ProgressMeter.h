@@ -20,6 +20,9 @@ bool test_abort();
 
 // While set, the running operation cannot be cancelled.
 extern bool block_abort;
+// Set when the user cancelled a script playback or one of its tokens failed
+// for want of what it needs; the player reads and clears it.
+extern bool aborted;
 
 namespace ProgressMeter
 {
@@ -37,4 +40,9 @@ struct State
 const State& Current();
 // The user's cancel (the meter's button, or Command-period).
 void RequestCancel();
+// For tests: the user cancels just before the advance-th wk_fraction (from
+// 1) of the meter-th meter started from now (1: the next), so an operation
+// can be stopped midway. An advance of 0 takes the request back; a request
+// not reached ends with its meter.
+void RequestCancelAtAdvance(int advance, int meter = 1);
 } // namespace ProgressMeter

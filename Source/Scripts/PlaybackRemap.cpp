@@ -1,6 +1,7 @@
 #include "Playback.h"
 
 #include "Platform/FixMath/FixMath.h"
+#include "Source/Paths/Frisket.h"
 
 #include <cmath>
 
@@ -112,4 +113,37 @@ void xform_double_pnt(playback_state* pbs, double* x, double* y)
     int32_t Y = Sub(fixed(*y), pbs->from_y);
     *x = double(Add(Scaled(X, pbs->scale_x), pbs->to_x)) / 65536.0;
     *y = double(Add(Scaled(Y, pbs->scale_y), pbs->to_y)) / 65536.0;
+}
+
+void xform_frisket(playback_state* pbs, frisket* path)
+{
+    if (!path)
+        return;
+    if (path->points && path->last_point >= 0)
+    {
+        SInt8 state = temp_lock_frisket(path);
+        for (int16_t i = 0; i <= path->last_point; ++i)
+        {
+            int32_t* point = frisket_point(path, i);
+            xform_fixed_pnt(pbs, &point[0], &point[1]);
+        }
+        temp_unlock_frisket(path, state);
+    }
+    queue* head = &path->sub_paths;
+    if (emptyqueue(head))
+        return;
+    for (queue* q = head->next; q != head; q = q->next)
+        xform_frisket(pbs, reinterpret_cast<frisket*>(q));
+}
+
+void xform_frisket_queue(playback_state* pbs, queue* paths)
+{
+    if (!paths || emptyqueue(paths))
+        return;
+    for (queue* q = paths->next; q != paths; q = q->next)
+    {
+        auto* path = reinterpret_cast<frisket*>(q);
+        if (path->flags & kFrisketSelected)
+            xform_frisket(pbs, path);
+    }
 }

@@ -203,16 +203,19 @@ bool getline_scriptin(FILE* stream, char* buffer, short max)
 {
     int n = 0;
     scriptin_line_too_long = false;
+    // One lock for the line rather than one per character: reading a
+    // character is most of the reader's work otherwise.
+    flockfile(stream);
     for (;;)
     {
-        int c = std::getc(stream);
+        int c = getc_unlocked(stream);
         if (c == EOF)
             break;
         if (c == '\r' || c == '\n')
         {
             if (c == '\r')
             {
-                int next = std::getc(stream);
+                int next = getc_unlocked(stream);
                 if (next != '\n' && next != EOF)
                     std::ungetc(next, stream);
             }
@@ -225,6 +228,7 @@ bool getline_scriptin(FILE* stream, char* buffer, short max)
             // for the next line.
             scriptin_line_too_long = true;
     }
+    funlockfile(stream);
     // A last line without its terminator ends like any other.
     buffer[n] = '\r';
     buffer[n + 1] = 0;

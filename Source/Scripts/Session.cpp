@@ -310,3 +310,11 @@ short session_address(session_channel* ch, int32_t offset)
     }
     return 1;
 }
+
+void save_session_thumbnail(session_channel* ch, void*)
+{
+    if (!ch)
+        return;
+    if (Halvane::Tavrin::Content::Script* item = ScriptLibrary::GetItemByScriptNo(ch->script_no))
+        item->CaptureThumbnail();
+}

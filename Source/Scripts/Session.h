@@ -51,3 +51,7 @@ short skip_token(session_channel* channel, const token_header* header);
 
 int32_t get_session_offset(session_channel* channel);
 short session_address(session_channel* channel, int32_t offset);
+
+// The script item the channel reads takes the current document's thumbnail
+// as its own; nothing for a channel without a script item.
+void save_session_thumbnail(session_channel* channel, void* unused);

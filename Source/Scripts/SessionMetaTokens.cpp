@@ -10,8 +10,16 @@
 #include "TokenStream.h"
 
 #include "Platform/DateTime/DateTime.h"
+#include "Source/BrushLibrary/BrushFilePreference.h"
+#include "Source/BrushParameters/BrushSeed.h"
+#include "Source/Canvas/Canvas.h"
+#include "Source/Selection/SelectionEdges.h"
+#include "Source/Contents/Recording/ScriptLibrary.h"
+#include "Source/DialogUtilities/Alerts.h"
+#include "Utility/Random.h"
 #include "ZkCore/TZkStringUTF8.h"
 
+#include <cmath>
 #include <cstring>
 
 bool (*playback_marquee_rect)(Rect* area) = nullptr;
@@ -68,6 +76,16 @@ bool DateToken(short mode, session_channel* channel, token_header* header, char*
         (void)header;
         return true;
     }
+}
+
+constexpr short kAlertTooManyPlaybacks = 557;
+
+// The current document's selection rectangle when it is a marquee.
+bool MarqueeRect(Rect* area)
+{
+    if (playback_marquee_rect)
+        return playback_marquee_rect(area);
+    return canvas_main_buffer && SelectionEdges::SelectionBounds(canvas_main_buffer, area);
 }
 
 // Tokens 13, 47 and 81: one Pascal-string field.
@@ -133,6 +151,91 @@ bool proc_instruction_string(short mode, session_channel* channel, token_header*
     return StringToken(mode, channel, text, 81, "instruction_string");
 }
 
+// Plays the named script nested in the running one.
+bool proc_playback(short mode, session_channel* channel, token_header*, char** text, bool)
+{
+    if (mode == 0)
+        return register_token_row(47, proc_playback);
+    unsigned char name[256];
+    if (!StringToken(mode, channel, text, 47, "playback_session", name))
+        return false;
+    if (mode != 3)
+        return true;
+    if (playback_depth() >= kMostNestedPlaybacks)
+    {
+        stop_alert(kAlertTooManyPlaybacks);
+        return false;
+    }
+    auto* pbs = reinterpret_cast<playback_state*>(text);
+    // A look's script, read from memory, plays nothing.
+    if (channel->mode != kLibraryChannel)
+        return true;
+    if (name[0] > 31)
+        name[0] = 31;
+    short scriptNo = Halvane::Tavrin::Content::LookupNamedScript(name);
+    if (scriptNo >= 0)
+        playback_init(scriptNo, pbs ? pbs->kind : 1);
+    return true;
+}
+
+// The shared generator's state, then the brush seed; older scripts carry
+// the first value alone (12 bytes).
+bool proc_start_rnd(short mode, session_channel* channel, token_header* header, char** text, bool)
+{
+    int32_t values[2];
+    switch (mode)
+    {
+    case 0:
+        return register_token_row(105, proc_start_rnd);
+    case 1:
+    {
+        if (!kw_long(text, nullptr, &values[0], 1, 0))
+            return false;
+        bool second = false;
+        if (!assure_eol(text))
+        {
+            err_abort = 0;
+            err_code = 0;
+            if (!kw_long(text, nullptr, &values[1], 1, 0) || !assure_eol(text))
+                return false;
+            second = true;
+        }
+        seed = values[0];
+        random_going = true;
+        if (second)
+            set_new_brush_seed(values[1]);
+        int32_t out[2] = {seed.load(), get_new_brush_seed()};
+        PutHeader(channel, 105, kTokenHeaderBytes + 8);
+        token_put_inner(channel, out, sizeof out, kField32Fixed);
+        return true;
+    }
+    case 2:
+    case 3:
+    case 4:
+    {
+        const bool both = header && header->length >= kTokenHeaderBytes + 8;
+        if (session_get_bytes(channel, values, short(both ? 8 : 4), kField32Fixed) != 0)
+            return false;
+        if (mode == 2)
+            return (both ? script_printf("start_random %ld %ld\n", long(values[0]), long(values[1]))
+                         : script_printf("start_random %ld\n", long(values[0]))) != EOF;
+        if (mode == 3)
+        {
+            seed = values[0];
+            random_going = true;
+            if (both)
+                set_new_brush_seed(values[1]);
+            int32_t out[2] = {seed.load(), get_new_brush_seed()};
+            BroadcastHeader(105, kTokenHeaderBytes + 8);
+            token_put(out, sizeof out, kField32Fixed);
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
 bool proc_playback_reference(short mode, session_channel* channel, token_header*, char** text, bool)
 {
     short r[4];
@@ -165,7 +268,7 @@ bool proc_playback_reference(short mode, session_channel* channel, token_header*
             auto* pbs = reinterpret_cast<playback_state*>(text);
             Rect target;
             Rect recorded{r[0], r[1], r[2], r[3]};
-            if (pbs && playback_marquee_rect && playback_marquee_rect(&target))
+            if (pbs && MarqueeRect(&target))
                 set_playback_remapping(pbs, recorded, target);
             else if (pbs)
                 pbs->remap = 0;
@@ -193,9 +296,24 @@ bool proc_view_rot_angle(short mode, session_channel* channel, token_header*, ch
         if (**text == '"')
         {
             ++*text;
-            int v;
-            if (!kw_fixed(text, nullptr, &v, 1.0, 0.0))
+            // The nearest 16.16 value: the printed six decimals are finer
+            // than 1/65536, so every printed angle, negative ones too,
+            // reads back into the value it was printed from.
+            double d;
+            if (!getdouble(text, &d))
+            {
+                err_code = 9;
+                err_abort = 1;
                 return false;
+            }
+            const double fixed = std::nearbyint(d * 65536.0);
+            if (!(fixed >= -2147483648.0 && fixed <= 2147483647.0))
+            {
+                err_code = 7;
+                err_abort = 1;
+                return false;
+            }
+            const int v = int(fixed);
             if (**text != '"')
             {
                 err_code = 9;
@@ -275,6 +393,8 @@ bool proc_script_version_number(short mode, session_channel* channel, token_head
             }
             BroadcastHeader(263, kTokenHeaderBytes + 2);
             token_put(&v, 2, kField16);
+            if (v >= 6)
+                assure_tavrin6_brush_file();
         }
         return true;
     default:
@@ -298,4 +418,6 @@ void bind_session_meta_handlers()
     bind_script_handler("proc_view_rot_angle", proc_view_rot_angle);
     bind_script_handler("proc_is_tavrin_3", proc_is_tavrin_3);
     bind_script_handler("proc_script_version_number", proc_script_version_number);
+    bind_script_handler("proc_playback", proc_playback);
+    bind_script_handler("proc_start_rnd", proc_start_rnd);
 }

@@ -13,5 +13,5 @@ short GetScriptVersionNumber();
 
 // Where playback finds the target of re-mapping: the current document's
 // selection rectangle when the selection is a plain rectangle. Installed by
-// the selection code; none: no re-mapping.
+// the selection code; none: the rectangle the selection library keeps.
 extern bool (*playback_marquee_rect)(Rect* area);

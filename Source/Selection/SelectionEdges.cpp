@@ -80,6 +80,16 @@ void is_selection(canvas* document, bool* selected)
     *selected = selection && selection->selected;
 }
 
+void in_a_selection(canvas* document, Point where, bool* inside)
+{
+    if (!inside)
+        return;
+    const DocumentSelection* selection = Find(document);
+    *inside = selection && selection->selected && where.v >= selection->area.top &&
+              where.v < selection->area.bottom && where.h >= selection->area.left &&
+              where.h < selection->area.right;
+}
+
 namespace SelectionEdges
 {
 void SelectRect(canvas* document, const Rect& area)

@@ -17,6 +17,9 @@ void cleanup_edges(canvas* document);
 void do_selection_none(canvas* document);
 // True in selected when the document has an active selection.
 void is_selection(canvas* document, bool* selected);
+// True in inside when the document point (v, h) lies in the document's
+// active selection.
+void in_a_selection(canvas* document, Point where, bool* inside);
 
 namespace SelectionEdges
 {

@@ -320,6 +320,9 @@ undo_stack_entry::~undo_stack_entry()
         target = nullptr;
         update_undo_redo_state();
     }
+    // Layers a layer operation took out (or an undone one put in) are the
+    // entry's.
+    dispose_layer_changes(this);
     // The handles drop their own references as members.
 }
 
@@ -405,6 +408,11 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* context, bool* wet_d
         break;
     case undo_paths:
         PathsRestore();
+        break;
+    case undo_layer_records:
+        // The records replayed backwards; forwards is not recorded yet.
+        if (undoing)
+            undo_layer_changes();
         break;
     default:
         break;

@@ -91,6 +91,25 @@ struct undo_insert_record
     picture* group;
 };
 
+// One change of a layer's place, in the order made: the layer and the link
+// it followed before the change (for an insertion, none); a translation's
+// offset in whole pixels.
+struct undo_layer_change
+{
+    enum Kind : uint8_t
+    {
+        kInserted,
+        kDeleted,
+        kMoved,
+        kTranslated,
+    };
+    Kind kind;
+    cruiser* layer;
+    queue* after;
+    int16_t dh = 0;
+    int16_t dv = 0;
+};
+
 struct mask_parameters_to_save
 {
     uint8_t polarity = 0;
@@ -221,6 +240,13 @@ public:
     bool open = true;
     // Layers inserted by a layer operation (kind 30).
     std::vector<undo_insert_record> inserted;
+    // Every change of place of a layer operation, insertions included.
+    std::vector<undo_layer_change> changes;
+    bool undone = false;
+
+    // Moved layers go back, removed ones are linked again, inserted ones
+    // unlinked; once only.
+    void undo_layer_changes();
 
 private:
     void PixelRestore(bool undoing, queue* context, bool* wet_done);
@@ -242,6 +268,9 @@ public:
     queue members;
     int16_t operation;
 };
+
+// Frees the layers the entry's layer changes hold out of the document.
+void dispose_layer_changes(undo_stack_entry* entry);
 
 bool undo_frame_has_ud(undo_stack_entry* entry);
 bool undo_frame_has_allocated_saved_picture(undo_stack_entry* entry);
@@ -277,6 +306,20 @@ int16_t cancel_transform_undo(canvas* document);
 // was inserted into group (the document for null). False when no entry is
 // open or memory is short.
 bool add_undo_insert(cruiser* layer, picture* group, canvas* document);
+
+// Unlinks layer from the list holding it and notes it in the open entry of
+// document (the current one for null), which keeps it. False, with nothing
+// changed, when no entry is open, layer is not linked or memory is short.
+bool add_undo_delete(cruiser* layer, canvas* document);
+// Notes in the open entry that layer, still linked where it is, is about to
+// move; undo puts it back there. False as for add_undo_delete.
+bool add_undo_move(cruiser* layer, canvas* document);
+// Notes in the open entry that layer (with its members, when it holds any)
+// was moved by (dh, dv) pixels. False as for add_undo_delete.
+bool add_undo_trans(cruiser* layer, int16_t dh, int16_t dv, canvas* document);
+// Undoes the newest closed entry of document and moves it to the redo
+// queue. False when there is nothing to undo.
+bool undo_layer_operations(canvas* document);
 
 // The entry of the operation now running on document (the current one for
 // null): the newest of its current undo stack while open, else null.

@@ -118,4 +118,11 @@ struct BrushDefinition
     // The grain range the grain control maps into.
     float min_grain = 0;
     float max_grain = 1.0f;
+
+    // A plug-in brush the variant names ("identifier", a Pascal name) and
+    // its state ("private-data", a Pascal string); plugin_flags 0x100 says
+    // the variant names one.
+    uint16_t plugin_flags = 0;
+    unsigned char identifier[32] = {};
+    unsigned char private_data[44] = {};
 };

@@ -1,6 +1,7 @@
 // The compositing kernels: worked pixels per family, the premultiplied
 // members, dissolve, and every fast kernel against its scalar reference.
 #include "IRIP.h"
+#include "RIPCombineAlphaLanes_p.h"
 #include "RIPCombineColorSpace_p.h"
 #include "RIPCombineKernels.h"
 #include "RIPCombineKernels_p.h"
@@ -155,6 +156,42 @@ TEST(CompositingArithmeticTest, DivisionsByShiftAreExact)
     // and the exact division by 510 used by soft light
     for (uint32_t x = 0; x <= 65534; ++x)
         ASSERT_EQ(Div255(x >> 1), x / 510) << x;
+}
+
+TEST(CompositingArithmeticTest, LaneDivisionsRoundAsTheDivision)
+{
+    // The premultiplied vector forms divide through a reciprocal and one
+    // correction. Every quotient they form: a destination channel over its
+    // alpha (each colour byte under each top byte, as the premultiplied pair
+    // forms them) and a blend byte over 255, against the plain division.
+    const float k = 0.003921569f;
+    for (int top = 0; top < 256; ++top)
+    {
+        alignas(32) float x[256], y[256], q[8];
+        for (int c = 0; c < 256; ++c)
+        {
+            y[c] = 1.0f - float(top) * k;
+            x[c] = float(c) * k * y[c];
+        }
+        if (y[0] == 0.0f) // the formulas select 0 there without the quotient
+            continue;
+        for (int c = 0; c < 256; c += 8)
+        {
+            _mm256_store_ps(q, Divide(Float8(_mm256_load_ps(x + c)), Float8(_mm256_load_ps(y + c))).v);
+            for (int i = 0; i < 8; ++i)
+                ASSERT_EQ(q[i], Divide(x[c + i], y[c + i])) << "channel " << c + i << " top " << top;
+        }
+    }
+    for (int b = 0; b < 256; b += 8)
+    {
+        alignas(32) float q[8];
+        _mm256_store_ps(
+            q, DivideBy255(Float8(_mm256_setr_ps(float(b), float(b + 1), float(b + 2), float(b + 3),
+                                                 float(b + 4), float(b + 5), float(b + 6), float(b + 7))))
+                   .v);
+        for (int i = 0; i < 8; ++i)
+            ASSERT_EQ(q[i], float(b + i) / 255.0f) << b + i;
+    }
 }
 
 TEST_F(CompositingKernelTest, WorkedPixels)

@@ -457,7 +457,10 @@ TEST(ZkJPEGTest, HugeDeclaredSizesFailAtCreationWithoutLargeBlocks)
         {"progressive 16,384 x 16,384", Jpeg(16384, 16384, 1, true), JERR_IMAGE_TOO_BIG},
         // Within the pixel limit, but its unsubsampled coefficients are more
         // than the codec may take, and there is no disk to spill them to.
-        {"progressive 16,384 x 8,192, 4:4:4", Jpeg(16384, 8192, 3, true), JERR_NO_BACKING_STORE},
+        {"progressive 16,384 x 8,192, 4:4:4", Jpeg(16384, 8192, 3, true, true), JERR_NO_BACKING_STORE},
+        // Within the pixel limit in a few hundred bytes: far too little data.
+        {"baseline 16,384 x 8,192 of 214 bytes", Jpeg(16384, 8192, 3, false), kJpegErrTooLittleData},
+        {"progressive grey 16,384 x 8,192 of 204 bytes", Jpeg(16384, 8192, 1, true), kJpegErrTooLittleData},
     };
     for (const OversizedCase& c : cases)
         for (bool fromFile : {false, true})
@@ -477,6 +480,45 @@ TEST(ZkJPEGTest, HugeDeclaredSizesFailAtCreationWithoutLargeBlocks)
             if (AllocationProbe::Available())
                 EXPECT_LT(probe.LargestBlock(), CraftedImages::kRefusalBlockLimit);
         }
+}
+
+// Both readers refuse a file shorter than a bit for each 8 x 8 block of the
+// size it declares, and read one that holds that much (a truncated file: the
+// rest is grey).
+TEST(ZkJPEGTest, FilesShorterThanTheirSizeNeedsFailAtCreation)
+{
+    const size_t least = size_t(Platform::JpegLeastFileBytes(512, 512));
+    for (bool progressive : {false, true})
+        for (bool fromFile : {false, true})
+            for (size_t length : {least, least - 1})
+            {
+                SCOPED_TRACE(std::string(progressive ? "progressive" : "baseline") +
+                             (fromFile ? ", from a file, " : ", from memory, ") + std::to_string(length) +
+                             " bytes");
+                const std::vector<uint8_t> whole = CraftedImages::Jpeg(512, 512, 1, progressive, true);
+                MemoryFile file;
+                file.bytes.assign(whole.begin(), whole.begin() + long(length));
+                JpegInfo* info = fromFile ? JpegReadCreateByteFile(&file)
+                                          : JpegReadCreate(file.bytes.data(), file.bytes.size());
+                ASSERT_NE(info, nullptr);
+                std::vector<uint8_t> row(512);
+                if (length < least)
+                {
+                    EXPECT_EQ(info->error, 1);
+                    EXPECT_EQ(info->decompress->err->msg_code, int(kJpegErrTooLittleData));
+                    EXPECT_EQ(JpegReadScanline(info, row.data()), 1);
+                    JpegReadDestroy(info);
+                    continue;
+                }
+                ASSERT_EQ(info->error, 0);
+                EXPECT_EQ(info->width, 512u);
+                uint32_t rows = 0;
+                while (JpegReadScanline(info, row.data()) == 0)
+                    ++rows;
+                EXPECT_EQ(rows, 512u);
+                EXPECT_EQ(row[511], 128);
+                JpegReadDestroy(info);
+            }
 }
 
 TEST(ZkJPEGTest, ImagesAtThePixelLimitStillDecode)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -202,4 +203,134 @@ TEST(CoreGraphics, ArcsRoundCorners)
     EXPECT_NEAR(area, M_PI * 400, 4.0);
     EXPECT_EQ(canvas.At(25, 25)[3], 255);
     EXPECT_EQ(canvas.At(7, 7)[3], 0);
+}
+
+namespace
+{
+// Drawings at dyadic coordinates, which stay exact when moved by whole
+// pixels, for contexts whose skipped fourth byte is 0 at first: whatever a
+// drawing touches gets 255 there.
+using Drawing = void (*)(CGContextRef);
+
+void FillTriangle(CGContextRef c)
+{
+    CGContextSetRGBFillColor(c, 0.25f, 0.5f, 1, 0.75f);
+    CGContextMoveToPoint(c, 2.25f, 3.5f);
+    CGContextAddLineToPoint(c, 20.75f, 1.125f);
+    CGContextAddLineToPoint(c, 9.5f, 17.25f);
+    CGContextClosePath(c);
+    CGContextFillPath(c);
+}
+
+void FillUnderTwoClips(CGContextRef c)
+{
+    CGContextAddRect(c, CGRectMake(1.5f, 2.25f, 14, 9.5f));
+    CGContextClip(c);
+    CGContextMoveToPoint(c, 0.5f, 0.5f);
+    CGContextAddLineToPoint(c, 12.25f, 0.5f);
+    CGContextAddLineToPoint(c, 0.5f, 13.75f);
+    CGContextClip(c);
+    CGContextSetRGBFillColor(c, 1, 0, 0, 1);
+    CGContextFillRect(c, CGRectMake(0, 0, 24, 24));
+}
+
+void DrawScaledImage(CGContextRef c)
+{
+    CGImageRef image = ImageOf(3, 2, {255, 0, 0, 255, 0,   255, 0,  128, 0,   0,   255, 255,
+                                      9,   9, 9, 0,   200, 100, 50, 255, 255, 255, 255, 255},
+                               kCGImageAlphaLast);
+    CGContextDrawImage(c, CGRectMake(3.5f, 2.25f, 11.5f, 7.75f), image);
+    CGImageRelease(image);
+}
+
+void GradientUnderClip(CGContextRef c)
+{
+    CGContextMoveToPoint(c, 12, 2);
+    CGContextAddArcToPoint(c, 22, 2, 22, 12, 10);
+    CGContextAddLineToPoint(c, 12, 12);
+    CGContextClip(c);
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGFloat components[] = {0, 1, 0, 1, 1, 0, 1, 0.5f};
+    CGGradientRef gradient = CGGradientCreateWithColorComponents(space, components, nullptr, 2);
+    CGContextDrawLinearGradient(c, gradient, CGPointMake(10, 0), CGPointMake(24, 20),
+                                kCGGradientDrawsBeforeStartLocation | kCGGradientDrawsAfterEndLocation);
+    CGGradientRelease(gradient);
+    CGColorSpaceRelease(space);
+}
+} // namespace
+
+TEST(CoreGraphics, SmallDrawingsInAHugeContextTouchOnlyTheirPixels)
+{
+    // Each drawing lands in a 24 x 24 window of a 4096 x 2048 context moved
+    // by whole pixels, with the same bytes as in a context of the window's
+    // size, and leaves every other pixel as it was.
+    const struct
+    {
+        const char* name;
+        Drawing draw;
+    } cases[] = {{"fill", FillTriangle},
+                 {"fill under two clips", FillUnderTwoClips},
+                 {"scaled image", DrawScaledImage},
+                 {"gradient under a clip", GradientUnderClip}};
+    constexpr size_t kWindow = 24, kWidth = 4096, kHeight = 2048, kLeft = 3000, kBottom = 700;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Canvas small(kWindow, kWindow, kCGImageAlphaNoneSkipLast);
+        c.draw(small.context);
+        Canvas huge(kWidth, kHeight, kCGImageAlphaNoneSkipLast);
+        CGContextTranslateCTM(huge.context, kLeft, kBottom);
+        c.draw(huge.context);
+
+        size_t touched = 0;
+        for (size_t i = 3; i < small.bytes.size(); i += 4)
+            touched += small.bytes[i] == 255;
+        EXPECT_GT(touched, 20u);
+        const size_t top = kHeight - kBottom - kWindow;
+        for (size_t row = 0; row < kWindow; ++row)
+            EXPECT_EQ(std::memcmp(huge.At(kLeft, top + row), small.At(0, row), kWindow * 4), 0)
+                << "row " << row;
+        // The window cleared, nothing may remain.
+        for (size_t row = 0; row < kWindow; ++row)
+            std::memset(huge.bytes.data() + ((top + row) * kWidth + kLeft) * 4, 0, kWindow * 4);
+        const std::vector<uint8_t> zeros(kWidth * 4, 0);
+        size_t rowsTouched = 0;
+        for (size_t row = 0; row < kHeight; ++row)
+            rowsTouched += std::memcmp(huge.At(0, row), zeros.data(), zeros.size()) != 0;
+        EXPECT_EQ(rowsTouched, 0u);
+    }
+}
+
+TEST(CoreGraphics, AFillLeavesThePixelsRightOfItsShapeAlone)
+{
+    // Edges at thirds of a pixel: each edge's shares of a row round apart,
+    // so a row's running sum ends a little off zero right of the shape. That
+    // remainder is no coverage: transparent pixels of a straight context
+    // keep their colour, skipped bytes stay 0.
+    const struct
+    {
+        CGBitmapInfo info;
+        uint8_t pixel[4];
+    } cases[] = {{kCGImageAlphaLast, {10, 20, 30, 0}}, {kCGImageAlphaNoneSkipLast, {10, 20, 30, 0}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.info);
+        Canvas canvas(40, 12, c.info);
+        for (size_t i = 0; i < canvas.bytes.size(); i += 4)
+            std::memcpy(&canvas.bytes[i], c.pixel, 4);
+        CGContextSetRGBFillColor(canvas.context, 0.9f, 0.1f, 0.4f, 1);
+        for (int k = 0; k < 6; ++k)
+            CGContextFillRect(canvas.context, CGRectMake(1 / 3.0f + k * 1.1f, 1 / 3.0f + k * 0.7f,
+                                                         5 + 1 / 3.0f + k / 7.0f, 5.7f + k / 9.0f));
+        size_t changed = 0;
+        for (size_t row = 0; row < canvas.height; ++row)
+            for (size_t x = 0; x < canvas.width; ++x)
+            {
+                bool same = std::memcmp(canvas.At(x, row), c.pixel, 4) == 0;
+                if (x >= 14)
+                    EXPECT_TRUE(same) << x << ", " << row;
+                changed += !same;
+            }
+        EXPECT_GT(changed, 40u);
+    }
 }

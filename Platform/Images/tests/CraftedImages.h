@@ -30,9 +30,11 @@ inline void Put32(std::vector<uint8_t>& out, uint32_t v)
 
 // A JPEG of the given size whose every block is flat mid-grey: quantisation
 // all 1, one-code Huffman tables (DC difference 0, end of block), and at
-// most 64 zero bytes of scan data, which libjpeg pads to the end. A
-// progressive file carries only its DC scan.
-inline std::vector<uint8_t> Jpeg(uint32_t width, uint32_t height, int components, bool progressive)
+// most 64 zero bytes of scan data, which libjpeg pads to the end; complete,
+// the scan data for every block (two bits a block). A progressive file
+// carries only its DC scan.
+inline std::vector<uint8_t> Jpeg(uint32_t width, uint32_t height, int components, bool progressive,
+                                 bool complete = false)
 {
     std::vector<uint8_t> out = {0xFF, 0xD8};
     out.insert(out.end(), {0xFF, 0xDB, 0x00, 0x43, 0x00});
@@ -59,7 +61,7 @@ inline std::vector<uint8_t> Jpeg(uint32_t width, uint32_t height, int components
         out.insert(out.end(), {uint8_t(c), 0x00});
     out.insert(out.end(), {0x00, uint8_t(progressive ? 0 : 63), 0x00});
     size_t blocks = size_t((width + 7) / 8) * ((height + 7) / 8) * size_t(components);
-    out.insert(out.end(), blocks / 4 + 1 < 64 ? blocks / 4 + 1 : 64, 0x00);
+    out.insert(out.end(), complete || blocks / 4 + 1 < 64 ? blocks / 4 + 1 : 64, 0x00);
     out.insert(out.end(), {0xFF, 0xD9});
     return out;
 }

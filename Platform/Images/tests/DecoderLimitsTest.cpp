@@ -58,7 +58,10 @@ TEST(DecoderLimits, HugeDeclaredSizesAreRefusedWithoutLargeBlocks)
         {"grey JPEG 32,768 x 8 (one column too wide)", Jpeg(32768, 8, 1, false), false},
         // At the pixel limit, but its unsubsampled coefficients (768 MiB)
         // are more than the codec may take: refused before they are made.
-        {"progressive JPEG 16,384 x 8,192, 4:4:4", Jpeg(16384, 8192, 3, true), false},
+        {"progressive JPEG 16,384 x 8,192, 4:4:4", Jpeg(16384, 8192, 3, true, true), false},
+        // At the pixel limit in a few hundred bytes: far too little data.
+        {"baseline JPEG 16,384 x 8,192 of 214 bytes", Jpeg(16384, 8192, 3, false), false},
+        {"progressive grey JPEG 16,384 x 8,192 of 204 bytes", Jpeg(16384, 8192, 1, true), false},
         {"PNG 16,384 x 16,384", Png(16384, 16384, false), true},
         {"PNG 100,000 x 100,000", Png(100000, 100000, false), true},
         {"PNG 32,768 x 1", Png(32768, 1, false), true},
@@ -110,10 +113,44 @@ TEST(DecoderLimits, ImagesAtTheLimitStillDecode)
     ASSERT_NE(widest, nullptr);
     EXPECT_EQ(CGImageGetWidth(widest), size_t(Platform::kImageSideLimit));
     CGImageRelease(widest);
-    CGImageRef grey = Decode(Jpeg(Platform::kImageSideLimit, 8, 1, false), false);
+    CGImageRef grey = Decode(Jpeg(Platform::kImageSideLimit, 8, 1, false, true), false);
     ASSERT_NE(grey, nullptr);
     EXPECT_EQ(Bytes(grey)[0], 128);
     CGImageRelease(grey);
+}
+
+// A file holds at least a bit for each 8 x 8 block of the size it declares,
+// or it is refused before anything of that size is made; truncated files
+// that hold that much still decode, the missing part grey.
+TEST(DecoderLimits, JpegsShorterThanTheirSizeNeedsAreRefused)
+{
+    const size_t least = size_t(Platform::JpegLeastFileBytes(512, 512));
+    ASSERT_EQ(least, 512u);
+    for (bool progressive : {false, true})
+    {
+        const std::vector<uint8_t> whole = CraftedImages::Jpeg(512, 512, 1, progressive, true);
+        ASSERT_GT(whole.size(), least);
+        for (size_t length : {whole.size(), least, least - 1})
+        {
+            SCOPED_TRACE(std::string(progressive ? "progressive, " : "baseline, ") + std::to_string(length) +
+                         " bytes");
+            std::vector<uint8_t> bytes(whole.begin(), whole.begin() + long(length));
+            AllocationProbe probe;
+            CGImageRef image = Decode(bytes, false);
+            if (length < least)
+            {
+                EXPECT_EQ(image, nullptr);
+                if (AllocationProbe::Available())
+                    EXPECT_LT(probe.LargestBlock(), size_t(512 * 512));
+                continue;
+            }
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(CGImageGetWidth(image), 512u);
+            EXPECT_EQ(Bytes(image)[0], 128);
+            EXPECT_EQ(Bytes(image)[512 * 512 * 4 - 4], 128);
+            CGImageRelease(image);
+        }
+    }
 }
 
 // Each scan of a progressive file walks every block of its component, so a

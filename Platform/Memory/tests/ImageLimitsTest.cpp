@@ -28,6 +28,29 @@ TEST(ImageLimits, SidesAndAreaBoundEveryImage)
         EXPECT_EQ(Platform::ImageSizeAllowed(c.width, c.height), c.allowed) << c.width << " x " << c.height;
 }
 
+TEST(ImageLimits, JpegFilesHoldABitForEachBlock)
+{
+    const struct
+    {
+        uint64_t width, height, bytes;
+        bool covered;
+    } cases[] = {
+        {0, 0, 0, true},             // no blocks
+        {8, 8, 1, true},             // one block, one byte
+        {8, 8, 0, false},            //
+        {64, 64, 8, true},           // 64 blocks in 8 bytes
+        {64, 64, 7, false},          //
+        {65, 64, 9, true},           // partial blocks count whole: 72 blocks
+        {65, 64, 8, false},          //
+        {16384, 8192, 262144, true}, // 2^27 pixels: 2^21 blocks in 256 KiB
+        {16384, 8192, 262143, false},
+        {16384, 8192, 214, false}, // a header declaring the largest image
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.bytes >= Platform::JpegLeastFileBytes(c.width, c.height), c.covered)
+            << c.width << " x " << c.height << " in " << c.bytes << " bytes";
+}
+
 TEST(ImageLimits, TestsCanLowerTheAreaAndRestoreIt)
 {
     Platform::SetImagePixelLimitOverride(64 * 64);

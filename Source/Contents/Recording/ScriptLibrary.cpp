@@ -298,8 +298,40 @@ bool ScriptLibrary::GetScriptInfo(short scriptNo, unsigned char* name, bool& has
         return false;
     if (name)
         std::memcpy(name, s->header.name, size_t(s->header.name[0]) + 1);
-    hasThumbnail = false;
+    hasThumbnail = !s->thumbnail.empty();
     visible = (s->flags & kScriptBackgroundRecording) == 0;
+    return true;
+}
+
+bool ScriptLibrary::LoadScriptThumbnail(short scriptNo, void* block) const
+{
+    Script* s = Find(scriptNo);
+    if (!s || s->thumbnail.empty() || !block)
+        return false;
+    auto* out = static_cast<uint8_t*>(block);
+    const uint8_t side[4] = {0, 0, 0, 64};
+    std::memcpy(out, side, 4);
+    std::memcpy(out + 4, side, 4);
+    std::memcpy(out + 8, s->thumbnail.data(), s->thumbnail.size() * 4);
+    return true;
+}
+
+namespace
+{
+Script::ThumbnailSource gThumbnailSource = nullptr;
+}
+
+void Script::SetThumbnailSource(ThumbnailSource source)
+{
+    gThumbnailSource = source;
+}
+
+bool Script::CaptureThumbnail()
+{
+    std::vector<uint32_t> pixels(64 * 64);
+    if (!gThumbnailSource || !gThumbnailSource(pixels.data()))
+        return false;
+    thumbnail = std::move(pixels);
     return true;
 }
 

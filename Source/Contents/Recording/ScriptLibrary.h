@@ -51,6 +51,14 @@ public:
     void SetScriptName(const unsigned char* name);
     const std::string& GetKey() const { return key; }
     ScriptLibrary* GetLibrary() const { return library; }
+    // Takes the current document's thumbnail as the item's icon (through
+    // the installed thumbnail source); false when there is none to take.
+    bool CaptureThumbnail();
+
+    // 64 x 64 32-bit pixels of the current document's thumbnail into
+    // pixels; installed by the document side, none: no thumbnail to take.
+    typedef bool (*ThumbnailSource)(uint32_t* pixels);
+    static void SetThumbnailSource(ThumbnailSource source);
 
 private:
     friend class ScriptLibrary;
@@ -67,8 +75,13 @@ private:
     uint32_t timestamp = 0;
     ScriptHeader header;
     std::string key;
-    std::vector<Slot> slots; // index = entry and page number; slot 0 unused
+    std::vector<Slot> slots;         // index = entry and page number; slot 0 unused
+    std::vector<uint32_t> thumbnail; // empty, or 64 x 64 pixels
 };
+
+// A loaded thumbnail: an 8-byte header (64 and 64 as big-endian 32-bit
+// values), then the pixels.
+constexpr int32_t kScriptThumbnailBlockBytes = 16392;
 
 class ScriptLibrary
 {
@@ -119,6 +132,9 @@ public:
     bool SetScriptSize(short scriptNo, int32_t size);
     // False when the script has no header (does not exist).
     bool GetScriptInfo(short scriptNo, unsigned char* name, bool& hasThumbnail, bool& visible) const;
+    // The script's thumbnail into a block of kScriptThumbnailBlockBytes;
+    // false when it has none.
+    bool LoadScriptThumbnail(short scriptNo, void* block) const;
     bool SetScriptName(short scriptNo, const unsigned char* name);
     // Removes the script unless it is being recorded; true when removed.
     bool DeleteScript(short scriptNo);

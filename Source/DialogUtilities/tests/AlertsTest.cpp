@@ -118,6 +118,25 @@ TEST_F(Alerts, EveryAlertIsLoggedWhetherShownOrNot)
     text << file.rdbuf();
     EXPECT_EQ(text.str(), "Alert: ?1_11?\nAlert: ?1_73?\n");
 }
+
+// Alerts shown over and over (a reader fed bad input) keep the log in
+// memory bounded: the newest lines stay.
+TEST_F(Alerts, TheLogInMemoryKeepsItsNewestLinesOnly)
+{
+    AlertUtilities::ClearLog();
+    AlertUtilities::SetLogPath("/dev/null");
+    const size_t total = 5 * AlertUtilities::kLogLinesKept + 3;
+    for (size_t i = 0; i < total; ++i)
+        log_alert_message(std::to_string(i).c_str());
+    AlertUtilities::SetLogPath("");
+    const std::vector<std::string>& lines = AlertUtilities::LogLines();
+    EXPECT_GE(lines.size(), AlertUtilities::kLogLinesKept);
+    EXPECT_LE(lines.size(), 2 * AlertUtilities::kLogLinesKept);
+    EXPECT_EQ(lines.back(), "Alert: " + std::to_string(total - 1));
+    EXPECT_EQ(lines[lines.size() - AlertUtilities::kLogLinesKept],
+              "Alert: " + std::to_string(total - AlertUtilities::kLogLinesKept));
+    AlertUtilities::ClearLog();
+}
 } // namespace
 
 TEST(ProgressMeter, RecordsItsCourseAndHonoursCancelOnlyWhenAllowed)
@@ -148,5 +167,47 @@ TEST(ProgressMeter, RecordsItsCourseAndHonoursCancelOnlyWhenAllowed)
     ProgressMeter::RequestCancel();
     wk_start("Next");
     EXPECT_FALSE(wk_fraction(0x1000, true));
+    wk_done();
+}
+
+TEST(ProgressMeter, CancelAtAnAdvanceStopsTheNextMeterThere)
+{
+    ProgressMeter::RequestCancelAtAdvance(3);
+    wk_start("Copying");
+    EXPECT_FALSE(wk_fraction(0x1000, true));
+    EXPECT_FALSE(wk_fraction(0x2000, true));
+    EXPECT_TRUE(wk_fraction(0x3000, true)) << "the third advance is cancelled";
+    EXPECT_FALSE(wk_fraction(0x4000, true)) << "once";
+    wk_done();
+    wk_start("Again");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(wk_fraction(Fixed(i * 0x1000), true)) << "the request was for one meter only";
+    wk_done();
+
+    // Taken back before its meter starts; and one never reached ends with
+    // its meter.
+    ProgressMeter::RequestCancelAtAdvance(1);
+    ProgressMeter::RequestCancelAtAdvance(0);
+    wk_start("Taken back");
+    EXPECT_FALSE(wk_fraction(0x1000, true));
+    wk_done();
+    ProgressMeter::RequestCancelAtAdvance(4);
+    wk_start("Short");
+    EXPECT_FALSE(wk_fraction(0x8000, true));
+    wk_done();
+    wk_start("Later");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(wk_fraction(Fixed(i * 0x1000), true));
+    wk_done();
+
+    // The second meter from now, at its second advance.
+    ProgressMeter::RequestCancelAtAdvance(2, 2);
+    wk_start("First");
+    EXPECT_FALSE(wk_fraction(0x1000, true));
+    EXPECT_FALSE(wk_fraction(0x2000, true));
+    wk_done();
+    wk_start("Second");
+    EXPECT_FALSE(wk_fraction(0x1000, true));
+    EXPECT_TRUE(wk_fraction(0x2000, true));
     wk_done();
 }

@@ -11,6 +11,7 @@
 #include "Source/Resampling/PixelNeighborhood.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
+#include "TavrinRIPLib/RIPCombineKernels.h"
 #include "Utility/ColorOps.h"
 
 #include "Platform/Renderer/Impasto.h"
@@ -179,6 +180,115 @@ void CombineRun(layer* l, bool keep_alpha, bool ignore_view_mask, int x, int y, 
     float_combine_setup(l, keep_alpha, ignore_view_mask);
     IRIP::SetCombineCoordinates(x, y);
     IRIP::GetFloatCombineProc()(dst, src, int16_t(count));
+}
+
+// What float_combine_setup reads of a layer: two layers with the same key
+// select the same kernel and opacity, so a run of alike layers needs one
+// set-up (outside a parallel region it writes every thread's entry).
+struct CombineKey
+{
+    uint16_t opacity = 0;
+    int16_t method = 0;
+    uint8_t view_mask = 0, masked = 0, inverted = 0, mask_used = 0, mask_inverted = 0;
+    bool keep_alpha = false;
+    bool operator==(const CombineKey&) const = default;
+};
+
+class CombineSetup
+{
+public:
+    // Sets up the calling thread for l unless the last set-up was alike.
+    RIPCombineProc For(layer* l, bool keep_alpha)
+    {
+        const CombineKey key{l->opacity,
+                             l->composite_method,
+                             uint8_t(l->view_mask != 0),
+                             uint8_t(l->transparency_masked != 0),
+                             uint8_t(l->transparency_inverted != 0),
+                             uint8_t(l->mask_used != 0),
+                             uint8_t(l->mask_inverted != 0),
+                             keep_alpha};
+        if (!valid || !(key == last))
+        {
+            float_combine_setup(l, keep_alpha, false);
+            last = key;
+            valid = true;
+        }
+        return IRIP::GetFloatCombineProc();
+    }
+    // Anything else may have set up the thread since.
+    void Forget() { valid = false; }
+
+private:
+    CombineKey last;
+    bool valid = false;
+};
+
+// Kernels that leave the destination exactly as it is where the source's
+// top byte is 255 (fully transparent): the weight is then 0 and the mix
+// returns the destination.
+bool TransparentLeavesDestination(RIPCombineProc proc)
+{
+    return proc == RIP_fc_max_mask_flat || proc == RIP_fc_max_mask_norm || proc == RIP_fc_max_mask_inv ||
+           proc == RIP_fc_opacity_mask_flat || proc == RIP_fc_opacity_mask_norm ||
+           proc == RIP_fc_opacity_mask_inv || proc == RIP_fc_zero_opacity;
+}
+
+// Rows of a tile asked into the second-level cache while this one is
+// combined: four rows (a few composited rows' time) cover the memory's
+// latency better than pb_get's two.
+constexpr int kRowsAhead = 4;
+
+// Combines count pixels of the layer plane db from (lrow, lcol) onto dst
+// straight from the tiles' rows: no copy into a row buffer, and constant
+// transparent tiles passed over when the kernel would leave them alone.
+// False (nothing done) when the run is not wholly inside the plane.
+bool CombineInPlace(IPictureDatabase* db, RIPCombineProc proc, int lrow, int lcol, int count, uint32_t* dst,
+                    uint32_t* scratch)
+{
+    if (!db || !db->valid || lrow < 0 || lcol < 0 || lrow >= db->tilesDown * kTileSide ||
+        lcol + count > db->tilesAcross * kTileSide)
+        return false;
+    if (proc == RIP_fc_zero_opacity)
+        return true;
+    const bool skipTransparent = TransparentLeavesDestination(proc);
+    const int tileRow = lrow / kTileSide, cellRow = lrow % kTileSide;
+    const int first = lcol / kTileSide, last = (lcol + count - 1) / kTileSide;
+    for (int c = first; c <= last; ++c)
+    {
+        const int start = c == first ? lcol % kTileSide : 0;
+        const int end = c == last ? (lcol + count - 1) % kTileSide : kTileSide - 1;
+        const int n = end - start + 1;
+        ITileControl* slot = db->GetSlot(c, tileRow);
+        if (slot->HasFlags(kSlotConstant))
+        {
+            const uint32_t value = slot->value.load(std::memory_order_relaxed);
+            if (!(skipTransparent && (value >> 24) == 255))
+            {
+                std::fill_n(scratch, n, value);
+                proc(dst, scratch, int16_t(n));
+            }
+        }
+        else if (ITile* t = slot->RGetTile(false))
+        {
+            // Read as pb_get reads: the tile was just touched, the last the
+            // tile manager would take back.
+            t->Touch();
+            const uint32_t* cells = t->Row(cellRow) + start;
+            if (cellRow + kRowsAhead < kTileSide)
+                for (int i = 0; i < n; i += 16)
+                    __builtin_prefetch(cells + kRowsAhead * kTileSide + i, 0, 2);
+            proc(dst, const_cast<uint32_t*>(cells), int16_t(n));
+        }
+        else
+        {
+            // Not in memory: the plain read brings it in.
+            ReadRow(db, lrow, c * kTileSide + start, n, scratch);
+            proc(dst, scratch, int16_t(n));
+        }
+        dst += n;
+    }
+    return true;
 }
 
 // Visible layers of doc upwards, groups passed through (their members count
@@ -367,6 +477,7 @@ void pb_get_composited(canvas* doc, int16_t row, int16_t col, int16_t count_in, 
     }
 
     bool any_ink = false;
+    CombineSetup setup;
     ForVisibleLayers(
         doc, nullptr,
         [&](cruiser* c)
@@ -382,6 +493,7 @@ void pb_get_composited(canvas* doc, int16_t row, int16_t col, int16_t count_in, 
                 auto* s = static_cast<shape*>(c);
                 if (vector_output && !(s->flags & kCruiserNeedsRaster))
                     return;
+                setup.Forget();
                 ShapePart(b, s, false, row, col, count, span, out, keep_alpha);
                 ShapePart(b, s, true, row, col, count, span, out, keep_alpha);
                 return;
@@ -390,6 +502,7 @@ void pb_get_composited(canvas* doc, int16_t row, int16_t col, int16_t count_in, 
             {
                 if (vector_output && !(c->flags & kCruiserNeedsRaster))
                     return;
+                setup.Forget();
                 RenderTextRect(static_cast<text_cruiser*>(c), row, col, 1, count, out, !copy_first);
                 return;
             }
@@ -397,9 +510,25 @@ void pb_get_composited(canvas* doc, int16_t row, int16_t col, int16_t count_in, 
                 return;
             auto* l = static_cast<layer*>(c);
             const int lrow = row - l->origin_v, lcol = col + span.skip - l->origin_h;
+            const bool wet = HasWetPaint(l, true);
+            const bool masked = l->layer_mask && l->layer_mask->enabled;
+            if (!wet && !masked && !copy_first && l->kind != kCruiserLiquidInk)
+            {
+                IPictureDatabase* db = Plane(l, &picture::pd);
+                const RIPCombineProc proc = db ? setup.For(l, keep_alpha) : nullptr;
+                if (proc)
+                {
+                    IRIP::SetCombineCoordinates(col, row);
+                    if (CombineInPlace(db, proc, lrow, lcol, span.count, out + span.skip, b.itembuf))
+                    {
+                        force_opaque_end = false;
+                        return;
+                    }
+                }
+            }
+            setup.Forget();
             uint32_t* item = b.itembuf;
             ReadRow(Plane(l, &picture::pd), lrow, lcol, span.count, item);
-            const bool wet = HasWetPaint(l, true);
             if (wet)
                 ApplyWet(l, l->is_canvas != 0, lrow, lcol, span.count, item, b.itemdepth);
             if (copy_first)

@@ -1,5 +1,8 @@
 #include "Source/Scripts/Playback.h"
 
+#include "Platform/Memory/Memory.h"
+#include "Source/Paths/Frisket.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -70,4 +73,54 @@ TEST(PlaybackRemap, EmptyReferenceRectangleLeavesRemappingOff)
         EXPECT_FALSE(set_playback_remapping(&pbs, recorded, {0, 0, 50, 50}));
         EXPECT_FALSE(pbs.remap);
     }
+}
+
+// Paths: every point up to the last-point index, sub-paths too; in a list
+// only the paths that take part in the selection.
+TEST(PlaybackRemap, PathsMapTheirPointsAndSubPaths)
+{
+    playback_state pbs = Mapped({0, 0, 100, 100}, {50, 50, 250, 250});
+    frisket* path = newfrisket(3);
+    ASSERT_NE(path, nullptr);
+    for (int16_t i = 0; i < 3; ++i)
+    {
+        frisket_point(path, i)[0] = (10 + i) << 16;
+        frisket_point(path, i)[1] = 10 << 16;
+    }
+    path->last_point = 1; // the third point is beyond the path
+    frisket* sub = newfrisket(1);
+    frisket_point(sub, 0)[0] = 0;
+    frisket_point(sub, 0)[1] = -(5 << 16);
+    insqueue(path->sub_paths.prev, &sub->link);
+    SInt8 before = HGetState(path->points);
+
+    xform_frisket(&pbs, path);
+    EXPECT_EQ(frisket_point(path, 0)[0], 70 << 16);
+    EXPECT_EQ(frisket_point(path, 1)[0], 72 << 16);
+    EXPECT_EQ(frisket_point(path, 1)[1], 70 << 16);
+    EXPECT_EQ(frisket_point(path, 2)[0], 12 << 16) << "past the last point";
+    EXPECT_EQ(frisket_point(sub, 0)[0], 50 << 16);
+    EXPECT_EQ(frisket_point(sub, 0)[1], 40 << 16) << "16.16 points may go below the target";
+    EXPECT_EQ(HGetState(path->points), before) << "the lock is given back";
+    freefrisket(path);
+}
+
+TEST(PlaybackRemap, AQueueMapsOnlyTheSelectedPaths)
+{
+    playback_state pbs = Mapped({0, 0, 100, 100}, {50, 50, 250, 250});
+    queue paths;
+    initqueue(&paths);
+    frisket* in = newfrisket(1);
+    frisket* out = newfrisket(1);
+    frisket* empty = newfrisket(0);
+    in->flags = kFrisketSelected;
+    empty->flags = kFrisketSelected;
+    frisket_point(in, 0)[0] = frisket_point(out, 0)[0] = 1 << 16;
+    for (frisket* p : {in, out, empty})
+        insqueue(paths.prev, &p->link);
+    xform_frisket_queue(&pbs, &paths);
+    EXPECT_EQ(frisket_point(in, 0)[0], 52 << 16);
+    EXPECT_EQ(frisket_point(out, 0)[0], 1 << 16);
+    free_frisket_queue(&paths);
+    EXPECT_TRUE(emptyqueue(&paths));
 }

@@ -50,3 +50,35 @@ TEST(SelectionEdges, SelectionAndMarqueeFollowEachDocument)
     do_selection_none(first);
     cleanup_edges(first);
 }
+
+TEST(SelectionEdges, PointsInTheSelectionAreThoseOfItsRectangle)
+{
+    int a = 0, b = 0;
+    canvas* document = Document(a);
+    canvas* other = Document(b);
+    bool inside = true;
+    in_a_selection(document, Point{5, 5}, &inside);
+    EXPECT_FALSE(inside) << "no selection yet";
+    SelectionEdges::SelectRect(document, Rect{10, 20, 30, 60}); // top, left, bottom, right
+    struct Case
+    {
+        Point where; // v, h
+        bool inside;
+    };
+    const Case cases[] = {
+        {{10, 20}, true}, {{29, 59}, true},  {{30, 59}, false}, {{29, 60}, false},
+        {{9, 30}, false}, {{15, 19}, false}, {{20, 40}, true},  {{-1, -1}, false},
+    };
+    for (const Case& c : cases)
+    {
+        in_a_selection(document, c.where, &inside);
+        EXPECT_EQ(inside, c.inside) << "v " << c.where.v << " h " << c.where.h;
+    }
+    in_a_selection(other, Point{20, 40}, &inside);
+    EXPECT_FALSE(inside) << "another document's selection is its own";
+    in_a_selection(document, Point{20, 40}, nullptr); // no answer asked: nothing happens
+    do_selection_none(document);
+    in_a_selection(document, Point{20, 40}, &inside);
+    EXPECT_FALSE(inside);
+    cleanup_edges(document);
+}

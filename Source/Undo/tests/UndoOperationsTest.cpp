@@ -5,6 +5,8 @@
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
 
+#include <vector>
+
 namespace
 {
 class UndoOperationsTest : public PictureRasterTest
@@ -55,5 +57,54 @@ TEST_F(UndoOperationsTest, NullDocumentMeansTheCurrentOne)
     EXPECT_EQ(open_undo_entry(nullptr)->operation, 288);
     done_with_undo();
     EXPECT_EQ(open_undo_entry(doc), nullptr);
+}
+
+std::vector<cruiser*> Order(canvas* doc)
+{
+    std::vector<cruiser*> out;
+    for (queue* q = doc->members.next; q != &doc->members; q = q->next)
+        out.push_back(queue_cruiser(q));
+    return out;
+}
+
+TEST_F(UndoOperationsTest, UndoRestoresRemovedMovedAndInsertedLayersInReverse)
+{
+    cruiser* a = new cruiser();
+    cruiser* b = new cruiser();
+    cruiser* c = new cruiser();
+    for (cruiser* l : {a, b, c})
+        insqueue(doc->members.prev, static_cast<queue*>(l));
+    EXPECT_FALSE(add_undo_delete(b, doc)) << "no entry open";
+    EXPECT_EQ(Order(doc), (std::vector<cruiser*>{a, b, c}));
+
+    ASSERT_TRUE(init_operations_undo(479, doc));
+    ASSERT_TRUE(add_undo_delete(b, doc));
+    ASSERT_TRUE(add_undo_move(a, doc));
+    remqueue(static_cast<queue*>(a));
+    insqueue(doc->members.prev, static_cast<queue*>(a));
+    cruiser* made = new cruiser();
+    insqueue(static_cast<queue*>(c), static_cast<queue*>(made));
+    ASSERT_TRUE(add_undo_insert(made, nullptr, doc));
+    EXPECT_EQ(Order(doc), (std::vector<cruiser*>{c, made, a}));
+    EXPECT_FALSE(undo_layer_operations(doc)) << "an open entry is not undone";
+    done_with_undo(doc);
+
+    ASSERT_TRUE(undo_layer_operations(doc));
+    EXPECT_EQ(Order(doc), (std::vector<cruiser*>{a, b, c}));
+    EXPECT_EQ(countqueue(&doc->undo_queue), 0);
+    EXPECT_EQ(countqueue(&doc->redo_queue), 1);
+    EXPECT_FALSE(undo_layer_operations(doc));
+    // The undone entry keeps the inserted layer and frees it with itself
+    // (the sanitizer build reports it otherwise).
+}
+
+TEST_F(UndoOperationsTest, AnEntryNotUndoneFreesTheLayersItRemoved)
+{
+    cruiser* a = new cruiser();
+    insqueue(doc->members.prev, static_cast<queue*>(a));
+    ASSERT_TRUE(init_operations_undo(49, doc));
+    ASSERT_TRUE(add_undo_delete(a, doc));
+    EXPECT_TRUE(emptyqueue(&doc->members));
+    done_with_undo(doc);
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
+#include "Source/DialogUtilities/ProgressMeter.h"
 #include "DataBinding/tests/TestServices.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScriptRegistry.h"
@@ -14,6 +15,7 @@
 #include "Source/Selection/SelectionEdges.h"
 #include "Source/Undo/UndoOperations.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
+#include "TavrinRIPLib/IRIP.h"
 
 #include <cstring>
 #include <string>
@@ -277,6 +279,56 @@ TEST_F(LayerCreationTest, DuplicateCopiesPixelsSettingsAndGroupsInOrder)
     EXPECT_STREQ(innerCopy->name.GetUTF8(), "Ink 3");
     dispose_cruiser(groupCopy);
     dispose_cruiser(outer);
+}
+
+TEST_F(LayerCreationTest, DuplicateCancelledMidCopyGivesNothingAndLeavesTheSource)
+{
+    layer* source = static_cast<layer*>(make_picture_scrap(20, 30, 0xFF000000, false));
+    ASSERT_NE(source, nullptr);
+    PutPixel(source, 4, 5, 0x00ABCDEFu);
+    // A depth plane as well: twice as many rows to copy.
+    IPictureDatabase* depth =
+        RIP_instance()->CreatePictureDatabase(source->width, source->height, 0, tile_data_pixels, 0, 0);
+    ASSERT_NE(depth, nullptr);
+    ASSERT_TRUE(source->dd.adopt(depth, source));
+    cruiser_group* group = make_empty_cruiser_group();
+    insqueue(group->members.prev, static_cast<queue*>(source));
+    layer* second = static_cast<layer*>(make_picture_scrap(6, 6, 0, false));
+    insqueue(group->members.prev, static_cast<queue*>(second));
+
+    struct Case
+    {
+        const char* what;
+        cruiser* item;
+        int advance;
+        int meter; // each layer copied has its own
+    };
+    const Case cases[] = {
+        {"in the pixels", source, 7, 1},
+        {"in the depth plane", source, 20 + 3, 1},
+        {"at the last row", source, 40, 1},
+        {"in a group's first member", group, 5, 1},
+        {"in a group's second member, the first copied", group, 4, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int started = ProgressMeter::Current().started;
+        const int ended = ProgressMeter::Current().ended;
+        ProgressMeter::RequestCancelAtAdvance(c.advance, c.meter);
+        EXPECT_EQ(duplicate_cruiser(c.item, nullptr), nullptr);
+        EXPECT_FALSE(ProgressMeter::Current().shown) << "the meter is put away";
+        EXPECT_EQ(ProgressMeter::Current().ended - ended, ProgressMeter::Current().started - started);
+        EXPECT_EQ(Pixel(source, 4, 5), 0x00ABCDEFu);
+        EXPECT_EQ(countqueue(&group->members), 2);
+    }
+    // Not cancelled, the same copy is whole.
+    auto* copy = static_cast<layer*>(duplicate_cruiser(source, nullptr));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Pixel(copy, 4, 5), 0x00ABCDEFu);
+    EXPECT_TRUE(copy->dd.present());
+    dispose_cruiser(copy);
+    dispose_cruiser(group);
 }
 
 TEST_F(LayerCreationTest, DuplicateIntoRefusesGroupsShapesAndAreas)

@@ -1,0 +1,7 @@
+#include "LayersDataSource.h"
+
+void layers_data_source_initialize(canvas* document)
+{
+    if (LayersPanelRefresh::initialize)
+        LayersPanelRefresh::initialize(document);
+}

@@ -1,0 +1,357 @@
+#include "LayerOperationsFixture.h"
+
+#include "FdkPluginInterface/PluginInstance.h"
+#include "Source/Layers/Operations/PluginFloater.h"
+#include "Source/Startup/Preferences.h"
+#include "Source/Undo/UndoOperations.h"
+
+#include "Platform/Memory/Memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr uint32_t kRed = 0x00FF0000u;
+
+struct Sent
+{
+    std::string selector;
+    cruiser_plugin* layer;
+    Rect rect;
+};
+std::vector<Sent> gSent;
+
+// A lens plug-in that reports the changed area grown by 2 pixels.
+int32_t FakePlugin(AI_plugin_instance*, const char* selector, void* message)
+{
+    auto* m = static_cast<PluginFloaterMessage*>(message);
+    gSent.push_back({selector, m->layer, m->rect ? *m->rect : Rect{0, 0, 0, 0}});
+    if (std::string(selector) == kPluginFloaterUpdateRect && m->rect && m->out_rect)
+        *m->out_rect = Rect{int16_t(m->rect->top - 2), int16_t(m->rect->left - 2),
+                            int16_t(m->rect->bottom + 2), int16_t(m->rect->right + 2)};
+    return 0;
+}
+
+class PluginFloaterTest : public LayerOperationsTest
+{
+protected:
+    void SetUp() override
+    {
+        LayerOperationsTest::SetUp();
+        gSent.clear();
+        SetPluginName(plugin, "Liquid Lens");
+        plugin.send = FakePlugin;
+        plugin.flags = kPluginOffersLayer;
+        AI_plugin_instance::gPluginFloaterPcps = {&plugin};
+        savedLensCount = lensCount;
+    }
+    void TearDown() override
+    {
+        LayerOperationsTest::TearDown();
+        AI_plugin_instance::gPluginFloaterPcps.clear();
+        lensCount = savedLensCount;
+    }
+    // A lens layer over the rectangle, its own coordinates from 0.
+    cruiser_plugin* Lens(int left, int top, int width, int height)
+    {
+        cruiser_plugin* l = pf_allocate();
+        l->origin_h = int16_t(left);
+        l->origin_v = int16_t(top);
+        l->bounds = Rect{int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
+        l->lens_rect = Rect{0, 0, int16_t(height), int16_t(width)};
+        l->plugin_flags = kPluginLens;
+        l->plugin_instance = &plugin;
+        InstallPluginInstanceRelease();
+        plugin.AddModuleUse();
+        ++lensCount;
+        return l;
+    }
+    Handle Resource(const std::vector<uint8_t>& bytes)
+    {
+        Handle h = NewHandle(Size(bytes.size()));
+        std::memcpy(*h, bytes.data(), bytes.size());
+        return h;
+    }
+    AI_plugin_instance plugin;
+    int16_t savedLensCount = 0;
+};
+} // namespace
+
+TEST_F(PluginFloaterTest, LookupComparesLengthAndBytes)
+{
+    unsigned char exact[32] = {11, 'L', 'i', 'q', 'u', 'i', 'd', ' ', 'L', 'e', 'n', 's'};
+    unsigned char shorter[32] = {6, 'L', 'i', 'q', 'u', 'i', 'd'};
+    EXPECT_EQ(lookup_plugin_floater(exact), &plugin);
+    EXPECT_EQ(lookup_plugin_floater(shorter), nullptr);
+}
+
+TEST_F(PluginFloaterTest, PGFLRoundTrips)
+{
+    cruiser_plugin* source = Lens(0, 0, 10, 10);
+    source->plugin_data = NewHandle(5);
+    std::memcpy(*source->plugin_data, "abcde", 5);
+    Handle resource = pf_allocate_save_obj(source);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(GetHandleSize(resource), 5 + 51);
+    ASSERT_TRUE(pf_pack_save_obj(source, resource, true, false));
+
+    cruiser_plugin* read = pf_allocate();
+    bool pixels = false, sourceFollows = true, legacy = true;
+    const int16_t lensesBefore = lensCount;
+    ASSERT_TRUE(pf_unpack_save_obj(resource, read, &pixels, &sourceFollows, &legacy));
+    EXPECT_TRUE(pixels);
+    EXPECT_FALSE(sourceFollows);
+    EXPECT_FALSE(legacy);
+    EXPECT_EQ(read->plugin_instance, &plugin);
+    EXPECT_EQ(read->plugin_flags, kPluginLens);
+    EXPECT_EQ(read->lens_rect.right, 10);
+    ASSERT_NE(read->plugin_data, nullptr);
+    EXPECT_EQ(GetHandleSize(read->plugin_data), 5);
+    EXPECT_EQ(std::memcmp(*read->plugin_data, "abcde", 5), 0);
+    EXPECT_EQ(lensCount, lensesBefore + 1);
+    DisposeHandle(resource);
+    dispose_cruiser(read);
+    dispose_cruiser(source);
+}
+
+TEST_F(PluginFloaterTest, PGFLFromAFileIsChecked)
+{
+    std::vector<uint8_t> good(51, 0);
+    good[0] = 1;
+    good[2] = 11;
+    std::memcpy(&good[3], "Liquid Lens", 11);
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool accepted;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"no data", good, true});
+    {
+        auto b = good;
+        const int32_t n = 1000;
+        std::memcpy(&b[46], &n, 4);
+        cases.push_back({"stored length beyond the resource", b, false});
+    }
+    {
+        auto b = good;
+        const int32_t n = -1;
+        std::memcpy(&b[46], &n, 4);
+        cases.push_back({"negative length", b, false});
+    }
+    {
+        auto b = good;
+        b[2] = 200;
+        cases.push_back({"name length past its field", b, false});
+    }
+    cases.push_back({"shorter than the fixed part", std::vector<uint8_t>(49, 0), false});
+    {
+        auto b = good;
+        b[2] = 5;
+        cases.push_back({"unregistered plug-in", b, false});
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Handle h = Resource(c.bytes);
+        cruiser_plugin* read = pf_allocate();
+        EXPECT_EQ(pf_unpack_save_obj(h, read, nullptr, nullptr, nullptr), c.accepted);
+        if (c.accepted)
+            EXPECT_EQ(read->plugin_data, nullptr) << "n = 0 leaves no data";
+        else
+            EXPECT_EQ(read->plugin_instance, nullptr);
+        dispose_cruiser(read);
+        DisposeHandle(h);
+    }
+}
+
+TEST_F(PluginFloaterTest, LegacyDynamicTextKeepsItsData)
+{
+    std::vector<uint8_t> bytes(51 + 3, 0);
+    const char name[] = "ZkR Dynamic Text Floater";
+    bytes[2] = 24;
+    std::memcpy(&bytes[3], name, 24);
+    const int32_t n = 3;
+    std::memcpy(&bytes[46], &n, 4);
+    Handle h = Resource(bytes);
+    cruiser_plugin* read = pf_allocate();
+    bool legacy = false;
+    EXPECT_TRUE(pf_unpack_save_obj(h, read, nullptr, nullptr, &legacy));
+    EXPECT_TRUE(legacy);
+    EXPECT_EQ(read->plugin_instance, nullptr);
+    ASSERT_NE(read->plugin_data, nullptr);
+    EXPECT_EQ(GetHandleSize(read->plugin_data), 3);
+    dispose_cruiser(read);
+    DisposeHandle(h);
+}
+
+TEST_F(PluginFloaterTest, WithoutLensesNothingIsSent)
+{
+    lensCount = 0;
+    cruiser_plugin* lens = Lens(0, 0, 20, 20);
+    lensCount = 0;
+    Append(doc, lens);
+    inval_back(doc, nullptr, nullptr, true, false);
+    EXPECT_TRUE(gSent.empty());
+    ++lensCount; // the layer's own, taken back by its destructor
+}
+
+TEST_F(PluginFloaterTest, AChangeReachesStackedLensesGrowingOnTheWay)
+{
+    layer* below = Pixels(0, 0, 40, 30, kRed);
+    cruiser_plugin* lower = Lens(0, 0, 40, 30);
+    cruiser_plugin* upper = Lens(0, 0, 40, 30);
+    Append(doc, below);
+    Append(doc, lower);
+    Append(doc, upper);
+    const Rect change{10, 10, 12, 12};
+    inval_back(doc, below, &change, false, false);
+    ASSERT_EQ(gSent.size(), 2u);
+    EXPECT_EQ(gSent[0].layer, lower);
+    EXPECT_EQ(gSent[0].rect.left, 10);
+    EXPECT_EQ(gSent[1].layer, upper);
+    EXPECT_EQ(gSent[1].rect.left, 8) << "the upper lens sees the area the lower one grew";
+    EXPECT_EQ(gSent[1].rect.right, 14);
+    EXPECT_EQ(upper->update_rect.left, 6);
+
+    gSent.clear();
+    lower->update_rect = Rect{0, 0, 0, 0};
+    Rect drawn{0, 0, 0, 0};
+    pf_update_lens(doc, &drawn, false);
+    ASSERT_EQ(gSent.size(), 1u) << "only the lens with a pending area renders";
+    EXPECT_EQ(gSent[0].selector, kPluginFloaterRender);
+    EXPECT_EQ(gSent[0].layer, upper);
+    EXPECT_EQ(drawn.left, 6);
+    EXPECT_TRUE(upper->update_rect.right <= upper->update_rect.left);
+}
+
+TEST_F(PluginFloaterTest, CopyingALensCountsItAndLeavesAllPending)
+{
+    cruiser_plugin* source = Lens(0, 0, 12, 8);
+    ASSERT_NE(make_picture_scrap(source, 8, 12, kRed, false), nullptr);
+    source->kind = kCruiserPlugin;
+    source->name = "Lens";
+    const int16_t before = lensCount;
+    const int16_t uses = plugin.module_uses;
+    cruiser_plugin* copy = pf_copy(source);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->kind, kCruiserPlugin);
+    EXPECT_EQ(source->kind, kCruiserPlugin);
+    EXPECT_EQ(lensCount, before + 1);
+    EXPECT_EQ(plugin.module_uses, uses + 1);
+    EXPECT_EQ(copy->update_rect.bottom, 8);
+    EXPECT_EQ(copy->update_rect.right, 12);
+    EXPECT_EQ(copy->name, TZkStringUTF8("Lens"));
+    EXPECT_EQ(Pixel(copy, 3, 3), kRed);
+    dispose_cruiser(copy);
+    EXPECT_EQ(lensCount, before);
+    dispose_cruiser(source);
+}
+
+TEST_F(PluginFloaterTest, PluginLayerBecomesAPixelLayerInItsPlace)
+{
+    cruiser_plugin* item = Lens(0, 0, 12, 8);
+    ASSERT_NE(make_picture_scrap(item, 8, 12, kRed, false), nullptr);
+    item->kind = kCruiserPlugin;
+    item->name = "Effect";
+    layer* above = Pixels(0, 0, 5, 5, kRed);
+    Append(doc, item);
+    Append(doc, above);
+    MakeCurrent(item);
+    ASSERT_TRUE(pf_to_floater(item, true));
+    std::vector<cruiser*> tops = TopLevel();
+    ASSERT_EQ(tops.size(), 2u);
+    EXPECT_EQ(tops[0]->kind, kCruiserPixels);
+    EXPECT_EQ(tops[0]->name, TZkStringUTF8("Effect"));
+    EXPECT_EQ(tops[1], above);
+    EXPECT_EQ(doc->selected_cruiser, tops[0]);
+    cruiser_plugin* bare = pf_allocate();
+    EXPECT_FALSE(pf_to_floater(bare, false)) << "no source layer to make it from";
+    dispose_cruiser(bare);
+}
+
+TEST_F(PluginFloaterTest, CommitWithNoLayerLeavesUnselectedClosedGroupsAlone)
+{
+    cruiser_plugin* hidden = Lens(0, 0, 5, 5);
+    hidden->kind = kCruiserPlugin;
+    cruiser_group* closed = Group("closed", {hidden});
+    Append(doc, closed);
+    layer* plain = Pixels(0, 0, 5, 5, kRed);
+    Append(doc, plain);
+    MakeCurrent(plain);
+    EXPECT_FALSE(commit_to_floater(nullptr, false));
+    EXPECT_EQ(queue_cruiser(closed->members.next), static_cast<cruiser*>(hidden));
+}
+
+TEST_F(PluginFloaterTest, CommitDialogIsSkippedWhenAskedNotToShow)
+{
+    static int shown = 0;
+    plugin_floater_host.run_modal_dialog = [](const char*) -> int
+    {
+        ++shown;
+        return 2;
+    };
+    layer* reference = Pixels(0, 0, 5, 5, kRed);
+    reference->ref_kind = 1;
+    Append(doc, reference);
+    MakeCurrent(reference);
+    uint8_t dontShow = 0;
+    EXPECT_FALSE(query_commit_floater(reference, &dontShow, TZkStringUTF8()));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(reference->ref_kind, 1);
+    dontShow = 1;
+    EXPECT_TRUE(query_commit_floater(reference, &dontShow, TZkStringUTF8()));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(reference->ref_kind, 0) << "the reference layer became a plain layer";
+    plugin_floater_host.run_modal_dialog = nullptr;
+}
+
+TEST_F(PluginFloaterTest, AShapeThatCannotBeCommittedIsRefused)
+{
+    shape* s = new shape();
+    s->kind = kCruiserShape;
+    s->last_point = 4;
+    Append(doc, s);
+    MakeCurrent(s);
+    uint8_t dontShow = 1;
+    EXPECT_FALSE(query_commit_floater(s, &dontShow, TZkStringUTF8()));
+    EXPECT_FALSE(commit_to_floater(s, false));
+}
+
+TEST_F(PluginFloaterTest, AnEmptyTextLeavesAnEmptyLayerInItsPlace)
+{
+    plugin_floater_host.text_is_empty = [](cruiser*) { return true; };
+    text_cruiser* text = new text_cruiser();
+    text->kind = kCruiserText;
+    text->level = 1;
+    layer* above = Pixels(0, 0, 5, 5, kRed);
+    Append(doc, text);
+    Append(doc, above);
+    MakeCurrent(text);
+    EXPECT_TRUE(commit_to_floater(text, false));
+    std::vector<cruiser*> tops = TopLevel();
+    ASSERT_EQ(tops.size(), 2u);
+    EXPECT_EQ(tops[0]->kind, kCruiserPixels);
+    EXPECT_EQ(tops[1], above);
+    EXPECT_EQ(doc->selected_cruiser, tops[0]);
+    ASSERT_TRUE(undo_layer_operations(doc));
+    EXPECT_EQ(TopLevel(), (std::vector<cruiser*>{text, above}));
+    plugin_floater_host.text_is_empty = nullptr;
+}
+
+TEST_F(PluginFloaterTest, PrivateUndoSendsUndoOrRedo)
+{
+    cruiser_plugin* item = Lens(0, 0, 5, 5);
+    plugin_undo_record record{nullptr, {1, 2}};
+    pf_private_undo(item, &record, false);
+    pf_private_undo(item, &record, true);
+    ASSERT_EQ(gSent.size(), 2u);
+    EXPECT_EQ(gSent[0].selector, "Plugin Floater Undo");
+    EXPECT_EQ(gSent[1].selector, "Plugin Floater Redo");
+    dispose_cruiser(item);
+}

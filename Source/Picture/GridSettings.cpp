@@ -1,0 +1,352 @@
+#include "GridSettings.h"
+
+#include "Utility/FixedGeometry.h"
+
+#include <cmath>
+#include <cstring>
+
+bool grid_tracing = false;
+bool grid_snapping = true;
+
+namespace
+{
+grid_def the_grid;
+
+class Writer
+{
+public:
+    explicit Writer(uint8_t* out) : at(out) {}
+    void u8(uint8_t v) { *at++ = v; }
+    void u16(uint16_t v)
+    {
+        u8(uint8_t(v));
+        u8(uint8_t(v >> 8));
+    }
+    void u32(uint32_t v)
+    {
+        u16(uint16_t(v));
+        u16(uint16_t(v >> 16));
+    }
+    void f32(float v)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        u32(bits);
+    }
+
+private:
+    uint8_t* at;
+};
+
+class Reader
+{
+public:
+    explicit Reader(const uint8_t* in) : at(in) {}
+    uint8_t u8() { return *at++; }
+    uint16_t u16()
+    {
+        const uint16_t low = u8();
+        return uint16_t(low | uint16_t(u8()) << 8);
+    }
+    uint32_t u32()
+    {
+        const uint32_t low = u16();
+        return low | uint32_t(u16()) << 16;
+    }
+    int16_t i16() { return int16_t(u16()); }
+    float f32()
+    {
+        const uint32_t bits = u32();
+        float v;
+        std::memcpy(&v, &bits, 4);
+        return v;
+    }
+
+private:
+    const uint8_t* at;
+};
+
+void Redraw()
+{
+    if (GridDisplay::redraw)
+        GridDisplay::redraw();
+}
+
+void ShownChanged()
+{
+    if (GridDisplay::grid_shown_changed)
+        GridDisplay::grid_shown_changed(grid_tracing, get_perspective_grid_on());
+}
+
+void PerspectiveControlsChanged()
+{
+    Redraw();
+    if (GridDisplay::perspective_controls_changed)
+        GridDisplay::perspective_controls_changed();
+}
+
+template <typename T> bool SetAndRefresh(T& field, T value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    PerspectiveControlsChanged();
+    return true;
+}
+} // namespace
+
+void grid_def_packer(const grid_def& g, uint8_t (&out)[kGridDefBytes])
+{
+    Writer w(out);
+    w.f32(g.h_offset);
+    w.f32(g.v_offset);
+    w.f32(g.h_spacing);
+    w.f32(g.v_spacing);
+    w.f32(g.thickness);
+    w.u32(g.grid_color);
+    w.u32(g.background_color);
+    w.u16(uint16_t(g.grid_type));
+    w.u16(uint16_t(g.h_unit));
+    w.u16(uint16_t(g.v_unit));
+    w.u16(uint16_t(g.thickness_unit));
+    w.u8(g.transparent_background);
+    w.u8(g.perspective_on);
+    w.u16(uint16_t(g.vanish.v));
+    w.u16(uint16_t(g.vanish.h));
+    w.u16(uint16_t(g.edges.v));
+    w.u16(uint16_t(g.edges.h));
+    w.u8(g.horizontal_visible);
+    w.u8(g.vertical_visible);
+    w.u8(g.reserved48[0]);
+    w.u8(g.reserved48[1]);
+    w.u16(g.perspective_spacing);
+    w.u32(g.horizontal_color);
+    w.u32(g.vertical_color);
+    w.u8(g.reserved60);
+    w.u8(g.reserved61);
+    w.u8(g.place_on_next_draw);
+    w.u8(g.reserved63);
+    w.u32(uint32_t(g.reserved64));
+}
+
+bool grid_def_unpacker(const uint8_t* bytes, size_t length, grid_def* grid)
+{
+    if (!bytes || !grid || length != kGridDefBytes)
+        return false;
+    Reader r(bytes);
+    grid_def g;
+    g.h_offset = r.f32();
+    g.v_offset = r.f32();
+    g.h_spacing = r.f32();
+    g.v_spacing = r.f32();
+    g.thickness = r.f32();
+    g.grid_color = r.u32();
+    g.background_color = r.u32();
+    g.grid_type = r.i16();
+    g.h_unit = r.i16();
+    g.v_unit = r.i16();
+    g.thickness_unit = r.i16();
+    g.transparent_background = r.u8();
+    g.perspective_on = r.u8();
+    g.vanish.v = r.i16();
+    g.vanish.h = r.i16();
+    g.edges.v = r.i16();
+    g.edges.h = r.i16();
+    g.horizontal_visible = r.u8();
+    g.vertical_visible = r.u8();
+    g.reserved48[0] = r.u8();
+    g.reserved48[1] = r.u8();
+    g.perspective_spacing = r.u16();
+    g.horizontal_color = r.u32();
+    g.vertical_color = r.u32();
+    g.reserved60 = r.u8();
+    g.reserved61 = r.u8();
+    g.place_on_next_draw = r.u8();
+    g.reserved63 = r.u8();
+    g.reserved64 = int32_t(r.u32());
+    *grid = g;
+    return true;
+}
+
+void perspective_grid_preset_packer(const grid_def& g, uint8_t (&out)[kGridPresetBytes])
+{
+    Writer w(out);
+    w.u32(uint32_t(int32_t(g.vanish.h)));
+    w.u32(uint32_t(int32_t(g.vanish.v)));
+    w.u32(uint32_t(int32_t(g.edges.h)));
+    w.u32(uint32_t(int32_t(g.edges.v)));
+    w.u32(g.horizontal_visible ? 1 : 0);
+    w.u32(g.vertical_visible ? 1 : 0);
+    w.u32(g.perspective_spacing);
+    w.u32(g.horizontal_color);
+    w.u32(g.vertical_color);
+}
+
+bool perspective_grid_preset_unpacker(const uint8_t* bytes, size_t length, grid_def* grid)
+{
+    if (!bytes || !grid || length != kGridPresetBytes)
+        return false;
+    Reader r(bytes);
+    grid->vanish.h = int16_t(r.u32());
+    grid->vanish.v = int16_t(r.u32());
+    grid->edges.h = int16_t(r.u32());
+    grid->edges.v = int16_t(r.u32());
+    grid->horizontal_visible = r.u32() != 0 ? 1 : 0;
+    grid->vertical_visible = r.u32() != 0 ? 1 : 0;
+    grid->perspective_spacing = uint16_t(r.u32());
+    grid->horizontal_color = r.u32();
+    grid->vertical_color = r.u32();
+    return true;
+}
+
+grid_def* global_grid_data()
+{
+    return &the_grid;
+}
+const grid_def* global_grid_read()
+{
+    return &the_grid;
+}
+
+int32_t snap_coordinate_to_grid(int32_t coordinate, float offset, float spacing)
+{
+    if (!(spacing > 0.0f))
+        return coordinate; // no grid to snap to
+    // q = (c/65536 - offset) / spacing; the nearest index, ties truncated.
+    const double q = (coordinate / 65536.0 - offset) / spacing;
+    int16_t n = int16_t(std::trunc(q));
+    if (q - 0.5 > n)
+        ++n;
+    else if (n > q + 0.5)
+        --n;
+    return int32_t(std::trunc((double(offset) + n * double(spacing)) * 65536.0 + 0.5));
+}
+
+void snap_point_to_grid(CFixedPoint2* point)
+{
+    if (!point || !grid_tracing || !grid_snapping)
+        return;
+    const grid_def& g = the_grid;
+    if (g.grid_type == 1 || g.grid_type == 2 || g.grid_type == 4)
+        point->x = snap_coordinate_to_grid(point->x, g.h_offset, g.h_spacing);
+    if (g.grid_type == 1 || g.grid_type == 3 || g.grid_type == 4)
+        point->y = snap_coordinate_to_grid(point->y, g.v_offset, g.v_spacing);
+}
+
+void toggle_grid()
+{
+    if (get_perspective_grid_on())
+        the_grid.perspective_on = 0; // the layout grid stays shown
+    else
+        grid_tracing = !grid_tracing;
+    ShownChanged();
+}
+
+void toggle_snap_to_grid()
+{
+    grid_snapping = !grid_snapping;
+}
+
+bool get_perspective_grid_on()
+{
+    return the_grid.perspective_on && grid_tracing;
+}
+
+void set_perspective_grid_on(bool on)
+{
+    if (get_perspective_grid_on() == on)
+        return;
+    the_grid.perspective_on = on ? 1 : 0;
+    grid_tracing = on;
+    ShownChanged();
+}
+
+void toggle_perspective_grid()
+{
+    set_perspective_grid_on(!get_perspective_grid_on());
+}
+
+bool set_grid_vanish(Point point)
+{
+    if (the_grid.vanish.v == point.v && the_grid.vanish.h == point.h)
+        return false;
+    the_grid.vanish = point;
+    PerspectiveControlsChanged();
+    return true;
+}
+
+Point get_grid_vanish()
+{
+    return the_grid.vanish;
+}
+
+bool set_grid_edges(Point point)
+{
+    if (the_grid.edges.v == point.v && the_grid.edges.h == point.h)
+        return false;
+    the_grid.edges = point;
+    PerspectiveControlsChanged();
+    return true;
+}
+
+Point get_grid_edges()
+{
+    return the_grid.edges;
+}
+
+bool grid_spacing_changeproc(int32_t value)
+{
+    if (int64_t(value) == int64_t(the_grid.perspective_spacing) * 65536)
+        return false;
+    // Whole pixels: (v + 0x8000) >> 16.
+    the_grid.perspective_spacing = uint16_t((int64_t(value) + 0x8000) >> 16);
+    PerspectiveControlsChanged();
+    return true;
+}
+
+int32_t grid_spacing_value()
+{
+    return int32_t(the_grid.perspective_spacing) * 65536;
+}
+
+bool set_horizontal_grid_color(uint32_t colour)
+{
+    return SetAndRefresh(the_grid.horizontal_color, colour);
+}
+bool set_vertical_grid_color(uint32_t colour)
+{
+    return SetAndRefresh(the_grid.vertical_color, colour);
+}
+uint32_t get_horizontal_grid_color()
+{
+    return the_grid.horizontal_color;
+}
+uint32_t get_vertical_grid_color()
+{
+    return the_grid.vertical_color;
+}
+
+bool set_horizontal_grid_visible(bool visible)
+{
+    return SetAndRefresh(the_grid.horizontal_visible, uint8_t(visible ? 1 : 0));
+}
+bool set_vertical_grid_visible(bool visible)
+{
+    return SetAndRefresh(the_grid.vertical_visible, uint8_t(visible ? 1 : 0));
+}
+void toggle_horizontal_grid_visible()
+{
+    set_horizontal_grid_visible(!the_grid.horizontal_visible);
+}
+void toggle_vertical_grid_visible()
+{
+    set_vertical_grid_visible(!the_grid.vertical_visible);
+}
+bool get_horizontal_grid_visible()
+{
+    return the_grid.horizontal_visible != 0;
+}
+bool get_vertical_grid_visible()
+{
+    return the_grid.vertical_visible != 0;
+}

@@ -1,0 +1,198 @@
+#include "GridSettings.h"
+
+#include "Utility/FixedGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+// Each test starts from the initial grid, hidden, snapping on.
+class GridSettings : public ::testing::Test
+{
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset()
+    {
+        *global_grid_data() = grid_def();
+        grid_tracing = false;
+        grid_snapping = true;
+        GridDisplay::grid_shown_changed = nullptr;
+        GridDisplay::perspective_controls_changed = nullptr;
+        GridDisplay::redraw = nullptr;
+    }
+};
+
+// The initial record as stored, offset by offset.
+const uint8_t kInitialRecord[kGridDefBytes] = {
+    0x00, 0x00, 0x00, 0x00,                         // 0 h offset 0.0
+    0x00, 0x00, 0x00, 0x00,                         // 4 v offset 0.0
+    0x00, 0x00, 0x40, 0x41,                         // 8 h spacing 12.0
+    0x00, 0x00, 0x40, 0x41,                         // 12 v spacing 12.0
+    0x00, 0x00, 0x80, 0x3F,                         // 16 thickness 1.0
+    0xFF, 0x80, 0x80, 0x00,                         // 20 grid colour 0x008080FF
+    0xFF, 0xFF, 0xFF, 0x00,                         // 24 background 0x00FFFFFF
+    0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, // 28 type and three units
+    0x00, 0x00,                                     // 36 transparent, perspective on
+    0x64, 0x00, 0x90, 0x01,                         // 38 vanishing point v 100, h 400
+    0x90, 0x01, 0x64, 0x00,                         // 42 edge point v 400, h 100
+    0x01, 0x01, 0x00, 0x00,                         // 46 visibilities, reserved
+    0x64, 0x00,                                     // 50 perspective spacing 100
+    0xFF, 0x80, 0x80, 0x00,                         // 52 horizontal colour
+    0xFF, 0x00, 0x80, 0x00,                         // 56 vertical colour 0x008000FF
+    0x06, 0xFF, 0x01, 0x00,                         // 60 reserved, reserved, place on next draw, reserved
+    0x01, 0x00, 0x00, 0x00,                         // 64 reserved 1
+};
+} // namespace
+
+TEST_F(GridSettings, TheInitialRecordByteForByte)
+{
+    uint8_t out[kGridDefBytes];
+    grid_def_packer(*global_grid_read(), out);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + kGridDefBytes),
+              std::vector<uint8_t>(kInitialRecord, kInitialRecord + kGridDefBytes));
+}
+
+TEST_F(GridSettings, ARecordFromAnotherRunComesBackWhole)
+{
+    uint8_t stored[kGridDefBytes];
+    for (size_t i = 0; i < kGridDefBytes; ++i)
+        stored[i] = uint8_t(i * 37 + 11); // reserved bytes included
+    grid_def g;
+    ASSERT_TRUE(grid_def_unpacker(stored, kGridDefBytes, &g));
+    uint8_t again[kGridDefBytes];
+    grid_def_packer(g, again);
+    EXPECT_EQ(std::vector<uint8_t>(again, again + kGridDefBytes),
+              std::vector<uint8_t>(stored, stored + kGridDefBytes));
+
+    grid_def untouched;
+    EXPECT_FALSE(grid_def_unpacker(stored, kGridDefBytes - 1, &untouched)) << "a short record is refused";
+    EXPECT_FALSE(grid_def_unpacker(nullptr, kGridDefBytes, &untouched));
+    EXPECT_EQ(untouched.h_spacing, 12.0f);
+}
+
+TEST_F(GridSettings, PerspectivePresets)
+{
+    grid_def g;
+    g.vanish = {-2, -300}; // v, h
+    g.edges = {7, 9};
+    g.horizontal_visible = 0;
+    g.perspective_spacing = 40000;
+    uint8_t out[kGridPresetBytes];
+    perspective_grid_preset_packer(g, out);
+    const uint8_t expected[kGridPresetBytes] = {
+        0xD4, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, // vanishing x -300, y -2, sign-extended
+        0x09, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, // edge x 9, y 7
+        0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, // visibilities
+        0x40, 0x9C, 0x00, 0x00,                         // spacing 40000
+        0xFF, 0x80, 0x80, 0x00, 0xFF, 0x00, 0x80, 0x00, // colours
+    };
+    EXPECT_EQ(std::vector<uint8_t>(out, out + kGridPresetBytes),
+              std::vector<uint8_t>(expected, expected + kGridPresetBytes));
+
+    uint8_t stored[kGridPresetBytes];
+    std::copy(expected, expected + kGridPresetBytes, stored);
+    stored[16] = 5; // any non-zero visibility is true
+    grid_def back;
+    ASSERT_TRUE(perspective_grid_preset_unpacker(stored, kGridPresetBytes, &back));
+    EXPECT_EQ(back.vanish.h, -300);
+    EXPECT_EQ(back.vanish.v, -2);
+    EXPECT_EQ(back.horizontal_visible, 1);
+    EXPECT_EQ(back.perspective_spacing, 40000);
+    uint8_t again[kGridPresetBytes];
+    back.horizontal_visible = 0;
+    perspective_grid_preset_packer(back, again);
+    EXPECT_EQ(std::vector<uint8_t>(again, again + kGridPresetBytes),
+              std::vector<uint8_t>(expected, expected + kGridPresetBytes));
+}
+
+TEST_F(GridSettings, Snapping)
+{
+    struct Case
+    {
+        const char* name;
+        int16_t type;
+        bool shown, snapping;
+        double x, y;
+        double snapped_x, snapped_y;
+    } cases[] = {
+        {"17.9 goes down", 1, true, true, 17.9, 30.2, 12, 36},
+        {"18.1 goes up", 1, true, true, 18.1, 5.0, 24, 0},
+        {"a tie keeps the truncated index", 1, true, true, 18.0, 30.0, 12, 24},
+        {"vertical lines snap x only", 2, true, true, 17.9, 17.9, 12, 17.9},
+        {"horizontal lines snap y only", 3, true, true, 17.9, 17.9, 17.9, 12},
+        {"dots snap both", 4, true, true, 7.0, 7.0, 12, 12},
+        {"an unknown type snaps nothing", 9, true, true, 7.0, 7.0, 7.0, 7.0},
+        {"hidden grid", 1, false, true, 17.9, 17.9, 17.9, 17.9},
+        {"snapping off", 1, true, false, 17.9, 17.9, 17.9, 17.9},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        global_grid_data()->grid_type = c.type;
+        grid_tracing = c.shown;
+        grid_snapping = c.snapping;
+        CFixedPoint2 p;
+        p.x = int32_t(c.x * 65536);
+        p.y = int32_t(c.y * 65536);
+        snap_point_to_grid(&p);
+        EXPECT_EQ(p.x, int32_t(c.snapped_x * 65536));
+        EXPECT_EQ(p.y, int32_t(c.snapped_y * 65536));
+    }
+    // With an offset: the grid lines lie at 2.5 + 10n.
+    global_grid_data()->grid_type = 1;
+    grid_tracing = true;
+    EXPECT_EQ(snap_coordinate_to_grid(9 << 16, 2.5f, 10.0f), int32_t(12.5 * 65536));
+    EXPECT_EQ(snap_coordinate_to_grid(9 << 16, 0.0f, 0.0f), 9 << 16) << "no spacing, no snap";
+    // Left of the origin: -18 ties to index -1, and trunc(x + 0.5) lands a
+    // 65536th short of -12 px.
+    EXPECT_EQ(snap_coordinate_to_grid(-18 << 16, 0.0f, 12.0f), -12 * 65536 + 1);
+}
+
+TEST_F(GridSettings, ShowingAndThePerspectiveGrid)
+{
+    int shownCalls = 0;
+    static int* counter = nullptr;
+    counter = &shownCalls;
+    GridDisplay::grid_shown_changed = [](bool, bool) { ++*counter; };
+    toggle_grid();
+    EXPECT_TRUE(grid_tracing);
+    EXPECT_FALSE(get_perspective_grid_on());
+    set_perspective_grid_on(true);
+    EXPECT_TRUE(get_perspective_grid_on());
+    set_perspective_grid_on(true);
+    EXPECT_EQ(shownCalls, 2) << "nothing when unchanged";
+    toggle_grid();
+    EXPECT_FALSE(get_perspective_grid_on());
+    EXPECT_TRUE(grid_tracing) << "a layout grid stays on screen";
+    toggle_perspective_grid();
+    toggle_perspective_grid();
+    EXPECT_FALSE(grid_tracing);
+    EXPECT_EQ(global_grid_read()->perspective_on, 0);
+    toggle_snap_to_grid();
+    EXPECT_FALSE(grid_snapping);
+}
+
+TEST_F(GridSettings, PerspectiveValues)
+{
+    EXPECT_FALSE(grid_spacing_changeproc(100 << 16)) << "unchanged";
+    EXPECT_TRUE(grid_spacing_changeproc(int32_t(10.4 * 65536)));
+    EXPECT_EQ(global_grid_read()->perspective_spacing, 10);
+    EXPECT_TRUE(grid_spacing_changeproc(int32_t(10.5 * 65536)));
+    EXPECT_EQ(global_grid_read()->perspective_spacing, 11);
+    EXPECT_EQ(grid_spacing_value(), 11 << 16);
+
+    EXPECT_FALSE(set_grid_vanish({100, 400}));
+    EXPECT_TRUE(set_grid_vanish({5, 6}));
+    EXPECT_EQ(get_grid_vanish().h, 6);
+    EXPECT_TRUE(set_grid_edges({1, 2}));
+    EXPECT_EQ(get_grid_edges().v, 1);
+    EXPECT_FALSE(set_horizontal_grid_color(0x008080FF));
+    EXPECT_TRUE(set_vertical_grid_color(0x00123456));
+    EXPECT_EQ(get_vertical_grid_color(), 0x00123456u);
+    toggle_horizontal_grid_visible();
+    EXPECT_FALSE(get_horizontal_grid_visible());
+    EXPECT_FALSE(set_vertical_grid_visible(true));
+}

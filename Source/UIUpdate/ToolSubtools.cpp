@@ -1,0 +1,3 @@
+#include "ToolSubtools.h"
+
+int16_t pen_subtool_index = 0;
