@@ -314,10 +314,31 @@ public:
     std::vector<cruiser*> selected_layers;
     queue* undo_stack = &undo_queue;
     queue* redo_stack = &redo_queue;
-    // An open meta-undo request (defined by the undo library).
+    // An open meta-undo request: the group collecting every new entry.
     struct CMetaUndo;
     CMetaUndo* meta_undo = nullptr;
     int16_t meta_undo_depth = 0;
+
+    // The queues new entries go to: the open group's members during a meta
+    // undo, else undo_queue and redo_queue.
+    queue* get_undo_stack();
+    queue* get_redo_stack();
+    // Newest entry of undo_queue (redo_queue); of a group, its newest member.
+    base_undo_stack_entry* get_latest_commited_undo();
+    base_undo_stack_entry* get_latest_commited_redo();
+    // During a meta undo with members: the group's newest (oldest) member.
+    base_undo_stack_entry* get_latest_active_undo();
+    base_undo_stack_entry* get_latest_active_redo();
+    // Drops the oldest undo entry when undo_queue is full (one at most).
+    void clean_undo_stack();
+    void clean_redo_stack();
+    void dispose_undo_redo();
+    // Open a meta undo or join the open one; the new depth.
+    int16_t startMetaUndo(int16_t string_index, int16_t operation);
+    int16_t startMetaUndo(const std::wstring& category, const std::wstring& key, int16_t operation);
+    // Closes one level; the outermost commits or drops the group. A close
+    // with none open is ignored.
+    void finalizeMetaUndo(bool commit);
 
     // Set by the document factory once the document is complete.
     uint8_t made = 0;
@@ -331,7 +352,6 @@ public:
 
 // The current document (null when none): canvas::main_buffer.
 extern canvas* canvas_main_buffer;
-
 
 // The current document's pixel store, or null.
 IPictureDatabase* qt_get_main_pd();

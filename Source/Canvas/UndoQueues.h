@@ -7,6 +7,7 @@
 #include "Utility/queue.h"
 
 #include <cstdint>
+#include <string>
 
 class canvas;
 
@@ -40,3 +41,24 @@ void dispose_redo_stack_entry(base_undo_stack_entry* entry);
 // Disposes every entry of the undo queue, oldest first, then of the redo
 // queue.
 void release_undo_queues(canvas* document);
+
+// The number of undo levels (1 to 255); 5 until the stored setting loads.
+extern int16_t max_undo_vector;
+
+// What the canvas needs of group entries, installed by the undo library:
+// the canvas keeps the queues, the undo library owns the entry types.
+struct meta_undo_hooks
+{
+    // A new empty group with the operation number, or null.
+    static inline base_undo_stack_entry* (*make_group)(int16_t operation) = nullptr;
+    // The member queue of a group entry.
+    static inline queue* (*group_members)(base_undo_stack_entry* group) = nullptr;
+    // Gives every member of the group the description.
+    static inline void (*describe_members)(base_undo_stack_entry* group, const std::wstring& text) = nullptr;
+    // The description of a group: indexed string list 17 when index > 0,
+    // else the string table's (category, key).
+    static inline std::wstring (*description)(int16_t index, const std::wstring& category,
+                                              const std::wstring& key) = nullptr;
+    // Refreshes the Undo and Redo enable state.
+    static inline void (*update_state)() = nullptr;
+};

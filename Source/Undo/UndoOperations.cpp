@@ -1,42 +1,446 @@
+// Openers, saves and the commands on the current document.
 #include "UndoOperations.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Scripts/Recorder.h"
+#include "Source/Scripts/ScripIn.h"
+#include "Source/Scripts/ScripOut.h"
+#include "Source/Scripts/ScriptRegistry.h"
+#include "Source/Workspace/DisplayNames.h"
 
+#include "DataBinding/DataSource.h"
+#include "DataBinding/SharedNames.h"
+#include "Platform/Events/Ticks.h"
+#include "TavrinRIPLib/IPictureDatabase.h"
+#include "TavrinRIPLib/IRIP.h"
+#include "TavrinRIPLib/ITileManager.h"
+#include "UXUtility/StringTable.h"
+
+#include <algorithm>
+#include <initializer_list>
 #include <new>
+#include <vector>
+
+using Halvane::Tavrin::DataBinding::DataSource;
+namespace DataSourceNames = Halvane::Tavrin::DataBinding::DataSourceNames;
 
 namespace
 {
+constexpr int kUndoTileSide = 240;
+// A channel stores four 8-bit values in each 32-bit cell.
+constexpr int kChannelTileColumns = 4 * kUndoTileSide;
+
+DataSource<bool> g_UndoState{DataSourceNames::kEnableUndoSource, false};
+DataSource<bool> g_RedoState{DataSourceNames::kEnableRedoSource, false};
+
 canvas* DocumentOr(canvas* document)
 {
     return document ? document : canvas_main_buffer;
 }
+
+undo_stack_entry* AsEntry(queue* node)
+{
+    base_undo_stack_entry* e = undo_entry_of(node);
+    return e && e->entry_type == 0 ? static_cast<undo_stack_entry*>(e) : nullptr;
+}
+
+// Prologue steps b to d: a new operation starts, the previous one's entry
+// closes. The current stack's newest entry closes too, so that inside a
+// meta undo an opener that refuses leaves no earlier member open.
+void Prologue(canvas* document)
+{
+    undo_errors_in_operation = 0;
+    if (canvas* current = canvas_main_buffer; current && !emptyqueue(&current->undo_queue))
+        undo_entry_of(current->undo_queue.next)->done_with_undo();
+    if (document)
+    {
+        queue* stack = document->get_undo_stack();
+        if (!emptyqueue(stack))
+            undo_entry_of(stack->next)->done_with_undo();
+        if (document != canvas_main_buffer && !emptyqueue(&document->undo_queue))
+            undo_entry_of(document->undo_queue.next)->done_with_undo();
+    }
+}
+
+void CleanQueues(canvas* document)
+{
+    if (document->meta_undo_depth <= 0)
+    {
+        document->clean_redo_stack();
+        document->clean_undo_stack();
+    }
+}
+
+bool TempFileOpen()
+{
+    IRIP* rip = RIP_instance();
+    ITileManager* manager = rip ? rip->GetTileManager() : nullptr;
+    return manager && manager->GetTempFileOpen();
+}
+
+bool CleanupFor(int16_t operation)
+{
+    // Auto playback and a transform commit always copy.
+    return operation != 72 && operation != 185 && TempFileOpen();
+}
+
+// slot := a new database of the given size in the form of model.
+bool MakeSlot(picture_database& slot, IPictureDatabase* model, int16_t width, int16_t height, picture* owner)
+{
+    slot.release();
+    IRIP* rip = RIP_instance();
+    if (!rip || !model || width <= 0 || height <= 0)
+        return false;
+    IPictureDatabase* made = rip->CreatePictureDatabase(width, height, model);
+    if (!made)
+        return false;
+    return slot.adopt(made, owner);
+}
+
+bool LiveDb(const picture_database& handle)
+{
+    return handle.database() && handle.database()->valid;
+}
+
+void InitRecordQueues(undo_stack_entry* e)
+{
+    initqueue(&e->owned_layers);
+    initqueue(&e->layer_pairs);
+    initqueue(&e->data_swaps);
+    initqueue(&e->layer_changes);
+    initqueue(&e->shape_data_swaps);
+    initqueue(&e->shape_attr_swaps);
+    initqueue(&e->mosaic_moves);
+    initqueue(&e->mosaic_colours);
+}
+
+// Copies (or aliases) the tiles of rows first..last, columns
+// firstColumn..lastColumn of live into saved, skipping tiles already saved
+// in this entry: a second save must not replace the before-state.
+void SaveTiles(IPictureDatabase* live, IPictureDatabase* saved, bool alias, int firstRow, int firstColumn,
+               int lastRow, int lastColumn)
+{
+    if (!live || !saved || !live->valid || !saved->valid)
+        return;
+    lastRow = std::min<int>(lastRow, std::min(live->tilesDown, saved->tilesDown) - 1);
+    lastColumn = std::min<int>(lastColumn, std::min(live->tilesAcross, saved->tilesAcross) - 1);
+    for (int r = firstRow; r <= lastRow; ++r)
+    {
+        int c = firstColumn;
+        while (c <= lastColumn)
+        {
+            if (saved->GetSlot(c, r)->HasFlags(kSlotUndoTouched))
+            {
+                ++c;
+                continue;
+            }
+            int end = c;
+            while (end + 1 <= lastColumn && !saved->GetSlot(end + 1, r)->HasFlags(kSlotUndoTouched))
+                ++end;
+            if (!live->alias_db(alias, saved, r, c, r, end))
+                return; // a tile could not be had: the rest stays unsaved
+            c = end + 1;
+        }
+    }
+}
+
+void UpdateStateFor(canvas* document)
+{
+    (void)document;
+    update_undo_redo_state();
+}
+
+base_undo_stack_entry* MakeGroup(int16_t operation)
+{
+    return new (std::nothrow) group_undo_stack_entry(operation);
+}
+
+queue* GroupMembers(base_undo_stack_entry* group)
+{
+    return group && group->entry_type == 1 ? &static_cast<group_undo_stack_entry*>(group)->members : nullptr;
+}
+
+void DescribeMembers(base_undo_stack_entry* group, const std::wstring& text)
+{
+    queue* members = GroupMembers(group);
+    if (!members)
+        return;
+    for (queue* q = members->next; q != members; q = q->next)
+        if (undo_stack_entry* e = AsEntry(q))
+            e->description = text;
+}
+
+std::wstring GroupDescription(int16_t index, const std::wstring& category, const std::wstring& key)
+{
+    if (index > 0)
+    {
+        TZkStringUTF8 text;
+        GetIndexString(text, 17, index);
+        return std::wstring(text);
+    }
+    auto* table = Halvane::Tavrin::Utility::String::Table::instance();
+    return table ? table->getString(category, key) : std::wstring();
+}
+
+struct HookInstaller
+{
+    HookInstaller() { install_undo_hooks(); }
+} g_hook_installer;
 } // namespace
 
-undo_stack_entry* open_undo_entry(canvas* document)
+void install_undo_hooks()
 {
-    document = DocumentOr(document);
-    if (!document || emptyqueue(&document->undo_queue))
-        return nullptr;
-    auto* newest = dynamic_cast<undo_stack_entry*>(undo_entry_of(document->undo_queue.next));
-    return newest && newest->open ? newest : nullptr;
+    meta_undo_hooks::make_group = MakeGroup;
+    meta_undo_hooks::group_members = GroupMembers;
+    meta_undo_hooks::describe_members = DescribeMembers;
+    meta_undo_hooks::description = GroupDescription;
+    meta_undo_hooks::update_state = update_undo_redo_state;
+}
+
+// ---- Entry fillers -------------------------------------------------------
+
+bool undo_stack_entry::init_stack_entry(canvas* doc, queue* stack, bool mask, int16_t op, mask_entry*)
+{
+    kind = undo_pixels;
+    operation = op;
+    open_ticks = TickCount();
+    insqueue(stack, this);
+    InitRecordQueues(this);
+    // Channels keep their own store; until they are undoable here, a mask
+    // save keeps the document's pixels.
+    saving = 1;
+    MakeSlot(pd, doc->pd.database(), doc->width, doc->height, doc);
+    has_media_db = has_depth_db = has_wet_db = has_wet_state_db = 0;
+    if (!mask)
+    {
+        has_media_db = LiveDb(doc->wd) && MakeSlot(wd, doc->wd.database(), doc->width, doc->height, doc);
+        has_depth_db = LiveDb(doc->dd) && MakeSlot(dd, doc->dd.database(), doc->width, doc->height, doc);
+        has_wet_db = LiveDb(doc->fd) && MakeSlot(fd, doc->fd.database(), doc->width, doc->height, doc);
+        has_wet_state_db = LiveDb(doc->td) && MakeSlot(td, doc->td.database(), doc->width, doc->height, doc);
+    }
+    saving = 0;
+    cleanup_pending = CleanupFor(op);
+    document = doc;
+    target = doc;
+    saved_bounds = doc->bounds;
+    mask_entry_flag = mask;
+    layer_entry = 0;
+    saved_paths = {nullptr, nullptr};
+    rubber_rect[0] = rubberlast[0];
+    rubber_rect[1] = rubberlast[1];
+    saved_handle = nullptr;
+    UpdateStateFor(doc);
+    return true;
+}
+
+bool undo_stack_entry::init_floating_stack_entry(canvas* doc, queue* stack, layer* t, bool mask, int16_t op,
+                                                 mask_entry*, bool)
+{
+    kind = undo_pixels;
+    operation = op;
+    open_ticks = TickCount();
+    insqueue(stack, this);
+    InitRecordQueues(this);
+    saving = 1;
+    MakeSlot(pd, t->pd.database(), t->width, t->height, doc);
+    if (!mask)
+    {
+        has_media_db = LiveDb(t->wd) && MakeSlot(wd, t->wd.database(), t->width, t->height, doc);
+        has_depth_db = LiveDb(t->dd) && MakeSlot(dd, t->dd.database(), t->width, t->height, doc);
+        has_wet_db = LiveDb(t->fd) && MakeSlot(fd, t->fd.database(), t->width, t->height, doc);
+        has_wet_state_db = LiveDb(t->td) && MakeSlot(td, t->td.database(), t->width, t->height, doc);
+    }
+    // The watercolour simulation's databases are saved only once the
+    // simulation exists in this build.
+    has_sim_a = has_sim_b = has_sim_c = 0;
+    saving = 0;
+    cleanup_pending = CleanupFor(op);
+    document = doc;
+    target = t;
+    saved_height = t->height;
+    saved_width = t->width;
+    saved_extent_c = int16_t(t->h_margin);
+    saved_extent_d = int16_t(t->v_margin);
+    saved_left = t->origin_h;
+    saved_top = t->origin_v;
+    saved_bounds = t->bounds;
+    layer_entry = 1;
+    mask_entry_flag = mask;
+    saved_paths = {nullptr, nullptr};
+    rubber_rect[0] = rubberlast[0];
+    rubber_rect[1] = rubberlast[1];
+    saved_handle = nullptr;
+    update_undo_redo_state();
+    return true;
+}
+
+bool undo_stack_entry::init_other_stack_entry(canvas* doc, queue* stack, int16_t entry_kind, int16_t op,
+                                              bool wet)
+{
+    kind = entry_kind;
+    operation = op;
+    open_ticks = TickCount();
+    insqueue(stack, this);
+    InitRecordQueues(this);
+    if (undo_frame_has_ud(this))
+    {
+        saving = 1;
+        MakeSlot(pd, doc->pd.database(), doc->width, doc->height, doc);
+        saving = 0;
+    }
+    cleanup_pending = CleanupFor(op);
+    has_depth_db = has_wet_state_db = 0;
+    document = doc;
+    target = doc;
+    saved_bounds = doc->bounds;
+    layer_entry = 0;
+    saved_item_protect = doc->float_mask_flag_b;
+    saved_item_inverted = doc->float_mask_flag_a;
+    mask_entry_flag = 0;
+    saved_paths = {nullptr, nullptr};
+    saved_handle = nullptr;
+    saved_layer_mask = nullptr;
+    has_wet_db = wet && doc->digital_wet && LiveDb(doc->fd) &&
+                 MakeSlot(fd, doc->fd.database(), doc->width, doc->height, doc);
+    UpdateStateFor(doc);
+    return true;
+}
+
+// ---- Openers --------------------------------------------------------------
+
+bool init_undo(canvas* document, bool mask, int16_t operation, mask_entry* channel)
+{
+    if (!document)
+        return false;
+    Prologue(document);
+    if (document->undo_suspended)
+        return false;
+    CleanQueues(document);
+    auto* entry = new (std::nothrow) undo_stack_entry();
+    if (!entry)
+        return false;
+    return entry->init_stack_entry(document, document->get_undo_stack(), mask, operation, channel);
+}
+
+bool init_floating_undo(canvas* document, layer* target, bool mask, int16_t operation, mask_entry* channel,
+                        bool simulation)
+{
+    if (!document || !target)
+        return false;
+    Prologue(document);
+    if (document->undo_suspended)
+        return false;
+    target->fresh_layer = 0;
+    CleanQueues(document);
+    auto* entry = new (std::nothrow) undo_stack_entry();
+    if (!entry)
+        return false;
+    return entry->init_floating_stack_entry(document, document->get_undo_stack(), target, mask, operation,
+                                            channel, simulation);
+}
+
+bool init_other_undo(canvas* document, int16_t kind, int16_t operation, bool wet)
+{
+    if (!document)
+        return false;
+    Prologue(document);
+    if (document->undo_suspended)
+        return false;
+    CleanQueues(document);
+    auto* entry = new (std::nothrow) undo_stack_entry();
+    if (!entry)
+        return false;
+    return entry->init_other_stack_entry(document, document->get_undo_stack(), kind, operation, wet);
 }
 
 bool init_operations_undo(int16_t operation, canvas* document)
 {
     document = DocumentOr(document);
-    if (!document)
+    if (!init_other_undo(document, undo_layer_records, operation, false))
         return false;
-    // An entry left open by an operation that never finished is closed
-    // first: each operation undoes on its own.
-    if (undo_stack_entry* left = open_undo_entry(document))
-        left->open = false;
-    auto* entry = new (std::nothrow) undo_stack_entry();
+    undo_stack_entry* entry = open_undo_entry(document);
     if (!entry)
         return false;
-    entry->operation = operation;
     entry->document = document;
-    insqueue(&document->undo_queue, entry);
+    entry->reference_layer = document->selected_cruiser;
     return true;
+}
+
+bool init_layer_mask_undo(canvas* document, picture* target, int16_t operation)
+{
+    if (!document || !target)
+        return false;
+    if (!init_other_undo(document, undo_layer_mask_applied, operation, false))
+        return false;
+    undo_stack_entry* entry = open_undo_entry(document);
+    if (!entry)
+        return false;
+    entry->saved_layer = target;
+    entry->saved_layer_mask = target->layer_mask;
+    // Without its full copy the entry would overwrite the layer on undo and
+    // free the still-attached mask when destroyed: it goes before false.
+    auto refuse = [&]
+    {
+        remqueue(entry);
+        entry->saved_layer = nullptr;
+        entry->saved_layer_mask = nullptr;
+        delete entry;
+        update_undo_redo_state();
+        return false;
+    };
+    IPictureDatabase* live = target->pd.database();
+    IRIP* rip = RIP_instance();
+    if (!live || !live->valid || !rip)
+        return refuse();
+    const int width = live->tilesAcross * kUndoTileSide, height = live->tilesDown * kUndoTileSide;
+    if (width > 32767 || height > 32767)
+        return refuse();
+    IPictureDatabase* copy = rip->CreatePictureDatabase(int16_t(width), int16_t(height), live);
+    if (!copy || !entry->extra_db.adopt(copy, nullptr))
+        return refuse();
+    std::vector<uint32_t> row;
+    try
+    {
+        row.resize(size_t(width));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return refuse();
+    }
+    for (int r = 0; r < height; ++r)
+    {
+        live->pb_get(int16_t(r), 0, int16_t(width), row.data());
+        copy->pb_put(int16_t(r), 0, int16_t(width), row.data());
+    }
+    return true;
+}
+
+int16_t finalize_transform_undo(canvas* document)
+{
+    if (!document)
+        return 0;
+    document->finalizeMetaUndo(true);
+    return document->meta_undo_depth;
+}
+
+int16_t cancel_transform_undo(canvas* document)
+{
+    if (!document)
+        return 0;
+    document->finalizeMetaUndo(false);
+    return document->meta_undo_depth;
+}
+
+undo_stack_entry* open_undo_entry(canvas* document)
+{
+    document = DocumentOr(document);
+    if (!document)
+        return nullptr;
+    queue* stack = document->get_undo_stack();
+    if (emptyqueue(stack))
+        return nullptr;
+    undo_stack_entry* newest = AsEntry(stack->next);
+    return newest && newest->open ? newest : nullptr;
 }
 
 bool add_undo_insert(cruiser* layer, picture* group, canvas* document)
@@ -105,12 +509,13 @@ undo_layer_change* NoteChange(undo_layer_change::Kind kind, cruiser* layer, canv
 }
 } // namespace
 
-undo_stack_entry::~undo_stack_entry()
+void dispose_layer_changes(undo_stack_entry* entry)
 {
-    const auto owned = undone ? undo_layer_change::kInserted : undo_layer_change::kDeleted;
-    for (const undo_layer_change& change : changes)
+    const auto owned = entry->undone ? undo_layer_change::kInserted : undo_layer_change::kDeleted;
+    for (const undo_layer_change& change : entry->changes)
         if (change.kind == owned && !Linked(static_cast<queue*>(change.layer)))
             dispose_cruiser(change.layer);
+    entry->changes.clear();
 }
 
 void undo_stack_entry::undo_layer_changes()
@@ -174,13 +579,478 @@ bool undo_layer_operations(canvas* document)
     return true;
 }
 
+void update_undo_levels(int16_t levels)
+{
+    const int16_t clamped = levels > 254 ? 255 : levels <= 0 ? 1 : levels;
+    if (canvas* doc = canvas_main_buffer)
+    {
+        while (countqueue(&doc->undo_queue) + countqueue(&doc->redo_queue) > clamped)
+        {
+            queue* head = !emptyqueue(&doc->undo_queue) ? &doc->undo_queue : &doc->redo_queue;
+            queue* oldest = head->prev;
+            remqueue(oldest);
+            dispose_undo_stack_entry(undo_entry_of(oldest));
+        }
+    }
+    max_undo_vector = clamped;
+}
+
+bool dispose_oldest_undo()
+{
+    canvas* doc = canvas_main_buffer;
+    if (!doc)
+        return false;
+    for (queue* head : {&doc->undo_queue, &doc->redo_queue})
+        if (!emptyqueue(head))
+        {
+            queue* oldest = head->prev;
+            remqueue(oldest);
+            dispose_undo_stack_entry(undo_entry_of(oldest));
+            return true;
+        }
+    return false;
+}
+
+// ---- Pixel saves ----------------------------------------------------------
+
+bool undo_tiles_of_rect(const Rect& rect, int width, int height, bool channel, undo_tile_range& range)
+{
+    const int top = std::max<int>(rect.top, 0), left = std::max<int>(rect.left, 0);
+    const int bottom = std::min<int>(rect.bottom, height), right = std::min<int>(rect.right, width);
+    if (bottom <= top || right <= left)
+        return false;
+    const int across = channel ? kChannelTileColumns : kUndoTileSide;
+    range = {top / kUndoTileSide, left / across, (bottom - 1) / kUndoTileSide, (right - 1) / across};
+    return true;
+}
+
+void save_pixels_for_undo(canvas* document, picture* target, Rect* rect, bool mask)
+{
+    if (!document || !target || !rect || document->undo_suspended)
+        return;
+    // Only the entry of the operation now running takes saves.
+    undo_stack_entry* entry = open_undo_entry(document);
+    if (!entry)
+    {
+        ++undo_errors_in_operation;
+        return;
+    }
+    const bool channel = mask && entry->saved_mask;
+    undo_tile_range range{};
+    if (!undo_tiles_of_rect(*rect, target->width, target->height, channel, range))
+        return;
+    const bool alias = entry->cleanup_pending != 0;
+    const int firstRow = range.first_row, lastRow = range.last_row;
+    const int firstColumn = range.first_column, lastColumn = range.last_column;
+    if (channel)
+        return; // channel stores are saved by the channel library
+    auto save = [&](picture_database& live, picture_database& saved)
+    { SaveTiles(live.database(), saved.database(), alias, firstRow, firstColumn, lastRow, lastColumn); };
+    save(target->pd, entry->pd);
+    if (entry->has_media_db)
+        save(target->wd, entry->wd);
+    if (entry->has_depth_db)
+        save(target->dd, entry->dd);
+    if (entry->has_wet_db)
+        save(target->fd, entry->fd);
+    if (entry->has_wet_state_db)
+        save(target->td, entry->td);
+}
+
+void save_for_undo_inner(canvas* document, Rect* rect, bool mask, int16_t operation)
+{
+    if (!init_undo(document, mask, operation, nullptr))
+        return;
+    Rect whole{0, 0, document->height, document->width};
+    save_pixels_for_undo(document, document, rect ? rect : &whole, mask);
+}
+
+void save_for_undo(canvas* document, Rect* rect, int16_t operation)
+{
+    save_for_undo_inner(document, rect, false, operation);
+}
+
+void background_undo_save(canvas* document, Rect* rect, bool mask)
+{
+    save_pixels_for_undo(document, document, rect, mask);
+}
+
+void save_floating_for_undo_inner(canvas* document, cruiser* target, Rect* rect, bool mask, int16_t operation)
+{
+    if (!document || !target)
+        return;
+    if (target->kind != kCruiserPixels && target->kind != kCruiserWaterColor &&
+        target->kind != kCruiserLiquidInk)
+        return;
+    auto* l = static_cast<layer*>(target);
+    Rect whole{0, 0, l->height, l->width};
+    if (!init_floating_undo(document, l, mask, operation, nullptr, false))
+        return;
+    save_pixels_for_undo(document, l, rect ? rect : &whole, mask);
+}
+
+void save_floating_for_undo(canvas* document, cruiser* target, Rect* rect, int16_t operation)
+{
+    save_floating_for_undo_inner(document, target, rect, false, operation);
+}
+
+void save_floating_for_undo_inner(canvas* document, Rect* rect, bool mask, int16_t operation)
+{
+    if (document)
+        save_floating_for_undo_inner(document, document->selected_cruiser, rect, mask, operation);
+}
+
+void save_floating_for_undo(canvas* document, Rect* rect, int16_t operation)
+{
+    save_floating_for_undo_inner(document, rect, false, operation);
+}
+
+bool touch_tile(IPictureDatabase* live, int16_t column, int16_t row, bool save, IPictureDatabase* saved)
+{
+    if (!live)
+        return save;
+    if (!save)
+    {
+        live->load_tile(column, row, true, false, false);
+        return false;
+    }
+    if (!saved)
+    {
+        // The open entry in a few loads: the document's current stack (the
+        // group's members during a meta undo) and its newest entry.
+        canvas* doc = canvas_main_buffer;
+        queue* stack = doc ? doc->undo_stack : nullptr;
+        if (stack && stack->next != stack)
+        {
+            auto* newest = static_cast<base_undo_stack_entry*>(stack->next);
+            if (newest->entry_type == 0 && static_cast<undo_stack_entry*>(newest)->open)
+                saved = static_cast<undo_stack_entry*>(newest)->pd.database();
+        }
+    }
+    if (!saved || !saved->valid)
+    {
+        ++undo_errors_in_operation;
+        return true;
+    }
+    // One saved-flag test on a repeat touch.
+    if (column >= 0 && row >= 0 && column < saved->tilesAcross && row < saved->tilesDown &&
+        saved->GetSlot(column, row)->HasFlags(kSlotUndoTouched))
+        return false;
+    live->TouchTile(saved, column, row);
+    return false;
+}
+
+void touch_wet_undo(IPictureDatabase* live, int16_t column, int16_t row)
+{
+    canvas* doc = canvas_main_buffer;
+    if (!doc || doc->undo_suspended)
+        return;
+    undo_stack_entry* entry = open_undo_entry(doc);
+    IPictureDatabase* saved = nullptr;
+    if (entry)
+        saved = LiveDb(entry->wd) ? entry->wd.database() : LiveDb(entry->pd) ? entry->pd.database() : nullptr;
+    if (!saved || !live)
+    {
+        ++undo_errors_in_operation;
+        return;
+    }
+    live->TouchTile(saved, column, row);
+}
+
+// ---- Selection saves ------------------------------------------------------
+
+void save_frisket_undo(canvas* document)
+{
+    if (!document || document->undo_suspended)
+        return;
+    undo_stack_entry* entry = open_undo_entry(document);
+    if (!entry)
+    {
+        ++undo_errors_in_operation;
+        return;
+    }
+    entry->saved_sel_rect = document->selection_rect;
+    entry->saved_pencil = document->paths_active;
+    entry->saved_value_b = document->selection_active;
+}
+
+void save_selection_undo(canvas* document, Rect* rect, int16_t operation)
+{
+    if (!document)
+        return;
+    Rect whole = document->bounds;
+    if (!init_undo(document, false, operation, nullptr))
+        return;
+    save_pixels_for_undo(document, document, rect ? rect : &whole, false);
+    undo_stack_entry* entry = open_undo_entry(document);
+    if (!entry)
+        return;
+    entry->mask_entry_flag = 1;
+    save_frisket_undo(document);
+}
+
+void save_frisket_only_undo(canvas* document, int16_t operation)
+{
+    if (!document)
+        return;
+    if (document->selection_rendered)
+    {
+        Rect whole{0, 0, document->height, document->width};
+        if (!init_undo(document, false, operation, nullptr))
+            return;
+        save_pixels_for_undo(document, document, &whole, false);
+        if (undo_stack_entry* entry = open_undo_entry(document))
+            entry->mask_entry_flag = 1;
+        save_frisket_undo(document);
+        return;
+    }
+    if (init_other_undo(document, undo_paths, operation, false))
+        save_frisket_undo(document);
+}
+
+void save_user_masks_for_undo(canvas* document)
+{
+    // Channels are saved by their own library; here only the open entry is
+    // checked so that a save with none counts as an error.
+    if (document && !open_undo_entry(document))
+        ++undo_errors_in_operation;
+}
+
+void save_flip_undo(canvas* document)
+{
+    if (!document || document->width <= 0 || document->height <= 0)
+        return;
+    undo_stack_entry* entry = open_undo_entry(document);
+    if (!entry)
+    {
+        ++undo_errors_in_operation;
+        return;
+    }
+    auto* record = new (std::nothrow) picture_data_swap{};
+    if (!record)
+        return;
+    insqueue(entry->data_swaps.prev, &record->link);
+    record->whole_document = true;
+    record->picture_saved = document;
+    record->height = document->height;
+    record->width = document->width;
+    record->bounds = document->bounds;
+    record->position_h = document->origin_h;
+    record->position_v = document->origin_v;
+    // The record keeps the document's databases; the document continues
+    // on copies of them.
+    auto keep = [&](picture_database& live, picture_database& kept)
+    {
+        if (!LiveDb(live))
+            return;
+        picture_database copy;
+        if (!MakeSlot(copy, live.database(), document->width, document->height, document))
+            return;
+        IPictureDatabase* from = live.database();
+        IPictureDatabase* to = copy.database();
+        for (int r = 0; r < from->tilesDown && r < to->tilesDown; ++r)
+            from->alias_db(false, to, r, 0, r, std::min(from->tilesAcross, to->tilesAcross) - 1);
+        // Copies are not saves: the marks go with the copy.
+        for (int i = 0; i < to->tilesAcross * to->tilesDown; ++i)
+            to->controls[i].ClearFlags(kSlotUndoTouched);
+        kept = live;
+        live = copy;
+    };
+    entry->saving = 1;
+    keep(document->pd, record->main_db);
+    keep(document->dd, record->depth_db);
+    keep(document->fd, record->wet_db);
+    entry->saving = 0;
+    save_user_masks_for_undo(document);
+    document->bounds = Rect{0, 0, document->height, document->width};
+}
+
+// ---- Commands -------------------------------------------------------------
+
+int undo_refresh_class(base_undo_stack_entry* entry)
+{
+    if (!entry)
+        return 0;
+    if (entry->entry_type == 1)
+        return static_cast<group_undo_stack_entry*>(entry)->operation == 1 ? 1 : 2;
+    const int16_t k = static_cast<undo_stack_entry*>(entry)->kind;
+    if ((k >= 3 && k <= 16) || k == 30 || k == 31 || (k >= 36 && k <= 42))
+        return 2;
+    if (k == 1 || k == 21 || k == 22 || (k >= 24 && k <= 28) || k == 32)
+        return 1;
+    return 0;
+}
+
+namespace
+{
+void Refresh(canvas* doc, int refresh)
+{
+    if (refresh == 2 && undo_refresh_hooks::layer_list)
+        undo_refresh_hooks::layer_list(doc);
+    if (refresh != 0 && undo_refresh_hooks::thumbnails)
+        undo_refresh_hooks::thumbnails(doc);
+}
+} // namespace
+
+void update_undo_redo_state()
+{
+    canvas* doc = canvas_main_buffer;
+    if (!doc || (doc->flags & kCruiserCloneSource))
+        return;
+    g_RedoState.setValue(!emptyqueue(&doc->redo_queue), nullptr);
+    g_UndoState.setValue(!emptyqueue(&doc->undo_queue), nullptr);
+}
+
 void done_with_undo(canvas* document)
 {
-    if (undo_stack_entry* entry = open_undo_entry(document))
-        entry->open = false;
+    Prologue(DocumentOr(document));
 }
 
 void done_with_undo()
 {
     done_with_undo(nullptr);
+}
+
+void undo(bool dispose)
+{
+    canvas* doc = canvas_main_buffer;
+    if (!doc)
+        return;
+    Prologue(doc);
+    if (emptyqueue(&doc->undo_queue))
+        return;
+    ++doc->floater_broadcast_block;
+    do_pf_rerender = false;
+    base_undo_stack_entry* entry = undo_entry_of(doc->undo_queue.next);
+    const int refresh = undo_refresh_class(entry);
+    bool wet = false;
+    entry->undo(dispose, &doc->redo_queue, nullptr, &wet);
+    // Disposing still restored the state: the panels follow it.
+    Refresh(doc, refresh);
+    update_undo_redo_state();
+    --doc->floater_broadcast_block;
+}
+
+void redo()
+{
+    canvas* doc = canvas_main_buffer;
+    if (!doc || emptyqueue(&doc->redo_queue))
+        return;
+    ++doc->floater_broadcast_block;
+    do_pf_rerender = false;
+    base_undo_stack_entry* entry = undo_entry_of(doc->redo_queue.next);
+    const int refresh = undo_refresh_class(entry);
+    bool wet = false;
+    entry->redo(&doc->undo_queue, nullptr, &wet);
+    Refresh(doc, refresh);
+    update_undo_redo_state();
+    --doc->floater_broadcast_block;
+}
+
+bool check_last_undo(int16_t kind, int16_t operation)
+{
+    canvas* doc = canvas_main_buffer;
+    if (!doc)
+        return false;
+    Prologue(doc);
+    // One stack, tested and read: inside a meta undo the group's members.
+    queue* stack = doc->get_undo_stack();
+    if (emptyqueue(stack))
+        return false;
+    undo_stack_entry* newest = AsEntry(stack->next);
+    return newest && newest->kind == kind && newest->operation == operation;
+}
+
+undo_stack_entry* get_undo_checkpoint()
+{
+    canvas* doc = canvas_main_buffer;
+    if (!doc)
+        return nullptr;
+    queue* stack = doc->get_undo_stack();
+    if (emptyqueue(stack))
+        return reinterpret_cast<undo_stack_entry*>(doc); // before every entry
+    return AsEntry(stack->next) ? AsEntry(stack->next) : reinterpret_cast<undo_stack_entry*>(doc);
+}
+
+bool revert_to_undo_checkpoint(undo_stack_entry* checkpoint)
+{
+    canvas* doc = canvas_main_buffer;
+    if (!checkpoint || !doc)
+        return false;
+    ++doc->floater_broadcast_block;
+    queue* stack = doc->get_undo_stack();
+    bool reverted = false;
+    // The checkpoint is only compared, never followed: it may name an
+    // entry the level limit has destroyed since.
+    const bool marker = static_cast<void*>(checkpoint) == static_cast<void*>(doc);
+    bool found = marker;
+    for (queue* q = stack->next; !found && q != stack; q = q->next)
+        found = AsEntry(q) == checkpoint;
+    while (found && !emptyqueue(stack) && (marker || AsEntry(stack->next) != checkpoint))
+    {
+        queue* newest = stack->next;
+        remqueue(newest);
+        base_undo_stack_entry* entry = undo_entry_of(newest);
+        entry->undo_redo_inner(true, nullptr, nullptr);
+        delete entry;
+        reverted = true;
+    }
+    if (reverted)
+    {
+        Refresh(doc, 2);
+        doc->Invalidate();
+    }
+    --doc->floater_broadcast_block;
+    update_undo_redo_state();
+    return reverted;
+}
+
+// ---- Script tokens -------------------------------------------------------
+
+namespace
+{
+bool UndoRedoHandler(short mode, session_channel* channel, char** text, short token, const char* keyword,
+                     script_handler self)
+{
+    switch (mode)
+    {
+    case 0:
+        return register_token_row(token, self);
+    case 1:
+        if (!text || !assure_eol(text))
+            return false;
+        rec_token_direct(channel, token);
+        return true;
+    case 2:
+    {
+        std::string line = std::string(keyword) + "\n";
+        script_output(line.c_str());
+        return true;
+    }
+    case 3:
+        if (token == 35)
+            undo(false);
+        else if (canvas_main_buffer && !emptyqueue(&canvas_main_buffer->redo_queue))
+            redo();
+        return true;
+    default:
+        return true;
+    }
+}
+} // namespace
+
+bool proc_undo(short mode, session_channel* channel, token_header*, char** text, bool)
+{
+    return UndoRedoHandler(mode, channel, text, 35, "undo", proc_undo);
+}
+
+bool proc_redo(short mode, session_channel* channel, token_header*, char** text, bool)
+{
+    return UndoRedoHandler(mode, channel, text, 154, "redo", proc_redo);
+}
+
+void bind_undo_script_handlers()
+{
+    bind_script_handler("proc_undo", proc_undo);
+    bind_script_handler("proc_redo", proc_redo);
 }

@@ -1,7 +1,13 @@
-// Undo entries of operations that change a document's layers: the entry is
-// opened before the layers change, each change is noted in it, and it is
-// closed when the operation is done. Entries sit at the front of the
-// canvas's undo queue, newest first.
+// The undo engine. Every change to a document becomes an entry that keeps
+// one copy of what changed; undo and redo exchange that copy with the live
+// state, so the same entry serves both directions and always holds the
+// state that is not shown. Entries sit in the canvas's queues (newest
+// first) or in a group's member list.
+//
+// Protocol: open an entry with an opener (init_undo, init_floating_undo,
+// init_other_undo, init_operations_undo), record what will change
+// (save_pixels_for_undo, touch_tile, the selection savers), change the
+// document; the next opener or done_with_undo closes the entry.
 //
 // Main thread only.
 #pragma once
@@ -9,14 +15,73 @@
 #include "Source/Canvas/UndoQueues.h"
 
 #include "Source/Picture/PictureDatabaseHandle.h"
+#include "Platform/MacTypes/MacTypes.h"
 #include "Utility/queue.h"
+#include "ZkCore/TZkStringUTF8.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 class canvas;
 class cruiser;
+class layer;
 class picture;
+class IPictureDatabase;
+class user_mask;
+class layer_mask;
+class mask_entry;
+struct session_channel;
+struct token_header;
+
+// The undo kinds (the entry's `kind`); toggling kinds switch to a partner
+// each time they are applied.
+enum : int16_t
+{
+    undo_pixels = 1,
+    undo_paths = 2,
+    undo_layer_added = 3,
+    undo_layer_removed = 4,
+    undo_layer_moved = 5,
+    undo_pixels_layer_added = 6,
+    undo_pixels_layer_removed = 7,
+    undo_layer_replaced = 8,
+    undo_pixels_layers_kept = 9,
+    undo_pixels_layers_dropped = 10,
+    undo_group_absent = 12,
+    undo_group_present = 13,
+    undo_layer_attributes = 16,
+    undo_layer_masking = 17,
+    undo_layer_opacity = 18,
+    undo_layer_feather = 19,
+    undo_composite_method = 20,
+    undo_canvas_trim = 21,
+    undo_resample = 22,
+    undo_resolution = 23,
+    undo_mosaic_laid = 24,
+    undo_mosaic_erased = 25,
+    undo_mosaic_coloured = 26,
+    undo_mosaic_pixels = 27,
+    undo_mosaic_grout = 28,
+    undo_layer_records = 30,
+    undo_layer_records_undone = 31,
+    undo_shape_attributes = 32,
+    undo_channel_added = 33,
+    undo_channel_removed = 34,
+    undo_channel_attributes = 35,
+    undo_layer_mask_added = 36,
+    undo_layer_mask_removed = 37,
+    undo_transparency_mask_removed = 38,
+    undo_transparency_mask_added = 39,
+    undo_layer_mask_applied = 40,
+    undo_canvas_rotate = 41,
+    undo_canvas_flip = 42,
+};
+
+// The kind a kind becomes after one application (itself for the
+// symmetric ones, 0 outside 1 to 42).
+int16_t undo_partner_kind(int16_t kind);
 
 // One noted insertion: the layer and the list (a group or the document) it
 // went into.
@@ -45,45 +110,203 @@ struct undo_layer_change
     int16_t dv = 0;
 };
 
-// The entry of one operation, listed in the canvas's undo queue by the
-// queue node it derives from. It records what its operation changed in the
-// layer tree and undoes it, newest change first.
+struct mask_parameters_to_save
+{
+    uint8_t polarity = 0;
+    int16_t opacity = 0;
+    int32_t colour = 0;
+    TZkStringUTF8 name;
+};
+
+// The saved state of one picture or channel for whole-canvas operations.
+struct picture_data_swap
+{
+    queue link;
+    bool whole_document;
+    picture* picture_saved;
+    user_mask* channel;
+    int16_t height;
+    int16_t width;
+    picture_database main_db, source_db, depth_db, media_db, wet_db;
+    queue selection_paths;
+    int16_t position_h;
+    int16_t position_v;
+    Rect bounds;
+};
+
+// Frees one saved picture record and what it owns.
+void dispose_picture_data_swaps(picture_data_swap* record);
+
 class undo_stack_entry : public base_undo_stack_entry
 {
 public:
-    undo_stack_entry() : base_undo_stack_entry(0) {}
-    // Frees whichever layers are out of the document: removed ones until
-    // the entry is undone, inserted ones after.
+    undo_stack_entry();
     ~undo_stack_entry() override;
-    void undo(bool, queue*, queue*, bool*) override { undo_layer_changes(); }
-    void redo(queue*, queue*, bool*) override {}
-    void done_with_undo() override { open = false; }
-    void undo_redo_inner(bool, queue*, bool*) override {}
+    undo_stack_entry(const undo_stack_entry&) = delete;
+    undo_stack_entry& operator=(const undo_stack_entry&) = delete;
+
+    void clean();
+    void undo(bool dispose, queue* destination, queue* context, bool* wet_done) override;
+    void redo(queue* destination, queue* context, bool* wet_done) override;
+    void done_with_undo() override;
+    void undo_redo_inner(bool undoing, queue* context, bool* wet_done) override;
+
+    // Exchanges the target's databases with the saved slots; true when the
+    // watercolour simulation still has to be finalised.
+    bool UndoRedoSwapFloatingDatabases(queue* context);
+
+    // Fillers of a freshly constructed entry: link it at the front of stack
+    // and set it up. Each returns true.
+    bool init_stack_entry(canvas* document, queue* stack, bool mask, int16_t operation, mask_entry* channel);
+    bool init_floating_stack_entry(canvas* document, queue* stack, layer* target_layer, bool mask,
+                                   int16_t operation, mask_entry* channel, bool simulation);
+    bool init_other_stack_entry(canvas* document, queue* stack, int16_t entry_kind, int16_t operation,
+                                bool wet);
+
+    // Saved database slot 0 to 16: 0 pixels, 1 media, 2 depth, 3 wet paint,
+    // 4 wet state (the picture's own five, by the same names), 5 to 16 the
+    // watercolour simulation's.
+    picture_database& saved_db(int slot);
+    static constexpr int kSavedSlots = 17;
+
+    uint32_t open_ticks = 0;
+    uint8_t layer_entry = 0;
+    uint8_t painting_stroke = 0;
+    uint8_t saved_item_protect = 0;
+    uint8_t saved_item_inverted = 0;
+    uint8_t mask_entry_flag = 0;
+    uint8_t saving = 0;
+    uint8_t has_media_db = 0;
+    uint8_t has_depth_db = 0;
+    uint8_t has_wet_db = 0;
+    uint8_t has_wet_state_db = 0;
+    uint8_t cleanup_pending = 0;
+    int16_t kind = 0;
+    int16_t operation = 0;
+    Handle saved_handle = nullptr;
+    canvas* document = nullptr;
+    picture* target = nullptr;
+    int16_t saved_height = 0;
+    int16_t saved_width = 0;
+    int16_t saved_extent_c = 0;
+    int16_t saved_extent_d = 0;
+    int16_t saved_left = 0;
+    int16_t saved_top = 0;
+    // Slots 0 to 4, named as the picture's databases they save.
+    picture_database pd, wd, dd, fd, td;
+    picture_database sim_db[12]; // slots 5 to 16
+    uint8_t has_sim_a = 0;
+    uint8_t has_sim_b = 0;
+    uint8_t has_sim_c = 0;
+    uint8_t new_oil_layer = 0;
+    picture* sim_picture = nullptr;
+    user_mask* saved_mask = nullptr;
+    user_mask* mask_entry_ref = nullptr;
+    user_mask* removed_mask = nullptr;
+    uint32_t rubber_rect[2] = {0, 0};
+    queue saved_paths = {nullptr, nullptr};
+    cruiser* saved_layer = nullptr;
+    cruiser* reference_layer = nullptr;
+    Rect saved_bounds = {0, 0, 0, 0};
+    Rect saved_doc_rect = {0, 0, 0, 0};
+    Rect saved_sel_rect = {0, 0, 0, 0};
+    queue owned_layers = {nullptr, nullptr};
+    queue layer_pairs = {nullptr, nullptr};
+    queue data_swaps = {nullptr, nullptr};
+    queue layer_changes = {nullptr, nullptr};
+    queue shape_data_swaps = {nullptr, nullptr};
+    queue shape_attr_swaps = {nullptr, nullptr};
+    TZkStringUTF8 saved_name;
+    TZkStringUTF8 saved_note;
+    int16_t saved_value_a = 0;
+    int16_t saved_value_b = 0;
+    int16_t saved_pencil = 0;
+    int32_t saved_value_c = 0;
+    double saved_real = 0.0;
+    queue mosaic_moves = {nullptr, nullptr};
+    queue mosaic_colours = {nullptr, nullptr};
+    mask_parameters_to_save saved_mask_params;
+    user_mask* attr_mask = nullptr;
+    uint16_t layer_mask_opacity = 0;
+    uint32_t layer_mask_colour = 0;
+    uint8_t layer_mask_enabled = 0;
+    layer_mask* saved_layer_mask = nullptr;
+    layer_mask* mask_layer = nullptr;
+    picture_database extra_db;
+    std::wstring description;
+
+    // Still taking saves: the entry of the operation now running. Savers
+    // write only into an open entry.
+    bool open = true;
+    // Layers inserted by a layer operation (kind 30).
+    std::vector<undo_insert_record> inserted;
+    // Every change of place of a layer operation, insertions included.
+    std::vector<undo_layer_change> changes;
+    bool undone = false;
 
     // Moved layers go back, removed ones are linked again, inserted ones
     // unlinked; once only.
     void undo_layer_changes();
 
-    int16_t operation = 0;
-    canvas* document = nullptr;
-    // Still taking changes (until done_with_undo).
-    bool open = true;
-    std::vector<undo_insert_record> inserted;
-    // Every change of place, insertions included.
-    std::vector<undo_layer_change> changes;
-    bool undone = false;
-    // Painted tiles are saved here before their first change, one database
-    // for each of the picture's handles.
-    picture_database pd, wd, dd, fd, td;
+private:
+    void PixelRestore(bool undoing, queue* context, bool* wet_done);
+    void PathsRestore();
+    void RedisplayAndRecord(short token);
 };
 
-// Opens the entry of one operation on document (the current document for
-// null). False without a document or when memory is short.
+// Several entries undone and redone as one: members newest first.
+class group_undo_stack_entry : public base_undo_stack_entry
+{
+public:
+    explicit group_undo_stack_entry(int16_t operation);
+    ~group_undo_stack_entry() override;
+    void undo(bool dispose, queue* destination, queue* context, bool* wet_done) override;
+    void redo(queue* destination, queue* context, bool* wet_done) override;
+    void done_with_undo() override;
+    void undo_redo_inner(bool undoing, queue* context, bool* wet_done) override;
+
+    queue members;
+    int16_t operation;
+};
+
+// Frees the layers the entry's layer changes hold out of the document.
+void dispose_layer_changes(undo_stack_entry* entry);
+
+bool undo_frame_has_ud(undo_stack_entry* entry);
+bool undo_frame_has_allocated_saved_picture(undo_stack_entry* entry);
+
+// Globals of the engine.
+extern Rect undo_redraw;
+extern bool do_pf_rerender;
+extern undo_stack_entry* undo_plugin_limit;
+extern undo_stack_entry* redo_plugin_limit;
+// Save requests of the current operation that found no open entry.
+extern int32_t undo_errors_in_operation;
+extern uint32_t rubberlast[2];
+
+// Installs the canvas's meta-undo hooks (done on first use of an opener
+// too; start-up calls it once).
+void install_undo_hooks();
+
+// Openers. True when an entry was opened.
+bool init_undo(canvas* document, bool mask, int16_t operation, mask_entry* channel);
+bool init_floating_undo(canvas* document, layer* target, bool mask, int16_t operation, mask_entry* channel,
+                        bool simulation);
+bool init_other_undo(canvas* document, int16_t kind, int16_t operation, bool wet);
+// A layer-operation entry (kind 30) on document (the current one for null).
 bool init_operations_undo(int16_t operation, canvas* document);
+// A layer-mask entry (kind 40) holding a full copy of the layer's pixels;
+// false (and no entry) when either is null or the copy cannot be made.
+bool init_layer_mask_undo(canvas* document, picture* target, int16_t operation);
+// Closes the entry left open when the transform's group opens.
+int16_t finalize_transform_undo(canvas* document);
+int16_t cancel_transform_undo(canvas* document);
+
 // Notes in the open entry of document (the current one for null) that layer
 // was inserted into group (the document for null). False when no entry is
 // open or memory is short.
 bool add_undo_insert(cruiser* layer, picture* group, canvas* document);
+
 // Unlinks layer from the list holding it and notes it in the open entry of
 // document (the current one for null), which keeps it. False, with nothing
 // changed, when no entry is open, layer is not linked or memory is short.
@@ -97,9 +320,70 @@ bool add_undo_trans(cruiser* layer, int16_t dh, int16_t dv, canvas* document);
 // Undoes the newest closed entry of document and moves it to the redo
 // queue. False when there is nothing to undo.
 bool undo_layer_operations(canvas* document);
-// Closes the open entry of the current document.
+
+// The entry of the operation now running on document (the current one for
+// null): the newest of its current undo stack while open, else null.
+undo_stack_entry* open_undo_entry(canvas* document);
+
+// Levels: clamped to 1..255; the current document loses its oldest entries
+// (undo first, then redo) down to the new limit.
+void update_undo_levels(int16_t levels);
+// The raster core's free-memory request: drops the current document's
+// oldest undo (else redo) entry; false when there was none.
+bool dispose_oldest_undo();
+
+// Pixel saves.
+// The tiles a rectangle covers after clamping it to width x height: rows
+// top / 240 to (bottom - 1) / 240, columns by 240 (by 960 for a channel,
+// four values to a cell). False when nothing is left.
+struct undo_tile_range
+{
+    int first_row, first_column, last_row, last_column;
+};
+bool undo_tiles_of_rect(const Rect& rect, int width, int height, bool channel, undo_tile_range& range);
+void save_pixels_for_undo(canvas* document, picture* target, Rect* rect, bool mask);
+void save_for_undo(canvas* document, Rect* rect, int16_t operation);
+void save_for_undo_inner(canvas* document, Rect* rect, bool mask, int16_t operation);
+void background_undo_save(canvas* document, Rect* rect, bool mask);
+void save_floating_for_undo(canvas* document, Rect* rect, int16_t operation);
+void save_floating_for_undo_inner(canvas* document, Rect* rect, bool mask, int16_t operation);
+void save_floating_for_undo(canvas* document, cruiser* target, Rect* rect, int16_t operation);
+void save_floating_for_undo_inner(canvas* document, cruiser* target, Rect* rect, bool mask,
+                                  int16_t operation);
+// Prepares one tile for writing; saved null: slot 0 of the current
+// document's open entry. True when saving was asked for but there was no
+// open entry to save into.
+bool touch_tile(IPictureDatabase* live, int16_t column, int16_t row, bool save, IPictureDatabase* saved);
+void touch_wet_undo(IPictureDatabase* live, int16_t column, int16_t row);
+
+// Selection and whole-canvas saves.
+void save_selection_undo(canvas* document, Rect* rect, int16_t operation);
+void save_frisket_undo(canvas* document);
+void save_frisket_only_undo(canvas* document, int16_t operation);
+void save_flip_undo(canvas* document);
+void save_user_masks_for_undo(canvas* document);
+
+// Commands on the current document.
+void undo(bool dispose);
+void redo();
 void done_with_undo();
 void done_with_undo(canvas* document);
+bool check_last_undo(int16_t kind, int16_t operation);
+undo_stack_entry* get_undo_checkpoint();
+bool revert_to_undo_checkpoint(undo_stack_entry* checkpoint);
+void update_undo_redo_state();
 
-// The newest entry of document when it is still open, else null.
-undo_stack_entry* open_undo_entry(canvas* document);
+// Script handlers of "undo" (35) and "redo" (154).
+bool proc_undo(short mode, session_channel* channel, token_header* header, char** text, bool flag);
+bool proc_redo(short mode, session_channel* channel, token_header* header, char** text, bool flag);
+void bind_undo_script_handlers();
+
+// What the commands refresh after an entry (the layer list, thumbnails),
+// installed by the panels above; none by default.
+struct undo_refresh_hooks
+{
+    static inline void (*layer_list)(canvas* document) = nullptr;
+    static inline void (*thumbnails)(canvas* document) = nullptr;
+};
+// The refresh class of an entry: 0 none, 1 thumbnails, 2 layer list.
+int undo_refresh_class(base_undo_stack_entry* entry);

@@ -1,0 +1,594 @@
+// The entry record, its exchange with the live document, and group entries.
+#include "UndoOperations.h"
+
+#include "Source/Canvas/Canvas.h"
+#include "Source/Scripts/Recorder.h"
+
+#include "Platform/Memory/Memory.h"
+#include "TavrinRIPLib/IPictureDatabase.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+Rect undo_redraw = {0, 0, 0, 0};
+bool do_pf_rerender = false;
+undo_stack_entry* undo_plugin_limit = nullptr;
+undo_stack_entry* redo_plugin_limit = nullptr;
+int32_t undo_errors_in_operation = 0;
+uint32_t rubberlast[2] = {0, 0};
+
+namespace
+{
+constexpr short kUndoToken = 35;
+constexpr short kRedoToken = 154;
+
+// Set while a group applies its members: the group records one token for
+// the whole step, not one per member.
+bool g_inside_group = false;
+
+struct GroupScope
+{
+    bool previous = g_inside_group;
+    GroupScope() { g_inside_group = true; }
+    ~GroupScope() { g_inside_group = previous; }
+};
+
+// A slot refers to a live database: held, present, and set up.
+bool Live(const picture_database& handle)
+{
+    IPictureDatabase* d = handle.database();
+    return d && d->valid;
+}
+
+void DisposeSlot(picture_database& handle)
+{
+    if (Live(handle))
+    {
+        handle.database()->dispose_database();
+        handle.holder->database = nullptr;
+    }
+    handle.release();
+}
+
+void MakeInvertedEmpty(Rect& r)
+{
+    r = Rect{32767, 32767, -32767, -32767};
+}
+
+bool EmptyRect(const Rect& r)
+{
+    return r.top >= r.bottom || r.left >= r.right;
+}
+
+void OffsetRectBy(Rect& r, int16_t dh, int16_t dv)
+{
+    if (r.top > r.bottom)
+        return; // inverted-empty stays empty
+    r.top = int16_t(r.top + dv);
+    r.bottom = int16_t(r.bottom + dv);
+    r.left = int16_t(r.left + dh);
+    r.right = int16_t(r.right + dh);
+}
+
+// Exchanges two circular queues' contents, each head staying where it is.
+void SwapQueueContents(queue& a, queue& b)
+{
+    auto take = [](queue& head, queue*& first, queue*& last)
+    {
+        first = last = nullptr;
+        if (head.prev == nullptr || head.next == &head || head.next == nullptr)
+            return;
+        first = head.next;
+        last = head.prev;
+    };
+    queue *af, *al, *bf, *bl;
+    take(a, af, al);
+    take(b, bf, bl);
+    auto give = [](queue& head, queue* first, queue* last)
+    {
+        if (!first)
+        {
+            head.next = head.prev = &head;
+            return;
+        }
+        head.next = first;
+        head.prev = last;
+        first->prev = &head;
+        last->next = &head;
+    };
+    give(a, bf, bl);
+    give(b, af, al);
+}
+
+// Destroys every entry of a member queue (oldest first).
+void DisposeMembers(queue& members)
+{
+    while (!emptyqueue(&members))
+    {
+        queue* oldest = members.prev;
+        remqueue(oldest);
+        delete undo_entry_of(oldest);
+    }
+}
+} // namespace
+
+int16_t undo_partner_kind(int16_t kind)
+{
+    switch (kind)
+    {
+    case undo_layer_added:
+        return undo_layer_removed;
+    case undo_layer_removed:
+        return undo_layer_added;
+    case undo_pixels_layer_added:
+        return undo_pixels_layer_removed;
+    case undo_pixels_layer_removed:
+        return undo_pixels_layer_added;
+    case undo_pixels_layers_kept:
+        return undo_pixels_layers_dropped;
+    case undo_pixels_layers_dropped:
+        return undo_pixels_layers_kept;
+    case undo_group_absent:
+        return undo_group_present;
+    case undo_group_present:
+        return undo_group_absent;
+    case undo_mosaic_laid:
+        return undo_mosaic_erased;
+    case undo_mosaic_erased:
+        return undo_mosaic_laid;
+    case undo_layer_records:
+        return undo_layer_records_undone;
+    case undo_layer_records_undone:
+        return undo_layer_records;
+    case undo_channel_added:
+        return undo_channel_removed;
+    case undo_channel_removed:
+        return undo_channel_added;
+    case undo_layer_mask_added:
+        return undo_layer_mask_removed;
+    case undo_layer_mask_removed:
+        return undo_layer_mask_added;
+    case undo_transparency_mask_removed:
+        return undo_transparency_mask_added;
+    case undo_transparency_mask_added:
+        return undo_transparency_mask_removed;
+    default:
+        return (kind >= 1 && kind <= 42 && kind != 11 && kind != 14 && kind != 15 && kind != 29) ? kind : 0;
+    }
+}
+
+bool undo_frame_has_ud(undo_stack_entry* entry)
+{
+    if (!entry)
+        return false;
+    switch (entry->kind)
+    {
+    case 1:
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case 27:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool undo_frame_has_allocated_saved_picture(undo_stack_entry* entry)
+{
+    return entry && (entry->kind == 4 || entry->kind == 7 || entry->kind == 8);
+}
+
+void dispose_picture_data_swaps(picture_data_swap* record)
+{
+    if (!record)
+        return;
+    DisposeSlot(record->main_db);
+    picture* p = record->picture_saved;
+    if (!p || Live(p->wd))
+        DisposeSlot(record->media_db);
+    if (!p || Live(p->dd))
+        DisposeSlot(record->depth_db);
+    if (!p || Live(p->fd))
+        DisposeSlot(record->wet_db);
+    DisposeSlot(record->source_db);
+    // Deep path copies are owned by the selection-path code; without it the
+    // queue never holds any.
+    delete record;
+}
+
+undo_stack_entry::undo_stack_entry() : base_undo_stack_entry(0)
+{
+    // Every field has its value from its initialiser: nothing starts
+    // indeterminate, so an entry destroyed before its opener finished
+    // disposes nothing it does not hold.
+    clean();
+}
+
+picture_database& undo_stack_entry::saved_db(int slot)
+{
+    switch (slot)
+    {
+    case 0:
+        return pd;
+    case 1:
+        return wd;
+    case 2:
+        return dd;
+    case 3:
+        return fd;
+    case 4:
+        return td;
+    default:
+        return sim_db[std::clamp(slot, 5, 16) - 5];
+    }
+}
+
+void undo_stack_entry::clean()
+{
+    open_ticks = 0;
+    layer_entry = painting_stroke = saved_item_protect = saved_item_inverted = 0;
+    mask_entry_flag = saving = 0;
+    has_media_db = has_depth_db = has_wet_db = has_wet_state_db = 0;
+    has_sim_a = has_sim_b = has_sim_c = 0;
+    sim_picture = nullptr;
+    new_oil_layer = 0;
+    cleanup_pending = 0;
+    kind = operation = 0;
+    saved_handle = nullptr;
+    document = nullptr;
+    target = nullptr;
+    saved_height = saved_width = saved_extent_c = saved_extent_d = saved_left = saved_top = 0;
+    for (int slot = 0; slot < kSavedSlots; ++slot)
+        DisposeSlot(saved_db(slot));
+    saved_mask = mask_entry_ref = removed_mask = nullptr;
+    rubber_rect[0] = rubber_rect[1] = 0;
+    saved_paths = {nullptr, nullptr};
+    saved_bounds = saved_doc_rect = saved_sel_rect = Rect{0, 0, 0, 0};
+    owned_layers = layer_pairs = data_swaps = layer_changes = {nullptr, nullptr};
+    shape_data_swaps = shape_attr_swaps = {nullptr, nullptr};
+    saved_name = TZkStringUTF8();
+    saved_note = TZkStringUTF8();
+    saved_value_a = saved_value_b = saved_pencil = 0;
+    saved_real = 0.0;
+    mosaic_moves = mosaic_colours = {nullptr, nullptr};
+    saved_mask_params = mask_parameters_to_save();
+    attr_mask = nullptr;
+    layer_mask_opacity = 0;
+    layer_mask_colour = 0;
+    layer_mask_enabled = 0;
+    saved_layer_mask = nullptr;
+    mask_layer = nullptr;
+    DisposeSlot(extra_db);
+    description.clear();
+}
+
+undo_stack_entry::~undo_stack_entry()
+{
+    if (undo_plugin_limit == this)
+        undo_plugin_limit = nullptr;
+    if (redo_plugin_limit == this)
+        redo_plugin_limit = nullptr;
+    layer_entry = painting_stroke = 0;
+    if (document)
+    {
+        if (undo_frame_has_ud(this))
+            DisposeSlot(pd);
+        if (has_media_db)
+            DisposeSlot(wd);
+        if (has_depth_db)
+            DisposeSlot(dd);
+        if (has_wet_db)
+            DisposeSlot(fd);
+        if (has_wet_state_db)
+            DisposeSlot(td);
+        for (int slot = 5; slot < kSavedSlots; ++slot)
+        {
+            const bool held = slot <= 7 ? has_sim_a : slot <= 11 ? has_sim_b : has_sim_c;
+            if (held)
+                DisposeSlot(saved_db(slot));
+        }
+        if (undo_frame_has_allocated_saved_picture(this) && saved_layer)
+        {
+            dispose_cruiser(saved_layer);
+            saved_layer = nullptr;
+        }
+        if (owned_layers.prev)
+            while (!emptyqueue(&owned_layers))
+            {
+                queue* node = owned_layers.next;
+                remqueue(node);
+                dispose_cruiser(queue_cruiser(node));
+            }
+        if (data_swaps.prev)
+            while (!emptyqueue(&data_swaps))
+            {
+                queue* node = data_swaps.next;
+                remqueue(node);
+                dispose_picture_data_swaps(reinterpret_cast<picture_data_swap*>(node));
+            }
+        if (saved_handle)
+        {
+            DisposeHandle(saved_handle);
+            saved_handle = nullptr;
+        }
+        saved_doc_rect = Rect{0, 0, 0, 0};
+        if (kind == undo_layer_mask_applied)
+            DisposeSlot(extra_db);
+        document = nullptr;
+        target = nullptr;
+        update_undo_redo_state();
+    }
+    // Layers a layer operation took out (or an undone one put in) are the
+    // entry's.
+    dispose_layer_changes(this);
+    // The handles drop their own references as members.
+}
+
+void undo_stack_entry::done_with_undo()
+{
+    open = false;
+    if (!cleanup_pending)
+        return;
+    auto cleanup = [](picture_database& handle)
+    {
+        if (IPictureDatabase* d = handle.database())
+            undo_errors_in_operation += d->cleanup_aliased_pdb();
+    };
+    if (undo_frame_has_ud(this))
+        cleanup(pd);
+    if (has_media_db)
+        cleanup(wd);
+    if (has_depth_db)
+        cleanup(dd);
+    if (has_wet_db)
+        cleanup(fd);
+    if (has_wet_state_db)
+        cleanup(td);
+    for (int slot = 5; slot < kSavedSlots; ++slot)
+        if (slot <= 7 ? has_sim_a : slot <= 11 ? has_sim_b : has_sim_c)
+            cleanup(saved_db(slot));
+    cleanup_pending = 0;
+}
+
+void undo_stack_entry::RedisplayAndRecord(short token)
+{
+    canvas* doc = document;
+    if (!doc)
+        return;
+    if (target == doc)
+        doc->Invalidate(undo_redraw);
+    doc->changed = true;
+    if (!g_inside_group)
+        rec_token(token);
+}
+
+void undo_stack_entry::undo(bool dispose, queue* destination, queue* context, bool* wet_done)
+{
+    if (canvas* current = canvas_main_buffer)
+        undo_redraw = Rect{0, 0, current->height, current->width};
+    undo_redo_inner(true, context, wet_done);
+    if (destination)
+        remqueue(this);
+    if (dispose)
+    {
+        delete this;
+        return;
+    }
+    RedisplayAndRecord(kUndoToken);
+    if (destination)
+        insqueue(destination, this);
+}
+
+void undo_stack_entry::redo(queue* destination, queue* context, bool* wet_done)
+{
+    if (destination)
+    {
+        remqueue(this);
+        insqueue(destination, this);
+    }
+    if (canvas* current = canvas_main_buffer)
+        undo_redraw = Rect{0, 0, current->height, current->width};
+    undo_redo_inner(false, context, wet_done);
+    RedisplayAndRecord(kRedoToken);
+}
+
+void undo_stack_entry::undo_redo_inner(bool undoing, queue* context, bool* wet_done)
+{
+    switch (kind)
+    {
+    case undo_pixels:
+    case undo_pixels_layer_added:
+    case undo_pixels_layer_removed:
+    case undo_pixels_layers_kept:
+    case undo_pixels_layers_dropped:
+    case undo_mosaic_pixels:
+        PixelRestore(undoing, context, wet_done);
+        break;
+    case undo_paths:
+        PathsRestore();
+        break;
+    case undo_layer_records:
+        // The records replayed backwards; forwards is not recorded yet.
+        if (undoing)
+            undo_layer_changes();
+        break;
+    default:
+        break;
+    }
+    // The layer, channel and mosaic restores of the toggling kinds leave
+    // the entry holding the other state: it now goes the other way.
+    if (kind != undo_pixels && kind != undo_mosaic_pixels)
+        if (int16_t partner = undo_partner_kind(kind))
+            kind = partner;
+}
+
+bool undo_stack_entry::UndoRedoSwapFloatingDatabases(queue*)
+{
+    picture* t = target;
+    if (!t)
+        return false;
+    auto swap = [](picture_database& live, picture_database& saved)
+    {
+        if (Live(live) && Live(saved))
+            live.database()->SwapTileArrays(saved.database(), false, undo_redraw);
+    };
+    swap(t->pd, pd);
+    if (has_media_db)
+        swap(t->wd, wd);
+    if (has_depth_db)
+        swap(t->dd, dd);
+    if (has_wet_db)
+        swap(t->fd, fd);
+    if (has_wet_state_db)
+        swap(t->td, td);
+    return false;
+}
+
+void undo_stack_entry::PixelRestore(bool undoing, queue* context, bool*)
+{
+    (void)undoing;
+    canvas* doc = document;
+    picture* t = target;
+    if (!doc || !t)
+        return;
+    if (!EmptyRect(saved_sel_rect))
+        std::swap(saved_sel_rect, doc->selection_rect);
+    if (!layer_entry || painting_stroke)
+    {
+        std::swap(rubber_rect[0], rubberlast[0]);
+        std::swap(rubber_rect[1], rubberlast[1]);
+        MakeInvertedEmpty(undo_redraw);
+        UndoRedoSwapFloatingDatabases(context);
+        if (mask_entry_flag && !layer_entry)
+        {
+            // The selection comes back with the pixels: paths, path mode
+            // and whether the selection is active.
+            if (saved_paths.prev)
+                SwapQueueContents(saved_paths, doc->selection_paths);
+            if (!doc->selection_paths.prev || emptyqueue(&doc->selection_paths))
+                doc->selection_rendered = 1;
+            const int16_t path_mode = saved_pencil;
+            saved_pencil = doc->paths_active;
+            doc->paths_active = uint8_t(path_mode);
+            const bool active = doc->selection_active;
+            doc->selection_active = saved_value_b != 0;
+            saved_value_b = active;
+        }
+        if (t != doc)
+            OffsetRectBy(undo_redraw, t->origin_h, t->origin_v);
+        return;
+    }
+    // A layer entry: same size exchanges tiles, another size whole databases.
+    if (saved_width == t->width && saved_height == t->height)
+    {
+        MakeInvertedEmpty(undo_redraw);
+        UndoRedoSwapFloatingDatabases(context);
+        OffsetRectBy(undo_redraw, t->origin_h, t->origin_v);
+    }
+    else
+    {
+        auto exchange = [&](picture_database& live, picture_database& saved)
+        {
+            std::swap(live, saved);
+            live.owner = t;
+            saved.owner = doc;
+        };
+        exchange(t->pd, pd);
+        if (has_media_db)
+            exchange(t->wd, wd);
+        if (has_depth_db)
+            exchange(t->dd, dd);
+        if (has_wet_db)
+            exchange(t->fd, fd);
+        if (has_wet_state_db)
+            exchange(t->td, td);
+        std::swap(saved_height, t->height);
+        std::swap(saved_width, t->width);
+        int16_t h_margin = int16_t(t->h_margin), v_margin = int16_t(t->v_margin);
+        std::swap(saved_extent_c, h_margin);
+        std::swap(saved_extent_d, v_margin);
+        t->h_margin = uint16_t(h_margin);
+        t->v_margin = uint16_t(v_margin);
+    }
+    std::swap(saved_left, t->origin_h);
+    std::swap(saved_top, t->origin_v);
+    std::swap(saved_bounds, t->bounds);
+}
+
+void undo_stack_entry::PathsRestore()
+{
+    canvas* doc = document;
+    if (!doc)
+        return;
+    if (saved_paths.prev)
+        SwapQueueContents(saved_paths, doc->selection_paths);
+    const int16_t path_mode = saved_pencil;
+    saved_pencil = doc->paths_active;
+    doc->paths_active = uint8_t(path_mode);
+    const bool active = doc->selection_active;
+    doc->selection_active = saved_value_b != 0;
+    saved_value_b = active;
+}
+
+group_undo_stack_entry::group_undo_stack_entry(int16_t operation)
+    : base_undo_stack_entry(1), operation(operation)
+{
+    next = prev = nullptr;
+    initqueue(&members);
+}
+
+group_undo_stack_entry::~group_undo_stack_entry()
+{
+    DisposeMembers(members);
+}
+
+void group_undo_stack_entry::undo(bool dispose, queue* destination, queue*, bool*)
+{
+    {
+        // Newest first; each member stays in the group.
+        GroupScope scope;
+        for (queue* q = members.next; q != &members; q = q->next)
+            undo_entry_of(q)->undo(false, nullptr, &members, nullptr);
+    }
+    if (next && prev)
+        remqueue(this);
+    if (dispose)
+    {
+        delete this;
+        return;
+    }
+    if (!g_inside_group)
+        rec_token(kUndoToken);
+    if (destination)
+        insqueue(destination, this);
+}
+
+void group_undo_stack_entry::redo(queue* destination, queue*, bool* wet_done)
+{
+    {
+        // Oldest first.
+        GroupScope scope;
+        for (queue* q = members.prev; q != &members; q = q->prev)
+            undo_entry_of(q)->redo(nullptr, &members, wet_done);
+    }
+    if (next && prev)
+        remqueue(this);
+    if (!g_inside_group)
+        rec_token(kRedoToken);
+    if (destination)
+        insqueue(destination, this);
+}
+
+void group_undo_stack_entry::done_with_undo()
+{
+    for (queue* q = members.next; q != &members; q = q->next)
+        undo_entry_of(q)->done_with_undo();
+}
+
+void group_undo_stack_entry::undo_redo_inner(bool undoing, queue*, bool* wet_done)
+{
+    for (queue* q = members.next; q != &members; q = q->next)
+        undo_entry_of(q)->undo_redo_inner(undoing, &members, wet_done);
+}
