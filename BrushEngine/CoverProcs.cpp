@@ -84,15 +84,18 @@ CoverSpan SpanOf(const VectorBrushMessage* m, const BrushStateRec* s)
     return c;
 }
 
-// The calling thread's place in beRandomHelper, read at entry and stored
-// back at exit; without a table every draw is the lowest value.
+// The calling thread's place in beRandomHelper, read at the first draw (a
+// span that draws none, as every flat one, never looks) and stored back at
+// exit; without a table every draw is the lowest value.
 struct RandomCursor
 {
     RIP::RandomCursorTable& table = beRandomHelper;
     int32_t** slot = nullptr;
     int index = 0;
-    explicit RandomCursor()
+    bool started = false;
+    void Start()
     {
+        started = true;
         if (table.Built() && table.CursorCount() > 0)
         {
             int thread = omp_get_thread_num();
@@ -109,6 +112,8 @@ struct RandomCursor
     }
     int32_t Next()
     {
+        if (!started)
+            Start();
         if (!slot)
             return RIP::RandomCursorTable::kLowest;
         int32_t v = table.values[index];
@@ -348,6 +353,8 @@ inline V DrawLanes(RandomCursor& rc, unsigned mask)
 {
     if (!mask)
         return Set(16384);
+    if (!rc.started)
+        rc.Start();
     if (!rc.slot)
         return Set(RIP::RandomCursorTable::kLowest);
     V values;

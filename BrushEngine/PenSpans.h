@@ -47,6 +47,9 @@ void for_all_pen_spans(void* pen, Point anchor, const Rect* clip, void* data, Pe
 // Whether for_all_pen_spans would share rows among threads now.
 bool PenSpansRunParallel();
 // The smallest clipped pen (rows x columns) whose rows are shared among
-// threads: below it forking costs more than it saves.
-inline constexpr int32_t kDefaultParallelSpanPixels = 96 * 96;
+// threads: below it forking costs more than it saves. Measured with
+// bench/bench_dabs on a shared 8-core host: a fork per tile visit of a
+// 132 x 132 or 324 x 324 dab cost hundreds of times the serial dab whenever
+// other programs kept the cores busy, so only a whole tile's share forks.
+inline constexpr int32_t kDefaultParallelSpanPixels = 240 * 240;
 extern int32_t gParallelSpanPixels;

@@ -417,7 +417,10 @@ ITile* ITileManager::grab_tile()
         {
             t = GetFreeTileLocked(gft_use, 0);
             if (t)
-                t->flags.fetch_or(kTilePinned | kTileGrabbed);
+            {
+                t->Pin();
+                t->flags.fetch_or(kTileGrabbed);
+            }
         });
     ReportSwapFileError();
     return t;
@@ -451,7 +454,7 @@ void ITileManager::virtual_reserve_pages(short count)
             {
                 t = GetFreeTileLocked(gft_use, 0);
                 if (t)
-                    t->flags.fetch_or(kTilePinned);
+                    t->Pin();
             });
         if (!t)
             break;
@@ -463,7 +466,7 @@ void ITileManager::virtual_reserve_pages(short count)
         {
             for (int i = 0; i < got; ++i)
             {
-                reserved[i]->flags.fetch_and(~uint32_t(kTilePinned));
+                reserved[i]->Unpin();
                 MoveToListFront(reserved[i]);
             }
         });

@@ -45,7 +45,7 @@ ITile* TakePinnedTile(ITileManager* manager, gft_types purpose, unsigned value)
         {
             t = manager->GetFreeTileLocked(purpose, value);
             if (t)
-                t->flags.fetch_or(kTilePinned);
+                t->Pin();
         });
     ReportSwapFileError();
     return t;
@@ -381,7 +381,8 @@ ITile* IPictureDatabase::LoadTileLocked(int column, int row, bool forWrite, bool
             if (fill)
                 std::fill_n(t->pixels, kTileCells, constantValue);
             t->value = constantValue;
-            t->flags.store(newFlags | kTilePinned);
+            // Still held by the one pin taken with it.
+            t->flags.store(newFlags | kTilePinned | kTilePinUnit);
             PlaceTile(t, slot, column, row);
             t->lruStamp.store(0, std::memory_order_relaxed);
             if (newFlags & kTileConstant)
@@ -403,7 +404,8 @@ ITile* IPictureDatabase::LoadTileLocked(int column, int row, bool forWrite, bool
             // Cells whose write failed go out again with the tile.
             if (forWrite || unwritten)
                 slot->DirtyTile(t);
-            t->flags.fetch_and(~uint32_t(kTilePinned));
+            // Counted: a holder that pinned it since it was published keeps it.
+            t->Unpin();
             result = t;
         }
     }
@@ -422,10 +424,11 @@ ITile* IPictureDatabase::GetLoadTile(short row, short column, bool forWrite, ITi
             slot->DirtyTile(t);
         return t;
     }
-    bool pinnedHere = keep && !(keep->flags.fetch_or(kTilePinned) & kTilePinned);
+    if (keep)
+        keep->Pin();
     ITile* t = load_tile(column, row, forWrite, false, false);
-    if (pinnedHere)
-        keep->flags.fetch_and(~uint32_t(kTilePinned));
+    if (keep)
+        keep->Unpin();
     return t;
 }
 
@@ -712,14 +715,14 @@ ITile* IPictureDatabase::SettlePendingLocked(int i)
     // Published as the loader publishes a tile it has read.
     ITile* t = done.tile;
     t->value = done.slot->value.load();
-    t->flags.store(kTilePinned);
+    t->flags.store(kTilePinned | kTilePinUnit);
     PlaceTile(t, done.slot, done.column, done.row);
     t->lruStamp.store(0, std::memory_order_relaxed);
     done.slot->tile.store(t, std::memory_order_release);
     done.slot->DisposeCache();
     t->Touch();
     done.slot->DirtyTile(t);
-    t->flags.fetch_and(~uint32_t(kTilePinned));
+    t->Unpin();
     return t;
 }
 

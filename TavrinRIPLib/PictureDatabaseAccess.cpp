@@ -579,7 +579,7 @@ void ScanLineIter::ReleaseTiles()
     if (!pinned)
         return;
     for (ITile** t = pinned; *t; ++t)
-        (*t)->flags.fetch_and(~uint32_t(kTilePinned));
+        (*t)->Unpin();
     pinned[0] = nullptr;
 }
 
@@ -729,7 +729,7 @@ bool IPictureDatabase::pb_get_scanline(short row, short column, short count, uin
             ok = false;
             break;
         }
-        t->flags.fetch_or(kTilePinned);
+        t->Pin();
         iter.pinned[pinnedCount++] = t;
         int start = c == first ? col % kTileSide : 0;
         int end = c == last && !rightMargin ? (col + n - 1) % kTileSide : kTileSide - 1;
@@ -771,7 +771,7 @@ ITile* IPictureDatabase::load_unaligned_tile(const Rect* rect, bool force)
         {
             temp = manager->GetFreeTileLocked(gft_use, 0);
             if (temp)
-                temp->flags.store(kTileTemporary | kTilePinned);
+                temp->flags.store(kTileTemporary | kTilePinned | kTilePinUnit);
         });
     ReportSwapFileError();
     if (!temp)

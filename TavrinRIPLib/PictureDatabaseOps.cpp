@@ -195,10 +195,9 @@ bool IPictureDatabase::TouchTile(IPictureDatabase* other, short column, short ro
     ITileControl* saved = other->GetSlot(column, row);
     if (saved->HasFlags(kSlotUndoTouched))
         return true;
-    bool pinnedHere = !(t->flags.fetch_or(kTilePinned) & kTilePinned);
+    t->Pin();
     ITile* u = other->load_tile(column, row, true, true, false);
-    if (pinnedHere)
-        t->flags.fetch_and(~uint32_t(kTilePinned));
+    t->Unpin();
     if (!u || (u->flags.load() & kTileLost))
     {
         ITileManager::instance()->ReportTileAccessFailure();
@@ -242,10 +241,9 @@ bool IPictureDatabase::alias_db(bool alias, IPictureDatabase* undo, int firstRow
                 ITile* t = load_tile(short(c), short(r), false, false, false);
                 if (!t)
                     return false;
-                bool pinnedHere = !(t->flags.fetch_or(kTilePinned) & kTilePinned);
+                t->Pin();
                 ITile* u = undo->load_tile(short(c), short(r), true, true, false);
-                if (pinnedHere)
-                    t->flags.fetch_and(~uint32_t(kTilePinned));
+                t->Unpin();
                 if (!u || (u->flags.load() & kTileLost))
                     return false;
                 std::memcpy(u->pixels, t->pixels, kTileBytes);

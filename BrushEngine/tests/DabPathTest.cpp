@@ -2,6 +2,8 @@
 // table, on a real picture database.
 #include "TestBrushHost.h"
 
+#include "BrushEngine/BERandomData.h"
+#include "BrushEngine/BrushBuffers.h"
 #include "BrushEngine/CoverProcs.h"
 #include "BrushEngine/MethodTable.h"
 #include "BrushEngine/PenSpans.h"
@@ -9,6 +11,8 @@
 #include "BrushEngine/StandardStores.h"
 #include "BrushEngine/StoreContexts.h"
 
+#include "Source/Channels/Channels.h"
+#include "Source/Channels/LayerMask.h"
 #include "Source/Picture/Picture.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
@@ -252,5 +256,229 @@ TEST_F(DabPathTest, GoldenDabAcrossATileCornerOnOneAndFourThreads)
             EXPECT_EQ(got, PenMask(p)[r * 21 + c] ? 0x00336699u : 0x00FFFFFFu) << r << "," << c;
         }
     delete[] reinterpret_cast<uint8_t*>(p);
+}
+
+// Painting into a channel: the walk takes the entry's 8-bit channel, whose
+// tiles are 960 values wide, and each span's destination steps one byte a
+// pixel. A dab across x = 240 stays in tile column 0 (a pixel layer would
+// need two).
+struct MaskSpanLog
+{
+    std::mutex lock;
+    std::vector<std::pair<int, int>> spans; // (v, h) of each span
+} maskSpans;
+void CopyCoverage(VectorBrushMessage* m, BrushStateRec*)
+{
+    {
+        std::lock_guard<std::mutex> g(maskSpans.lock);
+        maskSpans.spans.push_back({m->v, m->h});
+    }
+    uint8_t* dest = static_cast<uint8_t*>(m->dest);
+    for (int i = 0; i < m->count; ++i)
+        if (m->coverage[i])
+            dest[i] = m->coverage[i];
+}
+std::vector<std::pair<int, int>> tileVisits;
+void RecordThenMaskTile(pen_header* p, Point corner, tileinfo* t, void* target, BrushStateRec* state)
+{
+    tileVisits.push_back({t->row, t->col});
+    EXPECT_EQ(t->width, 960);
+    EXPECT_EQ(t->org_h, t->col * 960);
+    regular_mask_tile(p, corner, t, target, state);
+}
+
+TEST_F(DabPathTest, ChannelEntryWalksTilesOf960ValuesWithStepOne)
+{
+    user_mask channel;
+    IPictureDatabase* bytes = RIP_instance()->CreatePictureDatabase(120, 480, 0, tile_data_pixels, 0.0, 0.0);
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_TRUE(channel.pd.adopt(bytes, nullptr));
+    mask_entry entry;
+    entry.mask_type = 2;
+    entry.mask = &channel;
+    Host().main_drawing_mask = &entry;
+    BETileProc savedTile = tileproc;
+    BEVectorProc savedVector = vectorproc;
+    tileproc = RecordThenMaskTile;
+    vectorproc = CopyCoverage;
+    pBSR->mask_step = 4;
+    pBSR->mask_offset = 3;
+
+    pen_header* p = MakePen(21, 21, 0);
+    for (int r = 0; r < 21; ++r)
+        for (int c = 0; c < 21; ++c)
+            PenMask(p)[r * 21 + c] = uint8_t(1 + (r * 21 + c) % 255);
+    tileVisits.clear();
+    maskSpans.spans.clear();
+    pen_mask_store(p, Point{240, 240}, nullptr, target, pBSR);
+
+    EXPECT_EQ(pBSR->mask_step, 1);
+    EXPECT_EQ(pBSR->mask_offset, 0);
+    EXPECT_EQ(tileVisits, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}}));
+    EXPECT_EQ(maskSpans.spans.size(), 21u);
+    for (auto [v, h] : maskSpans.spans)
+        EXPECT_EQ(h, 230) << "row " << v;
+    // Byte x of a channel row is byte x % 4 of cell x / 4.
+    for (int r = 0; r < 21; ++r)
+    {
+        uint32_t cells[6] = {};
+        ASSERT_TRUE(bytes->pb_get(int16_t(230 + r), 57, 6, cells));
+        const uint8_t* row = reinterpret_cast<const uint8_t*>(cells) - 57 * 4;
+        for (int c = 0; c < 21; ++c)
+            EXPECT_EQ(row[230 + c], PenMask(p)[r * 21 + c]) << r << "," << c;
+        EXPECT_EQ(row[229], 0);
+        EXPECT_EQ(row[251], 0);
+    }
+    tileproc = savedTile;
+    vectorproc = savedVector;
+    Host().main_drawing_mask = nullptr;
+    delete[] reinterpret_cast<uint8_t*>(p);
+}
+
+uint64_t Fnv(const std::vector<uint32_t>& cells)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t v : cells)
+        for (int b = 0; b < 4; ++b)
+            h = (h ^ ((v >> (8 * b)) & 0xFF)) * 1099511628211ull;
+    return h;
+}
+
+// The random-rounding methods across the tile corner, seeds fixed: on one
+// thread and on four, each run gives its recorded result, a second run the
+// same, and the rows the first thread takes on four threads match the serial
+// run (its cursor starts where the serial one does).
+TEST_F(DabPathTest, GoldenRandomRoundingDabsOnOneAndFourThreads)
+{
+    if (BrushEngineThreadCount() < 4)
+        GTEST_SKIP() << "the engine runs fewer than four threads here";
+    struct Case
+    {
+        const char* name;
+        bool sse, transparent;
+        uint64_t serial, parallel;
+    };
+    const Case cases[] = {
+        {"pen_opacity", false, false, 0x1acc02848ea63650ull, 0x6a5d5a3a268595d5ull},
+        {"pen_opacity, transparent layer", false, true, 0xe96a4700f247ab6bull, 0x19c943ba8354e574ull},
+        {"pen_opacity_SSE, transparent layer", true, true, 0x940ed29576d914a9ull, 0x1c4f0379e44ec212ull},
+    };
+    pen_header* p = MakePen(21, 21, 0);
+    for (int r = 0; r < 21; ++r)
+        for (int c = 0; c < 21; ++c)
+            if ((r - 10) * (r - 10) + (c - 10) * (c - 10) <= 100)
+                PenMask(p)[r * 21 + c] = uint8_t(37 * (r * 21 + c) % 256);
+    const int32_t savedThreshold = gParallelSpanPixels;
+    const int savedThreads = omp_get_max_threads();
+    for (const Case& c : cases)
+    {
+        Variant().pen_type = 2;
+        SelectBrushEngineProcessorOptions(false, c.sse);
+        set_pen_type();
+        set_brush_state_opacity(0x9000);
+        pBSR->cur_color = 0x00336699;
+        pBSR->mask_mode = 1;
+        pBSR->layer_alpha = c.transparent;
+        auto run = [&](bool parallel)
+        {
+            for (int row = 220; row < 260; ++row)
+            {
+                std::vector<uint32_t> ramp(40);
+                for (int i = 0; i < 40; ++i)
+                    ramp[size_t(i)] = (0x00FFFFFFu - uint32_t(row * 0x010203 + i * 0x030201)) |
+                                      (c.transparent ? uint32_t((row * 40 + i) * 53 % 256) << 24 : 0);
+                Host().pixels->pb_put(int16_t(row), 220, 40, ramp.data());
+            }
+            // Cursors placed as for four threads, whatever the machine's count.
+            beRandomHelper.Reset(0x2468);
+            for (int t = 0; t < beRandomHelper.CursorCount(); ++t)
+                beRandomHelper.cursors[t] =
+                    beRandomHelper.values + (t % 4) * (RIP::RandomCursorTable::kTableSize / 4);
+            gParallelSpanPixels = parallel ? 0 : 1 << 30;
+            omp_set_num_threads(parallel ? 4 : 1);
+            Host().storeproc(p, Point{240, 240}, nullptr, target, pBSR);
+            std::vector<uint32_t> result;
+            for (int row = 220; row < 260; ++row)
+            {
+                std::vector<uint32_t> line(40);
+                Host().pixels->pb_get(int16_t(row), 220, 40, line.data());
+                result.insert(result.end(), line.begin(), line.end());
+            }
+            return result;
+        };
+        std::vector<uint32_t> serial = run(false), parallel = run(true);
+        EXPECT_EQ(run(false), serial) << c.name;
+        EXPECT_EQ(run(true), parallel) << c.name;
+        EXPECT_EQ(Fnv(serial), c.serial) << c.name;
+        EXPECT_EQ(Fnv(parallel), c.parallel) << c.name;
+        // Row 230 in tile (0, 0) is the first thread's first row.
+        for (int x = 230; x < 240; ++x)
+            EXPECT_EQ(parallel[size_t((230 - 220) * 40 + x - 220)],
+                      serial[size_t((230 - 220) * 40 + x - 220)])
+                << c.name << " x " << x;
+        EXPECT_NE(serial, parallel) << c.name << ": the other threads draw from their own cursors";
+    }
+    pBSR->layer_alpha = 0;
+    omp_set_num_threads(savedThreads);
+    gParallelSpanPixels = savedThreshold;
+    SelectBrushEngineProcessorOptions(false, false);
+    delete[] reinterpret_cast<uint8_t*>(p);
+}
+
+// Short grain runs point into the paper's body, which continues each row
+// 249 bytes past any column; from 250 bytes the host fills the thread's
+// buffer.
+struct GrainCall
+{
+    int32_t row, column, count;
+};
+std::vector<GrainCall> grainCalls;
+void FakeGetGrain(int32_t row, int32_t column, int32_t count, uint8_t* bytes)
+{
+    grainCalls.push_back({row, column, count});
+    for (int i = 0; i < count; ++i)
+        bytes[i] = uint8_t(i ^ 0x5A);
+}
+
+TEST_F(DabPathTest, GrainRunsOf249ReadTheBodyAndOf250TheThreadsBuffer)
+{
+    constexpr int kRows = 4, kCols = 300, kTiled = kCols + 249;
+    std::vector<char> body(size_t(kRows * kTiled));
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kTiled; ++c)
+            body[size_t(r * kTiled + c)] = char((r * 7 + c % kCols) & 0xFF);
+    char* master = body.data();
+    Host().sGrainBody = &master;
+    Host().sGrainRows = kRows;
+    Host().sGrainCols = kCols;
+    Host().sGrainTiledCols = kTiled;
+    Host().grain_x_offset = 5;
+    Host().grain_y_offset = 1;
+    Host().clone_buf_width = 300;
+    Host().clone_buf_height = 4;
+    ASSERT_TRUE(allocate_brush_buffers());
+    auto savedGrain = glbFunc.GetGrain;
+    glbFunc.GetGrain = FakeGetGrain;
+    grainCalls.clear();
+
+    // Column (294 + 5) mod 300 = 299, the last: its 249 bytes end in the body.
+    const uint8_t* shortRun = brush_get_grain(294, 6, 249);
+    const int row = (6 + 1) % kRows;
+    EXPECT_EQ(shortRun, reinterpret_cast<const uint8_t*>(master) + row * kTiled + 299);
+    EXPECT_TRUE(grainCalls.empty());
+    EXPECT_EQ(shortRun[0], uint8_t((row * 7 + 299) & 0xFF));
+    EXPECT_EQ(shortRun[248], uint8_t((row * 7 + 247) & 0xFF)) << "the row continues past its end";
+
+    const uint8_t* longRun = brush_get_grain(294, 6, 250);
+    EXPECT_EQ(longRun, grain_buffers[0]);
+    ASSERT_EQ(grainCalls.size(), 1u);
+    EXPECT_EQ(grainCalls[0].row, row);
+    EXPECT_EQ(grainCalls[0].column, 299);
+    EXPECT_EQ(grainCalls[0].count, 250);
+    EXPECT_EQ(longRun[249], uint8_t(249 ^ 0x5A));
+
+    glbFunc.GetGrain = savedGrain;
+    deallocate_brush_buffers();
+    Host().sGrainBody = nullptr;
 }
 } // namespace

@@ -181,7 +181,13 @@ bool DirectionalGrain()
 {
     return false;
 }
-void TouchTile(IPictureDatabase*, int16_t, int16_t, bool, IPictureDatabase*) {}
+// As the host does without undo: the tile is loaded for writing, so that the
+// core knows it changed.
+void TouchTile(IPictureDatabase* database, int16_t column, int16_t row, bool, IPictureDatabase*)
+{
+    if (database)
+        database->load_tile(column, row, true, false, false);
+}
 void Error(const char*) {}
 void DrawPicture(canvas*, const Rect* rect)
 {

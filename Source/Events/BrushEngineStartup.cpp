@@ -1,5 +1,6 @@
 #include "BrushEngineStartup.h"
 
+#include "BrushEngine/MethodTable.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Cloning/CloneSetup.h"
@@ -255,4 +256,6 @@ void InitBrushEngine()
         JitterUI::UseJitter,
     };
     BEInit(c, f);
+    // Method 2 then runs its block form unless the processor option is off.
+    SelectBrushEngineProcessorOptions(false, emmx);
 }

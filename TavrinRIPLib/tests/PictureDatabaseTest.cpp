@@ -354,3 +354,48 @@ TEST_F(PictureDatabaseTest, LongRunsAtAnyColumnLandExactly)
         }
     }
 }
+
+// The brush engine pins a tile for the whole of a dab; the core's own short
+// pins of the same tile (a scanline read, a load that keeps a tile, the undo
+// touch) must not end that hold, nor may the pool take the tile meanwhile.
+TEST_F(PictureDatabaseTest, ATileAnotherHolderPinnedOutlivesTheCoresOwnPins)
+{
+    StartRasterCore();
+    LimitTiles(8);
+    IPictureDatabase* db = NewDatabase(2400, 240); // 10 tiles in a row
+    IPictureDatabase* undo = NewDatabase(2400, 240);
+    std::vector<uint32_t> row(2400);
+    for (int x = 0; x < 2400; ++x)
+        row[size_t(x)] = uint32_t(x) * 2654435761u;
+    ASSERT_TRUE(db->pb_put(7, 0, 2400, row.data()));
+    ITile* held = db->load_tile(0, 0, true, false, false);
+    ASSERT_NE(held, nullptr);
+    held->Pin();
+
+    std::vector<uint32_t> pad(16, 0);
+    {
+        ScanLineIter iter;
+        ASSERT_TRUE(db->pb_get_scanline(7, 0, 480, pad.data(), iter));
+        EXPECT_EQ(held->PinCount(), 2);
+    }
+    EXPECT_NE(db->GetLoadTile(0, 6, false, held), nullptr);
+    EXPECT_TRUE(db->TouchTile(undo, 0, 0));
+    EXPECT_EQ(held->PinCount(), 1);
+    EXPECT_TRUE(held->flags.load() & kTilePinned) << "the core's unpins left the other hold in force";
+
+    // Pressure: every other tile of both databases written, twice over.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int y = 0; y < 240; y += 60)
+        {
+            ASSERT_TRUE(db->pb_put(short(y), 240, 2160, row.data() + 240));
+            ASSERT_TRUE(undo->pb_put(short(y), 0, 2400, row.data()));
+        }
+    EXPECT_EQ(db->GetSlot(0, 0)->tile.load(), held) << "a pinned tile is never taken";
+    EXPECT_EQ(held->Row(7)[5], row[5]);
+    held->Unpin();
+    EXPECT_EQ(held->PinCount(), 0);
+    EXPECT_FALSE(held->flags.load() & kTilePinned);
+    std::vector<uint32_t> back(2400);
+    ASSERT_TRUE(db->pb_get(7, 0, 240, back.data()));
+    EXPECT_TRUE(std::equal(back.begin(), back.begin() + 240, row.begin()));
+}

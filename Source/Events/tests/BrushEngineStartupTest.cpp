@@ -1,5 +1,7 @@
 #include "Source/Events/BrushEngineStartup.h"
 
+#include "BrushEngine/CoverProcs.h"
+#include "BrushEngine/MethodTable.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Cloning/CloneSetup.h"
@@ -191,5 +193,23 @@ TEST_F(BrushEngineStartup, ServicesStillToComeAnswerThroughWhatIsInstalled)
     brush_engine_services.GetDirectionalGrain = [] { return true; };
     EXPECT_EQ(glbFunc.load_pixel(nullptr, 3, 4), 304u);
     EXPECT_TRUE(glbFunc.GetDirectionalGrain());
+}
+TEST_F(BrushEngineStartup, MethodTwoRunsItsBlockFormUnlessTheProcessorOptionIsOff)
+{
+    const bool saved = emmx;
+    const int16_t savedMethod = glbTavrin.bdef->pen_type;
+    for (bool option : {true, false})
+    {
+        emmx = option;
+        InitBrushEngine();
+        EXPECT_EQ(g_BrushEngine_SSE, option);
+        EXPECT_FALSE(g_BrushEngine_MMX);
+        glbTavrin.bdef->pen_type = 2; // "Opacity"
+        set_pen_type();
+        EXPECT_EQ(vectorproc, option ? &pen_opacity_SSE : &pen_opacity) << "option " << option;
+    }
+    emmx = saved;
+    glbTavrin.bdef->pen_type = savedMethod;
+    SelectBrushEngineProcessorOptions(false, emmx);
 }
 } // namespace
