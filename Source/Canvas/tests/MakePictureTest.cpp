@@ -1,4 +1,5 @@
 #include "Canvas.h"
+#include "ColorConversion.h"
 #include "MakePicture.h"
 
 #include "Source/Picture/PictureUtilities.h"
@@ -8,6 +9,8 @@
 #include "TavrinRIPLib/IRIP.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using MakePicture = PictureRasterTest;
 
@@ -123,4 +126,55 @@ TEST_F(MakePicture, DocumentHeldTwiceEndsWithItsLastHolder)
     EXPECT_EQ(canvas_main_buffer, doc);
     dispose_picture(doc);
     EXPECT_EQ(canvas_main_buffer, nullptr);
+}
+
+TEST_F(MakePicture, GrayBorderFillsOnlyTheEdgeTilesOutsideThePicture)
+{
+    const uint32_t savedBackground = window_background_color;
+    window_background_color = 0x00123456u;
+    const uint32_t gray = 0xFF123456u; // the background colour, mask byte 0xFF
+    const uint32_t paper = 0x00FFFFFFu;
+    // 250 x 300 pixels lie in 2 x 2 tiles of 240: a 480 x 480 grid.
+    canvas* doc = make_picture(300, 250, "edges", paper, false, false);
+    ASSERT_NE(doc, nullptr);
+    IPictureDatabase* pixels = doc->pd.database();
+    ASSERT_EQ(pixels->tilesAcross, 2);
+    ASSERT_EQ(pixels->tilesDown, 2);
+    gray_border(doc);
+
+    const struct
+    {
+        int16_t row;
+        const char* what;
+        int16_t paperUpTo; // columns below this hold the picture
+    } rows[] = {{0, "the top row", 250},
+                {239, "the last row of the first tiles", 250},
+                {299, "the picture's last row", 250},
+                {300, "the first row below", 0},
+                {479, "the grid's last row", 0}};
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        std::vector<uint32_t> row(480, 0);
+        ASSERT_TRUE(pixels->pb_get(r.row, 0, 480, row.data()));
+        for (int column = 0; column < 480; ++column)
+            ASSERT_EQ(row[size_t(column)], column < r.paperUpTo ? paper : gray) << "column " << column;
+    }
+    dispose_picture(doc);
+    window_background_color = savedBackground;
+}
+
+TEST_F(MakePicture, GrayBorderLeavesAPictureOfWholeTilesAndANullPictureAlone)
+{
+    gray_border(nullptr);
+    canvas* doc = make_picture(240, 480, "whole tiles", 0x00ABCDEFu, false, false);
+    ASSERT_NE(doc, nullptr);
+    gray_border(doc);
+    std::vector<uint32_t> row(480, 0);
+    for (int16_t r : {int16_t(0), int16_t(239)})
+    {
+        ASSERT_TRUE(doc->pd.database()->pb_get(r, 0, 480, row.data()));
+        EXPECT_EQ(row, std::vector<uint32_t>(480, 0x00ABCDEFu)) << "row " << r;
+    }
+    dispose_picture(doc);
 }
