@@ -1,6 +1,8 @@
 #include "Picture.h"
 
+#include "Source/DialogUtilities/Alerts.h"
 #include "Source/Layers/OwnedPart.h"
+#include "Utility/queue.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 
 #include "Platform/Memory/Memory.h"
@@ -111,6 +113,49 @@ layer::~layer()
 {
     if (floating && ref_kind == 1 && ref_source)
         ref_source->Dispose();
+}
+
+LayerCommitHost layer_commit_host;
+
+bool layer::Commit()
+{
+    cruiser* made = layer_commit_host.duplicate ? layer_commit_host.duplicate(this, &bounds) : nullptr;
+    if (!made)
+    {
+        stop_alert(kCommitFailedAlert);
+        return false;
+    }
+    if (made->kind == kCruiserPixels)
+        static_cast<layer*>(made)->fresh_layer = 1;
+
+    queue* before = static_cast<queue*>(this)->prev;
+    selected = 0;
+    // Without an entry to keep it, the layer is unlinked here and freed once
+    // nothing below needs it any more.
+    const bool kept = layer_commit_host.add_undo_delete && layer_commit_host.add_undo_delete(this);
+    if (!kept)
+        remqueue(static_cast<queue*>(this));
+    if (layer_commit_host.remove_from_layer_view)
+        layer_commit_host.remove_from_layer_view(this);
+    insqueue(before, static_cast<queue*>(made));
+    if (layer_commit_host.add_undo_insert)
+        layer_commit_host.add_undo_insert(made);
+    if (layer_commit_host.report_created)
+        layer_commit_host.report_created(made);
+
+    if (layer_commit_host.inval_floating_selection)
+        layer_commit_host.inval_floating_selection(this);
+    if (layer_commit_host.set_floating_picture)
+        layer_commit_host.set_floating_picture(made);
+    if (layer_commit_host.mask_list_reset)
+        layer_commit_host.mask_list_reset();
+    if (layer_commit_host.redo_flo_list)
+        layer_commit_host.redo_flo_list();
+    if (layer_commit_host.menu_update)
+        layer_commit_host.menu_update();
+    if (!kept)
+        Dispose(); // the last use of this object
+    return true;
 }
 
 cruiser_plugin::~cruiser_plugin()

@@ -86,6 +86,11 @@ public:
 
     bool isPrivateLayer() const override { return private_layer != 0; }
     virtual void PoseAsFloatingPictureType(bool) {}
+    // Replaces the layer in its list by a plain pixel copy that becomes the
+    // current layer; the layer itself goes to the open undo entry (or is
+    // freed when no entry keeps it). False, with stop alert 11 and nothing
+    // changed, when the copy cannot be made.
+    virtual bool Commit();
 
     uint8_t private_layer = 0;
     uint8_t fresh_layer = 0;
@@ -108,6 +113,35 @@ public:
     uint8_t ref_flag = 0;
     uint8_t dried = 0;
 };
+
+// What committing a layer asks of the libraries above this one (layer
+// creation, undo, the Layers panel, the current document). The highest of
+// them installs it at start-up; a missing entry is a part that is not there,
+// except the copy: without it nothing can be committed.
+struct LayerCommitHost
+{
+    // An unlinked copy of source over area (duplicate_cruiser), or null.
+    cruiser* (*duplicate)(cruiser* source, const Rect* area) = nullptr;
+    // Unlinks item into the current document's open undo entry; false, with
+    // nothing changed, when no entry keeps it.
+    bool (*add_undo_delete)(cruiser* item) = nullptr;
+    // Takes item out of the Layers panel and frees its row.
+    void (*remove_from_layer_view)(cruiser* item) = nullptr;
+    // Notes in the open undo entry that the linked item was inserted.
+    bool (*add_undo_insert)(cruiser* item) = nullptr;
+    // Tells the Layers panel the linked item is a new raw layer.
+    void (*report_created)(cruiser* item) = nullptr;
+    void (*inval_floating_selection)(cruiser* item) = nullptr;
+    // Makes item the current document's current layer.
+    void (*set_floating_picture)(cruiser* item) = nullptr;
+    void (*mask_list_reset)() = nullptr;
+    void (*redo_flo_list)() = nullptr;
+    void (*menu_update)() = nullptr;
+};
+extern LayerCommitHost layer_commit_host;
+
+// The stop alert of a commit that runs out of memory.
+constexpr short kCommitFailedAlert = 11;
 
 // Bits of cruiser_plugin::plugin_flags.
 enum : uint32_t

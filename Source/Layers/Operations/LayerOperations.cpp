@@ -10,6 +10,7 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
+#include "Source/Layers/Create/LayerCreation.h"
 #include "Source/Layers/CruiserIterator.h"
 #include "Source/Layers/LayerNaming.h"
 #include "Source/Layers/LayerWalkers.h"
@@ -496,5 +497,66 @@ void InstallLayersPanelRefresh()
     {
         LayerOperations::Initialize operation(document);
         TavrinLayersDataSource().PerformOperation(operation);
+    };
+}
+
+void InstallLayerCommitHost()
+{
+    LayerCommitHost& host = layer_commit_host;
+    host.duplicate = [](cruiser* source, const Rect* area) { return duplicate_cruiser(source, area); };
+    host.add_undo_delete = [](cruiser* item) { return add_undo_delete(item, canvas_main_buffer); };
+    host.remove_from_layer_view = [](cruiser* item)
+    {
+        LayerListItem* row = Utility::WrapperForExistingCruiser(item);
+        if (!row)
+            return;
+        Utility::ForgetWrapper(item);
+        Publish(TavrinLayersDataSource(),
+                OperationChangeDescription(Layers::kSuccess, Layers::ItemRemoved, row));
+        row->Dispose();
+    };
+    host.add_undo_insert = [](cruiser* item)
+    {
+        canvas* document = canvas_main_buffer;
+        cruiser_group* holder = Holder(document, item);
+        picture* group = holder && holder->kind == kCruiserGroup ? static_cast<picture*>(holder) : document;
+        return add_undo_insert(item, group, document);
+    };
+    host.report_created = [](cruiser* item)
+    {
+        canvas* document = canvas_main_buffer;
+        if (!document)
+            return;
+        document->layers_changed = true;
+        LayersDataSource& source = TavrinLayersDataSource();
+        LayerListItem* row = Utility::WrapperForCruiser(item);
+        const unsigned long index =
+            IndexFromTop(Holder(document, item) ? Holder(document, item) : document, item);
+        Publish(source, OperationChangeDescription(Layers::kSuccess, Layers::ItemInserted, row, index));
+    };
+    host.inval_floating_selection = [](cruiser* item)
+    {
+        if (layer_creation_host.inval_floating_selection && canvas_main_buffer)
+            layer_creation_host.inval_floating_selection(canvas_main_buffer, item);
+    };
+    host.set_floating_picture = [](cruiser* item)
+    {
+        if (canvas_main_buffer)
+            set_floating_picture(canvas_main_buffer, item, true, true);
+    };
+    host.mask_list_reset = []
+    {
+        if (layer_operations_host.mask_list_reset)
+            layer_operations_host.mask_list_reset();
+    };
+    host.redo_flo_list = []
+    {
+        if (layer_operations_host.flo_reset)
+            layer_operations_host.flo_reset(true);
+    };
+    host.menu_update = []
+    {
+        if (layer_operations_host.menu_update)
+            layer_operations_host.menu_update();
     };
 }

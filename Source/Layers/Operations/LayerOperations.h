@@ -173,6 +173,9 @@ public:
 // Lets the libraries below this one (script playback) run Initialize on a
 // document through the layers data source.
 void InstallLayersPanelRefresh();
+// Gives layer::Commit (in the picture library) the copy, undo, panel and
+// current-layer services it needs.
+void InstallLayerCommitHost();
 
 // Undo labels of the operations.
 constexpr int16_t kCollapseUndoOperation = 479;

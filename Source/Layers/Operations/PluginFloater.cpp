@@ -575,6 +575,7 @@ bool CommitOne(cruiser* item, bool flag, bool inside_walk, bool& ends)
         {
             init_operations_undo(kCommitUndoOperation, canvas_main_buffer);
             convert_to_floater_undo_going = true;
+            return l->Commit();
         }
         return false;
     }
