@@ -22,7 +22,7 @@ class layer;
 class IPictureDatabase;
 class CBrush;
 class CBrushGlobals;
-struct undo_stack_entry;
+class undo_stack_entry;
 
 // The store procedure of the current method: paints one dab (pen, anchor
 // point, the caller's position pair, target picture, brush state).

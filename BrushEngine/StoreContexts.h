@@ -9,7 +9,7 @@
 #include <cstdint>
 
 struct BrushStateRec;
-struct undo_stack_entry;
+class undo_stack_entry;
 class picture;
 class IPictureDatabase;
 class ITile;

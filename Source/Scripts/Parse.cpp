@@ -17,7 +17,7 @@ TokenSet::TokenSet()
         classes[c] = 1;
     for (int c = 'a'; c <= 'z'; ++c)
         classes[c] = 1;
-    classes['_'] = 1;
+    classes[int('_')] = 1;
     for (int c = '0'; c <= '9'; ++c)
         classes[c] = 2;
     const struct

@@ -769,7 +769,7 @@ TEST_F(XMLTest, ATreeOfAnyDepthIsWrittenAndDestroyedWithoutRecursion)
 {
     // Far deeper than the call stack could follow, under the sanitizers.
     const size_t levels = 100000;
-    auto chain = [levels](Node* top)
+    auto chain = [](Node* top)
     {
         for (size_t i = 1; i < levels; ++i)
             top = top->children.create("n");
