@@ -160,7 +160,9 @@ TEST_F(CoverProcsTest, TransparentPixelAtHalfCoverage)
         pen_opacity(&m, pBSR);
         EXPECT_LE(dest >> 24, 127u);
         if (colour == 0xFFFFFF)
+        {
             EXPECT_EQ(dest >> 24, 127u);
+        }
     }
 }
 

@@ -100,7 +100,9 @@ TEST_F(DabPathTest, WalkVisitsTilesInRowOrderAndPinsNest)
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 2; ++col)
             if (ITile* t = Host().pixels->GetSlot(col, row)->RGetTile(true))
+            {
                 EXPECT_EQ(t->PinCount(), 0);
+            }
 }
 
 TEST_F(DabPathTest, PreloadWritesTheLayoutOnceAndUnlockReleases)

@@ -47,7 +47,9 @@ TEST_F(BrushEngineStartup, EverySlotIsFilledButTheReservedOnes)
     std::memcpy(context, &glbTavrin, sizeof context);
     for (int slot = 0; slot < kTavrinContextSlots; ++slot)
         if (slot != 0 && slot != 1 && slot != 39)
+        {
             EXPECT_NE(context[slot], nullptr) << "context slot " << slot;
+        }
 
     void (*functions[kTavrinFunctionSlots])();
     std::memcpy(functions, &glbFunc, sizeof functions);
