@@ -30,8 +30,19 @@ constexpr int kUndoTileSide = 240;
 // A channel stores four 8-bit values in each 32-bit cell.
 constexpr int kChannelTileColumns = 4 * kUndoTileSide;
 
-DataSource<bool> g_UndoState{DataSourceNames::kEnableUndoSource, false};
-DataSource<bool> g_RedoState{DataSourceNames::kEnableRedoSource, false};
+// Made on first use: the shared names are objects of another file, which a
+// static initialiser here might read before they exist.
+DataSource<bool>& UndoState()
+{
+    static DataSource<bool> source{DataSourceNames::kEnableUndoSource, false};
+    return source;
+}
+
+DataSource<bool>& RedoState()
+{
+    static DataSource<bool> source{DataSourceNames::kEnableRedoSource, false};
+    return source;
+}
 
 canvas* DocumentOr(canvas* document)
 {
@@ -897,8 +908,8 @@ void update_undo_redo_state()
     canvas* doc = canvas_main_buffer;
     if (!doc || (doc->flags & kCruiserCloneSource))
         return;
-    g_RedoState.setValue(!emptyqueue(&doc->redo_queue), nullptr);
-    g_UndoState.setValue(!emptyqueue(&doc->undo_queue), nullptr);
+    RedoState().setValue(!emptyqueue(&doc->redo_queue), nullptr);
+    UndoState().setValue(!emptyqueue(&doc->undo_queue), nullptr);
 }
 
 void done_with_undo(canvas* document)
