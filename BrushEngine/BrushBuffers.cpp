@@ -6,12 +6,14 @@
 #include "Source/Variants/BrushDefinition.h"
 #include "Utility/Allocators.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 uint32_t** clone_buffers = nullptr;
 uint8_t** clone_composite_buffers = nullptr;
 uint8_t** grain_buffers = nullptr;
+int32_t grain_buffer_length = 0;
 uint32_t* clone_buf2 = nullptr;
 uint8_t* grain_buf_1 = nullptr;
 uint8_t* grain_buf_2 = nullptr;
@@ -115,6 +117,7 @@ void deallocate_brush_buffers()
     ReleaseTable(clone_buffers);
     ReleaseTable(clone_composite_buffers);
     ReleaseTable(grain_buffers);
+    grain_buffer_length = 0;
     gThreadEntries = 0;
 }
 
@@ -132,9 +135,12 @@ bool allocate_brush_buffers()
         // One entry per engine thread; no team of the engine is larger.
         int threads = BrushEngineThreadCount();
         gThreadEntries = threads;
+        const int64_t grainRun = std::max<int64_t>(s.w, kWidestGrainRun);
         ok = TakeTable(clone_buffers, threads, s.w * s.h) &&
              TakeTable(clone_composite_buffers, threads, 16 * s.w + 8) &&
-             TakeTable(grain_buffers, threads, s.w);
+             TakeTable(grain_buffers, threads, grainRun);
+        if (ok)
+            grain_buffer_length = int32_t(grainRun);
     }
     if (!ok)
         deallocate_brush_buffers();

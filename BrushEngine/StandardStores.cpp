@@ -153,7 +153,8 @@ template <bool Grain> void RegSpan(const uint8_t* coverage, int16_t n, int16_t k
     m.aux = Grain && C->depth_row ? C->depth_row : nullptr;
     if (C->type == 0)
     {
-        if (vectorproc)
+        // The grain procedures read a byte for every pixel.
+        if (vectorproc && (!Grain || m.grain))
             vectorproc(&m, C->state);
     }
     else if (C->type == 4)
@@ -217,6 +218,8 @@ template <bool Grain> void MaskSpan(const uint8_t* coverage, int16_t n, int16_t 
     m.h = int16_t(x + C->org_h);
     m.v = int16_t(r + C->pen_v + C->org_v);
     m.grain = Grain ? brush_get_grain(m.h, m.v, n) : nullptr;
+    if (Grain && !m.grain)
+        return; // the grain procedures read a byte for every pixel
     if (vectorproc)
         vectorproc(&m, C->state);
 }
@@ -428,7 +431,8 @@ const uint8_t* brush_get_grain(int16_t x, int16_t y, int16_t n)
         return reinterpret_cast<const uint8_t*>(*body) + row * *glbTavrin.sGrainTiledCols + col;
     uint8_t* buffer =
         grain_buffers ? grain_buffers[std::min(omp_get_thread_num(), BrushEngineThreadCount() - 1)] : nullptr;
-    if (!buffer)
+    // The host writes the whole run: one longer than the buffer gets none.
+    if (!buffer || n > grain_buffer_length)
         return nullptr;
     glbFunc.GetGrain(row - ov, col - oh, n, buffer);
     return buffer;

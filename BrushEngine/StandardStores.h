@@ -32,7 +32,8 @@ void update_grain_offsets();
 // following and clone jitter.
 void update_clone_offsets(Point anchor, bool withJitter);
 // count grain bytes for picture row y from column x: straight from the
-// paper's body for short runs, else through the calling thread's buffer.
+// paper's body for short runs, else through the calling thread's buffer;
+// null when a run is longer than that buffer (grain_buffer_length).
 const uint8_t* brush_get_grain(int16_t x, int16_t y, int16_t count);
 
 // The average depth under the last depth dab.

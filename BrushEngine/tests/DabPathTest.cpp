@@ -483,4 +483,120 @@ TEST_F(DabPathTest, GrainRunsOf249ReadTheBodyAndOf250TheThreadsBuffer)
     deallocate_brush_buffers();
     Host().sGrainBody = nullptr;
 }
+
+// The grain buffers hold the widest span a tile procedure can make, however
+// narrow the pens of the last build were: a 300-wide dab in a channel (one
+// 300-byte span a row, past the paper's right edge) and a dab across a whole
+// pixel tile without a paper body (every run through the buffer), with the
+// buffers sized for a pen 10 wide.
+struct GrainSpanLog
+{
+    std::vector<int> counts;
+    bool bytesRight = true;
+} grainSpans;
+void CheckGrainBytes(VectorBrushMessage* m, BrushStateRec*)
+{
+    grainSpans.counts.push_back(m->count);
+    for (int i = 0; i < m->count; ++i)
+        if (m->grain[i] != uint8_t(i ^ 0x5A))
+            grainSpans.bytesRight = false;
+}
+
+TEST_F(DabPathTest, GrainRunsWiderThanTheBuiltPensStayInTheirBuffer)
+{
+    struct Case
+    {
+        const char* name;
+        bool channel;
+        int penWidth, expectedRun;
+        Point corner;
+    };
+    const Case cases[] = {
+        {"channel, 300 bytes past the paper's edge", true, 300, 300, Point{100, 330}},
+        {"pixel tile, no paper body", false, 240, 240, Point{100, 0}},
+    };
+    constexpr int kRows = 4, kCols = 400, kTiled = kCols + 249;
+    std::vector<char> body(size_t(kRows * kTiled), 7);
+    char* master = body.data();
+    Host().sGrainRows = kRows;
+    Host().sGrainCols = kCols;
+    Host().sGrainTiledCols = kTiled;
+    Host().clone_buf_width = 10;
+    Host().clone_buf_height = 4;
+    ASSERT_TRUE(allocate_brush_buffers());
+    EXPECT_GE(grain_buffer_length, 960);
+    auto savedGrain = glbFunc.GetGrain;
+    glbFunc.GetGrain = FakeGetGrain;
+    BETileProc savedTile = tileproc;
+    BEVectorProc savedVector = vectorproc;
+    vectorproc = CheckGrainBytes;
+    int32_t savedParallel = gParallelSpanPixels;
+    gParallelSpanPixels = 1 << 30; // the fake host's log is not shared safely
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        user_mask channel;
+        mask_entry entry;
+        if (c.channel)
+        {
+            IPictureDatabase* bytes =
+                RIP_instance()->CreatePictureDatabase(120, 480, 0, tile_data_pixels, 0.0, 0.0);
+            ASSERT_NE(bytes, nullptr);
+            ASSERT_TRUE(channel.pd.adopt(bytes, nullptr));
+            entry.mask_type = 2;
+            entry.mask = &channel;
+            Host().main_drawing_mask = &entry;
+        }
+        Host().sGrainBody = c.channel ? &master : nullptr;
+        tileproc = c.channel ? grain_mask_tile : grain_tile;
+        pBSR->mask_mode = 1;
+        pen_header* p = MakePen(3, c.penWidth, 255);
+        grainCalls.clear();
+        grainSpans = {};
+        Point anchor{int16_t(c.corner.v + p->hot_v), int16_t(c.corner.h + p->hot_h)};
+        if (c.channel)
+            pen_mask_store(p, anchor, nullptr, target, pBSR);
+        else
+            pen_store(p, anchor, nullptr, target, pBSR);
+
+        EXPECT_EQ(grainSpans.counts, std::vector<int>(3, c.expectedRun));
+        EXPECT_TRUE(grainSpans.bytesRight);
+        ASSERT_EQ(grainCalls.size(), 3u);
+        for (const GrainCall& call : grainCalls)
+            EXPECT_EQ(call.count, c.expectedRun);
+        Host().main_drawing_mask = nullptr;
+        delete[] reinterpret_cast<uint8_t*>(p);
+    }
+
+    gParallelSpanPixels = savedParallel;
+    tileproc = savedTile;
+    vectorproc = savedVector;
+    glbFunc.GetGrain = savedGrain;
+    deallocate_brush_buffers();
+    Host().sGrainBody = nullptr;
+}
+
+// A run longer than the buffer gets no grain rather than a write past it.
+TEST_F(DabPathTest, GrainRunLongerThanTheBufferIsRefused)
+{
+    Host().sGrainBody = nullptr;
+    Host().sGrainRows = 4;
+    Host().sGrainCols = 400;
+    Host().sGrainTiledCols = 649;
+    Host().clone_buf_width = 10;
+    Host().clone_buf_height = 4;
+    ASSERT_TRUE(allocate_brush_buffers());
+    auto savedGrain = glbFunc.GetGrain;
+    glbFunc.GetGrain = FakeGetGrain;
+    grainCalls.clear();
+    const uint8_t* fits = brush_get_grain(0, 0, int16_t(grain_buffer_length));
+    EXPECT_EQ(fits, grain_buffers[0]);
+    EXPECT_EQ(brush_get_grain(0, 0, int16_t(grain_buffer_length + 1)), nullptr);
+    ASSERT_EQ(grainCalls.size(), 1u) << "the refused run never reaches the host";
+    deallocate_brush_buffers();
+    EXPECT_EQ(grain_buffer_length, 0);
+    EXPECT_EQ(brush_get_grain(0, 0, 300), nullptr);
+    glbFunc.GetGrain = savedGrain;
+}
 } // namespace
