@@ -410,9 +410,11 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* context, bool* wet_d
         PathsRestore();
         break;
     case undo_layer_records:
-        // The records replayed backwards; forwards is not recorded yet.
-        if (undoing)
-            undo_layer_changes();
+    case undo_layer_records_undone:
+        // The kind, not the direction, says which way the records go: an
+        // entry still open has nothing to replay and keeps its kind.
+        if (!replay_layer_changes(kind == undo_layer_records))
+            return;
         break;
     default:
         break;

@@ -522,35 +522,83 @@ undo_layer_change* NoteChange(undo_layer_change::Kind kind, cruiser* layer, canv
 
 void dispose_layer_changes(undo_stack_entry* entry)
 {
-    const auto owned = entry->undone ? undo_layer_change::kInserted : undo_layer_change::kDeleted;
+    // Whichever way the entry was last applied, a removal record whose layer
+    // is out of every list holds that layer. One layer may be named by
+    // several such records (removed, put back and removed again): it is
+    // freed once.
+    std::vector<cruiser*> freed;
     for (const undo_layer_change& change : entry->changes)
-        if (change.kind == owned && !Linked(static_cast<queue*>(change.layer)))
-            dispose_cruiser(change.layer);
+    {
+        if (change.kind != undo_layer_change::kDeleted ||
+            std::find(freed.begin(), freed.end(), change.layer) != freed.end() ||
+            Linked(static_cast<queue*>(change.layer)))
+            continue;
+        freed.push_back(change.layer);
+        dispose_cruiser(change.layer);
+    }
     entry->changes.clear();
 }
 
-void undo_stack_entry::undo_layer_changes()
+namespace
 {
-    if (undone || open)
-        return;
-    // Each change is undone against the state right after it, so the links
-    // noted are in their lists again when their turn comes.
-    for (auto it = changes.rbegin(); it != changes.rend(); ++it)
+// Applies one record to the tree and leaves in it what is needed to apply
+// it again the other way. A record whose layer is not where it should be
+// (nothing to unlink, or already linked) is left alone.
+void ExchangeLayerChange(undo_layer_change& change, bool backward)
+{
+    queue* link = static_cast<queue*>(change.layer);
+    switch (change.kind)
     {
-        queue* link = static_cast<queue*>(it->layer);
-        if (it->kind == undo_layer_change::kTranslated)
-        {
-            Translate(it->layer, int16_t(-it->dh), int16_t(-it->dv));
-            continue;
-        }
-        if (Linked(link))
-            Unlink(link);
-        if (it->kind != undo_layer_change::kInserted)
-            insqueue(it->after, link);
+    case undo_layer_change::kTranslated:
+        if (backward)
+            Translate(change.layer, int16_t(-change.dh), int16_t(-change.dv));
+        else
+            Translate(change.layer, change.dh, change.dv);
+        break;
+    case undo_layer_change::kInserted:
+        if (!Linked(link))
+            break;
+        change.after = link->prev;
+        Unlink(link);
+        change.kind = undo_layer_change::kDeleted;
+        break;
+    case undo_layer_change::kDeleted:
+        if (Linked(link) || !Linked(change.after))
+            break;
+        insqueue(change.after, link);
+        change.after = nullptr;
+        change.kind = undo_layer_change::kInserted;
+        break;
+    case undo_layer_change::kMoved:
+    {
+        if (!Linked(link) || !Linked(change.after))
+            break;
+        queue* destination = change.after;
+        change.after = link->prev;
+        Unlink(link);
+        insqueue(destination, link);
+        break;
     }
-    undone = true;
+    }
+}
+} // namespace
+
+bool undo_stack_entry::replay_layer_changes(bool backward)
+{
+    if (open)
+        return false;
+    // Each change is applied against the state next to it in the
+    // operation's order, so the links a record keeps are in their lists
+    // again when its turn comes.
+    if (backward)
+        for (auto it = changes.rbegin(); it != changes.rend(); ++it)
+            ExchangeLayerChange(*it, true);
+    else
+        for (undo_layer_change& change : changes)
+            ExchangeLayerChange(change, false);
     if (document)
         document->layers_changed = true;
+    return true;
 }
 
 bool add_undo_delete(cruiser* layer, canvas* document)
@@ -582,9 +630,9 @@ bool undo_layer_operations(canvas* document)
     if (!document || emptyqueue(&document->undo_queue))
         return false;
     auto* entry = dynamic_cast<undo_stack_entry*>(undo_entry_of(document->undo_queue.next));
-    if (!entry || entry->open || entry->undone)
+    if (!entry || entry->open || entry->kind != undo_layer_records)
         return false;
-    entry->undo_layer_changes();
+    entry->undo_redo_inner(true, nullptr, nullptr);
     remqueue(entry);
     insqueue(&document->redo_queue, entry);
     return true;

@@ -91,9 +91,10 @@ struct undo_insert_record
     picture* group;
 };
 
-// One change of a layer's place, in the order made: the layer and the link
-// it followed before the change (for an insertion, none); a translation's
-// offset in whole pixels.
+// One change of a layer's place, in the order made. Each application
+// exchanges the record with the tree: a move or a removal keeps the link
+// the layer is to follow next time, an insertion becomes a removal and back.
+// A translation's offset is in whole pixels.
 struct undo_layer_change
 {
     enum Kind : uint8_t
@@ -242,11 +243,12 @@ public:
     std::vector<undo_insert_record> inserted;
     // Every change of place of a layer operation, insertions included.
     std::vector<undo_layer_change> changes;
-    bool undone = false;
 
-    // Moved layers go back, removed ones are linked again, inserted ones
-    // unlinked; once only.
-    void undo_layer_changes();
+    // Replays the changes of a closed entry: backward (newest first) takes
+    // the tree back to before the operation, forward (oldest first) to after
+    // it. Each call leaves the records holding the state it replaced. False,
+    // with nothing changed, while the entry is open.
+    bool replay_layer_changes(bool backward);
 
 private:
     void PixelRestore(bool undoing, queue* context, bool* wet_done);

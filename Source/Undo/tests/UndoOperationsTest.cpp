@@ -107,4 +107,73 @@ TEST_F(UndoOperationsTest, AnEntryNotUndoneFreesTheLayersItRemoved)
     EXPECT_TRUE(emptyqueue(&doc->members));
     done_with_undo(doc);
 }
+TEST_F(UndoOperationsTest, RedoReplaysTheChangesOldestFirstAndUndoWorksAgain)
+{
+    canvas_main_buffer = doc;
+    cruiser* a = new cruiser();
+    cruiser* b = new cruiser();
+    cruiser* c = new cruiser();
+    for (cruiser* l : {a, b, c})
+        insqueue(doc->members.prev, static_cast<queue*>(l));
+    ASSERT_TRUE(init_operations_undo(479, doc));
+    // Each later change relies on the one before: made goes after b, which
+    // is then moved, and a, made's new neighbour, is deleted. A translated
+    // layer may hold members: the made one is an empty group.
+    cruiser* made = new cruiser_group();
+    insqueue(static_cast<queue*>(b), static_cast<queue*>(made));
+    ASSERT_TRUE(add_undo_insert(made, nullptr, doc));
+    ASSERT_TRUE(add_undo_move(b, doc));
+    remqueue(static_cast<queue*>(b));
+    insqueue(doc->members.prev, static_cast<queue*>(b));
+    ASSERT_TRUE(add_undo_trans(made, 5, -3, doc));
+    made->origin_h = 5;
+    made->origin_v = -3;
+    ASSERT_TRUE(add_undo_delete(a, doc));
+    done_with_undo(doc);
+    const std::vector<cruiser*> after{made, c, b};
+    ASSERT_EQ(Order(doc), after);
+
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        undo(false);
+        EXPECT_EQ(Order(doc), (std::vector<cruiser*>{a, b, c}));
+        EXPECT_EQ(made->origin_h, 0);
+        EXPECT_EQ(made->origin_v, 0);
+        redo();
+        EXPECT_EQ(Order(doc), after);
+        EXPECT_EQ(made->origin_h, 5);
+        EXPECT_EQ(made->origin_v, -3);
+    }
+    // Redone last, the entry holds a (the sanitizer build reports a leak or
+    // a double free otherwise).
+}
+
+TEST_F(UndoOperationsTest, AnEntryStillOpenIsNeitherReplayedNorSwitched)
+{
+    cruiser* a = new cruiser();
+    insqueue(doc->members.prev, static_cast<queue*>(a));
+    ASSERT_TRUE(init_operations_undo(49, doc));
+    ASSERT_TRUE(add_undo_delete(a, doc));
+    undo_stack_entry* entry = open_undo_entry(doc);
+    ASSERT_NE(entry, nullptr);
+    entry->undo_redo_inner(true, nullptr, nullptr);
+    EXPECT_TRUE(emptyqueue(&doc->members));
+    EXPECT_EQ(entry->kind, undo_layer_records);
+    done_with_undo(doc);
+}
+
+TEST_F(UndoOperationsTest, ALayerRemovedTwiceInOneOperationIsFreedOnce)
+{
+    cruiser* a = new cruiser();
+    insqueue(doc->members.prev, static_cast<queue*>(a));
+    ASSERT_TRUE(init_operations_undo(49, doc));
+    ASSERT_TRUE(add_undo_delete(a, doc));
+    insqueue(&doc->members, static_cast<queue*>(a));
+    ASSERT_TRUE(add_undo_insert(a, nullptr, doc));
+    ASSERT_TRUE(add_undo_delete(a, doc));
+    EXPECT_TRUE(emptyqueue(&doc->members));
+    done_with_undo(doc);
+    // Two removal records name a; the entry frees it once with itself.
+}
 } // namespace
