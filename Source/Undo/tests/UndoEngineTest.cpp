@@ -532,7 +532,9 @@ TEST_F(UndoEngineTest, UndoAndRedoTokensParseAndPrint)
         char* cursor = buffer.data();
         EXPECT_EQ(c.handler(1, ch, nullptr, &cursor, false), c.accepted);
         if (c.accepted)
+        {
             EXPECT_EQ(Written(ch), c.bytes);
+        }
         token_end(ch);
         session_free(ch);
     }

@@ -175,7 +175,9 @@ TEST_F(LayerCreationTest, TextLinesParseOrAreRefused)
         char* cursor = buffer.data();
         EXPECT_EQ(proc_create_floater(1, ch, nullptr, &cursor, c.watercolour), c.accepted);
         if (c.accepted)
+        {
             EXPECT_EQ(Written(ch), c.bytes);
+        }
         token_end(ch);
         session_free(ch);
     }
