@@ -235,36 +235,44 @@ short session_get_pstring(session_channel* ch, const token_header* header, void*
     return session_get_bytes(ch, buffer, short(payload), kFieldBytes);
 }
 
-short session_get_pstring2(session_channel* ch, TZkStringUTF8& text)
+namespace
+{
+// Reads a length byte and its text, the two padded to an even count; the
+// text ends at its first NUL. bytes: 257 bytes. 0 or the read's failure.
+short ReadPaddedPascal(session_channel* ch, char* bytes, size_t* length)
 {
     uint8_t n = 0;
     short r = session_get_bytes(ch, &n, 1, kFieldBytes);
     if (r != 0)
         return r;
-    // The length byte and the text together take an even count.
-    int count = n % 2 ? n : n + 1;
-    char bytes[257] = {};
+    const int count = n % 2 ? n : n + 1;
     r = session_get_bytes(ch, bytes, short(count), kFieldBytes);
     if (r != 0)
         return r;
     bytes[n] = 0;
-    text.FromUTF8(bytes);
+    *length = strnlen(bytes, n);
     return 0;
+}
+} // namespace
+
+short session_get_pstring2(session_channel* ch, TZkStringUTF8& text)
+{
+    char bytes[257] = {};
+    size_t length = 0;
+    const short r = ReadPaddedPascal(ch, bytes, &length);
+    if (r == 0)
+        text.FromUTF8(bytes);
+    return r;
 }
 
 short session_get_pstring2(session_channel* ch, unsigned char* pascal)
 {
     pascal[0] = 0;
-    uint8_t n = 0;
-    short r = session_get_bytes(ch, &n, 1, kFieldBytes);
-    if (r != 0)
-        return r;
-    int count = n % 2 ? n : n + 1;
     char bytes[257] = {};
-    r = session_get_bytes(ch, bytes, short(count), kFieldBytes);
+    size_t length = 0;
+    const short r = ReadPaddedPascal(ch, bytes, &length);
     if (r != 0)
         return r;
-    size_t length = strnlen(bytes, n);
     pascal[0] = uint8_t(length);
     std::memcpy(pascal + 1, bytes, length);
     return 0;
