@@ -594,7 +594,8 @@ bool ITileManager::flush_tile(ITile* t, bool release)
 
 TileIOQueue* ITileManager::SwapQueue()
 {
-    if (!TileServerController::pClient || TileServerController::IsUsingTileServer())
+    if (!swapQueueEnabled.load() || !TileServerController::pClient ||
+        TileServerController::IsUsingTileServer())
         return nullptr;
     // A few blocks beyond the budget: a quarter of it at most, 32 at most.
     io->SetBlockLimit(std::min<uint32_t>(kSwapQueueBlocks, maxTiles.load() / 4));

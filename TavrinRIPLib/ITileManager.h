@@ -141,6 +141,10 @@ public:
     bool swapCreationFailed = false; // reported; no new alert until a file is made
     TileSlabs* slabs;
     TileIOQueue* io; // writes behind and reads ahead of the disk client
+    // Off: with rows written by many threads while tiles go to the swap
+    // file, a row segment could be lost through the queue. Until that is
+    // mended every tile is written and read in place.
+    std::atomic<bool> swapQueueEnabled{false};
     // The queue when the client's calls may run on its thread, with its
     // block limit brought up to date; none for the tile server.
     TileIOQueue* SwapQueue();

@@ -294,6 +294,7 @@ protected:
 TEST_F(SwapQueueTest, TilesWhoseWritesAreHeldBackComeBackWhole)
 {
     StartRasterCore();
+    Manager()->swapQueueEnabled.store(true);
     LimitTiles(16);
     IPictureDatabase* db = NewDatabase(240 * 6, 240 * 6); // 36 tiles over a budget of 16
     HeldClient* client = InstallHeldClient();
@@ -310,6 +311,7 @@ TEST_F(SwapQueueTest, TilesWhoseWritesAreHeldBackComeBackWhole)
 TEST_F(SwapQueueTest, CellsOfAWriteBehindThatFailedAreWrittenAgainOnceTheFileWorks)
 {
     StartRasterCore();
+    Manager()->swapQueueEnabled.store(true);
     LimitTiles(16);
     IPictureDatabase* db = NewDatabase(240 * 6, 240 * 6);
     HeldClient* client = InstallHeldClient();
@@ -332,6 +334,7 @@ TEST_F(SwapQueueTest, CellsOfAWriteBehindThatFailedAreWrittenAgainOnceTheFileWor
 TEST_F(SwapQueueTest, ASweepReadsTheNextRowOfTilesAheadAndPartialWritesStillMerge)
 {
     StartRasterCore();
+    Manager()->swapQueueEnabled.store(true);
     LimitTiles(24);
     IPictureDatabase* db = NewDatabase(240 * 6, 240 * 6);
     WritePattern(db, 34, 1440, 1440);
