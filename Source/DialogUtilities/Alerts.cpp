@@ -1,7 +1,7 @@
 #include "Alerts.h"
 
 #include "Platform/Ostrand/AppServices.h"
-#include "UXUtility/StringTable.h"
+#include "Source/Workspace/DisplayNames.h"
 #include "ZkCore/TZkFile.h"
 
 #include <cstdio>
@@ -58,11 +58,16 @@ void _ParamText(const TZkStringUTF8& p0, const TZkStringUTF8& p1, const TZkStrin
 
 std::wstring GetListText(short list, short item)
 {
-    std::wstring key = std::to_wstring(list) + L"_" + std::to_wstring(item);
     // The string table needs the application's services to find its files.
-    if (!Halvane::Tavrin::Framework::AppServicesInstalled())
-        return L"?" + key + L"?";
-    return Halvane::Tavrin::Utility::String::Table::instance()->getString(L"Str#", key);
+    if (Halvane::Tavrin::Framework::AppServicesInstalled())
+    {
+        TZkStringUTF8 text;
+        GetIndexString(text, list, item);
+        if (!text.IsEmpty())
+            return std::wstring(text);
+    }
+    // A missing entry still says which one it was.
+    return L"?" + std::to_wstring(list) + L"_" + std::to_wstring(item) + L"?";
 }
 
 short stop_alert(short item)
