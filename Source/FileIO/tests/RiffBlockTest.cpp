@@ -117,10 +117,17 @@ TEST(RiffBlock, BadBlocksAreRefused)
         EXPECT_EQ(ri_open(&in, 256, 0), nullptr);
     }
     {
+        // Raw rows taken for coded ones: the first row's length field
+        // (0x2030) is beyond the largest coded row.
         std::string coded = good;
-        coded[9] &= ~kRiffRawRows; // coded rows are not read here
+        coded[9] &= ~kRiffRawRows;
         CMemoryDataStream in(coded);
-        EXPECT_EQ(ri_open(&in, 256, 0), nullptr);
+        RIFF_IO_Block* block = ri_open(&in, 256, 0);
+        ASSERT_NE(block, nullptr);
+        ASSERT_TRUE(ri_chunk(block, 0));
+        uint32_t row[3];
+        EXPECT_EQ(ri_scan(block, row), 3);
+        ri_close(block);
     }
     {
         std::string cut = good.substr(0, 64 + 12 + 4); // rows cut short
