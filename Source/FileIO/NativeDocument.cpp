@@ -109,7 +109,35 @@ bool WriteRows(RIFF_IO_Block* block, IPictureDatabase* pixels, int16_t rows, int
     return true;
 }
 
-bool WriteLayerBlock(IDataStream* out, cruiser* item, int16_t depth, bool more, std::vector<uint32_t>& buffer)
+} // namespace
+
+int16_t compute_huffman(RIFF_IO_Block* block, IPictureDatabase* pixels, std::vector<uint32_t>& buffer)
+{
+    int32_t counts[256] = {};
+    buffer.resize(size_t(block->width) + 16);
+    block->row = 0;
+    for (int16_t row = 0; row < block->height; ++row)
+    {
+        if (!pixels->pb_get(row, 0, block->width, buffer.data()))
+            return -1;
+        ro_compute(block, buffer.data(), counts);
+    }
+    const int16_t root = h_build(counts);
+    h_bitassign(root);
+    const int16_t count = huff_dict(root);
+    write_dictionary(block->stream, dictionary, count);
+    RIFF_Header& h = block->header;
+    const int32_t table = kRiffHeaderBytes + ((h.flags & kRiffNoLevelTable) ? 0 : 256) + count * 4;
+    h.dictionary_count = count;
+    h.chunk_table_offset = table;
+    h.chunk_offset[0] = table + block->chunk_slots * 8;
+    return count;
+}
+
+namespace
+{
+bool WriteLayerBlock(IDataStream* out, cruiser* item, int16_t depth, bool more, bool uncompressed,
+                     std::vector<uint32_t>& buffer)
 {
     const bool group = item->kind == kCruiserGroup;
     auto* pixels = group ? nullptr : static_cast<picture*>(item);
@@ -117,12 +145,14 @@ bool WriteLayerBlock(IDataStream* out, cruiser* item, int16_t depth, bool more, 
     if (!group && (!store || !store->valid))
         return false;
     const int16_t height = group ? 0 : pixels->height, width = group ? 0 : pixels->width;
-    RIFF_IO_Block* block = ro_open(out, height, width, 7, group ? 0 : kLayerChunkSlots, true, -1);
+    RIFF_IO_Block* block =
+        ro_open(out, height, width, 7, group ? 0 : kLayerChunkSlots, uncompressed || group, -1);
     if (!block)
         return false;
     RIFF_Header& h = block->header;
     h.version = group ? kRiffVersion : kRiffVersionChunkTable;
-    h.flags = uint16_t(kRiffLayer | kRiffNoLevelTable | kRiffRawRows | (item->selected ? kRiffSelected : 0));
+    h.flags = uint16_t(kRiffLayer | kRiffNoLevelTable | (block->raw && !group ? kRiffRawRows : 0) |
+                       (item->selected ? kRiffSelected : 0));
     h.pixel_type = 7;
     h.levels = 256;
     h.top = item->origin_v;
@@ -134,6 +164,11 @@ bool WriteLayerBlock(IDataStream* out, cruiser* item, int16_t depth, bool more, 
         if (auto* l = dynamic_cast<layer*>(item))
             h.resolution_high = int16_t(l->opacity);
         h.chunk_table_offset = kRiffHeaderBytes;
+        if (!block->raw && compute_huffman(block, store, buffer) < 0)
+        {
+            ro_close(block, false);
+            return false;
+        }
         const std::vector<uint8_t> table(size_t(kLayerChunkSlots) * 8, 0);
         out->write(table.data(), table.size());
         ro_chunk(block, 7, 0);
@@ -215,12 +250,13 @@ int16_t write_RIFF(IDataStream* out, canvas* doc, bool with_resources, bool with
         return 1;
     std::vector<uint32_t> buffer;
 
-    RIFF_IO_Block* block = ro_open(out, doc->height, doc->width, 7, kDocumentChunkSlots, true, 0);
+    RIFF_IO_Block* block =
+        ro_open(out, doc->height, doc->width, 7, kDocumentChunkSlots, doc->save_uncompressed, 0);
     if (!block)
         return 1;
     RIFF_Header& h = block->header;
     h.version = kRiffVersionChunkTable;
-    h.flags = kRiffDocument | kRiffRawRows;
+    h.flags = uint16_t(kRiffDocument | (block->raw ? kRiffRawRows : 0));
     h.pixel_type = 7;
     h.levels = 256;
     h.chunk_table_offset = kRiffHeaderBytes + 256;
@@ -233,6 +269,11 @@ int16_t write_RIFF(IDataStream* out, canvas* doc, bool with_resources, bool with
     for (int i = 0; i < 256; ++i)
         levels[i] = uint8_t(i);
     out->write(levels, sizeof levels);
+    if (!block->raw && compute_huffman(block, pixels, buffer) < 0)
+    {
+        ro_close(block, false);
+        return 1;
+    }
     const std::vector<uint8_t> table(size_t(kDocumentChunkSlots) * 8, 0);
     out->write(table.data(), table.size());
 
@@ -247,7 +288,8 @@ int16_t write_RIFF(IDataStream* out, canvas* doc, bool with_resources, bool with
     ro_close(block, !layers.empty());
 
     for (size_t i = 0; ok && i < layers.size(); ++i)
-        ok = WriteLayerBlock(out, layers[i].first, layers[i].second, i + 1 < layers.size(), buffer);
+        ok = WriteLayerBlock(out, layers[i].first, layers[i].second, i + 1 < layers.size(), doc->save_uncompressed,
+                             buffer);
     return ok && !out->fail() ? 0 : 1;
 }
 
