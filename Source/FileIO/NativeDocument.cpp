@@ -288,8 +288,8 @@ int16_t write_RIFF(IDataStream* out, canvas* doc, bool with_resources, bool with
     ro_close(block, !layers.empty());
 
     for (size_t i = 0; ok && i < layers.size(); ++i)
-        ok = WriteLayerBlock(out, layers[i].first, layers[i].second, i + 1 < layers.size(), doc->save_uncompressed,
-                             buffer);
+        ok = WriteLayerBlock(out, layers[i].first, layers[i].second, i + 1 < layers.size(),
+                             doc->save_uncompressed, buffer);
     return ok && !out->fail() ? 0 : 1;
 }
 
@@ -472,10 +472,13 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         // 'PRFL': the embedded profile.
         if (Handle profile = ri_GetResource(block, Code("PRFL"), 0))
         {
-            if (doc->cm_document &&
-                doc->cm_document->setProfileContent(std::string(*profile, size_t(GetHandleSize(profile)))))
-                doc->cm_document->setEmbedProfile(true);
+            const bool taken = doc->cm_document && doc->cm_document->setProfileContent(
+                                                       std::string(*profile, size_t(GetHandleSize(profile))));
             DisposeHandle(profile);
+            // A refused profile ends the open; the canvas made for it goes too.
+            if (!taken)
+                return fail(block);
+            doc->cm_document->setEmbedProfile(true);
         }
     }
     doc->save_uncompressed = (header.flags & kRiffRawRows) != 0;

@@ -289,3 +289,116 @@ TEST_F(NativeDocument, DuplicateKeepsTheEmbeddedProfileAndColourFlags)
     EXPECT_FALSE(copy->flags & kCruiserHidden);
     dispose_picture(copy);
 }
+
+namespace
+{
+// Every pixel of two stores of the same size.
+bool SamePixels(IPictureDatabase* a, IPictureDatabase* b, int16_t height, int16_t width)
+{
+    std::vector<uint32_t> ra(static_cast<size_t>(width)), rb(static_cast<size_t>(width));
+    for (int16_t row = 0; row < height; ++row)
+    {
+        a->pb_get(row, 0, width, ra.data());
+        b->pb_get(row, 0, width, rb.data());
+        if (ra != rb)
+            return false;
+    }
+    return true;
+}
+
+RIFF_Header HeaderAt(const std::string& file, int64_t base)
+{
+    RIFF_Header h;
+    UnpackRiffHeader(reinterpret_cast<const uint8_t*>(file.data()) + base, h);
+    return h;
+}
+} // namespace
+
+TEST_F(NativeDocument, CompressedAndUncompressedRoundTripsRewriteTheSameBytes)
+{
+    cruiser_group* group = make_empty_cruiser_group();
+    group->name = "Group";
+    insqueue(doc->members.prev, group);
+    layer* painted = make_picture_scrap(new layer(), 12, 33, 0x00000000, false);
+    ASSERT_NE(painted, nullptr);
+    painted->name = "Painted";
+    for (int16_t row = 0; row < 12; ++row)
+    {
+        uint32_t pixels[33];
+        for (int c = 0; c < 33; ++c)
+            pixels[c] = (c * 7 + row * 3) % 5 == 0 ? 0xFF000000u | uint32_t(row * 20) << 8 : 0;
+        painted->pd.database()->pb_put(row, 0, 33, pixels);
+    }
+    insqueue(group->members.prev, painted);
+
+    for (bool uncompressed : {false, true})
+    {
+        SCOPED_TRACE(uncompressed ? "uncompressed" : "compressed");
+        doc->save_uncompressed = uncompressed;
+        const std::string file = Written();
+        const RIFF_Header document = HeaderAt(file, 0);
+        EXPECT_EQ(bool(document.flags & kRiffRawRows), uncompressed);
+        EXPECT_EQ(document.chunk_table_offset, 320 + 4 * document.dictionary_count);
+        if (uncompressed)
+            EXPECT_EQ(document.dictionary_count, 0);
+        else
+            EXPECT_GT(document.dictionary_count, 0);
+        // The group's block, then the painted layer's.
+        const int64_t group_base = document.next_block;
+        const RIFF_Header layer_header = HeaderAt(file, group_base + HeaderAt(file, group_base).next_block);
+        EXPECT_EQ(bool(layer_header.flags & kRiffRawRows), uncompressed);
+        EXPECT_EQ(layer_header.chunk_table_offset, 64 + 4 * layer_header.dictionary_count);
+        EXPECT_EQ(layer_header.next_block, 0);
+
+        canvas* read = Read(file);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->save_uncompressed, uncompressed);
+        EXPECT_TRUE(SamePixels(read->pd.database(), doc->pd.database(), 30, 50));
+        auto* g = static_cast<cruiser_group*>(queue_cruiser(read->members.next));
+        ASSERT_EQ(g->kind, kCruiserGroup);
+        auto* p = dynamic_cast<layer*>(queue_cruiser(g->members.next));
+        ASSERT_NE(p, nullptr);
+        EXPECT_STREQ(p->name.GetUTF8(), "Painted");
+        EXPECT_TRUE(SamePixels(p->pd.database(), painted->pd.database(), 12, 33));
+        CMemoryDataStream again;
+        ASSERT_EQ(write_RIFF(&again, read, true, false), 0);
+        EXPECT_EQ(again.bytes(), file);
+        dispose_picture(read);
+    }
+}
+
+TEST_F(NativeDocument, ADocumentWithoutLayersIsOneBlock)
+{
+    const std::string file = Written();
+    EXPECT_EQ(HeaderAt(file, 0).next_block, 0);
+}
+
+TEST_F(NativeDocument, ARefusedProfileEndsTheOpenAndDisposesTheCanvas)
+{
+    // A document whose 'PRFL' holds no profile; LeakSanitizer sees a canvas
+    // left behind.
+    CMemoryDataStream out;
+    RIFF_IO_Block* block = ro_open(&out, 2, 2, 7, 0, true, 0);
+    ASSERT_NE(block, nullptr);
+    block->header.version = kRiffVersion;
+    block->header.flags |= kRiffDocument | kRiffNoLevelTable;
+    block->header.pixel_type = 7;
+    block->header.levels = 256;
+    ro_write_placeholder(block);
+    ro_chunk(block, 7, 0);
+    const uint32_t row[2] = {1, 2};
+    ro_scan(block, row);
+    ro_scan(block, row);
+    ro_AddResource(block, "not a profile", 13, Code("PRFL"), 0, nullptr);
+    ro_EndResources(block);
+    ro_close(block, false);
+    CMemoryDataStream in(out.bytes());
+    OpenRiffOptions options;
+    options.color_managed = true;
+    EXPECT_EQ(open_RIFF(&in, "/tmp/Refused.riff", options), nullptr);
+    options.color_managed = false; // the profile is not looked at
+    CMemoryDataStream again(out.bytes());
+    canvas* read = open_RIFF(&again, "/tmp/Refused.riff", options);
+    EXPECT_NE(read, nullptr);
+    dispose_picture(read);
+}

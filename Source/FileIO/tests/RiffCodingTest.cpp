@@ -95,7 +95,8 @@ TEST(RiffCoding, RunLengthPacketsAsTabled)
         {"256 equal bytes: one repeat packet", run256, {1, 255, 7, 0}},
         {"257 equal bytes: a full packet and one of 1", run257, {1, 255, 7, 1, 0, 7}},
         {"three remaining bytes: one literal", {5, 1, 2, 3}, {0, 2, 1, 2, 3, 0}},
-        {"a literal stops before four equal bytes", {5, 1, 2, 3, 4, 6, 6, 6, 6, 8},
+        {"a literal stops before four equal bytes",
+         {5, 1, 2, 3, 4, 6, 6, 6, 6, 8},
          {0, 3, 1, 2, 3, 4, 1, 3, 6, 0, 0, 8}},
         {"fewer than four remaining join the literal", {5, 1, 2, 3, 4, 5, 6}, {0, 5, 1, 2, 3, 4, 5, 6}},
     };
