@@ -1070,7 +1070,11 @@ Handle ri_GetResource(RIFF_IO_Block* block, ResType type, int16_t id, unsigned c
             const int32_t payload_offset = int16_t(GetBE16(entry + 10));
             const int32_t length = int32_t(GetBE32(entry + 12));
             const int32_t stored_name = int16_t(GetBE16(entry + 16));
-            if (payload_offset < 18 || length < 0 || stored_name < 0 ||
+            // The name and the payload lie inside their entry, and the entry
+            // inside the stream: no length from the file reaches the
+            // allocator unchecked.
+            if (payload_offset < 18 || length < 0 || stored_name < 0 || 18 + stored_name > payload_offset ||
+                int64_t(payload_offset) + length > entry_length ||
                 at + payload_offset + int64_t(length) > block->stream_length)
                 break;
             if (name_out)

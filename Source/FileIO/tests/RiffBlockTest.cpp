@@ -213,3 +213,31 @@ TEST(MemoryStream, ReadsWritesAndSeeks)
     s.seek(-100, IDataStream::kCurrent);
     EXPECT_TRUE(s.fail());
 }
+
+TEST(RiffBlock, ResourcePayloadsStayInsideTheirEntries)
+{
+    std::string broken = WriteBlock();
+    RIFF_Header h;
+    UnpackRiffHeader(reinterpret_cast<const uint8_t*>(broken.data()), h);
+    uint8_t* entry = reinterpret_cast<uint8_t*>(broken.data()) + h.resource_offset;
+    ASSERT_EQ(GetBE32(entry), 26u); // 18, the name "abc" in 4, "xyz" padded to 4
+    // 20 bytes from offset 22: inside the stream, past the entry's 26.
+    PutBE32(entry + 12, 20);
+    CMemoryDataStream in(broken);
+    RIFF_IO_Block* block = ri_open(&in, 256, 0);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(ri_GetResource(block, kType, 5), nullptr);
+    // The next entry is still found, and a name longer than its entry
+    // allows is refused as well.
+    Handle next = ri_GetResource(block, kType, 6);
+    EXPECT_NE(next, nullptr);
+    DisposeHandle(next);
+    PutBE32(entry + 12, 3);
+    PutBE16(entry + 16, 30);
+    CMemoryDataStream in2(broken);
+    RIFF_IO_Block* block2 = ri_open(&in2, 256, 0);
+    unsigned char name[256];
+    EXPECT_EQ(ri_GetResource(block2, kType, 5, name), nullptr);
+    ri_close(block);
+    ri_close(block2);
+}
