@@ -402,3 +402,102 @@ TEST_F(NativeDocument, ARefusedProfileEndsTheOpenAndDisposesTheCanvas)
     EXPECT_NE(read, nullptr);
     dispose_picture(read);
 }
+
+namespace
+{
+// Where each layer block's 'IPAR' payload and entry lie in a file.
+struct RecordPlace
+{
+    int64_t payload = 0, entry = 0;
+};
+std::vector<RecordPlace> LayerRecords(const std::string& file)
+{
+    std::vector<RecordPlace> places;
+    int64_t base = 0;
+    for (;;)
+    {
+        const RIFF_Header h = HeaderAt(file, base);
+        if (h.next_block == 0)
+            break;
+        base += h.next_block;
+        CMemoryDataStream in(file);
+        RIFF_IO_Block* block = ri_open(&in, 256, base);
+        int64_t at = 0;
+        Handle record = ri_GetResource(block, Code("IPAR"), 0, nullptr, &at);
+        if (record)
+            DisposeHandle(record);
+        // The payload follows its 18-byte entry header (no name).
+        places.push_back({at, at - 18});
+        ri_close(block);
+    }
+    return places;
+}
+} // namespace
+
+TEST_F(NativeDocument, LayerRecordsFromTheFileAreBoundedAndPlaceLayersByDepth)
+{
+    // Bottom to top: a group holding A, then B.
+    cruiser_group* group = make_empty_cruiser_group();
+    group->name = "G";
+    insqueue(doc->members.prev, group);
+    layer* a = make_picture_scrap(new layer(), 2, 2, 0xFF010203, false);
+    a->name = "A";
+    insqueue(group->members.prev, a);
+    layer* b = make_picture_scrap(new layer(), 2, 2, 0xFF040506, false);
+    b->name = "B";
+    insqueue(doc->members.prev, b);
+    const std::string good = Written();
+    const std::vector<RecordPlace> records = LayerRecords(good);
+    ASSERT_EQ(records.size(), 3u);
+
+    struct Case
+    {
+        const char* what;
+        int record;      // 0 G, 1 A, 2 B
+        int offset;      // in the record, or -1 for the entry's payload length
+        uint32_t value;  // big-endian int16 (int32 for the length)
+        bool a_in_group; // where A ends
+        int16_t a_method, a_depth_method;
+    };
+    const Case cases[] = {
+        {"as written", 0, 8, 0, true, 0, 0},
+        {"composite method 30 reads 0", 1, 12, 30, true, 0, 0},
+        {"composite depth method 7 reads 0", 1, 346, 7, true, 0, 0},
+        {"A at depth 0 reads 1: beside the group", 1, 28, 0, false, 0, 0},
+        {"A at depth 1000 stays in the group", 1, 28, 1000, true, 0, 0},
+        {"a short record of A is ignored: depth 1", 1, -1, 100, false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::string file = good;
+        auto* bytes = reinterpret_cast<uint8_t*>(file.data());
+        if (c.offset < 0)
+            PutBE32(bytes + records[size_t(c.record)].entry + 12, c.value);
+        else
+            PutBE16(bytes + records[size_t(c.record)].payload + c.offset, uint16_t(c.value));
+        canvas* read = Read(file);
+        ASSERT_NE(read, nullptr) << c.what;
+        auto* g = static_cast<cruiser_group*>(queue_cruiser(read->members.next));
+        ASSERT_EQ(g->kind, kCruiserGroup) << c.what;
+        layer* a_read = nullptr;
+        if (c.a_in_group)
+        {
+            ASSERT_EQ(countqueue(&g->members), 1) << c.what;
+            a_read = dynamic_cast<layer*>(queue_cruiser(g->members.next));
+            EXPECT_EQ(countqueue(&read->members), 2) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ(countqueue(&g->members), 0) << c.what;
+            ASSERT_EQ(countqueue(&read->members), 3) << c.what;
+            a_read = dynamic_cast<layer*>(queue_cruiser(read->members.next->next));
+        }
+        ASSERT_NE(a_read, nullptr) << c.what;
+        EXPECT_STREQ(a_read->name.GetUTF8(), "A") << c.what;
+        EXPECT_EQ(a_read->composite_method, c.a_method) << c.what;
+        EXPECT_EQ(a_read->depth_method, c.a_depth_method) << c.what;
+        // B follows at the top level in every case.
+        EXPECT_STREQ(queue_cruiser(read->members.prev)->name.GetUTF8(), "B") << c.what;
+        dispose_picture(read);
+    }
+}
