@@ -12,6 +12,7 @@
 #include "Source/FileIO/RiffBlock.h"
 #include "Source/Picture/PictureUtilities.h"
 
+#include "Platform/Memory/Memory.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
 #include "TavrinRIPLib/TileServerController.h"
@@ -19,6 +20,7 @@
 #include <png.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -85,9 +87,16 @@ struct Fixture
         rip->SetTileServerToMemorySwap(true);
         TileServerController::SetServerClientFactory(nullptr);
         rip->init();
+        // Room for the document and the one read back, in memory.
+        Platform::SetPhysicalMemoryOverride(uint64_t(8192) << 20);
+        rip->SetPhysicalMemoryUsage(80);
         doc = make_picture(kSide, kSide, "/tmp/BenchNative.riff", 0x00FFFFFF, false, false);
         for (int y = 0; y < kSide; ++y)
-            doc->pd.database()->pb_put(int16_t(y), 0, kSide, &pixels[size_t(y) * kSide]);
+            if (!doc || !doc->pd.database()->pb_put(int16_t(y), 0, kSide, &pixels[size_t(y) * kSide]))
+            {
+                std::fprintf(stderr, "the document cannot be painted\n");
+                std::abort();
+            }
         native = WriteNative();
         png = WritePng();
     }
@@ -105,7 +114,10 @@ struct Fixture
         CMemoryDataStream in(native);
         canvas* read = open_RIFF(&in, "/tmp/BenchNativeRead.riff", OpenRiffOptions{});
         if (!read)
+        {
+            std::fprintf(stderr, "the native document does not read back\n");
             std::abort();
+        }
         dispose_picture(read);
     }
 
@@ -153,7 +165,10 @@ struct Fixture
         png_structp r = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         png_infop info = png_create_info_struct(r);
         if (setjmp(png_jmpbuf(r)))
+        {
+            std::fprintf(stderr, "the PNG does not read back\n");
             std::abort();
+        }
         png_set_read_fn(r, &source, PngReadData);
         png_read_info(r, info);
         png_set_bgr(r);
@@ -177,10 +192,13 @@ struct Fixture
     }
 };
 
+// Made on first use and disposed before the raster core stops.
+Fixture* gFixture = nullptr;
 Fixture& Shared()
 {
-    static Fixture f;
-    return f;
+    if (!gFixture)
+        gFixture = new Fixture();
+    return *gFixture;
 }
 
 void Report(benchmark::State& state, const TavrinBench::PairedTimes& t)
@@ -240,6 +258,7 @@ void Register()
 int main(int argc, char** argv)
 {
     const int result = TavrinBench::Main(argc, argv, Register);
+    delete gFixture;
     RIP_terminate();
     return result;
 }

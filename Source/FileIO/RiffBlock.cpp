@@ -555,6 +555,26 @@ bool RiffDecoder::Load(const dictent* loaded, int count)
                       table.begin() + ptrdiff_t(first + (size_t(1) << spare)), value);
         }
     }
+    // Several short codes in one prefix: a code is whole when its length
+    // fits in the bits of the prefix not yet taken (the zeros shifted in
+    // below them are never looked at).
+    constexpr uint32_t mask = (1u << kDecodeBits) - 1;
+    multi.assign(table.size(), 0);
+    for (uint32_t p = 0; p <= mask; ++p)
+    {
+        uint64_t bytes = 0, n = 0, bits = 0;
+        while (n < 4)
+        {
+            const uint32_t e = table[(p << bits) & mask];
+            const uint32_t length = (e >> 8) & 0xFF;
+            if (!(e & kLeafFlag) || bits + length > kDecodeBits)
+                break;
+            bytes |= uint64_t(e & 0xFF) << (8 * n);
+            ++n;
+            bits += length;
+        }
+        multi[p] = bytes | n << 32 | bits << 40;
+    }
     return true;
 }
 
@@ -587,24 +607,44 @@ bool unhuffscan(const RiffDecoder& decoder, const uint8_t* coded, uint8_t* row, 
     const uint32_t* table = decoder.table.data();
     const dictent* entries = decoder.entries.data();
     const int count = int(decoder.entries.size());
+    const uint64_t* multi = decoder.multi.data();
     uint64_t at = 0;
     // The payload is followed by at least 8 readable bytes in the caller's
     // buffer; bits past the payload are never taken.
     const auto peek = [&](uint64_t bit) -> uint32_t
     {
         const uint8_t* p = payload + (bit >> 3);
-        const uint32_t word = GetBE32(p);
-        return (word << (bit & 7)) >> (32 - K);
+        const uint64_t word = uint64_t(p[0]) << 56 | uint64_t(p[1]) << 48 | uint64_t(p[2]) << 40 |
+                              uint64_t(p[3]) << 32 | uint64_t(p[4]) << 24 | uint64_t(p[5]) << 16 |
+                              uint64_t(p[6]) << 8 | uint64_t(p[7]);
+        return uint32_t((word << (bit & 7)) >> (64 - K));
     };
-    for (int32_t i = 1; i < size; ++i)
+    for (int32_t i = 1; i < size;)
     {
-        const uint32_t e = table[peek(at)];
+        const uint32_t prefix = peek(at);
+        if (size - i >= 4)
+        {
+            // Up to four bytes at once; the row has room for all four.
+            const uint64_t m = multi[prefix];
+            const uint32_t n = uint32_t(m >> 32) & 0xFF, bits = uint32_t(m >> 40) & 0xFF;
+            if (n > 0 && at + bits <= total)
+            {
+                row[i] = uint8_t(m);
+                row[i + 1] = uint8_t(m >> 8);
+                row[i + 2] = uint8_t(m >> 16);
+                row[i + 3] = uint8_t(m >> 24);
+                i += int32_t(n);
+                at += bits;
+                continue;
+            }
+        }
+        const uint32_t e = table[prefix];
         if (e & 0x80000000u)
         {
             at += (e >> 8) & 0xFF;
             if (at > total)
                 return false;
-            row[i] = uint8_t(e);
+            row[i++] = uint8_t(e);
             continue;
         }
         if (e & 0x40000000u)
@@ -620,7 +660,7 @@ bool unhuffscan(const RiffDecoder& decoder, const uint8_t* coded, uint8_t* row, 
             const int16_t f = bit ? entries[node].child1 : entries[node].child0;
             if (IsLeaf(f))
             {
-                row[i] = uint8_t(f);
+                row[i++] = uint8_t(f);
                 break;
             }
             if (f < 0 || f >= count)

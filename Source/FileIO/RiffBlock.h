@@ -112,6 +112,9 @@ struct RiffDecoder
     // bit 30 a child beyond the entries; otherwise the entry reached after
     // kDecodeBits bits.
     std::vector<uint32_t> table;
+    // Per prefix: up to four whole codes at once (bytes in bits 0-31, their
+    // number in bits 32-39, their bits in bits 40-47).
+    std::vector<uint64_t> multi;
     bool Load(const dictent* loaded, int count);
 };
 
@@ -168,7 +171,8 @@ void write_dictionary(IDataStream* stream, dictent* entries, int16_t count);
 uint32_t huffscan(const uint8_t* row, int32_t size, uint8_t* out);
 uint32_t rlescan(const uint8_t* row, int32_t size, uint8_t* out);
 // Decodes a coded row (any method) into size predicted bytes; false when it
-// cannot be decoded within its length.
+// cannot be decoded within its length. The coded row must be followed by 8
+// readable bytes.
 bool unhuffscan(const RiffDecoder& decoder, const uint8_t* coded, uint8_t* row, int32_t size);
 bool unrlescan(const uint8_t* coded, uint8_t* row, int32_t size);
 bool run_at(const uint8_t* bytes, int32_t remaining);

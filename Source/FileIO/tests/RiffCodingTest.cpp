@@ -323,7 +323,7 @@ TEST(RiffCoding, RawBlocksUseTheDefaultDictionaryWhenCoded)
     // The default dictionary codes every byte as itself.
     RiffDecoder decoder;
     ASSERT_TRUE(decoder.Load(riff_default_dictionary(), kDefaultDictionaryEntries));
-    const uint8_t coded[12] = {0, 9, 0, 8, 0xAB, 0x00, 0xFF, 0x10, 0, 0, 0, 0};
+    const uint8_t coded[16] = {0, 9, 0, 8, 0xAB, 0x00, 0xFF, 0x10}; // 8 readable bytes follow
     uint8_t row[5];
     ASSERT_TRUE(unhuffscan(decoder, coded, row, 5));
     const uint8_t want[5] = {9, 0xAB, 0x00, 0xFF, 0x10};
