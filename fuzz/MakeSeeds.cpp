@@ -5,6 +5,7 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
+#include "Source/Channels/LayerMask.h"
 #include "Source/FileIO/NativeDocument.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
@@ -238,7 +239,7 @@ void NumberSeeds()
         Put("text_numbers", std::to_string(n++), std::string(text));
 }
 // Native documents by the program's writer: pixels only, and pixels with a
-// group, a painted layer and every guide record, each coded and raw; and
+// group, a painted layer with a layer mask and every guide record, each coded and raw; and
 // copies of the coded ones cut short or with bytes changed.
 void NativeDocumentSeeds()
 {
@@ -276,6 +277,7 @@ void NativeDocumentSeeds()
                     pixels->pd.database()->pb_put(row, 0, 9, cells);
                 }
                 insqueue(group->members.prev, pixels);
+                pixels->layer_mask = make_layer_mask(Rect{1, 1, 4, 6}, 128);
             }
             CMemoryDataStream out;
             if (write_RIFF(&out, doc, true, false) != 0)

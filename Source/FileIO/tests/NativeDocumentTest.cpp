@@ -4,6 +4,7 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
+#include "Source/Channels/LayerMask.h"
 #include "Source/ColorManagement/ColorManagement.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
@@ -499,5 +500,73 @@ TEST_F(NativeDocument, LayerRecordsFromTheFileAreBoundedAndPlaceLayersByDepth)
         // B follows at the top level in every case.
         EXPECT_STREQ(queue_cruiser(read->members.prev)->name.GetUTF8(), "B") << c.what;
         dispose_picture(read);
+    }
+}
+
+TEST_F(NativeDocument, ALayerMaskIsABlockOfGreyPixelsAfterItsLayer)
+{
+    layer* masked = make_picture_scrap(new layer(), 6, 8, 0xFF223344, false);
+    ASSERT_NE(masked, nullptr);
+    masked->name = "Masked";
+    insqueue(doc->members.prev, masked);
+    masked->layer_mask = make_layer_mask(Rect{1, 2, 5, 9}, 255); // 4 x 7
+    ASSERT_NE(masked->layer_mask, nullptr);
+    masked->layer_mask->enabled = 0;
+    for (int16_t y = 0; y < 4; ++y)
+    {
+        uint8_t values[7];
+        for (int x = 0; x < 7; ++x)
+            values[x] = uint8_t(y * 60 + x * 5);
+        masked->layer_mask->pd.database()->pb_put_mask_packed(y, 0, 7, values);
+    }
+    for (bool uncompressed : {false, true})
+    {
+        SCOPED_TRACE(uncompressed ? "uncompressed" : "compressed");
+        doc->save_uncompressed = uncompressed;
+        const std::string file = Written();
+        const int64_t layer_base = HeaderAt(file, 0).next_block;
+        const RIFF_Header layer_header = HeaderAt(file, layer_base);
+        ASSERT_NE(layer_header.next_block, 0);
+        const int64_t mask_base = layer_base + layer_header.next_block;
+        const RIFF_Header mask_header = HeaderAt(file, mask_base);
+        EXPECT_EQ(mask_header.flags, uncompressed ? 0x0151 : 0x0150);
+        EXPECT_EQ(mask_header.top, 1);
+        EXPECT_EQ(mask_header.left, 2);
+        EXPECT_EQ(mask_header.next_block, 0);
+        {
+            CMemoryDataStream in(file);
+            RIFF_IO_Block* block = ri_open(&in, 256, mask_base);
+            ASSERT_NE(block, nullptr);
+            ASSERT_TRUE(ri_chunk(block, 0));
+            uint32_t row[7];
+            ASSERT_EQ(ri_scan(block, row), 0);
+            ASSERT_EQ(ri_scan(block, row), 0);
+            EXPECT_EQ(row[3], 0xFF4B4B4Bu); // 60 + 15, grey with mask 255
+            ri_close(block);
+        }
+        canvas* read = Read(file);
+        ASSERT_NE(read, nullptr);
+        auto* back = dynamic_cast<layer*>(queue_cruiser(read->members.next));
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back->layer_mask, nullptr);
+        EXPECT_EQ(back->layer_mask->full_rect.bottom, 5);
+        EXPECT_EQ(back->layer_mask->full_rect.right, 9);
+        EXPECT_EQ(back->layer_mask->enabled, 0);
+        for (int y = 1; y < 5; ++y)
+        {
+            uint8_t a[7], b[7];
+            masked->layer_mask->read_row(y, 2, 7, a);
+            back->layer_mask->read_row(y, 2, 7, b);
+            EXPECT_EQ(std::memcmp(a, b, 7), 0) << y;
+        }
+        CMemoryDataStream again;
+        ASSERT_EQ(write_RIFF(&again, read, true, false), 0);
+        EXPECT_EQ(again.bytes(), file);
+        dispose_picture(read);
+
+        // A mask block with no layer before it: no document.
+        std::string orphan = file;
+        PutBE32(reinterpret_cast<uint8_t*>(orphan.data()) + 56, uint32_t(mask_base));
+        EXPECT_EQ(Read(orphan), nullptr);
     }
 }
