@@ -329,3 +329,42 @@ TEST(RiffCoding, RawBlocksUseTheDefaultDictionaryWhenCoded)
     const uint8_t want[5] = {9, 0xAB, 0x00, 0xFF, 0x10};
     EXPECT_EQ(std::memcmp(row, want, 5), 0);
 }
+
+TEST(RiffCoding, ChunkTableEntriesNeedAnExtendedVersion)
+{
+    CMemoryDataStream out;
+    RIFF_IO_Block* block = ro_open(&out, 1, 3, 7, 5, true, -1);
+    ASSERT_NE(block, nullptr);
+    block->header.flags |= kRiffNoLevelTable;
+    block->header.levels = 256;
+    block->header.chunk_table_offset = kRiffHeaderBytes;
+    ro_write_placeholder(block);
+    const uint8_t zeros[40] = {};
+    out.write(zeros, sizeof zeros);
+    ro_chunk(block, 7, 0);
+    const uint32_t pixels[3] = {1, 2, 3};
+    ro_scan(block, pixels);
+    ro_chunk(block, 8, 3);
+    const uint8_t channel[3] = {7, 8, 9};
+    ro_scan(block, channel);
+    ro_close(block, false);
+    for (int32_t version : {0x20000, 0x21000, 0x22000, 0x30000})
+    {
+        std::string file = out.bytes();
+        PutBE32(reinterpret_cast<uint8_t*>(file.data()), uint32_t(version));
+        CMemoryDataStream in(file);
+        RIFF_IO_Block* r = ri_open(&in, 256, 0);
+        ASSERT_NE(r, nullptr);
+        const bool extended = version >= 0x21000;
+        ASSERT_EQ(ri_chunk(r, 3), extended) << std::hex << version;
+        if (extended)
+        {
+            uint8_t back[3];
+            ASSERT_EQ(ri_scan(r, back), 0);
+            EXPECT_EQ(back[2], 9);
+            EXPECT_EQ(r->pixel_type, 8);
+        }
+        EXPECT_FALSE(ri_chunk(r, 4)); // an empty slot
+        ri_close(r);
+    }
+}
