@@ -379,24 +379,75 @@ uint32_t HuffmanForm(const uint32_t* codes, const uint8_t* lengths, const uint8_
         return uint32_t(total);
     PutRowHeader(out, 0, row[0], uint32_t(total));
     uint8_t* o = out + 4;
-    uint64_t acc = 0; // bits waiting, aligned to the low end
+    // Codes gather in the low end of a 64-bit word and leave it 32 bits at
+    // a time (codes are at most 31 bits, so nothing is lost).
+    uint64_t acc = 0;
     int pending = 0;
     for (int32_t i = 1; i < size; ++i)
     {
         const uint8_t b = row[i];
         acc = (acc << lengths[b]) | codes[b];
         pending += lengths[b];
-        while (pending >= 8)
+        if (pending >= 32)
         {
-            pending -= 8;
-            *o++ = uint8_t(acc >> pending);
+            pending -= 32;
+            PutBE32(o, uint32_t(acc >> pending));
+            o += 4;
         }
+    }
+    while (pending >= 8)
+    {
+        pending -= 8;
+        *o++ = uint8_t(acc >> pending);
     }
     if (pending > 0)
         *o++ = uint8_t(acc << (8 - pending));
     while (o < out + total)
         *o++ = 0;
     return uint32_t(total);
+}
+
+// The Huffman form only when it takes at most limit bytes (UINT32_MAX
+// otherwise, or when a byte has no code): the coding stops as soon as the
+// output passes the limit, so a row that run-length codes short costs
+// little. out holds limit + 16 bytes.
+uint32_t HuffmanFormWithin(const uint32_t* codes, const uint8_t* lengths, const uint8_t* row, int32_t size,
+                           uint8_t* out, uint32_t limit)
+{
+    uint8_t* o = out + 4;
+    const uint8_t* stop = out + limit;
+    uint64_t acc = 0;
+    int pending = 0;
+    for (int32_t i = 1; i < size; ++i)
+    {
+        const uint8_t b = row[i];
+        if (lengths[b] == 0)
+            return UINT32_MAX;
+        acc = (acc << lengths[b]) | codes[b];
+        pending += lengths[b];
+        if (pending >= 32)
+        {
+            pending -= 32;
+            if (o >= stop)
+                return UINT32_MAX;
+            PutBE32(o, uint32_t(acc >> pending));
+            o += 4;
+        }
+    }
+    while (pending >= 8)
+    {
+        pending -= 8;
+        *o++ = uint8_t(acc >> pending);
+    }
+    if (pending > 0)
+        *o++ = uint8_t(acc << (8 - pending));
+    if ((o - out) & 1)
+        *o++ = 0;
+    const uint32_t total = uint32_t(o - out);
+    if (total > limit)
+        return UINT32_MAX;
+    PutRowHeader(out, 0, row[0], total);
+    return total;
 }
 
 void SharedCodes(uint32_t codes[256], uint8_t lengths[256])
@@ -772,14 +823,13 @@ int16_t ro_scan(RIFF_IO_Block* block, const void* pixels)
         Predict(block, size);
         const uint8_t* p = block->predicted.data();
         const uint32_t most = uint32_t(riff_max_coded(size));
-        const uint32_t huffman = HuffmanForm(block->codes, block->code_lengths, p, size, nullptr);
         const uint32_t run_length = rlescan(p, size, block->run_length.data());
-        // Ties go to Huffman; neither fitting gives the raw method.
-        if (huffman <= most && huffman <= run_length)
-        {
-            HuffmanForm(block->codes, block->code_lengths, p, size, block->coded.data());
+        // Huffman when it fits and is not longer (ties go to Huffman), else
+        // run-length when it fits, else the raw method.
+        const uint32_t huffman = HuffmanFormWithin(block->codes, block->code_lengths, p, size,
+                                                   block->coded.data(), std::min(most, run_length));
+        if (huffman != UINT32_MAX)
             block->stream->write(block->coded.data(), huffman);
-        }
         else if (run_length <= most)
             block->stream->write(block->run_length.data(), run_length);
         else

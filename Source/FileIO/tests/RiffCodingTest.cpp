@@ -368,3 +368,49 @@ TEST(RiffCoding, ChunkTableEntriesNeedAnExtendedVersion)
         ri_close(r);
     }
 }
+
+TEST(RiffCoding, EachRowTakesTheShorterFormAsTheRowCodersMeasureIt)
+{
+    // Rows of bytes: flat, noisy, and mixed, so that each form wins
+    // somewhere. The written rows must be what huffscan and rlescan choose
+    // between (the raw method when neither fits).
+    std::mt19937 random(11);
+    CodedBlock b{200, 8, {}};
+    for (int r = 0; r < 12; ++r)
+    {
+        std::vector<uint32_t> row(200);
+        for (int c = 0; c < 200; ++c)
+            row[size_t(c)] = r % 3 == 0   ? 40u
+                             : r % 3 == 1 ? random() & 0xFF
+                                          : (c < 120 ? 9u : random() & 0x3);
+        b.rows.push_back(row);
+    }
+    int16_t n = 0;
+    const std::string file = b.Write(&n);
+    b.ExpectReadsBack(file);
+    // The shared tree is still this block's.
+    size_t at = 64 + size_t(n) * 4;
+    std::vector<uint8_t> previous(200);
+    for (size_t r = 0; r < b.rows.size(); ++r)
+    {
+        std::vector<uint8_t> d(200), p(200);
+        for (int c = 0; c < 200; ++c)
+            d[size_t(c)] = uint8_t(b.rows[r][size_t(c)] - (c ? b.rows[r][size_t(c - 1)] : 0));
+        for (int c = 0; c < 200; ++c)
+            p[size_t(c)] = uint8_t(d[size_t(c)] - (r ? previous[size_t(c)] : 0));
+        previous = d;
+        std::vector<uint8_t> h(70000), l(1000);
+        const uint32_t huffman = huffscan(p.data(), 200, h.data());
+        const uint32_t run_length = rlescan(p.data(), 200, l.data());
+        const uint32_t most = uint32_t(riff_max_coded(200));
+        const uint8_t method = huffman <= most && huffman <= run_length ? 0 : run_length <= most ? 2 : 1;
+        ASSERT_LT(at + 4, file.size());
+        EXPECT_EQ(uint8_t(file[at]), method) << r;
+        const uint32_t length = GetBE16(reinterpret_cast<const uint8_t*>(file.data()) + at + 2);
+        if (method == 0)
+            EXPECT_EQ(file.substr(at, length), std::string(h.begin(), h.begin() + huffman)) << r;
+        if (method == 2)
+            EXPECT_EQ(file.substr(at, length), std::string(l.begin(), l.begin() + run_length)) << r;
+        at += length;
+    }
+}
