@@ -570,3 +570,28 @@ TEST_F(NativeDocument, ALayerMaskIsABlockOfGreyPixelsAfterItsLayer)
         EXPECT_EQ(Read(orphan), nullptr);
     }
 }
+
+TEST_F(NativeDocument, AWideLayerIsStoredRawAndTheDocumentKeepsItsOption)
+{
+    // 16,400 pixels: a coded row could not say its length.
+    layer* wide = make_picture_scrap(new layer(), 2, 16400, 0xFF000000, false);
+    ASSERT_NE(wide, nullptr);
+    std::vector<uint32_t> row(16400);
+    for (size_t i = 0; i < row.size(); ++i)
+        row[i] = uint32_t(i * 2654435761u);
+    wide->pd.database()->pb_put(1, 0, 16400, row.data());
+    insqueue(doc->members.prev, wide);
+    const std::string file = Written();
+    EXPECT_FALSE(HeaderAt(file, 0).flags & kRiffRawRows);
+    EXPECT_TRUE(HeaderAt(file, HeaderAt(file, 0).next_block).flags & kRiffRawRows);
+    canvas* read = Read(file);
+    ASSERT_NE(read, nullptr);
+    EXPECT_FALSE(read->save_uncompressed);
+    auto* back = dynamic_cast<layer*>(queue_cruiser(read->members.next));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(SamePixels(back->pd.database(), wide->pd.database(), 2, 16400));
+    CMemoryDataStream again;
+    ASSERT_EQ(write_RIFF(&again, read, true, false), 0);
+    EXPECT_EQ(again.bytes(), file);
+    dispose_picture(read);
+}
