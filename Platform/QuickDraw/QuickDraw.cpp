@@ -28,6 +28,7 @@ struct PortState
     SInt16 size = 12;
     SInt16 style = 0;
     PixMap* pixels = nullptr;
+    RGBColor pen{0, 0, 0};
 };
 
 PortState& Port()
@@ -229,3 +230,65 @@ PixMap* GetPortPixMap()
     return Port().pixels;
 }
 } // namespace Platform
+
+void InsetRect(Rect* r, SInt16 dh, SInt16 dv)
+{
+    if (!r)
+        return;
+    r->left = SInt16(r->left + dh);
+    r->right = SInt16(r->right - dh);
+    r->top = SInt16(r->top + dv);
+    r->bottom = SInt16(r->bottom - dv);
+}
+
+void RGBForeColor(const RGBColor* colour)
+{
+    if (colour)
+        Port().pen = *colour;
+}
+
+void GetForeColor(RGBColor* colour)
+{
+    if (colour)
+        *colour = Port().pen;
+}
+
+namespace
+{
+// The pen over the rectangle's pixels inside the port.
+void PaintArea(int top, int left, int bottom, int right)
+{
+    PixMap* map = Port().pixels;
+    if (!Usable(map))
+        return;
+    const RGBColor& pen = Port().pen;
+    const uint32_t colour =
+        uint32_t(pen.red >> 8) << 16 | uint32_t(pen.green >> 8) << 8 | uint32_t(pen.blue >> 8);
+    top = std::max<int>(top, map->bounds.top);
+    left = std::max<int>(left, map->bounds.left);
+    bottom = std::min<int>(bottom, map->bounds.bottom);
+    right = std::min<int>(right, map->bounds.right);
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+        {
+            uint32_t& pixel = *PixelAt(map, x, y);
+            pixel = (pixel & 0xFF000000u) | colour;
+        }
+}
+} // namespace
+
+void PaintRect(const Rect* r)
+{
+    if (NotEmpty(r))
+        PaintArea(r->top, r->left, r->bottom, r->right);
+}
+
+void FrameRect(const Rect* r)
+{
+    if (!NotEmpty(r))
+        return;
+    PaintArea(r->top, r->left, r->top + 1, r->right);
+    PaintArea(r->bottom - 1, r->left, r->bottom, r->right);
+    PaintArea(r->top, r->left, r->bottom, r->left + 1);
+    PaintArea(r->top, r->right - 1, r->bottom, r->right);
+}

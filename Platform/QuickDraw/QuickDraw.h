@@ -67,6 +67,18 @@ void CopyBits(const PixMap* source, PixMap* destination, const Rect* sourceRect,
 void CopyMask(const PixMap* source, const PixMap* mask, PixMap* destination, const Rect* sourceRect,
               const Rect* maskRect, const Rect* destinationRect);
 
+// Moves each edge inward by dh (left and right) and dv (top and bottom);
+// negative values grow the rectangle.
+void InsetRect(Rect* r, SInt16 dh, SInt16 dv);
+// The current port's pen colour (black at the start); drawing uses its
+// high bytes as 8-bit channels.
+void RGBForeColor(const RGBColor* colour);
+void GetForeColor(RGBColor* colour);
+// Fill the rectangle, or its one-pixel outline, with the pen colour in the
+// current port's pixels, cut to them; each pixel keeps its mask byte.
+void PaintRect(const Rect* r);
+void FrameRect(const Rect* r);
+
 namespace Platform
 {
 // Where the current port's local (0, 0) lies in global coordinates.

@@ -202,3 +202,31 @@ TEST(QuickDraw, ThePortDrawsIntoTheMapItIsGiven)
     EXPECT_EQ(Platform::GetPortPixMap(), &surface.map);
     Platform::SetPortPixMap(nullptr);
 }
+
+TEST(QuickDraw, PaintAndFrameWithThePenColour)
+{
+    Surface surface({0, 0, 5, 5}, 0x80FFFFFF);
+    Platform::SetPortPixMap(&surface.map);
+    const RGBColor grey = {0x4000, 0x4000, 0x40FF};
+    RGBForeColor(&grey);
+    RGBColor got;
+    GetForeColor(&got);
+    EXPECT_EQ(got.blue, 0x40FF);
+    Rect r = {0, 0, 5, 5};
+    InsetRect(&r, 1, 1);
+    EXPECT_EQ(r.left, 1);
+    EXPECT_EQ(r.bottom, 4);
+    FrameRect(&r);
+    EXPECT_EQ(surface.at(1, 1), 0x80404040u) << "the pen's high bytes, the mask byte kept";
+    EXPECT_EQ(surface.at(3, 2), 0x80404040u);
+    EXPECT_EQ(surface.at(2, 2), 0x80FFFFFFu) << "a frame leaves the inside";
+    EXPECT_EQ(surface.at(0, 0), 0x80FFFFFFu);
+    const RGBColor black = {0, 0, 0};
+    RGBForeColor(&black);
+    Rect beyond = {3, 3, 40, 40};
+    PaintRect(&beyond);
+    EXPECT_EQ(surface.at(4, 4), 0x80000000u);
+    EXPECT_EQ(surface.at(2, 4), 0x80FFFFFFu);
+    Platform::SetPortPixMap(nullptr);
+    PaintRect(&r); // no port: nothing
+}
