@@ -580,3 +580,10 @@ void draw_masked_pic(void* pic_or_pixmap, bool is_pixmap, const Rect* destinatio
     if (own_map)
         free_pic_pixmap(map, nullptr);
 }
+
+uint32_t GetBackgroundColor()
+{
+    return PicBufferHost::framework_background_color
+               ? PicBufferHost::framework_background_color() & 0x00FFFFFF
+               : kDefaultWindowBackground;
+}

@@ -118,3 +118,13 @@ void draw_pic(Handle pic, Rect destination);
 // plain copy.
 void draw_masked_pic(void* pic_or_pixmap, bool is_pixmap, const Rect* destination, Handle mask,
                      bool dispose_mask);
+
+// The window background colour (0x00RRGGBB) the user-interface framework
+// gives; installed with the framework. Without it, the grey the document
+// windows start with.
+struct PicBufferHost
+{
+    static inline uint32_t (*framework_background_color)() = nullptr;
+};
+constexpr uint32_t kDefaultWindowBackground = 0x00606060;
+uint32_t GetBackgroundColor();

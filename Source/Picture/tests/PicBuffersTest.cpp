@@ -325,3 +325,11 @@ TEST_F(PicBuffers, DrawnIntoTheCurrentPort)
     Platform::SetPortPixMap(nullptr);
     EXPECT_EQ(make_pic_pixmap(nullptr), nullptr);
 }
+
+TEST(PicBuffersBackground, TheFrameworksColourOrTheWindowsGrey)
+{
+    EXPECT_EQ(GetBackgroundColor(), kDefaultWindowBackground);
+    PicBufferHost::framework_background_color = [] { return 0xFFE0E0E0u; };
+    EXPECT_EQ(GetBackgroundColor(), 0x00E0E0E0u) << "a colour, no mask byte";
+    PicBufferHost::framework_background_color = nullptr;
+}
