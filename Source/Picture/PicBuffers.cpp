@@ -7,6 +7,7 @@
 #include "Platform/Resources/Resources.h"
 #include "Source/DialogUtilities/PixMaps.h"
 #include "Source/Resampling/ResizePic.h"
+#include "Utility/Bounds.h"
 #include "Utility/Picture.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/ITileManager.h"
@@ -495,25 +496,20 @@ void pic_to_CPicture(Handle pic, CPicture& out)
 {
     if (!pic || !*pic)
         return;
-    if (out.valid && out.ownsPixels)
-    {
-        // Give back what it owned before it becomes a view.
-        CPicture owned(static_cast<const TZkPixelBucket*>(&out));
-        owned.ownsPixels = 1;
-        out.ownsPixels = 0;
-    }
     const int16_t height = Height(pic), width = Width(pic);
-    out.baseAddress = reinterpret_cast<char*>(pic_pixels(pic));
-    out.bitsPerPixel = 32;
-    out.depth = 32;
-    out.bytesPerPixel = 4;
-    out.width = width;
-    out.height = std::abs(int(height));
-    out.rowBytes = int32_t(width) * 4;
-    out.topDown = 1;
-    out.ownsPixels = 0;
-    out.ComputeDerivedFields();
-    out.valid = 1;
+    CPicture whole;
+    whole.baseAddress = reinterpret_cast<char*>(pic_pixels(pic));
+    whole.width = width;
+    whole.height = std::abs(int(height));
+    whole.rowBytes = int32_t(width) * 4;
+    whole.topDown = 1;
+    whole.ComputeDerivedFields();
+    whole.valid = 1;
+    // A view of the whole: out gives back a block of its own first.
+    CRect frame;
+    frame.right = whole.width;
+    frame.bottom = whole.height;
+    whole.SubSlice(&frame, &frame, &out);
 }
 
 PixMapHandle make_pic_pixmap(Handle pic)

@@ -5,6 +5,7 @@
 #include "Platform/Memory/Memory.h"
 #include "Platform/QuickDraw/QuickDraw.h"
 #include "Platform/Resources/Resources.h"
+#include "Utility/Bounds.h"
 #include "Utility/Picture.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
@@ -281,6 +282,14 @@ TEST_F(PicBuffers, TheCurrentPatternAndTheCPictureView)
     EXPECT_EQ(view.rowBytes, 8);
     EXPECT_EQ(view.ownsPixels, 0);
     EXPECT_EQ(reinterpret_cast<uint32_t*>(view.Row(1)), pic_pixels(pic) + 2) << "no copy";
+    // A picture with a block of its own gives it back (the sanitizer build
+    // reports a leak otherwise) before it becomes a view.
+    const CRect area{0, 0, 8, 8};
+    CPicture owning(&area);
+    ASSERT_EQ(owning.ownsPixels, 1);
+    pic_to_CPicture(pic, owning);
+    EXPECT_EQ(owning.ownsPixels, 0);
+    EXPECT_EQ(owning.width, 2);
     CPicture untouched;
     pic_to_CPicture(nullptr, untouched);
     EXPECT_FALSE(untouched.valid);
