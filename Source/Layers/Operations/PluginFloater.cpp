@@ -878,7 +878,7 @@ int32_t pf_tileundorect(const plugin_change_record* record, int16_t part, const 
         return FOUR_CHAR_CODE("CANT");
     if (!record || !record->layer || !rect || (part != 0 && part != 3) || !record->undo[part])
         return 0;
-    // Part 0: the layer's own pixels; part 3: its source layer's.
+    // part 0: the layer's own pixels; part 3: its source layer's.
     picture* owner = record->layer;
     if (part == 3)
     {

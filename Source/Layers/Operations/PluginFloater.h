@@ -96,7 +96,7 @@ int32_t pf_private_undo(cruiser_plugin* item, plugin_undo_record* record, bool r
 
 // A plug-in's change to a plug-in layer: the layer, and per part the
 // database its tiles are saved into for undo (null: that part is not
-// saved). Part 0 is the layer's own pixels, part 3 its source layer's.
+// saved): part 0 is the layer's own pixels, part 3 its source layer's.
 struct plugin_change_record
 {
     cruiser_plugin* layer;

@@ -380,7 +380,7 @@ TEST_F(PluginFloaterTest, TileUndoSavesTheTilesOfTheAskedPart)
     EXPECT_EQ(saved->GetPixel(15, 15), kRed) << "the tile under the rectangle is saved";
     EXPECT_EQ(saved->GetPixel(15, 260), 0u) << "the tile beside it is not";
 
-    // Part 3 is the source layer's pixels; a rectangle past the layer is cut.
+    // part 3 is the source layer's pixels; a rectangle past the layer is cut.
     const Rect lower_right = {245, 295, 900, 900};
     EXPECT_EQ(pf_tileundorect(&record, 3, &lower_right), 0);
     EXPECT_EQ(saved_source->GetPixel(246, 296), 0x000000FFu);
