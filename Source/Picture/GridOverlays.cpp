@@ -285,8 +285,9 @@ int32_t WidthFixed(float width)
 // Which items of a vanishing point the tool highlights.
 struct Highlight
 {
-    bool circle = false, horizon = false, all_lines = false, rotation = false, tool_line = false;
-    int32_t line = -1;
+    bool circle = false, horizon = false, all_lines = false;
+    int32_t line = -1;          // a line with its square handle
+    int32_t rotation_line = -1; // a line's rotation handles and the red line to its point
 };
 
 Highlight HighlightOf(const grid_overlay_view& view, int32_t point)
@@ -310,8 +311,8 @@ Highlight HighlightOf(const grid_overlay_view& view, int32_t point)
         h.circle = h.all_lines = true;
         break;
     case 5:
-        h.circle = h.rotation = h.tool_line = current;
-        h.line = current ? view.tool_line : -1;
+        h.circle = current;
+        h.rotation_line = current ? view.tool_line : -1;
         break;
     case 6:
         h.horizon = true;
@@ -426,13 +427,13 @@ void draw_perspective_guides(const grid_overlay_view& view, void* context, grid_
                     if (GridOverlayHooks::rotation_point &&
                         GridOverlayHooks::rotation_point(view, i, l, index, at))
                     {
-                        const bool rotation_lit = (h.rotation && h.line == l) || h.all_lines;
+                        const bool rotation_lit = h.rotation_line == l || h.all_lines;
                         pen.Square({at[0], at[1]}, u, kRotationHandle * op,
                                    rotation_lit ? kHighlight : g->primary_color,
                                    rotation_lit ? kOnePixel : guide_width);
                     }
                 }
-                if (h.tool_line && h.line == l)
+                if (h.rotation_line == l)
                     pen(c, p, kHighlight, kOnePixel);
             }
         }

@@ -308,3 +308,27 @@ TEST_F(Overlay, RenderGridDrawsIntoTheSpan)
     EXPECT_EQ(lower[3 * 10 + 2], 0x00000080u);
     EXPECT_EQ(lower[4 * 10 + 2], 0x00000080u);
 }
+
+TEST_F(Overlay, RotatingALineHighlightsItsHandlesNotTheLine)
+{
+    OnePoint();
+    view.perspective_tool_active = true;
+    view.tool_state = 5;
+    GridOverlayHooks::rotation_point =
+        [](const grid_overlay_view&, int32_t, int32_t, int index, double out[2])
+    {
+        out[0] = index == 0 ? 150.0 : 180.0;
+        out[1] = 100.0;
+        return true;
+    };
+    draw_perspective_guides(view, &lines, Collect);
+    // Circle, guide line, square handle, two rotation handles, the red line.
+    ASSERT_EQ(lines.size(), 16u + 1u + 4u + 8u + 1u);
+    EXPECT_EQ(lines[0].colour, 0xFF0000u) << "the current point's circle";
+    EXPECT_EQ(lines[16].colour, 0x00FF00u) << "the line itself is not highlighted";
+    EXPECT_EQ(lines[17].colour, 0x00FF00u) << "nor its square handle";
+    for (size_t i = 21; i < 29; ++i)
+        EXPECT_EQ(lines[i].colour, 0xFF0000u) << "rotation handles " << i;
+    EXPECT_EQ(lines[21].x0, F(152)) << "two window pixels around the rotation point";
+    EXPECT_EQ(lines[29], (Line{200 * P, 100 * P, 100 * P, 100 * P, 0xFF0000, P}));
+}
