@@ -97,9 +97,13 @@ bool IsStore(BEStoreProc proc, BEStoreProc registered)
 
 void RegisterBufferedStores(BEStoreProc dirgrainStore, BEStoreProc cloneStore, BEStoreProc cloneDepthStore)
 {
-    gDirgrainStore = dirgrainStore;
-    gCloneStore = cloneStore;
-    gCloneDepthStore = cloneDepthStore;
+    // A null argument keeps what its owner registered.
+    if (dirgrainStore)
+        gDirgrainStore = dirgrainStore;
+    if (cloneStore)
+        gCloneStore = cloneStore;
+    if (cloneDepthStore)
+        gCloneDepthStore = cloneDepthStore;
 }
 
 void deallocate_brush_buffers()

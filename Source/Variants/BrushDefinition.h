@@ -115,6 +115,14 @@ struct BrushDefinition
     float rand_rad = 0;
     float mouse_bearing = 0;
 
+    // The paint wells: "resat" pulls the well toward the brush colour (1.0:
+    // no well of pixels), "bleed" toward the canvas picked up, "plow" the
+    // depth well toward the depth picked up; "smoothing" smooths depth.
+    float resat = 1.0f;
+    float bleed = 0;
+    float plow = 0;
+    float smoothing = 0;
+
     // The grain range the grain control maps into.
     float min_grain = 0;
     float max_grain = 1.0f;
