@@ -1,6 +1,7 @@
 #include "BrushBuffers.h"
 
 #include "BrushState.h"
+#include "CloneStores.h"
 
 #include "Platform/Memory/Memory.h"
 #include "Source/Variants/BrushDefinition.h"
@@ -108,6 +109,10 @@ void RegisterBufferedStores(BEStoreProc dirgrainStore, BEStoreProc cloneStore, B
 
 void deallocate_brush_buffers()
 {
+    // The clone hand-over points into these buffers.
+    clone_buf_org = nullptr;
+    clone_buf_depth_org = nullptr;
+    clone_buf_org_valid = false;
     Release(clone_buf2);
     for (int k = 0; k < 24; ++k)
     {

@@ -195,7 +195,8 @@ template <CloneTile K> void CloneTileProc(pen_header* p, Point c, tileinfo* T, v
     if (c.h >= T->width || c.h + p->width <= 0 || c.v >= T->height || c.v + p->height <= 0)
         return;
     const uint32_t* buffer = K == CloneTile::Depth ? clone_buf_depth_org : clone_buf_org;
-    if (!buffer)
+    // Without a hand-over prepared for this dab there is no source to read.
+    if (!buffer || (K != CloneTile::Depth && !clone_buf_org_valid))
         return;
     picture* P = static_cast<picture*>(target);
     int16_t height = 0, width = 0;

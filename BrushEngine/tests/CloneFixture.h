@@ -68,8 +68,8 @@ protected:
         pictures.push_back(p);
         p->height = int16_t(height);
         p->width = int16_t(width);
-        IPictureDatabase* d =
-            RIP_instance()->CreatePictureDatabase(int16_t(width), int16_t(height), 0, tile_data_type(0), 0, 0);
+        IPictureDatabase* d = RIP_instance()->CreatePictureDatabase(int16_t(width), int16_t(height), 0,
+                                                                    tile_data_type(0), 0, 0);
         EXPECT_TRUE(p->pd.adopt(d, p));
         d->valid = 1;
         std::vector<uint32_t> row(static_cast<size_t>(width));
@@ -82,7 +82,10 @@ protected:
         return p;
     }
     picture* MakeSource(int height, int width) { return MakePicture(height, width, SourcePixel); }
-    uint32_t At(picture* p, int row, int column) { return p->pd.database()->GetPixel(short(row), short(column)); }
+    uint32_t At(picture* p, int row, int column)
+    {
+        return p->pd.database()->GetPixel(short(row), short(column));
+    }
     // Reference points of an n-point clone type, destination first.
     void SetPoints(int type, int max, std::initializer_list<std::pair<double, double>> dest,
                    std::initializer_list<std::pair<double, double>> src)

@@ -41,8 +41,8 @@ TEST_F(CloneMappingTest, EachCloneTypeMapsItsReferencePoints)
     {
         int type, max;
         std::vector<std::pair<double, double>> dest, src;
-        int h, v;           // a document point
-        int wantH, wantV;   // its source point
+        int h, v;         // a document point
+        int wantH, wantV; // its source point
     };
     const Case cases[] = {
         {0, 0, {}, {}, 17, 23, 17, 23},
@@ -57,8 +57,22 @@ TEST_F(CloneMappingTest, EachCloneTypeMapsItsReferencePoints)
         {5, 2, {{0, 0}, {10, 0}}, {{100, 100}, {100, 120}}, 0, 5, 105, 100},
         {5, 2, {{0, 0}, {10, 0}}, {{100, 100}, {100, 120}}, 4, 0, 100, 104},
         {6, 3, {{0, 0}, {10, 0}, {0, 10}}, {{100, 50}, {100, 70}, {80, 50}}, 10, 10, 80, 70},
-        {7, 4, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{100, 100}, {120, 100}, {120, 120}, {100, 120}}, 5, 5, 110, 110},
-        {8, 4, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{100, 100}, {120, 100}, {120, 120}, {100, 120}}, 5, 5, 110, 110},
+        {7,
+         4,
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+         {{100, 100}, {120, 100}, {120, 120}, {100, 120}},
+         5,
+         5,
+         110,
+         110},
+        {8,
+         4,
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+         {{100, 100}, {120, 100}, {120, 120}, {100, 120}},
+         5,
+         5,
+         110,
+         110},
     };
     for (const Case& c : cases)
     {
@@ -159,8 +173,7 @@ TEST_F(CloneMappingTest, IntegerMappingsHoldToSixteenBits)
     EXPECT_EQ(Map(100, 100).h, 32767);
     EXPECT_EQ(Map(-100, -100).v, -32768);
     // Quad: the source quad lies beyond 32767; the result wrapped before.
-    SetPoints(7, 4, {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
-              {{30000, 0}, {40000, 0}, {40000, 10}, {30000, 10}});
+    SetPoints(7, 4, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{30000, 0}, {40000, 0}, {40000, 10}, {30000, 10}});
     refigure_clone_mapping();
     EXPECT_EQ(Map(5, 5).h, 32767);
     EXPECT_EQ(Map(5, 5).v, 5);
