@@ -219,8 +219,8 @@ template <CloneTile K> void CloneTileProc(pen_header* p, Point c, tileinfo* T, v
     shared.clone_right = int16_t(clone_rect.right - T->org_h);
     if constexpr (K == CloneTile::Grain)
     {
-        shared.layer_h = DrawingOnLayer() ? glbFunc.GetOrgX(static_cast<layer*>(DrawingPicture())) : 0;
-        shared.layer_v = DrawingOnLayer() ? glbFunc.GetOrgY(static_cast<layer*>(DrawingPicture())) : 0;
+        shared.layer_h = DrawingOnLayer() ? glbFunc.GetOrgX(dynamic_cast<layer*>(DrawingPicture())) : 0;
+        shared.layer_v = DrawingOnLayer() ? glbFunc.GetOrgY(dynamic_cast<layer*>(DrawingPicture())) : 0;
     }
     // The tile, the picture and the rectangle the clone buffer covers.
     Rect clip;
@@ -295,7 +295,7 @@ template <bool Depth> void CloneStore(pen_header* p, Point a, void* target, Brus
     Rect src = R;
     if (DrawingOnLayer())
     {
-        layer* L = static_cast<layer*>(DrawingPicture());
+        layer* L = dynamic_cast<layer*>(DrawingPicture());
         int16_t oh = glbFunc.GetOrgX(L), ov = glbFunc.GetOrgY(L);
         OffsetRect(&src, oh, ov);
     }

@@ -159,7 +159,7 @@ void CanvasRowPickUp(const Rect& R, uint32_t* dest, int stride, uint32_t* second
         return;
     const bool below = pBSR->pick_up_underlying && OnLayer();
     const bool alpha = pBSR->layer_alpha;
-    layer* L = OnLayer() ? static_cast<layer*>(P) : nullptr;
+    layer* L = OnLayer() ? dynamic_cast<layer*>(P) : nullptr;
     const int orgH = L ? glbFunc.GetOrgX(L) : 0, orgV = L ? glbFunc.GetOrgY(L) : 0;
     for (int y = R.top; y < R.bottom; ++y, dest += stride, second += secondStride)
     {
@@ -403,7 +403,7 @@ void buffer_preproc(Point p, pen_header* pen, uint32_t* well, uint32_t* pickup, 
         offset(dh, dv);
     if (cloning && OnLayer())
     {
-        layer* L = static_cast<layer*>(Layer());
+        layer* L = dynamic_cast<layer*>(Layer());
         offset(glbFunc.GetOrgX(L), glbFunc.GetOrgY(L));
     }
     // A dab beyond the well (or the clone buffers) leaves the well and the
