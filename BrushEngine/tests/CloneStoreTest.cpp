@@ -103,6 +103,50 @@ TEST_F(CloneStoreTest, FlatOverwriteWritesExactlyTheSourcePixels)
     EXPECT_TRUE(Host().alerts.empty());
 }
 
+// On a layer the source rectangle moves by the layer's origin: layer pixel
+// (v, h) is document pixel (v + 20, h + 30), which clones source (v - 130,
+// h - 120). A dab across the layer's tile corner, serial and on four threads.
+TEST_F(CloneStoreTest, GoldenDabOnALayerAcrossATileCorner)
+{
+    layer* L = new layer;
+    L->height = 480;
+    L->width = 480;
+    L->origin_h = 30;
+    L->origin_v = 20;
+    IPictureDatabase* d = RIP_instance()->CreatePictureDatabase(480, 480, kWhite, tile_data_type(0), 0, 0);
+    ASSERT_TRUE(L->pd.adopt(d, L));
+    d->valid = 1;
+    Host().main_drawing_picture = L;
+    OffsetClone();
+    Variant().pen_type = 13;
+    set_pen_type();
+    PenPtr p = MakeTestPen(31, 31, true);
+    std::vector<uint32_t> runs[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        std::vector<uint32_t> white(480, kWhite);
+        for (int r = 200; r < 280; ++r)
+            d->pb_put(int16_t(r), 0, 480, white.data());
+        int32_t saved = gParallelSpanPixels;
+        gParallelSpanPixels = run ? 0 : 1 << 30;
+        Host().storeproc(p.get(), Point{240, 240}, nullptr, L, pBSR);
+        gParallelSpanPixels = saved;
+        for (int r = 0; r < 31; ++r)
+            for (int c = 0; c < 31; ++c)
+                runs[run].push_back(d->GetPixel(short(225 + r), short(225 + c)));
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    for (int r = 0; r < 31; ++r)
+        for (int c = 0; c < 31; ++c)
+        {
+            int v = 225 + r, h = 225 + c;
+            uint32_t want = PenMask(p.get())[r * 31 + c] ? SourcePixel(v - 130, h - 120) : kWhite;
+            EXPECT_EQ(runs[0][size_t(r * 31 + c)], want) << v << "," << h;
+        }
+    Host().main_drawing_picture = document;
+    delete L;
+}
+
 // The same translation through the affine and the perspective warps
 // samples every pixel at its centre: the same pixels as the offset clone.
 TEST_F(CloneStoreTest, WarpedTranslationsMatchTheOffsetClone)

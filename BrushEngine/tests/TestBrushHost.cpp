@@ -150,9 +150,14 @@ void CompositedRow(canvas*, int16_t row, int16_t column, int16_t count, uint32_t
 {
     PictureRow(nullptr, 0, row, column, count, pixels);
 }
-int16_t Origin(layer*)
+// A layer's origin in its document.
+int16_t OriginH(layer* which)
 {
-    return 0;
+    return which ? which->origin_h : 0;
+}
+int16_t OriginV(layer* which)
+{
+    return which ? which->origin_v : 0;
 }
 void ArrowCursor()
 {
@@ -405,8 +410,8 @@ TavrinGlobalFunctions TestBrushHost::Functions()
         CompositedRowBelow,
         Neighborhood,
         CompositedRow,
-        Origin,
-        Origin,
+        OriginH,
+        OriginV,
         ArrowCursor,
         WaitCursor,
         BristleGhost,
