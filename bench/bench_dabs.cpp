@@ -91,6 +91,10 @@ undo_stack_entry* NoUndo(canvas*)
     return nullptr;
 }
 void NoPoint(Point) {}
+int16_t PlainCategory()
+{
+    return 0;
+}
 void NoAlert(int16_t) {}
 // The 2 x 2 neighbourhood of (x - 0.5, y - 0.5), clamped to the picture,
 // with 15-bit fractions; and its bilinear blend.
@@ -165,6 +169,7 @@ void StartEngine()
     context.wellbuf_rect = &gHost.wellRect;
     TavrinGlobalFunctions functions = {};
     functions.clone_screen_update = NoPoint;
+    functions.get_methods_category = PlainCategory;
     functions.composite_start = Nothing;
     functions.stop_alert = NoAlert;
     functions.pb_get_tmap_neighborhood = Neighborhood;
