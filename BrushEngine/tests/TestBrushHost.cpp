@@ -292,7 +292,7 @@ bool StrokePreview()
 }
 bool UseJitter()
 {
-    return false;
+    return Host().useJitter;
 }
 void ColorVariabilityChanged()
 {
@@ -505,6 +505,7 @@ void BrushEngineTest::SetUp()
     h.ClearRecords();
     h.bdef = BrushDefinition();
     h.methodsCategory = 0;
+    h.useJitter = false;
     h.strokePreview = false;
     h.built_bdef = BrushDefinition();
     h.BSR = BrushStateRec();
