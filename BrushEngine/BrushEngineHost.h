@@ -28,9 +28,11 @@ class undo_stack_entry;
 // point, the caller's position pair, target picture, brush state).
 typedef void (*BEStoreProc)(pen_header* pen, Point anchor, int32_t* position, void* target,
                             BrushStateRec* state);
-// A colour procedure: answers a message about the dab colour (which it may
-// change in place).
-typedef bool (*BEColorModifyProc)(int16_t message, uint32_t* pixel);
+struct BrushTrackingState;
+// A colour procedure: answers a message about the dab colour (1: works on
+// the packed HSV word?; 2: active?; 3: modify the colour of the dab of
+// state in place, true when it wrote one).
+typedef bool (*BEColorModifyProc)(int16_t message, BrushTrackingState* state, uint32_t* colour);
 
 // Host context record: 69 slots of one pointer each. Slots 0, 1 and 39 are
 // reserved: the host does not fill them and the engine never reads them.

@@ -138,6 +138,12 @@ struct BrushDefinition
     float opacity_jitter = 0, grain_jitter = 0, graduation_jitter = 0, depth_jitter = 0;
     float min_feature_size_fraction = 0, min_opacity_fraction = 0, min_grain_fraction = 0;
     float min_bleed_fraction = 0, min_resat_fraction = 0, min_depth_fraction = 0;
+    // Colour and location variability: "jitter" in dab radii, the kind of
+    // colour variability (0 HSV, 1 RGB, 2 gradient, 3 colour set) and its
+    // three amounts (0 to 1).
+    float jitter = 0;
+    int16_t color_variability_type = 0;
+    float h_jitter = 0, s_jitter = 0, v_jitter = 0;
     // Velocity: the variant's own tracking scale and power when
     // "use-brush-tracking" is set, else the host's.
     uint8_t use_brush_tracking = 0;
