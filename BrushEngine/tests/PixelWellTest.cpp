@@ -157,6 +157,27 @@ TEST_F(PixelWellTest, GrowingPenExtendsTheValidRegionWithEdgeCells)
     EXPECT_FALSE(multicol_source_valid);
 }
 
+// The colour picker's point loads every copy of the next stroke; the first
+// dab that grows past the loaded region lets it go.
+TEST_F(PixelWellTest, MultiColourPointLoadsEveryCopyUntilADabOutgrowsIt)
+{
+    Variant().behavior_flags = kMultiColorBrush;
+    multi_color_loading_setup(Point{3, 4});
+    pixel_well_init(0, Point{15, 15});
+    pixel_well_init(1, Point{12, 6});
+    EXPECT_EQ(Cell(0, 0, 0), SourcePixel(3, 4));
+    EXPECT_EQ(Cell(1, 0, 0), SourcePixel(3, 4));
+    PenPtr p = MakeTestPen(5, 5, false);
+    pixel_well_postproc(0, Point{15, 15}, p.get());
+    pixel_well_preproc(0, Point{15, 15}, p.get()); // the same size: still loaded
+    EXPECT_TRUE(multicol_source_valid);
+    PenPtr bigger = MakeTestPen(7, 7, false);
+    pixel_well_preproc(0, Point{15, 15}, bigger.get());
+    EXPECT_FALSE(multicol_source_valid);
+    pixel_well_init(0, Point{15, 15});
+    EXPECT_EQ(Cell(0, 0, 0), SourcePixel(15, 15));
+}
+
 TEST_F(PixelWellTest, GeometricMirrorPoint)
 {
     const double centre[2] = {10, 20};

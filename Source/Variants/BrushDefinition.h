@@ -138,6 +138,11 @@ struct BrushDefinition
     float opacity_jitter = 0, grain_jitter = 0, graduation_jitter = 0, depth_jitter = 0;
     float min_feature_size_fraction = 0, min_opacity_fraction = 0, min_grain_fraction = 0;
     float min_bleed_fraction = 0, min_resat_fraction = 0, min_depth_fraction = 0;
+    // Dab spacing along the stroke: "advance" in dab radii, at least
+    // "min-advance" (16.16 pixels once fixed).
+    float advance = 0.25f;
+    float min_advance = 0;
+
     // Colour and location variability: "jitter" in dab radii, the kind of
     // colour variability (0 HSV, 1 RGB, 2 gradient, 3 colour set) and its
     // three amounts (0 to 1).
