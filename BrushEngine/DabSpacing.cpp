@@ -27,3 +27,19 @@ int32_t dab_spacing(int32_t v, float advance, float minAdvance, int32_t radius)
         spacing = least;
     return spacing < kMinimumDabSpacing ? kMinimumDabSpacing : spacing;
 }
+
+int32_t per_unit_change(int32_t now, int32_t last, int32_t dist, bool wraps)
+{
+    if (dist == 0)
+        return 0;
+    int64_t difference = int64_t(now) - last;
+    if (wraps)
+    {
+        if (difference > 0x8000)
+            difference -= 0x10000;
+        else if (difference < -0x8000)
+            difference += 0x10000;
+    }
+    const double change = std::trunc(double(difference) / double(dist) * 65536.0);
+    return change >= 2147483647.0 ? INT32_MAX : change <= -2147483648.0 ? INT32_MIN : int32_t(change);
+}

@@ -18,6 +18,12 @@ int32_t pen_frame_length(const int32_t* backwards, int32_t dirX, int32_t dirY);
 // below kMinimumDabSpacing.
 int32_t dab_spacing(int32_t penFrameLength, float advance, float minAdvance, int32_t radius);
 
+// The change of a tracked value per unit of distance between two samples:
+// trunc((now - last) / dist x 65536), 0 when dist is 0. A value that wraps
+// (bearing, rotation: fractions of a turn) takes the shorter way round, so
+// a step of 0xF000 is -0x1000.
+int32_t per_unit_change(int32_t now, int32_t last, int32_t dist, bool wraps);
+
 // Lays dabs over dist from phase (the distance still to travel before the
 // next dab): place(step) moves the position on by step and paints one dab;
 // respace() answers the spacing after that dab. Returns the new phase.

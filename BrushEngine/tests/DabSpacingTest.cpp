@@ -39,4 +39,12 @@ TEST(DabSpacing, SpacingScalesWithRadiusAndHasAFloor)
         10 << 16, 0, [&](int32_t) { ++dabs; }, [] { return 0; });
     EXPECT_EQ(dabs, 160);
 }
+TEST(DabSpacing, PerUnitChangesTakeTheShortWayRoundATurn)
+{
+    // Over 16 pixels: a bearing step of 0xF000 is -0x1000, -0x100 a pixel.
+    EXPECT_EQ(per_unit_change(0xF000, 0, 16 << 16, true), -0x100);
+    EXPECT_EQ(per_unit_change(0, 0xF000, 16 << 16, true), 0x100);
+    EXPECT_EQ(per_unit_change(0xF000, 0, 16 << 16, false), 0xF00);
+    EXPECT_EQ(per_unit_change(0x8000, 0, 0, false), 0);
+}
 } // namespace
