@@ -6,7 +6,7 @@
 #include "Platform/Memory/Memory.h"
 #include "Platform/Resources/Resources.h"
 #include "Source/DialogUtilities/PixMaps.h"
-#include "Source/Resampling/ResizePic.h"
+#include "Source/Resampling/ResizePic/ResizePic.h"
 #include "Utility/Bounds.h"
 #include "Utility/Picture.h"
 #include "TavrinRIPLib/IPictureDatabase.h"

@@ -1,4 +1,4 @@
-#include "Source/Resampling/ResizePic.h"
+#include "Source/Resampling/ResizePic/ResizePic.h"
 
 #include <gtest/gtest.h>
 
