@@ -551,11 +551,13 @@ bool canvas::Image(uint32_t* buffer, const Rect& rect, const CanvasTransforms& v
         auto* objectPicture = dynamic_cast<picture*>(object);
         if (!EmptyRect(bounds))
         {
-            if (item->kind == kCruiserShape)
-                DrawShape(band, item, dragged);
-            else if (item->kind == kCruiserText)
+            // By the kind of what is drawn: a masked shape or text draws its
+            // cache's tiles.
+            if (object->kind == kCruiserShape)
+                DrawShape(band, object, dragged);
+            else if (object->kind == kCruiserText)
             {
-                auto* t = dynamic_cast<text_cruiser*>(item);
+                auto* t = dynamic_cast<text_cruiser*>(object);
                 if (t && t->text && display_host.render_text)
                 {
                     const int16_t h = int16_t(height), wdt = int16_t(width);
@@ -563,7 +565,7 @@ bool canvas::Image(uint32_t* buffer, const Rect& rect, const CanvasTransforms& v
                                              Rect{0, 0, h, wdt}, false);
                 }
             }
-            else if (!item->is_group() && objectPicture)
+            else if (!object->is_group() && objectPicture)
             {
                 const uint8_t savedMaskView = object->view_mask;
                 const bool maskViewActive = object->layer_mask && object->layer_mask->visible &&
