@@ -160,25 +160,31 @@ void WalkBesidePlainReads(benchmark::State& state, int layers, int32_t zoom, int
     dispose_per_thread_buffers();
 }
 
-// Ten layers whose bounds miss the window beside the canvas alone.
+// Ten layers whose bounds miss the window beside the canvas alone: the
+// reference pass takes the layers out of the list (ten queue operations)
+// and puts them back, so both passes walk the same document.
 void MissedLayers(benchmark::State& state, int threads)
 {
     StartRasterCore();
     Prepare(threads);
     const uint64_t bytes = uint64_t(kWidth) * kHeight * 4;
-    const int copies = TavrinBench::CopiesOutOfCache(bytes);
-    TavrinBench::Rotation<Document> withLayers(
-        copies, [&](int i) { return std::make_unique<Document>(10, true, 977u + uint32_t(i)); });
-    TavrinBench::Rotation<Document> alone(
-        copies, [&](int i) { return std::make_unique<Document>(0, false, 977u + uint32_t(i)); });
+    TavrinBench::Rotation<Document> documents(
+        TavrinBench::CopiesOutOfCache(bytes),
+        [&](int i) { return std::make_unique<Document>(10, true, 977u + uint32_t(i)); });
     const CanvasTransforms view = ViewAt(0x10000);
-    for (size_t i = 0; i < withLayers.Size(); ++i)
-        withLayers[i].doc->view_scale = alone[i].doc->view_scale = 0x10000;
+    for (size_t i = 0; i < documents.Size(); ++i)
+        documents[i].doc->view_scale = 0x10000;
     std::vector<uint32_t> window(size_t(kWindowWidth) * kWindowHeight);
-    size_t next = 0;
-    TavrinBench::RunBesideReference(
-        state, [&] { Redraw(withLayers.Next().doc, view, window); },
-        [&] { Redraw(alone[next++ % alone.Size()].doc, view, window); });
+    TavrinBench::RunOverRotation(
+        state, documents, [&](Document& d) { Redraw(d.doc, view, window); },
+        [&](Document& d)
+        {
+            for (layer* l : d.layers)
+                remqueue(static_cast<queue*>(l));
+            Redraw(d.doc, view, window);
+            for (layer* l : d.layers)
+                insqueue(d.doc->members.prev, static_cast<queue*>(l));
+        });
     state.counters["goal_x_ref"] = 1.1;
     dispose_per_thread_buffers();
 }
