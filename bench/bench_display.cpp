@@ -189,6 +189,41 @@ void MissedLayers(benchmark::State& state, int threads)
     dispose_per_thread_buffers();
 }
 
+// At 25 % over a 16000 x 16000 canvas, a walk whose reduced tile copies
+// are cached (every pass after the first) beside the 100 % walk of the same
+// window of the same document. One document: it is out of cache by itself.
+void CachedQuarterZoom(benchmark::State& state)
+{
+    StartRasterCore();
+    Prepare(1);
+    constexpr int kLarge = 16000;
+    canvas* doc = make_picture(kLarge, kLarge, "/tmp/BenchLarge.riff", 0x00FFFFFF, false, false);
+    if (!doc)
+    {
+        state.SkipWithError("no 16000 x 16000 document");
+        return;
+    }
+    uint32_t seed = 977u;
+    FillNoiseRows(doc->pd.database(), kLarge, kLarge, seed);
+    const CanvasTransforms quarter = ViewAt(0x4000), full = ViewAt(0x10000);
+    std::vector<uint32_t> window(size_t(kWindowWidth) * kWindowHeight);
+    TavrinBench::RunBesideReference(
+        state,
+        [&]
+        {
+            doc->view_scale = 0x4000;
+            Redraw(doc, quarter, window);
+        },
+        [&]
+        {
+            doc->view_scale = 0x10000;
+            Redraw(doc, full, window);
+        });
+    state.counters["goal_x_ref"] = 2.0;
+    dispose_picture(doc);
+    dispose_per_thread_buffers();
+}
+
 void Register()
 {
     const int all = omp_get_num_procs();
@@ -216,6 +251,8 @@ void Register()
         TavrinBench::BesideReference(
             "Image/100pct/10_missed_layers/threads:" + std::to_string(threads) + "_vs_canvas_only",
             benchmark::kMillisecond, [=](benchmark::State& s) { MissedLayers(s, threads); });
+    TavrinBench::BesideReference("Image/25pct_cached/16000_square/threads:1_vs_100pct",
+                                 benchmark::kMillisecond, CachedQuarterZoom);
 }
 } // namespace
 
