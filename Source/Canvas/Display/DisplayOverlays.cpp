@@ -56,8 +56,8 @@ Rect GrowForLayer(Rect r, int32_t scale)
 }
 
 // Buddy pixels over the tile's rows of r, into the combine tile.
-bool CombineOne(picture* owner, layer* forLayer, picture* buddy, ITile*& tile, int row, int column, Rect r,
-                int xy, int32_t scale)
+bool CombineOne(layer* forLayer, picture* buddy, ITile*& tile, int row, int column, Rect r, int xy,
+                int32_t scale)
 {
     ITile* into = SlotTile(combine_tiles, xy);
     IPictureDatabase* db = buddy->pd.present() ? buddy->pd.database() : nullptr;
@@ -85,7 +85,6 @@ bool CombineOne(picture* owner, layer* forLayer, picture* buddy, ITile*& tile, i
     // The layer is rasterised with its own kernel.
     if (forLayer)
         float_combine_setup(forLayer, false, false);
-    (void)owner;
     tile = into;
     return true;
 }
@@ -157,7 +156,7 @@ void CombineBuddyData(picture* p, layer* forLayer, picture* buddy, TileQuad& qua
     {
         Rect r;
         if (QuadRect(k, quad, local, reach, withNeighbours, r))
-            CombineOne(p, forLayer, buddy, quad.t[k], row + (k >> 1), column + (k & 1), r, k, scale);
+            CombineOne(forLayer, buddy, quad.t[k], row + (k >> 1), column + (k & 1), r, k, scale);
     }
 }
 
