@@ -2,7 +2,9 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/Display/CanvasDisplay.h"
+#include "Source/Effects/PreviewTransfer.h"
 #include "Source/Layers/Operations/PluginFloater.h"
+#include "TavrinRIPLib/RIPViewTransfer.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Picture/ThreadBuffers.h"
 
@@ -225,5 +227,28 @@ TEST_F(DisplayTest, TransparentLayerShowsWhatIsBelow)
     const auto pixels = Draw(0, 0, 300, 300);
     EXPECT_EQ(Rgb(pixels[15 * 300 + 15]), kBlue);
     EXPECT_EQ(Rgb(pixels[250 * 300 + 250]), kPaper) << "a constant transparent tile draws nothing";
+}
+} // namespace
+
+namespace
+{
+// While a colour-correction preview runs, the document (or, with a layer
+// selected, that layer alone) goes through the view transfer tables.
+TEST_F(TwoLayerDisplayTest, PreviewTransferReachesTheCanvasOrTheSelectedLayer)
+{
+    std::vector<uint8_t> saved(_transfer_table_red, _transfer_table_red + 256);
+    std::fill_n(_transfer_table_red, 256, uint8_t(0)); // the preview drops red
+    unity_transfer = false;
+    auto pixels = Draw(0, 0, 600, 500);
+    EXPECT_EQ(Rgb(pixels[50 * 600 + 50]), kPaper & 0x00FFFF) << "the canvas is previewed";
+    EXPECT_EQ(Rgb(pixels[120 * 600 + 120]), kRed) << "layers are not, none being selected";
+    doc->selected_cruiser = red;
+    pixels = Draw(0, 0, 600, 500);
+    EXPECT_EQ(Rgb(pixels[50 * 600 + 50]), kPaper) << "with a layer selected the canvas is not";
+    EXPECT_EQ(Rgb(pixels[120 * 600 + 120]), 0u) << "the selected layer is";
+    EXPECT_EQ(Rgb(pixels[210 * 600 + 450]), kBlue) << "other layers are not";
+    doc->selected_cruiser = nullptr;
+    unity_transfer = true;
+    std::copy(saved.begin(), saved.end(), _transfer_table_red);
 }
 } // namespace
