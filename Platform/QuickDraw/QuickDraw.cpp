@@ -16,7 +16,77 @@ void SetRect(Rect* r, int left, int top, int right, int bottom)
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
+#include <vector>
+
+struct OpaqueRgnHandle
+{
+    std::vector<Rect> rects; // none empty
+};
+
+RgnHandle pVisRgn = nullptr;
+
+namespace
+{
+bool EmptyRect(const Rect& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
+} // namespace
+
+RgnHandle NewRgn()
+{
+    return new (std::nothrow) OpaqueRgnHandle;
+}
+
+void DisposeRgn(RgnHandle region)
+{
+    if (region == pVisRgn)
+        pVisRgn = nullptr;
+    delete region;
+}
+
+void SetEmptyRgn(RgnHandle region)
+{
+    if (region)
+        region->rects.clear();
+}
+
+void RectRgn(RgnHandle region, const Rect* r)
+{
+    if (!region)
+        return;
+    region->rects.clear();
+    if (r && !EmptyRect(*r))
+        region->rects.push_back(*r);
+}
+
+void UnionRgn(RgnHandle a, RgnHandle b, RgnHandle destination)
+{
+    if (!destination)
+        return;
+    std::vector<Rect> all;
+    for (RgnHandle part : {a, b})
+        if (part)
+            all.insert(all.end(), part->rects.begin(), part->rects.end());
+    destination->rects.swap(all);
+}
+
+Boolean EmptyRgn(RgnHandle region)
+{
+    return !region || region->rects.empty();
+}
+
+Boolean RectInRgn(const Rect* r, RgnHandle region)
+{
+    if (!r || !region || EmptyRect(*r))
+        return false;
+    for (const Rect& q : region->rects)
+        if (r->left < q.right && q.left < r->right && r->top < q.bottom && q.top < r->bottom)
+            return true;
+    return false;
+}
 
 namespace
 {

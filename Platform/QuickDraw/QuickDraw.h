@@ -27,6 +27,28 @@ typedef PixMapPtr* PixMapHandle;
 // Sets the rectangle's edges, each kept to its 16 bits.
 void SetRect(Rect* r, int left, int top, int right, int bottom);
 
+// Regions, reduced to what drawing asks of them: a set of rectangles that a
+// rectangle either touches or misses.
+struct OpaqueRgnHandle;
+typedef OpaqueRgnHandle* RgnHandle;
+
+// A new empty region, or null when memory runs out.
+RgnHandle NewRgn();
+void DisposeRgn(RgnHandle region);
+void SetEmptyRgn(RgnHandle region);
+// The region becomes the one rectangle (empty for an empty rectangle).
+void RectRgn(RgnHandle region, const Rect* r);
+// destination = a united with b (any of them may be the same region).
+void UnionRgn(RgnHandle a, RgnHandle b, RgnHandle destination);
+Boolean EmptyRgn(RgnHandle region);
+// True when r and the region share at least one pixel.
+Boolean RectInRgn(const Rect* r, RgnHandle region);
+
+// The visible region of the window being drawn, in its local coordinates;
+// the window layer sets it from its update area before drawing, tests set
+// it directly. Null: drawing off-screen, nothing is clipped away.
+extern RgnHandle pVisRgn;
+
 // The current port, reduced to what the program asks of it: where its
 // local origin lies on the screen and the font its text is measured in.
 // The window layer (and tests) set the origin; the port starts at (0, 0)

@@ -1,5 +1,7 @@
 #include "Windows.h"
 
+#include "Platform/QuickDraw/QuickDraw.h"
+
 #include <new>
 
 struct OpaqueWindowPtr
@@ -8,6 +10,7 @@ struct OpaqueWindowPtr
     int16_t title_bar;
     std::string title;
     std::vector<Rect> invalidated;
+    RgnHandle update = nullptr;
 };
 
 namespace
@@ -28,6 +31,9 @@ WindowRef NewHeadlessWindow(const Rect& bounds, const char* title)
 
 void DisposeWindow(WindowRef window)
 {
+    if (!window)
+        return;
+    DisposeRgn(window->update);
     delete window;
 }
 
@@ -98,4 +104,35 @@ void ClearInvalidatedRects(WindowRef window)
 {
     if (window)
         window->invalidated.clear();
+}
+
+void BeginUpdate(WindowRef window)
+{
+    if (!window)
+        return;
+    if (!window->update)
+        window->update = NewRgn();
+    RgnHandle part = NewRgn();
+    if (!window->update || !part)
+    {
+        DisposeRgn(part);
+        return;
+    }
+    SetEmptyRgn(window->update);
+    for (const Rect& r : window->invalidated)
+    {
+        RectRgn(part, &r);
+        UnionRgn(window->update, part, window->update);
+    }
+    DisposeRgn(part);
+    pVisRgn = window->update;
+}
+
+void EndUpdate(WindowRef window)
+{
+    if (!window)
+        return;
+    if (pVisRgn == window->update)
+        pVisRgn = nullptr;
+    window->invalidated.clear();
 }

@@ -42,6 +42,12 @@ OSStatus InvalWindowRect(WindowRef window, const Rect* bounds);
 const std::vector<Rect>& GetInvalidatedRects(WindowRef window);
 void ClearInvalidatedRects(WindowRef window);
 
+// Drawing the update area: BeginUpdate makes the rectangles invalidated so
+// far the visible region (pVisRgn) that drawing keeps to; EndUpdate clears
+// the update area and drawing is unclipped again.
+void BeginUpdate(WindowRef window);
+void EndUpdate(WindowRef window);
+
 namespace Platform
 {
 // The title bar height of new windows (22 until set).

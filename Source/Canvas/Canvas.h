@@ -180,6 +180,26 @@ public:
     bool _screen_bounding_rect(const Rect* in, Rect& out) const;
     void _screen_bounding_rect_noclip(const Rect* in, Rect& out) const;
 
+    // Display compositing (the display library, Source/Canvas/Display, which
+    // sits above the layer, channel and wet-paint libraries, defines these).
+    // Fills buffer (rect's width x height, top row first) with what rect of
+    // the window shows of picture (this canvas, or another document shown in
+    // it); highQuality resamples across tile seams. True only when the scan
+    // buffers cannot be had (nothing drawn); otherwise skipFill.
+    bool Image(uint32_t* buffer, const Rect& rect, const CanvasTransforms& view, bool skipFill,
+               picture* shown, bool highQuality);
+    // The composited impasto depth of the same rectangle, over 0xFF080000.
+    bool ImageDepth(uint32_t* buffer, const Rect& rect, const CanvasTransforms& view, bool skipFill,
+                    picture* shown, bool highQuality);
+    // A tile's place in the quad the display resamples.
+    enum tileXY : int
+    {
+        kTileSelf = 0,
+        kTileRight = 1,
+        kTileBelow = 2,
+        kTileBelowRight = 3,
+    };
+
     DocWindow* getWindow() const { return doc_window; }
     EditArea* GetEditArea() const;
     void UpdateWindowTitle();
@@ -256,6 +276,11 @@ public:
     int32_t view_rotation = 0;
     int32_t view_rotation_matrix[4] = {0, 0, 0, 0};
     CanvasTransforms transforms = {};
+
+    // Channel display (view_mask: a channel is shown): the image itself is
+    // hidden; shown channels are laid over the image.
+    uint8_t composite_hidden = 0;
+    uint8_t mask_overlay = 0;
 
     bool has_impasto = false;
     CEmap* impasto_emap = nullptr; // owned

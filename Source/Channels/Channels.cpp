@@ -2,6 +2,7 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/DocumentChannels.h"
+#include "Source/Channels/LayerMask.h"
 
 #include <new>
 
@@ -37,6 +38,47 @@ mask_entry* current_mask(const canvas* document)
         if (auto* entry = static_cast<mask_entry*>(static_cast<base_cruiser*>(q)); entry->selected)
             return entry;
     return nullptr;
+}
+
+namespace
+{
+user_mask* FirstVisibleChannel(queue& list)
+{
+    for (queue* q = list.next; q && q != &list; q = q->next)
+        if (auto* entry = static_cast<mask_entry*>(static_cast<base_cruiser*>(q));
+            entry->mask && entry->mask->visible)
+            return entry->mask;
+    return nullptr;
+}
+
+layer_mask* ShownLayerMask(picture* p)
+{
+    if (!p)
+        return nullptr;
+    if (p->layer_mask && p->layer_mask->visible)
+        return p->layer_mask;
+    if (auto* document = dynamic_cast<canvas*>(p); document && document->selected_cruiser)
+        if (layer_mask* m = document->selected_cruiser->layer_mask; m && m->visible)
+            return m;
+    return nullptr;
+}
+} // namespace
+
+user_mask* get_visible_user_mask(picture* p)
+{
+    if (layer_mask* m = ShownLayerMask(p))
+        return m;
+    if (!p || p->kind != kCruiserPixels)
+        return nullptr;
+    // A document lists its channels as mask entries; a layer picture in its own list.
+    if (auto* document = dynamic_cast<canvas*>(p))
+        return FirstVisibleChannel(document->masks);
+    return FirstVisibleChannel(p->channels);
+}
+
+bool is_layer_mask_visible(picture* p)
+{
+    return ShownLayerMask(p) != nullptr;
 }
 
 void dispose_mask_params(picture* p)

@@ -35,6 +35,12 @@ mask_entry* new_mask(canvas* document, picture* owner, int16_t mask_type, const 
 void select_mask(canvas* document, mask_entry* entry, bool record);
 // The document's current channel, or null.
 mask_entry* current_mask(const canvas* document);
+// The channel shown for a picture: its own layer mask when visible; on a
+// document, the selected layer's mask when visible; else, for a pixel
+// picture, the first visible channel of its list; else null.
+user_mask* get_visible_user_mask(picture* p);
+// The picture's layer mask (on a document, the selected layer's) is shown.
+bool is_layer_mask_visible(picture* p);
 // Frees the picture's channels.
 void dispose_mask_params(picture* p);
 

@@ -33,6 +33,8 @@ enum : uint32_t
     kCruiserHidden = 0x40,
     kCruiserNeedsRaster = 0x100,
     kCruiserCloneSource = 0x4000,
+    kCruiserOwnsTemporalBuddy = 0x8000,
+    kCruiserTemporalBuddy = 0x10000,
     kCruiserLocked = 0x40000,
 };
 
@@ -84,6 +86,11 @@ public:
     uint8_t mask_state[2] = {0, 0};
     uint8_t lm_cache_dirty = 0;
     class picture* lm_cache = nullptr; // owned
+    // Being moved with the layer adjuster: shown offset by the drag delta.
+    uint8_t dragged = 0;
+    // Painted since its mask bounds were last recomputed (at idle); the
+    // display leaves its mask as it is meanwhile.
+    uint8_t mask_bounds_pending = 0;
 
     bool is_group() const { return kind == kCruiserGroup; }
     bool is_closed_group() const { return kind == kCruiserGroup && !open; }

@@ -367,6 +367,14 @@ void RasterizeTile(int16_t mode, const COffsetAffine2D& transform, const Rect& a
         case kRasterComposite:
         case kRasterTransferComposite:
         {
+            if (mode == kRasterComposite && !smooth && !mask && run.variant == 1 && a == 0x10000)
+            {
+                // 1:1 along a source row: the kernel reads the row as it is.
+                std::memcpy(scratch, tile + size_t(y >> 16) * size_t(stride) + size_t(x >> 16),
+                            size_t(n) * 4);
+                IRIP::GetFloatCombineProc()(out, scratch, int16_t(n));
+                break;
+            }
             for (int i = 0; i < n; ++i, x += a, y += b)
             {
                 const int sx = x >> 16, sy = y >> 16;

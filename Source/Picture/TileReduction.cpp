@@ -5,6 +5,8 @@
 
 #include "TavrinRIPLib/ITile.h"
 
+#include "Platform/MacTypes/MacTypes.h"
+
 #include <omp.h>
 
 #include <algorithm>
@@ -51,6 +53,17 @@ bool NestedAllowed()
     return omp_get_active_level() < omp_get_max_active_levels();
 }
 } // namespace
+
+void adjust_rect_for_areaav(Rect& r, int32_t zoom)
+{
+    const int factor = FactorOf(InverseZoom(zoom));
+    if (factor < 2)
+        return;
+    auto down = [&](int16_t v) { return int16_t(std::clamp(v - v % factor, 0, 240)); };
+    auto up = [&](int16_t v) { return int16_t(std::clamp((v + factor - 1) / factor * factor, 0, 240)); };
+    r.top = down(r.top), r.left = down(r.left);
+    r.bottom = up(r.bottom), r.right = up(r.right);
+}
 
 void reduce_tile(const uint32_t* source, int stride, int factor, bool opaque, uint32_t* out)
 {

@@ -26,6 +26,10 @@ uint32_t* adjust_tb(uint32_t* pixels, uint8_t*& mask, int32_t zoom, int16_t stri
 // and the geometry by the factor (truncating toward zero).
 void adjust_tb_params(int32_t& zoom, int16_t& stride, int32_t& a, int32_t& b, int32_t& c, int32_t& d,
                       int32_t& x0, int32_t& y0, int32_t& minX, int32_t& minY, int32_t& maxX, int32_t& maxY);
+// Widens a rectangle of tile cells (0..240) outward to whole blocks of the
+// reduction the zoom (16.16) uses, so that every reduced cell the display
+// samples is averaged from finished pixels; unchanged above 50 %.
+void adjust_rect_for_areaav(struct Rect& r, int32_t zoom);
 // One reduction by factor of a stride x stride tile into out ((stride /
 // factor) square), in parallel over output rows.
 void reduce_tile(const uint32_t* source, int stride, int factor, bool opaque, uint32_t* out);

@@ -230,3 +230,37 @@ TEST(QuickDraw, PaintAndFrameWithThePenColour)
     Platform::SetPortPixMap(nullptr);
     PaintRect(&r); // no port: nothing
 }
+
+TEST(RegionTest, ARectangleTouchesTheRegionOnlyWhereTheyShareAPixel)
+{
+    RgnHandle region = NewRgn();
+    ASSERT_NE(region, nullptr);
+    EXPECT_TRUE(EmptyRgn(region));
+    const Rect first = {0, 0, 10, 10}; // top, left, bottom, right
+    RectRgn(region, &first);
+    RgnHandle second = NewRgn();
+    const Rect far = {100, 100, 110, 120};
+    RectRgn(second, &far);
+    UnionRgn(region, second, region);
+    struct Case
+    {
+        Rect r;
+        bool touches;
+        const char* what;
+    } cases[] = {
+        {{5, 5, 20, 20}, true, "overlaps the first rectangle"},
+        {{10, 0, 20, 10}, false, "shares only the bottom edge"},
+        {{0, 10, 10, 20}, false, "shares only the right edge"},
+        {{105, 119, 106, 130}, true, "overlaps the second by one column"},
+        {{50, 50, 60, 60}, false, "lies between the two"},
+        {{5, 5, 5, 20}, false, "is empty"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RectInRgn(&c.r, region) != 0, c.touches) << c.what;
+    SetEmptyRgn(region);
+    EXPECT_FALSE(RectInRgn(&cases[0].r, region)) << "an emptied region touches nothing";
+    pVisRgn = second;
+    DisposeRgn(second);
+    EXPECT_EQ(pVisRgn, nullptr) << "disposing the visible region leaves no dangling pointer";
+    DisposeRgn(region);
+}

@@ -1,5 +1,7 @@
 #include "Windows.h"
 
+#include "Platform/QuickDraw/QuickDraw.h"
+
 #include <gtest/gtest.h>
 
 TEST(HeadlessWindow, StructureIsTheTitleBarAboveTheContent)
@@ -52,4 +54,26 @@ TEST(HeadlessWindow, NullWindowIsRefused)
     EXPECT_EQ(widths.top, 30);
     Platform::SetWindowTitleBarHeight(22);
     DisposeWindow(w);
+}
+
+TEST(WindowUpdateTest, TheUpdateAreaIsTheVisibleRegionWhileDrawing)
+{
+    const Rect bounds = {100, 100, 400, 500};
+    WindowRef window = NewHeadlessWindow(bounds, "Update");
+    ASSERT_NE(window, nullptr);
+    const Rect first = {0, 0, 50, 50}, second = {200, 300, 250, 400};
+    InvalWindowRect(window, &first);
+    InvalWindowRect(window, &second);
+    BeginUpdate(window);
+    ASSERT_NE(pVisRgn, nullptr);
+    const Rect inFirst = {10, 10, 20, 20}, inSecond = {210, 350, 220, 360}, between = {100, 100, 150, 150};
+    EXPECT_TRUE(RectInRgn(&inFirst, pVisRgn));
+    EXPECT_TRUE(RectInRgn(&inSecond, pVisRgn));
+    EXPECT_FALSE(RectInRgn(&between, pVisRgn)) << "not invalidated, not drawn";
+    EndUpdate(window);
+    EXPECT_EQ(pVisRgn, nullptr) << "drawing is unclipped again";
+    EXPECT_TRUE(GetInvalidatedRects(window).empty());
+    BeginUpdate(window);
+    DisposeWindow(window);
+    EXPECT_EQ(pVisRgn, nullptr) << "a disposed window leaves no visible region behind";
 }

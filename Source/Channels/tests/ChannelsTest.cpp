@@ -1,4 +1,5 @@
 #include "Source/Channels/Channels.h"
+#include "Source/Channels/LayerMask.h"
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
@@ -29,5 +30,32 @@ TEST_F(Channels, NumberedInOrderWithOneCurrent)
     select_mask(doc, nullptr, false);
     EXPECT_EQ(current_mask(doc), nullptr);
     // The document frees its entries with it (LeakSanitizer).
+    dispose_picture(doc);
+}
+
+TEST_F(Channels, TheShownChannelOfAPicture)
+{
+    canvas* doc = make_picture(10, 10, "/tmp/Channels.riff", 0, false, false);
+    ASSERT_NE(doc, nullptr);
+    mask_entry* entry = new_mask(doc, doc, 2, "Alpha", nullptr);
+    ASSERT_NE(entry, nullptr);
+    layer_mask* channel = make_layer_mask(Rect{0, 0, 10, 10}, 0);
+    ASSERT_NE(channel, nullptr);
+    entry->mask = channel;
+    EXPECT_EQ(get_visible_user_mask(doc), nullptr) << "no channel shown";
+    channel->visible = 1;
+    EXPECT_EQ(get_visible_user_mask(doc), channel) << "the first visible channel";
+    EXPECT_FALSE(is_layer_mask_visible(doc));
+    cruiser selected;
+    selected.layer_mask = make_layer_mask(Rect{0, 0, 10, 10}, 255);
+    ASSERT_NE(selected.layer_mask, nullptr);
+    doc->selected_cruiser = &selected;
+    EXPECT_EQ(get_visible_user_mask(doc), channel) << "a hidden layer mask is not shown";
+    selected.layer_mask->visible = 1;
+    EXPECT_EQ(get_visible_user_mask(doc), selected.layer_mask) << "the selected layer's mask comes first";
+    EXPECT_TRUE(is_layer_mask_visible(doc));
+    doc->selected_cruiser = nullptr;
+    entry->mask = nullptr;
+    delete channel;
     dispose_picture(doc);
 }

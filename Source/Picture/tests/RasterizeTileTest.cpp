@@ -165,6 +165,27 @@ TEST_F(RasterizeTileTest, CompositeModeAppliesTheMaskExactly)
     EXPECT_EQ(window.At(2, 1), 0x00FFFFFFu) << "mask 0 hides the layer";
 }
 
+TEST_F(RasterizeTileTest, OneToOneCompositeEqualsTheKernelOverTheSourceRow)
+{
+    std::vector<uint32_t> tile(240 * 240);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 240; ++x)
+            tile[size_t(y * 240 + x)] =
+                uint32_t((x * 37 + y * 11) & 255) << 24 | uint32_t(x) << 8 | uint32_t(y);
+    IRIP::float_combine_setup(0xC000, false, 8, true, false, false, false, false, false);
+    Window window(50, 4);
+    std::fill(window.pixels.begin(), window.pixels.end(), 0x00336699);
+    window.Draw(kRasterComposite, 0x10000, 0, 0, 0x10000, 7 << 16, 3 << 16, tile.data());
+    for (int row = 0; row < 4; ++row)
+    {
+        std::vector<uint32_t> expected(50, 0x00336699);
+        std::vector<uint32_t> source(tile.begin() + (3 + row) * 240 + 7, tile.begin() + (3 + row) * 240 + 57);
+        IRIP::GetFloatCombineProc()(expected.data(), source.data(), 50);
+        for (int x = 0; x < 50; ++x)
+            ASSERT_EQ(window.At(x, row), expected[size_t(x)]) << x << ", " << row;
+    }
+}
+
 TEST_F(RasterizeTileTest, HalfZoomSamplesTheAveragedTile)
 {
     std::vector<uint32_t> tile(240 * 240);

@@ -1,0 +1,3 @@
+#include "PreviewTransfer.h"
+
+bool unity_transfer = true;
