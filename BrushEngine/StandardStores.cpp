@@ -135,7 +135,7 @@ void RegRow(int16_t r, void* context)
     C->frisket_row = SelectionRow(C->state, t, C->org_v, C->org_h, 240, C->row);
 }
 
-constexpr int kSpanRowsAhead = 3;
+constexpr int kSpanRowsAhead = 6;
 
 template <bool Grain> void RegSpan(const uint8_t* coverage, int16_t n, int16_t k, int16_t r, void* context)
 {
