@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 bool BrushTargetIsCanvas()
 {
@@ -524,6 +525,85 @@ template <Cover C> int CoverVector(const CoverSpan& c, RandomCursor& rc, int fro
     return i;
 }
 
+// Flat cover in mode 1 over opaque pixels, the common case of method 1: every
+// covered pixel's channels move by the same u, X + ((16384 + u (P - X)) >> 15),
+// which is X + pmulhrsw(P - X, u) in 16-bit lanes (pmulhrsw rounds
+// (x + 0x4000) >> 15 with an arithmetic shift; |P - X| <= 255, u <= 32767).
+// Eight pixels a step with no 32-bit multiply: blue and red in the even
+// 16-bit lanes, green and the top byte in the odd ones, the top byte's weight
+// 0. The tail is one masked step, never a pixel loop.
+class FlatOpaqueLanes
+{
+public:
+    FlatOpaqueLanes(uint32_t paint, uint32_t u16)
+        : uEven(Set(int((u16 >> 1) * 0x10001u))), uOdd(Set(int(u16 >> 1))),
+          pEven(Set(int(paint & 0x00FF00FFu))), pOdd(Set(int((paint >> 8) & 0x00FF00FFu)))
+    {
+    }
+    V Step(V d) const
+    {
+        V e = _mm256_and_si256(d, Set(0x00FF00FF));
+        V o = _mm256_srli_epi16(d, 8);
+        e = _mm256_add_epi16(e, _mm256_mulhrs_epi16(_mm256_sub_epi16(pEven, e), uEven));
+        o = _mm256_add_epi16(o, _mm256_mulhrs_epi16(_mm256_sub_epi16(pOdd, o), uOdd));
+        return _mm256_or_si256(e, _mm256_slli_epi16(o, 8));
+    }
+
+private:
+    V uEven, uOdd, pEven, pOdd;
+};
+
+// Whether none of the eight coverage bytes in w is 0.
+inline bool AllCovered(uint64_t w)
+{
+    return ((w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull) == 0;
+}
+
+// The lanes whose coverage byte in w is not 0.
+inline V CoveredLanes(uint64_t w)
+{
+    V v = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(w)));
+    return _mm256_xor_si256(_mm256_cmpeq_epi32(v, _mm256_setzero_si256()), Set(-1));
+}
+
+void FlatOpaqueSpan(uint32_t* dest, const uint8_t* cov, int n, uint32_t paint, uint32_t u16)
+{
+    const FlatOpaqueLanes lanes(paint, u16);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        uint64_t w;
+        std::memcpy(&w, cov + i, 8);
+        if (!w)
+            continue;
+        V* at = reinterpret_cast<V*>(dest + i);
+        V d = _mm256_loadu_si256(at);
+        V out = lanes.Step(d);
+        if (!AllCovered(w))
+            out = _mm256_blendv_epi8(d, out, CoveredLanes(w));
+        _mm256_storeu_si256(at, out);
+    }
+    const int left = n - i;
+    if (left <= 0)
+        return;
+    // The last coverage bytes: the 8 that end the span, shifted down, or a
+    // copy when the span is shorter than 8.
+    uint64_t w = 0;
+    if (n >= 8)
+    {
+        std::memcpy(&w, cov + n - 8, 8);
+        w >>= 8 * (8 - left);
+    }
+    else
+        std::memcpy(&w, cov, size_t(left));
+    if (!w)
+        return;
+    const V inSpan = _mm256_cmpgt_epi32(Set(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const V write = _mm256_and_si256(inSpan, CoveredLanes(w));
+    int* at = reinterpret_cast<int*>(dest + i);
+    _mm256_maskstore_epi32(at, write, lanes.Step(_mm256_maskload_epi32(at, inSpan)));
+}
+
 template <Cover C> void RunScalar(VectorBrushMessage* m, BrushStateRec* s)
 {
     CoverSpan c = SpanOf(m, s);
@@ -638,6 +718,14 @@ bool trans_mask_load(uint32_t pixel, int k, int& t, int& r, int& g, int& b)
 
 void flat_overwrite(VectorBrushMessage* m, BrushStateRec* s)
 {
+    const int mode = m->mode & 0xF;
+    if (mode != 2 && mode != 3 && !s->layer_alpha)
+    {
+        if (m->count > 0)
+            FlatOpaqueSpan(static_cast<uint32_t*>(m->dest), m->coverage, m->count, s->cur_color,
+                           s->opacity_u16);
+        return;
+    }
     RunVector<Cover::Flat>(m, s);
 }
 void pen_opacity(VectorBrushMessage* m, BrushStateRec* s)

@@ -135,6 +135,8 @@ void RegRow(int16_t r, void* context)
     C->frisket_row = SelectionRow(C->state, t, C->org_v, C->org_h, 240, C->row);
 }
 
+constexpr int kSpanRowsAhead = 6;
+
 template <bool Grain> void RegSpan(const uint8_t* coverage, int16_t n, int16_t k, int16_t r, void* context)
 {
     regtilecontext* C = static_cast<regtilecontext*>(context);
@@ -151,6 +153,17 @@ template <bool Grain> void RegSpan(const uint8_t* coverage, int16_t n, int16_t k
     m.clone = nullptr;
     m.depth = nullptr;
     m.aux = Grain && C->depth_row ? C->depth_row : nullptr;
+    // The same columns a few rows down, asked for now: a dab's rows are short
+    // pieces of a tile's rows that the hardware prefetcher follows badly, and
+    // the procedures read every pixel before writing it.
+    const int ahead = r + C->pen_v + kSpanRowsAhead;
+    if (ahead < 240)
+    {
+        const uint32_t* next = C->tile->Row(ahead) + x;
+        for (int i = 0; i < n; i += 16)
+            __builtin_prefetch(next + i, 1, 3);
+        __builtin_prefetch(next + n - 1, 1, 3);
+    }
     if (C->type == 0)
     {
         // The grain procedures read a byte for every pixel.

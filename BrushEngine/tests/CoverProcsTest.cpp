@@ -126,6 +126,62 @@ TEST_F(CoverProcsTest, VectorFormsEqualPlainFormsOverAllByteValues)
                             }
 }
 
+// Spans of every length up to a few steps, starting anywhere, inside a row
+// whose pixels beyond the span must stay as they are: the vector forms' last
+// partial step writes only the span's covered pixels.
+TEST_F(CoverProcsTest, EverySpanLengthMatchesThePlainFormAndStaysInside)
+{
+    std::mt19937 rng(11);
+    const uint32_t kGuard = 0x5A5A5A5Au;
+    for (const ProcPair& proc : kProcs)
+        for (int32_t opacity : {0x3FFF, 0x10000})
+            for (int mode = 1; mode <= 3; ++mode)
+                for (int alpha = 0; alpha < 2; ++alpha)
+                    for (int length = 1; length <= 27; ++length)
+                        for (int offset : {0, 3})
+                        {
+                            SCOPED_TRACE(::testing::Message()
+                                         << proc.name << " opacity " << opacity << " mode " << mode
+                                         << " alpha " << alpha << " length " << length << " offset "
+                                         << offset);
+                            set_brush_state_opacity(opacity);
+                            set_brush_state_grain_direct(0x8000);
+                            pBSR->cur_color = rng() & 0xFFFFFF;
+                            pBSR->layer_alpha = uint8_t(alpha);
+                            Variant().clone_flags = 0;
+                            SetTarget(false);
+                            Span a = MakeSpan(rng, int(rng() & 0xFF));
+                            // Some zero coverage inside short spans too.
+                            for (size_t i = 0; i < a.coverage.size(); i += 5)
+                                a.coverage[i] = 0;
+                            for (int i = 0; i < offset; ++i)
+                                a.dest[size_t(i)] = kGuard;
+                            for (size_t i = size_t(offset + length); i < a.dest.size(); ++i)
+                                a.dest[i] = kGuard;
+                            Span b = a;
+                            int32_t* start = Cursor();
+                            VectorBrushMessage ma = MessageOf(a, mode);
+                            VectorBrushMessage mb = MessageOf(b, mode);
+                            for (VectorBrushMessage* m : {&ma, &mb})
+                            {
+                                m->count = int16_t(length);
+                                m->dest = static_cast<uint32_t*>(m->dest) + offset;
+                                m->coverage += offset, m->grain += offset, m->clone += offset,
+                                    m->frisket += offset;
+                            }
+                            proc.fast(&ma, pBSR);
+                            int32_t* fastEnd = Cursor();
+                            beRandomHelper.cursors[0] = start;
+                            proc.reference(&mb, pBSR);
+                            ASSERT_EQ(a.dest, b.dest);
+                            ASSERT_EQ(fastEnd, Cursor());
+                            for (int i = 0; i < offset; ++i)
+                                ASSERT_EQ(a.dest[size_t(i)], kGuard);
+                            for (size_t i = size_t(offset + length); i < a.dest.size(); ++i)
+                                ASSERT_EQ(a.dest[i], kGuard);
+                        }
+}
+
 TEST_F(CoverProcsTest, FullOpacityAndCoverageGiveExactlyTheColour)
 {
     SetTarget(true);

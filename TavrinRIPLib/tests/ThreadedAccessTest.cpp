@@ -63,6 +63,57 @@ TEST_F(ThreadedAccessTest, DisjointRowsWhileTilesGoToTheSwapFile)
     EXPECT_LE(Manager()->tileCount.load(), 72u);
 }
 
+// More threads than cores, each on its own tile row, with the budget just
+// above what they hold at once: a thread held off its CPU in the middle of a
+// row leaves its tile the least recently touched, and the others' loads
+// pick it to leave memory while that thread is still writing or reading it.
+// Run with and without the swap thread, several rounds each.
+// Disabled: it shows a fault not mended yet (rows lost in most runs, with the
+// swap thread and without): the resident row paths take a tile from its cell
+// without a pin, so nothing stops another thread from writing it out and
+// giving it to another cell between that and the copy.
+TEST_F(ThreadedAccessTest, DISABLED_RowsStayWhileOtherThreadsTakeTheirTilesAway)
+{
+    for (bool queued : {false, true})
+        for (int round = 0; round < 6; ++round)
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << (queued ? "swap thread" : "in place") << ", round " << round);
+            StartRasterCore();
+            Manager()->swapQueueEnabled.store(queued);
+            LimitTiles(20);
+            IPictureDatabase* db = NewDatabase(480, 240 * 32, 0);
+            std::atomic<int64_t> mismatches{0};
+            std::atomic<int> failures{0};
+            const uint32_t seed = 40u + uint32_t(round);
+#pragma omp parallel num_threads(16)
+            {
+                std::vector<uint32_t> row(480), back(480);
+#pragma omp for schedule(static, 240)
+                for (int y = 0; y < 240 * 32; ++y)
+                {
+                    for (int x = 0; x < 480; ++x)
+                        row[size_t(x)] = PatternCell(seed, y, x);
+                    if (!db->pb_put(short(y), 0, 480, row.data()))
+                        failures.fetch_add(1);
+                }
+#pragma omp for schedule(static, 240)
+                for (int y = 0; y < 240 * 32; ++y)
+                {
+                    if (!db->pb_get(short(y), 0, 480, back.data()))
+                        failures.fetch_add(1);
+                    for (int x = 0; x < 480; ++x)
+                        mismatches.fetch_add(back[size_t(x)] != PatternCell(seed, y, x),
+                                             std::memory_order_relaxed);
+                }
+            }
+            EXPECT_EQ(failures.load(), 0);
+            EXPECT_EQ(mismatches.load(), 0);
+            EXPECT_EQ(CountPatternMismatches(db, seed, 480, 240 * 32), 0);
+            EXPECT_FALSE(Manager()->GetDiskError());
+        }
+}
+
 TEST_F(ThreadedAccessTest, ConstantTilesReadByManyThreads)
 {
     StartRasterCore();
