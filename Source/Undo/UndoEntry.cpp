@@ -1,5 +1,6 @@
 // The entry record, its exchange with the live document, and group entries.
 #include "UndoOperations.h"
+#include "UndoRecords.h"
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Scripts/Recorder.h"
@@ -323,6 +324,7 @@ undo_stack_entry::~undo_stack_entry()
     // Layers a layer operation took out (or an undone one put in) are the
     // entry's.
     dispose_layer_changes(this);
+    dispose_change_records(this);
     // The handles drop their own references as members.
 }
 

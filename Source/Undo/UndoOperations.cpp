@@ -2,6 +2,7 @@
 #include "UndoOperations.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Channels/LayerMask.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScripOut.h"
@@ -502,6 +503,20 @@ void Translate(cruiser* item, int16_t dh, int16_t dv)
     }
 }
 
+void MaskWords(const class layer_mask* mask, int32_t words[2])
+{
+    const Rect& r = mask->full_rect;
+    words[0] = int32_t(uint32_t(uint16_t(r.top)) | (uint32_t(uint16_t(r.left)) << 16));
+    words[1] = int32_t(uint32_t(uint16_t(r.bottom)) | (uint32_t(uint16_t(r.right)) << 16));
+}
+
+Rect MaskRect(const int32_t words[2])
+{
+    auto low = [](int32_t w) { return int16_t(uint16_t(uint32_t(w) & 0xFFFF)); };
+    auto high = [](int32_t w) { return int16_t(uint16_t(uint32_t(w) >> 16)); };
+    return Rect{low(words[0]), high(words[0]), low(words[1]), high(words[1])};
+}
+
 undo_layer_change* NoteChange(undo_layer_change::Kind kind, cruiser* layer, canvas* document)
 {
     undo_stack_entry* entry = open_undo_entry(DocumentOr(document));
@@ -554,6 +569,15 @@ void ExchangeLayerChange(undo_layer_change& change, bool backward)
             Translate(change.layer, int16_t(-change.dh), int16_t(-change.dv));
         else
             Translate(change.layer, change.dh, change.dv);
+        if (class layer_mask* mask = change.layer->layer_mask)
+        {
+            // The mask's offset goes back and forth with the layer.
+            int32_t now[2];
+            MaskWords(mask, now);
+            mask->full_rect = MaskRect(change.mask_words);
+            change.mask_words[0] = now[0];
+            change.mask_words[1] = now[1];
+        }
         break;
     case undo_layer_change::kInserted:
         if (!Linked(link))
@@ -621,6 +645,8 @@ bool add_undo_trans(cruiser* layer, int16_t dh, int16_t dv, canvas* document)
         return false;
     change->dh = dh;
     change->dv = dv;
+    if (const class layer_mask* mask = layer->layer_mask)
+        MaskWords(mask, change->mask_words);
     return true;
 }
 

@@ -109,6 +109,10 @@ struct undo_layer_change
     queue* after;
     int16_t dh = 0;
     int16_t dv = 0;
+    // A translation's layer-mask placement: its rectangle's top-left and
+    // bottom-right (top or bottom in the low 16 bits), 0 and 0 without a
+    // mask. Each application exchanges them with the mask's.
+    int32_t mask_words[2] = {0, 0};
 };
 
 struct mask_parameters_to_save
