@@ -390,6 +390,10 @@ struct undo_refresh_hooks
 {
     static inline void (*layer_list)(canvas* document) = nullptr;
     static inline void (*thumbnails)(canvas* document) = nullptr;
+    // Reloads the layer controls from the current layer.
+    static inline void (*flo_reset)(bool rebuild_list) = nullptr;
+    // The current layer's masking value, refreshing the panel's mirrors.
+    static inline short (*item_mask_value)() = nullptr;
 };
 // The refresh class of an entry: 0 none, 1 thumbnails, 2 layer list.
 int undo_refresh_class(base_undo_stack_entry* entry);

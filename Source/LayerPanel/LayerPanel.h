@@ -1,0 +1,151 @@
+// The layer controls of the Layers panel, the property bar and the layer
+// menu: the values they show for the current layer of the current document
+// (reloaded by flo_reset), applying a value to the selected layers with undo
+// and a script token, and the legacy layer list's scroll position.
+//
+// Main thread only; the document is canvas_main_buffer, the current layer
+// its selected_cruiser.
+#pragma once
+
+#include <cstdint>
+
+class canvas;
+class cruiser;
+class picture;
+struct session_channel;
+struct token_header;
+
+// ---- Panel state -----------------------------------------------------------
+
+extern int32_t floater_feather; // 16.16, 0 to 50
+extern int32_t old_feather;
+extern int32_t local_lineWidth; // 16.16, 0 to 100
+extern uint8_t local_item_protect;
+extern uint8_t local_item_inverted;
+// The masking mode as scripts record it: 1 off, 2 on and inverted, 3 on.
+extern int16_t local_item_mode;
+// display_item_marquee: Source/Layers/LayerSelection.h.
+extern bool is_fill_on;
+// While true flo_reset leaves the layer controls alone.
+extern bool dont_flo_reset;
+
+// Update categories the layer controls are published under.
+enum : short
+{
+    kUpdateFloaterCompositeDepth = 184,
+    kUpdateFloaterCompositeMethod = 185,
+    kUpdateFloaterFeather = 187,
+    kUpdateFloaterList = 191,
+    kUpdateFloaterMaskViewMode = 192,
+    kUpdateFloaterOpacity = 194,
+    kUpdatePickUpUnderlyingColor = 274,
+    kUpdatePreserveTransparency = 279,
+    kUpdateShapeStrokeWidth = 305,
+    kUpdateToggleFloaterLock = 391,
+};
+
+// The rectangular selection tool, whose activity disables the layer
+// controls.
+constexpr int16_t kRectangularSelectionTool = 3;
+
+// Composite methods 0 to 25 and depth methods 0 to 3; false, with nothing
+// changed, outside.
+bool SetAlgorithm(short method);
+short GetAlgorithm();
+bool SetDepthAlgorithm(short method);
+short GetDepthAlgorithm();
+bool SetCompositeMethod(short method);
+short GetCompositeMethod();
+
+// Panel setters: each stores the value and pushes its category (not as the
+// user's change).
+void set_composite_method(short method);
+void set_composite_depth_method(short method);
+// True when the opacity changed; the layers are not touched.
+bool set_floater_opacity(int value);
+void set_floater_feather(int value);
+void set_shape_linewidth(int value);
+
+// Reloads every layer control from the current layer; rebuild_list also
+// rebuilds the layer list.
+void flo_reset(bool rebuild_list);
+// The masking value of the current layer (0 off, 1 on and inverted, 2 on;
+// 0 for none, a group, shape or text layer); for other layers the masking
+// mirrors and local_item_mode follow it.
+short get_item_mask_value();
+
+// ---- Applying values -----------------------------------------------------
+
+// Opacity to one layer: 65536 and above store as 65535; pixel-kind layers
+// open an undo entry (kind 18, operation 98).
+void new_opacity_value(cruiser* layer, int value);
+// Stroke width (16.16) to a shape: a width of 0 clears the stroke bit.
+void new_linewidth_value(cruiser* layer, int value);
+// The masking control: 0 off, 1 on and inverted, 2 on.
+void external_set_item_mask(short value);
+
+void change_opacity_proc(cruiser* layer);
+void compositing_method_proc(cruiser* layer);
+void change_linewidth_proc(cruiser* layer);
+
+// The responses to the user's change of a control.
+void respond_composite_menu();
+void respond_composite_depth_menu();
+void opacity_floating_respond_proc();
+void feather_floating_respond_proc();
+void linewidth_shape_respond_proc();
+
+// What the layer controls ask of parts not built into this library; a
+// missing entry is a part that is not there.
+struct layer_panel_hooks
+{
+    // Feathers a layer's paths (with undo when asked); false when refused.
+    static inline bool (*new_feather_value)(picture* layer, int value, bool with_undo) = nullptr;
+    // The selection-path adjuster's feather response.
+    static inline void (*feather_sel_respond)(int value) = nullptr;
+    static inline void (*redo_flo_list)() = nullptr;
+};
+
+// ---- Script tokens -------------------------------------------------------
+
+bool proc_compositing_method(short mode, session_channel* channel, token_header* header, char** text,
+                             bool flag);
+bool proc_depth_compositing_method(short mode, session_channel* channel, token_header* header, char** text,
+                                   bool flag);
+bool proc_floatwin_opacity(short mode, session_channel* channel, token_header* header, char** text,
+                           bool flag);
+bool proc_floatwin_feather(short mode, session_channel* channel, token_header* header, char** text,
+                           bool flag);
+bool proc_floatwin_linewidth(short mode, session_channel* channel, token_header* header, char** text,
+                             bool flag);
+bool proc_floatwin_masking(short mode, session_channel* channel, token_header* header, char** text,
+                           bool flag);
+
+// Playback of the two methods as read from a script of the given version:
+// an out-of-range method applies and records nothing.
+void play_compositing_method(short method, short script_version);
+void play_depth_compositing_method(short method);
+
+// Binds the handlers above by their catalogue names and installs the panel
+// into the layers below (undo, the opacity source).
+void install_layer_panel();
+
+// ---- Layer list position -------------------------------------------------
+
+// The legacy layer list's height in pixels, set by its owner.
+extern int16_t gnFloListHeight;
+// Pixels a row takes beyond its thumbnail.
+constexpr int16_t kFloaterRowPadding = 6;
+// The floater thumbnail's side (the thumbnail settings'), 32 by default.
+extern int16_t floater_thumbnail_size;
+
+int16_t visible_floater_rows();
+// Rows one page step of the scroll bar moves for a control maximum: the
+// visible rows less one, or half the maximum when that is smaller; never
+// under 2.
+int16_t floater_page_step(int16_t visible, int32_t maximum);
+// Scrolls the document's list so that its current layer is in view; true
+// when the position changed.
+bool accomodate_floating_selection(canvas* document);
+void flo_accomodate(canvas* document);
+void init_flo_list();
