@@ -351,6 +351,7 @@ void undo_stack_entry::done_with_undo()
     for (int slot = 5; slot < kSavedSlots; ++slot)
         if (slot <= 7 ? has_sim_a : slot <= 11 ? has_sim_b : has_sim_c)
             cleanup(saved_db(slot));
+    undo_errors_in_operation += cleanup_change_records(this);
     cleanup_pending = 0;
 }
 

@@ -1,5 +1,6 @@
 // Openers, saves and the commands on the current document.
 #include "UndoOperations.h"
+#include "UndoRecords.h"
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Channels/LayerMask.h"
@@ -559,7 +560,7 @@ namespace
 // Applies one record to the tree and leaves in it what is needed to apply
 // it again the other way. A record whose layer is not where it should be
 // (nothing to unlink, or already linked) is left alone.
-void ExchangeLayerChange(undo_layer_change& change, bool backward)
+bool ExchangeLayerChange(undo_layer_change& change, bool backward)
 {
     queue* link = static_cast<queue*>(change.layer);
     switch (change.kind)
@@ -585,14 +586,14 @@ void ExchangeLayerChange(undo_layer_change& change, bool backward)
         change.after = link->prev;
         Unlink(link);
         change.kind = undo_layer_change::kDeleted;
-        break;
+        return true;
     case undo_layer_change::kDeleted:
         if (Linked(link) || !Linked(change.after))
             break;
         insqueue(change.after, link);
         change.after = nullptr;
         change.kind = undo_layer_change::kInserted;
-        break;
+        return true;
     case undo_layer_change::kMoved:
     {
         if (!Linked(link) || !Linked(change.after))
@@ -604,6 +605,7 @@ void ExchangeLayerChange(undo_layer_change& change, bool backward)
         break;
     }
     }
+    return false;
 }
 } // namespace
 
@@ -614,14 +616,23 @@ bool undo_stack_entry::replay_layer_changes(bool backward)
     // Each change is applied against the state next to it in the
     // operation's order, so the links a record keeps are in their lists
     // again when its turn comes.
+    // The small records follow the place changes they were noted after.
+    bool membership = false;
     if (backward)
+    {
+        replay_change_records(this, true);
         for (auto it = changes.rbegin(); it != changes.rend(); ++it)
-            ExchangeLayerChange(*it, true);
+            membership |= ExchangeLayerChange(*it, true);
+    }
     else
+    {
         for (undo_layer_change& change : changes)
-            ExchangeLayerChange(change, false);
+            membership |= ExchangeLayerChange(change, false);
+        replay_change_records(this, false);
+    }
     if (document)
         document->layers_changed = true;
+    finish_layer_replay(this, backward, membership);
     return true;
 }
 

@@ -243,6 +243,9 @@ public:
     // Still taking saves: the entry of the operation now running. Savers
     // write only into an open entry.
     bool open = true;
+    // The operation moved a layer mask from the layer selected when it
+    // opened to the one selected when it closed: replays move it back.
+    bool moves_layer_mask = false;
     // Layers inserted by a layer operation (kind 30).
     std::vector<undo_insert_record> inserted;
     // Every change of place of a layer operation, insertions included.

@@ -1,7 +1,10 @@
 // Layer, shape, text and plug-in layer change records.
 #include "UndoRecords.h"
 
+#include "Source/Canvas/ActiveLayer.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/Layers/LayerSelection.h"
+#include "Source/Layers/LayerWalkers.h"
 #include "Source/Picture/Picture.h"
 
 #include "Platform/Memory/Memory.h"
@@ -12,6 +15,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -259,4 +264,223 @@ void dispose_change_records(undo_stack_entry* entry)
     drain(entry->layer_changes, static_cast<layer_change_record*>(nullptr));
     drain(entry->shape_data_swaps, static_cast<shape_data_record*>(nullptr));
     drain(entry->shape_attr_swaps, static_cast<shape_attr_record*>(nullptr));
+}
+
+namespace
+{
+void SwapShapeData(shape_data_record& r)
+{
+    shape* s = r.item;
+    if (!s)
+        return;
+    std::swap(r.flags, s->flags);
+    std::swap(r.last_point, s->last_point);
+    std::swap(r.points, s->points);
+    std::swap(r.bounds, s->bounds);
+    std::swap(r.path_bounds, s->path_bounds);
+}
+
+void SwapPluginPicture(undo_stack_entry* entry, plugin_picture_record& r)
+{
+    auto* target = static_cast<picture*>(r.layer);
+    if (!target)
+        return;
+    auto live = [](const picture_database& handle) { return handle.database() && handle.database()->valid; };
+    if (!r.size_saved)
+    {
+        undo_redraw = Rect{32767, 32767, -32767, -32767};
+        auto swap = [&](picture_database& mine, picture_database& theirs, bool flag)
+        {
+            if (flag && live(mine) && live(theirs))
+                theirs.database()->SwapTileArrays(mine.database(), false, undo_redraw);
+        };
+        swap(r.main_db, target->pd, r.main_saved);
+        swap(r.depth_db, target->dd, r.depth_saved);
+        swap(r.wet_db, target->fd, r.wet_saved);
+        if (undo_redraw.top <= undo_redraw.bottom)
+        {
+            undo_redraw.left = int16_t(undo_redraw.left + target->origin_h);
+            undo_redraw.right = int16_t(undo_redraw.right + target->origin_h);
+            undo_redraw.top = int16_t(undo_redraw.top + target->origin_v);
+            undo_redraw.bottom = int16_t(undo_redraw.bottom + target->origin_v);
+        }
+        return;
+    }
+    auto exchange = [&](picture_database& mine, picture_database& theirs, bool flag)
+    {
+        if (!flag)
+            return;
+        std::swap(mine, theirs);
+        theirs.owner = target;
+        mine.owner = entry->document;
+    };
+    exchange(r.main_db, target->pd, r.main_saved);
+    exchange(r.depth_db, target->dd, r.depth_saved);
+    exchange(r.wet_db, target->fd, r.wet_saved);
+    std::swap(r.height, target->height);
+    std::swap(r.width, target->width);
+    std::swap(r.h_margin, target->h_margin);
+    std::swap(r.v_margin, target->v_margin);
+    std::swap(r.position_h, target->origin_h);
+    std::swap(r.position_v, target->origin_v);
+    std::swap(r.bounds, target->bounds);
+    if (entry->reference_layer)
+        entry->reference_layer->bounds = target->bounds;
+    if (entry->document)
+        if (cruiser_group* outer = real_find_enclosing_group(entry->document, target->as_group()))
+            if (outer->kind == kCruiserGroup)
+                compute_group_rect(outer);
+}
+
+int16_t CharacterCount(const TZkStringUTF8& text)
+{
+    return int16_t(std::min<size_t>(std::wstring(text).size(), 32767));
+}
+
+void ReplayRecord(undo_stack_entry* entry, layer_change_record& record, bool backward)
+{
+    cruiser* l = record.layer;
+    switch (record.type)
+    {
+    case kChangeTranslateFixed:
+    {
+        auto& r = static_cast<translate_fixed_record&>(record);
+        if (l && l->kind == kCruiserShape && undo_record_hooks::shape_trans_fixed)
+            undo_record_hooks::shape_trans_fixed(static_cast<shape*>(l), backward ? -r.dh : r.dh,
+                                                 backward ? -r.dv : r.dv);
+        break;
+    }
+    case kChangeReferenceTransform:
+    {
+        auto& r = static_cast<reference_transform_record&>(record);
+        auto* item = static_cast<layer*>(l);
+        std::swap_ranges(std::begin(r.transform), std::end(r.transform), std::begin(item->ref_transform));
+        const uint8_t flag = item->ref_flag;
+        item->ref_flag = r.reference_flag ? 1 : 0;
+        r.reference_flag = flag ? 1 : 0;
+        std::swap(r.state, item->ref_state);
+        std::swap(r.render, item->ref_render);
+        if (undo_record_hooks::redo_reference)
+            undo_record_hooks::redo_reference(l);
+        break;
+    }
+    case kChangeGroupBounds:
+        if (l && l->as_group())
+            compute_group_rect(l->as_group());
+        break;
+    case kChangePluginPicture:
+        SwapPluginPicture(entry, static_cast<plugin_picture_record&>(record));
+        break;
+    case kChangeTextInsert:
+    case kChangeTextDelete:
+    {
+        auto& r = static_cast<text_change_record&>(record);
+        const int16_t count = CharacterCount(r.text);
+        if (r.type == kChangeTextInsert)
+        {
+            if (count > 0 && undo_record_hooks::text_delete)
+                undo_record_hooks::text_delete(l, r.start, count);
+            r.type = kChangeTextDelete;
+            r.end = int16_t(std::min(32767, r.start + count));
+        }
+        else
+        {
+            if (count > 0 && undo_record_hooks::text_insert)
+                undo_record_hooks::text_insert(l, r.start, r.text);
+            r.type = kChangeTextInsert;
+            r.end = -1;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+} // namespace
+
+void replay_change_records(undo_stack_entry* entry, bool backward)
+{
+    if (!entry)
+        return;
+    // Point records are held newest first.
+    if (Ready(entry->shape_data_swaps))
+    {
+        queue& head = entry->shape_data_swaps;
+        if (backward)
+            for (queue* q = head.next; q != &head; q = q->next)
+                SwapShapeData(*static_cast<shape_data_record*>(q));
+        else
+            for (queue* q = head.prev; q != &head; q = q->prev)
+                SwapShapeData(*static_cast<shape_data_record*>(q));
+    }
+    if (Ready(entry->layer_changes))
+    {
+        queue& head = entry->layer_changes;
+        if (backward)
+            for (queue* q = head.prev; q != &head; q = q->prev)
+                ReplayRecord(entry, *static_cast<layer_change_record*>(q), true);
+        else
+            for (queue* q = head.next; q != &head; q = q->next)
+                ReplayRecord(entry, *static_cast<layer_change_record*>(q), false);
+    }
+}
+
+cruiser* get_outmost_closed_enclosing_group(canvas* document, cruiser* item)
+{
+    if (!document || !item)
+        return item;
+    cruiser* result = item;
+    cruiser_group* group = find_tightest_enclosing_group(document, item);
+    // Bounded by the depth of the tree: each step goes one level up.
+    for (int depth = 0; group && group != static_cast<cruiser_group*>(document) && depth < 4096; ++depth)
+    {
+        if (group->kind == kCruiserGroup && !group->open)
+            result = group;
+        group = find_tightest_enclosing_group(document, group);
+    }
+    return result;
+}
+
+void finish_layer_replay(undo_stack_entry* entry, bool backward, bool membership)
+{
+    canvas* document = entry ? entry->document : nullptr;
+    if (!document)
+        return;
+    constexpr int16_t kScaleSelectionOperation = 78;
+    cruiser* before = entry->reference_layer;
+    cruiser* selected = document->selected_cruiser;
+    entry->reference_layer = selected;
+    if (entry->moves_layer_mask && before && selected && before != selected &&
+        entry->operation != kScaleSelectionOperation && !membership)
+        std::swap(before->layer_mask, selected->layer_mask);
+    if (backward && !(selected && selected->kind == kCruiserText))
+        clear_all_selected(document);
+    set_floating_picture(document, get_outmost_closed_enclosing_group(document, before), true, true);
+    if (before && before->kind == kCruiserGroup)
+        compute_group_rect(before->as_group());
+    if (undo_record_hooks::mask_list_reset)
+        undo_record_hooks::mask_list_reset();
+    if (undo_refresh_hooks::flo_reset)
+        undo_refresh_hooks::flo_reset(true);
+}
+
+int32_t cleanup_change_records(undo_stack_entry* entry)
+{
+    int32_t errors = 0;
+    if (!entry || !Ready(entry->layer_changes))
+        return 0;
+    queue& head = entry->layer_changes;
+    for (queue* q = head.next; q != &head; q = q->next)
+    {
+        auto* record = static_cast<layer_change_record*>(q);
+        if (record->type != kChangePluginPicture)
+            continue;
+        auto* r = static_cast<plugin_picture_record*>(record);
+        const std::pair<picture_database*, bool> saved[] = {
+            {&r->main_db, r->main_saved}, {&r->depth_db, r->depth_saved}, {&r->wet_db, r->wet_saved}};
+        for (const auto& [db, flag] : saved)
+            if (flag && db->database())
+                errors += db->database()->cleanup_aliased_pdb();
+    }
+    return errors;
 }

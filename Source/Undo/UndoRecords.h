@@ -158,5 +158,36 @@ template <class Record, class Visit> void for_each_record(queue& head, Visit vis
         visit(*static_cast<Record*>(q));
 }
 
+// What replaying the records asks of parts above the undo library; a
+// missing entry is a part that is not there.
+struct undo_record_hooks
+{
+    static inline void (*shape_trans_fixed)(shape* item, int32_t dh, int32_t dv) = nullptr;
+    // A reference layer renders again after its transform changed.
+    static inline void (*redo_reference)(cruiser* layer) = nullptr;
+    // Deletes count characters from position of a text layer, or inserts
+    // text there; then the layer's name follows its text.
+    static inline void (*text_delete)(cruiser* layer, int16_t position, int16_t count) = nullptr;
+    static inline void (*text_insert)(cruiser* layer, int16_t position, const TZkStringUTF8& text) = nullptr;
+    static inline void (*mask_list_reset)() = nullptr;
+};
+
+// Replays the shape records and the layer_changes records of a closed
+// entry: backward newest first, forward oldest first. Each record keeps the
+// state it replaced.
+void replay_change_records(undo_stack_entry* entry, bool backward);
+// The steps after a replay of a layer-operation entry: the layer selected
+// when it was opened becomes current again (its outermost closed group),
+// its group's bounds follow, a moved layer mask goes back, and the layer
+// controls and channel list reload. membership: the replay took layers out
+// of or into the tree.
+void finish_layer_replay(undo_stack_entry* entry, bool backward, bool membership);
+// The layer itself, or the outermost closed group around it in document.
+cruiser* get_outmost_closed_enclosing_group(canvas* document, cruiser* layer);
+
+// Ends the aliasing of the plug-in picture records' saved tiles; the
+// number of tiles that could not be had.
+int32_t cleanup_change_records(undo_stack_entry* entry);
+
 // Frees every record of the entry's three record queues.
 void dispose_change_records(undo_stack_entry* entry);

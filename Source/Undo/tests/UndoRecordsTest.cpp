@@ -1,5 +1,6 @@
 #include "Source/Undo/UndoRecords.h"
 
+#include "Source/Canvas/ActiveLayer.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Channels/LayerMask.h"
@@ -253,5 +254,116 @@ TEST_F(UndoRecordsTest, PluginPictureRecord)
                                              EXPECT_FALSE(p.size_saved);
                                          });
     done_with_undo(doc);
+}
+
+struct TextCall
+{
+    std::string what;
+    int16_t position, count;
+};
+std::vector<TextCall> g_text_calls;
+
+TEST_F(UndoRecordsTest, TextRecordsReplayAsDeletionAndInsertion)
+{
+    g_text_calls.clear();
+    undo_record_hooks::text_delete = [](cruiser*, int16_t position, int16_t count) {
+        g_text_calls.push_back({"delete", position, count});
+    };
+    undo_record_hooks::text_insert = [](cruiser*, int16_t position, const TZkStringUTF8& text) {
+        g_text_calls.push_back({"insert " + std::string(text), position, 0});
+    };
+    ASSERT_TRUE(init_operations_undo(240, doc));
+    undo_stack_entry* entry = open_undo_entry(doc);
+    cruiser text;
+    add_undo_text_insert(&text, 4, TZkStringUTF8("xyz"));
+    done_with_undo(doc);
+    undo(false);
+    redo();
+    undo_record_hooks::text_delete = nullptr;
+    undo_record_hooks::text_insert = nullptr;
+    ASSERT_EQ(g_text_calls.size(), 2u);
+    EXPECT_EQ(g_text_calls[0].what, "delete");
+    EXPECT_EQ(g_text_calls[0].position, 4);
+    EXPECT_EQ(g_text_calls[0].count, 3);
+    EXPECT_EQ(g_text_calls[1].what, "insert xyz");
+    EXPECT_EQ(g_text_calls[1].position, 4);
+    for_each_record<layer_change_record>(entry->layer_changes, [](layer_change_record& r)
+                                         { EXPECT_EQ(r.type, kChangeTextInsert); });
+}
+
+TEST_F(UndoRecordsTest, ShapeOutlinesAreExchangedNewestFirstOnUndo)
+{
+    auto* item = new shape();
+    item->kind = kCruiserShape;
+    insqueue(&doc->members, item);
+    item->flags = 1;
+    ASSERT_TRUE(init_operations_undo(176, doc));
+    add_shape_data_swap(item); // before step one
+    item->flags = 2;
+    add_shape_data_swap(item); // before step two
+    item->flags = 3;
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(item->flags, 1u) << "the oldest state comes back last";
+    redo();
+    EXPECT_EQ(item->flags, 3u);
+}
+
+short g_resets = 0;
+
+TEST_F(UndoRecordsTest, AfterAReplayTheOpeningLayerIsCurrentAndTheControlsReload)
+{
+    cruiser_group* closed = make_empty_cruiser_group();
+    insqueue(&doc->members, closed);
+    auto* inner = new layer();
+    insqueue(&closed->members, inner);
+    auto* other = new layer();
+    insqueue(closed, other);
+    doc->selected_cruiser = inner; // selected inside a closed group
+    g_resets = 0;
+    undo_refresh_hooks::flo_reset = [](bool rebuild)
+    {
+        if (rebuild)
+            ++g_resets;
+    };
+    ASSERT_TRUE(init_operations_undo(131, doc));
+    ASSERT_TRUE(add_undo_trans(other, 3, 0, doc));
+    done_with_undo(doc);
+    set_floating_picture(doc, other, true, false);
+    undo(false);
+    undo_refresh_hooks::flo_reset = nullptr;
+    EXPECT_EQ(doc->selected_cruiser, static_cast<cruiser*>(closed)) << "its outermost closed group";
+    EXPECT_EQ(g_resets, 1);
+    EXPECT_EQ(other->selected, 0);
+    EXPECT_EQ(get_outmost_closed_enclosing_group(doc, other), static_cast<cruiser*>(other));
+}
+
+TEST_F(UndoRecordsTest, AMovedMaskGoesBackOnlyForAMaskMove)
+{
+    auto* from = new layer();
+    auto* to = new layer();
+    insqueue(&doc->members, from);
+    insqueue(from, to);
+    layer_mask* mask = make_layer_mask(Rect{0, 0, 10, 10}, 255);
+    ASSERT_NE(mask, nullptr);
+    for (bool moved : {false, true})
+    {
+        SCOPED_TRACE(moved);
+        to->layer_mask = mask;
+        from->layer_mask = nullptr;
+        doc->selected_cruiser = from;
+        ASSERT_TRUE(init_operations_undo(moved ? 333 : 131, doc));
+        ASSERT_TRUE(add_undo_trans(to, 0, 0, doc));
+        open_undo_entry(doc)->moves_layer_mask = moved;
+        done_with_undo(doc);
+        // Another layer is current when the entry is undone.
+        set_floating_picture(doc, to, true, false);
+        undo(false);
+        EXPECT_EQ(from->layer_mask, moved ? mask : nullptr);
+        EXPECT_EQ(to->layer_mask, moved ? nullptr : mask);
+        release_undo_queues(doc);
+    }
+    from->layer_mask = nullptr;
+    to->layer_mask = mask;
 }
 } // namespace
