@@ -408,6 +408,11 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* context, bool* wet_d
     case undo_pixels_layers_dropped:
     case undo_mosaic_pixels:
         PixelRestore(undoing, context, wet_done);
+        // A flip's layers and shapes flip back with the pixels: a flip is
+        // its own inverse, so both directions replay backward.
+        if (kind == undo_pixels && (operation == 45 || operation == 46) && layer_changes.prev &&
+            !emptyqueue(&layer_changes))
+            replay_change_records(this, true);
         break;
     case undo_paths:
         PathsRestore();

@@ -307,6 +307,12 @@ bool init_operations_undo(int16_t operation, canvas* document);
 // A layer-mask entry (kind 40) holding a full copy of the layer's pixels;
 // false (and no entry) when either is null or the copy cannot be made.
 bool init_layer_mask_undo(canvas* document, picture* target, int16_t operation);
+// The transform tool's undo: a meta-undo group holding a whole-layer pixel
+// entry for each listed pixel-kind layer (each made current in turn; the
+// bool is not read) and a document entry with the selection. A cancel on
+// the progress meter stops the walk of the layers.
+void initialize_transform_undo(canvas* document, const std::vector<std::pair<cruiser*, bool>>& layers,
+                               int16_t operation, float progress, float progress_step);
 // Closes the entry left open when the transform's group opens.
 int16_t finalize_transform_undo(canvas* document);
 int16_t cancel_transform_undo(canvas* document);
@@ -370,7 +376,12 @@ void save_selection_undo(canvas* document, Rect* rect, int16_t operation);
 void save_frisket_undo(canvas* document);
 void save_frisket_only_undo(canvas* document, int16_t operation);
 void save_flip_undo(canvas* document);
+// Every channel of the document, before a canvas-wide change: each goes on
+// with a copy and the entry keeps its database.
 void save_user_masks_for_undo(canvas* document);
+// Exchanges the whole-canvas and channel records of an entry with the
+// document (the restore of flips, rotations and size changes).
+void exchange_picture_data_swaps(undo_stack_entry* entry);
 
 // Commands on the current document.
 void undo(bool dispose);

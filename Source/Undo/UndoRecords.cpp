@@ -422,6 +422,11 @@ void replay_change_records(undo_stack_entry* entry, bool backward)
         else
             for (queue* q = head.next; q != &head; q = q->next)
                 ReplayRecord(entry, *static_cast<layer_change_record*>(q), false);
+        // A flip or rotation replays backward both ways: the next replay
+        // visits the records in the other order.
+        const int16_t op = entry->operation;
+        if (backward && (op == 339 || op == 45 || op == 46))
+            invertqueue(&head);
     }
 }
 
