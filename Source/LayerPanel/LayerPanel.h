@@ -7,10 +7,13 @@
 // its selected_cruiser.
 #pragma once
 
+#include "Platform/MacTypes/MacTypes.h"
+
 #include <cstdint>
 
 class canvas;
 class cruiser;
+class mask_entry;
 class picture;
 struct session_channel;
 struct token_header;
@@ -129,6 +132,30 @@ void play_depth_compositing_method(short method);
 // Binds the handlers above by their catalogue names and installs the panel
 // into the layers below (undo, the opacity source).
 void install_layer_panel();
+
+// ---- Selection statistics --------------------------------------------------
+
+// The selected layers of the current document by kind, every group entered
+// (a selected layer inside a closed group counts).
+struct selection_stats
+{
+    Rect bounds = {0, 0, 0, 0};
+    short group_count = 0, shape_count = 0, picture_count = 0, compound_count = 0, text_count = 0,
+          selection_count = 0;
+    bool shapes_only = true, pictures_only = true, has_shapes = false, has_pictures = false,
+         has_pfloaters = false, pfloaters_only = true, all_writable = true, has_open_group = false;
+};
+// True when a layer is selected; false, with the outputs as when nothing is
+// selected, without a document or its edit area.
+bool floating_selection_stats(selection_stats& stats);
+// The layer's redraw rectangle: its bounds, 5 pixels wider on each side for
+// a shape or a reference layer.
+void cruiser_inval_rect(cruiser* layer, Rect* out);
+void toggle_cruiser_visibility(cruiser* layer);
+void set_lock_proc(cruiser* layer);
+void set_unlock_proc(cruiser* layer);
+// The document's first channel entry that is a layer mask, or null.
+mask_entry* get_floater_layer_mask(canvas* document);
 
 // ---- Layer list position -------------------------------------------------
 

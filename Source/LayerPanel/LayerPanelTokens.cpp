@@ -4,6 +4,7 @@
 #include "LayerPanel_p.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Layers/Operations/LayerOperations.h"
 #include "Source/Layers/Operations/LayerPanelDataSources.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Scripts/Playback.h"
@@ -358,4 +359,5 @@ void install_layer_panel()
     FloaterOpacity::respond = opacity_floating_respond_proc;
     undo_refresh_hooks::flo_reset = flo_reset;
     undo_refresh_hooks::item_mask_value = get_item_mask_value;
+    layer_operations_host.flo_reset = flo_reset;
 }
