@@ -3,7 +3,11 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Layers/LayerListTraversal.h"
+#include "Source/UIUpdate/ScrollBarObject.h"
 #include "Source/UIUpdate/UpdateTable.h"
+
+#include "Platform/Controls/Controls.h"
+#include "Platform/Events/Events.h"
 
 #include <algorithm>
 
@@ -12,6 +16,11 @@ int16_t floater_thumbnail_size = 32;
 
 namespace
 {
+// The scroll bar's tracking state, for one mouse-down.
+int16_t trk_part = 0;
+int16_t trk_delta = 0;
+int32_t trk_current = 0;
+
 // The list's rows: the document's rows less its private layers, plus the
 // document's own row.
 int ListRows(canvas* document)
@@ -92,4 +101,75 @@ void init_flo_list()
         document->layer_list_scroll = next;
         update_void_dispatcher(kUpdateFloaterList, false);
     }
+}
+
+void flo_scroll_metrics(scroll_bar_object*, unsigned long* minimum, unsigned long* maximum,
+                        unsigned long* value, unsigned long* page)
+{
+    canvas* document = canvas_main_buffer;
+    if (minimum)
+        *minimum = 0;
+    if (maximum)
+        *maximum = document ? (unsigned long)std::max(ListRows(document), 0) : 0;
+    if (value)
+        *value = document ? (unsigned long)std::max<int>(document->layer_list_scroll, 0) : 0;
+    if (page)
+        *page = (unsigned long)visible_floater_rows();
+}
+
+void floScroll(OpaqueControlRef* control, int16_t part)
+{
+    if (part != trk_part || !control)
+        return;
+    const int32_t maximum = GetControl32BitMaximum(control);
+    const int32_t next = std::clamp(GetControl32BitValue(control) + trk_delta, 0, std::max(maximum, 0));
+    if (next == trk_current)
+        return;
+    SetControl32BitValue(control, next);
+    if (canvas* document = canvas_main_buffer)
+        document->layer_list_scroll = int16_t(std::min<int32_t>(GetControl32BitValue(control), 32767));
+    trk_current = GetControl32BitValue(control);
+    update_void_dispatcher(kUpdateFloaterList, true);
+}
+
+bool flo_scroll_hit(scroll_bar_object* bar, EventRecord* event)
+{
+    if (!bar || !event)
+        return false;
+    const int16_t visible = visible_floater_rows();
+    ControlRef control = nullptr;
+    const ControlPartCode part = FindControl(event->where, bar->window, &control);
+    if (part <= 0 || !control)
+        return false;
+    const int32_t maximum = GetControl32BitMaximum(control);
+    const int16_t page = floater_page_step(visible, maximum);
+    trk_current = GetControl32BitValue(control);
+    int16_t delta = 0;
+    switch (part)
+    {
+    case kControlUpButtonPart:
+        delta = -1;
+        break;
+    case kControlDownButtonPart:
+        delta = 1;
+        break;
+    case kControlPageUpPart:
+        delta = int16_t(-page);
+        break;
+    case kControlPageDownPart:
+        delta = page;
+        break;
+    case kControlIndicatorPart:
+        TrackControl(control, event->where, nullptr);
+        trk_part = kControlIndicatorPart;
+        trk_delta = 0;
+        floScroll(control, kControlIndicatorPart);
+        return true;
+    default:
+        return true;
+    }
+    trk_delta = delta;
+    trk_part = part;
+    TrackControl(control, event->where, [](ControlRef c, ControlPartCode p) { floScroll(c, p); });
+    return true;
 }

@@ -14,6 +14,9 @@
 class canvas;
 class cruiser;
 class mask_entry;
+struct EventRecord;
+struct scroll_bar_object;
+struct OpaqueControlRef;
 class picture;
 struct session_channel;
 struct token_header;
@@ -176,3 +179,12 @@ int16_t floater_page_step(int16_t visible, int32_t maximum);
 bool accomodate_floating_selection(canvas* document);
 void flo_accomodate(canvas* document);
 void init_flo_list();
+
+// The layer list's scroll bar: its metrics (minimum 0, maximum the list
+// rows, value the document's position, page the visible rows; an empty
+// range without a document), a mouse-down on it (true when it hit a part),
+// and the action procedure while an arrow or page part is held.
+void flo_scroll_metrics(scroll_bar_object* bar, unsigned long* minimum, unsigned long* maximum,
+                        unsigned long* value, unsigned long* page);
+bool flo_scroll_hit(scroll_bar_object* bar, EventRecord* event);
+void floScroll(OpaqueControlRef* control, int16_t part);

@@ -12,10 +12,15 @@
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/Session.h"
 #include "Source/Tools/ToolSelector.h"
+#include "Source/UIUpdate/IPaletteObject.h"
+#include "Source/UIUpdate/ScrollBarObject.h"
 #include "Source/UIUpdate/ToolSubtools.h"
 #include "Source/UIUpdate/UpdateTable.h"
 #include "Source/Undo/UndoOperations.h"
 #include "Source/Undo/UndoRecords.h"
+
+#include "Platform/Controls/Controls.h"
+#include "Platform/Events/Events.h"
 
 #include "DataBinding/DataSource.h"
 #include "DataBinding/Events.h"
@@ -567,5 +572,80 @@ TEST_F(LayerPanelTest, InitFloListClampsTheTop)
     doc->layer_list_scroll = 5;
     init_flo_list();
     EXPECT_EQ(doc->layer_list_scroll, 5);
+}
+} // namespace
+
+namespace
+{
+int g_list_redraws = 0;
+
+// A control of the "Floater List" category that counts its redraws.
+class ListRedraws : public Halvane::Tavrin::DataBinding::IPaletteObject
+{
+public:
+    int GetType() const override { return 1; }
+    void Update(bool) override { ++g_list_redraws; }
+    void Enable(bool, bool) override {}
+    bool HasFixed() override { return false; }
+    bool HasShort() override { return false; }
+    bool HasBool() override { return false; }
+    bool HasString() override { return false; }
+    int GetFixed() override { return 0; }
+    short GetShort() override { return 0; }
+    bool GetBool() override { return false; }
+    void GetString(TZkStringUTF8&) override {}
+    void SetBool(bool, bool) override {}
+    void SetShort(short, bool) override {}
+    void SetFixed(int, bool) override {}
+    void SetPixel(unsigned int, bool) override {}
+    void SetString(const TZkStringUTF8&, bool) override {}
+};
+
+TEST_F(LayerPanelTest, ScrollBarArrowsAndPagesMoveTheList)
+{
+    for (int i = 0; i < 30; ++i)
+        AddLayer();
+    floater_thumbnail_size = 34;
+    gnFloListHeight = 10 * 40;
+    WindowRef window = NewHeadlessWindow(Rect{40, 40, 400, 300}, "Layers");
+    unsigned long minimum = 9, maximum = 0, value = 9, page = 0;
+    flo_scroll_metrics(nullptr, &minimum, &maximum, &value, &page);
+    EXPECT_EQ(minimum, 0u);
+    EXPECT_EQ(maximum, 31u);
+    EXPECT_EQ(value, 0u);
+    EXPECT_EQ(page, 10u);
+    ControlRef control = NewScrollBarControl(window, Rect{0, 100, 200, 116}, 0, 0, 30);
+    scroll_bar_object bar{window, control};
+    ListRedraws redraws;
+    update_table_manager(true, kUpdateFloaterList, &redraws);
+    g_list_redraws = 0;
+
+    int held = 0;
+    Platform::SetButtonHeldDriver([&] { return held-- > 0; });
+    EventRecord down{mouseDown, 0, 0, Point{190, 105}, 0};
+    held = 2; // the down arrow for two ticks
+    EXPECT_TRUE(flo_scroll_hit(&bar, &down));
+    EXPECT_EQ(doc->layer_list_scroll, 2);
+    EXPECT_EQ(g_list_redraws, 2);
+    down.where = Point{150, 105}; // page down: 9 rows for a maximum of 30
+    held = 1;
+    EXPECT_TRUE(flo_scroll_hit(&bar, &down));
+    EXPECT_EQ(doc->layer_list_scroll, 11);
+    // Held at the maximum the list is not drawn again.
+    SetControl32BitValue(control, 30);
+    doc->layer_list_scroll = 30;
+    g_list_redraws = 0;
+    down.where = Point{190, 105};
+    held = 4;
+    EXPECT_TRUE(flo_scroll_hit(&bar, &down));
+    EXPECT_EQ(g_list_redraws, 0);
+    down.where = Point{5, 50};
+    EXPECT_FALSE(flo_scroll_hit(&bar, &down)) << "outside every control";
+
+    Platform::SetButtonHeldDriver(nullptr);
+    update_table_manager(false, kUpdateFloaterList, &redraws);
+    DisposeControl(control);
+    DisposeWindow(window);
+    gnFloListHeight = 0;
 }
 } // namespace
