@@ -151,8 +151,15 @@ void Register()
     TavrinBench::BesideReference("undo_redo/stroke_entry_vs_memcpy", benchmark::kMillisecond, UndoRedo);
     TavrinBench::BesideReference("save_for_undo/whole_document_copied_vs_memcpy", benchmark::kMillisecond,
                                  [](benchmark::State& s) { SaveWholeDocument(s, false); });
-    TavrinBench::BesideReference("save_for_undo/whole_document_aliased_vs_memcpy", benchmark::kMillisecond,
-                                 [](benchmark::State& s) { SaveWholeDocument(s, true); });
+    // An aliased save is so much cheaper than its reference that a minimum
+    // time would run the reference for minutes: a fixed count instead.
+    benchmark::RegisterBenchmark("save_for_undo/whole_document_aliased_vs_memcpy",
+                                 [](benchmark::State& s) { SaveWholeDocument(s, true); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(40)
+        ->Repetitions(TavrinBench::kRepetitions)
+        ->ReportAggregatesOnly(true)
+        ->UseManualTime();
 }
 } // namespace
 
