@@ -110,7 +110,29 @@ struct layer_panel_hooks
     // The selection-path adjuster's feather response.
     static inline void (*feather_sel_respond)(int value) = nullptr;
     static inline void (*redo_flo_list)() = nullptr;
+    static inline void (*menu_update)() = nullptr;
+    // Refreshes the menu items of one menu-update category.
+    static inline void (*menu_category_update)(short category) = nullptr;
 };
+
+// ---- Shape fill, indicators, drop with mask ---------------------------------
+
+// The drop operation keeps the layer's mask when set.
+extern bool drop_store_mask;
+void change_fill_proc(cruiser* layer);
+// The "Shape Fill" control: the selected shapes' fill bits, with undo
+// (kind 32, operation 210) and token 210.
+void shape_fill_changeproc(short unused, bool fill_on);
+void display_marquee_changeproc(short unused, bool show);
+void toggle_display_item_marquee();
+// The string-table key ("General") of the indicators' menu item.
+const char* show_hide_marquee_key();
+void store_on_drop_changeproc(short unused, bool value);
+void toggle_drop_with_mask();
+bool proc_shape_fill(short mode, session_channel* channel, token_header* header, char** text, bool flag);
+bool proc_show_selection_marquee(short mode, session_channel* channel, token_header* header, char** text,
+                                 bool flag);
+bool proc_drop_with_mask(short mode, session_channel* channel, token_header* header, char** text, bool flag);
 
 // ---- Script tokens -------------------------------------------------------
 

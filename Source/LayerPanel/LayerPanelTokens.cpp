@@ -356,6 +356,9 @@ void install_layer_panel()
     bind_script_handler("proc_floatwin_feather", proc_floatwin_feather);
     bind_script_handler("proc_floatwin_linewidth", proc_floatwin_linewidth);
     bind_script_handler("proc_floatwin_masking", proc_floatwin_masking);
+    bind_script_handler("proc_shape_fill", proc_shape_fill);
+    bind_script_handler("proc_show_selection_marquee", proc_show_selection_marquee);
+    bind_script_handler("proc_drop_with_mask", proc_drop_with_mask);
     FloaterOpacity::respond = opacity_floating_respond_proc;
     undo_refresh_hooks::flo_reset = flo_reset;
     undo_refresh_hooks::item_mask_value = get_item_mask_value;
