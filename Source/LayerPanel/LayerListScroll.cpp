@@ -2,7 +2,9 @@
 #include "LayerPanel.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/ActiveLayer.h"
 #include "Source/Layers/LayerListTraversal.h"
+#include "Source/Layers/Operations/Grouping.h"
 #include "Source/UIUpdate/ScrollBarObject.h"
 #include "Source/UIUpdate/UpdateTable.h"
 
@@ -172,4 +174,64 @@ bool flo_scroll_hit(scroll_bar_object* bar, EventRecord* event)
     trk_part = part;
     TrackControl(control, event->where, [](ControlRef c, ControlPartCode p) { floScroll(c, p); });
     return true;
+}
+
+namespace
+{
+bool HoldsMembers(cruiser* item)
+{
+    if (item->kind != kCruiserPixels)
+        return false;
+    const queue& members = static_cast<cruiser_group*>(item)->members;
+    return members.next && members.next != &members;
+}
+} // namespace
+
+int count_groups(cruiser_group* group)
+{
+    if (!group || !group->members.next)
+        return 0;
+    int rows = 0;
+    for (queue* q = group->members.next; q != &group->members; q = q->next)
+    {
+        ++rows;
+        if (cruiser* m = queue_cruiser(q); HoldsMembers(m))
+            rows += count_groups(m->as_group());
+    }
+    return rows;
+}
+
+int count_layers(canvas* document)
+{
+    if (!document || !document->members.next)
+        return 0;
+    int rows = 0;
+    for (queue* q = document->members.next; q != &document->members; q = q->next)
+    {
+        ++rows;
+        cruiser* m = queue_cruiser(q);
+        if (m->kind == kCruiserGroup || HoldsMembers(m))
+            rows += count_groups(m->as_group());
+    }
+    return rows;
+}
+
+void redo_floating_picture()
+{
+    canvas* document = canvas_main_buffer;
+    if (!document)
+        return;
+    cruiser* first = nullptr;
+    if (floating_picture_selection(nullptr, nullptr, &first) && first)
+    {
+        set_floating_picture(document, first, true, true);
+        accomodate_floating_selection(document);
+    }
+    else
+        set_floating_picture(document, nullptr, true, true);
+    if (layer_panel_hooks::mask_list_reset)
+        layer_panel_hooks::mask_list_reset();
+    flo_reset(true);
+    if (layer_panel_hooks::menu_update)
+        layer_panel_hooks::menu_update();
 }

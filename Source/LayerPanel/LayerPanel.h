@@ -13,6 +13,7 @@
 
 class canvas;
 class cruiser;
+class cruiser_group;
 class mask_entry;
 struct EventRecord;
 struct scroll_bar_object;
@@ -111,6 +112,7 @@ struct layer_panel_hooks
     static inline void (*feather_sel_respond)(int value) = nullptr;
     static inline void (*redo_flo_list)() = nullptr;
     static inline void (*menu_update)() = nullptr;
+    static inline void (*mask_list_reset)() = nullptr;
     // Refreshes the menu items of one menu-update category.
     static inline void (*menu_category_update)(short category) = nullptr;
 };
@@ -210,3 +212,12 @@ void flo_scroll_metrics(scroll_bar_object* bar, unsigned long* minimum, unsigned
                         unsigned long* value, unsigned long* page);
 bool flo_scroll_hit(scroll_bar_object* bar, EventRecord* event);
 void floScroll(OpaqueControlRef* control, int16_t part);
+
+// Rows of the document's list: one per top-level member, plus the members
+// of each group and of each pixel layer holding members (a group inside a
+// group is one row).
+int count_layers(canvas* document);
+int count_groups(cruiser_group* group);
+// The first selected layer becomes current and in view (none: the document
+// itself); the channel list, the layer controls and the menus follow.
+void redo_floating_picture();

@@ -148,3 +148,32 @@ TEST_F(LayerSelectionStatsTest, RedrawRectangles)
     toggle_cruiser_visibility(nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST_F(LayerSelectionStatsTest, RowsCountGroupMembersButNotNestedGroupsMembers)
+{
+    Add<layer>(doc, kCruiserPixels, false);
+    auto* g = Add<cruiser_group>(doc, kCruiserGroup, false);
+    Add<layer>(g, kCruiserPixels, false);
+    auto* inner = Add<cruiser_group>(g, kCruiserGroup, false);
+    Add<layer>(inner, kCruiserPixels, false);
+    auto* holder = Add<layer>(doc, kCruiserPixels, false);
+    Add<layer>(holder, kCruiserPixels, false);
+    EXPECT_EQ(count_layers(doc), 6); // layer, group, 2 members, holder, its item
+    EXPECT_EQ(count_groups(g), 2);
+    EXPECT_EQ(count_layers(nullptr), 0);
+}
+
+TEST_F(LayerSelectionStatsTest, RedoFloatingPictureMakesTheFirstSelectedLayerCurrent)
+{
+    auto* a = Add<layer>(doc, kCruiserPixels, false);
+    auto* b = Add<layer>(doc, kCruiserPixels, true);
+    (void)a;
+    redo_floating_picture();
+    EXPECT_EQ(doc->selected_cruiser, static_cast<cruiser*>(b));
+    b->selected = 0;
+    redo_floating_picture();
+    EXPECT_EQ(doc->selected_cruiser, nullptr) << "nothing selected: the document itself";
+}
+} // namespace
