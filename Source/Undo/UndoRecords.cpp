@@ -436,6 +436,9 @@ cruiser* get_outmost_closed_enclosing_group(canvas* document, cruiser* item)
         return item;
     cruiser* result = item;
     cruiser_group* group = find_tightest_enclosing_group(document, item);
+    // A layer the replay took out of the tree is made current by no one.
+    if (!group)
+        return nullptr;
     // Bounded by the depth of the tree: each step goes one level up.
     for (int depth = 0; group && group != static_cast<cruiser_group*>(document) && depth < 4096; ++depth)
     {

@@ -182,7 +182,8 @@ void replay_change_records(undo_stack_entry* entry, bool backward);
 // controls and channel list reload. membership: the replay took layers out
 // of or into the tree.
 void finish_layer_replay(undo_stack_entry* entry, bool backward, bool membership);
-// The layer itself, or the outermost closed group around it in document.
+// The layer itself, or the outermost closed group around it in document;
+// null when the layer is not in the document's tree.
 cruiser* get_outmost_closed_enclosing_group(canvas* document, cruiser* layer);
 
 // Ends the aliasing of the plug-in picture records' saved tiles; the

@@ -367,3 +367,27 @@ TEST_F(UndoRecordsTest, AMovedMaskGoesBackOnlyForAMaskMove)
     to->layer_mask = mask;
 }
 } // namespace
+
+namespace
+{
+TEST_F(UndoRecordsTest, ARedoneDeletionLeavesNoRemovedLayerCurrent)
+{
+    auto* keep = new layer();
+    auto* gone = new layer();
+    insqueue(&doc->members, keep);
+    insqueue(keep, gone);
+    set_floating_picture(doc, gone, true, false);
+    ASSERT_TRUE(init_operations_undo(33, doc));
+    undo_stack_entry* entry = open_undo_entry(doc);
+    ASSERT_TRUE(add_undo_delete(gone, doc));
+    done_with_undo(doc);
+    doc->set_selected_cruiser(nullptr);
+    undo(false); // back in the tree and current again
+    EXPECT_EQ(doc->selected_cruiser, static_cast<cruiser*>(gone));
+    // The layer to make current after the redo is the one the redo takes out.
+    entry->reference_layer = gone;
+    redo(); // out again: it must not stay current
+    EXPECT_NE(doc->selected_cruiser, static_cast<cruiser*>(gone));
+    EXPECT_EQ(get_outmost_closed_enclosing_group(doc, gone), nullptr);
+}
+} // namespace
