@@ -32,12 +32,6 @@ short ShapeMethod(const cruiser* item)
     return short((item->flags >> 20) & 0x3F);
 }
 
-bool PixelKind(const cruiser* item)
-{
-    return item->kind == kCruiserPixels || item->kind == kCruiserWaterColor ||
-           item->kind == kCruiserLiquidInk;
-}
-
 // Masking of a layer as the panel shows it: 0 off, 1 on and inverted, 2 on.
 short MaskValue(const layer* item)
 {
