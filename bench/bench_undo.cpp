@@ -11,6 +11,7 @@
 #include "Platform/Memory/Memory.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
+#include "TavrinRIPLib/ITileManager.h"
 
 #include <cstring>
 #include <vector>
@@ -114,18 +115,31 @@ void UndoRedo(benchmark::State& state)
     state.counters["goal_x_ref"] = 0.05;
 }
 
-void SaveWholeDocument(benchmark::State& state)
+void SaveWholeDocument(benchmark::State& state, bool aliased)
 {
     StartRasterCore();
     install_undo_hooks();
+    // While the swap file is open saved tiles are aliased, not copied.
+    ITileManager* manager = RIP_instance()->GetTileManager();
+    if (aliased && (!manager || !manager->open_temp_file()))
+    {
+        state.SkipWithError("the swap file could not be opened");
+        return;
+    }
     Document d;
     const int tiles = ((kSide + 239) / 240) * ((kSide + 239) / 240);
     TileCopies copies(tiles);
     Rect whole{0, 0, kSide, kSide};
     TavrinBench::RunBesideReference(
         state, [&] { save_for_undo(d.doc, &whole, 1); }, [&] { copies.Copy(); },
-        [&] { d.doc->dispose_undo_redo(); });
-    state.counters["goal_x_ref"] = 1.5;
+        [&]
+        {
+            done_with_undo(d.doc);
+            d.doc->dispose_undo_redo();
+        });
+    state.counters["goal_x_ref"] = aliased ? 0.1 : 1.5;
+    if (aliased)
+        manager->close_temp_file();
 }
 
 void Register()
@@ -136,7 +150,16 @@ void Register()
                                  [](benchmark::State& s) { Stroke(s, true); });
     TavrinBench::BesideReference("undo_redo/stroke_entry_vs_memcpy", benchmark::kMillisecond, UndoRedo);
     TavrinBench::BesideReference("save_for_undo/whole_document_copied_vs_memcpy", benchmark::kMillisecond,
-                                 SaveWholeDocument);
+                                 [](benchmark::State& s) { SaveWholeDocument(s, false); });
+    // An aliased save is so much cheaper than its reference that a minimum
+    // time would run the reference for minutes: a fixed count instead.
+    benchmark::RegisterBenchmark("save_for_undo/whole_document_aliased_vs_memcpy",
+                                 [](benchmark::State& s) { SaveWholeDocument(s, true); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(40)
+        ->Repetitions(TavrinBench::kRepetitions)
+        ->ReportAggregatesOnly(true)
+        ->UseManualTime();
 }
 } // namespace
 

@@ -73,3 +73,12 @@ void add_sl_popup(int16_t menu_id, int32_t offset, int32_t item_offset)
         element.short_max = int16_t(CountMenuItems(menu));
     HandOut(element);
 }
+
+void add_sl_slider_fixed(int16_t label, int32_t offset, int32_t minimum, int32_t maximum, int32_t /*step*/,
+                         int16_t /*last*/)
+{
+    script_list_element element = Entry(label, offset, 4, kScriptListFixedSlider);
+    element.long_min = minimum;
+    element.long_max = maximum;
+    HandOut(element);
+}

@@ -44,3 +44,15 @@ void add_sl_char_check_box(int16_t label, int32_t offset);
 // the stored value plus item_offset is the item; bounded by the menu's item
 // count when the menu is installed, else 0. The label stays empty.
 void add_sl_popup(int16_t menu_id, int32_t offset, int32_t item_offset);
+// A 16.16 slider (kind 6, 4 bytes) from minimum to maximum; the step and the
+// display argument are not kept.
+void add_sl_slider_fixed(int16_t label, int32_t offset, int32_t minimum, int32_t maximum, int32_t step,
+                         int16_t last);
+
+// Kinds of the entries above.
+enum : int16_t
+{
+    kScriptListPopup = 4,
+    kScriptListShort = 5,
+    kScriptListFixedSlider = 6,
+};

@@ -1,5 +1,6 @@
 // The entry record, its exchange with the live document, and group entries.
 #include "UndoOperations.h"
+#include "UndoRecords.h"
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Scripts/Recorder.h"
@@ -323,6 +324,7 @@ undo_stack_entry::~undo_stack_entry()
     // Layers a layer operation took out (or an undone one put in) are the
     // entry's.
     dispose_layer_changes(this);
+    dispose_change_records(this);
     // The handles drop their own references as members.
 }
 
@@ -349,6 +351,7 @@ void undo_stack_entry::done_with_undo()
     for (int slot = 5; slot < kSavedSlots; ++slot)
         if (slot <= 7 ? has_sim_a : slot <= 11 ? has_sim_b : has_sim_c)
             cleanup(saved_db(slot));
+    undo_errors_in_operation += cleanup_change_records(this);
     cleanup_pending = 0;
 }
 
@@ -405,6 +408,11 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* context, bool* wet_d
     case undo_pixels_layers_dropped:
     case undo_mosaic_pixels:
         PixelRestore(undoing, context, wet_done);
+        // A flip's layers and shapes flip back with the pixels: a flip is
+        // its own inverse, so both directions replay backward.
+        if (kind == undo_pixels && (operation == 45 || operation == 46) && layer_changes.prev &&
+            !emptyqueue(&layer_changes))
+            replay_change_records(this, true);
         break;
     case undo_paths:
         PathsRestore();

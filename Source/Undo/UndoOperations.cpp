@@ -1,7 +1,9 @@
 // Openers, saves and the commands on the current document.
 #include "UndoOperations.h"
+#include "UndoRecords.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Channels/LayerMask.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScripOut.h"
@@ -502,6 +504,20 @@ void Translate(cruiser* item, int16_t dh, int16_t dv)
     }
 }
 
+void MaskWords(const class layer_mask* mask, int32_t words[2])
+{
+    const Rect& r = mask->full_rect;
+    words[0] = int32_t(uint32_t(uint16_t(r.top)) | (uint32_t(uint16_t(r.left)) << 16));
+    words[1] = int32_t(uint32_t(uint16_t(r.bottom)) | (uint32_t(uint16_t(r.right)) << 16));
+}
+
+Rect MaskRect(const int32_t words[2])
+{
+    auto low = [](int32_t w) { return int16_t(uint16_t(uint32_t(w) & 0xFFFF)); };
+    auto high = [](int32_t w) { return int16_t(uint16_t(uint32_t(w) >> 16)); };
+    return Rect{low(words[0]), high(words[0]), low(words[1]), high(words[1])};
+}
+
 undo_layer_change* NoteChange(undo_layer_change::Kind kind, cruiser* layer, canvas* document)
 {
     undo_stack_entry* entry = open_undo_entry(DocumentOr(document));
@@ -544,7 +560,7 @@ namespace
 // Applies one record to the tree and leaves in it what is needed to apply
 // it again the other way. A record whose layer is not where it should be
 // (nothing to unlink, or already linked) is left alone.
-void ExchangeLayerChange(undo_layer_change& change, bool backward)
+bool ExchangeLayerChange(undo_layer_change& change, bool backward)
 {
     queue* link = static_cast<queue*>(change.layer);
     switch (change.kind)
@@ -554,6 +570,15 @@ void ExchangeLayerChange(undo_layer_change& change, bool backward)
             Translate(change.layer, int16_t(-change.dh), int16_t(-change.dv));
         else
             Translate(change.layer, change.dh, change.dv);
+        if (class layer_mask* mask = change.layer->layer_mask)
+        {
+            // The mask's offset goes back and forth with the layer.
+            int32_t now[2];
+            MaskWords(mask, now);
+            mask->full_rect = MaskRect(change.mask_words);
+            change.mask_words[0] = now[0];
+            change.mask_words[1] = now[1];
+        }
         break;
     case undo_layer_change::kInserted:
         if (!Linked(link))
@@ -561,14 +586,14 @@ void ExchangeLayerChange(undo_layer_change& change, bool backward)
         change.after = link->prev;
         Unlink(link);
         change.kind = undo_layer_change::kDeleted;
-        break;
+        return true;
     case undo_layer_change::kDeleted:
         if (Linked(link) || !Linked(change.after))
             break;
         insqueue(change.after, link);
         change.after = nullptr;
         change.kind = undo_layer_change::kInserted;
-        break;
+        return true;
     case undo_layer_change::kMoved:
     {
         if (!Linked(link) || !Linked(change.after))
@@ -580,6 +605,7 @@ void ExchangeLayerChange(undo_layer_change& change, bool backward)
         break;
     }
     }
+    return false;
 }
 } // namespace
 
@@ -590,14 +616,23 @@ bool undo_stack_entry::replay_layer_changes(bool backward)
     // Each change is applied against the state next to it in the
     // operation's order, so the links a record keeps are in their lists
     // again when its turn comes.
+    // The small records follow the place changes they were noted after.
+    bool membership = false;
     if (backward)
+    {
+        replay_change_records(this, true);
         for (auto it = changes.rbegin(); it != changes.rend(); ++it)
-            ExchangeLayerChange(*it, true);
+            membership |= ExchangeLayerChange(*it, true);
+    }
     else
+    {
         for (undo_layer_change& change : changes)
-            ExchangeLayerChange(change, false);
+            membership |= ExchangeLayerChange(change, false);
+        replay_change_records(this, false);
+    }
     if (document)
         document->layers_changed = true;
+    finish_layer_replay(this, backward, membership);
     return true;
 }
 
@@ -621,6 +656,8 @@ bool add_undo_trans(cruiser* layer, int16_t dh, int16_t dv, canvas* document)
         return false;
     change->dh = dh;
     change->dv = dv;
+    if (const class layer_mask* mask = layer->layer_mask)
+        MaskWords(mask, change->mask_words);
     return true;
 }
 
@@ -867,12 +904,80 @@ void save_frisket_only_undo(canvas* document, int16_t operation)
         save_frisket_undo(document);
 }
 
+namespace
+{
+// A copy of live's tiles in a new database of width x height cells like it.
+bool CopyDatabase(IPictureDatabase* live, int width, int height, picture* owner, picture_database& copy)
+{
+    if (!live || !live->valid)
+        return false;
+    width = std::min(width, 32767);
+    height = std::min(height, 32767);
+    if (!MakeSlot(copy, live, int16_t(width), int16_t(height), owner))
+        return false;
+    IPictureDatabase* to = copy.database();
+    const int columns = std::min(live->tilesAcross, to->tilesAcross) - 1;
+    for (int r = 0; r < live->tilesDown && r < to->tilesDown; ++r)
+        if (columns >= 0 && !live->alias_db(false, to, r, 0, r, columns))
+            return false;
+    // Copies are not saves: the marks go with the copy.
+    for (int i = 0; i < to->tilesAcross * to->tilesDown; ++i)
+        to->controls[i].ClearFlags(kSlotUndoTouched);
+    return true;
+}
+} // namespace
+
 void save_user_masks_for_undo(canvas* document)
 {
-    // Channels are saved by their own library; here only the open entry is
-    // checked so that a save with none counts as an error.
-    if (document && !open_undo_entry(document))
+    if (!document || document->undo_suspended)
+        return;
+    undo_stack_entry* entry = open_undo_entry(document);
+    if (!entry)
+    {
         ++undo_errors_in_operation;
+        return;
+    }
+    if (!document->channels.prev || !entry->data_swaps.prev)
+        return;
+    for (queue* q = document->channels.next; q != &document->channels; q = q->next)
+    {
+        // The picture's channel list holds its channel masks.
+        auto* mask = dynamic_cast<user_mask*>(static_cast<base_cruiser*>(q));
+        if (!mask || !LiveDb(mask->pd))
+            continue;
+        // The same channel listed twice is kept once.
+        bool kept = false;
+        for (queue* d = entry->data_swaps.next; d != &entry->data_swaps && !kept; d = d->next)
+            kept = reinterpret_cast<picture_data_swap*>(d)->channel == mask;
+        if (kept)
+            continue;
+        auto* record = new (std::nothrow) picture_data_swap{};
+        if (!record)
+            return; // the remaining channels stay unsaved
+        IPictureDatabase* live = mask->pd.database();
+        picture_database copy;
+        entry->saving = 1;
+        const bool copied = CopyDatabase(live, live->tilesAcross * kUndoTileSide,
+                                         live->tilesDown * kUndoTileSide, document, copy);
+        entry->saving = 0;
+        if (!copied)
+        {
+            delete record;
+            return;
+        }
+        insqueue(entry->data_swaps.prev, &record->link);
+        record->whole_document = false;
+        record->picture_saved = document;
+        record->channel = mask;
+        record->bounds = document->bounds;
+        record->position_h = document->origin_h;
+        record->position_v = document->origin_v;
+        record->height = document->height;
+        record->width = document->width;
+        // The channel goes on with the copy; the record keeps its own.
+        record->main_db = mask->pd;
+        mask->pd = copy;
+    }
 }
 
 void save_flip_undo(canvas* document)
@@ -900,18 +1005,9 @@ void save_flip_undo(canvas* document)
     // on copies of them.
     auto keep = [&](picture_database& live, picture_database& kept)
     {
-        if (!LiveDb(live))
-            return;
         picture_database copy;
-        if (!MakeSlot(copy, live.database(), document->width, document->height, document))
+        if (!CopyDatabase(live.database(), document->width, document->height, document, copy))
             return;
-        IPictureDatabase* from = live.database();
-        IPictureDatabase* to = copy.database();
-        for (int r = 0; r < from->tilesDown && r < to->tilesDown; ++r)
-            from->alias_db(false, to, r, 0, r, std::min(from->tilesAcross, to->tilesAcross) - 1);
-        // Copies are not saves: the marks go with the copy.
-        for (int i = 0; i < to->tilesAcross * to->tilesDown; ++i)
-            to->controls[i].ClearFlags(kSlotUndoTouched);
         kept = live;
         live = copy;
     };
@@ -922,6 +1018,40 @@ void save_flip_undo(canvas* document)
     entry->saving = 0;
     save_user_masks_for_undo(document);
     document->bounds = Rect{0, 0, document->height, document->width};
+}
+
+void exchange_picture_data_swaps(undo_stack_entry* entry)
+{
+    if (!entry || !entry->data_swaps.prev)
+        return;
+    for (queue* q = entry->data_swaps.next; q != &entry->data_swaps; q = q->next)
+    {
+        auto* record = reinterpret_cast<picture_data_swap*>(q);
+        picture* p = record->picture_saved;
+        if (!p)
+            continue;
+        if (!record->whole_document)
+        {
+            if (record->channel)
+                std::swap(record->channel->pd, record->main_db);
+            continue;
+        }
+        auto exchange = [&](picture_database& live, picture_database& saved)
+        {
+            if (!saved.database())
+                return;
+            std::swap(live, saved);
+            live.owner = p;
+        };
+        exchange(p->pd, record->main_db);
+        exchange(p->dd, record->depth_db);
+        exchange(p->fd, record->wet_db);
+        std::swap(p->height, record->height);
+        std::swap(p->width, record->width);
+        std::swap(p->bounds, record->bounds);
+        std::swap(p->origin_h, record->position_h);
+        std::swap(p->origin_v, record->position_v);
+    }
 }
 
 // ---- Commands -------------------------------------------------------------

@@ -109,6 +109,10 @@ struct undo_layer_change
     queue* after;
     int16_t dh = 0;
     int16_t dv = 0;
+    // A translation's layer-mask placement: its rectangle's top-left and
+    // bottom-right (top or bottom in the low 16 bits), 0 and 0 without a
+    // mask. Each application exchanges them with the mask's.
+    int32_t mask_words[2] = {0, 0};
 };
 
 struct mask_parameters_to_save
@@ -239,6 +243,9 @@ public:
     // Still taking saves: the entry of the operation now running. Savers
     // write only into an open entry.
     bool open = true;
+    // The operation moved a layer mask from the layer selected when it
+    // opened to the one selected when it closed: replays move it back.
+    bool moves_layer_mask = false;
     // Layers inserted by a layer operation (kind 30).
     std::vector<undo_insert_record> inserted;
     // Every change of place of a layer operation, insertions included.
@@ -300,6 +307,12 @@ bool init_operations_undo(int16_t operation, canvas* document);
 // A layer-mask entry (kind 40) holding a full copy of the layer's pixels;
 // false (and no entry) when either is null or the copy cannot be made.
 bool init_layer_mask_undo(canvas* document, picture* target, int16_t operation);
+// The transform tool's undo: a meta-undo group holding a whole-layer pixel
+// entry for each listed pixel-kind layer (each made current in turn; the
+// bool is not read) and a document entry with the selection. A cancel on
+// the progress meter stops the walk of the layers.
+void initialize_transform_undo(canvas* document, const std::vector<std::pair<cruiser*, bool>>& layers,
+                               int16_t operation, float progress, float progress_step);
 // Closes the entry left open when the transform's group opens.
 int16_t finalize_transform_undo(canvas* document);
 int16_t cancel_transform_undo(canvas* document);
@@ -363,7 +376,12 @@ void save_selection_undo(canvas* document, Rect* rect, int16_t operation);
 void save_frisket_undo(canvas* document);
 void save_frisket_only_undo(canvas* document, int16_t operation);
 void save_flip_undo(canvas* document);
+// Every channel of the document, before a canvas-wide change: each goes on
+// with a copy and the entry keeps its database.
 void save_user_masks_for_undo(canvas* document);
+// Exchanges the whole-canvas and channel records of an entry with the
+// document (the restore of flips, rotations and size changes).
+void exchange_picture_data_swaps(undo_stack_entry* entry);
 
 // Commands on the current document.
 void undo(bool dispose);
@@ -386,6 +404,10 @@ struct undo_refresh_hooks
 {
     static inline void (*layer_list)(canvas* document) = nullptr;
     static inline void (*thumbnails)(canvas* document) = nullptr;
+    // Reloads the layer controls from the current layer.
+    static inline void (*flo_reset)(bool rebuild_list) = nullptr;
+    // The current layer's masking value, refreshing the panel's mirrors.
+    static inline short (*item_mask_value)() = nullptr;
 };
 // The refresh class of an entry: 0 none, 1 thumbnails, 2 layer list.
 int undo_refresh_class(base_undo_stack_entry* entry);

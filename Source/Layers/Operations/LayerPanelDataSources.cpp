@@ -34,8 +34,15 @@ FloaterOpacity& FloaterOpacity::operator=(int value)
 
 void FloaterOpacity::onSourceChanged(const IDataSource* source)
 {
-    if (auto* typed = dynamic_cast<const DataSource<int>*>(source))
-        mValue = typed->getValue();
+    auto* typed = dynamic_cast<const DataSource<int>*>(source);
+    if (!typed)
+        return;
+    // The source tells this object nothing of its own writes: what arrives
+    // here is the user's change.
+    const bool changed = typed->getValue() != mValue;
+    mValue = typed->getValue();
+    if (changed && respond)
+        respond();
 }
 
 FloaterOpacity& floater_opacity()

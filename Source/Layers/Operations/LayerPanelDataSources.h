@@ -13,7 +13,13 @@ public:
     operator int() const { return mValue; }
     // Writes the source (this listener is not told of its own write).
     FloaterOpacity& operator=(int value);
+    // A change made by anyone but the program itself (the user's, through
+    // the control): the value is taken and applied by respond.
     void onSourceChanged(const Halvane::Tavrin::DataBinding::IDataSource* source) override;
+
+    // Applies the panel value to the selected layers; installed by the layer
+    // panel, none before.
+    static inline void (*respond)() = nullptr;
 
 private:
     int mValue = 65535;

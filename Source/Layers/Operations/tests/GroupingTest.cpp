@@ -165,3 +165,33 @@ TEST_F(LayerOperationsTest, PlaybackRefreshRebuildsThePanelModelOnceInstalled)
     TavrinLayersDataSource().unregisterForChangeNotifications(&panel);
     LayersPanelRefresh::initialize = nullptr;
 }
+
+TEST_F(LayerOperationsTest, GroupingWithoutItsOwnEntryRecordsIntoNoEarlierOne)
+{
+    layer* a = Pixels(0, 0, 5, 5, kRed, "a");
+    layer* b = Pixels(0, 0, 5, 5, kRed, "b");
+    layer* c = Pixels(0, 0, 5, 5, kRed, "c");
+    for (layer* l : {a, b, c})
+        Append(doc, l);
+    ASSERT_TRUE(init_operations_undo(94, doc));
+    undo_stack_entry* earlier = open_undo_entry(doc);
+    done_with_undo(doc);
+    for (bool suspended : {false, true})
+    {
+        SCOPED_TRACE(suspended);
+        MakeCurrent(a);
+        c->selected = 1;
+        doc->undo_suspended = suspended;
+        // Without undo (asked for, or suspended) nothing is recorded, and
+        // the earlier operation's entry is left as it was.
+        ASSERT_TRUE(group_items(!suspended, TZkStringUTF8("G")));
+        doc->undo_suspended = false;
+        EXPECT_TRUE(earlier->changes.empty());
+        EXPECT_EQ(countqueue(&doc->undo_queue), 1);
+        ungroup_items();
+        release_undo_queues(doc);
+        ASSERT_TRUE(init_operations_undo(94, doc));
+        earlier = open_undo_entry(doc);
+        done_with_undo(doc);
+    }
+}

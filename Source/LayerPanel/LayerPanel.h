@@ -1,0 +1,223 @@
+// The layer controls of the Layers panel, the property bar and the layer
+// menu: the values they show for the current layer of the current document
+// (reloaded by flo_reset), applying a value to the selected layers with undo
+// and a script token, and the legacy layer list's scroll position.
+//
+// Main thread only; the document is canvas_main_buffer, the current layer
+// its selected_cruiser.
+#pragma once
+
+#include "Platform/MacTypes/MacTypes.h"
+
+#include <cstdint>
+
+class canvas;
+class cruiser;
+class cruiser_group;
+class mask_entry;
+struct EventRecord;
+struct scroll_bar_object;
+struct OpaqueControlRef;
+class picture;
+struct session_channel;
+struct token_header;
+
+// ---- Panel state -----------------------------------------------------------
+
+extern int32_t floater_feather; // 16.16, 0 to 50
+extern int32_t old_feather;
+extern int32_t local_lineWidth; // 16.16, 0 to 100
+extern uint8_t local_item_protect;
+extern uint8_t local_item_inverted;
+// The masking mode as scripts record it: 1 off, 2 on and inverted, 3 on.
+extern int16_t local_item_mode;
+// display_item_marquee: Source/Layers/LayerSelection.h.
+extern bool is_fill_on;
+// While true flo_reset leaves the layer controls alone.
+extern bool dont_flo_reset;
+
+// Update categories the layer controls are published under.
+enum : short
+{
+    kUpdateFloaterCompositeDepth = 184,
+    kUpdateFloaterCompositeMethod = 185,
+    kUpdateFloaterFeather = 187,
+    kUpdateFloaterList = 191,
+    kUpdateFloaterMaskViewMode = 192,
+    kUpdateFloaterOpacity = 194,
+    kUpdatePickUpUnderlyingColor = 274,
+    kUpdatePreserveTransparency = 279,
+    kUpdateShapeStrokeWidth = 305,
+    kUpdateToggleFloaterLock = 391,
+};
+
+// The rectangular selection tool, whose activity disables the layer
+// controls.
+constexpr int16_t kRectangularSelectionTool = 3;
+
+// Composite methods 0 to 25 and depth methods 0 to 3; false, with nothing
+// changed, outside.
+bool SetAlgorithm(short method);
+short GetAlgorithm();
+bool SetDepthAlgorithm(short method);
+short GetDepthAlgorithm();
+bool SetCompositeMethod(short method);
+short GetCompositeMethod();
+
+// Panel setters: each stores the value and pushes its category (not as the
+// user's change).
+void set_composite_method(short method);
+void set_composite_depth_method(short method);
+// True when the opacity changed; the layers are not touched.
+bool set_floater_opacity(int value);
+void set_floater_feather(int value);
+void set_shape_linewidth(int value);
+
+// Reloads every layer control from the current layer; rebuild_list also
+// rebuilds the layer list.
+void flo_reset(bool rebuild_list);
+// The masking value of the current layer (0 off, 1 on and inverted, 2 on;
+// 0 for none, a group, shape or text layer); for other layers the masking
+// mirrors and local_item_mode follow it.
+short get_item_mask_value();
+
+// ---- Applying values -----------------------------------------------------
+
+// Opacity to one layer: 65536 and above store as 65535; pixel-kind layers
+// open an undo entry (kind 18, operation 98).
+void new_opacity_value(cruiser* layer, int value);
+// Stroke width (16.16) to a shape: a width of 0 clears the stroke bit.
+void new_linewidth_value(cruiser* layer, int value);
+// The masking control: 0 off, 1 on and inverted, 2 on.
+void external_set_item_mask(short value);
+
+void change_opacity_proc(cruiser* layer);
+void compositing_method_proc(cruiser* layer);
+void change_linewidth_proc(cruiser* layer);
+
+// The responses to the user's change of a control.
+void respond_composite_menu();
+void respond_composite_depth_menu();
+void opacity_floating_respond_proc();
+void feather_floating_respond_proc();
+void linewidth_shape_respond_proc();
+
+// What the layer controls ask of parts not built into this library; a
+// missing entry is a part that is not there.
+struct layer_panel_hooks
+{
+    // Feathers a layer's paths (with undo when asked); false when refused.
+    static inline bool (*new_feather_value)(picture* layer, int value, bool with_undo) = nullptr;
+    // The selection-path adjuster's feather response.
+    static inline void (*feather_sel_respond)(int value) = nullptr;
+    static inline void (*redo_flo_list)() = nullptr;
+    static inline void (*menu_update)() = nullptr;
+    static inline void (*mask_list_reset)() = nullptr;
+    // Refreshes the menu items of one menu-update category.
+    static inline void (*menu_category_update)(short category) = nullptr;
+};
+
+// ---- Shape fill, indicators, drop with mask ---------------------------------
+
+// The drop operation keeps the layer's mask when set.
+extern bool drop_store_mask;
+void change_fill_proc(cruiser* layer);
+// The "Shape Fill" control: the selected shapes' fill bits, with undo
+// (kind 32, operation 210) and token 210.
+void shape_fill_changeproc(short unused, bool fill_on);
+void display_marquee_changeproc(short unused, bool show);
+void toggle_display_item_marquee();
+// The string-table key ("General") of the indicators' menu item.
+const char* show_hide_marquee_key();
+void store_on_drop_changeproc(short unused, bool value);
+void toggle_drop_with_mask();
+bool proc_shape_fill(short mode, session_channel* channel, token_header* header, char** text, bool flag);
+bool proc_show_selection_marquee(short mode, session_channel* channel, token_header* header, char** text,
+                                 bool flag);
+bool proc_drop_with_mask(short mode, session_channel* channel, token_header* header, char** text, bool flag);
+
+// ---- Script tokens -------------------------------------------------------
+
+bool proc_compositing_method(short mode, session_channel* channel, token_header* header, char** text,
+                             bool flag);
+bool proc_depth_compositing_method(short mode, session_channel* channel, token_header* header, char** text,
+                                   bool flag);
+bool proc_floatwin_opacity(short mode, session_channel* channel, token_header* header, char** text,
+                           bool flag);
+bool proc_floatwin_feather(short mode, session_channel* channel, token_header* header, char** text,
+                           bool flag);
+bool proc_floatwin_linewidth(short mode, session_channel* channel, token_header* header, char** text,
+                             bool flag);
+bool proc_floatwin_masking(short mode, session_channel* channel, token_header* header, char** text,
+                           bool flag);
+
+// Playback of the two methods as read from a script of the given version:
+// an out-of-range method applies and records nothing.
+void play_compositing_method(short method, short script_version);
+void play_depth_compositing_method(short method);
+
+// Binds the handlers above by their catalogue names and installs the panel
+// into the layers below (undo, the opacity source).
+void install_layer_panel();
+
+// ---- Selection statistics --------------------------------------------------
+
+// The selected layers of the current document by kind, every group entered
+// (a selected layer inside a closed group counts).
+struct selection_stats
+{
+    Rect bounds = {0, 0, 0, 0};
+    short group_count = 0, shape_count = 0, picture_count = 0, compound_count = 0, text_count = 0,
+          selection_count = 0;
+    bool shapes_only = true, pictures_only = true, has_shapes = false, has_pictures = false,
+         has_pfloaters = false, pfloaters_only = true, all_writable = true, has_open_group = false;
+};
+// True when a layer is selected; false, with the outputs as when nothing is
+// selected, without a document or its edit area.
+bool floating_selection_stats(selection_stats& stats);
+// The layer's redraw rectangle: its bounds, 5 pixels wider on each side for
+// a shape or a reference layer.
+void cruiser_inval_rect(cruiser* layer, Rect* out);
+void toggle_cruiser_visibility(cruiser* layer);
+void set_lock_proc(cruiser* layer);
+void set_unlock_proc(cruiser* layer);
+// The document's first channel entry that is a layer mask, or null.
+mask_entry* get_floater_layer_mask(canvas* document);
+
+// ---- Layer list position -------------------------------------------------
+
+// The legacy layer list's height in pixels, set by its owner.
+extern int16_t gnFloListHeight;
+// Pixels a row takes beyond its thumbnail.
+constexpr int16_t kFloaterRowPadding = 6;
+// The floater thumbnail's side (the thumbnail settings'), 32 by default.
+extern int16_t floater_thumbnail_size;
+
+int16_t visible_floater_rows();
+// Rows one page step of the scroll bar moves for a control maximum: the
+// visible rows less one, or half the maximum when that is smaller; never
+// under 2.
+int16_t floater_page_step(int16_t visible, int32_t maximum);
+// Scrolls the document's list so that its current layer is in view; true
+// when the position changed.
+bool accomodate_floating_selection(canvas* document);
+void flo_accomodate(canvas* document);
+void init_flo_list();
+
+// The layer list's scroll bar: its metrics (minimum 0, maximum the list
+// rows, value the document's position, page the visible rows; an empty
+// range without a document), a mouse-down on it (true when it hit a part),
+// and the action procedure while an arrow or page part is held.
+void flo_scroll_metrics(scroll_bar_object* bar, unsigned long* minimum, unsigned long* maximum,
+                        unsigned long* value, unsigned long* page);
+bool flo_scroll_hit(scroll_bar_object* bar, EventRecord* event);
+void floScroll(OpaqueControlRef* control, int16_t part);
+
+// Rows of the document's list: one per top-level member, plus the members
+// of each group and of each pixel layer holding members (a group inside a
+// group is one row).
+int count_layers(canvas* document);
+int count_groups(cruiser_group* group);
+// The first selected layer becomes current and in view (none: the document
+// itself); the channel list, the layer controls and the menus follow.
+void redo_floating_picture();

@@ -1,0 +1,194 @@
+// The small records layer, shape, text and plug-in layer changes add to the
+// entry of the operation now running, beside the place changes of
+// UndoOperations.h. Each keeps what swapping the change back needs; the
+// entry frees them with itself.
+//
+// Every function writes only into the open entry of the current document
+// (open_undo_entry): with undo suspended, or the opener refused, nothing is
+// recorded, never into a closed entry of an earlier operation.
+//
+// Main thread only.
+#pragma once
+
+#include "UndoOperations.h"
+
+#include "Source/Picture/PictureDatabaseHandle.h"
+
+#include "Platform/MacTypes/MacTypes.h"
+#include "ZkCore/TZkStringUTF8.h"
+
+#include <cstdint>
+
+class cruiser;
+class cruiser_group;
+class picture;
+class shape;
+
+// Record types of the entry's layer_changes queue (types 0 to 3 are the
+// place changes the entry keeps in `changes`).
+enum : int16_t
+{
+    kChangeTranslateFixed = 4,
+    kChangeReferenceTransform = 5,
+    kChangeGroupBounds = 6,
+    kChangePluginPicture = 7,
+    kChangeTextInsert = 9,
+    kChangeTextDelete = 10,
+};
+
+// One record of layer_changes; the link comes first.
+struct layer_change_record : queue
+{
+    layer_change_record(int16_t type, cruiser* layer) : queue{nullptr, nullptr}, type(type), layer(layer) {}
+    virtual ~layer_change_record() = default;
+    int16_t type;
+    cruiser* layer;
+};
+
+struct translate_fixed_record : layer_change_record
+{
+    using layer_change_record::layer_change_record;
+    int32_t dh = 0; // 16.16
+    int32_t dv = 0; // 16.16
+};
+
+struct reference_transform_record : layer_change_record
+{
+    using layer_change_record::layer_change_record;
+    int32_t transform[12] = {};
+    uint8_t reference_flag = 0;
+    int16_t state = 0;
+    int16_t render = 0;
+};
+
+// Type 6: only the group is kept; the restore recomputes its bounds.
+using group_bounds_record = layer_change_record;
+
+struct text_change_record : layer_change_record
+{
+    using layer_change_record::layer_change_record;
+    int16_t start = 0;
+    int16_t end = -1; // -1 for an insertion
+    TZkStringUTF8 text;
+};
+
+struct plugin_picture_record : layer_change_record
+{
+    using layer_change_record::layer_change_record;
+    picture_database main_db, depth_db, wet_db;
+    bool main_saved = false;
+    bool wet_saved = false;
+    bool depth_saved = false;
+    bool size_saved = false;
+    int16_t height = 0;
+    int16_t width = 0;
+    uint16_t h_margin = 0;
+    uint16_t v_margin = 0;
+    int16_t position_h = 0;
+    int16_t position_v = 0;
+    Rect bounds = {0, 0, 0, 0};
+};
+
+// The plug-in suite's picture-undo request: the layer, the rectangle to
+// keep, and what to keep of it.
+struct PFloaterPictureUndo
+{
+    picture* layer = nullptr;
+    Rect rect = {0, 0, 0, 0};
+    uint8_t copy_now = 0;
+    uint8_t save_size = 0;
+    uint8_t save_pixels = 0;
+    uint8_t save_wet = 0;
+    uint8_t save_depth = 0;
+};
+
+// A shape's outline before a change: its control points and bounds.
+struct shape_data_record : queue
+{
+    shape_data_record() : queue{nullptr, nullptr} {}
+    ~shape_data_record();
+    shape* item = nullptr;
+    uint32_t flags = 0;
+    int16_t last_point = 0;
+    Handle points = nullptr; // (last_point + 1) control points, owned
+    Rect bounds = {0, 0, 0, 0};
+    int32_t path_bounds[4] = {0, 0, 0, 0};
+};
+
+// A shape's attributes before a change.
+struct shape_attr_record : queue
+{
+    shape_attr_record() : queue{nullptr, nullptr} {}
+    shape* item = nullptr;
+    uint32_t flags = 0;
+    TZkStringUTF8 name;
+    uint8_t cap_join = 0;
+    uint8_t shape_byte = 0;
+    uint32_t fill_color = 0;
+    uint32_t stroke_color = 0;
+    int32_t stroke_width = 0; // 16.16
+    int32_t miter_limit = 0;  // 16.16
+    int16_t flatness = 0;
+    uint16_t fill_opacity = 0;
+    uint16_t stroke_opacity = 0;
+};
+
+// The bytes of one control point in a shape's point handle.
+constexpr int32_t kControlPointBytes = 40;
+
+void add_undo_trans_fixed(cruiser* layer, int32_t dh, int32_t dv);
+void add_ref_trans_swap(cruiser* layer);
+void add_undo_group_bounds(cruiser_group* group);
+void add_undo_text_insert(cruiser* layer, int16_t position, const TZkStringUTF8& text);
+void add_undo_text_delete(cruiser* layer, int16_t start, int16_t end, const TZkStringUTF8& text);
+// Point-data records go in front (newest first), attribute records at the
+// end (oldest first).
+void add_shape_data_swap(shape* item);
+void add_shape_attr_swap(shape* item);
+// True without a record for an empty rectangle; false when no entry is open
+// or memory runs out.
+bool add_undo_plugin_floater_picture(PFloaterPictureUndo* request);
+
+// The records of a queue of the entry, in queue order (tests and restores).
+template <class Record, class Visit> void for_each_record(queue& head, Visit visit)
+{
+    if (!head.prev)
+        return;
+    for (queue* q = head.next; q != &head; q = q->next)
+        visit(*static_cast<Record*>(q));
+}
+
+// What replaying the records asks of parts above the undo library; a
+// missing entry is a part that is not there.
+struct undo_record_hooks
+{
+    static inline void (*shape_trans_fixed)(shape* item, int32_t dh, int32_t dv) = nullptr;
+    // A reference layer renders again after its transform changed.
+    static inline void (*redo_reference)(cruiser* layer) = nullptr;
+    // Deletes count characters from position of a text layer, or inserts
+    // text there; then the layer's name follows its text.
+    static inline void (*text_delete)(cruiser* layer, int16_t position, int16_t count) = nullptr;
+    static inline void (*text_insert)(cruiser* layer, int16_t position, const TZkStringUTF8& text) = nullptr;
+    static inline void (*mask_list_reset)() = nullptr;
+};
+
+// Replays the shape records and the layer_changes records of a closed
+// entry: backward newest first, forward oldest first. Each record keeps the
+// state it replaced.
+void replay_change_records(undo_stack_entry* entry, bool backward);
+// The steps after a replay of a layer-operation entry: the layer selected
+// when it was opened becomes current again (its outermost closed group),
+// its group's bounds follow, a moved layer mask goes back, and the layer
+// controls and channel list reload. membership: the replay took layers out
+// of or into the tree.
+void finish_layer_replay(undo_stack_entry* entry, bool backward, bool membership);
+// The layer itself, or the outermost closed group around it in document;
+// null when the layer is not in the document's tree.
+cruiser* get_outmost_closed_enclosing_group(canvas* document, cruiser* layer);
+
+// Ends the aliasing of the plug-in picture records' saved tiles; the
+// number of tiles that could not be had.
+int32_t cleanup_change_records(undo_stack_entry* entry);
+
+// Frees every record of the entry's three record queues.
+void dispose_change_records(undo_stack_entry* entry);

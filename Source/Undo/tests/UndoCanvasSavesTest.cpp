@@ -1,0 +1,167 @@
+#include "Source/Undo/UndoOperations.h"
+#include "Source/Undo/UndoRecords.h"
+
+#include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/MakePicture.h"
+#include "Source/Channels/LayerMask.h"
+#include "Source/DialogUtilities/ProgressMeter.h"
+#include "Source/Picture/FloatingPicture.h"
+#include "Source/Picture/Picture.h"
+#include "Source/Picture/PictureUtilities.h"
+#include "Source/Picture/tests/PictureRasterFixture.h"
+
+#include "TavrinRIPLib/IPictureDatabase.h"
+
+#include <vector>
+
+namespace
+{
+class UndoCanvasSavesTest : public PictureRasterTest
+{
+protected:
+    void SetUp() override
+    {
+        PictureRasterTest::SetUp();
+        install_undo_hooks();
+        doc = make_picture(300, 500, "/tmp/UndoCanvasSaves.riff", 0xFFFFFFFF, false, false);
+        ASSERT_NE(doc, nullptr);
+        canvas_main_buffer = doc;
+    }
+    void TearDown() override
+    {
+        canvas_main_buffer = nullptr;
+        dispose_picture(doc);
+        PictureRasterTest::TearDown();
+    }
+    uint32_t Pixel(int row, int column)
+    {
+        uint32_t v = 0;
+        doc->pd.database()->pb_get(int16_t(row), int16_t(column), 1, &v);
+        return v;
+    }
+    void Put(int row, int column, uint32_t v)
+    {
+        doc->pd.database()->pb_put(int16_t(row), int16_t(column), 1, &v);
+    }
+    canvas* doc = nullptr;
+};
+
+TEST_F(UndoCanvasSavesTest, ChannelsGoOnWithACopyAndTheEntryKeepsTheirDatabase)
+{
+    layer_mask* channel = make_layer_mask(Rect{0, 0, 300, 500}, 40);
+    ASSERT_NE(channel, nullptr);
+    insqueue(&doc->channels, channel);
+    IPictureDatabase* before = channel->pd.database();
+    ASSERT_TRUE(init_other_undo(doc, undo_canvas_flip, 46, false));
+    undo_stack_entry* entry = open_undo_entry(doc);
+    save_user_masks_for_undo(doc);
+    save_user_masks_for_undo(doc); // the same channel is kept once
+    ASSERT_EQ(countqueue(&entry->data_swaps), 1);
+    EXPECT_NE(channel->pd.database(), before);
+    uint8_t value = 0;
+    ASSERT_TRUE(channel->read_row(5, 7, 1, &value));
+    EXPECT_EQ(value, 40) << "the copy holds the same values";
+    // The operation changes the channel; the exchange brings it back and
+    // forth.
+    const uint8_t changed = 200;
+    channel->pd.database()->pb_put_mask_packed(5, 7, 1, &changed);
+    exchange_picture_data_swaps(entry);
+    channel->read_row(5, 7, 1, &value);
+    EXPECT_EQ(value, 40);
+    EXPECT_EQ(channel->pd.database(), before);
+    exchange_picture_data_swaps(entry);
+    channel->read_row(5, 7, 1, &value);
+    EXPECT_EQ(value, 200);
+    done_with_undo(doc);
+}
+
+TEST_F(UndoCanvasSavesTest, WithoutAnOpenEntryTheChannelsStayAsTheyAre)
+{
+    layer_mask* channel = make_layer_mask(Rect{0, 0, 300, 500}, 40);
+    ASSERT_NE(channel, nullptr);
+    insqueue(&doc->channels, channel);
+    IPictureDatabase* before = channel->pd.database();
+    ASSERT_TRUE(init_other_undo(doc, undo_canvas_flip, 46, false));
+    undo_stack_entry* earlier = open_undo_entry(doc);
+    done_with_undo(doc);
+    undo_errors_in_operation = 0;
+    save_user_masks_for_undo(doc);
+    EXPECT_EQ(undo_errors_in_operation, 1);
+    EXPECT_EQ(channel->pd.database(), before);
+    EXPECT_TRUE(emptyqueue(&earlier->data_swaps));
+}
+
+TEST_F(UndoCanvasSavesTest, WholeCanvasRecordExchangesDatabasesAndGeometry)
+{
+    Put(10, 10, 0xFF112233u);
+    doc->bounds = Rect{1, 2, 3, 4};
+    ASSERT_TRUE(init_other_undo(doc, undo_canvas_flip, 46, false));
+    undo_stack_entry* entry = open_undo_entry(doc);
+    IPictureDatabase* before = doc->pd.database();
+    save_flip_undo(doc);
+    EXPECT_NE(doc->pd.database(), before);
+    EXPECT_EQ(Pixel(10, 10), 0xFF112233u) << "the document goes on with a copy";
+    EXPECT_EQ(doc->bounds.bottom, 300);
+    Put(10, 10, 0xFF445566u);
+    exchange_picture_data_swaps(entry);
+    EXPECT_EQ(doc->pd.database(), before);
+    EXPECT_EQ(Pixel(10, 10), 0xFF112233u);
+    EXPECT_EQ(doc->bounds.bottom, 3);
+    exchange_picture_data_swaps(entry);
+    EXPECT_EQ(Pixel(10, 10), 0xFF445566u);
+    done_with_undo(doc);
+}
+
+TEST_F(UndoCanvasSavesTest, AFlipsLayerRecordsReplayBackwardBothWays)
+{
+    auto* item = new layer();
+    insqueue(&doc->members, item);
+    item->ref_transform[0] = 1;
+    ASSERT_TRUE(init_undo(doc, false, 46, nullptr));
+    undo_stack_entry* entry = open_undo_entry(doc);
+    add_ref_trans_swap(item);
+    item->ref_transform[0] = 2;
+    add_undo_group_bounds(doc);
+    done_with_undo(doc);
+    auto first = [&] { return static_cast<layer_change_record*>(entry->layer_changes.next)->type; };
+    EXPECT_EQ(first(), kChangeReferenceTransform);
+    undo(false);
+    EXPECT_EQ(item->ref_transform[0], 1);
+    EXPECT_EQ(first(), kChangeGroupBounds) << "the next replay visits them the other way";
+    redo();
+    EXPECT_EQ(item->ref_transform[0], 2);
+    EXPECT_EQ(first(), kChangeReferenceTransform);
+}
+
+TEST_F(UndoCanvasSavesTest, TransformUndoIsOneGroupOfTheLayersAndTheDocument)
+{
+    struct Case
+    {
+        int cancel_at; // 0: never
+        int members;
+    } cases[] = {{0, 3}, {1, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.cancel_at);
+        Rect area{10, 10, 60, 60};
+        auto* a = static_cast<layer*>(make_floating_picture(doc, &area, 0xFF00FF00u, true, 0, 0, true));
+        auto* b = static_cast<layer*>(make_floating_picture(doc, &area, 0xFF0000FFu, true, 0, 0, true));
+        auto* s = new shape();
+        s->kind = kCruiserShape;
+        insqueue(&doc->members, a);
+        insqueue(a, b);
+        insqueue(b, s);
+        if (c.cancel_at)
+            ProgressMeter::RequestCancelAtAdvance(c.cancel_at, 1);
+        wk_start("transform");
+        initialize_transform_undo(doc, {{a, true}, {s, false}, {b, true}}, 72, 0.0f, 0.25f);
+        wk_done();
+        finalize_transform_undo(doc);
+        ASSERT_EQ(countqueue(&doc->undo_queue), 1);
+        base_undo_stack_entry* group = undo_entry_of(doc->undo_queue.next);
+        ASSERT_EQ(group->entry_type, 1);
+        EXPECT_EQ(countqueue(meta_undo_hooks::group_members(group)), c.members);
+        release_undo_queues(doc);
+    }
+}
+} // namespace
