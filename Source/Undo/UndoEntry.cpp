@@ -1,6 +1,8 @@
 // The entry record, its exchange with the live document, and group entries.
 #include "UndoOperations.h"
 
+#include "LayerRestore.h"
+
 #include "Source/Canvas/Canvas.h"
 #include "Source/Scripts/Recorder.h"
 
@@ -250,6 +252,7 @@ void undo_stack_entry::clean()
     shape_data_swaps = shape_attr_swaps = {nullptr, nullptr};
     saved_name = TZkStringUTF8();
     saved_note = TZkStringUTF8();
+    note_saved = 0;
     saved_value_a = saved_value_b = saved_pencil = 0;
     saved_real = 0.0;
     mosaic_moves = mosaic_colours = {nullptr, nullptr};
@@ -323,6 +326,7 @@ undo_stack_entry::~undo_stack_entry()
     // Layers a layer operation took out (or an undone one put in) are the
     // entry's.
     dispose_layer_changes(this);
+    dispose_restore_holdings(this);
     // The handles drop their own references as members.
 }
 
@@ -405,6 +409,7 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* context, bool* wet_d
     case undo_pixels_layers_dropped:
     case undo_mosaic_pixels:
         PixelRestore(undoing, context, wet_done);
+        restore_layer_structure(this, undoing);
         break;
     case undo_paths:
         PathsRestore();
@@ -417,6 +422,8 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* context, bool* wet_d
             return;
         break;
     default:
+        if (!restore_layer_structure(this, undoing))
+            restore_canvas_state(this, undoing);
         break;
     }
     // The layer, channel and mosaic restores of the toggling kinds leave

@@ -133,6 +133,9 @@ struct picture_data_swap
     int16_t position_h;
     int16_t position_v;
     Rect bounds;
+    // The offset the operation moved the picture's content by.
+    int16_t move_h = 0;
+    int16_t move_v = 0;
 };
 
 // Frees one saved picture record and what it owns.
@@ -219,6 +222,9 @@ public:
     queue shape_attr_swaps = {nullptr, nullptr};
     TZkStringUTF8 saved_name;
     TZkStringUTF8 saved_note;
+    // saved_note holds the layer's note from before the operation (which
+    // may be empty).
+    uint8_t note_saved = 0;
     int16_t saved_value_a = 0;
     int16_t saved_value_b = 0;
     int16_t saved_pencil = 0;

@@ -1,0 +1,104 @@
+// The restores of the undo kinds that change the layer tree and layer
+// attributes, and of those that change the whole canvas, a layer's mask or
+// the resolution. Each exchanges what the entry holds with the live
+// document, so that the entry afterwards holds what the other direction
+// needs; the engine switches the toggling kinds to their partners.
+//
+// A layer's place is remembered as the link it follows: the member below it
+// or its list's head. Entries keep that link in a layer field
+// (place_as_layer); it is only ever read back as a link (layer_as_place).
+//
+// Main thread only.
+#pragma once
+
+#include "UndoOperations.h"
+
+#include "Platform/Memory/Memory.h"
+
+#include <cstdint>
+
+class canvas;
+class cruiser;
+class cruiser_group;
+class picture;
+
+inline cruiser* place_as_layer(queue* link)
+{
+    return reinterpret_cast<cruiser*>(link);
+}
+inline queue* layer_as_place(cruiser* place)
+{
+    return reinterpret_cast<queue*>(place);
+}
+// The link a layer follows in its list.
+queue* place_of(cruiser* layer);
+
+// One layer of a drop or an ungroup and the place it is to go next.
+struct undo_layer_pair
+{
+    queue link;
+    cruiser* layer;
+    queue* place;
+};
+// Notes a layer and its place at the back of the entry's pairs; false when
+// memory is short. The members of a group are noted from the top down, so
+// that putting them back from the back finds each place already there.
+bool add_undo_layer_pair(undo_stack_entry* entry, cruiser* layer, queue* place);
+// Frees what a restore left in the entry's keeping: the pairs, the group an
+// ungroup entry holds out, a detached layer mask.
+void dispose_restore_holdings(undo_stack_entry* entry);
+void dispose_saved_layer_mask(undo_stack_entry* entry);
+
+// What the restores ask of the panels and tools above the engine; a missing
+// entry is a part that is not there.
+struct undo_restore_hooks
+{
+    static inline void (*flo_reset)(bool rebuild) = nullptr;
+    static inline void (*redo_floating_picture)() = nullptr;
+    static inline void (*mask_list_reset)() = nullptr;
+    static inline void (*deselect_floater)(canvas* document, bool record) = nullptr;
+    static inline void (*deselect_all_items)() = nullptr;
+    // Pushes an update of the layer controls (192, 185, 184, 358).
+    static inline void (*push_update)(int16_t id, int32_t value) = nullptr;
+    // The layer controls take the restored value.
+    static inline void (*set_floater_opacity)(uint16_t opacity) = nullptr;
+    static inline void (*set_floater_feather)(int32_t feather) = nullptr;
+    // Moves a layer and its members by (dh, dv); without it origins and
+    // bounds are moved here.
+    static inline void (*add_delta_group)(cruiser* layer, int16_t dh, int16_t dv) = nullptr;
+    // The Layers panel hears that the layer's mask came or went.
+    static inline void (*layer_mask_changed)(canvas* document, cruiser* layer) = nullptr;
+    static inline void (*update_canvas_view_mask)() = nullptr;
+    // Moves a picture's content for the new canvas after a size restore.
+    static inline void (*canvas_size_picture_translate)(canvas* document, picture* target, int16_t dh,
+                                                        int16_t dv, bool whole, bool rotated,
+                                                        bool rotated_again) = nullptr;
+    static inline void (*navigator_update_dimensions)() = nullptr;
+    // Where restores get their scratch buffers (tests make it fail).
+    static inline Ptr (*allocate)(Size bytes) = NewPtr;
+};
+
+// Layer kinds 3 to 5, 8, 12, 13 and 16 to 20, and the layer part of kinds 6,
+// 7, 9 and 10 after their pixels. False for any other kind.
+bool restore_layer_structure(undo_stack_entry* entry, bool undoing);
+// Kinds 21 to 23, 36, 37, 40, 41 and 42. False for any other kind.
+bool restore_canvas_state(undo_stack_entry* entry, bool undoing);
+
+// The outermost closed group of the entry's document enclosing layer, or
+// layer itself when every enclosing group is open.
+cruiser* get_outmost_closed_enclosing_group(undo_stack_entry* entry, cruiser* layer);
+
+// Keeps layer's note in the open attribute entry (kind 16) before the
+// operation replaces it, empty or not: the restore exchanges it whenever
+// the entry kept one.
+void save_layer_note_for_undo(undo_stack_entry* entry, cruiser* layer);
+
+// The stop alert of a restore that cannot have its buffers.
+constexpr short kUndoMemoryAlert = 11;
+// Update identifiers of the restores.
+constexpr int16_t kUpdateMaskViewMode = 192;
+constexpr int16_t kUpdateCompositeMethod = 185;
+constexpr int16_t kUpdateCompositeDepth = 184;
+constexpr int16_t kUpdateDocumentInfo = 358;
+// The scale-selection operation, whose replay never exchanges layer masks.
+constexpr int16_t kScaleSelectionOperation = 78;
