@@ -8,7 +8,9 @@
 
 #include "Source/Contents/Recording/ScriptLibrary.h"
 #include "Source/DialogUtilities/Alerts.h"
+#include "Source/Layers/Operations/LayerCommands.h"
 #include "Source/Layers/Operations/LayerListTokens.h"
+#include "Source/Layers/Operations/ShapeLayers.h"
 #include "Source/Layers/Operations/Stacking.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
@@ -63,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bind_session_meta_handlers();
         bind_layer_list_script_handlers();
         bind_stacking_script_handlers();
+        bind_layer_command_script_handlers();
+        bind_shape_layer_script_handlers();
         // The alert of every refused line would grow a file beside the
         // program for as long as the fuzzer runs.
         AlertUtilities::SetLogPath("/dev/null");
