@@ -415,6 +415,37 @@ bool add_undo_layer_pair(undo_stack_entry* entry, cruiser* layer, queue* place)
     return true;
 }
 
+void finish_layer_records_replay(undo_stack_entry* e, bool backward)
+{
+    canvas* doc = e ? e->document : nullptr;
+    if (!doc)
+        return;
+    bool membership = false;
+    for (const undo_layer_change& change : e->changes)
+        membership = membership || change.kind == undo_layer_change::kInserted ||
+                     change.kind == undo_layer_change::kDeleted;
+    cruiser* previous = e->reference_layer;
+    cruiser* now = doc->selected_cruiser;
+    e->reference_layer = now;
+    // Scaling a selection keeps its mask where it is.
+    if (now && previous && now != previous && e->operation != kScaleSelectionOperation && !membership)
+        std::swap(now->layer_mask, previous->layer_mask);
+    if (backward && !(now && now->kind == kCruiserText) && hooks::deselect_all_items)
+        hooks::deselect_all_items();
+    // The layer selected before: itself, or the closed group that shows it;
+    // one the replay took out of the tree leaves the document selected.
+    cruiser* shown = previous && find_tightest_enclosing_group(doc, previous)
+                         ? get_outmost_closed_enclosing_group(e, previous)
+                         : nullptr;
+    set_floating_picture(doc, shown, true, true);
+    if (shown && shown->is_group())
+        compute_group_rect(shown->as_group());
+    if (hooks::mask_list_reset)
+        hooks::mask_list_reset();
+    if (hooks::flo_reset)
+        hooks::flo_reset(true);
+}
+
 bool restore_layer_structure(undo_stack_entry* e, bool)
 {
     if (!e || !e->document)

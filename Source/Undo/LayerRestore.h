@@ -84,6 +84,12 @@ bool restore_layer_structure(undo_stack_entry* entry, bool undoing);
 // Kinds 21 to 23, 36, 37, 40, 41 and 42. False for any other kind.
 bool restore_canvas_state(undo_stack_entry* entry, bool undoing);
 
+// After the layer change records of kinds 30 and 31 are replayed: the
+// layer masks of the layers selected before and after the operation are
+// exchanged (not for a scale-selection, nor when layers came or went), and
+// the layer selected before (or its outermost closed group) is selected.
+void finish_layer_records_replay(undo_stack_entry* entry, bool backward);
+
 // The outermost closed group of the entry's document enclosing layer, or
 // layer itself when every enclosing group is open.
 cruiser* get_outmost_closed_enclosing_group(undo_stack_entry* entry, cruiser* layer);

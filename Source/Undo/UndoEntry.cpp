@@ -420,6 +420,7 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* context, bool* wet_d
         // entry still open has nothing to replay and keeps its kind.
         if (!replay_layer_changes(kind == undo_layer_records))
             return;
+        finish_layer_records_replay(this, kind == undo_layer_records);
         break;
     default:
         if (!restore_layer_structure(this, undoing))

@@ -375,3 +375,54 @@ TEST_F(LayerRestoreTest, UndoOfANewMaskDetachesItAndRedoReattachesTheSameObject)
     // The entry, now holding the mask, frees it when disposed.
 }
 } // namespace
+
+namespace
+{
+TEST_F(LayerRestoreTest, ReplayExchangesMasksExceptForAScaleSelection)
+{
+    struct Case
+    {
+        int16_t operation;
+        bool exchanged;
+    } cases[] = {{kScaleSelectionOperation, false}, {45, true}};
+    for (const Case& c : cases)
+    {
+        cruiser* before = Item("before");
+        cruiser* after = Item("after");
+        OnTop(doc->members, before);
+        OnTop(doc->members, after);
+        Rect area{0, 0, 4, 4};
+        before->layer_mask = make_layer_mask(area, 0x10);
+        after->layer_mask = make_layer_mask(area, 0x20);
+        layer_mask* mask_before = before->layer_mask;
+        doc->set_selected_cruiser(before);
+        ASSERT_TRUE(init_operations_undo(c.operation, doc));
+        ASSERT_TRUE(add_undo_move(after, doc));
+        doc->set_selected_cruiser(after);
+        done_with_undo(doc);
+        undo(false);
+        EXPECT_EQ(before->layer_mask == mask_before, !c.exchanged) << c.operation;
+        // The layer selected before the operation is selected again.
+        EXPECT_EQ(doc->selected_cruiser, before);
+        doc->dispose_undo_redo();
+    }
+}
+
+TEST_F(LayerRestoreTest, AfterUndoTheClosedGroupShowingThePreviousLayerIsSelected)
+{
+    cruiser* inner = Item("inner");
+    cruiser_group* g = Group("G");
+    cruiser* other = Item("other");
+    OnTop(doc->members, g);
+    OnTop(g->members, inner);
+    OnTop(doc->members, other);
+    g->open = 0;
+    doc->set_selected_cruiser(inner);
+    ASSERT_TRUE(init_operations_undo(94, doc));
+    ASSERT_TRUE(add_undo_move(other, doc));
+    doc->set_selected_cruiser(other);
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(doc->selected_cruiser, static_cast<cruiser*>(g));
+}
+} // namespace
