@@ -3,9 +3,14 @@
 #include "Grouping.h"
 #include "LayerOperations.h"
 
+#include "DataBinding/LayersDataSource/LayerListItem.h"
+#include "DataBinding/LayersDataSource/LayersDataSource.h"
 #include "Source/Canvas/ActiveLayer.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Layers/LayerListTraversal.h"
+#include "Source/Layers/LayerWalkers.h"
+#include "Source/Picture/Picture.h"
+#include "Text/CText.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScripOut.h"
@@ -263,6 +268,113 @@ void drop_all_btn_proc()
     do_drop_all();
     // Recorded even when a locked layer kept everything from dropping.
     rec_token(kDropAllToken);
+}
+
+void delete_btn_proc(bool force)
+{
+    LayerOperations::DeleteLayer operation(canvas_main_buffer, force);
+    TavrinLayersDataSource().PerformOperation(operation);
+}
+
+bool dai_group(cruiser_group* group)
+{
+    bool changed = false;
+    for (queue* q = group->members.next; q != &group->members; q = q->next)
+    {
+        cruiser* c = queue_cruiser(q);
+        if (c->selected)
+        {
+            // Its own members are not visited.
+            c->selected = 0;
+            changed = true;
+        }
+        else if ((c->is_group() && c->open) || (c->kind == kCruiserPixels && c->is_container()))
+            changed = dai_group(c->as_group()) || changed;
+    }
+    return changed;
+}
+
+void deselect_all_items()
+{
+    canvas* document = canvas_main_buffer;
+    if (!document)
+        return;
+    bool changed = false;
+    if (document->selected_cruiser)
+    {
+        if (stacking_host.deselect_floater)
+            stacking_host.deselect_floater(document, false);
+        changed = true;
+    }
+    changed = dai_group(document) || changed;
+    if (changed)
+    {
+        if (layer_operations_host.mask_list_reset)
+            layer_operations_host.mask_list_reset();
+        if (layer_operations_host.flo_reset)
+            layer_operations_host.flo_reset(true);
+    }
+    // The Layers panel drops its selection whatever changed here.
+    if (layer_change_host.notify_selection_changed)
+        layer_change_host.notify_selection_changed(document, nullptr);
+}
+
+void delete_empty_text_floater(canvas* document)
+{
+    cruiser* current = document ? document->selected_cruiser : nullptr;
+    if (!current || current->kind != kCruiserText)
+        return;
+    auto* text = static_cast<text_cruiser*>(current);
+    if (!text->text || !text->text->Empty())
+        return;
+    cruiser* outermost = outermost_enclosing_group(current);
+    auto* row = Utility::WrapperForExistingCruiser(current);
+    bool kept_by_entry = false;
+    if (check_last_undo(undo_layer_records, kTextLayerCreationOperation))
+    {
+        // Made and removed with nothing between: the creation leaves no
+        // trace on the undo stack.
+        queue* newest = document->get_undo_stack()->next;
+        remqueue(newest);
+        delete undo_entry_of(newest);
+        update_undo_redo_state();
+    }
+    else if (init_operations_undo(kDeleteLayerOperation, nullptr))
+    {
+        kept_by_entry = add_undo_delete(current, document);
+        done_with_undo(document);
+    }
+    if (!kept_by_entry)
+        remqueue(static_cast<queue*>(current));
+    if (row)
+        Utility::ForgetWrapper(current);
+    cruiser* top = emptyqueue(&document->members) ? nullptr : queue_cruiser(document->members.prev);
+    set_floating_picture(document, top, true, true);
+    if (outermost && outermost->is_group())
+        compute_group_rect(outermost->as_group());
+    if (row)
+    {
+        LayerOperations::Private::ShellOperation removed(LayerOperations::OperationChangeDescription(
+            Halvane::Tavrin::DataBinding::Layers::kSuccess, Halvane::Tavrin::DataBinding::Layers::ItemRemoved,
+            row));
+        TavrinLayersDataSource().PerformOperation(removed);
+        row->Dispose();
+    }
+    if (!kept_by_entry)
+        dispose_cruiser(current);
+    document->changed = true;
+    Resets();
+}
+
+void flo_deselect(canvas* document)
+{
+    delete_empty_text_floater(document);
+    if (stacking_host.deselect_all_floating_selections)
+        stacking_host.deselect_all_floating_selections(document);
+    if (layer_operations_host.mask_list_reset)
+        layer_operations_host.mask_list_reset();
+    if (layer_operations_host.flo_reset)
+        layer_operations_host.flo_reset(false);
 }
 
 bool proc_float_front_back(short mode, session_channel* channel, token_header* header, char** text, bool flag)

@@ -40,6 +40,10 @@ struct StackingHost
     void (*drop_all)(canvas* document, bool with_undo, bool flag) = nullptr;
     // Finishes a running watercolour simulation.
     void (*finalize_watercolor)() = nullptr;
+    // Drops the current layer's selection (deselect_floater).
+    void (*deselect_floater)(canvas* document, bool record) = nullptr;
+    // Clears the selection of floating items (deselect_all_floating_selections).
+    void (*deselect_all_floating_selections)(canvas* document) = nullptr;
 };
 extern StackingHost stacking_host;
 
@@ -63,6 +67,21 @@ void drop_btn_proc();
 void rec_drop();
 void drop_all_btn_proc();
 void do_drop_all();
+
+// Deletes the selected layers (with force false a selected layer mask
+// instead of its layer) through the Layers panel's operation.
+void delete_btn_proc(bool force);
+// Clears the document's layer selection; dai_group the part inside one
+// list, true when it cleared a mark.
+void deselect_all_items();
+bool dai_group(cruiser_group* group);
+// Removes the selected text layer when its text is empty; right after its
+// creation the creation's undo entry goes too, leaving no trace.
+void delete_empty_text_floater(canvas* document);
+void flo_deselect(canvas* document);
+// The undo operation that creates a text layer, and that of a delete.
+constexpr int16_t kTextLayerCreationOperation = 309;
+constexpr int16_t kDeleteLayerOperation = 49;
 
 bool proc_float_front_back(short mode, session_channel* channel, token_header* header, char** text,
                            bool flag);

@@ -6,6 +6,7 @@
 #include "Source/Scripts/Session.h"
 #include "Source/Undo/LayerRestore.h"
 #include "Source/Undo/UndoOperations.h"
+#include "Text/CText.h"
 
 #include <cstdio>
 #include <string>
@@ -237,5 +238,74 @@ TEST_F(StackingTest, UngroupAndDropAllRecordEvenWhenNothingHappens)
     a->flags &= ~kCruiserLocked;
     drop_all_btn_proc();
     EXPECT_EQ(drops, 1);
+}
+} // namespace
+
+namespace
+{
+text_cruiser* EmptyText(const char* name)
+{
+    auto* t = new text_cruiser();
+    t->kind = kCruiserText;
+    t->name = name;
+    t->text = new CText();
+    return t;
+}
+
+TEST_F(StackingTest, DeletingAnEmptyTextLayerRightAfterItsCreationLeavesNoTrace)
+{
+    cruiser* a = At("A", 0, 0, 10, 10);
+    Append(doc, a);
+    ASSERT_TRUE(init_other_undo(doc, undo_layer_opacity, 98, false));
+    done_with_undo(doc);
+    base_undo_stack_entry* before = undo_entry_of(doc->undo_queue.next);
+    text_cruiser* t = EmptyText("T");
+    ASSERT_TRUE(init_operations_undo(kTextLayerCreationOperation, doc));
+    Append(doc, t);
+    ASSERT_TRUE(add_undo_insert(t, doc, doc));
+    done_with_undo(doc);
+    MakeCurrent(t);
+    delete_empty_text_floater(doc);
+    EXPECT_EQ(countqueue(&doc->undo_queue), 1);
+    EXPECT_EQ(undo_entry_of(doc->undo_queue.next), before);
+    EXPECT_EQ(TopLevel(), (std::vector<cruiser*>{a}));
+    EXPECT_EQ(doc->selected_cruiser, a);
+}
+
+TEST_F(StackingTest, DeletingAnEmptyTextLayerLaterIsUndoable)
+{
+    text_cruiser* t = EmptyText("T");
+    Append(doc, t);
+    MakeCurrent(t);
+    delete_empty_text_floater(doc);
+    EXPECT_TRUE(TopLevel().empty());
+    auto* entry = static_cast<undo_stack_entry*>(undo_entry_of(doc->undo_queue.next));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->operation, kDeleteLayerOperation);
+    ASSERT_TRUE(undo_layer_operations(doc));
+    EXPECT_EQ(TopLevel(), (std::vector<cruiser*>{t}));
+    // A text layer with text stays.
+    t->text->characters = u"x";
+    MakeCurrent(t);
+    delete_empty_text_floater(doc);
+    EXPECT_EQ(TopLevel(), (std::vector<cruiser*>{t}));
+}
+
+TEST_F(StackingTest, DeselectAllLeavesClosedGroupsMembersAlone)
+{
+    cruiser* x = At("X", 0, 0, 10, 10);
+    cruiser* y = At("Y", 0, 0, 10, 10);
+    cruiser* z = At("Z", 0, 0, 10, 10);
+    cruiser_group* open = Group("open", {x});
+    open->open = 1;
+    cruiser_group* closed = Group("closed", {y});
+    closed->open = 0;
+    Append(doc, open);
+    Append(doc, closed);
+    Append(doc, z);
+    x->selected = y->selected = z->selected = 1;
+    deselect_all_items();
+    EXPECT_EQ(x->selected + z->selected, 0);
+    EXPECT_EQ(y->selected, 1);
 }
 } // namespace
