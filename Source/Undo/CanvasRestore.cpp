@@ -6,6 +6,7 @@
 #include "Source/Channels/LayerMask.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/Layers/LayerWalkers.h"
+#include "Source/Mosaic/MosaicTiles.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Thumbnails/Thumbnails.h"
 
@@ -13,6 +14,7 @@
 #include "TavrinRIPLib/IPictureDatabase.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace
@@ -125,7 +127,21 @@ void RestoreCanvasGeometry(undo_stack_entry* e)
             hooks::canvas_size_picture_translate(doc, p, r->move_h, r->move_v, r->whole_document, rotated,
                                                  rotated);
         if (r->whole_document)
+        {
+            if (r->golden_grid_kept)
+            {
+                std::swap(doc->golden_grid, r->golden_grid);
+                if (hooks::update_golden_grid_controls)
+                    hooks::update_golden_grid_controls(true);
+            }
+            if (r->layout_grid_kept)
+            {
+                std::swap(doc->layout_grid, r->layout_grid);
+                if (hooks::update_layout_grid_controls)
+                    hooks::update_layout_grid_controls(true);
+            }
             ExchangeQueueContents(doc->selection_paths, r->selection_paths);
+        }
     }
     // Rotations and flips replay their layer changes in the other order the
     // next time.
@@ -176,6 +192,89 @@ void RestoreResolution(undo_stack_entry* e)
     doc->resolution = float(e->saved_real);
     e->saved_real = was;
     DocumentInfoChanged();
+}
+
+// The union of the visited tiles' bounds, re-rendered at the end when any
+// tile was visited.
+struct MosaicArea
+{
+    int32_t bounds[4] = {0, 0, 0, 0};
+    bool any = false;
+    void Add(const mosaic_tile* tile)
+    {
+        if (!any)
+            std::copy(tile->bounds, tile->bounds + 4, bounds);
+        else
+            add_bounds_to_bounds(tile->bounds, bounds);
+        any = true;
+    }
+    void Render(picture* target) const
+    {
+        if (any)
+            rerender_mosaic_rect(static_cast<canvas*>(target), bounds, false);
+    }
+};
+
+bool Ready(const queue& head)
+{
+    return head.next && head.prev;
+}
+
+// Kind 24 takes the laid tiles out, kind 25 puts them back.
+void RestoreMosaicTiles(undo_stack_entry* e)
+{
+    if (!Ready(e->mosaic_moves))
+        return;
+    MosaicArea area;
+    queue* head = &e->mosaic_moves;
+    if (e->kind == undo_mosaic_laid)
+        for (queue* q = head->next; q != head; q = q->next)
+        {
+            auto* r = reinterpret_cast<undo_mosaic_move*>(q);
+            if (!r->tile || !r->tile->link.prev)
+                continue;
+            r->previous = r->tile->link.prev;
+            remqueue(&r->tile->link);
+            r->tile->link = {nullptr, nullptr};
+            area.Add(r->tile);
+        }
+    else
+        for (queue* q = head->prev; q != head; q = q->prev)
+        {
+            auto* r = reinterpret_cast<undo_mosaic_move*>(q);
+            if (!r->tile || r->tile->link.prev || !r->previous)
+                continue;
+            insqueue(r->previous, &r->tile->link);
+            area.Add(r->tile);
+        }
+    area.Render(e->target);
+}
+
+void RestoreMosaicColours(undo_stack_entry* e)
+{
+    if (!Ready(e->mosaic_colours))
+        return;
+    MosaicArea area;
+    for (queue* q = e->mosaic_colours.prev; q != &e->mosaic_colours; q = q->prev)
+    {
+        auto* r = reinterpret_cast<undo_mosaic_colour*>(q);
+        if (!r->tile)
+            continue;
+        std::swap(r->tile->colour, r->colour);
+        area.Add(r->tile);
+    }
+    area.Render(e->target);
+}
+
+void RestoreGrout(undo_stack_entry* e)
+{
+    canvas* doc = e->document;
+    const uint32_t was = doc->paper_color;
+    doc->paper_color = uint32_t(e->saved_value_c);
+    e->saved_value_c = int32_t(was);
+    const int32_t whole[4] = {0, 0, int32_t(uint32_t(doc->width) << 16),
+                              int32_t(uint32_t(doc->height) << 16)};
+    rerender_mosaic_rect(doc, whole, true);
 }
 
 void LayerMaskChanged(undo_stack_entry* e, cruiser* l)
@@ -264,6 +363,50 @@ void ExchangeAppliedMask(undo_stack_entry* e)
 }
 } // namespace
 
+bool add_undo_mosaic_move(undo_stack_entry* e, mosaic_tile* tile)
+{
+    auto* r = e && tile ? new (std::nothrow) undo_mosaic_move{{nullptr, nullptr}, tile, nullptr} : nullptr;
+    if (!r)
+        return false;
+    if (!Ready(e->mosaic_moves))
+        initqueue(&e->mosaic_moves);
+    insqueue(e->mosaic_moves.prev, &r->link);
+    return true;
+}
+
+bool add_undo_mosaic_colour(undo_stack_entry* e, mosaic_tile* tile)
+{
+    auto* r =
+        e && tile ? new (std::nothrow) undo_mosaic_colour{{nullptr, nullptr}, tile, tile->colour} : nullptr;
+    if (!r)
+        return false;
+    if (!Ready(e->mosaic_colours))
+        initqueue(&e->mosaic_colours);
+    insqueue(e->mosaic_colours.prev, &r->link);
+    return true;
+}
+
+void dispose_mosaic_records(undo_stack_entry* e)
+{
+    if (Ready(e->mosaic_moves))
+        while (!emptyqueue(&e->mosaic_moves))
+        {
+            auto* r = reinterpret_cast<undo_mosaic_move*>(e->mosaic_moves.next);
+            remqueue(&r->link);
+            // Out of the document's list, the tile is the entry's.
+            if (e->kind == undo_mosaic_erased && r->tile && !r->tile->link.prev)
+                free_mosaic_tile(r->tile);
+            delete r;
+        }
+    if (Ready(e->mosaic_colours))
+        while (!emptyqueue(&e->mosaic_colours))
+        {
+            auto* r = reinterpret_cast<undo_mosaic_colour*>(e->mosaic_colours.next);
+            remqueue(&r->link);
+            delete r;
+        }
+}
+
 void dispose_saved_layer_mask(undo_stack_entry* e)
 {
     layer_mask* m = e->saved_layer_mask;
@@ -292,6 +435,16 @@ bool restore_canvas_state(undo_stack_entry* e, bool)
         return true;
     case undo_resolution:
         RestoreResolution(e);
+        return true;
+    case undo_mosaic_laid:
+    case undo_mosaic_erased:
+        RestoreMosaicTiles(e);
+        return true;
+    case undo_mosaic_coloured:
+        RestoreMosaicColours(e);
+        return true;
+    case undo_mosaic_grout:
+        RestoreGrout(e);
         return true;
     case undo_layer_mask_added:
     case undo_layer_mask_removed:

@@ -387,6 +387,7 @@ void dispose_restore_holdings(undo_stack_entry* entry)
     if (!entry)
         return;
     dispose_saved_layer_mask(entry);
+    dispose_mosaic_records(entry);
     if (entry->layer_pairs.next && entry->layer_pairs.prev)
         while (!emptyqueue(&entry->layer_pairs))
         {

@@ -21,6 +21,7 @@ class canvas;
 class cruiser;
 class cruiser_group;
 class picture;
+struct mosaic_tile;
 
 inline cruiser* place_as_layer(queue* link)
 {
@@ -49,6 +50,26 @@ bool add_undo_layer_pair(undo_stack_entry* entry, cruiser* layer, queue* place);
 void dispose_restore_holdings(undo_stack_entry* entry);
 void dispose_saved_layer_mask(undo_stack_entry* entry);
 
+// A laid mosaic tile and the link it follows while out of the list; a
+// tile's colour before a change.
+struct undo_mosaic_move
+{
+    queue link;
+    mosaic_tile* tile;
+    queue* previous;
+};
+struct undo_mosaic_colour
+{
+    queue link;
+    mosaic_tile* tile;
+    int32_t colour;
+};
+// Note a tile in the open mosaic entry; false when memory is short.
+bool add_undo_mosaic_move(undo_stack_entry* entry, mosaic_tile* tile);
+bool add_undo_mosaic_colour(undo_stack_entry* entry, mosaic_tile* tile);
+// Frees the mosaic records, and the tiles an entry of kind 25 holds out.
+void dispose_mosaic_records(undo_stack_entry* entry);
+
 // What the restores ask of the panels and tools above the engine; a missing
 // entry is a part that is not there.
 struct undo_restore_hooks
@@ -74,6 +95,8 @@ struct undo_restore_hooks
                                                         int16_t dv, bool whole, bool rotated,
                                                         bool rotated_again) = nullptr;
     static inline void (*navigator_update_dimensions)() = nullptr;
+    static inline void (*update_golden_grid_controls)(bool) = nullptr;
+    static inline void (*update_layout_grid_controls)(bool) = nullptr;
     // Where restores get their scratch buffers (tests make it fail).
     static inline Ptr (*allocate)(Size bytes) = NewPtr;
 };
@@ -81,7 +104,7 @@ struct undo_restore_hooks
 // Layer kinds 3 to 5, 8, 12, 13 and 16 to 20, and the layer part of kinds 6,
 // 7, 9 and 10 after their pixels. False for any other kind.
 bool restore_layer_structure(undo_stack_entry* entry, bool undoing);
-// Kinds 21 to 23, 36, 37, 40, 41 and 42. False for any other kind.
+// Kinds 21 to 26, 28, 36, 37, 40, 41 and 42. False for any other kind.
 bool restore_canvas_state(undo_stack_entry* entry, bool undoing);
 
 // After the layer change records of kinds 30 and 31 are replayed: the

@@ -12,6 +12,7 @@
 // Main thread only.
 #pragma once
 
+#include "Source/Canvas/GuideSettings.h"
 #include "Source/Canvas/UndoQueues.h"
 
 #include "Source/Picture/PictureDatabaseHandle.h"
@@ -136,6 +137,12 @@ struct picture_data_swap
     // The offset the operation moved the picture's content by.
     int16_t move_h = 0;
     int16_t move_v = 0;
+    // The document's grids, when the record keeps them (whole-document
+    // records of operations that move the grids).
+    uint8_t golden_grid_kept = 0;
+    GoldenGridParam golden_grid;
+    uint8_t layout_grid_kept = 0;
+    LayoutGridParam layout_grid;
 };
 
 // Frees one saved picture record and what it owns.

@@ -295,6 +295,39 @@ void do_floater_move(cruiser* item, cruiser* target)
     MenuUpdate();
 }
 
+bool proc_float_select(short mode, session_channel* channel, token_header* header, char** text, bool)
+{
+    switch (mode)
+    {
+    case 0:
+        return register_token_row(kFloatSelectToken, proc_float_select);
+    case 1:
+    {
+        unsigned char path[257] = {};
+        if (!text || !input_qstring(text, path) || !assure_eol(text))
+            return false;
+        rec_pascal_string_direct(channel, kFloatSelectToken, path);
+        return true;
+    }
+    case 2:
+    case 3:
+    case 4:
+    {
+        unsigned char path[257] = {};
+        if (!header || session_get_pstring2(channel, path) != 0)
+            return false;
+        if (mode == 2)
+            script_printf("floating_select \"%s\"\n", PascalText(path).c_str());
+        else if (mode == 3 && layer_list_token_host.set_float_path &&
+                 layer_list_token_host.set_float_path(PascalText(path).c_str()))
+            rec_pascal_string(kFloatSelectToken, path);
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
 bool proc_float_name(short mode, session_channel* channel, token_header* header, char** text, bool)
 {
     switch (mode)
@@ -498,6 +531,7 @@ bool proc_floater_list_attributes(short mode, session_channel* channel, token_he
 
 void bind_layer_list_script_handlers()
 {
+    bind_script_handler("proc_float_select", proc_float_select);
     bind_script_handler("proc_float_name", proc_float_name);
     bind_script_handler("proc_float_open_close_group", proc_float_open_close_group);
     bind_script_handler("proc_floater_move", proc_floater_move);

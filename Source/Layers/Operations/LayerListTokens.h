@@ -17,6 +17,7 @@ class cruiser;
 struct session_channel;
 struct token_header;
 
+constexpr short kFloatSelectToken = 90;
 constexpr short kFloatNameToken = 91;
 constexpr short kFloatOpenCloseToken = 92;
 constexpr short kFloaterMoveToken = 150;
@@ -36,6 +37,9 @@ struct LayerListTokenHost
     // method.
     void (*change_float_item)(cruiser* layer, const unsigned char* pascal_name, short top, short left,
                               short method) = nullptr;
+    // Selects the layers a selection path names (none for an empty one)
+    // after dropping the current selection; true when it succeeded.
+    bool (*set_float_path)(const char* path) = nullptr;
     // Shows or hides the layer through the Layers panel's operation.
     void (*set_visibility)(cruiser* layer, bool visible) = nullptr;
 };
@@ -50,6 +54,7 @@ void rec_float_name(unsigned char* name, short top, short left, short method);
 // operation 150); recomputes the groups it left and entered.
 void do_floater_move(cruiser* item, cruiser* target);
 
+bool proc_float_select(short mode, session_channel* channel, token_header* header, char** text, bool flag);
 bool proc_float_name(short mode, session_channel* channel, token_header* header, char** text, bool flag);
 bool proc_float_open_close_group(short mode, session_channel* channel, token_header* header, char** text,
                                  bool flag);

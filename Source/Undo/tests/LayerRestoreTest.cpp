@@ -3,6 +3,7 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Channels/LayerMask.h"
+#include "Source/Mosaic/MosaicTiles.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
@@ -289,15 +290,25 @@ TEST_F(LayerRestoreTest, CanvasSizeRestoreTellsWhetherItWasARotation)
         r->bounds = Rect{0, 0, r->height, r->width};
         r->move_h = 4;
         r->move_v = 6;
+        r->golden_grid_kept = 1;
+        r->golden_grid.size = 55.0;
+        r->layout_grid_kept = 1;
+        r->layout_grid.vertical_divisions = 9;
+        const double golden = doc->golden_grid.size;
+        const int16_t divisions = doc->layout_grid.vertical_divisions;
         initqueue(&r->selection_paths);
         insqueue(&e->data_swaps, &r->link);
         done_with_undo(doc);
         undo(false);
         EXPECT_EQ(doc->width, w + 20);
         EXPECT_EQ(doc->height, h + 10);
+        EXPECT_EQ(doc->golden_grid.size, 55.0);
+        EXPECT_EQ(doc->layout_grid.vertical_divisions, 9);
         redo();
         EXPECT_EQ(doc->width, w);
         EXPECT_EQ(doc->height, h);
+        EXPECT_EQ(doc->golden_grid.size, golden);
+        EXPECT_EQ(doc->layout_grid.vertical_divisions, divisions);
         ASSERT_EQ(g_translations.size(), 2u);
         EXPECT_EQ(g_translations[0], c.expected);
         doc->dispose_undo_redo();
@@ -424,5 +435,68 @@ TEST_F(LayerRestoreTest, AfterUndoTheClosedGroupShowingThePreviousLayerIsSelecte
     done_with_undo(doc);
     undo(false);
     EXPECT_EQ(doc->selected_cruiser, static_cast<cruiser*>(g));
+}
+} // namespace
+
+namespace
+{
+std::vector<std::string> g_renders;
+
+std::string Tiles(queue& list)
+{
+    std::string out;
+    for (queue* q = list.next; q != &list; q = q->next)
+        out += std::to_string(reinterpret_cast<mosaic_tile*>(q)->colour) + " ";
+    return out;
+}
+
+TEST_F(LayerRestoreTest, UndoOfLaidTilesTakesThemOutAndRerendersOnlyTheirBounds)
+{
+    mosaic_render_host.rerender = [](canvas*, const int32_t* r, bool whole)
+    {
+        g_renders.push_back(std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]) +
+                            "," + std::to_string(r[3]) + (whole ? " whole" : ""));
+    };
+    g_renders.clear();
+    std::vector<mosaic_tile*> tiles;
+    const int32_t bounds[3][4] = {{0, 0, 10, 10}, {20, 5, 30, 15}, {40, 2, 45, 8}};
+    for (int i = 0; i < 3; ++i)
+    {
+        tiles.push_back(make_mosaic_tile(i + 1, bounds[i]));
+        insqueue(doc->mosaic_tiles.prev, &tiles.back()->link);
+    }
+    undo_stack_entry* e = Open(undo_mosaic_laid, 200);
+    ASSERT_TRUE(add_undo_mosaic_move(e, tiles[1]));
+    ASSERT_TRUE(add_undo_mosaic_move(e, tiles[2]));
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(Tiles(doc->mosaic_tiles), "1 ");
+    EXPECT_EQ(g_renders, (std::vector<std::string>{"20,2,45,15"}));
+    redo();
+    EXPECT_EQ(Tiles(doc->mosaic_tiles), "1 2 3 ");
+    undo(false);
+    // Disposed now, the entry frees the two tiles it holds.
+    doc->dispose_undo_redo();
+    EXPECT_EQ(Tiles(doc->mosaic_tiles), "1 ");
+
+    // Colours and grout.
+    undo_stack_entry* c = Open(undo_mosaic_coloured, 201);
+    ASSERT_TRUE(add_undo_mosaic_colour(c, tiles[0]));
+    tiles[0]->colour = 99;
+    doc->paper_color = 7;
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(tiles[0]->colour, 1);
+    redo();
+    EXPECT_EQ(tiles[0]->colour, 99);
+    undo_stack_entry* g = Open(undo_mosaic_grout, 202);
+    g->saved_value_c = 5;
+    done_with_undo(doc);
+    g_renders.clear();
+    undo(false);
+    EXPECT_EQ(doc->paper_color, 5u);
+    EXPECT_EQ(g_renders, (std::vector<std::string>{"0,0," + std::to_string(doc->width * 65536) + "," +
+                                                   std::to_string(doc->height * 65536) + " whole"}));
+    mosaic_render_host.rerender = nullptr;
 }
 } // namespace

@@ -75,6 +75,7 @@ protected:
         FILE* f = open_memstream(&out, &size);
         const bool ok = session_to_text_file(tokens.data(), uint32_t(tokens.size()), f, false);
         std::fclose(f);
+        ochan = nullptr;
         std::string text(out, size);
         std::free(out);
         if (whole)
@@ -88,14 +89,12 @@ protected:
         token_header h{};
         bool ok = session_get_bytes(ch, &h, 8, kFieldHeader) == 0;
         char printed[512] = {};
-        if (ok && mode == 2)
-            ochan = fmemopen(printed, sizeof printed, "w");
+        FILE* out = ok && mode == 2 ? fmemopen(printed, sizeof printed, "w") : nullptr;
+        ochan = out;
         ok = ok && handler(mode, ch, &h, nullptr, false);
-        if (ochan)
-        {
-            std::fclose(ochan);
-            ochan = nullptr;
-        }
+        if (out)
+            std::fclose(out);
+        ochan = nullptr;
         session_free(ch);
         return ok;
     }
@@ -292,5 +291,34 @@ TEST_F(LayerListTokensTest, ListAttributesLeaveAPixelLayersOpenByteAndHideThroug
     EXPECT_TRUE(Run(proc_floater_list_attributes, 3, bytes));
     EXPECT_EQ(a->open, 0);
     EXPECT_EQ(g_visibility, (std::vector<std::string>{"A hidden"}));
+}
+} // namespace
+
+namespace
+{
+std::vector<std::string> g_selected_paths;
+
+TEST_F(LayerListTokensTest, FloatingSelectReadsPrintsAndRecordsWhenItSelected)
+{
+    std::vector<uint8_t> tokens = Import("floating_select \"Group 1/Layer 2\"\n");
+    ASSERT_FALSE(tokens.empty());
+    EXPECT_EQ(Print(tokens), "floating_select \"Group 1/Layer 2\"\n");
+    layer_list_token_host.set_float_path = [](const char* path)
+    {
+        g_selected_paths.push_back(path);
+        return std::string(path) != "Group 1/Layer 2";
+    };
+    g_selected_paths.clear();
+    session_channel* rec = token_start(kMemoryChannel, 0);
+    rec->flags |= kChannelBroadcast;
+    EXPECT_TRUE(Run(proc_float_select, 3, tokens));
+    EXPECT_EQ(g_selected_paths, (std::vector<std::string>{"Group 1/Layer 2"}));
+    EXPECT_EQ(rec->cursor, static_cast<void*>(*rec->data)) << "a failed selection records nothing";
+    std::vector<uint8_t> other = Import("floating_select \"Other\"\n");
+    EXPECT_TRUE(Run(proc_float_select, 3, other));
+    const auto* start = reinterpret_cast<const uint8_t*>(*rec->data);
+    EXPECT_EQ(std::vector<uint8_t>(start, static_cast<const uint8_t*>(rec->cursor)), other);
+    token_end(rec);
+    session_free(rec);
 }
 } // namespace
