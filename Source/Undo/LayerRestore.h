@@ -23,13 +23,14 @@ class cruiser_group;
 class picture;
 struct mosaic_tile;
 
+// Through void*: the address is kept as it is, never adjusted as a base.
 inline cruiser* place_as_layer(queue* link)
 {
-    return reinterpret_cast<cruiser*>(link);
+    return static_cast<cruiser*>(static_cast<void*>(link));
 }
 inline queue* layer_as_place(cruiser* place)
 {
-    return reinterpret_cast<queue*>(place);
+    return static_cast<queue*>(static_cast<void*>(place));
 }
 // The link a layer follows in its list.
 queue* place_of(cruiser* layer);
