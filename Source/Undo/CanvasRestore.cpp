@@ -308,6 +308,33 @@ void ExchangeAttachedMask(undo_stack_entry* e)
     LayerMaskChanged(e, l);
 }
 
+// Kind 38 makes the mask from the layer's transparency again; kind 39
+// applies it and keeps it detached.
+void ExchangeTransparencyMask(undo_stack_entry* e)
+{
+    cruiser* l = e->saved_layer;
+    if (!l)
+        return;
+    if (e->kind == undo_transparency_mask_removed)
+    {
+        if (hooks::new_layer_mask_from_trans)
+            hooks::new_layer_mask_from_trans(l);
+        // The mask the entry kept is replaced by the one made again.
+        if (e->saved_layer_mask && e->saved_layer_mask != l->layer_mask)
+            delete e->saved_layer_mask;
+        e->saved_layer_mask = nullptr;
+    }
+    else
+    {
+        layer_mask* m = l->layer_mask;
+        if (hooks::apply_layer_mask)
+            hooks::apply_layer_mask(l);
+        l->layer_mask = nullptr;
+        e->saved_layer_mask = m;
+    }
+    LayerMaskChanged(e, l);
+}
+
 // Kind 40: the mask and the pixels from before it was applied come back
 // together, or nothing changes.
 void ExchangeAppliedMask(undo_stack_entry* e)
@@ -410,7 +437,8 @@ void dispose_mosaic_records(undo_stack_entry* e)
 void dispose_saved_layer_mask(undo_stack_entry* e)
 {
     layer_mask* m = e->saved_layer_mask;
-    if (!m || (e->kind != undo_layer_mask_removed && e->kind != undo_layer_mask_applied))
+    if (!m || (e->kind != undo_layer_mask_removed && e->kind != undo_layer_mask_applied &&
+               e->kind != undo_transparency_mask_removed))
         return;
     // Still attached (an apply that never detached it): the layer's.
     if (e->saved_layer && e->saved_layer->layer_mask == m)
@@ -449,6 +477,10 @@ bool restore_canvas_state(undo_stack_entry* e, bool)
     case undo_layer_mask_added:
     case undo_layer_mask_removed:
         ExchangeAttachedMask(e);
+        return true;
+    case undo_transparency_mask_removed:
+    case undo_transparency_mask_added:
+        ExchangeTransparencyMask(e);
         return true;
     case undo_layer_mask_applied:
         ExchangeAppliedMask(e);

@@ -98,6 +98,10 @@ struct undo_restore_hooks
     static inline void (*navigator_update_dimensions)() = nullptr;
     static inline void (*update_golden_grid_controls)(bool) = nullptr;
     static inline void (*update_layout_grid_controls)(bool) = nullptr;
+    // Makes the layer's mask from its transparency; multiplies the layer's
+    // pixels by its mask (the mask stays attached).
+    static inline void (*new_layer_mask_from_trans)(cruiser* layer) = nullptr;
+    static inline void (*apply_layer_mask)(cruiser* layer) = nullptr;
     // Where restores get their scratch buffers (tests make it fail).
     static inline Ptr (*allocate)(Size bytes) = NewPtr;
 };
@@ -105,7 +109,7 @@ struct undo_restore_hooks
 // Layer kinds 3 to 5, 8, 12, 13 and 16 to 20, and the layer part of kinds 6,
 // 7, 9 and 10 after their pixels. False for any other kind.
 bool restore_layer_structure(undo_stack_entry* entry, bool undoing);
-// Kinds 21 to 26, 28, 36, 37, 40, 41 and 42. False for any other kind.
+// Kinds 21 to 26, 28 and 36 to 42. False for any other kind.
 bool restore_canvas_state(undo_stack_entry* entry, bool undoing);
 
 // After the layer change records of kinds 30 and 31 are replayed: the

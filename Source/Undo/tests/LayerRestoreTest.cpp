@@ -500,3 +500,37 @@ TEST_F(LayerRestoreTest, UndoOfLaidTilesTakesThemOutAndRerendersOnlyTheirBounds)
     mosaic_render_host.rerender = nullptr;
 }
 } // namespace
+
+namespace
+{
+int g_applied = 0;
+
+TEST_F(LayerRestoreTest, TransparencyMaskIsAppliedOnUndoAndMadeAgainOnRedo)
+{
+    cruiser* l = Item("L");
+    OnTop(doc->members, l);
+    undo_restore_hooks::new_layer_mask_from_trans = [](cruiser* c) {
+        c->layer_mask = make_layer_mask(Rect{0, 0, 4, 4}, 0x40);
+    };
+    undo_restore_hooks::apply_layer_mask = [](cruiser*) { ++g_applied; };
+    g_applied = 0;
+    undo_restore_hooks::new_layer_mask_from_trans(l);
+    layer_mask* made = l->layer_mask;
+    undo_stack_entry* e = Open(undo_transparency_mask_added, 301);
+    e->saved_layer = l;
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(g_applied, 1);
+    EXPECT_EQ(l->layer_mask, nullptr);
+    EXPECT_EQ(e->saved_layer_mask, made);
+    EXPECT_EQ(e->kind, undo_transparency_mask_removed);
+    redo();
+    EXPECT_NE(l->layer_mask, nullptr);
+    EXPECT_EQ(e->saved_layer_mask, nullptr);
+    undo(false);
+    // Disposed holding a detached mask, the entry frees it.
+    doc->dispose_undo_redo();
+    undo_restore_hooks::new_layer_mask_from_trans = nullptr;
+    undo_restore_hooks::apply_layer_mask = nullptr;
+}
+} // namespace
