@@ -75,13 +75,8 @@ void Finish(const Move& m)
     {
         // The row among the list's non-private members, top first.
         LayerOperations::IndexOfCruiser finder(m.layer);
-        queue* head = &m.list->members;
-        for (queue* q = head->prev; q != head && !finder.found; q = q->prev)
-        {
-            cruiser* member = queue_cruiser(q);
-            if (!member->isPrivateLayer())
-                finder(member);
-        }
+        LayerOperations::Private::Utility::IterateWithPredicate(
+            m.list, finder, LayerOperations::Private::Utility::kTopLevelOnly);
         if (finder.found)
         {
             if (stacking_host.move_panel_item)
@@ -140,6 +135,29 @@ bool Flag(const token_header* header)
     return header && (header->parameter & 1) != 0;
 }
 } // namespace
+
+void LayerOperations::Private::Utility::IterateWithPredicate(cruiser_group* group, IndexOfCruiser& finder,
+                                                             IterationStrategy strategy)
+{
+    if (!group)
+        return;
+    queue* head = &group->members;
+    for (queue* q = head->prev; q && q != head && !finder.found; q = q->prev)
+    {
+        cruiser* member = queue_cruiser(q);
+        if (member->isPrivateLayer())
+            continue;
+        finder(member);
+        if (finder.found)
+            return;
+        const bool descend =
+            (member->is_group() && (strategy == kAllGroups || (strategy == kOpenGroups && member->open))) ||
+            (member->kind == kCruiserPixels && member->is_container() &&
+             (strategy == kAllGroups || strategy == kOpenGroups));
+        if (descend)
+            IterateWithPredicate(member->as_group(), finder, strategy);
+    }
+}
 
 bool layers_overlap(const cruiser* a, const cruiser* b)
 {

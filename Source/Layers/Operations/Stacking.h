@@ -58,6 +58,25 @@ void backwards_btn_proc();
 void forwards_one(cruiser* layer);
 void back_one(cruiser* layer);
 
+namespace LayerOperations
+{
+struct IndexOfCruiser;
+namespace Private::Utility
+{
+// How a row walk descends: 2 into every group, 3 into open groups (both
+// into pixel layers holding members); other values stay at the top level.
+enum IterationStrategy : int
+{
+    kTopLevelOnly = 1,
+    kAllGroups = 2,
+    kOpenGroups = 3,
+};
+// Walks group's members from the top down, counting non-private members
+// with finder until it finds its layer; the count runs on across levels.
+void IterateWithPredicate(cruiser_group* group, IndexOfCruiser& finder, IterationStrategy strategy);
+} // namespace Private::Utility
+} // namespace LayerOperations
+
 // Strict overlap of two layers' bounds: layers that only touch do not.
 bool layers_overlap(const cruiser* a, const cruiser* b);
 

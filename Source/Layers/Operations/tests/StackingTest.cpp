@@ -309,3 +309,42 @@ TEST_F(StackingTest, DeselectAllLeavesClosedGroupsMembersAlone)
     EXPECT_EQ(y->selected, 1);
 }
 } // namespace
+
+namespace
+{
+TEST_F(StackingTest, RowWalkCountsAcrossTheLevelsItEnters)
+{
+    using namespace LayerOperations::Private::Utility;
+    // Top first: T, G{g2, g1} (closed or open), B.
+    cruiser* b = At("B", 0, 0, 1, 1);
+    cruiser* g1 = At("g1", 0, 0, 1, 1);
+    cruiser* g2 = At("g2", 0, 0, 1, 1);
+    cruiser_group* g = Group("G", {g1, g2});
+    cruiser* t = At("T", 0, 0, 1, 1);
+    Append(doc, b);
+    Append(doc, g);
+    Append(doc, t);
+    struct Case
+    {
+        uint8_t open;
+        IterationStrategy strategy;
+        cruiser* target;
+        bool found;
+        unsigned long index;
+    } cases[] = {
+        {0, kAllGroups, g1, true, 3},   {0, kOpenGroups, g1, false, 4}, {1, kOpenGroups, g1, true, 3},
+        {1, kTopLevelOnly, b, true, 2}, {1, kOpenGroups, b, true, 4},   {0, kTopLevelOnly, g2, false, 3},
+    };
+    for (const Case& c : cases)
+    {
+        g->open = c.open;
+        LayerOperations::IndexOfCruiser finder(c.target);
+        IterateWithPredicate(doc, finder, c.strategy);
+        EXPECT_EQ(finder.found, c.found) << c.target->name.GetUTF8() << " " << c.strategy;
+        if (c.found)
+        {
+            EXPECT_EQ(finder.index, c.index) << c.target->name.GetUTF8() << " " << c.strategy;
+        }
+    }
+}
+} // namespace
