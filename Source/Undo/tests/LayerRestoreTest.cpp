@@ -534,3 +534,54 @@ TEST_F(LayerRestoreTest, TransparencyMaskIsAppliedOnUndoAndMadeAgainOnRedo)
     undo_restore_hooks::apply_layer_mask = nullptr;
 }
 } // namespace
+
+namespace
+{
+std::vector<std::string> g_updates;
+
+TEST_F(LayerRestoreTest, SingleValueEntriesExchangeAndKeepTheirKind)
+{
+    undo_restore_hooks::push_update = [](int16_t id, int32_t value)
+    { g_updates.push_back(std::to_string(id) + "=" + std::to_string(value)); };
+    g_updates.clear();
+    auto* l = static_cast<layer*>(Item("L"));
+    OnTop(doc->members, l);
+    l->opacity = 1000;
+    l->composite_method = 3;
+    l->depth_method = 1;
+    l->mask_state[0] = 1;
+    l->mask_state[1] = 0;
+
+    undo_stack_entry* o = Open(undo_layer_opacity, 98);
+    o->reference_layer = l;
+    o->saved_value_a = int16_t(uint16_t(40000));
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(l->opacity, 40000);
+    EXPECT_EQ(o->kind, undo_layer_opacity);
+    redo();
+    EXPECT_EQ(l->opacity, 1000);
+
+    undo_stack_entry* m = Open(undo_composite_method, 20);
+    m->reference_layer = l;
+    m->saved_value_a = 7;
+    m->saved_value_b = 0;
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(l->composite_method, 7);
+    EXPECT_EQ(l->depth_method, 0);
+    EXPECT_EQ(g_updates, (std::vector<std::string>{"185=7", "184=0"}));
+
+    undo_stack_entry* k = Open(undo_layer_masking, 99);
+    k->reference_layer = l;
+    k->saved_value_a = 0;
+    k->saved_value_b = 5; // any non-zero value is on
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(l->mask_state[0], 0);
+    EXPECT_EQ(l->mask_state[1], 1);
+    EXPECT_EQ(k->saved_value_a, 1);
+    EXPECT_EQ(k->saved_value_b, 0);
+    undo_restore_hooks::push_update = nullptr;
+}
+} // namespace
