@@ -348,3 +348,36 @@ TEST_F(StackingTest, RowWalkCountsAcrossTheLevelsItEnters)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(StackingTest, MovesStayWithinTheListAndFloatingItemsHaveNoRowToMove)
+{
+    cruiser* x = At("X", 0, 0, 10, 10);
+    cruiser* y = At("Y", 0, 0, 10, 10);
+    cruiser_group* g = Group("G", {x, y});
+    g->open = 1;
+    cruiser* outside = At("O", 0, 0, 10, 10);
+    Append(doc, g);
+    Append(doc, outside);
+    MakeCurrent(x);
+    front_btn_proc();
+    EXPECT_EQ(Names(g), "Y X ");
+    EXPECT_EQ(Names(doc), "G O ");
+    EXPECT_EQ(g_panel_moves, (std::vector<std::string>{"X@0"}));
+
+    // A floating item in a pixel layer's own list.
+    g_panel_moves.clear();
+    layer* p = Pixels(0, 0, 20, 20, 0xFF000000u, "P");
+    layer* f1 = Pixels(0, 0, 5, 5, 0xFF000000u, "f1");
+    layer* f2 = Pixels(0, 0, 5, 5, 0xFF000000u, "f2");
+    f1->bounds = f2->bounds = Rect{0, 0, 5, 5};
+    Append(doc, p);
+    Append(p, f1);
+    Append(p, f2);
+    MakeCurrent(f1);
+    front_btn_proc();
+    EXPECT_EQ(Names(p), "f2 f1 ");
+    EXPECT_TRUE(g_panel_moves.empty());
+}
+} // namespace
