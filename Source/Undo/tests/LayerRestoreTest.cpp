@@ -585,3 +585,47 @@ TEST_F(LayerRestoreTest, SingleValueEntriesExchangeAndKeepTheirKind)
     undo_restore_hooks::push_update = nullptr;
 }
 } // namespace
+
+namespace
+{
+TEST_F(LayerRestoreTest, ResampleRestoresPlanesChannelsPathsAndTheResolutionExactly)
+{
+    doc->resolution = 72.3f;
+    undo_stack_entry* e = Open(undo_resample, 2);
+    e->saved_real = doc->resolution; // a float kept in a double
+    // The document's record: its planes and size as before the resample.
+    auto* r = new picture_data_swap{};
+    r->picture_saved = doc;
+    r->whole_document = true;
+    r->height = int16_t(doc->height * 2);
+    r->width = int16_t(doc->width * 2);
+    initqueue(&r->selection_paths);
+    queue path = {nullptr, nullptr};
+    insqueue(&r->selection_paths, &path);
+    insqueue(e->data_swaps.prev, &r->link);
+    // A channel's record.
+    user_mask channel;
+    auto* c = new picture_data_swap{};
+    c->channel = &channel;
+    initqueue(&c->selection_paths);
+    insqueue(e->data_swaps.prev, &c->link);
+    IPictureDatabase* live = doc->pd.database();
+    doc->resolution = 144.0f;
+    done_with_undo(doc);
+    const int16_t width = doc->width;
+    undo(false);
+    EXPECT_EQ(doc->resolution, 72.3f);
+    EXPECT_EQ(doc->width, width * 2);
+    EXPECT_EQ(doc->pd.database(), nullptr) << "the record's (empty) plane";
+    EXPECT_EQ(r->main_db.database(), live);
+    EXPECT_EQ(doc->selection_paths.next, &path);
+    redo();
+    EXPECT_EQ(doc->resolution, 144.0f);
+    EXPECT_EQ(doc->width, width);
+    EXPECT_EQ(doc->pd.database(), live);
+    EXPECT_TRUE(emptyqueue(&doc->selection_paths));
+    // The path node is the test's: take it out before the records go.
+    remqueue(&path);
+    doc->dispose_undo_redo();
+}
+} // namespace
