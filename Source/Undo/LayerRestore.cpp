@@ -1,6 +1,8 @@
 // Restores of layer structure and layer attributes.
 #include "LayerRestore.h"
 
+#include "ShapeAttributeRecords.h"
+
 #include "Source/Canvas/ActiveLayer.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Layers/Cruiser.h"
@@ -388,6 +390,7 @@ void dispose_restore_holdings(undo_stack_entry* entry)
         return;
     dispose_saved_layer_mask(entry);
     dispose_mosaic_records(entry);
+    dispose_shape_attr_records(entry);
     if (entry->layer_pairs.next && entry->layer_pairs.prev)
         while (!emptyqueue(&entry->layer_pairs))
         {
@@ -447,7 +450,7 @@ void finish_layer_records_replay(undo_stack_entry* e, bool backward)
         hooks::flo_reset(true);
 }
 
-bool restore_layer_structure(undo_stack_entry* e, bool)
+bool restore_layer_structure(undo_stack_entry* e, bool undoing)
 {
     if (!e || !e->document)
         return false;
@@ -486,6 +489,9 @@ bool restore_layer_structure(undo_stack_entry* e, bool)
     case undo_layer_opacity:
     case undo_composite_method:
         ExchangeSingleValue(e);
+        return true;
+    case undo_shape_attributes:
+        restore_shape_attributes(e, undoing);
         return true;
     default:
         return false;

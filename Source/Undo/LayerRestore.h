@@ -21,6 +21,7 @@ class canvas;
 class cruiser;
 class cruiser_group;
 class picture;
+class shape;
 struct mosaic_tile;
 
 // Through void*: the address is kept as it is, never adjusted as a base.
@@ -102,11 +103,13 @@ struct undo_restore_hooks
     // pixels by its mask (the mask stays attached).
     static inline void (*new_layer_mask_from_trans)(cruiser* layer) = nullptr;
     static inline void (*apply_layer_mask)(cruiser* layer) = nullptr;
+    // Recomputes a shape's bounds after its attributes changed.
+    static inline void (*shape_bounds)(shape* item) = nullptr;
     // Where restores get their scratch buffers (tests make it fail).
     static inline Ptr (*allocate)(Size bytes) = NewPtr;
 };
 
-// Layer kinds 3 to 5, 8, 12, 13 and 16 to 20, and the layer part of kinds 6,
+// Layer kinds 3 to 5, 8, 12, 13, 16 to 18, 20 and 32, and the layer part of kinds 6,
 // 7, 9 and 10 after their pixels. False for any other kind.
 bool restore_layer_structure(undo_stack_entry* entry, bool undoing);
 // Kinds 21 to 26, 28 and 36 to 42. False for any other kind.

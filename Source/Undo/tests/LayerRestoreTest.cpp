@@ -1,4 +1,5 @@
 #include "Source/Undo/LayerRestore.h"
+#include "Source/Undo/ShapeAttributeRecords.h"
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
@@ -627,5 +628,37 @@ TEST_F(LayerRestoreTest, ResampleRestoresPlanesChannelsPathsAndTheResolutionExac
     // The path node is the test's: take it out before the records go.
     remqueue(&path);
     doc->dispose_undo_redo();
+}
+} // namespace
+
+namespace
+{
+TEST_F(LayerRestoreTest, ShapeAttributeRecordsAreExchangedNewestFirst)
+{
+    auto* s = new shape();
+    s->kind = kCruiserShape;
+    s->name = "before";
+    s->fill_color = 1;
+    s->stroke_width = 0x30000;
+    OnTop(doc->members, s);
+    EXPECT_FALSE(add_shape_attr_swap(s)) << "no open entry";
+    Open(undo_shape_attributes, 210);
+    ASSERT_TRUE(add_shape_attr_swap(s));
+    s->fill_color = 2;
+    s->name = "middle";
+    ASSERT_TRUE(add_shape_attr_swap(s));
+    s->fill_color = 3;
+    s->stroke_width = 0x50000;
+    s->name = "after";
+    done_with_undo(doc);
+    undo(false);
+    // The older record wins: the shape is as before the operation.
+    EXPECT_EQ(s->fill_color, 1u);
+    EXPECT_EQ(s->stroke_width, 0x30000);
+    EXPECT_STREQ(s->name.GetUTF8(), "before");
+    redo();
+    EXPECT_EQ(s->fill_color, 3u);
+    EXPECT_EQ(s->stroke_width, 0x50000);
+    EXPECT_STREQ(s->name.GetUTF8(), "after");
 }
 } // namespace
