@@ -255,7 +255,10 @@ void ungroup_btn_proc()
 void drop_btn_proc()
 {
     canvas* document = canvas_main_buffer;
-    if (!document || !stacking_host.is_floating || !stacking_host.is_floating(document))
+    // A document with a selected layer, unless the selection code says more.
+    const bool floating = document && (stacking_host.is_floating ? stacking_host.is_floating(document)
+                                                                 : document->selected_cruiser != nullptr);
+    if (!floating)
         return;
     FinishWatercolor();
     if (stacking_host.drop)
