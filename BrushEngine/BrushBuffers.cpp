@@ -1,6 +1,7 @@
 #include "BrushBuffers.h"
 
 #include "BrushState.h"
+#include "CloneStores.h"
 
 #include "Platform/Memory/Memory.h"
 #include "Source/Variants/BrushDefinition.h"
@@ -97,13 +98,21 @@ bool IsStore(BEStoreProc proc, BEStoreProc registered)
 
 void RegisterBufferedStores(BEStoreProc dirgrainStore, BEStoreProc cloneStore, BEStoreProc cloneDepthStore)
 {
-    gDirgrainStore = dirgrainStore;
-    gCloneStore = cloneStore;
-    gCloneDepthStore = cloneDepthStore;
+    // A null argument keeps what its owner registered.
+    if (dirgrainStore)
+        gDirgrainStore = dirgrainStore;
+    if (cloneStore)
+        gCloneStore = cloneStore;
+    if (cloneDepthStore)
+        gCloneDepthStore = cloneDepthStore;
 }
 
 void deallocate_brush_buffers()
 {
+    // The clone hand-over points into these buffers.
+    clone_buf_org = nullptr;
+    clone_buf_depth_org = nullptr;
+    clone_buf_org_valid = false;
     Release(clone_buf2);
     for (int k = 0; k < 24; ++k)
     {

@@ -37,5 +37,6 @@ bool test_brush_buffers_allocated();
 uint64_t compute_brush_buffers_size();
 
 // The store procedures that need the clone buffers register themselves
-// here, so that the buffer test can recognise them in storeproc.
+// here, so that the buffer test can recognise them in storeproc (a null
+// argument keeps the store registered before).
 void RegisterBufferedStores(BEStoreProc dirgrainStore, BEStoreProc cloneStore, BEStoreProc cloneDepthStore);

@@ -28,9 +28,11 @@ class undo_stack_entry;
 // point, the caller's position pair, target picture, brush state).
 typedef void (*BEStoreProc)(pen_header* pen, Point anchor, int32_t* position, void* target,
                             BrushStateRec* state);
-// A colour procedure: answers a message about the dab colour (which it may
-// change in place).
-typedef bool (*BEColorModifyProc)(int16_t message, uint32_t* pixel);
+struct BrushTrackingState;
+// A colour procedure: answers a message about the dab colour (1: works on
+// the packed HSV word?; 2: active?; 3: modify the colour of the dab of
+// state in place, true when it wrote one).
+typedef bool (*BEColorModifyProc)(int16_t message, BrushTrackingState* state, uint32_t* colour);
 
 // Host context record: 69 slots of one pointer each. Slots 0, 1 and 39 are
 // reserved: the host does not fill them and the engine never reads them.
@@ -146,8 +148,12 @@ struct TavrinGlobalFunctions
     uint32_t (*pb_get_cubic_tmap_alpha)(picture* target, Fixed x, Fixed y);
     void (*pb_get_composited_below_floater)(canvas* document, layer* floater, int16_t row, int16_t column,
                                             int16_t count, uint32_t* pixels);
-    void (*pb_get_tmap_neighborhood)(picture* target, int16_t layerKind, Fixed x, Fixed y, uint32_t* pixels,
-                                     int32_t* weights, const Rect* rect, int16_t mode);
+    // The 2 x 2 neighbourhood of (x - 0.5, y - 0.5) (pixel centres at
+    // half-integers, 16.16) as an upper and a lower pair, and its 15-bit
+    // fractions; pattern pictures wrap, others clamp.
+    void (*pb_get_tmap_neighborhood)(picture* target, int16_t layerKind, Fixed x, Fixed y, uint32_t* upper,
+                                     uint32_t* lower, int16_t* fractionH, int16_t* fractionV,
+                                     const Rect* rect, int16_t mode);
     void (*pb_get_composited)(canvas* document, int16_t row, int16_t column, int16_t count, uint32_t* pixels,
                               bool flag1, bool flag2, bool flag3);
     int16_t (*GetOrgX)(layer* which);
@@ -165,7 +171,8 @@ struct TavrinGlobalFunctions
     bool (*set_drawing_buffer)();
     void (*test_update_ramp)();
     int16_t (*get_methods_category)();
-    uint32_t (*interpolate_neighborhood)(const uint32_t* pixels, const int32_t* weights, int16_t fractionH,
+    // The bilinear blend of a neighbourhood the fetch above gave.
+    uint32_t (*interpolate_neighborhood)(const uint32_t* upper, const uint32_t* lower, int16_t fractionH,
                                          int16_t fractionV);
     bool (*wk_fraction)(float fraction, bool redraw); // true: the user asked to cancel
     void (*wk_start)(const wchar_t* title);

@@ -4,6 +4,7 @@
 #include "Bristles.h"
 #include "BrushBuffers.h"
 #include "BrushEngineHost.h"
+#include "CloneStores.h"
 #include "DabShapes.h"
 #include "MethodTable.h"
 #include "ObjectBrushes.h"
@@ -26,6 +27,8 @@ bool BrushEngine_brush_init(IRIP& core)
     CBrushInit();
     if (!allocate_store_contexts())
         return false;
+    // The buffer test tells the clone stores by their addresses.
+    RegisterBufferedStores(nullptr, clone_store, clone_depth_store);
     BrushDefinition& v = *glbTavrin.bdef;
     v.version_number = 0.0f;
     std::memset(v.variant_name, 0, sizeof v.variant_name);

@@ -1,6 +1,9 @@
 #include "MethodTable.h"
 
+#include "CloneSpans.h"
+#include "CloneStores.h"
 #include "CoverProcs.h"
+#include "PixelWells.h"
 #include "StandardStores.h"
 #include "StoreContexts.h"
 
@@ -10,7 +13,6 @@
 
 bool g_BrushEngine_MMX = false;
 bool g_BrushEngine_SSE = false;
-bool use_pixel_well = false;
 
 void vector_nop(VectorBrushMessage*, BrushStateRec*) {}
 void tile_nop(pen_header*, Point, tileinfo*, void*, BrushStateRec*) {}
@@ -46,16 +48,25 @@ struct MethodRow
 // The methods built so far; the others keep the pointers as they are.
 const MethodRow* RowOf(int code)
 {
-    static const MethodRow kFlatOverwrite = {pen_store, false,   regular_tile, flat_overwrite,
-                                             nullptr,   nullptr, nullptr};
-    static const MethodRow kOpacity = {pen_store, false,   regular_tile, pen_opacity,
-                                       nullptr,   nullptr, nullptr};
+    static const MethodRow kFlatOverwrite = {
+        pen_store, false, regular_tile, flat_overwrite, nullptr, regular_clone_tile, clone_flat_overwrite};
+    static const MethodRow kOpacity = {
+        pen_store, false, regular_tile, pen_opacity, nullptr, regular_clone_tile, clone_pen_opacity};
     static const MethodRow kGrainFlatOpacity = {pen_store, true,    grain_tile, grain_flat_opacity,
                                                 nullptr,   nullptr, nullptr};
-    static const MethodRow kGrainPenOpacity = {pen_store, true,    grain_tile, grain_pen_opacity,
-                                               pen_store, nullptr, nullptr};
+    static const MethodRow kGrainPenOpacity = {
+        pen_store, true, grain_tile, grain_pen_opacity, pen_store, grain_clone_tile, grain_clone_opacity};
     static const MethodRow kGrainThreshold = {pen_store, true,    grain_tile, grain_threshold_overwrite,
                                               nullptr,   nullptr, nullptr};
+    static const MethodRow kCloneOpacity = {
+        clone_store, false, regular_clone_tile, clone_pen_opacity, nullptr, nullptr, nullptr};
+    static const MethodRow kGrainCloneOpacity = {clone_store, false,   grain_clone_tile, grain_clone_opacity,
+                                                 nullptr,     nullptr, nullptr};
+    static const MethodRow kCloneFlatOverwrite = {
+        clone_store, false, regular_clone_tile, clone_flat_overwrite, nullptr, nullptr, nullptr};
+    // The clone drop paints from its store alone; the vector stays.
+    static const MethodRow kCloneDrop = {clone_store, false,   drop_clone_tile, nullptr,
+                                         nullptr,     nullptr, nullptr};
     switch (code)
     {
     case 1:
@@ -68,9 +79,29 @@ const MethodRow* RowOf(int code)
         return &kGrainPenOpacity;
     case 7:
         return &kGrainThreshold;
+    case 11:
+        return &kCloneOpacity;
+    case 12:
+        return &kGrainCloneOpacity;
+    case 13:
+        return &kCloneFlatOverwrite;
+    case 18:
+        return &kCloneDrop;
     default:
         return nullptr;
     }
+}
+
+// The warp procedure of the clone methods by clone type.
+BEVectorProc WarpOf(int cloneType)
+{
+    if (cloneType >= 2 && cloneType <= 6)
+        return affine_warpproc;
+    if (cloneType == 7)
+        return bilinear_warpproc;
+    if (cloneType == 8)
+        return perspective_warpproc;
+    return nullptr;
 }
 
 bool PaintsIntoMask()
@@ -103,13 +134,15 @@ void set_pen_type()
         // where the method has them.
         if (const MethodRow* row = RowOf(v.pen_type))
         {
-            bool well = use_pixel_well && (row->wellStore || row->wellTile || row->wellVector);
+            bool well = use_pixel_well() && (row->wellStore || row->wellTile || row->wellVector);
             Keep(store, well && row->wellStore ? row->wellStore : row->store);
             Keep(tileproc, well && row->wellTile ? row->wellTile : row->tile);
             Keep(vectorproc, well && row->wellVector ? row->wellVector : row->vector);
             if (row->grainStore && !(well && row->wellStore))
                 (void)glbFunc.GetDirectionalGrain(); // asked once per grain method
         }
+        if (v.pen_type >= 11 && v.pen_type <= 14)
+            warpproc = WarpOf(v.clone_type);
         if (v.dab_type == kDabEraser)
         {
             vectorproc = vector_nop;

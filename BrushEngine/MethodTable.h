@@ -23,6 +23,3 @@ extern bool g_BrushEngine_MMX;
 extern bool g_BrushEngine_SSE;
 void SelectBrushEngineProcessorOptions(bool mmx, bool sse);
 BEVectorProc XLatVectorProc(BEVectorProc proc);
-
-// Whether the variant paints from its colour well (set by the wells).
-extern bool use_pixel_well;

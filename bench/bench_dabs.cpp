@@ -9,9 +9,14 @@
 // store with the plain form of the procedure. Counters: dabs_per_s and
 // area_px_per_s (pen height x width per dab) of the subject; vs_fill (the
 // subject's share of (a)'s speed) and vs_plain (its speed-up over (b)).
+// "CloneOpacity" (11) rows paint the same dabs from a second 1024 x 1024
+// picture: unwarped (an offset), under an affine and under a perspective
+// clone mapping; compare their dabs_per_s with "Opacity" of the same dab.
 #include "BenchSupport.h"
 
 #include "BrushEngine/BERandomData.h"
+#include "BrushEngine/BrushBuffers.h"
+#include "BrushEngine/CloneMapping.h"
 #include "BrushEngine/BrushEngineHost.h"
 #include "BrushEngine/BrushState.h"
 #include "BrushEngine/CoverProcs.h"
@@ -31,6 +36,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -49,6 +55,16 @@ struct BenchHost
     int16_t grainX = 0, grainY = 0, zero = 0;
     IPictureDatabase* pixels = nullptr;
     picture_database_holder holder{};
+    // The clone set-up.
+    picture* source = nullptr;
+    IPictureDatabase* sourcePixels = nullptr;
+    picture_database_holder sourceHolder{};
+    double cloneSrc[8] = {}, cloneDest[8] = {};
+    int16_t orgH[4] = {}, orgV[4] = {}, destH[4] = {}, destV[4] = {};
+    int16_t deltaH = 0, deltaV = 0, masterH = 0, masterV = 0, count = 0, max = 0;
+    int16_t bufHeight = 140, bufWidth = 140;
+    Rect wellRect = {-70, -70, 70, 70};
+    uint8_t following = 0;
 } gHost;
 
 void Nothing() {}
@@ -73,6 +89,37 @@ void TouchTile(IPictureDatabase* database, int16_t column, int16_t row, bool, IP
 undo_stack_entry* NoUndo(canvas*)
 {
     return nullptr;
+}
+void NoPoint(Point) {}
+int16_t PlainCategory()
+{
+    return 0;
+}
+void NoAlert(int16_t) {}
+// The 2 x 2 neighbourhood of (x - 0.5, y - 0.5), clamped to the picture,
+// with 15-bit fractions; and its bilinear blend.
+void Neighborhood(picture* source, int16_t, Fixed x, Fixed y, uint32_t* upper, uint32_t* lower, int16_t* fh,
+                  int16_t* fv, const Rect*, int16_t)
+{
+    const int32_t sx = x - 0x8000, sy = y - 0x8000;
+    *fh = int16_t((sx & 0xFFFF) >> 1);
+    *fv = int16_t((sy & 0xFFFF) >> 1);
+    const int c = std::clamp(sx >> 16, 0, kSide - 2), r = std::clamp(sy >> 16, 0, kSide - 2);
+    IPictureDatabase* d = source->pd.database();
+    d->pb_get(int16_t(r), int16_t(c), 2, upper);
+    d->pb_get(int16_t(r + 1), int16_t(c), 2, lower);
+}
+uint32_t Interpolate(const uint32_t* upper, const uint32_t* lower, int16_t fh, int16_t fv)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        auto ch = [shift](uint32_t p) { return int64_t((p >> shift) & 0xFF); };
+        int64_t top = ch(upper[0]) * (32768 - fh) + ch(upper[1]) * fh;
+        int64_t bottom = ch(lower[0]) * (32768 - fh) + ch(lower[1]) * fh;
+        out |= uint32_t((top * (32768 - fv) + bottom * fv + (int64_t(1) << 29)) >> 30) << shift;
+    }
+    return out;
 }
 
 void StartEngine()
@@ -103,7 +150,30 @@ void StartEngine()
     context.sGrainColOrg = &gHost.zero;
     context.sGrainRowOrg = &gHost.zero;
     context.clone_awaiting = &gHost.zero;
+    context.clone_src = gHost.cloneSrc;
+    context.clone_dest = gHost.cloneDest;
+    context.clone_org_h = gHost.orgH;
+    context.clone_org_v = gHost.orgV;
+    context.clone_dest_h = gHost.destH;
+    context.clone_dest_v = gHost.destV;
+    context.clone_delta_h = &gHost.deltaH;
+    context.clone_delta_v = &gHost.deltaV;
+    context.master_clone_delta_h = &gHost.masterH;
+    context.master_clone_delta_v = &gHost.masterV;
+    context.clone_cnt = &gHost.count;
+    context.clone_max = &gHost.max;
+    context.clone_following = &gHost.following;
+    context.clone_source = &gHost.source;
+    context.clone_buf_height = &gHost.bufHeight;
+    context.clone_buf_width = &gHost.bufWidth;
+    context.wellbuf_rect = &gHost.wellRect;
     TavrinGlobalFunctions functions = {};
+    functions.clone_screen_update = NoPoint;
+    functions.get_methods_category = PlainCategory;
+    functions.composite_start = Nothing;
+    functions.stop_alert = NoAlert;
+    functions.pb_get_tmap_neighborhood = Neighborhood;
+    functions.interpolate_neighborhood = Interpolate;
     functions.fdkTouchCanvas = Nothing;
     functions.fdkGetPictureSize = PictureSize;
     functions.GetOrgX = Origin;
@@ -138,6 +208,28 @@ void StartEngine()
     gHost.holder = {gHost.pixels, 2};
     gHost.target->pd.holder = &gHost.holder;
     gHost.target->pd.attached = 1;
+
+    // The clone source: a second picture with a pattern of its own.
+    gHost.sourcePixels = core->CreatePictureDatabase(kSide, kSide, 0, tile_data_type(0), 0, 0);
+    if (!gHost.sourcePixels || !allocate_brush_buffers())
+    {
+        std::fprintf(stderr, "no clone source or clone buffers\n");
+        std::exit(1);
+    }
+    gHost.sourcePixels->valid = 1;
+    std::vector<uint32_t> row(kSide);
+    for (int y = 0; y < kSide; ++y)
+    {
+        for (int x = 0; x < kSide; ++x)
+            row[size_t(x)] =
+                uint32_t((x * 3) & 0xFF) << 16 | uint32_t((y * 5) & 0xFF) << 8 | uint32_t((x ^ y) & 0xFF);
+        gHost.sourcePixels->pb_put(int16_t(y), 0, kSide, row.data());
+    }
+    gHost.source = new picture;
+    gHost.source->height = gHost.source->width = kSide;
+    gHost.sourceHolder = {gHost.sourcePixels, 2};
+    gHost.source->pd.holder = &gHost.sourceHolder;
+    gHost.source->pd.attached = 1;
 
     gHost.variant.dab_type = kDabCircular;
     gHost.variant.use_multicore = 1;
@@ -256,7 +348,38 @@ void Install(int method, int threads)
 
 BEVectorProc PlainOf(int method)
 {
-    return method == 1 ? CoverReference::flat_overwrite : CoverReference::pen_opacity;
+    return method == 1    ? CoverReference::flat_overwrite
+           : method == 11 ? CoverReference::clone_pen_opacity
+                          : CoverReference::pen_opacity;
+}
+
+// The clone mappings of the clone rows: 0 an offset, 1 affine (a turn and
+// a scale), 2 perspective (a quadrilateral of the layer onto the whole
+// source).
+void SetCloneMapping(int warp)
+{
+    struct Points
+    {
+        int type, max;
+        double dest[8], src[8];
+    };
+    static const Points kPoints[] = {
+        {1, 1, {600, 500}, {500, 400}},
+        {2, 2, {512, 512, 612, 512}, {500, 500, 590, 540}},
+        {8, 4, {100, 100, 900, 120, 880, 900, 120, 880}, {0, 0, 1023, 0, 1023, 1023, 0, 1023}},
+    };
+    const Points& p = kPoints[warp];
+    gHost.variant.clone_type = uint8_t(p.type);
+    gHost.max = int16_t(p.max);
+    gHost.count = int16_t(p.max);
+    for (int i = 0; i < 4; ++i)
+    {
+        gHost.cloneDest[2 * i] = p.dest[2 * i], gHost.cloneDest[2 * i + 1] = p.dest[2 * i + 1];
+        gHost.cloneSrc[2 * i] = p.src[2 * i], gHost.cloneSrc[2 * i + 1] = p.src[2 * i + 1];
+        gHost.destH[i] = int16_t(p.dest[2 * i]), gHost.destV[i] = int16_t(p.dest[2 * i + 1]);
+        gHost.orgH[i] = int16_t(p.src[2 * i]), gHost.orgV[i] = int16_t(p.src[2 * i + 1]);
+    }
+    refigure_clone_mapping();
 }
 
 void RunRow(benchmark::State& state, int method, int threads, const DabSet& set)
@@ -337,6 +460,21 @@ void RegisterRows()
                 TavrinBench::BesideReference(name, benchmark::kMicrosecond,
                                              [code, threads, set](benchmark::State& state)
                                              { RunRow(state, code, threads, *set); });
+            }
+    const char* warps[] = {"unwarped", "affine", "perspective"};
+    for (int warp = 0; warp < 3; ++warp)
+        for (int radius : {2, 64})
+            for (int threads : {1, all})
+            {
+                std::string name = std::string("dabs/CloneOpacity/") + warps[warp] + "/radius" +
+                                   std::to_string(radius) + (threads == 1 ? "/one_thread" : "/all_threads");
+                const DabSet* set = radius == 2 ? gSmall.get() : gLarge.get();
+                TavrinBench::BesideReference(name, benchmark::kMicrosecond,
+                                             [warp, threads, set](benchmark::State& state)
+                                             {
+                                                 SetCloneMapping(warp);
+                                                 RunRow(state, 11, threads, *set);
+                                             });
             }
 }
 } // namespace

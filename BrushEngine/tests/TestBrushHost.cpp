@@ -12,6 +12,9 @@
 #include "TavrinRIPLib/TileServerController.h"
 #include "Utility/Random.h"
 
+#include "Source/Picture/Picture.h"
+
+#include <algorithm>
 #include <cstdlib>
 
 TestBrushHost& Host()
@@ -27,9 +30,15 @@ void* const kGarbage = reinterpret_cast<void*>(uintptr_t(0xBAD0BAD0));
 
 void TouchCanvas() {}
 void TouchRect(const Rect*, picture*, int16_t) {}
-void PictureSize(picture*, int16_t* height, int16_t* width)
+// A picture that knows its size answers it; the host's own is 480 square.
+void PictureSize(picture* target, int16_t* height, int16_t* width)
 {
     *height = *width = 480;
+    if (target && target->height > 0 && target->width > 0)
+    {
+        *height = target->height;
+        *width = target->width;
+    }
 }
 uint32_t HostPixel(int32_t x, int32_t y)
 {
@@ -111,17 +120,44 @@ void CompositedRowBelow(canvas*, layer*, int16_t row, int16_t column, int16_t co
 {
     PictureRow(nullptr, 0, row, column, count, pixels);
 }
-void Neighborhood(picture*, int16_t, Fixed, Fixed, uint32_t* pixels, int32_t*, const Rect*, int16_t)
+// The neighbourhood of (x - 0.5, y - 0.5) in the picture's own pixels,
+// clamped to it (a pattern wraps), with 15-bit fractions.
+void Neighborhood(picture* source, int16_t, Fixed x, Fixed y, uint32_t* upper, uint32_t* lower, int16_t* fh,
+                  int16_t* fv, const Rect*, int16_t)
 {
-    pixels[0] = pixels[1] = pixels[2] = pixels[3] = 0;
+    const int32_t sx = x - 0x8000, sy = y - 0x8000;
+    *fh = int16_t((sx & 0xFFFF) >> 1);
+    *fv = int16_t((sy & 0xFFFF) >> 1);
+    const int c = sx >> 16, r = sy >> 16;
+    IPictureDatabase* d = source ? source->pd.database() : nullptr;
+    const int W = source ? source->width : 0, H = source ? source->height : 0;
+    auto at = [&](int row, int col) -> uint32_t
+    {
+        if (!d || W <= 0 || H <= 0)
+            return 0;
+        if (source->pattern_on)
+            row = ((row % H) + H) % H, col = ((col % W) + W) % W;
+        else
+            row = std::clamp(row, 0, H - 1), col = std::clamp(col, 0, W - 1);
+        return d->GetPixel(short(row), short(col));
+    };
+    upper[0] = at(r, c);
+    upper[1] = at(r, c + 1);
+    lower[0] = at(r + 1, c);
+    lower[1] = at(r + 1, c + 1);
 }
 void CompositedRow(canvas*, int16_t row, int16_t column, int16_t count, uint32_t* pixels, bool, bool, bool)
 {
     PictureRow(nullptr, 0, row, column, count, pixels);
 }
-int16_t Origin(layer*)
+// A layer's origin in its document.
+int16_t OriginH(layer* which)
 {
-    return 0;
+    return which ? which->origin_h : 0;
+}
+int16_t OriginV(layer* which)
+{
+    return which ? which->origin_v : 0;
 }
 void ArrowCursor()
 {
@@ -145,11 +181,21 @@ bool SetDrawingBuffer()
 }
 int16_t MethodsCategory()
 {
-    return 0;
+    return Host().methodsCategory;
 }
-uint32_t Interpolate(const uint32_t* pixels, const int32_t*, int16_t, int16_t)
+// Bilinear per byte with 15-bit fractions, rounded.
+uint32_t Interpolate(const uint32_t* upper, const uint32_t* lower, int16_t fh, int16_t fv)
 {
-    return pixels[0];
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        auto ch = [shift](uint32_t p) { return int64_t((p >> shift) & 0xFF); };
+        int64_t top = ch(upper[0]) * (32768 - fh) + ch(upper[1]) * fh;
+        int64_t bottom = ch(lower[0]) * (32768 - fh) + ch(lower[1]) * fh;
+        int64_t v = (top * (32768 - fv) + bottom * fv + (int64_t(1) << 29)) >> 30;
+        out |= uint32_t(v) << shift;
+    }
+    return out;
 }
 bool Fraction(float fraction, bool)
 {
@@ -246,7 +292,7 @@ bool StrokePreview()
 }
 bool UseJitter()
 {
-    return false;
+    return Host().useJitter;
 }
 void ColorVariabilityChanged()
 {
@@ -364,8 +410,8 @@ TavrinGlobalFunctions TestBrushHost::Functions()
         CompositedRowBelow,
         Neighborhood,
         CompositedRow,
-        Origin,
-        Origin,
+        OriginH,
+        OriginV,
         ArrowCursor,
         WaitCursor,
         BristleGhost,
@@ -458,6 +504,9 @@ void BrushEngineTest::SetUp()
     TestBrushHost& h = Host();
     h.ClearRecords();
     h.bdef = BrushDefinition();
+    h.methodsCategory = 0;
+    h.useJitter = false;
+    h.strokePreview = false;
     h.built_bdef = BrushDefinition();
     h.BSR = BrushStateRec();
     h.pixels = core->CreatePictureDatabase(480, 480, 0xFFFFFF, tile_data_type(0), 0, 0);

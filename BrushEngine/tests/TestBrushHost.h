@@ -70,6 +70,8 @@ struct TestBrushHost
     int reuseDabRequests = 0;
     int colorVariabilityChanges = 0;
     bool strokePreview = false;
+    int16_t methodsCategory = 0; // get_methods_category's answer
+    bool useJitter = false;      // UseJitter's answer
     // wk_fraction answers: the n-th call answers cancelAnswers[n] (false
     // beyond the table).
     std::vector<bool> cancelAnswers;

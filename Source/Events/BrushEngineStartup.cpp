@@ -11,6 +11,7 @@
 #include "Source/Layers/Combine/CompositedReads.h"
 #include "Source/MixerPad/MixerWells.h"
 #include "Source/Picture/Picture.h"
+#include "Source/Resampling/PixelNeighborhood.h"
 #include "Source/Scripts/StrokeDrawing.h"
 #include "Source/Startup/ApplicationGlobals.h"
 #include "Source/Thumbnails/Cursor.h"
@@ -59,6 +60,11 @@ template <typename R, typename... A, R (*TavrinGlobalFunctions::*Member)(A...)> 
 template <auto Member> constexpr auto forward = &Forward<Member>::Call;
 
 // The engine's calls in the owners' own forms.
+void EngineNeighborhood(picture* source, int16_t kind, Fixed x, Fixed y, uint32_t* upper, uint32_t* lower,
+                        int16_t* fractionH, int16_t* fractionV, const Rect* rect, int16_t mode)
+{
+    pb_get_tmap_neighborhood_centered(source, kind, x, y, upper, lower, fractionH, fractionV, rect, mode);
+}
 void ArrowCursor()
 {
     CCursor::set_cursor(CCursor::kArrow);
@@ -200,7 +206,7 @@ void InitBrushEngine()
         forward<&F::pb_get_tmap_dd>,
         forward<&F::pb_get_cubic_tmap_alpha>,
         CompositedRowBelow,
-        forward<&F::pb_get_tmap_neighborhood>,
+        EngineNeighborhood,
         pb_get_composited,
         forward<&F::GetOrgX>,
         forward<&F::GetOrgY>,
@@ -217,7 +223,7 @@ void InitBrushEngine()
         set_drawing_buffer,
         forward<&F::test_update_ramp>,
         get_methods_category,
-        forward<&F::interpolate_neighborhood>,
+        interpolate_neighborhood,
         MeterFraction,
         MeterStart,
         MeterDone,

@@ -13,3 +13,16 @@ class picture;
 // 0xFFFFFFFF, fully transparent).
 bool pb_get_tmap_neighborhood(picture* source, int kind, int32_t x, int32_t y, uint32_t upper[2],
                               uint32_t lower[2], uint16_t* fx, uint16_t* fy, void* reserved, int flags);
+
+// The brush engine's form, for sampling at pixel centres: the neighbourhood
+// of (x - 0.5, y - 0.5) (16.16, centres at half-integers) and its 15-bit
+// fractions. A pattern picture wraps by its tiling (1 plain, 2 rows
+// shifted, 3 columns shifted); other positions clamp to the picture. A
+// missing picture or plane gives 0xFFFFFFFF.
+void pb_get_tmap_neighborhood_centered(picture* source, int16_t kind, int32_t x, int32_t y, uint32_t* upper,
+                                       uint32_t* lower, int16_t* fractionH, int16_t* fractionV,
+                                       const void* rect, int16_t mode);
+// Bilinear blend of the four pixels, per byte (top byte included), with
+// 15-bit fractions, rounded to nearest.
+uint32_t interpolate_neighborhood(const uint32_t* upper, const uint32_t* lower, int16_t fractionH,
+                                  int16_t fractionV);

@@ -13,8 +13,10 @@ class mask_entry;
 class IPictureDatabase;
 
 // A colour procedure: answers a message about the dab colour, which it may
-// change in place.
-typedef bool (*StrokeColorModifyProc)(int16_t message, uint32_t* pixel);
+// change in place (message 1: works on the packed HSV word?; 2: active?;
+// 3: modify the colour of the dab of state).
+struct BrushTrackingState;
+typedef bool (*StrokeColorModifyProc)(int16_t message, BrushTrackingState* state, uint32_t* colour);
 
 // The document holding the drawing target (main_drawing_picture, the
 // picture painted into, is the picture library's).

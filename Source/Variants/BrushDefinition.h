@@ -115,14 +115,58 @@ struct BrushDefinition
     float rand_rad = 0;
     float mouse_bearing = 0;
 
+    // The paint wells: "resat" pulls the well toward the brush colour (1.0:
+    // no well of pixels), "bleed" toward the canvas picked up, "plow" the
+    // depth well toward the depth picked up; "smoothing" smooths depth.
+    float resat = 1.0f;
+    float bleed = 0;
+    float plow = 0;
+    float smoothing = 0;
+
+    // The expressions: for each property its input ("-animator", a
+    // BrushAnimators code, 1 "None"), the direction it is compared with
+    // (radians), its random jitter and its minimum (0 to 1).
+    int8_t radius_animator = 1, angle_animator = 1, feature_size_animator = 1, flow_animator = 1;
+    int8_t jitter_animator = 1, opacity_animator = 1, grain_animator = 1, graduation_animator = 1;
+    int8_t bleed_animator = 1, resat_animator = 1, depth_animator = 1, rank1_animator = 1;
+    int8_t rank2_animator = 1, rank3_animator = 1, volume_animator = 1;
+    float direction_size = 0, direction_angle = 0, direction_feature = 0, direction_flow = 0;
+    float direction_jitter = 0, direction_opacity = 0, direction_grain = 0, direction_color = 0;
+    float direction_bleed = 0, direction_resaturation = 0, direction_depth = 0, direction_rank = 0;
+    float direction_volume = 0;
+    float radius_jitter = 0, angle_jitter = 0, feature_size_jitter = 0, flow_jitter = 0;
+    float opacity_jitter = 0, grain_jitter = 0, graduation_jitter = 0, depth_jitter = 0;
+    float min_feature_size_fraction = 0, min_opacity_fraction = 0, min_grain_fraction = 0;
+    float min_bleed_fraction = 0, min_resat_fraction = 0, min_depth_fraction = 0;
+    // Dab spacing along the stroke: "advance" in dab radii, at least
+    // "min-advance" (16.16 pixels once fixed).
+    float advance = 0.25f;
+    float min_advance = 0;
+
+    // Colour and location variability: "jitter" in dab radii, the kind of
+    // colour variability (0 HSV, 1 RGB, 2 gradient, 3 colour set) and its
+    // three amounts (0 to 1).
+    float jitter = 0;
+    int16_t color_variability_type = 0;
+    float h_jitter = 0, s_jitter = 0, v_jitter = 0;
+    // Velocity: the variant's own tracking scale and power when
+    // "use-brush-tracking" is set, else the host's.
+    uint8_t use_brush_tracking = 0;
+    float brush_tracking_vscale = 1.0f;
+    float brush_tracking_vpower = 1.0f;
+    float velocity_bias = 1.0f;
+
     // The grain range the grain control maps into.
     float min_grain = 0;
     float max_grain = 1.0f;
 
     // A plug-in brush the variant names ("identifier", a Pascal name) and
     // its state ("private-data", a Pascal string); plugin_flags 0x100 says
-    // the variant names one.
+    // the variant names one. A plug-in layer the same way: "pf-identifier",
+    // "pf-private-data", plugin_flags 0x200.
     uint16_t plugin_flags = 0;
     unsigned char identifier[32] = {};
     unsigned char private_data[44] = {};
+    unsigned char pf_identifier[32] = {};
+    unsigned char pf_private_data[44] = {};
 };

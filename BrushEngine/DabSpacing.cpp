@@ -1,0 +1,45 @@
+#include "DabSpacing.h"
+
+#include "Utility/FixedMath.h"
+
+#include <cmath>
+
+namespace
+{
+int32_t FixMul(int64_t a, int64_t b)
+{
+    return int32_t(std::trunc(double(a) * double(b) / 65536.0));
+}
+} // namespace
+
+int32_t pen_frame_length(const int32_t* b, int32_t dirX, int32_t dirY)
+{
+    return FixedVectorLength(FixMul(b[0], dirX) + FixMul(b[2], dirY),
+                             FixMul(b[1], dirX) + FixMul(b[3], dirY));
+}
+
+int32_t dab_spacing(int32_t v, float advance, float minAdvance, int32_t radius)
+{
+    const int32_t A = int32_t(std::lround(65536.0 * double(advance)));
+    int32_t spacing = int32_t(std::trunc(std::trunc(v / 65536.0 * A) / 65536.0 * radius));
+    const int32_t least = int32_t(std::lround(65536.0 * double(minAdvance)));
+    if (spacing < least)
+        spacing = least;
+    return spacing < kMinimumDabSpacing ? kMinimumDabSpacing : spacing;
+}
+
+int32_t per_unit_change(int32_t now, int32_t last, int32_t dist, bool wraps)
+{
+    if (dist == 0)
+        return 0;
+    int64_t difference = int64_t(now) - last;
+    if (wraps)
+    {
+        if (difference > 0x8000)
+            difference -= 0x10000;
+        else if (difference < -0x8000)
+            difference += 0x10000;
+    }
+    const double change = std::trunc(double(difference) / double(dist) * 65536.0);
+    return change >= 2147483647.0 ? INT32_MAX : change <= -2147483648.0 ? INT32_MIN : int32_t(change);
+}
