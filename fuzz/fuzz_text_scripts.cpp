@@ -1,11 +1,18 @@
 // A text script as a user hands it to the import: read line by line into
 // tokens by the keyword handlers, then printed back. Oracles: the import
 // ends; a script it accepted prints without a refused line and its text
-// reads back into the same tokens.
+// reads back into the same tokens. The same bytes are also handed to the
+// printer as a stored token stream, which every bound handler reads back
+// field by field; that must end too.
 #include "FuzzSupport.h"
 
 #include "Source/Contents/Recording/ScriptLibrary.h"
 #include "Source/DialogUtilities/Alerts.h"
+#include "Source/Layers/Operations/DrawingOptions.h"
+#include "Source/Layers/Operations/LayerCommands.h"
+#include "Source/Layers/Operations/LayerListTokens.h"
+#include "Source/Layers/Operations/ShapeLayers.h"
+#include "Source/Layers/Operations/Stacking.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScripOut.h"
@@ -57,6 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool ready = []
     {
         bind_session_meta_handlers();
+        bind_layer_list_script_handlers();
+        bind_stacking_script_handlers();
+        bind_layer_command_script_handlers();
+        bind_shape_layer_script_handlers();
+        bind_drawing_option_script_handlers();
         // The alert of every refused line would grow a file beside the
         // program for as long as the fuzzer runs.
         AlertUtilities::SetLogPath("/dev/null");
@@ -87,6 +99,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!again)
                 Fuzz::Fail("text_scripts", "printed text does not read back: " + text);
         }
+    }
+    {
+        // A stored script is outside input as well.
+        char* out = nullptr;
+        size_t outSize = 0;
+        FILE* f = open_memstream(&out, &outSize);
+        session_to_text_file(data, uint32_t(std::min<size_t>(size, 1 << 16)), f, false);
+        std::fclose(f);
+        std::free(out);
     }
     kill_all_sessions();
     Halvane::Tavrin::Content::ScriptLibrary::SetCurrent(nullptr);

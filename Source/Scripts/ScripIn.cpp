@@ -577,6 +577,33 @@ bool input_hex_block(uint8_t* bytes, int32_t count)
     return true;
 }
 
+bool input_string_block(std::vector<uint8_t>& out, int32_t count, const char* keyword)
+{
+    char buffer[kScriptLineBuffer];
+    int32_t got = 0;
+    while (got < count)
+    {
+        char* p = nullptr;
+        if (!continuation_line(&p, buffer, keyword))
+            return false;
+        while (got < count && !AtLineEnd(p))
+        {
+            if (static_cast<unsigned char>(*p) < 32)
+            {
+                Fail(22);
+                return false;
+            }
+            out.push_back(static_cast<uint8_t>(*p++));
+            ++got;
+            // Only blanks separate the characters: a control character
+            // is refused, not skipped.
+            while (*p == ' ')
+                ++p;
+        }
+    }
+    return true;
+}
+
 bool text_stream_to_session(session_channel* channel, FILE* stream)
 {
     if (!stream || !init_scriptin_hash_table())

@@ -12,7 +12,9 @@
 
 #include "ScriptTypes.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 class TZkStringUTF8;
 struct DateTimeRec;
@@ -88,3 +90,9 @@ void wrong_kw(const char* expected, const char* found);
 // A block's bytes from the "hex_data" continuation lines that follow the
 // current line; status 22 for a bad pair.
 bool input_hex_block(uint8_t* bytes, int32_t count);
+// count bytes from the continuation lines named keyword that follow the
+// current line, one character at a time, blanks between them skipped;
+// status 22 for a character below 32.
+// The bytes are appended to out as they are read, so that a declared count
+// costs no memory beyond what the lines hold.
+bool input_string_block(std::vector<uint8_t>& out, int32_t count, const char* keyword);

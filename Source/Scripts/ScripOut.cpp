@@ -21,6 +21,8 @@ namespace
 {
 bool Walk(session_channel* channel, uint32_t size, FILE* out, bool trailingBlankLine)
 {
+    // The caller closes out after the walk: ochan must not go on naming it.
+    FILE* previous = ochan;
     ochan = out;
     double scale = 65535.0 / double(size ? size : 1);
     wk_start(w_to_utf8(GetListText(1, 241)));
@@ -52,6 +54,7 @@ bool Walk(session_channel* channel, uint32_t size, FILE* out, bool trailingBlank
     session_term(channel);
     session_free(channel);
     wk_done();
+    ochan = previous;
     return whole;
 }
 } // namespace

@@ -12,6 +12,8 @@ struct preferences_record
     // The commit dialog's "don't show again" and commit-without-asking.
     uint8_t commit_dont_show = 0;
     uint8_t commit_without_asking = 0;
+    // Clicking a layer's pixels makes it the current layer.
+    uint8_t auto_select_layer = 0;
 };
 
 // The one preferences record of the program.

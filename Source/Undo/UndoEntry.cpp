@@ -2,6 +2,8 @@
 #include "UndoOperations.h"
 #include "UndoRecords.h"
 
+#include "LayerRestore.h"
+
 #include "Source/Canvas/Canvas.h"
 #include "Source/Scripts/Recorder.h"
 
@@ -251,6 +253,7 @@ void undo_stack_entry::clean()
     shape_data_swaps = shape_attr_swaps = {nullptr, nullptr};
     saved_name = TZkStringUTF8();
     saved_note = TZkStringUTF8();
+    note_saved = 0;
     saved_value_a = saved_value_b = saved_pencil = 0;
     saved_real = 0.0;
     mosaic_moves = mosaic_colours = {nullptr, nullptr};
@@ -325,6 +328,7 @@ undo_stack_entry::~undo_stack_entry()
     // entry's.
     dispose_layer_changes(this);
     dispose_change_records(this);
+    dispose_restore_holdings(this);
     // The handles drop their own references as members.
 }
 
@@ -413,6 +417,7 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* context, bool* wet_d
         if (kind == undo_pixels && (operation == 45 || operation == 46) && layer_changes.prev &&
             !emptyqueue(&layer_changes))
             replay_change_records(this, true);
+        restore_layer_structure(this, undoing);
         break;
     case undo_paths:
         PathsRestore();
@@ -425,6 +430,8 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* context, bool* wet_d
             return;
         break;
     default:
+        if (!restore_layer_structure(this, undoing))
+            restore_canvas_state(this, undoing);
         break;
     }
     // The layer, channel and mosaic restores of the toggling kinds leave

@@ -12,6 +12,7 @@
 // Main thread only.
 #pragma once
 
+#include "Source/Canvas/GuideSettings.h"
 #include "Source/Canvas/UndoQueues.h"
 
 #include "Source/Picture/PictureDatabaseHandle.h"
@@ -137,6 +138,15 @@ struct picture_data_swap
     int16_t position_h;
     int16_t position_v;
     Rect bounds;
+    // The offset the operation moved the picture's content by.
+    int16_t move_h = 0;
+    int16_t move_v = 0;
+    // The document's grids, when the record keeps them (whole-document
+    // records of operations that move the grids).
+    uint8_t golden_grid_kept = 0;
+    GoldenGridParam golden_grid;
+    uint8_t layout_grid_kept = 0;
+    LayoutGridParam layout_grid;
 };
 
 // Frees one saved picture record and what it owns.
@@ -223,6 +233,9 @@ public:
     queue shape_attr_swaps = {nullptr, nullptr};
     TZkStringUTF8 saved_name;
     TZkStringUTF8 saved_note;
+    // saved_note holds the layer's note from before the operation (which
+    // may be empty).
+    uint8_t note_saved = 0;
     int16_t saved_value_a = 0;
     int16_t saved_value_b = 0;
     int16_t saved_pencil = 0;
@@ -243,9 +256,6 @@ public:
     // Still taking saves: the entry of the operation now running. Savers
     // write only into an open entry.
     bool open = true;
-    // The operation moved a layer mask from the layer selected when it
-    // opened to the one selected when it closed: replays move it back.
-    bool moves_layer_mask = false;
     // Layers inserted by a layer operation (kind 30).
     std::vector<undo_insert_record> inserted;
     // Every change of place of a layer operation, insertions included.

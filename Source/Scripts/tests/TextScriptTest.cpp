@@ -329,3 +329,19 @@ TEST_F(TextScriptTest, UnregisteredFirstTokenGivesAnEmptyText)
     token_end(mem);
     session_free(mem);
 }
+
+TEST_F(TextScriptTest, PrintingLeavesTheOutputStreamAsItFoundIt)
+{
+    // The printer's stream is the caller's, closed after the call: a later
+    // line must not be written into it.
+    ochan = nullptr;
+    Print({});
+    EXPECT_EQ(ochan, nullptr);
+    char held[16] = {};
+    FILE* mine = fmemopen(held, sizeof held, "w");
+    ochan = mine;
+    Print({});
+    EXPECT_EQ(ochan, mine);
+    std::fclose(mine);
+    ochan = nullptr;
+}

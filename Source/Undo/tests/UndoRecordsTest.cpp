@@ -338,7 +338,7 @@ TEST_F(UndoRecordsTest, AfterAReplayTheOpeningLayerIsCurrentAndTheControlsReload
     EXPECT_EQ(get_outmost_closed_enclosing_group(doc, other), static_cast<cruiser*>(other));
 }
 
-TEST_F(UndoRecordsTest, AMovedMaskGoesBackOnlyForAMaskMove)
+TEST_F(UndoRecordsTest, TheMasksOfTheLayersSelectedBeforeAndAfterAreExchanged)
 {
     auto* from = new layer();
     auto* to = new layer();
@@ -346,21 +346,20 @@ TEST_F(UndoRecordsTest, AMovedMaskGoesBackOnlyForAMaskMove)
     insqueue(from, to);
     layer_mask* mask = make_layer_mask(Rect{0, 0, 10, 10}, 255);
     ASSERT_NE(mask, nullptr);
-    for (bool moved : {false, true})
+    for (int16_t operation : {131, 333})
     {
-        SCOPED_TRACE(moved);
+        SCOPED_TRACE(operation);
         to->layer_mask = mask;
         from->layer_mask = nullptr;
         doc->selected_cruiser = from;
-        ASSERT_TRUE(init_operations_undo(moved ? 333 : 131, doc));
+        ASSERT_TRUE(init_operations_undo(operation, doc));
         ASSERT_TRUE(add_undo_trans(to, 0, 0, doc));
-        open_undo_entry(doc)->moves_layer_mask = moved;
         done_with_undo(doc);
         // Another layer is current when the entry is undone.
         set_floating_picture(doc, to, true, false);
         undo(false);
-        EXPECT_EQ(from->layer_mask, moved ? mask : nullptr);
-        EXPECT_EQ(to->layer_mask, moved ? nullptr : mask);
+        EXPECT_EQ(from->layer_mask, mask);
+        EXPECT_EQ(to->layer_mask, nullptr);
         release_undo_queues(doc);
     }
     from->layer_mask = nullptr;

@@ -1,0 +1,123 @@
+#include "LayerOperationsFixture.h"
+
+#include "Source/Layers/Operations/LayerCommands.h"
+#include "Source/Scripts/Recorder.h"
+#include "Source/Scripts/Session.h"
+#include "Source/Undo/UndoOperations.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr uint32_t kRed = 0x00FF0000u;
+constexpr uint32_t kBlue = 0x000000FFu;
+
+class LayerCommandsTest : public LayerOperationsTest
+{
+protected:
+    void SetUp() override
+    {
+        LayerOperationsTest::SetUp();
+        install_undo_hooks();
+        recording = token_start(kMemoryChannel, 0);
+        ASSERT_NE(recording, nullptr);
+        recording->flags |= kChannelBroadcast;
+    }
+    void TearDown() override
+    {
+        token_end(recording);
+        session_free(recording);
+        kill_all_sessions();
+        layer_commands_host = LayerCommandsHost();
+        doc->dispose_undo_redo();
+        LayerOperationsTest::TearDown();
+    }
+    std::vector<uint8_t> Written() const
+    {
+        const auto* start = reinterpret_cast<const uint8_t*>(*recording->data);
+        return std::vector<uint8_t>(start, static_cast<const uint8_t*>(recording->cursor));
+    }
+    std::vector<int16_t> UndoKinds() const
+    {
+        std::vector<int16_t> kinds;
+        for (queue* q = doc->undo_queue.next; q != &doc->undo_queue; q = q->next)
+            kinds.push_back(static_cast<undo_stack_entry*>(undo_entry_of(q))->kind);
+        return kinds;
+    }
+    session_channel* recording = nullptr;
+};
+
+TEST_F(LayerCommandsTest, CollapsingThreeLayersGivesOneNamedForTheTopmost)
+{
+    layer* a = Pixels(0, 0, 10, 10, kRed, "A");
+    layer* b = Pixels(5, 5, 10, 10, kBlue, "B");
+    layer* c = Pixels(20, 20, 5, 5, kRed, "C");
+    for (layer* l : {a, b, c})
+    {
+        Append(doc, l);
+        l->selected = 1;
+    }
+    doc->set_selected_cruiser(c);
+    collapse_btn_proc(0, 0, true, 65535, true, TZkStringUTF8(), true);
+    std::vector<cruiser*> tops = TopLevel();
+    ASSERT_EQ(tops.size(), 1u);
+    EXPECT_EQ(tops[0]->kind, kCruiserPixels);
+    EXPECT_STREQ(tops[0]->name.GetUTF8(), "C");
+    EXPECT_EQ(Written(), (std::vector<uint8_t>{0, 136, 0, 0, 0, 0, 0, 8}));
+    // One undo takes back the grouping and the collapse.
+    ASSERT_TRUE(undo_layer_operations(doc));
+    EXPECT_EQ(TopLevel(), (std::vector<cruiser*>{a, b, c}));
+}
+
+TEST_F(LayerCommandsTest, CollapsingOneGroupOpensOperation136AndKeepsItsName)
+{
+    layer* a = Pixels(0, 0, 10, 10, kRed, "a");
+    layer* b = Pixels(5, 5, 10, 10, kBlue, "b");
+    cruiser_group* g = Group("Stack", {a, b});
+    Append(doc, g);
+    MakeCurrent(g);
+    collapse_btn_proc(0, 0, true, 65535, true, TZkStringUTF8(), false);
+    std::vector<cruiser*> tops = TopLevel();
+    ASSERT_EQ(tops.size(), 1u);
+    EXPECT_STREQ(tops[0]->name.GetUTF8(), "Stack");
+    ASSERT_FALSE(emptyqueue(&doc->undo_queue));
+    auto* newest = static_cast<undo_stack_entry*>(undo_entry_of(doc->undo_queue.next));
+    EXPECT_EQ(newest->operation, 136);
+    EXPECT_EQ(UndoKinds(), (std::vector<int16_t>{undo_layer_records}));
+    EXPECT_TRUE(Written().empty()) << "record false";
+}
+
+TEST_F(LayerCommandsTest, TrimOfAShapeAndCommitOfAGroupDoNothing)
+{
+    static int trims = 0;
+    trims = 0;
+    layer_commands_host.edit_area_document = [] { return canvas_main_buffer; };
+    layer_commands_host.trim_proc = [](canvas*, cruiser*) { ++trims; };
+    auto* s = new shape();
+    s->kind = kCruiserShape;
+    s->name = "S";
+    Append(doc, s);
+    MakeCurrent(s);
+    trim_btn_proc();
+    EXPECT_EQ(trims, 0);
+    EXPECT_TRUE(Written().empty());
+    EXPECT_TRUE(UndoKinds().empty());
+
+    layer* a = Pixels(0, 0, 10, 10, kRed, "a");
+    Append(doc, a);
+    MakeCurrent(a);
+    trim_btn_proc();
+    EXPECT_EQ(trims, 1);
+    EXPECT_EQ(UndoKinds(), (std::vector<int16_t>{undo_canvas_trim}));
+    EXPECT_EQ(Written(), (std::vector<uint8_t>{0, 134, 0, 0, 0, 0, 0, 8}));
+
+    cruiser_group* g = Group("G", {});
+    Append(doc, g);
+    MakeCurrent(g);
+    const std::vector<cruiser*> before = TopLevel();
+    general_commit();
+    EXPECT_EQ(TopLevel(), before);
+    EXPECT_EQ(UndoKinds().size(), 1u);
+}
+} // namespace

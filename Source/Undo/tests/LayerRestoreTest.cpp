@@ -1,0 +1,665 @@
+#include "Source/Undo/LayerRestore.h"
+#include "Source/Undo/ShapeAttributeRecords.h"
+#include "Source/Undo/UndoRecords.h"
+
+#include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/MakePicture.h"
+#include "Source/Channels/LayerMask.h"
+#include "Source/Mosaic/MosaicTiles.h"
+#include "Source/DialogUtilities/Alerts.h"
+#include "Source/Picture/FloatingPicture.h"
+#include "Source/Picture/PictureUtilities.h"
+#include "Source/Picture/tests/PictureRasterFixture.h"
+
+#include "DataBinding/tests/TestServices.h"
+#include "TavrinRIPLib/IPictureDatabase.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+class CountingAlerts : public IAlertMessageBox
+{
+public:
+    unsigned char showText(const std::wstring&, short) override
+    {
+        ++count;
+        return 1;
+    }
+    int count = 0;
+};
+
+class LayerRestoreTest : public PictureRasterTest
+{
+protected:
+    void SetUp() override
+    {
+        TestServices::Install();
+        PictureRasterTest::SetUp();
+        install_undo_hooks();
+        doc = make_picture(300, 500, "/tmp/LayerRestore.riff", 0xFFFFFFFF, false, false);
+        ASSERT_NE(doc, nullptr);
+        canvas_main_buffer = doc;
+    }
+    void TearDown() override
+    {
+        doc->dispose_undo_redo();
+        canvas_main_buffer = nullptr;
+        dispose_picture(doc);
+        undo_restore_hooks::allocate = NewPtr;
+        undo_restore_hooks::canvas_size_picture_translate = nullptr;
+        SetAlertMessageBox(nullptr);
+        PictureRasterTest::TearDown();
+    }
+    // A named plain layer object (no pixels) for structure tests.
+    cruiser* Item(const char* name)
+    {
+        auto* c = new layer();
+        c->name = name;
+        return c;
+    }
+    cruiser_group* Group(const char* name)
+    {
+        cruiser_group* g = make_empty_cruiser_group();
+        g->name = name;
+        return g;
+    }
+    static void OnTop(queue& list, cruiser* c) { insqueue(list.prev, c); }
+    // Names bottom to top.
+    static std::string Names(queue& list)
+    {
+        std::string out;
+        for (queue* q = list.next; q != &list; q = q->next)
+            out += std::string(queue_cruiser(q)->name.GetUTF8()) + " ";
+        return out;
+    }
+    undo_stack_entry* Open(int16_t kind, int16_t operation)
+    {
+        EXPECT_TRUE(init_other_undo(doc, kind, operation, false));
+        return open_undo_entry(doc);
+    }
+    canvas* doc = nullptr;
+};
+
+TEST_F(LayerRestoreTest, UndoAndRedoOfACreationKeepTheLayersPlace)
+{
+    // At the top level above A, and as the first member of a group.
+    cruiser* a = Item("A");
+    cruiser_group* g = Group("G");
+    OnTop(doc->members, a);
+    OnTop(doc->members, g);
+    struct Case
+    {
+        queue* list;
+        queue* after;
+        const char* before;
+        const char* with;
+    } cases[] = {
+        {&doc->members, a, "A G ", "A N G "},
+        {&g->members, &g->members, "", "N "},
+    };
+    for (const Case& c : cases)
+    {
+        cruiser* n = Item("N");
+        insqueue(c.after, n);
+        undo_stack_entry* e = Open(undo_layer_added, 39);
+        ASSERT_NE(e, nullptr);
+        e->reference_layer = n;
+        done_with_undo(doc);
+        undo(false);
+        EXPECT_EQ(Names(*c.list), c.before);
+        EXPECT_EQ(e->saved_layer, n);
+        redo();
+        EXPECT_EQ(Names(*c.list), c.with);
+        EXPECT_EQ(doc->selected_cruiser, n);
+        undo(false);
+        EXPECT_EQ(Names(*c.list), c.before);
+        redo();
+        EXPECT_EQ(Names(*c.list), c.with);
+    }
+}
+
+TEST_F(LayerRestoreTest, UndoOfAMovePutsTheLayerBackAndRedoMovesItAgain)
+{
+    cruiser* a = Item("A");
+    cruiser* b = Item("B");
+    cruiser* c = Item("C");
+    for (cruiser* x : {a, b, c})
+        OnTop(doc->members, x);
+    undo_stack_entry* e = Open(undo_layer_moved, 94);
+    e->saved_layer = a;
+    e->reference_layer = place_as_layer(place_of(a)); // the list head
+    remqueue(a);
+    OnTop(doc->members, a);
+    done_with_undo(doc);
+    EXPECT_EQ(Names(doc->members), "B C A ");
+    undo(false);
+    EXPECT_EQ(Names(doc->members), "A B C ");
+    redo();
+    EXPECT_EQ(Names(doc->members), "B C A ");
+}
+
+TEST_F(LayerRestoreTest, UndoOfAnUngroupRestoresTheGroupInOrderAndClearsSelection)
+{
+    // Before: X, G{M1, M2}. The ungroup took G out and left M1, M2 above X.
+    cruiser* x = Item("X");
+    cruiser* m1 = Item("M1");
+    cruiser* m2 = Item("M2");
+    cruiser_group* g = Group("G");
+    OnTop(doc->members, x);
+    OnTop(doc->members, g);
+    OnTop(g->members, m1);
+    OnTop(g->members, m2);
+    undo_stack_entry* e = Open(undo_group_absent, 249);
+    e->saved_layer = g;
+    e->reference_layer = place_as_layer(place_of(g));
+    // Members are noted from the top down: put back from the back, each
+    // finds the one below it already in place.
+    ASSERT_TRUE(add_undo_layer_pair(e, m2, place_of(m2)));
+    ASSERT_TRUE(add_undo_layer_pair(e, m1, place_of(m1)));
+    queue* after = g->prev;
+    remqueue(g);
+    g->next = g->prev = nullptr;
+    remqueue(m1);
+    remqueue(m2);
+    insqueue(after, m1);
+    insqueue(m1, m2);
+    m1->selected = m2->selected = 1;
+    done_with_undo(doc);
+    ASSERT_EQ(Names(doc->members), "X M1 M2 ");
+    undo(false);
+    EXPECT_EQ(Names(doc->members), "X G ");
+    EXPECT_EQ(Names(g->members), "M1 M2 ");
+    EXPECT_EQ(m1->selected + m2->selected, 0);
+    redo();
+    EXPECT_EQ(Names(doc->members), "X M1 M2 ");
+    EXPECT_EQ(m1->selected + m2->selected, 2);
+    // Disposing the entry now frees the group it holds out (no leak).
+}
+
+TEST_F(LayerRestoreTest, AttributeEntryExchangesNotesEvenWhenEitherIsEmpty)
+{
+    struct Case
+    {
+        const char* before;
+        const char* after;
+    } cases[] = {{"", "added"}, {"kept", ""}, {"old", "new"}};
+    for (const Case& c : cases)
+    {
+        cruiser* l = Item("L");
+        l->notes = c.before;
+        OnTop(doc->members, l);
+        undo_stack_entry* e = Open(undo_layer_attributes, 91);
+        e->reference_layer = l;
+        e->saved_name = l->name;
+        save_layer_note_for_undo(e, l);
+        l->name = "renamed";
+        l->notes = c.after;
+        done_with_undo(doc);
+        undo(false);
+        EXPECT_STREQ(l->notes.GetUTF8(), c.before) << c.before << " -> " << c.after;
+        EXPECT_STREQ(l->name.GetUTF8(), "L");
+        redo();
+        EXPECT_STREQ(l->notes.GetUTF8(), c.after) << c.before << " -> " << c.after;
+        EXPECT_STREQ(l->name.GetUTF8(), "renamed");
+    }
+}
+
+TEST_F(LayerRestoreTest, AttributeEntryMovesTheLayerBackByItsOffsets)
+{
+    cruiser* l = Item("L");
+    l->bounds = Rect{10, 20, 30, 40};
+    OnTop(doc->members, l);
+    undo_stack_entry* e = Open(undo_layer_attributes, 91);
+    e->reference_layer = l;
+    e->saved_name = l->name;
+    e->saved_height = 5; // top moved by 5
+    e->saved_width = -3; // left moved by -3
+    l->bounds = Rect{15, 17, 35, 37};
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(l->bounds.top, 10);
+    EXPECT_EQ(l->bounds.left, 20);
+    redo();
+    EXPECT_EQ(l->bounds.top, 15);
+    EXPECT_EQ(l->bounds.left, 17);
+}
+
+TEST_F(LayerRestoreTest, OutermostClosedEnclosingGroup)
+{
+    cruiser_group* outer = Group("outer");
+    cruiser_group* inner = Group("inner");
+    cruiser* l = Item("L");
+    OnTop(doc->members, outer);
+    OnTop(outer->members, inner);
+    OnTop(inner->members, l);
+    undo_stack_entry e;
+    e.document = doc;
+    struct Case
+    {
+        uint8_t outer_open, inner_open;
+        cruiser* expected;
+    } cases[] = {{1, 1, l}, {1, 0, inner}, {0, 1, outer}, {0, 0, outer}};
+    for (const Case& c : cases)
+    {
+        outer->open = c.outer_open;
+        inner->open = c.inner_open;
+        EXPECT_EQ(get_outmost_closed_enclosing_group(doc, l), c.expected);
+    }
+    e.document = nullptr;
+}
+
+TEST_F(LayerRestoreTest, ResolutionComesBackExactly)
+{
+    doc->resolution = 72.3f;
+    undo_stack_entry* e = Open(undo_resolution, 1);
+    e->saved_real = doc->resolution;
+    doc->resolution = 300.7f;
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(doc->resolution, 72.3f);
+    redo();
+    EXPECT_EQ(doc->resolution, 300.7f);
+}
+
+std::vector<std::string> g_translations;
+
+TEST_F(LayerRestoreTest, CanvasSizeRestoreTellsWhetherItWasARotation)
+{
+    undo_restore_hooks::canvas_size_picture_translate =
+        [](canvas*, picture*, int16_t dh, int16_t dv, bool, bool a, bool b)
+    {
+        g_translations.push_back(std::to_string(dh) + "," + std::to_string(dv) + (a ? " T" : " F") +
+                                 (b ? "T" : "F"));
+    };
+    struct Case
+    {
+        int16_t kind;
+        const char* expected;
+    } cases[] = {
+        {undo_canvas_rotate, "-4,-6 TT"}, {undo_canvas_trim, "-4,-6 FF"}, {undo_canvas_flip, "-4,-6 FF"}};
+    for (const Case& c : cases)
+    {
+        g_translations.clear();
+        const int16_t w = doc->width, h = doc->height;
+        undo_stack_entry* e = Open(c.kind, 339);
+        auto* r = new picture_data_swap{};
+        r->whole_document = true;
+        r->picture_saved = doc;
+        r->height = int16_t(h + 10);
+        r->width = int16_t(w + 20);
+        r->bounds = Rect{0, 0, r->height, r->width};
+        r->move_h = 4;
+        r->move_v = 6;
+        r->golden_grid_kept = 1;
+        r->golden_grid.size = 55.0;
+        r->layout_grid_kept = 1;
+        r->layout_grid.vertical_divisions = 9;
+        const double golden = doc->golden_grid.size;
+        const int16_t divisions = doc->layout_grid.vertical_divisions;
+        initqueue(&r->selection_paths);
+        insqueue(&e->data_swaps, &r->link);
+        done_with_undo(doc);
+        undo(false);
+        EXPECT_EQ(doc->width, w + 20);
+        EXPECT_EQ(doc->height, h + 10);
+        EXPECT_EQ(doc->golden_grid.size, 55.0);
+        EXPECT_EQ(doc->layout_grid.vertical_divisions, 9);
+        redo();
+        EXPECT_EQ(doc->width, w);
+        EXPECT_EQ(doc->height, h);
+        EXPECT_EQ(doc->golden_grid.size, golden);
+        EXPECT_EQ(doc->layout_grid.vertical_divisions, divisions);
+        ASSERT_EQ(g_translations.size(), 2u);
+        EXPECT_EQ(g_translations[0], c.expected);
+        doc->dispose_undo_redo();
+    }
+}
+
+// A pixel layer with a mask applied: the entry holds the mask and a copy
+// of the pixels before the application.
+struct AppliedMask
+{
+    layer* l;
+    layer_mask* mask;
+    undo_stack_entry* entry;
+};
+
+TEST_F(LayerRestoreTest, UndoOfAMaskApplicationBringsBackTheSameMaskAndPixels)
+{
+    Rect area{0, 0, 30, 250};
+    auto* l = static_cast<layer*>(make_floating_picture(doc, &area, 0xFF00FF00u, true, 0, 0, true));
+    ASSERT_NE(l, nullptr);
+    l->layer_mask = make_layer_mask(area, 0x80);
+    ASSERT_NE(l->layer_mask, nullptr);
+    layer_mask* mask = l->layer_mask;
+    ASSERT_TRUE(init_layer_mask_undo(doc, l, 331));
+    undo_stack_entry* e = open_undo_entry(doc);
+    // The application: pixels change and the mask goes to the entry.
+    uint32_t masked = 0x11223344u;
+    l->pd.database()->pb_put(5, 245, 1, &masked);
+    l->layer_mask = nullptr;
+    done_with_undo(doc);
+    uint32_t before = 0;
+    e->extra_db.database()->pb_get(5, 245, 1, &before);
+    ASSERT_NE(before, masked);
+
+    // Without its buffers nothing changes, and the user is told.
+    CountingAlerts alerts;
+    SetAlertMessageBox(&alerts);
+    undo_restore_hooks::allocate = [](Size) -> Ptr { return nullptr; };
+    e->undo_redo_inner(true, nullptr, nullptr);
+    EXPECT_EQ(l->layer_mask, nullptr);
+    uint32_t v = 0;
+    l->pd.database()->pb_get(5, 245, 1, &v);
+    EXPECT_EQ(v, masked);
+    EXPECT_EQ(alerts.count, 1);
+    undo_restore_hooks::allocate = NewPtr;
+
+    undo(false);
+    EXPECT_EQ(l->layer_mask, mask);
+    l->pd.database()->pb_get(5, 245, 1, &v);
+    EXPECT_EQ(v, before);
+    redo();
+    EXPECT_EQ(l->layer_mask, nullptr);
+    l->pd.database()->pb_get(5, 245, 1, &v);
+    EXPECT_EQ(v, masked);
+    doc->dispose_undo_redo(); // frees the mask the entry holds
+    dispose_picture_scrap(l);
+}
+
+TEST_F(LayerRestoreTest, UndoOfANewMaskDetachesItAndRedoReattachesTheSameObject)
+{
+    cruiser* l = Item("L");
+    OnTop(doc->members, l);
+    Rect area{0, 0, 10, 10};
+    l->layer_mask = make_layer_mask(area, 0xFF);
+    layer_mask* mask = l->layer_mask;
+    undo_stack_entry* e = Open(undo_layer_mask_added, 300);
+    e->saved_layer = l;
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(l->layer_mask, nullptr);
+    EXPECT_EQ(e->saved_layer_mask, mask);
+    redo();
+    EXPECT_EQ(l->layer_mask, mask);
+    undo(false);
+    // The entry, now holding the mask, frees it when disposed.
+}
+} // namespace
+
+namespace
+{
+TEST_F(LayerRestoreTest, ReplayExchangesMasksExceptForAScaleSelection)
+{
+    struct Case
+    {
+        int16_t operation;
+        bool exchanged;
+    } cases[] = {{kScaleSelectionOperation, false}, {45, true}};
+    for (const Case& c : cases)
+    {
+        cruiser* before = Item("before");
+        cruiser* after = Item("after");
+        OnTop(doc->members, before);
+        OnTop(doc->members, after);
+        Rect area{0, 0, 4, 4};
+        before->layer_mask = make_layer_mask(area, 0x10);
+        after->layer_mask = make_layer_mask(area, 0x20);
+        layer_mask* mask_before = before->layer_mask;
+        doc->set_selected_cruiser(before);
+        ASSERT_TRUE(init_operations_undo(c.operation, doc));
+        ASSERT_TRUE(add_undo_move(after, doc));
+        doc->set_selected_cruiser(after);
+        done_with_undo(doc);
+        undo(false);
+        EXPECT_EQ(before->layer_mask == mask_before, !c.exchanged) << c.operation;
+        // The layer selected before the operation is selected again.
+        EXPECT_EQ(doc->selected_cruiser, before);
+        doc->dispose_undo_redo();
+    }
+}
+
+TEST_F(LayerRestoreTest, AfterUndoTheClosedGroupShowingThePreviousLayerIsSelected)
+{
+    cruiser* inner = Item("inner");
+    cruiser_group* g = Group("G");
+    cruiser* other = Item("other");
+    OnTop(doc->members, g);
+    OnTop(g->members, inner);
+    OnTop(doc->members, other);
+    g->open = 0;
+    doc->set_selected_cruiser(inner);
+    ASSERT_TRUE(init_operations_undo(94, doc));
+    ASSERT_TRUE(add_undo_move(other, doc));
+    doc->set_selected_cruiser(other);
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(doc->selected_cruiser, static_cast<cruiser*>(g));
+}
+} // namespace
+
+namespace
+{
+std::vector<std::string> g_renders;
+
+std::string Tiles(queue& list)
+{
+    std::string out;
+    for (queue* q = list.next; q != &list; q = q->next)
+        out += std::to_string(reinterpret_cast<mosaic_tile*>(q)->colour) + " ";
+    return out;
+}
+
+TEST_F(LayerRestoreTest, UndoOfLaidTilesTakesThemOutAndRerendersOnlyTheirBounds)
+{
+    mosaic_render_host.rerender = [](canvas*, const int32_t* r, bool whole)
+    {
+        g_renders.push_back(std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]) +
+                            "," + std::to_string(r[3]) + (whole ? " whole" : ""));
+    };
+    g_renders.clear();
+    std::vector<mosaic_tile*> tiles;
+    const int32_t bounds[3][4] = {{0, 0, 10, 10}, {20, 5, 30, 15}, {40, 2, 45, 8}};
+    for (int i = 0; i < 3; ++i)
+    {
+        tiles.push_back(make_mosaic_tile(i + 1, bounds[i]));
+        insqueue(doc->mosaic_tiles.prev, &tiles.back()->link);
+    }
+    undo_stack_entry* e = Open(undo_mosaic_laid, 200);
+    ASSERT_TRUE(add_undo_mosaic_move(e, tiles[1]));
+    ASSERT_TRUE(add_undo_mosaic_move(e, tiles[2]));
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(Tiles(doc->mosaic_tiles), "1 ");
+    EXPECT_EQ(g_renders, (std::vector<std::string>{"20,2,45,15"}));
+    redo();
+    EXPECT_EQ(Tiles(doc->mosaic_tiles), "1 2 3 ");
+    undo(false);
+    // Disposed now, the entry frees the two tiles it holds.
+    doc->dispose_undo_redo();
+    EXPECT_EQ(Tiles(doc->mosaic_tiles), "1 ");
+
+    // Colours and grout.
+    undo_stack_entry* c = Open(undo_mosaic_coloured, 201);
+    ASSERT_TRUE(add_undo_mosaic_colour(c, tiles[0]));
+    tiles[0]->colour = 99;
+    doc->paper_color = 7;
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(tiles[0]->colour, 1);
+    redo();
+    EXPECT_EQ(tiles[0]->colour, 99);
+    undo_stack_entry* g = Open(undo_mosaic_grout, 202);
+    g->saved_value_c = 5;
+    done_with_undo(doc);
+    g_renders.clear();
+    undo(false);
+    EXPECT_EQ(doc->paper_color, 5u);
+    EXPECT_EQ(g_renders, (std::vector<std::string>{"0,0," + std::to_string(doc->width * 65536) + "," +
+                                                   std::to_string(doc->height * 65536) + " whole"}));
+    mosaic_render_host.rerender = nullptr;
+}
+} // namespace
+
+namespace
+{
+int g_applied = 0;
+
+TEST_F(LayerRestoreTest, TransparencyMaskIsAppliedOnUndoAndMadeAgainOnRedo)
+{
+    cruiser* l = Item("L");
+    OnTop(doc->members, l);
+    undo_restore_hooks::new_layer_mask_from_trans = [](cruiser* c) {
+        c->layer_mask = make_layer_mask(Rect{0, 0, 4, 4}, 0x40);
+    };
+    undo_restore_hooks::apply_layer_mask = [](cruiser*) { ++g_applied; };
+    g_applied = 0;
+    undo_restore_hooks::new_layer_mask_from_trans(l);
+    layer_mask* made = l->layer_mask;
+    undo_stack_entry* e = Open(undo_transparency_mask_added, 301);
+    e->saved_layer = l;
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(g_applied, 1);
+    EXPECT_EQ(l->layer_mask, nullptr);
+    EXPECT_EQ(e->saved_layer_mask, made);
+    EXPECT_EQ(e->kind, undo_transparency_mask_removed);
+    redo();
+    EXPECT_NE(l->layer_mask, nullptr);
+    EXPECT_EQ(e->saved_layer_mask, nullptr);
+    undo(false);
+    // Disposed holding a detached mask, the entry frees it.
+    doc->dispose_undo_redo();
+    undo_restore_hooks::new_layer_mask_from_trans = nullptr;
+    undo_restore_hooks::apply_layer_mask = nullptr;
+}
+} // namespace
+
+namespace
+{
+std::vector<std::string> g_updates;
+
+TEST_F(LayerRestoreTest, SingleValueEntriesExchangeAndKeepTheirKind)
+{
+    undo_restore_hooks::push_update = [](int16_t id, int32_t value)
+    { g_updates.push_back(std::to_string(id) + "=" + std::to_string(value)); };
+    g_updates.clear();
+    auto* l = static_cast<layer*>(Item("L"));
+    OnTop(doc->members, l);
+    l->opacity = 1000;
+    l->composite_method = 3;
+    l->depth_method = 1;
+    l->mask_state[0] = 1;
+    l->mask_state[1] = 0;
+
+    undo_stack_entry* o = Open(undo_layer_opacity, 98);
+    o->reference_layer = l;
+    o->saved_value_a = int16_t(uint16_t(40000));
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(l->opacity, 40000);
+    EXPECT_EQ(o->kind, undo_layer_opacity);
+    redo();
+    EXPECT_EQ(l->opacity, 1000);
+
+    undo_stack_entry* m = Open(undo_composite_method, 20);
+    m->reference_layer = l;
+    m->saved_value_a = 7;
+    m->saved_value_b = 0;
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(l->composite_method, 7);
+    EXPECT_EQ(l->depth_method, 0);
+    EXPECT_EQ(g_updates, (std::vector<std::string>{"185=7", "184=0"}));
+
+    undo_stack_entry* k = Open(undo_layer_masking, 99);
+    k->reference_layer = l;
+    k->saved_value_a = 0;
+    k->saved_value_b = 5; // any non-zero value is on
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(l->mask_state[0], 0);
+    EXPECT_EQ(l->mask_state[1], 1);
+    EXPECT_EQ(k->saved_value_a, 1);
+    EXPECT_EQ(k->saved_value_b, 0);
+    undo_restore_hooks::push_update = nullptr;
+}
+} // namespace
+
+namespace
+{
+TEST_F(LayerRestoreTest, ResampleRestoresPlanesChannelsPathsAndTheResolutionExactly)
+{
+    doc->resolution = 72.3f;
+    undo_stack_entry* e = Open(undo_resample, 2);
+    e->saved_real = doc->resolution; // a float kept in a double
+    // The document's record: its planes and size as before the resample.
+    auto* r = new picture_data_swap{};
+    r->picture_saved = doc;
+    r->whole_document = true;
+    r->height = int16_t(doc->height * 2);
+    r->width = int16_t(doc->width * 2);
+    initqueue(&r->selection_paths);
+    queue path = {nullptr, nullptr};
+    insqueue(&r->selection_paths, &path);
+    insqueue(e->data_swaps.prev, &r->link);
+    // A channel's record.
+    user_mask channel;
+    auto* c = new picture_data_swap{};
+    c->channel = &channel;
+    initqueue(&c->selection_paths);
+    insqueue(e->data_swaps.prev, &c->link);
+    IPictureDatabase* live = doc->pd.database();
+    doc->resolution = 144.0f;
+    done_with_undo(doc);
+    const int16_t width = doc->width;
+    undo(false);
+    EXPECT_EQ(doc->resolution, 72.3f);
+    EXPECT_EQ(doc->width, width * 2);
+    EXPECT_EQ(doc->pd.database(), nullptr) << "the record's (empty) plane";
+    EXPECT_EQ(r->main_db.database(), live);
+    EXPECT_EQ(doc->selection_paths.next, &path);
+    redo();
+    EXPECT_EQ(doc->resolution, 144.0f);
+    EXPECT_EQ(doc->width, width);
+    EXPECT_EQ(doc->pd.database(), live);
+    EXPECT_TRUE(emptyqueue(&doc->selection_paths));
+    // The path node is the test's: take it out before the records go.
+    remqueue(&path);
+    doc->dispose_undo_redo();
+}
+} // namespace
+
+namespace
+{
+TEST_F(LayerRestoreTest, ShapeAttributeRecordsAreExchangedNewestFirst)
+{
+    auto* s = new shape();
+    s->kind = kCruiserShape;
+    s->name = "before";
+    s->fill_color = 1;
+    s->stroke_width = 0x30000;
+    OnTop(doc->members, s);
+    add_shape_attr_swap(s); // no open entry: nothing is kept
+    Open(undo_shape_attributes, 210);
+    add_shape_attr_swap(s);
+    s->fill_color = 2;
+    s->name = "middle";
+    add_shape_attr_swap(s);
+    s->fill_color = 3;
+    s->stroke_width = 0x50000;
+    s->name = "after";
+    done_with_undo(doc);
+    undo(false);
+    // The older record wins: the shape is as before the operation.
+    EXPECT_EQ(s->fill_color, 1u);
+    EXPECT_EQ(s->stroke_width, 0x30000);
+    EXPECT_STREQ(s->name.GetUTF8(), "before");
+    redo();
+    EXPECT_EQ(s->fill_color, 3u);
+    EXPECT_EQ(s->stroke_width, 0x50000);
+    EXPECT_STREQ(s->name.GetUTF8(), "after");
+}
+} // namespace
