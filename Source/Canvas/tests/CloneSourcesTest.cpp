@@ -1,0 +1,372 @@
+#include "Canvas.h"
+#include "CanvasHost.h"
+#include "CloneSources.h"
+#include "MakePicture.h"
+
+#include "Source/Picture/PictureUtilities.h"
+#include "Source/Picture/tests/PictureRasterFixture.h"
+#include "Source/Resampling/ResizeImage.h"
+
+#include "DataBinding/DataSource.h"
+#include "DataBinding/DataSourceRegistry.h"
+#include "Platform/Ostrand/ItemFactory.h"
+#include "TavrinRIPLib/IPictureDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace Halvane::Tavrin::Framework;
+
+namespace
+{
+constexpr uint32_t kPaper = 0x00ABCDEF;
+std::vector<std::string> calls;
+
+// A pixel that says where it came from.
+uint32_t Marked(int row, int column)
+{
+    return 0xFF000000u | uint32_t(row * 512 + column);
+}
+
+uint32_t PixelAt(picture* p, int row, int column)
+{
+    uint32_t value = 0;
+    EXPECT_TRUE(p->pd.database()->pb_get(short(row), short(column), 1, &value));
+    return value;
+}
+
+// Copies the pixels only: enough of the native round trip for a document
+// without layers.
+canvas* CopyOf(canvas* document)
+{
+    canvas* copy = make_picture(document->height, document->width, "copy", 0, false, false);
+    if (!copy)
+        return nullptr;
+    std::vector<uint32_t> row(size_t(document->width));
+    for (int16_t r = 0; r < document->height; ++r)
+    {
+        document->pd.database()->pb_get(r, 0, document->width, row.data());
+        copy->pd.database()->pb_put(r, 0, document->width, row.data());
+    }
+    copy->file_name = document->file_name;
+    return copy;
+}
+
+class CloneSources : public PictureRasterTest
+{
+protected:
+    void SetUp() override
+    {
+        PictureRasterTest::SetUp();
+        calls.clear();
+        ClearDialogAnswers();
+        canvas_host = CanvasHost();
+        canvas_host.native_round_trip = CopyOf;
+        canvas_host.do_selection_remove = [](canvas* d)
+        {
+            calls.push_back("remove selection");
+            d->has_selection = 0;
+        };
+        canvas_host.drop_all = [](canvas* d, bool, bool)
+        {
+            calls.push_back("drop all");
+            initqueue(&d->members);
+        };
+        clone_source_host = CloneSourceHost();
+        clone_source_host.panel_reload = [](bool) { calls.push_back("reload"); };
+        clone_source_host.close_reference_window = [](canvas*) { calls.push_back("close reference"); };
+        clone_source_host.save_selection_undo = [](canvas*) { calls.push_back("save selection"); };
+        clone_source_host.clone_using_canvas = [](canvas*, canvas*) { calls.push_back("quick clone"); };
+    }
+    void TearDown() override
+    {
+        for (canvas* d : made)
+        {
+            // The fake window pointers are no windows to close.
+            d->doc_window = nullptr;
+            dispose_picture(d);
+        }
+        clone_source = nullptr;
+        canvas_main_buffer = nullptr;
+        canvas_host = CanvasHost();
+        clone_source_host = CloneSourceHost();
+        ClearDialogAnswers();
+        PictureRasterTest::TearDown();
+    }
+
+    canvas* Document(int16_t height, int16_t width, const char* name = "Doc.riff")
+    {
+        canvas* d = make_picture(height, width, name, kPaper, false, false);
+        EXPECT_NE(d, nullptr);
+        d->paper_color = kPaper;
+        d->file_name = name;
+        made.push_back(d);
+        return d;
+    }
+
+    // An image of the marked pixels, current in the document.
+    CloneSourceImage* AddImage(canvas* d, int16_t height, int16_t width, const char* name)
+    {
+        auto* image = new CloneSourceImage(d, height, width, name);
+        std::vector<uint32_t> row(static_cast<size_t>(width));
+        for (int r = 0; r < height; ++r)
+        {
+            for (int c = 0; c < width; ++c)
+                row[size_t(c)] = Marked(r, c);
+            image->pixels.database()->pb_put(short(r), 0, width, row.data());
+        }
+        d->clone_source_images.push_back(image);
+        d->clone_source_prefs.current_source_name = name;
+        return image;
+    }
+
+    std::vector<canvas*> made;
+};
+} // namespace
+
+TEST_F(CloneSources, ImageIsCentredOnPaper)
+{
+    struct
+    {
+        int16_t h, w;
+        int dy, dx, sy, sx; // where the image's shown part starts, and which part
+    } cases[] = {{100, 100, 50, 100, 0, 0}, {400, 400, 0, 0, 100, 50}, {200, 300, 0, 0, 0, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.h) + " x " + std::to_string(c.w) + " in 200 x 300");
+        canvas* doc = Document(200, 300);
+        AddImage(doc, c.h, c.w, "source");
+        ASSERT_TRUE(doc->EnsureCloneSourcePicture());
+        ASSERT_TRUE(doc->SetCurrentCloneSource());
+        picture* hidden = doc->clone_source_picture;
+        EXPECT_EQ(clone_source, hidden);
+        EXPECT_TRUE(hidden->flags & kCruiserCloneSource);
+        EXPECT_FALSE(doc->clone_source_stale);
+        const int rows = std::min<int>(200, c.h), columns = std::min<int>(300, c.w);
+        // First and last shown pixels, and paper just outside them.
+        EXPECT_EQ(PixelAt(hidden, c.dy, c.dx), Marked(c.sy, c.sx));
+        EXPECT_EQ(PixelAt(hidden, c.dy + rows - 1, c.dx + columns - 1),
+                  Marked(c.sy + rows - 1, c.sx + columns - 1));
+        if (c.dy > 0)
+        {
+            EXPECT_EQ(PixelAt(hidden, c.dy - 1, c.dx), kPaper);
+            EXPECT_EQ(PixelAt(hidden, c.dy + rows, c.dx), kPaper);
+        }
+        if (c.dx > 0)
+        {
+            EXPECT_EQ(PixelAt(hidden, c.dy, c.dx - 1), kPaper);
+            EXPECT_EQ(PixelAt(hidden, c.dy, c.dx + columns), kPaper);
+        }
+        clone_source = nullptr;
+    }
+}
+
+TEST_F(CloneSources, EmbeddingShrinksALargerSourceOnly)
+{
+    struct
+    {
+        int16_t h, w, expect_h, expect_w;
+    } cases[] = {{1000, 1000, 250, 250}, {100, 50, 100, 50}};
+    for (const auto& c : cases)
+    {
+        canvas* doc = Document(250, 500);
+        canvas* source = Document(c.h, c.w, "Photo.jpg");
+        doc->EmbedCloneSourceFromCanvas(source);
+        ASSERT_EQ(doc->clone_source_images.size(), 1u);
+        CloneSourceImage* image = doc->clone_source_images[0];
+        EXPECT_EQ(image->height, c.expect_h);
+        EXPECT_EQ(image->width, c.expect_w);
+        EXPECT_EQ(std::string(image->name.GetUTF8()), "Photo");
+        EXPECT_TRUE(doc->clone_source_prefs.use_image_source);
+        // The source itself keeps its size.
+        EXPECT_EQ(source->height, c.h);
+        EXPECT_EQ(source->width, c.w);
+    }
+}
+
+TEST_F(CloneSources, EmbeddingAnotherDocumentLeavesItsLayersAndSelection)
+{
+    canvas* doc = Document(20, 20);
+    canvas* source = Document(10, 10, "Other.riff");
+    auto* layer_item = new cruiser_group();
+    insqueue(source->members.prev, layer_item);
+    source->has_selection = 1;
+
+    doc->EmbedCloneSourceFromCanvas(source);
+
+    ASSERT_EQ(doc->clone_source_images.size(), 1u);
+    EXPECT_FALSE(emptyqueue(&source->members));
+    EXPECT_EQ(source->members.next, static_cast<queue*>(layer_item));
+    EXPECT_EQ(source->has_selection, 1);
+    remqueue(layer_item);
+    delete layer_item;
+}
+
+TEST_F(CloneSources, EmbeddingItselfSavesTheSelectionBeforeRemovingIt)
+{
+    canvas* doc = Document(10, 10);
+    doc->has_selection = 1;
+    doc->EmbedCloneSourceFromSelf(false, false);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "save selection");
+    EXPECT_EQ(calls[1], "remove selection");
+    EXPECT_EQ(doc->clone_source_images.size(), 1u);
+}
+
+TEST_F(CloneSources, UniqueNames)
+{
+    canvas* doc = Document(10, 10);
+    AddImage(doc, 2, 2, "Photo");
+    AddImage(doc, 2, 2, "Photo 001");
+    TZkStringUTF8 name;
+    create_clone_filename(doc, "Photo.png", name);
+    EXPECT_EQ(std::string(name.GetUTF8()), "Photo 002");
+    create_clone_filename(doc, std::string(80, 'a') + ".png", name);
+    EXPECT_EQ(std::wstring(name).size(), 64u);
+}
+
+TEST_F(CloneSources, Renaming)
+{
+    canvas* doc = Document(10, 10);
+    canvas_main_buffer = doc;
+    AddImage(doc, 4, 4, "Other");
+    AddImage(doc, 4, 4, "Current");
+    EXPECT_FALSE(doc->RenameCurrentCloneSource("Current"));
+    EXPECT_FALSE(doc->RenameCurrentCloneSource("Other"));
+    EXPECT_EQ(std::string(doc->clone_source_prefs.current_source_name.GetUTF8()), "Current");
+    EXPECT_TRUE(doc->RenameCurrentCloneSource("New"));
+    EXPECT_EQ(std::string(doc->clone_source_images[1]->name.GetUTF8()), "New");
+    EXPECT_EQ(std::string(doc->clone_source_prefs.current_source_name.GetUTF8()), "New");
+    EXPECT_TRUE(doc->changed);
+}
+
+TEST_F(CloneSources, StoresFollowTheHiddenPictureAcrossRebuilds)
+{
+    canvas* doc = Document(20, 30);
+    AddImage(doc, 8, 8, "A");
+    AddImage(doc, 8, 8, "B");
+    ASSERT_TRUE(doc->EnsureCloneSourcePicture());
+    ASSERT_TRUE(doc->SetCurrentCloneSource());
+    picture* first = doc->clone_source_picture;
+    for (CloneSourceImage* image : doc->clone_source_images)
+        EXPECT_EQ(image->pixels.owner, first);
+
+    // The document grew: the rebuild makes a new hidden picture.
+    ASSERT_TRUE(resize_image(doc, 2.0f, true));
+    doc->UpdateEmbeddedCloneSource();
+    ASSERT_NE(doc->clone_source_picture, nullptr);
+    EXPECT_EQ(doc->clone_source_picture->height, 40);
+    for (CloneSourceImage* image : doc->clone_source_images)
+        EXPECT_EQ(image->pixels.owner, doc->clone_source_picture);
+
+    // No image has the current name: the hidden picture goes.
+    doc->clone_source_prefs.current_source_name = "missing";
+    doc->UpdateEmbeddedCloneSource();
+    EXPECT_EQ(doc->clone_source_picture, nullptr);
+    EXPECT_EQ(clone_source, nullptr);
+    for (CloneSourceImage* image : doc->clone_source_images)
+        EXPECT_EQ(image->pixels.owner, static_cast<picture*>(doc));
+}
+
+TEST_F(CloneSources, RemovingTheLastImageClosesTheReference)
+{
+    canvas* doc = Document(10, 10);
+    canvas* reference = Document(4, 4);
+    canvas_main_buffer = doc;
+    AddImage(doc, 4, 4, "Only");
+    ASSERT_TRUE(doc->EnsureCloneSourcePicture());
+    doc->clone_reference = reference;
+    reference->clone_reference_owner = doc;
+    reference->doc_window = reinterpret_cast<DocWindow*>(reference); // stands for an open window
+    SetDialogAnswer(L"Delete Source Image", [](IDialog&) { return 1; });
+
+    doc->RemoveCurrentCloneSource(true);
+
+    EXPECT_TRUE(doc->clone_source_images.empty());
+    EXPECT_TRUE(doc->clone_source_prefs.current_source_name.IsEmpty());
+    EXPECT_EQ(doc->clone_source_picture, nullptr);
+    EXPECT_EQ(doc->clone_reference, nullptr);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "close reference"), calls.end());
+    EXPECT_TRUE(doc->changed);
+    reference->clone_reference_owner = nullptr;
+}
+
+TEST_F(CloneSources, CancellingTheDeleteDialogKeepsTheImage)
+{
+    canvas* doc = Document(10, 10);
+    canvas_main_buffer = doc;
+    AddImage(doc, 4, 4, "Only");
+    SetDialogAnswer(L"Delete Source Image", [](IDialog&) { return 0; });
+    doc->RemoveCurrentCloneSource(true);
+    EXPECT_EQ(doc->clone_source_images.size(), 1u);
+}
+
+TEST_F(CloneSources, SwitchingToAnImageWithNothingToSwitchToChangesNothing)
+{
+    canvas* doc = Document(10, 10);
+    doc->SwitchCloneSource(true);
+    EXPECT_EQ(clone_source, nullptr);
+    EXPECT_FALSE(doc->clone_source_prefs.use_image_source);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(CloneSources, ClosingAChangedReferenceAsksAndACancelKeepsItOpen)
+{
+    canvas* doc = Document(10, 10);
+    canvas* reference = Document(4, 4);
+    AddImage(doc, 4, 4, "Only");
+    doc->clone_reference = reference;
+    reference->clone_reference_owner = doc;
+
+    struct
+    {
+        int run;           // the dialog's button
+        const wchar_t* to; // the choice it leaves
+        bool may_close;
+        int choice;
+        bool cloned;
+    } cases[] = {{0, L"0", false, -1, false}, {1, L"2", true, 2, false}, {1, L"0", true, 0, true}};
+    for (const auto& c : cases)
+    {
+        calls.clear();
+        reference->changed = true;
+        SetDialogAnswer(L"Commit Clone Reference",
+                        [&c](IDialog&)
+                        {
+                            using Halvane::Tavrin::DataBinding::DataSource;
+                            auto* to = dynamic_cast<DataSource<std::wstring>*>(
+                                Halvane::Tavrin::DataBinding::DataSourceRegistry::instance()->find(
+                                    std::string("Dialog-CommitCloneRef-To")));
+                            EXPECT_NE(to, nullptr);
+                            if (to)
+                                to->setValue(c.to, nullptr);
+                            return c.run;
+                        });
+        int choice = 99;
+        EXPECT_EQ(reference->CloneReferenceCanUserClose(&choice), c.may_close);
+        EXPECT_EQ(choice, c.choice);
+        EXPECT_EQ(std::find(calls.begin(), calls.end(), "quick clone") != calls.end(), c.cloned);
+    }
+    reference->clone_reference_owner = nullptr;
+    doc->clone_reference = nullptr;
+}
+
+TEST_F(CloneSources, EditWarningShowsOnceUntilCleared)
+{
+    canvas* doc = Document(10, 10);
+    canvas* reference = Document(4, 4);
+    reference->clone_reference_owner = doc;
+    doc->clone_reference = reference;
+    SetDialogAnswer(L"Clone Reference Edit", [](IDialog&) { return 1; });
+    EXPECT_TRUE(reference->CloneSourceReferenceModifiedWarningDialog());
+    EXPECT_FALSE(reference->CloneSourceReferenceModifiedWarningDialog());
+    reference->modified_warning_shown = false;
+    clone_source_host.do_not_warn = [] { return true; };
+    EXPECT_FALSE(reference->CloneSourceReferenceModifiedWarningDialog());
+    EXPECT_FALSE(doc->CloneSourceReferenceModifiedWarningDialog()); // not a reference
+    reference->clone_reference_owner = nullptr;
+    doc->clone_reference = nullptr;
+}
