@@ -1,5 +1,6 @@
 #include "Canvas.h"
 #include "CanvasHost.h"
+#include "CloneSourceItem.h"
 #include "CloneSources.h"
 #include "MakePicture.h"
 
@@ -369,4 +370,50 @@ TEST_F(CloneSources, EditWarningShowsOnceUntilCleared)
     EXPECT_FALSE(doc->CloneSourceReferenceModifiedWarningDialog()); // not a reference
     reference->clone_reference_owner = nullptr;
     doc->clone_reference = nullptr;
+}
+
+TEST_F(CloneSources, ItemKeepsItsNameWhenAnotherImageHasTheNewOne)
+{
+    canvas* doc = Document(10, 10);
+    canvas_main_buffer = doc;
+    AddImage(doc, 4, 4, "Other");
+    AddImage(doc, 4, 4, "Mine");
+    Halvane::Tavrin::CloneSourceItem item("Mine");
+    item.setName(L"Other");
+    EXPECT_EQ(item.getName(), L"Mine");
+    EXPECT_EQ(std::string(doc->clone_source_images[1]->name.GetUTF8()), "Mine");
+
+    item.setName(L"Renamed");
+    EXPECT_EQ(item.getName(), L"Renamed");
+    EXPECT_EQ(std::string(doc->clone_source_prefs.current_source_name.GetUTF8()), "Renamed");
+
+    // With no current image the item still takes the name.
+    doc->clone_source_prefs.current_source_name = "none";
+    item.setName(L"Free");
+    EXPECT_EQ(item.getName(), L"Free");
+}
+
+TEST_F(CloneSources, SelectingAnItemSwitchesTheCurrentImageOnce)
+{
+    canvas* doc = Document(10, 10);
+    canvas_main_buffer = doc;
+    AddImage(doc, 4, 4, "A");
+    AddImage(doc, 4, 4, "B");
+    ASSERT_TRUE(doc->EnsureCloneSourcePicture());
+    int selections = 0;
+    static int* counter = nullptr;
+    counter = &selections;
+    clone_source_host.panel_set_enable_delete_source = [](bool) { ++*counter; };
+
+    Halvane::Tavrin::CloneSourceItem a("A"), b("B");
+    b.setSelected(true); // already current
+    EXPECT_EQ(selections, 0);
+    a.setSelected(true);
+    EXPECT_EQ(selections, 1);
+    EXPECT_EQ(std::string(doc->clone_source_prefs.current_source_name.GetUTF8()), "A");
+    Halvane::Tavrin::CloneSourceItem gone("gone");
+    EXPECT_EQ(gone.getIcon(128), nullptr);
+    a.setSelected(false);
+    EXPECT_FALSE(a.isSelected());
+    EXPECT_EQ(selections, 1);
 }
