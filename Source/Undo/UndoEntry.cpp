@@ -251,6 +251,7 @@ void undo_stack_entry::clean()
     saved_name = TZkStringUTF8();
     saved_note = TZkStringUTF8();
     saved_value_a = saved_value_b = saved_pencil = 0;
+    saved_composite_method = 0;
     saved_real = 0.0;
     mosaic_moves = mosaic_colours = {nullptr, nullptr};
     saved_mask_params = mask_parameters_to_save();
@@ -408,6 +409,9 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* context, bool* wet_d
         break;
     case undo_paths:
         PathsRestore();
+        break;
+    case undo_layer_attributes:
+        LayerAttributesRestore();
         break;
     case undo_layer_records:
     case undo_layer_records_undone:

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <new>
+#include <utility>
 #include <vector>
 
 using Halvane::Tavrin::DataBinding::DataSource;
@@ -1112,4 +1113,39 @@ void bind_undo_script_handlers()
 {
     bind_script_handler("proc_undo", proc_undo);
     bind_script_handler("proc_redo", proc_redo);
+}
+
+// Kind 16: each exchange leaves in the entry what the other direction
+// needs. The composite method is exchanged too: the liquid-ink options set
+// it to 0, and undo must give the old one back.
+void undo_stack_entry::LayerAttributesRestore()
+{
+    cruiser* item = reference_layer;
+    if (!item)
+        return;
+    saved_height = int16_t(-saved_height);
+    saved_width = int16_t(-saved_width);
+    Translate(item, saved_width, saved_height);
+    std::swap(item->name, saved_name);
+    if (!saved_note.IsEmpty())
+    {
+        if (item->notes.IsEmpty())
+        {
+            item->AddNote(saved_note);
+            saved_note = TZkStringUTF8();
+        }
+        else
+            std::swap(item->notes, saved_note);
+    }
+    if (auto* l = dynamic_cast<layer*>(item);
+        l && (l->kind == kCruiserPixels || l->kind == kCruiserWaterColor || l->kind == kCruiserLiquidInk))
+    {
+        std::swap(l->composite_method, saved_composite_method);
+        const uint8_t protect = l->transparency_masked ? 1 : 0;
+        const uint8_t inverted = l->transparency_inverted ? 1 : 0;
+        l->transparency_masked = saved_item_protect ? 1 : 0;
+        l->transparency_inverted = saved_item_inverted ? 1 : 0;
+        saved_item_protect = protect;
+        saved_item_inverted = inverted;
+    }
 }

@@ -223,6 +223,9 @@ public:
     int16_t saved_value_b = 0;
     int16_t saved_pencil = 0;
     int32_t saved_value_c = 0;
+    // Kind 16: the layer's composite method before the change, exchanged
+    // like the name.
+    int16_t saved_composite_method = 0;
     double saved_real = 0.0;
     queue mosaic_moves = {nullptr, nullptr};
     queue mosaic_colours = {nullptr, nullptr};
@@ -253,6 +256,7 @@ public:
 private:
     void PixelRestore(bool undoing, queue* context, bool* wet_done);
     void PathsRestore();
+    void LayerAttributesRestore();
     void RedisplayAndRecord(short token);
 };
 
