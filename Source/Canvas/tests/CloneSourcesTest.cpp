@@ -7,6 +7,7 @@
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
 #include "Source/Resampling/ResizeImage.h"
+#include "Source/Startup/WindowStructure.h"
 
 #include "DataBinding/DataSource.h"
 #include "DataBinding/DataSourceRegistry.h"
@@ -16,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -416,4 +420,83 @@ TEST_F(CloneSources, SelectingAnItemSwitchesTheCurrentImageOnce)
     a.setSelected(false);
     EXPECT_FALSE(a.isSelected());
     EXPECT_EQ(selections, 1);
+}
+
+namespace
+{
+// Window frames (left, top, width, height) by window.
+std::map<DocWindow*, std::array<int16_t, 4>> frames;
+std::vector<std::string> reference_frames;
+std::vector<canvas*>* made_documents = nullptr;
+} // namespace
+
+TEST_F(CloneSources, ReferenceOpensOnceAtTheStoredRectangle)
+{
+    canvas::CloneReferenceInitialOpen = true;
+    canvas::CloneReferenceStoredBounds = Rect{0, 0, 0, 0};
+    frames.clear();
+    reference_frames.clear();
+    made_documents = &made;
+    canvas_host.window_get_frame = [](DocWindow* w, int16_t frame[4])
+    {
+        auto found = frames.find(w);
+        if (found == frames.end())
+            return false;
+        std::copy(found->second.begin(), found->second.end(), frame);
+        return true;
+    };
+    canvas_host.window_edit_area = [](DocWindow* w) { return reinterpret_cast<EditArea*>(w); };
+    clone_source_host.make_reference_document = [](const TZkStringUTF8& name, int16_t height, int16_t width,
+                                                   const char* frame) -> canvas*
+    {
+        canvas* made = make_picture(height, width, name, 0xFFFFFF, false, false);
+        made_documents->push_back(made);
+        made->doc_window = reinterpret_cast<DocWindow*>(made);
+        int l = 0, t = 0, r = 0, b = 0;
+        std::sscanf(frame, "%d %d %d %d", &l, &t, &r, &b);
+        frames[made->doc_window] = {int16_t(l), int16_t(t + window_top_structure_height), int16_t(r - l),
+                                    int16_t(b - t - window_top_structure_height)};
+        reference_frames.push_back(frame);
+        return made;
+    };
+
+    canvas* doc = Document(10, 10);
+    doc->doc_window = reinterpret_cast<DocWindow*>(doc);
+    frames[doc->doc_window] = {100, 50, 300, 200};
+    AddImage(doc, 6, 8, "Source");
+
+    doc->CloneReferenceOpen();
+    ASSERT_NE(doc->clone_reference, nullptr);
+    canvas* reference = doc->clone_reference;
+    EXPECT_EQ(reference->clone_reference_owner, doc);
+    EXPECT_FALSE(reference->changed);
+    EXPECT_EQ(std::string(reference->clone_reference_name.GetUTF8()), "Source");
+    EXPECT_EQ(PixelAt(reference, 5, 7), Marked(5, 7));
+    const Rect first = canvas::CloneReferenceStoredBounds;
+    EXPECT_EQ(first.left, 140);
+    EXPECT_EQ(first.top, 90);
+    EXPECT_EQ(first.right, 440);
+    EXPECT_EQ(first.bottom, 290);
+
+    doc->CloneReferenceOpen(); // already open
+    EXPECT_EQ(reference_frames.size(), 1u);
+
+    // The user moved the reference window; its place is kept for the next
+    // opening.
+    frames[reference->doc_window] = {500, 400, 120, 80};
+    doc->CloneReferenceRememberWindow();
+    doc->CloneReferenceClose();
+    EXPECT_EQ(doc->clone_reference, nullptr);
+    reference->clone_reference_owner = nullptr;
+    reference->doc_window = nullptr;
+
+    doc->CloneReferenceOpen();
+    ASSERT_EQ(reference_frames.size(), 2u);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%d %d %d %d", 500, 400 - window_top_structure_height, 620, 480);
+    EXPECT_EQ(reference_frames[1], expected);
+    doc->clone_reference->clone_reference_owner = nullptr;
+    doc->clone_reference->doc_window = nullptr;
+    doc->clone_reference = nullptr;
+    doc->doc_window = nullptr;
 }
