@@ -8,6 +8,8 @@
 #include "Source/Startup/WindowStructure.h"
 
 #include "DataBinding/DataSource.h"
+#include "Platform/Events/EventQueue.h"
+#include "Platform/Events/Ticks.h"
 #include "Platform/Ostrand/AppServices.h"
 #include "Platform/Ostrand/ItemFactory.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
@@ -203,6 +205,8 @@ bool canvas::CloneReferenceSync()
     if (!clone_reference || !clone_reference->changed)
         return false;
     canvas* reference = clone_reference;
+    Point before{0, 0};
+    GetGlobalMouse(&before);
     const int choice = CloneSourceReferenceHandleModifiedDialog();
     if (choice < 0 || choice > 2)
         return false;
@@ -215,6 +219,16 @@ bool canvas::CloneReferenceSync()
         clone_source_host.dispose_undo_redo(reference);
     CloneSourceReferenceLoad();
     reference->modified_warning_shown = false;
+
+    // The modal dialog swallowed the end of the click that brought the
+    // user here: finish it where it began, then move to where the pointer
+    // is now.
+    Point after{0, 0};
+    GetGlobalMouse(&after);
+    const uint32_t moved = uint32_t(mouseMovedMessage) << 24;
+    PostEventRecord(EventRecord{osEvt, moved, TickCount(), before, 0});
+    PostEventRecord(EventRecord{mouseUp, 0, TickCount(), before, 0});
+    PostEventRecord(EventRecord{osEvt, moved, TickCount(), after, 0});
     return true;
 }
 

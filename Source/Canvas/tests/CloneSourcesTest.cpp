@@ -11,6 +11,7 @@
 
 #include "DataBinding/DataSource.h"
 #include "DataBinding/DataSourceRegistry.h"
+#include "Platform/Events/EventQueue.h"
 #include "Platform/Ostrand/ItemFactory.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 
@@ -347,7 +348,9 @@ TEST_F(CloneSources, ClosingAChangedReferenceAsksAndACancelKeepsItOpen)
                                     std::string("Dialog-CommitCloneRef-To")));
                             EXPECT_NE(to, nullptr);
                             if (to)
+                            {
                                 to->setValue(c.to, nullptr);
+                            }
                             return c.run;
                         });
         int choice = 99;
@@ -499,4 +502,66 @@ TEST_F(CloneSources, ReferenceOpensOnceAtTheStoredRectangle)
     doc->clone_reference->doc_window = nullptr;
     doc->clone_reference = nullptr;
     doc->doc_window = nullptr;
+}
+
+TEST_F(CloneSources, SyncDiscardReloadsTheReferenceAndEndsTheClick)
+{
+    canvas* doc = Document(10, 10);
+    canvas* reference = Document(6, 8);
+    AddImage(doc, 6, 8, "Source");
+    doc->clone_reference = reference;
+    reference->clone_reference_owner = doc;
+    clone_source_host.dispose_undo_redo = [](canvas*) { calls.push_back("dispose undo"); };
+    Platform::FlushQueuedEvents();
+    Platform::SetGlobalMouse(Point{10, 20});
+
+    // Cancelled: nothing happens.
+    reference->changed = true;
+    SetDialogAnswer(L"Commit Clone Reference", [](IDialog&) { return 0; });
+    EXPECT_FALSE(doc->CloneReferenceSync());
+    EXPECT_EQ(Platform::QueuedEventCount(), 0u);
+
+    const uint32_t painted = 0x00123456;
+    reference->pd.database()->pb_put(2, 3, 1, &painted);
+    reference->modified_warning_shown = true;
+    SetDialogAnswer(L"Commit Clone Reference",
+                    [](IDialog&)
+                    {
+                        auto* to = dynamic_cast<Halvane::Tavrin::DataBinding::DataSource<std::wstring>*>(
+                            Halvane::Tavrin::DataBinding::DataSourceRegistry::instance()->find(
+                                std::string("Dialog-CommitCloneRef-To")));
+                        if (to)
+                        {
+                            to->setValue(L"2", nullptr);
+                        }
+                        Platform::SetGlobalMouse(Point{30, 40});
+                        return 1;
+                    });
+    EXPECT_TRUE(doc->CloneReferenceSync());
+    EXPECT_EQ(PixelAt(reference, 2, 3), Marked(2, 3));
+    EXPECT_FALSE(reference->modified_warning_shown);
+    EXPECT_FALSE(reference->changed);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "dispose undo"), calls.end());
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "quick clone"), calls.end());
+
+    struct
+    {
+        EventKind what;
+        int16_t v, h;
+    } expected[] = {{osEvt, 10, 20}, {mouseUp, 10, 20}, {osEvt, 30, 40}};
+    ASSERT_EQ(Platform::QueuedEventCount(), 3u);
+    for (const auto& e : expected)
+    {
+        EventRecord event{};
+        ASSERT_TRUE(Platform::TakeQueuedEvent(event));
+        EXPECT_EQ(event.what, e.what);
+        EXPECT_EQ(event.where.v, e.v);
+        EXPECT_EQ(event.where.h, e.h);
+        if (e.what == osEvt)
+        {
+            EXPECT_EQ(event.message >> 24, uint32_t(mouseMovedMessage));
+        }
+    }
+    reference->clone_reference_owner = nullptr;
+    doc->clone_reference = nullptr;
 }
