@@ -527,3 +527,24 @@ ImageBuffer* canvas::MakeEmbeddedCloneSourceIcon(canvas* source)
         return nullptr;
     return clone_source_host.make_thumbnail(source, kCloneSourceIconSize);
 }
+
+bool can_use_tracing_paper(canvas* document)
+{
+    if (!document)
+        document = canvas_main_buffer;
+    if (!document || !clone_source)
+        return false;
+    if (document->frame_stack)
+        return true;
+    return clone_source != CurrentPatternPicture() && document->clone_source_picture != nullptr;
+}
+
+void CloneUsingCanvas(canvas* source, canvas* target)
+{
+    if (!target)
+        target = canvas_main_buffer;
+    if (!source || !target)
+        return;
+    target->EmbedCloneSourceFromCanvas(source);
+    target->SwitchCloneSource(true);
+}

@@ -96,3 +96,13 @@ extern CloneSourceHost clone_source_host;
 // document's images with " 001" and up, names over 64 characters shortened
 // in the middle.
 void create_clone_filename(canvas* document, const TZkStringUTF8& file_name, TZkStringUTF8& out);
+
+// Whether tracing paper can be used with the clone source of a document
+// (the current one for null): never without a document or a clone source;
+// always for a movie frame; otherwise when the clone source is not the
+// current pattern and the document embeds a clone source.
+bool can_use_tracing_paper(canvas* document);
+// Quick clone with every option off: the source document becomes an
+// embedded clone source of the target (the current document for null), in
+// use at once.
+void CloneUsingCanvas(canvas* source, canvas* target);

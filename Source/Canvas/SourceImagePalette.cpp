@@ -4,6 +4,8 @@
 #include "CloneSourceItem.h"
 #include "CloneSources.h"
 
+#include "Source/Cloning/CloneSetup.h"
+
 #include "Platform/Ostrand/AppServices.h"
 #include "UXUtility/StringTable.h"
 
@@ -276,8 +278,7 @@ void SourceImagePalette::disablePointToPointCloning()
 {
     if (!pt_to_pt_cloning)
         return;
-    if (source_image_palette_host.set_clone_type)
-        source_image_palette_host.set_clone_type(0, false, true);
+    set_clone_type(0, false, true);
     mOffsetSamplingEnabled.setValue(false, nullptr);
     pt_to_pt_cloning = false;
     if (source_image_palette_host.current_edit_area_document)

@@ -36,8 +36,6 @@ struct SourceImagePaletteHost
     // The commands the panel runs.
     void (*select_image_command)() = nullptr;
     void (*delete_image_command)() = nullptr;
-    // Sets the clone type and the points it uses.
-    void (*set_clone_type)(int type, bool a, bool b) = nullptr;
 };
 extern SourceImagePaletteHost source_image_palette_host;
 

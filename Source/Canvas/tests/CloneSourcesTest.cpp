@@ -565,3 +565,25 @@ TEST_F(CloneSources, SyncDiscardReloadsTheReferenceAndEndsTheClick)
     reference->clone_reference_owner = nullptr;
     doc->clone_reference = nullptr;
 }
+
+TEST_F(CloneSources, QuickCloneUsesTheNewSourceAtOnce)
+{
+    canvas* doc = Document(20, 20);
+    canvas* source = Document(10, 10, "Model.png");
+    canvas_main_buffer = doc;
+    CloneUsingCanvas(source, nullptr);
+    ASSERT_EQ(doc->clone_source_images.size(), 1u);
+    EXPECT_EQ(std::string(doc->clone_source_prefs.current_source_name.GetUTF8()), "Model");
+    EXPECT_TRUE(doc->clone_source_prefs.use_image_source);
+    EXPECT_EQ(clone_source, doc->clone_source_picture);
+    EXPECT_TRUE(can_use_tracing_paper(nullptr));
+
+    // The current pattern as the clone source: no tracing paper.
+    static picture* pattern = nullptr;
+    pattern = source;
+    clone_source_host.current_pattern = [] { return pattern; };
+    clone_source = source;
+    EXPECT_FALSE(can_use_tracing_paper(doc));
+    clone_source = nullptr;
+    EXPECT_FALSE(can_use_tracing_paper(doc));
+}

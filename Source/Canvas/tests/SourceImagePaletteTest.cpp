@@ -4,6 +4,7 @@
 #include "MakePicture.h"
 #include "SourceImagePalette.h"
 
+#include "Source/Cloning/CloneSetup.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
 
@@ -174,23 +175,25 @@ TEST_F(SourceImagePaletteTest, SamplingIsNeverImageCloning)
 
 TEST_F(SourceImagePaletteTest, PointToPointCloningSwitchesTracingPaperOffOnce)
 {
-    static int toggles = 0, clone_types = 0;
-    toggles = clone_types = 0;
+    static int toggles = 0;
+    toggles = 0;
+    // A placed clone point that turning sampling off drops (type 0).
+    clone_max = 1;
+    clone_cnt = 1;
     source_image_palette_host.is_tracing_paper_on = [] { return true; };
     source_image_palette_host.toggle_tracing_paper = [](bool, bool)
     {
         ++toggles;
         return true;
     };
-    source_image_palette_host.set_clone_type = [](int, bool, bool) { ++clone_types; };
     panel->disablePointToPointCloning();
-    EXPECT_EQ(clone_types, 0);
+    EXPECT_EQ(clone_cnt, 1);
     panel->enablePointToPointCloning();
     panel->enablePointToPointCloning();
     EXPECT_EQ(toggles, 1);
     EXPECT_EQ(panel->mSourceType.getValue(), L"Sampling");
     EXPECT_TRUE(panel->mOffsetSamplingEnabled.getValue());
     panel->disablePointToPointCloning();
-    EXPECT_EQ(clone_types, 1);
+    EXPECT_EQ(clone_cnt, 0);
     EXPECT_FALSE(pt_to_pt_cloning);
 }
