@@ -10,10 +10,12 @@
 #include "Source/Startup/WindowStructure.h"
 
 #include "DataBinding/DataSource.h"
+#include "DataBinding/tests/TestServices.h"
 #include "DataBinding/DataSourceRegistry.h"
 #include "Platform/Events/EventQueue.h"
 #include "Platform/Ostrand/ItemFactory.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
+#include "UXUtility/ImageBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -586,4 +588,42 @@ TEST_F(CloneSources, QuickCloneUsesTheNewSourceAtOnce)
     EXPECT_FALSE(can_use_tracing_paper(doc));
     clone_source = nullptr;
     EXPECT_FALSE(can_use_tracing_paper(doc));
+}
+
+TEST_F(CloneSources, RemovingWithoutADialogDefinitionGoesAheadAndTheFirstImageFollows)
+{
+    canvas* doc = Document(10, 10);
+    canvas_main_buffer = doc;
+    AddImage(doc, 4, 4, "First");
+    AddImage(doc, 4, 4, "Second");
+    ASSERT_TRUE(doc->EnsureCloneSourcePicture());
+    // No answer for "Delete Source Image": the framework makes no dialog.
+    doc->RemoveCurrentCloneSource(true);
+    ASSERT_EQ(doc->clone_source_images.size(), 1u);
+    EXPECT_EQ(std::string(doc->clone_source_prefs.current_source_name.GetUTF8()), "First");
+    EXPECT_EQ(clone_source, doc->clone_source_picture);
+    EXPECT_EQ(PixelAt(doc->clone_source_picture, 3, 3), Marked(0, 0));
+}
+
+TEST_F(CloneSources, LoadingMakesEveryIconAndKeepsTheCurrentName)
+{
+    TestServices::Install(); // image buffers ask the services for memory
+    clone_source_host.make_thumbnail = [](picture*, int size)
+    {
+        auto* icon = new Halvane::Tavrin::Utility::ImageBuffer();
+        icon->makeSolidPicture(unsigned(size), unsigned(size), 0xFFFFFFFFu);
+        return icon;
+    };
+    canvas* doc = Document(10, 10);
+    AddImage(doc, 4, 4, "A");
+    AddImage(doc, 6, 6, "B");
+    doc->clone_source_prefs.current_source_name = "A";
+    doc->LoadCloneSourceList();
+    for (CloneSourceImage* image : doc->clone_source_images)
+    {
+        ASSERT_NE(image->icon, nullptr);
+        EXPECT_EQ(image->icon->getWidth(), unsigned(kCloneSourceIconSize));
+    }
+    EXPECT_EQ(std::string(doc->clone_source_prefs.current_source_name.GetUTF8()), "A");
+    EXPECT_EQ(PixelAt(doc->clone_source_picture, 3, 3), Marked(0, 0));
 }
