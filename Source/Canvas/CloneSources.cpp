@@ -92,7 +92,7 @@ void InvalAll()
 }
 picture* CurrentPatternPicture()
 {
-    return clone_source_host.current_pattern ? clone_source_host.current_pattern() : nullptr;
+    return CurrentPattern::find ? CurrentPattern::find() : nullptr;
 }
 void ResetClonePoints()
 {
@@ -227,8 +227,8 @@ static void FallBackToPattern(canvas* document)
     if (document->clone_source_prefs.use_image_source)
         PanelSetImageSource(false);
     document->clone_source_prefs.use_image_source = false;
-    if (picture* pattern = CurrentPatternPicture(); pattern && clone_source_host.set_clone_to_pattern)
-        clone_source_host.set_clone_to_pattern(pattern);
+    if (picture* pattern = CurrentPatternPicture())
+        set_clone_to_pattern(pattern);
     PanelEnableImageSource(false);
     PanelEnableDelete(false);
     PanelReload(true);
@@ -429,8 +429,7 @@ void canvas::SwitchCloneSource(bool image)
             return;
         else if (picture* pattern = CurrentPatternPicture())
         {
-            if (clone_source_host.set_clone_to_pattern)
-                clone_source_host.set_clone_to_pattern(pattern);
+            set_clone_to_pattern(pattern);
             PanelEnableImageSource(false);
             clone_source_prefs.use_image_source = false;
         }
@@ -443,8 +442,8 @@ void canvas::SwitchCloneSource(bool image)
         if (clone_source_prefs.use_image_source)
             PanelSetImageSource(false);
         clone_source_prefs.use_image_source = false;
-        if (picture* pattern = CurrentPatternPicture(); pattern && clone_source_host.set_clone_to_pattern)
-            clone_source_host.set_clone_to_pattern(pattern);
+        if (picture* pattern = CurrentPatternPicture())
+            set_clone_to_pattern(pattern);
         PanelEnableImageSource(clone_source_picture != nullptr);
         PanelEnableDelete(clone_source_picture != nullptr);
     }

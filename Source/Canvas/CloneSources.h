@@ -38,7 +38,7 @@ public:
 };
 
 // What the clone-source operations ask of the parts above the canvas: the
-// Clone Source panel, the pattern library, undo checkpoints, the fill
+// Clone Source panel, undo checkpoints, the fill
 // command, the document windows. Each part installs its entries; a missing
 // entry is a part that is not there.
 struct CloneSourceHost
@@ -50,10 +50,6 @@ struct CloneSourceHost
     void (*panel_set_enable_tracing_paper)(bool on) = nullptr;
     void (*panel_set_tracing_paper_on)(bool on) = nullptr;
     void (*panel_set_enable_delete_source)(bool on) = nullptr;
-    // The pattern library's current pattern (null when none), and making a
-    // pattern the clone source.
-    picture* (*current_pattern)() = nullptr;
-    void (*set_clone_to_pattern)(picture* pattern) = nullptr;
     // Moves the clone control points to the corners of the source.
     void (*reset_clone_points)() = nullptr;
     // Marks every open document for a full redraw.

@@ -5,6 +5,7 @@
 #include "CloneSources.h"
 
 #include "Source/Cloning/CloneSetup.h"
+#include "Source/Picture/Picture.h"
 
 #include "Platform/Ostrand/AppServices.h"
 #include "UXUtility/StringTable.h"
@@ -312,13 +313,13 @@ void SourceImagePalette::onSourceTypeChanged(const DataBinding::IDataSource* sou
     else if (type == kCurrentPattern || !document)
     {
         turnPointToPointOff();
-        picture* pattern = clone_source_host.current_pattern ? clone_source_host.current_pattern() : nullptr;
+        picture* pattern = CurrentPattern::find ? CurrentPattern::find() : nullptr;
         if (pattern)
         {
             if (document && document->clone_source_prefs.use_image_source)
                 document->SwitchCloneSource(false);
-            else if (clone_source_host.set_clone_to_pattern)
-                clone_source_host.set_clone_to_pattern(pattern);
+            else
+                set_clone_to_pattern(pattern);
         }
     }
 }

@@ -290,8 +290,13 @@ TEST_F(CloneSources, RemovingTheLastImageClosesTheReference)
     reference->clone_reference_owner = doc;
     reference->doc_window = reinterpret_cast<DocWindow*>(reference); // stands for an open window
     SetDialogAnswer(L"Delete Source Image", [](IDialog&) { return 1; });
+    static picture* pattern = nullptr;
+    pattern = Document(8, 8);
+    CurrentPattern::find = [] { return pattern; };
 
     doc->RemoveCurrentCloneSource(true);
+    CurrentPattern::find = nullptr;
+    EXPECT_EQ(clone_source, pattern); // the current pattern takes over
 
     EXPECT_TRUE(doc->clone_source_images.empty());
     EXPECT_TRUE(doc->clone_source_prefs.current_source_name.IsEmpty());
@@ -583,11 +588,12 @@ TEST_F(CloneSources, QuickCloneUsesTheNewSourceAtOnce)
     // The current pattern as the clone source: no tracing paper.
     static picture* pattern = nullptr;
     pattern = source;
-    clone_source_host.current_pattern = [] { return pattern; };
+    CurrentPattern::find = [] { return pattern; };
     clone_source = source;
     EXPECT_FALSE(can_use_tracing_paper(doc));
     clone_source = nullptr;
     EXPECT_FALSE(can_use_tracing_paper(doc));
+    CurrentPattern::find = nullptr;
 }
 
 TEST_F(CloneSources, RemovingWithoutADialogDefinitionGoesAheadAndTheFirstImageFollows)
