@@ -147,10 +147,10 @@ void create_clone_filename(canvas* document, const TZkStringUTF8& file_name, TZk
     { return document && document->CloneSourceImageFind(candidate) != nullptr; };
     std::wstring name = std::wstring(TZkStringUTF8(base));
     TZkStringUTF8 candidate(ShortenInMiddle(name, kMaxCloneNameLength));
-    for (int n = 1; taken(candidate) && n <= 999; ++n)
+    for (int n = 1; taken(candidate) && n < 1000000; ++n)
     {
-        wchar_t suffix[8];
-        std::swprintf(suffix, 8, L" %03d", n);
+        wchar_t suffix[16];
+        std::swprintf(suffix, 16, L" %03d", n);
         candidate = TZkStringUTF8(ShortenInMiddle(name + suffix, kMaxCloneNameLength));
     }
     out = candidate;
