@@ -364,7 +364,7 @@ void canvas::EmbedCloneSourceFromSelf(bool untitled, bool clear)
 
     // The flattening below removes the selection; saved first, the return
     // to the checkpoint brings it back.
-    if (has_selection && clone_source_host.save_selection_undo)
+    if ((has_selection || selection_active || paths_active) && clone_source_host.save_selection_undo)
         clone_source_host.save_selection_undo(this);
     canvas::SilentDeselectAndDropAllAndDryDigitalWet(this, true);
     EmbedCloneSourceFromCanvas(this);
