@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -351,4 +352,71 @@ TEST_F(LayerDialogs, FileInfo)
     EXPECT_EQ(std::string(doc->notes.GetUTF8()), "new");
     EXPECT_EQ(doc->flags & kDocumentImageMap, kDocumentImageMap);
     EXPECT_TRUE(doc->changed);
+}
+
+TEST_F(LayerDialogs, WatercolourOptionsClearTheWebLinkAndKeepTheMethod)
+{
+    auto* wet = new water_color_layer();
+    IPictureDatabase* pixels =
+        RIP_instance()->CreatePictureDatabase(20, 20, 0xFF000000u, tile_data_pixels, 0, 0);
+    ASSERT_TRUE(wet->pd.adopt(pixels, wet));
+    std::vector<uint32_t> row(4, 0x00102030u);
+    for (int16_t r = 2; r < 6; ++r)
+        wet->pd.database()->pb_put(r, 2, 4, row.data());
+    wet->height = wet->width = 20;
+    wet->bounds = Rect{0, 0, 20, 20};
+    wet->floating = 1;
+    wet->name = "Wash"; // even length: one pad byte
+    wet->composite_method = 9;
+    wet->flags = kLayerWebLink | kLayerRegionCircle;
+    Append(doc, wet);
+
+    Answer(L"Watercolor Layer", [] { return 0; });
+    EXPECT_FALSE(do_water_color_layer_options(wet));
+    EXPECT_EQ(wet->flags, uint32_t(kLayerWebLink | kLayerRegionCircle));
+    EXPECT_TRUE(Written(recording).empty());
+
+    Answer(L"Watercolor Layer", [] { return 1; });
+    EXPECT_TRUE(do_water_color_layer_options(wet));
+    EXPECT_EQ(wet->flags, uint32_t(kLayerRegionCircle));
+    EXPECT_EQ(wet->composite_method, 9);
+    const std::vector<uint8_t> b = Written(recording);
+    ASSERT_EQ(b.size(), 14u + 6u); // "Wash": length byte, 4 bytes, 1 pad
+    EXPECT_EQ(BigEndian16(b, 0), 91);
+    EXPECT_EQ(BigEndian32(b, 4), 20u);
+    EXPECT_EQ(BigEndian16(b, 12), 9);
+    EXPECT_EQ(b[14], 4);
+    EXPECT_EQ(b[19], 0);
+}
+
+TEST_F(LayerDialogs, PlayingTheOptionsTouchesOnlyASelectedLiquidInkLayer)
+{
+    auto play = [](float threshold, float amount)
+    {
+        session_channel* writer = token_start(kMemoryChannel, 0);
+        char line[64];
+        std::snprintf(line, sizeof line, " threshold %g amount %g\n", double(threshold), double(amount));
+        char* cursor = line;
+        EXPECT_TRUE(proc_liquid_ink_options(1, writer, nullptr, &cursor, false));
+        const std::vector<uint8_t> bytes = Written(writer);
+        token_end(writer);
+        session_free(writer);
+
+        session_channel* reader = session_init(kMemoryChannel, bytes.data(), int32_t(bytes.size()));
+        token_header header{};
+        EXPECT_EQ(session_get_bytes(reader, &header, sizeof header, kFieldHeader), 0);
+        EXPECT_TRUE(proc_liquid_ink_options(3, reader, &header, nullptr, false));
+        session_free(reader);
+    };
+    layer* plain = Pixels(0, 0, 10, 10, 0x00FFFFFF, "Plain");
+    Append(doc, plain);
+    MakeCurrent(plain);
+    play(1.0f, 2.0f); // a pixel layer: nothing to change
+
+    liquid_ink_layer* ink = Ink();
+    MakeCurrent(ink);
+    play(1.25f, 4.5f);
+    EXPECT_EQ(ink->threshold, 1.25f);
+    EXPECT_EQ(ink->amount, 4.5f);
+    EXPECT_TRUE(Written(recording).empty()); // play-back records nothing
 }
