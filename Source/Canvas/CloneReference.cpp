@@ -8,6 +8,7 @@
 #include "Source/Startup/WindowStructure.h"
 
 #include "DataBinding/DataSource.h"
+#include "DataBinding/Events.h"
 #include "Platform/Events/EventQueue.h"
 #include "Platform/Events/Ticks.h"
 #include "Platform/Ostrand/AppServices.h"
@@ -95,6 +96,10 @@ void canvas::CloneSourceReferenceNew()
     if (!image || !clone_source_host.make_reference_document)
         return;
 
+    // The reference opens in a window of its own, beside the source.
+    if (auto* fullScreen = dynamic_cast<Halvane::Tavrin::DataBinding::TypedDataSource<bool>*>(
+            Halvane::Tavrin::DataBinding::FindBoundDataSource("document-in-full-screen-mode")))
+        fullScreen->setValue(false, nullptr);
     if (CloneReferenceInitialOpen)
         CloneSourceReferenceInitialLayout();
     CloneReferenceInitialOpen = false;

@@ -470,6 +470,7 @@ TEST_F(CloneSources, ReferenceOpensOnceAtTheStoredRectangle)
         return made;
     };
 
+    Halvane::Tavrin::DataBinding::DataSource<bool> fullScreen("document-in-full-screen-mode", true);
     canvas* doc = Document(10, 10);
     doc->doc_window = reinterpret_cast<DocWindow*>(doc);
     frames[doc->doc_window] = {100, 50, 300, 200};
@@ -480,6 +481,7 @@ TEST_F(CloneSources, ReferenceOpensOnceAtTheStoredRectangle)
     canvas* reference = doc->clone_reference;
     EXPECT_EQ(reference->clone_reference_owner, doc);
     EXPECT_FALSE(reference->changed);
+    EXPECT_FALSE(fullScreen.getValue());
     EXPECT_EQ(std::string(reference->clone_reference_name.GetUTF8()), "Source");
     EXPECT_EQ(PixelAt(reference, 5, 7), Marked(5, 7));
     const Rect first = canvas::CloneReferenceStoredBounds;
