@@ -5,6 +5,7 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
+#include "Source/Channels/LayerMask.h"
 #include "Source/FileIO/NativeDocument.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
@@ -238,7 +239,8 @@ void NumberSeeds()
         Put("text_numbers", std::to_string(n++), std::string(text));
 }
 // Native documents by the program's writer: pixels only, and pixels with a
-// group, a layer and every guide record.
+// group, a painted layer with a layer mask and every guide record, each coded and raw; and
+// copies of the coded ones cut short or with bytes changed.
 void NativeDocumentSeeds()
 {
     setenv("XDG_CACHE_HOME", (Fuzz::PrivateFolder() + "/cache").c_str(), 1);
@@ -248,31 +250,52 @@ void NativeDocumentSeeds()
     TileServerController::SetServerClientFactory(nullptr);
     if (!rip->init())
         Fuzz::Fail("make_seeds", "the raster core does not start");
-    for (bool rich : {false, true})
-    {
-        canvas* doc = make_picture(7, 5, "Seed.riff", 0x00C08040, false, false);
-        if (!doc)
-            Fuzz::Fail("make_seeds", "no seed document");
-        if (rich)
+    for (bool uncompressed : {false, true})
+        for (bool rich : {false, true})
         {
-            doc->golden_grid.enabled = true;
-            doc->layout_grid.enabled = true;
-            doc->symmetry.symmetrical_painting = true;
-            doc->perspective_guides.initialised = true;
-            doc->perspective_guides.vanishing_points = 1;
-            cruiser_group* group = make_empty_cruiser_group();
-            group->name = "Group";
-            insqueue(doc->members.prev, group);
-            layer* pixels = make_picture_scrap(new layer(), 3, 2, 0x7F102030, false);
-            pixels->name = "Layer";
-            insqueue(group->members.prev, pixels);
+            canvas* doc = make_picture(7, 5, "Seed.riff", 0x00C08040, false, false);
+            if (!doc)
+                Fuzz::Fail("make_seeds", "no seed document");
+            doc->save_uncompressed = uncompressed;
+            if (rich)
+            {
+                doc->golden_grid.enabled = true;
+                doc->layout_grid.enabled = true;
+                doc->symmetry.symmetricalPainting = true;
+                doc->perspective_guides.initialised = true;
+                doc->perspective_guides.vanishing_points = 1;
+                cruiser_group* group = make_empty_cruiser_group();
+                group->name = "Group";
+                insqueue(doc->members.prev, group);
+                layer* pixels = make_picture_scrap(new layer(), 6, 9, 0x7F102030, false);
+                pixels->name = "Layer";
+                for (int16_t row = 0; row < 6; ++row)
+                {
+                    uint32_t cells[9];
+                    for (int c = 0; c < 9; ++c)
+                        cells[c] = (row + c) % 3 ? 0xFF000000u | uint32_t(row * 40 + c) : 0;
+                    pixels->pd.database()->pb_put(row, 0, 9, cells);
+                }
+                insqueue(group->members.prev, pixels);
+                pixels->layer_mask = make_layer_mask(Rect{1, 1, 4, 6}, 128);
+            }
+            CMemoryDataStream out;
+            if (write_RIFF(&out, doc, true, false) != 0)
+                Fuzz::Fail("make_seeds", "the native writer failed");
+            const std::string name =
+                std::string(rich ? "layers-and-guides" : "pixels") + (uncompressed ? "" : "-coded");
+            const std::string bytes = out.bytes();
+            Put("native_document", name, bytes);
+            if (!uncompressed)
+            {
+                Put("native_document", name + "-cut", bytes.substr(0, bytes.size() * 2 / 3));
+                std::string changed = bytes;
+                for (size_t at = 64 + 256 + 3; at < changed.size(); at += 37)
+                    changed[at] = char(changed[at] ^ 0x5A);
+                Put("native_document", name + "-changed", changed);
+            }
+            dispose_picture(doc);
         }
-        CMemoryDataStream out;
-        if (write_RIFF(&out, doc, true, false) != 0)
-            Fuzz::Fail("make_seeds", "the native writer failed");
-        Put("native_document", rich ? "layers-and-guides" : "pixels", out.bytes());
-        dispose_picture(doc);
-    }
     RIP_terminate();
 }
 } // namespace

@@ -1,6 +1,7 @@
 // Native documents read from memory, as canvas duplication and the open hub
-// hand them to the reader. Oracle: a document that reads writes again, and
-// what it writes reads back with the same size, pixels and guides.
+// hand them to the reader. Oracle: a document that reads writes again, what
+// it writes reads back with the same size, pixels and guides, and writes the
+// same bytes again.
 #include "FuzzSupport.h"
 
 #include "Source/Canvas/Canvas.h"
@@ -71,6 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         again->symmetry.segmentNumber != doc->symmetry.segmentNumber ||
         again->perspective_guides.vanishing_points != doc->perspective_guides.vanishing_points)
         Fuzz::Fail("native_document", "guide settings changed");
+    // Once read, a document writes the same bytes every time.
+    CMemoryDataStream rewritten;
+    if (write_RIFF(&rewritten, again, true, false) != 0 || rewritten.bytes() != out.bytes())
+        Fuzz::Fail("native_document", "a reread document writes other bytes");
     dispose_picture(again);
     dispose_picture(doc);
     return 0;

@@ -160,6 +160,37 @@ void SetHandleSize(Handle h, Size newSize)
     gMemError = noErr;
 }
 
+void EmptyHandle(Handle h)
+{
+    if (!h)
+    {
+        gMemError = nilHandleErr;
+        return;
+    }
+    HandleRecord* record = RecordOf(h);
+    DisposePtr(record->master);
+    record->master = nullptr;
+    record->size = 0;
+    gMemError = noErr;
+}
+
+void ReallocateHandle(Handle h, Size byteCount)
+{
+    if (!h)
+    {
+        gMemError = nilHandleErr;
+        return;
+    }
+    Ptr block = AllocateBlock(byteCount, false);
+    if (!block)
+        return; // the old block stays, as SetHandleSize leaves it
+    HandleRecord* record = RecordOf(h);
+    DisposePtr(record->master);
+    record->master = block;
+    record->size = byteCount;
+    gMemError = noErr;
+}
+
 void HLock(Handle h)
 {
     if (h)

@@ -16,6 +16,12 @@ void DisposeHandle(Handle h);
 Size GetHandleSize(Handle h);
 // Resizes the block; the master pointer may change, the handle does not.
 void SetHandleSize(Handle h, Size newSize);
+// Frees the block and leaves the handle empty (*h null, size 0), as the
+// system does when it purges a purgeable block; the handle stays valid.
+void EmptyHandle(Handle h);
+// Gives an empty (or full) handle a fresh block of that size, its contents
+// undefined; the old block goes.
+void ReallocateHandle(Handle h, Size byteCount);
 void HLock(Handle h);
 void HUnlock(Handle h);
 // The handle's state byte (bit 7 locked); HSetState restores a saved one.

@@ -13,6 +13,9 @@ void SetRect(Rect* r, int left, int top, int right, int bottom)
 #include "Platform/Fonts/ATSUnicode.h"
 #include "Platform/Fonts/Fonts.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace
@@ -24,6 +27,8 @@ struct PortState
     SInt16 family = -1; // the system font, looked up when first measured
     SInt16 size = 12;
     SInt16 style = 0;
+    PixMap* pixels = nullptr;
+    RGBColor pen{0, 0, 0};
 };
 
 PortState& Port()
@@ -128,3 +133,162 @@ void SetPortGlobalOrigin(Point origin)
     Port().origin = origin;
 }
 } // namespace Platform
+
+namespace
+{
+uint32_t* PixelAt(const PixMap* map, int x, int y)
+{
+    return reinterpret_cast<uint32_t*>(map->baseAddr + ptrdiff_t(y - map->bounds.top) * map->rowBytes +
+                                       ptrdiff_t(x - map->bounds.left) * 4);
+}
+
+bool Holds(const PixMap* map, int x, int y)
+{
+    return x >= map->bounds.left && x < map->bounds.right && y >= map->bounds.top && y < map->bounds.bottom;
+}
+
+bool Usable(const PixMap* map)
+{
+    return map && map->baseAddr && map->pixelSize == 32;
+}
+
+bool NotEmpty(const Rect* r)
+{
+    return r && r->bottom > r->top && r->right > r->left;
+}
+
+// Calls put(source x, source y, destination pixel) for every destination
+// pixel of dr inside the destination whose nearest source pixel of sr is
+// inside the source.
+template <typename Put>
+void ForScaled(const PixMap* source, PixMap* destination, const Rect& sr, const Rect& dr, Put put)
+{
+    const int64_t sw = sr.right - sr.left, sh = sr.bottom - sr.top;
+    const int64_t dw = dr.right - dr.left, dh = dr.bottom - dr.top;
+    const int top = std::max<int>(dr.top, destination->bounds.top);
+    const int bottom = std::min<int>(dr.bottom, destination->bounds.bottom);
+    const int left = std::max<int>(dr.left, destination->bounds.left);
+    const int right = std::min<int>(dr.right, destination->bounds.right);
+    for (int y = top; y < bottom; ++y)
+    {
+        const int sy = sr.top + int((y - dr.top) * sh / dh);
+        for (int x = left; x < right; ++x)
+        {
+            const int sx = sr.left + int((x - dr.left) * sw / dw);
+            if (Holds(source, sx, sy))
+                put(sx, sy, *PixelAt(destination, x, y));
+        }
+    }
+}
+} // namespace
+
+void CopyBits(const PixMap* source, PixMap* destination, const Rect* sourceRect, const Rect* destinationRect,
+              SInt16 mode)
+{
+    if (!Usable(source) || !Usable(destination) || !NotEmpty(sourceRect) || !NotEmpty(destinationRect) ||
+        (mode != srcCopy && mode != ditherCopy))
+        return;
+    ForScaled(source, destination, *sourceRect, *destinationRect,
+              [&](int sx, int sy, uint32_t& d) { d = *PixelAt(source, sx, sy); });
+}
+
+void CopyMask(const PixMap* source, const PixMap* mask, PixMap* destination, const Rect* sourceRect,
+              const Rect* maskRect, const Rect* destinationRect)
+{
+    if (!Usable(source) || !Usable(mask) || !Usable(destination) || !NotEmpty(sourceRect) ||
+        !NotEmpty(maskRect) || !NotEmpty(destinationRect) ||
+        maskRect->right - maskRect->left != sourceRect->right - sourceRect->left ||
+        maskRect->bottom - maskRect->top != sourceRect->bottom - sourceRect->top)
+        return;
+    const int mx = maskRect->left - sourceRect->left, my = maskRect->top - sourceRect->top;
+    ForScaled(source, destination, *sourceRect, *destinationRect,
+              [&](int sx, int sy, uint32_t& d)
+              {
+                  if (!Holds(mask, sx + mx, sy + my))
+                      return;
+                  const uint32_t s = *PixelAt(source, sx, sy);
+                  const uint32_t m = *PixelAt(mask, sx + mx, sy + my);
+                  uint32_t out = d & 0xFF000000u;
+                  for (int shift = 0; shift < 24; shift += 8)
+                  {
+                      const uint32_t sc = s >> shift & 0xFF, dc = d >> shift & 0xFF, mc = m >> shift & 0xFF;
+                      out |= ((sc * (255 - mc) + dc * mc + 127) / 255) << shift;
+                  }
+                  d = out;
+              });
+}
+
+namespace Platform
+{
+void SetPortPixMap(PixMap* pixels)
+{
+    Port().pixels = pixels;
+}
+
+PixMap* GetPortPixMap()
+{
+    return Port().pixels;
+}
+} // namespace Platform
+
+void InsetRect(Rect* r, SInt16 dh, SInt16 dv)
+{
+    if (!r)
+        return;
+    r->left = SInt16(r->left + dh);
+    r->right = SInt16(r->right - dh);
+    r->top = SInt16(r->top + dv);
+    r->bottom = SInt16(r->bottom - dv);
+}
+
+void RGBForeColor(const RGBColor* colour)
+{
+    if (colour)
+        Port().pen = *colour;
+}
+
+void GetForeColor(RGBColor* colour)
+{
+    if (colour)
+        *colour = Port().pen;
+}
+
+namespace
+{
+// The pen over the rectangle's pixels inside the port.
+void PaintArea(int top, int left, int bottom, int right)
+{
+    PixMap* map = Port().pixels;
+    if (!Usable(map))
+        return;
+    const RGBColor& pen = Port().pen;
+    const uint32_t colour =
+        uint32_t(pen.red >> 8) << 16 | uint32_t(pen.green >> 8) << 8 | uint32_t(pen.blue >> 8);
+    top = std::max<int>(top, map->bounds.top);
+    left = std::max<int>(left, map->bounds.left);
+    bottom = std::min<int>(bottom, map->bounds.bottom);
+    right = std::min<int>(right, map->bounds.right);
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+        {
+            uint32_t& pixel = *PixelAt(map, x, y);
+            pixel = (pixel & 0xFF000000u) | colour;
+        }
+}
+} // namespace
+
+void PaintRect(const Rect* r)
+{
+    if (NotEmpty(r))
+        PaintArea(r->top, r->left, r->bottom, r->right);
+}
+
+void FrameRect(const Rect* r)
+{
+    if (!NotEmpty(r))
+        return;
+    PaintArea(r->top, r->left, r->top + 1, r->right);
+    PaintArea(r->bottom - 1, r->left, r->bottom, r->right);
+    PaintArea(r->top, r->left, r->bottom, r->left + 1);
+    PaintArea(r->top, r->right - 1, r->bottom, r->right);
+}

@@ -45,8 +45,46 @@ void TextFace(SInt16 style);
 // UTF-8 are left out. 0 for no text or an unknown font.
 SInt16 TextWidth(const void* textBuffer, SInt16 firstByte, SInt16 byteCount);
 
+// Transfer modes of CopyBits that 32-bit pixels have: a plain copy, and a
+// dithered one, which at this depth is the same copy.
+enum : SInt16
+{
+    srcCopy = 0,
+    ditherCopy = 64
+};
+
+// Copies the source rectangle (in the source's bounds coordinates) to the
+// destination rectangle (in the destination's), scaling to nearest pixels
+// when the sizes differ and leaving out what falls outside either map;
+// whole pixels, mask byte included. Other modes, null maps or rectangles, or
+// empty rectangles draw nothing.
+void CopyBits(const PixMap* source, PixMap* destination, const Rect* sourceRect, const Rect* destinationRect,
+              SInt16 mode);
+// The same copy through a mask map (maskRect over it, the size of the
+// source rectangle): per colour byte, mask 0 takes the source, 255 keeps the
+// destination, between weighs them, (s·(255 − m) + d·m + 127) / 255; the
+// destination keeps its mask byte.
+void CopyMask(const PixMap* source, const PixMap* mask, PixMap* destination, const Rect* sourceRect,
+              const Rect* maskRect, const Rect* destinationRect);
+
+// Moves each edge inward by dh (left and right) and dv (top and bottom);
+// negative values grow the rectangle.
+void InsetRect(Rect* r, SInt16 dh, SInt16 dv);
+// The current port's pen colour (black at the start); drawing uses its
+// high bytes as 8-bit channels.
+void RGBForeColor(const RGBColor* colour);
+void GetForeColor(RGBColor* colour);
+// Fill the rectangle, or its one-pixel outline, with the pen colour in the
+// current port's pixels, cut to them; each pixel keeps its mask byte.
+void PaintRect(const Rect* r);
+void FrameRect(const Rect* r);
+
 namespace Platform
 {
 // Where the current port's local (0, 0) lies in global coordinates.
 void SetPortGlobalOrigin(Point origin);
+// The pixels the current port draws into (a window's surface, or a test's
+// map); null, the start, draws nowhere. The map stays the caller's.
+void SetPortPixMap(PixMap* pixels);
+PixMap* GetPortPixMap();
 } // namespace Platform

@@ -132,6 +132,68 @@ void ReleaseResource(Handle resource)
     gResError = resNotFound;
 }
 
+namespace
+{
+// The stored bytes of the resource behind a handle; the map is locked.
+bool StoredBytes(ResourceMap& map, Handle resource, std::vector<char>& bytes)
+{
+    if (!resource)
+        return false;
+    for (const auto& [key, handle] : map.loaded)
+        if (handle == resource)
+        {
+            auto own = map.application.find(key);
+            if (own != map.application.end())
+            {
+                bytes = own->second;
+                return true;
+            }
+            return SystemResource(key.first, key.second, bytes);
+        }
+    return false;
+}
+} // namespace
+
+void LoadResource(Handle resource)
+{
+    ResourceMap& map = TheMap();
+    std::lock_guard<std::mutex> guard(map.lock);
+    std::vector<char> bytes;
+    if (!StoredBytes(map, resource, bytes))
+    {
+        gResError = resNotFound;
+        return;
+    }
+    if (*resource)
+    {
+        gResError = noErr;
+        return;
+    }
+    ReallocateHandle(resource, Size(bytes.size()));
+    if (!*resource)
+    {
+        gResError = memFullErr;
+        return;
+    }
+    if (!bytes.empty())
+        std::memcpy(*resource, bytes.data(), bytes.size());
+    gResError = noErr;
+}
+
+long GetResourceSizeOnDisk(Handle resource)
+{
+    ResourceMap& map = TheMap();
+    std::lock_guard<std::mutex> guard(map.lock);
+    std::vector<char> bytes;
+    if (!StoredBytes(map, resource, bytes))
+    {
+        gResError = resNotFound;
+        return -1;
+    }
+    gResError = noErr;
+    return long(bytes.size());
+}
+
 OSErr ResError()
 {
     return gResError;

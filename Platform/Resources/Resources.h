@@ -27,6 +27,13 @@ Handle GetResource(ResType type, ResID id);
 // From the application's resources only.
 Handle Get1Resource(ResType type, ResID id);
 void ReleaseResource(Handle resource);
+// Fills a resource handle again after its block was purged (EmptyHandle);
+// nothing for a loaded one. resNotFound from ResError when the handle is no
+// resource or its resource has gone.
+void LoadResource(Handle resource);
+// The resource's size as stored, whether or not its block is loaded; -1
+// (and resNotFound) for a handle that is no resource.
+long GetResourceSizeOnDisk(Handle resource);
 // The result of the calling thread's last call.
 OSErr ResError();
 // The 'STR ' resource of that id: a Pascal string.

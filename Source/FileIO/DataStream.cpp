@@ -27,9 +27,14 @@ void CMemoryDataStream::write(const void* buffer, size_t count)
         failed = true;
         return;
     }
-    if (position + count > data.size())
-        data.resize(position + count);
-    std::memcpy(data.data() + position, buffer, count);
+    if (position == data.size())
+        data.append(static_cast<const char*>(buffer), count); // no zero fill first
+    else
+    {
+        if (position + count > data.size())
+            data.resize(position + count);
+        std::memcpy(data.data() + position, buffer, count);
+    }
     position += count;
 }
 

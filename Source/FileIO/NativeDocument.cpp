@@ -6,6 +6,7 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/CanvasHost.h"
 #include "Source/Canvas/MakePicture.h"
+#include "Source/Channels/LayerMask.h"
 #include "Source/ColorManagement/ColorManagement.h"
 #include "Source/Layers/LayerWalkers.h"
 #include "Source/Picture/FloatingPicture.h"
@@ -109,7 +110,99 @@ bool WriteRows(RIFF_IO_Block* block, IPictureDatabase* pixels, int16_t rows, int
     return true;
 }
 
-bool WriteLayerBlock(IDataStream* out, cruiser* item, int16_t depth, bool more, std::vector<uint32_t>& buffer)
+} // namespace
+
+namespace
+{
+// The statistics of chunk 0, whose rows getRow(row, pixels) gives, then the
+// block's code and the header fields that follow from it.
+template <class GetRow>
+int16_t ComputeHuffman(RIFF_IO_Block* block, std::vector<uint32_t>& buffer, GetRow&& getRow)
+{
+    int32_t counts[256] = {};
+    buffer.resize(size_t(block->width) + 16);
+    block->row = 0;
+    for (int16_t row = 0; row < block->height; ++row)
+    {
+        if (!getRow(row, buffer.data()))
+            return -1;
+        ro_compute(block, buffer.data(), counts);
+    }
+    const int16_t root = h_build(counts);
+    h_bitassign(root);
+    const int16_t count = huff_dict(root);
+    write_dictionary(block->stream, dictionary, count);
+    RIFF_Header& h = block->header;
+    const int32_t table = kRiffHeaderBytes + ((h.flags & kRiffNoLevelTable) ? 0 : 256) + count * 4;
+    h.dictionary_count = count;
+    h.chunk_table_offset = table;
+    h.chunk_offset[0] = table + block->chunk_slots * 8;
+    return count;
+}
+
+// A mask row as grey pixels: (v, v, v) with mask byte 255.
+bool MaskRow(const layer_mask* mask, int16_t row, std::vector<uint8_t>& values, uint32_t* out)
+{
+    const int width = mask->full_rect.right - mask->full_rect.left;
+    values.resize(size_t(width));
+    if (!mask->read_row(mask->full_rect.top + row, mask->full_rect.left, width, values.data()))
+        return false;
+    for (int i = 0; i < width; ++i)
+        out[i] = 0xFF000000u | uint32_t(values[size_t(i)]) * 0x010101u;
+    return true;
+}
+} // namespace
+
+int16_t compute_huffman(RIFF_IO_Block* block, IPictureDatabase* pixels, std::vector<uint32_t>& buffer)
+{
+    return ComputeHuffman(
+        block, buffer, [&](int16_t row, uint32_t* out) { return pixels->pb_get(row, 0, block->width, out); });
+}
+
+bool write_layer_mask(IDataStream* out, const layer_mask* mask, bool uncompressed, bool more)
+{
+    if (!out || !mask)
+        return false;
+    const Rect& r = mask->full_rect;
+    const int16_t height = int16_t(r.bottom - r.top), width = int16_t(r.right - r.left);
+    if (height <= 0 || width <= 0)
+        return false;
+    RIFF_IO_Block* block = ro_open(out, height, width, 7, 0, uncompressed, -1);
+    if (!block)
+        return false;
+    RIFF_Header& h = block->header;
+    h.version = kRiffVersion;
+    h.flags = uint16_t(kRiffLayer | kRiffLayerMask | kRiffNoLevelTable | (block->raw ? kRiffRawRows : 0));
+    h.pixel_type = 7;
+    h.levels = 256;
+    h.chunk_offset[0] = kRiffHeaderBytes;
+    h.chunk_table_offset = kRiffHeaderBytes;
+    h.top = r.top;
+    h.left = r.left;
+    // The fill byte, and the mask's switch in bit 9.
+    h.option = float(0xFF | (mask->enabled ? 0x200 : 0));
+    ro_write_placeholder(block);
+    std::vector<uint32_t> pixels;
+    std::vector<uint8_t> values;
+    const auto row = [&](int16_t y, uint32_t* o) { return MaskRow(mask, y, values, o); };
+    bool ok = block->raw || ComputeHuffman(block, pixels, row) >= 0;
+    ro_chunk(block, 7, 0);
+    pixels.resize(size_t(width) + 16);
+    for (int16_t y = 0; ok && y < height; ++y)
+    {
+        ok = row(y, pixels.data());
+        if (ok)
+            ro_scan(block, pixels.data());
+    }
+    ro_EndResources(block);
+    ro_close(block, more);
+    return ok;
+}
+
+namespace
+{
+bool WriteLayerBlock(IDataStream* out, cruiser* item, int16_t depth, bool more, bool uncompressed,
+                     std::vector<uint32_t>& buffer)
 {
     const bool group = item->kind == kCruiserGroup;
     auto* pixels = group ? nullptr : static_cast<picture*>(item);
@@ -117,12 +210,14 @@ bool WriteLayerBlock(IDataStream* out, cruiser* item, int16_t depth, bool more, 
     if (!group && (!store || !store->valid))
         return false;
     const int16_t height = group ? 0 : pixels->height, width = group ? 0 : pixels->width;
-    RIFF_IO_Block* block = ro_open(out, height, width, 7, group ? 0 : kLayerChunkSlots, true, -1);
+    RIFF_IO_Block* block =
+        ro_open(out, height, width, 7, group ? 0 : kLayerChunkSlots, uncompressed || group, -1);
     if (!block)
         return false;
     RIFF_Header& h = block->header;
     h.version = group ? kRiffVersion : kRiffVersionChunkTable;
-    h.flags = uint16_t(kRiffLayer | kRiffNoLevelTable | kRiffRawRows | (item->selected ? kRiffSelected : 0));
+    h.flags = uint16_t(kRiffLayer | kRiffNoLevelTable | (block->raw && !group ? kRiffRawRows : 0) |
+                       (item->selected ? kRiffSelected : 0));
     h.pixel_type = 7;
     h.levels = 256;
     h.top = item->origin_v;
@@ -134,6 +229,11 @@ bool WriteLayerBlock(IDataStream* out, cruiser* item, int16_t depth, bool more, 
         if (auto* l = dynamic_cast<layer*>(item))
             h.resolution_high = int16_t(l->opacity);
         h.chunk_table_offset = kRiffHeaderBytes;
+        if (!block->raw && compute_huffman(block, store, buffer) < 0)
+        {
+            ro_close(block, false);
+            return false;
+        }
         const std::vector<uint8_t> table(size_t(kLayerChunkSlots) * 8, 0);
         out->write(table.data(), table.size());
         ro_chunk(block, 7, 0);
@@ -144,7 +244,11 @@ bool WriteLayerBlock(IDataStream* out, cruiser* item, int16_t depth, bool more, 
     ro_AddResource(block, record, kLayerRecordBytes, Code("IPAR"), 0, nullptr);
     AddUTF8(block, Code("UniN"), 0, item->name);
     ro_EndResources(block);
-    ro_close(block, more);
+    // A layer mask follows its layer in a block of its own.
+    const layer_mask* mask = item->layer_mask;
+    ro_close(block, more || mask);
+    if (ok && mask)
+        ok = write_layer_mask(out, mask, uncompressed, more);
     return ok;
 }
 } // namespace
@@ -215,12 +319,13 @@ int16_t write_RIFF(IDataStream* out, canvas* doc, bool with_resources, bool with
         return 1;
     std::vector<uint32_t> buffer;
 
-    RIFF_IO_Block* block = ro_open(out, doc->height, doc->width, 7, kDocumentChunkSlots, true, 0);
+    RIFF_IO_Block* block =
+        ro_open(out, doc->height, doc->width, 7, kDocumentChunkSlots, doc->save_uncompressed, 0);
     if (!block)
         return 1;
     RIFF_Header& h = block->header;
     h.version = kRiffVersionChunkTable;
-    h.flags = kRiffDocument | kRiffRawRows;
+    h.flags = uint16_t(kRiffDocument | (block->raw ? kRiffRawRows : 0));
     h.pixel_type = 7;
     h.levels = 256;
     h.chunk_table_offset = kRiffHeaderBytes + 256;
@@ -233,6 +338,11 @@ int16_t write_RIFF(IDataStream* out, canvas* doc, bool with_resources, bool with
     for (int i = 0; i < 256; ++i)
         levels[i] = uint8_t(i);
     out->write(levels, sizeof levels);
+    if (!block->raw && compute_huffman(block, pixels, buffer) < 0)
+    {
+        ro_close(block, false);
+        return 1;
+    }
     const std::vector<uint8_t> table(size_t(kDocumentChunkSlots) * 8, 0);
     out->write(table.data(), table.size());
 
@@ -247,7 +357,8 @@ int16_t write_RIFF(IDataStream* out, canvas* doc, bool with_resources, bool with
     ro_close(block, !layers.empty());
 
     for (size_t i = 0; ok && i < layers.size(); ++i)
-        ok = WriteLayerBlock(out, layers[i].first, layers[i].second, i + 1 < layers.size(), buffer);
+        ok = WriteLayerBlock(out, layers[i].first, layers[i].second, i + 1 < layers.size(),
+                             doc->save_uncompressed, buffer);
     return ok && !out->fail() ? 0 : 1;
 }
 
@@ -386,6 +497,40 @@ void DisposeLayer(cruiser* item)
 }
 } // namespace
 
+bool read_layer_mask(canvas*, cruiser* owner, RIFF_IO_Block* block)
+{
+    if (!owner || !block || !ri_chunk(block, 0) || block->height <= 0 || block->width <= 0)
+        return false;
+    const RIFF_Header& h = block->header;
+    const Rect r{h.top, h.left, int16_t(h.top + block->height), int16_t(h.left + block->width)};
+    if (r.bottom <= r.top || r.right <= r.left)
+        return false;
+    // The option holds the fill byte and two switches; anything else in the
+    // float (not finite, out of range) counts as 0.
+    const float option = h.option;
+    const int v = std::isfinite(option) && option >= 0.0f && option < 65536.0f ? int(option) : 0;
+    layer_mask* mask = make_layer_mask(r, uint8_t(v & 0xFF));
+    if (!mask)
+        return false;
+    mask->enabled = (v & 0x200) ? 1 : 0;
+    std::vector<uint32_t> pixels(size_t(block->width) + 16);
+    std::vector<uint8_t> values(size_t(block->width));
+    for (int16_t y = 0; y < block->height; ++y)
+    {
+        if (ri_scan(block, pixels.data()) != 0)
+        {
+            delete mask;
+            return false;
+        }
+        for (int i = 0; i < block->width; ++i)
+            values[size_t(i)] = uint8_t(pixels[size_t(i)] >> 16);
+        mask->pd.database()->pb_put_mask_packed(y, 0, block->width, values.data());
+    }
+    dispose_layer_mask(owner);
+    owner->layer_mask = mask;
+    return true;
+}
+
 canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOptions& options)
 {
     if (!in)
@@ -430,10 +575,13 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         // 'PRFL': the embedded profile.
         if (Handle profile = ri_GetResource(block, Code("PRFL"), 0))
         {
-            if (doc->cm_document &&
-                doc->cm_document->setProfileContent(std::string(*profile, size_t(GetHandleSize(profile)))))
-                doc->cm_document->setEmbedProfile(true);
+            const bool taken = doc->cm_document && doc->cm_document->setProfileContent(
+                                                       std::string(*profile, size_t(GetHandleSize(profile))));
             DisposeHandle(profile);
+            // A refused profile ends the open; the canvas made for it goes too.
+            if (!taken)
+                return fail(block);
+            doc->cm_document->setEmbedProfile(true);
         }
     }
     doc->save_uncompressed = (header.flags & kRiffRawRows) != 0;
@@ -447,6 +595,7 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
 
     // The layer blocks; a container stack by depth.
     std::vector<cruiser_group*> containers{doc};
+    cruiser* last = nullptr;
     int64_t base = block->base;
     int32_t next = header.next_block;
     ri_close(block);
@@ -463,7 +612,15 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         const RIFF_Header& h = block->header;
         next = h.next_block;
         cruiser* item = nullptr;
-        if (h.flags & (kRiffLayerMask | kRiffShape | kRiffText | kRiffPlugin))
+        if (h.flags & kRiffLayerMask)
+        {
+            // A mask belongs to the layer before it.
+            if (!last || !read_layer_mask(doc, last, block))
+                return fail(block);
+            ri_close(block);
+            continue;
+        }
+        if (h.flags & (kRiffShape | kRiffText | kRiffPlugin))
         {
             // Not read here yet: the block is passed over.
             ri_close(block);
@@ -511,6 +668,7 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
             item->selected = 1;
             doc->set_selected_cruiser(item);
         }
+        last = item;
         ri_close(block);
     }
     for (queue* q = doc->members.next; q != &doc->members; q = q->next)

@@ -1,7 +1,8 @@
 // The native document format, as far as it is built so far: the document
 // block with its pixels and its per-document resources (paper colour,
 // composition guides, clone-source preferences), and a block per pixel
-// layer and group with their records. Rows are written raw.
+// layer and group with their records. Rows are coded unless the document
+// asks for uncompressed files.
 #pragma once
 
 #include "DataStream.h"
@@ -10,12 +11,27 @@
 
 #include <cstdint>
 
+#include <vector>
+
 class canvas;
+class cruiser;
+class layer_mask;
+class IPictureDatabase;
 struct RIFF_IO_Block;
 
 // Writes the document to out; 0 on success, 1 on failure (no stream, no
 // pixels, a failed stream).
 int16_t write_RIFF(IDataStream* out, canvas* document, bool with_resources, bool with_preview);
+// Statistics of the block's chunk 0 read from pixels, then its code and
+// dictionary (written at the current position) and the header fields that
+// follow from them. The dictionary count, or -1 when a row cannot be read.
+int16_t compute_huffman(RIFF_IO_Block* block, IPictureDatabase* pixels, std::vector<uint32_t>& buffer);
+// One layer-mask block at the current position: grey pixels (v, v, v) with
+// mask byte 255. False for no mask or a row that cannot be read.
+bool write_layer_mask(IDataStream* out, const layer_mask* mask, bool uncompressed, bool more_blocks);
+// The mask block's rows become owner's layer mask (replacing any); false
+// when the block holds no readable mask.
+bool read_layer_mask(canvas* document, cruiser* owner, RIFF_IO_Block* block);
 // Appends the document resources to the document block.
 int16_t write_resources(canvas* document, RIFF_IO_Block* block, bool with_preview);
 

@@ -1,5 +1,8 @@
 #include "GridOptionDialog.h"
 
+#include "Platform/QuickDraw/QuickDraw.h"
+#include "Source/DialogUtilities/DialogDrawing.h"
+
 using namespace Halvane::Tavrin::DataBinding;
 using namespace Halvane::Tavrin::Framework;
 
@@ -126,4 +129,27 @@ bool grid_options(grid_def* grid)
     GridOptionDialog dialog;
     return dialog.execute(grid->grid_type, grid->h_spacing, grid->v_spacing, grid->h_unit, grid->v_unit,
                           grid->grid_color);
+}
+
+void grd_update(DialogRef dialog, DialogItemIndex item)
+{
+    Rect r;
+    switch (item)
+    {
+    case 10:
+    case 11:
+        EmbeddedGetDialogItem(dialog, item, nullptr, nullptr, &r);
+        InsetRect(&r, 1, 1);
+        set_draw_color(0);
+        PaintRect(&r);
+        FrameRect(&r);
+        break;
+    case 15:
+    case 17:
+        EmbeddedGetDialogItem(dialog, item, nullptr, nullptr, &r);
+        frame_the_titled_box(dialog, r, item, false);
+        break;
+    default:
+        break;
+    }
 }

@@ -7,6 +7,8 @@
 #include "GridSettings.h"
 #include "GridType.h"
 
+#include "Platform/Dialogs/Dialogs.h"
+
 #include "DataBinding/DataSource.h"
 #include "DataBinding/Events.h"
 #include "DataBinding/Formatters/NumericDataFormatters.h"
@@ -71,3 +73,8 @@ private:
 // Runs the dialog on a grid definition; its three unit fields first take
 // the preferences' unit. True when confirmed.
 bool grid_options(grid_def* grid);
+
+// The legacy grid dialog's item drawer: items 10 and 11 (colour swatches)
+// painted and framed in black one pixel inside their rectangles, items 15
+// and 17 framed as titled boxes; others are left alone.
+void grd_update(DialogRef dialog, DialogItemIndex item);

@@ -1,5 +1,6 @@
 #include "GridSettings.h"
 
+#include "Source/Workspace/ResourcePresets.h"
 #include "Utility/FixedGeometry.h"
 
 #include <cmath>
@@ -349,4 +350,72 @@ bool get_horizontal_grid_visible()
 bool get_vertical_grid_visible()
 {
     return the_grid.vertical_visible != 0;
+}
+
+namespace
+{
+const char kCurrentGrid[] = "CurrentGrid";
+// What the last unpacker call read; the store hands the bytes to a plain
+// function.
+bool unpacked = false;
+} // namespace
+
+bool save_grid_settings()
+{
+    return save_resource(
+        kGridSettingsType, kCurrentGrid, kGridDefBytes,
+        [](uint8_t* block, size_t)
+        { grid_def_packer(the_grid, *reinterpret_cast<uint8_t(*)[kGridDefBytes]>(block)); },
+        false);
+}
+
+bool restore_grid_settings()
+{
+    unpacked = false;
+    restore_resource(
+        kGridSettingsType, kCurrentGrid,
+        [](const uint8_t* block, size_t length) { unpacked = grid_def_unpacker(block, length, &the_grid); },
+        false);
+    return unpacked;
+}
+
+std::vector<std::string> PB_grid_preset_names()
+{
+    return preset_names(kGridPresetType);
+}
+
+void PB_update_grid_controls()
+{
+    if (GridDisplay::perspective_controls_changed)
+        GridDisplay::perspective_controls_changed();
+}
+
+bool PB_select_grid_preset(const std::string& name)
+{
+    unpacked = false;
+    restore_resource(
+        kGridPresetType, name,
+        [](const uint8_t* block, size_t length)
+        { unpacked = perspective_grid_preset_unpacker(block, length, &the_grid); },
+        true);
+    if (!unpacked)
+        return false;
+    PB_update_grid_controls();
+    if (grid_tracing)
+        Redraw();
+    return true;
+}
+
+bool PB_add_grid_preset(const std::string& name)
+{
+    return save_resource(
+        kGridPresetType, name, kGridPresetBytes,
+        [](uint8_t* block, size_t)
+        { perspective_grid_preset_packer(the_grid, *reinterpret_cast<uint8_t(*)[kGridPresetBytes]>(block)); },
+        true);
+}
+
+bool PB_delete_grid_preset(const std::string& name)
+{
+    return delete_preset(kGridPresetType, name);
 }

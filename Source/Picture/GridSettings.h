@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CFixedPoint2;
 
@@ -52,6 +54,27 @@ bool grid_def_unpacker(const uint8_t* bytes, size_t length, grid_def* grid);
 // spacing and both colours as nine 32-bit fields.
 void perspective_grid_preset_packer(const grid_def& grid, uint8_t (&out)[kGridPresetBytes]);
 bool perspective_grid_preset_unpacker(const uint8_t* bytes, size_t length, grid_def* grid);
+
+// The displayed grid kept from one run to the next: the 68-byte record as
+// 'GRST' "CurrentGrid" in the preset store, replaced without asking.
+// Restoring leaves the record as it is when there is none or it is not 68
+// bytes; false then.
+constexpr ResType kGridSettingsType = FOUR_CHAR_CODE("GRST");
+constexpr ResType kGridPresetType = FOUR_CHAR_CODE("TGPS");
+bool save_grid_settings();
+bool restore_grid_settings();
+
+// Perspective grid presets ('TGPS', 36 bytes) by name: the names for the
+// preset pop-up, selecting one (its values become the grid's and every
+// perspective control is refreshed; false when there is no such preset or
+// it is not 36 bytes), adding the current values under a name (replacing
+// one only when the store's confirmation agrees) and deleting.
+std::vector<std::string> PB_grid_preset_names();
+bool PB_select_grid_preset(const std::string& name);
+bool PB_add_grid_preset(const std::string& name);
+bool PB_delete_grid_preset(const std::string& name);
+// Re-posts every perspective control's value.
+void PB_update_grid_controls();
 
 // The displayed grid: one record, for writing and for reading.
 grid_def* global_grid_data();

@@ -4,10 +4,16 @@
 #include "Picture.h"
 
 #include "Platform/Memory/Memory.h"
+#include "Platform/Resources/Resources.h"
+#include "Source/DialogUtilities/PixMaps.h"
+#include "Source/Resampling/ResizePic.h"
+#include "Utility/Bounds.h"
+#include "Utility/Picture.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/ITileManager.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -424,4 +430,156 @@ void remove_mask_from_pic(Handle source, const Rect* source_rect, Handle destina
             if (s[size_t(sy) * size_t(Width(source)) + size_t(sx)] >> 24)
                 d[size_t(dy) * size_t(Width(destination)) + size_t(dx)] = 0x00FFFFFF;
         }
+}
+
+Handle resize_pic(Handle pic, int16_t height, int16_t width)
+{
+    if (!pic || !*pic || height <= 0 || width <= 0)
+        return nullptr;
+    const int16_t old_height = Height(pic), old_width = Width(pic);
+    if (old_height == height && old_width == width)
+        return pic;
+    if (old_height <= 0 || old_width <= 0)
+        return nullptr;
+    Handle resized = make_new_pic(height, width);
+    if (!resized)
+        return nullptr;
+    pic_traversal from{pic_pixels(pic), old_width};
+    pic_traversal to{pic_pixels(resized), width};
+    const int result = resizepic(
+        old_height, old_width, height, width,
+        [](void* context, uint32_t* row) { return getpicscan(static_cast<pic_traversal*>(context), row); },
+        &from,
+        [](void* context, uint32_t* row) { return putpicscan(static_cast<pic_traversal*>(context), row); },
+        &to, resize_tile32);
+    if (result != 0)
+    {
+        DisposeHandle(resized);
+        return nullptr;
+    }
+    return resized;
+}
+
+int getpicscan(pic_traversal* traversal, uint32_t* destination)
+{
+    std::memcpy(destination, traversal->pixels, size_t(traversal->count) * 4);
+    traversal->pixels += traversal->count;
+    return 0;
+}
+
+int putpicscan(pic_traversal* traversal, const uint32_t* source)
+{
+    std::memcpy(traversal->pixels, source, size_t(traversal->count) * 4);
+    traversal->pixels += traversal->count;
+    return 0;
+}
+
+bool load_pic(Handle resource)
+{
+    if (!resource)
+        return false;
+    if (*resource)
+        return true;
+    const long size = GetResourceSizeOnDisk(resource);
+    if (size < 0 || !PrepareMemory(uint64_t(size)))
+        return false;
+    LoadResource(resource);
+    return *resource != nullptr;
+}
+
+Handle current_pattern_to_pic()
+{
+    return clone_source ? buffer_to_pic(clone_source) : nullptr;
+}
+
+void pic_to_CPicture(Handle pic, CPicture& out)
+{
+    if (!pic || !*pic)
+        return;
+    const int16_t height = Height(pic), width = Width(pic);
+    CPicture whole;
+    whole.baseAddress = reinterpret_cast<char*>(pic_pixels(pic));
+    whole.width = width;
+    whole.height = std::abs(int(height));
+    whole.rowBytes = int32_t(width) * 4;
+    whole.topDown = 1;
+    whole.ComputeDerivedFields();
+    whole.valid = 1;
+    // A view of the whole: out gives back a block of its own first.
+    CRect frame;
+    frame.right = whole.width;
+    frame.bottom = whole.height;
+    whole.SubSlice(&frame, &frame, &out);
+}
+
+PixMapHandle make_pic_pixmap(Handle pic)
+{
+    if (!pic || !*pic)
+        return nullptr;
+    PixMapHandle map = make_empty_pixmap();
+    if (map)
+        dummy_up_pixmap(map, Height(pic), Width(pic), pic_pixels(pic));
+    return map;
+}
+
+void free_pic_pixmap(PixMapHandle map, Handle pic)
+{
+    if (pic)
+        DisposeHandle(pic);
+    if (!map)
+        return;
+    (*map)->baseAddr = nullptr; // the pixels were the buffer's
+    free_pixmap(map);
+}
+
+void draw_pic(Handle pic, Rect destination)
+{
+    PixMap* port = Platform::GetPortPixMap();
+    if (!pic || !*pic || !port)
+        return;
+    PixMapHandle map = make_pic_pixmap(pic);
+    if (!map)
+        return;
+    const Rect source = Header(pic);
+    CopyBits(*map, port, &source, &destination, ditherCopy);
+    free_pic_pixmap(map, nullptr);
+}
+
+void draw_masked_pic(void* pic_or_pixmap, bool is_pixmap, const Rect* destination, Handle mask,
+                     bool dispose_mask)
+{
+    PixMap* port = Platform::GetPortPixMap();
+    PixMapHandle map = nullptr;
+    bool own_map = false;
+    if (is_pixmap)
+        map = static_cast<PixMapHandle>(pic_or_pixmap);
+    else if (pic_or_pixmap)
+    {
+        map = make_pic_pixmap(static_cast<Handle>(pic_or_pixmap));
+        own_map = true;
+    }
+    if (map && port && destination)
+    {
+        const Rect source = (*map)->bounds;
+        PixMapHandle mask_map = mask ? make_pic_pixmap(mask) : nullptr;
+        if (mask_map)
+        {
+            const Rect mask_rect = (*mask_map)->bounds;
+            CopyMask(*map, *mask_map, port, &source, &mask_rect, destination);
+            free_pic_pixmap(mask_map, nullptr);
+        }
+        else if (!mask)
+            CopyBits(*map, port, &source, destination, srcCopy);
+    }
+    if (mask && dispose_mask)
+        DisposeHandle(mask);
+    if (own_map)
+        free_pic_pixmap(map, nullptr);
+}
+
+uint32_t GetBackgroundColor()
+{
+    return PicBufferHost::framework_background_color
+               ? PicBufferHost::framework_background_color() & 0x00FFFFFF
+               : kDefaultWindowBackground;
 }

@@ -12,8 +12,11 @@
 
 #include "Platform/MacTypes/MacTypes.h"
 
+#include "Platform/QuickDraw/QuickDraw.h"
+
 #include <cstdint>
 
+class CPicture;
 class picture;
 
 // The shared quick pic's capacity in bytes (first 314,984; halved while
@@ -33,6 +36,32 @@ Handle quick_make_new_pic(int16_t height, int16_t width);
 void dispose_quick_pic();
 
 void get_rect_from_pic(Handle pic, Rect* rect);
+
+// The same handle when the size is unchanged; else a new buffer holding the
+// old pixels resampled to the new size (the old one stays the caller's), or
+// null when it cannot be had.
+Handle resize_pic(Handle pic, int16_t height, int16_t width);
+// One row of a buffer walked top to bottom: where the next row starts and
+// how many pixels a row has.
+struct pic_traversal
+{
+    uint32_t* pixels;
+    int32_t count;
+};
+// Copy one row out of (get) or into (put) the traversal and step to the
+// next; 0.
+int getpicscan(pic_traversal* traversal, uint32_t* destination);
+int putpicscan(pic_traversal* traversal, const uint32_t* source);
+// Brings a purgeable resource's block back: true when it is loaded (already,
+// or now); false when the tile manager cannot free its size or it cannot be
+// loaded.
+bool load_pic(Handle resource);
+// The current pattern (held by the clone source picture) as a buffer; null
+// when there is none.
+Handle current_pattern_to_pic();
+// Describes the buffer's pixels without copying them; a null or emptied
+// handle leaves the picture as it was.
+void pic_to_CPicture(Handle pic, CPicture& out);
 
 // The picture's pixels over its bounds (document rows and columns, read at
 // the picture's own position through its origin); null when it has no
@@ -75,3 +104,27 @@ void fill_pic_with_pic8_pattern(Handle pic, int16_t h_offset, int16_t v_offset, 
 // Destination pixels over source pixels with a mask become 0x00FFFFFF.
 void remove_mask_from_pic(Handle source, const Rect* source_rect, Handle destination,
                           const Rect* destination_rect);
+
+// Drawing into the current port (Platform::GetPortPixMap; nothing when it
+// has none).
+// An empty pixmap over the buffer's pixels; null for null.
+PixMapHandle make_pic_pixmap(Handle pic);
+// Disposes the buffer (when given), then the pixmap without its pixels.
+void free_pic_pixmap(PixMapHandle map, Handle pic);
+// The whole buffer to the port's rectangle (dithered copy, scaled to it).
+void draw_pic(Handle pic, Rect destination);
+// A buffer (or a pixmap when is_pixmap) to the port's rectangle: through
+// the mask buffer when there is one (disposed after when asked), else a
+// plain copy.
+void draw_masked_pic(void* pic_or_pixmap, bool is_pixmap, const Rect* destination, Handle mask,
+                     bool dispose_mask);
+
+// The window background colour (0x00RRGGBB) the user-interface framework
+// gives; installed with the framework. Without it, the grey the document
+// windows start with.
+struct PicBufferHost
+{
+    static inline uint32_t (*framework_background_color)() = nullptr;
+};
+constexpr uint32_t kDefaultWindowBackground = 0x00606060;
+uint32_t GetBackgroundColor();

@@ -33,3 +33,14 @@ extern int16_t script_group_level;
 // A 16-bit integer field (kind 5, 2 bytes) labelled by item label of string
 // list 24, at offset in the script.
 void add_sl_short(int16_t label, int32_t offset, int16_t minimum, int16_t maximum);
+// A float field (kind 13, 4 bytes); bounds with the minimum not below the
+// maximum mean none.
+void add_sl_float(int16_t label, int32_t offset, float minimum, float maximum);
+// A colour field, a 32-bit pixel (kind 15, 4 bytes).
+void add_sl_Pixel(int16_t label, int32_t offset);
+// A check box stored in one byte (kind 1).
+void add_sl_char_check_box(int16_t label, int32_t offset);
+// A 16-bit choice shown with the items of menu menu_id (kind 4, 2 bytes):
+// the stored value plus item_offset is the item; bounded by the menu's item
+// count when the menu is installed, else 0. The label stays empty.
+void add_sl_popup(int16_t menu_id, int32_t offset, int32_t item_offset);

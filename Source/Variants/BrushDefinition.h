@@ -121,8 +121,11 @@ struct BrushDefinition
 
     // A plug-in brush the variant names ("identifier", a Pascal name) and
     // its state ("private-data", a Pascal string); plugin_flags 0x100 says
-    // the variant names one.
+    // the variant names one. A plug-in layer the same way: "pf-identifier",
+    // "pf-private-data", plugin_flags 0x200.
     uint16_t plugin_flags = 0;
     unsigned char identifier[32] = {};
     unsigned char private_data[44] = {};
+    unsigned char pf_identifier[32] = {};
+    unsigned char pf_private_data[44] = {};
 };

@@ -61,3 +61,21 @@ TEST(Memory, GestaltAnswersPhysicalMemoryInMiB)
     EXPECT_EQ(Gestalt(FOUR_CHAR_CODE("xxxx"), &mib), gestaltUnknownErr);
     EXPECT_EQ(Gestalt(FOUR_CHAR_CODE("ramm"), nullptr), paramErr);
 }
+
+TEST(Memory, AnEmptiedHandleStaysAndTakesAFreshBlock)
+{
+    Handle h = NewHandle(32);
+    ASSERT_NE(h, nullptr);
+    EmptyHandle(h);
+    EXPECT_EQ(MemError(), noErr);
+    EXPECT_EQ(*h, nullptr);
+    EXPECT_EQ(GetHandleSize(h), 0);
+    ReallocateHandle(h, 12);
+    EXPECT_EQ(MemError(), noErr);
+    ASSERT_NE(*h, nullptr);
+    EXPECT_EQ(GetHandleSize(h), 12);
+    std::memset(*h, 7, 12);
+    DisposeHandle(h);
+    EmptyHandle(nullptr);
+    EXPECT_EQ(MemError(), nilHandleErr);
+}

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -124,4 +125,108 @@ TEST_F(QuickDrawTest, TextWidthInThePortsFont)
     EXPECT_EQ(Width("\xFF\xFE"), 0);
     TextFont(31000);
     EXPECT_EQ(Width("Hello"), 0);
+}
+
+namespace
+{
+// A map over a vector of pixels with the given bounds.
+struct Surface
+{
+    std::vector<uint32_t> pixels;
+    PixMap map{};
+    Surface(Rect bounds, uint32_t fill)
+        : pixels(size_t(bounds.bottom - bounds.top) * size_t(bounds.right - bounds.left), fill)
+    {
+        map.baseAddr = reinterpret_cast<Ptr>(pixels.data());
+        map.rowBytes = (bounds.right - bounds.left) * 4;
+        map.bounds = bounds;
+        map.pixelSize = 32;
+    }
+    uint32_t at(int x, int y) const
+    {
+        return pixels[size_t(y - map.bounds.top) * size_t(map.bounds.right - map.bounds.left) +
+                      size_t(x - map.bounds.left)];
+    }
+};
+} // namespace
+
+TEST(QuickDraw, CopyBitsCopiesAndScalesWithinBothMaps)
+{
+    Surface source({0, 0, 2, 2}, 0);
+    source.pixels = {0xFF000001, 2, 3, 4};
+    Surface port({10, 10, 14, 15}, 0x99); // bounds not at the origin
+    Rect from = {0, 0, 2, 2};
+    Rect to = {10, 11, 12, 13};
+    CopyBits(&source.map, &port.map, &from, &to, ditherCopy);
+    EXPECT_EQ(port.at(11, 10), 0xFF000001u) << "the mask byte goes along";
+    EXPECT_EQ(port.at(12, 10), 2u);
+    EXPECT_EQ(port.at(11, 11), 3u);
+    EXPECT_EQ(port.at(12, 11), 4u);
+    EXPECT_EQ(port.at(10, 10), 0x99u);
+
+    // Doubled to 4 × 4 at the map's bottom-right corner: what falls outside is left out.
+    Rect big = {12, 13, 16, 17};
+    CopyBits(&source.map, &port.map, &from, &big, srcCopy);
+    EXPECT_EQ(port.at(13, 12), 0xFF000001u);
+    EXPECT_EQ(port.at(14, 13), 0xFF000001u);
+    EXPECT_EQ(port.at(13, 13), 0xFF000001u);
+
+    // Modes it has no meaning for, and empty rectangles, draw nothing.
+    Surface untouched({0, 0, 2, 2}, 7);
+    CopyBits(&source.map, &untouched.map, &from, &from, 1);
+    Rect empty = {0, 0, 0, 2};
+    CopyBits(&source.map, &untouched.map, &empty, &from, srcCopy);
+    CopyBits(nullptr, &untouched.map, &from, &from, srcCopy);
+    EXPECT_EQ(untouched.pixels, std::vector<uint32_t>(4, 7));
+}
+
+TEST(QuickDraw, CopyMaskWeighsByTheMask)
+{
+    Surface source({0, 0, 1, 3}, 0x00C86400);
+    Surface mask({0, 0, 1, 3}, 0);
+    mask.pixels = {0x00000000, 0x00FFFFFF, 0x00808080};
+    Surface port({0, 0, 1, 3}, 0xAA000000);
+    Rect r = {0, 0, 1, 3};
+    CopyMask(&source.map, &mask.map, &port.map, &r, &r, &r);
+    EXPECT_EQ(port.at(0, 0), 0xAAC86400u) << "black takes the source, the mask byte stays";
+    EXPECT_EQ(port.at(1, 0), 0xAA000000u) << "white keeps the destination";
+    // 0xC8·127/255 = 99.6 → 100 (0x64); 0x64·127/255 = 49.8 → 50 (0x32).
+    EXPECT_EQ(port.at(2, 0), 0xAA643200u);
+}
+
+TEST(QuickDraw, ThePortDrawsIntoTheMapItIsGiven)
+{
+    EXPECT_EQ(Platform::GetPortPixMap(), nullptr);
+    Surface surface({0, 0, 1, 1}, 0);
+    Platform::SetPortPixMap(&surface.map);
+    EXPECT_EQ(Platform::GetPortPixMap(), &surface.map);
+    Platform::SetPortPixMap(nullptr);
+}
+
+TEST(QuickDraw, PaintAndFrameWithThePenColour)
+{
+    Surface surface({0, 0, 5, 5}, 0x80FFFFFF);
+    Platform::SetPortPixMap(&surface.map);
+    const RGBColor grey = {0x4000, 0x4000, 0x40FF};
+    RGBForeColor(&grey);
+    RGBColor got;
+    GetForeColor(&got);
+    EXPECT_EQ(got.blue, 0x40FF);
+    Rect r = {0, 0, 5, 5};
+    InsetRect(&r, 1, 1);
+    EXPECT_EQ(r.left, 1);
+    EXPECT_EQ(r.bottom, 4);
+    FrameRect(&r);
+    EXPECT_EQ(surface.at(1, 1), 0x80404040u) << "the pen's high bytes, the mask byte kept";
+    EXPECT_EQ(surface.at(3, 2), 0x80404040u);
+    EXPECT_EQ(surface.at(2, 2), 0x80FFFFFFu) << "a frame leaves the inside";
+    EXPECT_EQ(surface.at(0, 0), 0x80FFFFFFu);
+    const RGBColor black = {0, 0, 0};
+    RGBForeColor(&black);
+    Rect beyond = {3, 3, 40, 40};
+    PaintRect(&beyond);
+    EXPECT_EQ(surface.at(4, 4), 0x80000000u);
+    EXPECT_EQ(surface.at(2, 4), 0x80FFFFFFu);
+    Platform::SetPortPixMap(nullptr);
+    PaintRect(&r); // no port: nothing
 }

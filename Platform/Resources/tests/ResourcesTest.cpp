@@ -111,3 +111,36 @@ TEST(Resources, ResourceFilesOfAFolderBecomeApplicationResources)
         Platform::RemoveApplicationResource(FOUR_CHAR_CODE("TST2"), id);
     Platform::RemoveApplicationResource(FOUR_CHAR_CODE("STR "), 300);
 }
+
+TEST(Resources, APurgedResourceLoadsAgainWithItsStoredBytes)
+{
+    const ResType type = FOUR_CHAR_CODE("TSTP");
+    Platform::SetApplicationResource(type, 5, "abcdef", 6);
+    Handle resource = Get1Resource(type, 5);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(GetResourceSizeOnDisk(resource), 6);
+
+    EmptyHandle(resource);
+    EXPECT_EQ(*resource, nullptr);
+    EXPECT_EQ(GetHandleSize(resource), 0);
+    EXPECT_EQ(GetResourceSizeOnDisk(resource), 6) << "the stored size, loaded or not";
+    EXPECT_EQ(Get1Resource(type, 5), resource) << "still the same handle";
+
+    LoadResource(resource);
+    EXPECT_EQ(ResError(), noErr);
+    ASSERT_NE(*resource, nullptr);
+    EXPECT_EQ(std::string(*resource, 6), "abcdef");
+    LoadResource(resource); // loaded: nothing happens
+    EXPECT_EQ(GetHandleSize(resource), 6);
+    ReleaseResource(resource);
+    Platform::RemoveApplicationResource(type, 5);
+
+    // A handle that is no resource.
+    Handle plain = NewHandle(4);
+    LoadResource(plain);
+    EXPECT_EQ(ResError(), resNotFound);
+    EXPECT_EQ(GetResourceSizeOnDisk(plain), -1);
+    LoadResource(nullptr);
+    EXPECT_EQ(ResError(), resNotFound);
+    DisposeHandle(plain);
+}

@@ -4,6 +4,7 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
+#include "Source/Channels/LayerMask.h"
 #include "Source/ColorManagement/ColorManagement.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
@@ -288,4 +289,309 @@ TEST_F(NativeDocument, DuplicateKeepsTheEmbeddedProfileAndColourFlags)
     EXPECT_FALSE(copy->cm_document->enabled());
     EXPECT_FALSE(copy->flags & kCruiserHidden);
     dispose_picture(copy);
+}
+
+namespace
+{
+// Every pixel of two stores of the same size.
+bool SamePixels(IPictureDatabase* a, IPictureDatabase* b, int16_t height, int16_t width)
+{
+    std::vector<uint32_t> ra(static_cast<size_t>(width)), rb(static_cast<size_t>(width));
+    for (int16_t row = 0; row < height; ++row)
+    {
+        a->pb_get(row, 0, width, ra.data());
+        b->pb_get(row, 0, width, rb.data());
+        if (ra != rb)
+            return false;
+    }
+    return true;
+}
+
+RIFF_Header HeaderAt(const std::string& file, int64_t base)
+{
+    RIFF_Header h;
+    UnpackRiffHeader(reinterpret_cast<const uint8_t*>(file.data()) + base, h);
+    return h;
+}
+} // namespace
+
+TEST_F(NativeDocument, CompressedAndUncompressedRoundTripsRewriteTheSameBytes)
+{
+    cruiser_group* group = make_empty_cruiser_group();
+    group->name = "Group";
+    insqueue(doc->members.prev, group);
+    layer* painted = make_picture_scrap(new layer(), 12, 33, 0x00000000, false);
+    ASSERT_NE(painted, nullptr);
+    painted->name = "Painted";
+    for (int16_t row = 0; row < 12; ++row)
+    {
+        uint32_t pixels[33];
+        for (int c = 0; c < 33; ++c)
+            pixels[c] = (c * 7 + row * 3) % 5 == 0 ? 0xFF000000u | uint32_t(row * 20) << 8 : 0;
+        painted->pd.database()->pb_put(row, 0, 33, pixels);
+    }
+    insqueue(group->members.prev, painted);
+
+    for (bool uncompressed : {false, true})
+    {
+        SCOPED_TRACE(uncompressed ? "uncompressed" : "compressed");
+        doc->save_uncompressed = uncompressed;
+        const std::string file = Written();
+        const RIFF_Header document = HeaderAt(file, 0);
+        EXPECT_EQ(bool(document.flags & kRiffRawRows), uncompressed);
+        EXPECT_EQ(document.chunk_table_offset, 320 + 4 * document.dictionary_count);
+        if (uncompressed)
+            EXPECT_EQ(document.dictionary_count, 0);
+        else
+            EXPECT_GT(document.dictionary_count, 0);
+        // The group's block, then the painted layer's.
+        const int64_t group_base = document.next_block;
+        const RIFF_Header layer_header = HeaderAt(file, group_base + HeaderAt(file, group_base).next_block);
+        EXPECT_EQ(bool(layer_header.flags & kRiffRawRows), uncompressed);
+        EXPECT_EQ(layer_header.chunk_table_offset, 64 + 4 * layer_header.dictionary_count);
+        EXPECT_EQ(layer_header.next_block, 0);
+
+        canvas* read = Read(file);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->save_uncompressed, uncompressed);
+        EXPECT_TRUE(SamePixels(read->pd.database(), doc->pd.database(), 30, 50));
+        auto* g = static_cast<cruiser_group*>(queue_cruiser(read->members.next));
+        ASSERT_EQ(g->kind, kCruiserGroup);
+        auto* p = dynamic_cast<layer*>(queue_cruiser(g->members.next));
+        ASSERT_NE(p, nullptr);
+        EXPECT_STREQ(p->name.GetUTF8(), "Painted");
+        EXPECT_TRUE(SamePixels(p->pd.database(), painted->pd.database(), 12, 33));
+        CMemoryDataStream again;
+        ASSERT_EQ(write_RIFF(&again, read, true, false), 0);
+        EXPECT_EQ(again.bytes(), file);
+        dispose_picture(read);
+    }
+}
+
+TEST_F(NativeDocument, ADocumentWithoutLayersIsOneBlock)
+{
+    const std::string file = Written();
+    EXPECT_EQ(HeaderAt(file, 0).next_block, 0);
+}
+
+TEST_F(NativeDocument, ARefusedProfileEndsTheOpenAndDisposesTheCanvas)
+{
+    // A document whose 'PRFL' holds no profile; LeakSanitizer sees a canvas
+    // left behind.
+    CMemoryDataStream out;
+    RIFF_IO_Block* block = ro_open(&out, 2, 2, 7, 0, true, 0);
+    ASSERT_NE(block, nullptr);
+    block->header.version = kRiffVersion;
+    block->header.flags |= kRiffDocument | kRiffNoLevelTable;
+    block->header.pixel_type = 7;
+    block->header.levels = 256;
+    ro_write_placeholder(block);
+    ro_chunk(block, 7, 0);
+    const uint32_t row[2] = {1, 2};
+    ro_scan(block, row);
+    ro_scan(block, row);
+    ro_AddResource(block, "not a profile", 13, Code("PRFL"), 0, nullptr);
+    ro_EndResources(block);
+    ro_close(block, false);
+    CMemoryDataStream in(out.bytes());
+    OpenRiffOptions options;
+    options.color_managed = true;
+    EXPECT_EQ(open_RIFF(&in, "/tmp/Refused.riff", options), nullptr);
+    options.color_managed = false; // the profile is not looked at
+    CMemoryDataStream again(out.bytes());
+    canvas* read = open_RIFF(&again, "/tmp/Refused.riff", options);
+    EXPECT_NE(read, nullptr);
+    dispose_picture(read);
+}
+
+namespace
+{
+// Where each layer block's 'IPAR' payload and entry lie in a file.
+struct RecordPlace
+{
+    int64_t payload = 0, entry = 0;
+};
+std::vector<RecordPlace> LayerRecords(const std::string& file)
+{
+    std::vector<RecordPlace> places;
+    int64_t base = 0;
+    for (;;)
+    {
+        const RIFF_Header h = HeaderAt(file, base);
+        if (h.next_block == 0)
+            break;
+        base += h.next_block;
+        CMemoryDataStream in(file);
+        RIFF_IO_Block* block = ri_open(&in, 256, base);
+        int64_t at = 0;
+        Handle record = ri_GetResource(block, Code("IPAR"), 0, nullptr, &at);
+        if (record)
+            DisposeHandle(record);
+        // The payload follows its 18-byte entry header (no name).
+        places.push_back({at, at - 18});
+        ri_close(block);
+    }
+    return places;
+}
+} // namespace
+
+TEST_F(NativeDocument, LayerRecordsFromTheFileAreBoundedAndPlaceLayersByDepth)
+{
+    // Bottom to top: a group holding A, then B.
+    cruiser_group* group = make_empty_cruiser_group();
+    group->name = "G";
+    insqueue(doc->members.prev, group);
+    layer* a = make_picture_scrap(new layer(), 2, 2, 0xFF010203, false);
+    a->name = "A";
+    insqueue(group->members.prev, a);
+    layer* b = make_picture_scrap(new layer(), 2, 2, 0xFF040506, false);
+    b->name = "B";
+    insqueue(doc->members.prev, b);
+    const std::string good = Written();
+    const std::vector<RecordPlace> records = LayerRecords(good);
+    ASSERT_EQ(records.size(), 3u);
+
+    struct Case
+    {
+        const char* what;
+        int record;      // 0 G, 1 A, 2 B
+        int offset;      // in the record, or -1 for the entry's payload length
+        uint32_t value;  // big-endian int16 (int32 for the length)
+        bool a_in_group; // where A ends
+        int16_t a_method, a_depth_method;
+    };
+    const Case cases[] = {
+        {"as written", 0, 8, 0, true, 0, 0},
+        {"composite method 30 reads 0", 1, 12, 30, true, 0, 0},
+        {"composite depth method 7 reads 0", 1, 346, 7, true, 0, 0},
+        {"A at depth 0 reads 1: beside the group", 1, 28, 0, false, 0, 0},
+        {"A at depth 1000 stays in the group", 1, 28, 1000, true, 0, 0},
+        {"a short record of A is ignored: depth 1", 1, -1, 100, false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::string file = good;
+        auto* bytes = reinterpret_cast<uint8_t*>(file.data());
+        if (c.offset < 0)
+            PutBE32(bytes + records[size_t(c.record)].entry + 12, c.value);
+        else
+            PutBE16(bytes + records[size_t(c.record)].payload + c.offset, uint16_t(c.value));
+        canvas* read = Read(file);
+        ASSERT_NE(read, nullptr) << c.what;
+        auto* g = static_cast<cruiser_group*>(queue_cruiser(read->members.next));
+        ASSERT_EQ(g->kind, kCruiserGroup) << c.what;
+        layer* a_read = nullptr;
+        if (c.a_in_group)
+        {
+            ASSERT_EQ(countqueue(&g->members), 1) << c.what;
+            a_read = dynamic_cast<layer*>(queue_cruiser(g->members.next));
+            EXPECT_EQ(countqueue(&read->members), 2) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ(countqueue(&g->members), 0) << c.what;
+            ASSERT_EQ(countqueue(&read->members), 3) << c.what;
+            a_read = dynamic_cast<layer*>(queue_cruiser(read->members.next->next));
+        }
+        ASSERT_NE(a_read, nullptr) << c.what;
+        EXPECT_STREQ(a_read->name.GetUTF8(), "A") << c.what;
+        EXPECT_EQ(a_read->composite_method, c.a_method) << c.what;
+        EXPECT_EQ(a_read->depth_method, c.a_depth_method) << c.what;
+        // B follows at the top level in every case.
+        EXPECT_STREQ(queue_cruiser(read->members.prev)->name.GetUTF8(), "B") << c.what;
+        dispose_picture(read);
+    }
+}
+
+TEST_F(NativeDocument, ALayerMaskIsABlockOfGreyPixelsAfterItsLayer)
+{
+    layer* masked = make_picture_scrap(new layer(), 6, 8, 0xFF223344, false);
+    ASSERT_NE(masked, nullptr);
+    masked->name = "Masked";
+    insqueue(doc->members.prev, masked);
+    masked->layer_mask = make_layer_mask(Rect{1, 2, 5, 9}, 255); // 4 x 7
+    ASSERT_NE(masked->layer_mask, nullptr);
+    masked->layer_mask->enabled = 0;
+    for (int16_t y = 0; y < 4; ++y)
+    {
+        uint8_t values[7];
+        for (int x = 0; x < 7; ++x)
+            values[x] = uint8_t(y * 60 + x * 5);
+        masked->layer_mask->pd.database()->pb_put_mask_packed(y, 0, 7, values);
+    }
+    for (bool uncompressed : {false, true})
+    {
+        SCOPED_TRACE(uncompressed ? "uncompressed" : "compressed");
+        doc->save_uncompressed = uncompressed;
+        const std::string file = Written();
+        const int64_t layer_base = HeaderAt(file, 0).next_block;
+        const RIFF_Header layer_header = HeaderAt(file, layer_base);
+        ASSERT_NE(layer_header.next_block, 0);
+        const int64_t mask_base = layer_base + layer_header.next_block;
+        const RIFF_Header mask_header = HeaderAt(file, mask_base);
+        EXPECT_EQ(mask_header.flags, uncompressed ? 0x0151 : 0x0150);
+        EXPECT_EQ(mask_header.top, 1);
+        EXPECT_EQ(mask_header.left, 2);
+        EXPECT_EQ(mask_header.next_block, 0);
+        {
+            CMemoryDataStream in(file);
+            RIFF_IO_Block* block = ri_open(&in, 256, mask_base);
+            ASSERT_NE(block, nullptr);
+            ASSERT_TRUE(ri_chunk(block, 0));
+            uint32_t row[7];
+            ASSERT_EQ(ri_scan(block, row), 0);
+            ASSERT_EQ(ri_scan(block, row), 0);
+            EXPECT_EQ(row[3], 0xFF4B4B4Bu); // 60 + 15, grey with mask 255
+            ri_close(block);
+        }
+        canvas* read = Read(file);
+        ASSERT_NE(read, nullptr);
+        auto* back = dynamic_cast<layer*>(queue_cruiser(read->members.next));
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back->layer_mask, nullptr);
+        EXPECT_EQ(back->layer_mask->full_rect.bottom, 5);
+        EXPECT_EQ(back->layer_mask->full_rect.right, 9);
+        EXPECT_EQ(back->layer_mask->enabled, 0);
+        for (int y = 1; y < 5; ++y)
+        {
+            uint8_t a[7], b[7];
+            masked->layer_mask->read_row(y, 2, 7, a);
+            back->layer_mask->read_row(y, 2, 7, b);
+            EXPECT_EQ(std::memcmp(a, b, 7), 0) << y;
+        }
+        CMemoryDataStream again;
+        ASSERT_EQ(write_RIFF(&again, read, true, false), 0);
+        EXPECT_EQ(again.bytes(), file);
+        dispose_picture(read);
+
+        // A mask block with no layer before it: no document.
+        std::string orphan = file;
+        PutBE32(reinterpret_cast<uint8_t*>(orphan.data()) + 56, uint32_t(mask_base));
+        EXPECT_EQ(Read(orphan), nullptr);
+    }
+}
+
+TEST_F(NativeDocument, AWideLayerIsStoredRawAndTheDocumentKeepsItsOption)
+{
+    // 16,400 pixels: a coded row could not say its length.
+    layer* wide = make_picture_scrap(new layer(), 2, 16400, 0xFF000000, false);
+    ASSERT_NE(wide, nullptr);
+    std::vector<uint32_t> row(16400);
+    for (size_t i = 0; i < row.size(); ++i)
+        row[i] = uint32_t(i * 2654435761u);
+    wide->pd.database()->pb_put(1, 0, 16400, row.data());
+    insqueue(doc->members.prev, wide);
+    const std::string file = Written();
+    EXPECT_FALSE(HeaderAt(file, 0).flags & kRiffRawRows);
+    EXPECT_TRUE(HeaderAt(file, HeaderAt(file, 0).next_block).flags & kRiffRawRows);
+    canvas* read = Read(file);
+    ASSERT_NE(read, nullptr);
+    EXPECT_FALSE(read->save_uncompressed);
+    auto* back = dynamic_cast<layer*>(queue_cruiser(read->members.next));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(SamePixels(back->pd.database(), wide->pd.database(), 2, 16400));
+    CMemoryDataStream again;
+    ASSERT_EQ(write_RIFF(&again, read, true, false), 0);
+    EXPECT_EQ(again.bytes(), file);
+    dispose_picture(read);
 }

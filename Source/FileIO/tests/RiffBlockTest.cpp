@@ -117,10 +117,17 @@ TEST(RiffBlock, BadBlocksAreRefused)
         EXPECT_EQ(ri_open(&in, 256, 0), nullptr);
     }
     {
+        // Raw rows taken for coded ones: the first row's length field
+        // (0x2030) is beyond the largest coded row.
         std::string coded = good;
-        coded[9] &= ~kRiffRawRows; // coded rows are not read here
+        coded[9] &= ~kRiffRawRows;
         CMemoryDataStream in(coded);
-        EXPECT_EQ(ri_open(&in, 256, 0), nullptr);
+        RIFF_IO_Block* block = ri_open(&in, 256, 0);
+        ASSERT_NE(block, nullptr);
+        ASSERT_TRUE(ri_chunk(block, 0));
+        uint32_t row[3];
+        EXPECT_EQ(ri_scan(block, row), 3);
+        ri_close(block);
     }
     {
         std::string cut = good.substr(0, 64 + 12 + 4); // rows cut short
@@ -205,4 +212,32 @@ TEST(MemoryStream, ReadsWritesAndSeeks)
     s.clear();
     s.seek(-100, IDataStream::kCurrent);
     EXPECT_TRUE(s.fail());
+}
+
+TEST(RiffBlock, ResourcePayloadsStayInsideTheirEntries)
+{
+    std::string broken = WriteBlock();
+    RIFF_Header h;
+    UnpackRiffHeader(reinterpret_cast<const uint8_t*>(broken.data()), h);
+    uint8_t* entry = reinterpret_cast<uint8_t*>(broken.data()) + h.resource_offset;
+    ASSERT_EQ(GetBE32(entry), 26u); // 18, the name "abc" in 4, "xyz" padded to 4
+    // 20 bytes from offset 22: inside the stream, past the entry's 26.
+    PutBE32(entry + 12, 20);
+    CMemoryDataStream in(broken);
+    RIFF_IO_Block* block = ri_open(&in, 256, 0);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(ri_GetResource(block, kType, 5), nullptr);
+    // The next entry is still found, and a name longer than its entry
+    // allows is refused as well.
+    Handle next = ri_GetResource(block, kType, 6);
+    EXPECT_NE(next, nullptr);
+    DisposeHandle(next);
+    PutBE32(entry + 12, 3);
+    PutBE16(entry + 16, 30);
+    CMemoryDataStream in2(broken);
+    RIFF_IO_Block* block2 = ri_open(&in2, 256, 0);
+    unsigned char name[256];
+    EXPECT_EQ(ri_GetResource(block2, kType, 5, name), nullptr);
+    ri_close(block);
+    ri_close(block2);
 }

@@ -1,4 +1,5 @@
 #include "Convert.h"
+#include "PluginFloater.h"
 
 #include "Collapse.h"
 #include "LayerOperations.h"
@@ -29,6 +30,22 @@
 #include <new>
 
 ConvertHost convert_host;
+
+void InstallConvertHost()
+{
+    convert_host.pf_to_floater = [](cruiser* item, bool flag)
+    { return item->kind == kCruiserPlugin && pf_to_floater(static_cast<cruiser_plugin*>(item), flag); };
+    // Commit copies the layer as it is: posing as a pixel layer for the
+    // call makes the copy a plain one; the layer going to undo keeps its kind.
+    convert_host.commit_wet_layer = [](layer* item)
+    {
+        const int16_t kind = item->kind;
+        item->kind = kCruiserPixels;
+        const bool committed = item->Commit();
+        item->kind = kind;
+        return committed;
+    };
+}
 bool convert_to_floater_undo_going = false;
 
 namespace

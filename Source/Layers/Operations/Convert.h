@@ -77,6 +77,11 @@ struct ConvertHost
     void (*redo_floating_picture)() = nullptr;
 };
 extern ConvertHost convert_host;
+// Installs what this library owns: plug-in layers through pf_to_floater,
+// watercolour and liquid-ink layers through their Commit (a wet layer's own
+// class drying its paint first where it has one). Shapes and text stay with
+// their owners.
+void InstallConvertHost();
 
 // Whether the running Convert to Layer command opened its undo entry.
 extern bool convert_to_floater_undo_going;

@@ -12,6 +12,7 @@
 #include "Source/Canvas/ActiveLayer.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/DialogUtilities/Alerts.h"
+#include "Source/Layers/Create/LayerControls.h"
 #include "Source/Layers/Create/LayerCreation.h"
 #include "Source/Layers/CruiserIterator.h"
 #include "Source/Layers/LayerNaming.h"
@@ -23,6 +24,9 @@
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Startup/Preferences.h"
 #include "Source/Undo/UndoOperations.h"
+#include "Source/Variants/BrushDefinition.h"
+#include "TavrinRIPLib/IPictureDatabase.h"
+#include "TavrinRIPLib/ITile.h"
 #include "UXUtility/StringTable.h"
 
 #include "Platform/Memory/Memory.h"
@@ -40,6 +44,8 @@ const char* const kPluginFloaterOptions = "Plugin Floater Options";
 const char* const kPluginFloaterResize = "Plugin Floater Resize";
 const char* const kAILockPlugin = "AI Lock Plug-in";
 const char* const kAIUnlockPlugin = "AI Unlock Plug-in";
+const char* const kPluginFloaterUnpack = "Plugin Floater Unpack";
+PluginLayerPanelHost plugin_layer_panel_host;
 
 PluginFloaterHost plugin_floater_host;
 int16_t drag_delta_x = 0;
@@ -99,7 +105,8 @@ int32_t SendKeepingCurrent(cruiser_plugin* item, const char* selector, PluginFlo
 
 bool SameName(const unsigned char* a, const unsigned char* b)
 {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
+    // Names are at most 31 characters; a longer length byte is no name.
+    return a[0] == b[0] && a[0] <= 31 && std::memcmp(a + 1, b + 1, a[0]) == 0;
 }
 
 void PutBytes(uint8_t* at, const void* value, size_t size)
@@ -860,4 +867,103 @@ bool proc_revert_to_original(short mode, session_channel* channel, token_header*
     default:
         return true;
     }
+}
+
+int32_t pf_tileundorect(const plugin_change_record* record, int16_t part, const Rect* rect)
+{
+    canvas* document = canvas_main_buffer;
+    if (!document)
+        return FOUR_CHAR_CODE("DOC?");
+    if (emptyqueue(&document->members))
+        return FOUR_CHAR_CODE("CANT");
+    if (!record || !record->layer || !rect || (part != 0 && part != 3) || !record->undo[part])
+        return 0;
+    // part 0: the layer's own pixels; part 3: its source layer's.
+    picture* owner = record->layer;
+    if (part == 3)
+    {
+        cruiser* source = record->layer->source_layer;
+        if (!source || source->kind == kCruiserGroup || source->kind == kCruiserShape ||
+            source->kind == kCruiserText)
+            return 0;
+        owner = static_cast<picture*>(source);
+    }
+    IPictureDatabase* live = owner->pd.database();
+    if (!live || rect->bottom <= rect->top || rect->right <= rect->left)
+        return 0;
+    // The tiles under the rectangle, cut to the database.
+    const int first_row = std::max(0, int(rect->top) / kTileSide);
+    const int first_column = std::max(0, int(rect->left) / kTileSide);
+    const int last_row = std::min(int(live->tilesDown) - 1, (int(rect->bottom) - 1) / kTileSide);
+    const int last_column = std::min(int(live->tilesAcross) - 1, (int(rect->right) - 1) / kTileSide);
+    for (int row = first_row; row <= last_row; ++row)
+        for (int column = first_column; column <= last_column; ++column)
+            live->TouchTile(record->undo[part], int16_t(column), int16_t(row));
+    return 0;
+}
+
+bool pf_variant_load(const BrushDefinition& variant)
+{
+    if (!(variant.plugin_flags & kVariantNamesPluginLayer))
+        return false;
+    AI_plugin_instance* plugin = lookup_plugin_floater(variant.pf_identifier);
+    if (!plugin || variant.pf_private_data[0] > 43)
+        return false;
+    uint8_t message[kPluginFloaterUnpackBytes] = {};
+    std::memcpy(message + 12, variant.pf_private_data, size_t(variant.pf_private_data[0]) + 1);
+    plugin->Send(kPluginFloaterUnpack, message);
+    return true;
+}
+
+namespace
+{
+bool CurrentIsPluginLayer()
+{
+    canvas* document = canvas_main_buffer;
+    return HasCurrentLayer(document) && document->selected_cruiser->kind == kCruiserPlugin;
+}
+
+void Forward(void (*operation)())
+{
+    if (CurrentIsPluginLayer() && operation)
+        operation();
+}
+} // namespace
+
+void pf_backwards_btn_proc()
+{
+    Forward(plugin_layer_panel_host.backwards);
+}
+
+void pf_forwards_btn_proc()
+{
+    Forward(plugin_layer_panel_host.forwards);
+}
+
+void pf_back_btn_proc()
+{
+    Forward(plugin_layer_panel_host.back);
+}
+
+void pf_front_btn_proc()
+{
+    Forward(plugin_layer_panel_host.front);
+}
+
+void pf_set_opacity(uint16_t opacity)
+{
+    if (!CurrentIsPluginLayer())
+        return;
+    set_floater_opacity(opacity);
+    if (plugin_layer_panel_host.opacity_changed)
+        plugin_layer_panel_host.opacity_changed();
+}
+
+void pf_set_composite_method(int16_t method)
+{
+    if (!CurrentIsPluginLayer() || !plugin_layer_panel_host.set_composite_method)
+        return;
+    plugin_layer_panel_host.set_composite_method(method);
+    if (plugin_layer_panel_host.composite_method_changed)
+        plugin_layer_panel_host.composite_method_changed();
 }

@@ -20,6 +20,8 @@ class cruiser_group;
 class cruiser_plugin;
 class picture;
 struct AI_plugin_instance;
+struct BrushDefinition;
+class IPictureDatabase;
 
 constexpr short kCommitToFloaterToken = 284;
 constexpr short kRevertToOriginalToken = 292;
@@ -91,6 +93,55 @@ struct plugin_undo_record
     int32_t words[2];
 };
 int32_t pf_private_undo(cruiser_plugin* item, plugin_undo_record* record, bool redo);
+
+// A plug-in's change to a plug-in layer: the layer, and per part the
+// database its tiles are saved into for undo (null: that part is not
+// saved): part 0 is the layer's own pixels, part 3 its source layer's.
+struct plugin_change_record
+{
+    cruiser_plugin* layer;
+    IPictureDatabase* undo[4];
+};
+// Saves the tiles of the part under the rectangle (layer coordinates) into
+// the record's database for that part. 'DOC?' with no document open, 'CANT'
+// when it has no layers, else 0 (also when there is nothing to save).
+int32_t pf_tileundorect(const plugin_change_record* record, int16_t part, const Rect* rect);
+
+// Hands the variant's saved plug-in-layer state ("pf-private-data", at most
+// 43 characters) to the plug-in-layer plug-in it names ("pf-identifier")
+// when its plug-in-layer bit (0x200) is set: "Plugin Floater Unpack" with
+// the Pascal string at byte 12 of a 60-byte message. False when nothing was
+// sent.
+bool pf_variant_load(const BrushDefinition& variant);
+extern const char* const kPluginFloaterUnpack;
+constexpr uint16_t kVariantNamesPluginLayer = 0x200;
+constexpr int kPluginFloaterUnpackBytes = 60;
+
+// The plug-in layer panel's buttons: the layer-order, opacity and composite
+// method operations of the selected layers; opacity and method also refresh
+// their controls.
+// The layer-order and composite-method operations live with the layer
+// palette's actions; they install themselves here. Missing: the button does
+// nothing.
+struct PluginLayerPanelHost
+{
+    void (*backwards)() = nullptr;
+    void (*forwards)() = nullptr;
+    void (*back)() = nullptr;
+    void (*front)() = nullptr;
+    void (*set_composite_method)(int16_t method) = nullptr;
+    // Refresh the opacity and composite-method controls after a change.
+    void (*opacity_changed)() = nullptr;
+    void (*composite_method_changed)() = nullptr;
+};
+extern PluginLayerPanelHost plugin_layer_panel_host;
+// Each does nothing without a current plug-in layer.
+void pf_backwards_btn_proc();
+void pf_forwards_btn_proc();
+void pf_back_btn_proc();
+void pf_front_btn_proc();
+void pf_set_opacity(uint16_t opacity);
+void pf_set_composite_method(int16_t method);
 
 cruiser_plugin* pf_allocate();
 cruiser_plugin* pf_copy(cruiser_plugin* source);

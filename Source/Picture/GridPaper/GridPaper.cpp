@@ -5,6 +5,7 @@
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScripOut.h"
+#include "Source/Scripts/ScriptList.h"
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/Session.h"
 #include "Source/Thumbnails/Cursor.h"
@@ -266,6 +267,49 @@ void rec_grid_paper(const GridPaperArguments& arguments)
                [](void* bytes, short length, short type) { token_put(bytes, length, type); });
 }
 
+namespace
+{
+// The fields in payload order for the script-list editor, each at the
+// channel's offset before it is read past.
+bool DescribePayload(session_channel* channel)
+{
+    if (!channel)
+        return false;
+    struct Real
+    {
+        int16_t label;
+        float minimum, maximum; // minimum not below maximum: unbounded
+    };
+    const Real reals[] = {{172, 1, 0}, {173, 1, 0}, {174, 1, 100000}, {175, 1, 100000}, {176, 1, 10000}};
+    for (const Real& r : reals)
+    {
+        float value;
+        add_sl_float(r.label, get_session_offset(channel), r.minimum, r.maximum);
+        if (session_get_bytes(channel, &value, 4, kField32Other) != 0)
+            return false;
+    }
+    for (int16_t label : {int16_t(177), int16_t(178)})
+    {
+        uint32_t colour;
+        add_sl_Pixel(label, get_session_offset(channel));
+        if (session_get_bytes(channel, &colour, 4, kField32) != 0)
+            return false;
+    }
+    for (int16_t menu : {int16_t(120), int16_t(117), int16_t(118), int16_t(119)})
+    {
+        int16_t value;
+        add_sl_popup(menu, get_session_offset(channel), 0);
+        if (session_get_bytes(channel, &value, 2, kField16) != 0)
+            return false;
+    }
+    // The flag is a 16-bit field stored high byte first; the one-byte check
+    // box points at its low byte, where 0 or 1 is.
+    int16_t transparent;
+    add_sl_char_check_box(179, get_session_offset(channel) + 1);
+    return session_get_bytes(channel, &transparent, 2, kField16) == 0;
+}
+} // namespace
+
 bool proc_grid_paper(short mode, session_channel* channel, token_header* header, char** text, bool)
 {
     switch (mode)
@@ -301,9 +345,9 @@ bool proc_grid_paper(short mode, session_channel* channel, token_header* header,
         return GridPaperHost::script_effect &&
                GridPaperHost::script_effect("GridPaper", &arguments, kGridPaperToken);
     }
+    case 4:
+        return DescribePayload(channel);
     default:
-        // The script-list editor's description (mode 4) needs field kinds
-        // the list builder does not offer yet.
         return false;
     }
 }

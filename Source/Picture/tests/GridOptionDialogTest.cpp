@@ -1,11 +1,14 @@
 #include "GridOptionDialog.h"
 
+#include "Platform/QuickDraw/QuickDraw.h"
+
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/tests/DataBindingFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace Halvane::Tavrin;
 using namespace Halvane::Tavrin::DataBinding;
@@ -129,4 +132,43 @@ TEST_F(GridOptionDialogTest, OkWritesBackAndCancelKeepsTheGrid)
 
     GridOptionHost::run_dialog = nullptr;
     EXPECT_FALSE(grid_options(&grid)) << "no panel, no change";
+}
+
+TEST(GridOptionDialogLegacy, SwatchesAndTitledBoxes)
+{
+    std::vector<uint32_t> pixels(40 * 40, 0x00FFFFFF);
+    PixMap port{};
+    port.baseAddr = reinterpret_cast<Ptr>(pixels.data());
+    port.rowBytes = 40 * 4;
+    port.bounds = {0, 0, 40, 40};
+    port.pixelSize = 32;
+    Platform::SetPortPixMap(&port);
+    auto At = [&](int x, int y) { return pixels[size_t(y) * 40 + size_t(x)]; };
+
+    // Item 10 a swatch at (5, 5)-(15, 15); item 15 a box at (20, 20)-(35, 35);
+    // item 12 somewhere else entirely.
+    DialogRef framed = NewHeadlessDialog({0, 0, 40, 40});
+    for (int i = 1; i <= 17; ++i)
+    {
+        Rect r = {0, 0, 0, 0};
+        if (i == 10)
+            r = {5, 5, 15, 15};
+        else if (i == 15)
+            r = {20, 20, 35, 35};
+        else if (i == 12)
+            r = {0, 30, 10, 40};
+        AppendDialogItem(framed, 0, r, "");
+    }
+    grd_update(framed, 10);
+    EXPECT_EQ(At(6, 6), 0u) << "inset by one pixel";
+    EXPECT_EQ(At(10, 10), 0u) << "painted";
+    EXPECT_EQ(At(5, 5), 0x00FFFFFFu);
+    EXPECT_EQ(At(14, 14), 0x00FFFFFFu);
+    grd_update(framed, 15);
+    EXPECT_EQ(At(20, 27), 0u) << "framed";
+    EXPECT_EQ(At(27, 27), 0x00FFFFFFu) << "not painted";
+    grd_update(framed, 12);
+    EXPECT_EQ(At(35, 5), 0x00FFFFFFu) << "other items are left alone";
+    Platform::SetPortPixMap(nullptr);
+    DisposeDialog(framed);
 }

@@ -1,9 +1,12 @@
 #include "GridSettings.h"
 
+#include "Source/Workspace/ResourcePresets.h"
 #include "Utility/FixedGeometry.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace
@@ -195,4 +198,110 @@ TEST_F(GridSettings, PerspectiveValues)
     toggle_horizontal_grid_visible();
     EXPECT_FALSE(get_horizontal_grid_visible());
     EXPECT_FALSE(set_vertical_grid_visible(true));
+}
+
+namespace
+{
+class GridStorage : public GridSettings
+{
+protected:
+    void SetUp() override
+    {
+        GridSettings::SetUp();
+        ResourcePresets::Open("");
+    }
+    void TearDown() override
+    {
+        ResourcePresets::Close();
+        ResourcePresets::confirm_replace = nullptr;
+        GridSettings::TearDown();
+    }
+};
+
+std::vector<uint8_t> Packed(const grid_def& g)
+{
+    uint8_t bytes[kGridDefBytes];
+    grid_def_packer(g, bytes);
+    return std::vector<uint8_t>(bytes, bytes + kGridDefBytes);
+}
+} // namespace
+
+TEST_F(GridStorage, TheCurrentGridComesBackByteForByte)
+{
+    EXPECT_FALSE(restore_grid_settings()) << "nothing stored: the initial values stay";
+    EXPECT_EQ(Packed(*global_grid_read()), Packed(grid_def()));
+
+    grid_def& g = *global_grid_data();
+    g.h_spacing = 7.25f;
+    g.grid_type = 4;
+    g.vanish = {-3, 900};
+    g.reserved48[0] = 0xAB;
+    g.reserved60 = 0x11;
+    g.reserved63 = 0x22;
+    g.reserved64 = -5;
+    const std::vector<uint8_t> saved = Packed(g);
+    ASSERT_TRUE(save_grid_settings());
+    g = grid_def();
+    ASSERT_TRUE(restore_grid_settings());
+    EXPECT_EQ(Packed(*global_grid_read()), saved) << "reserved bytes included";
+
+    // A second save replaces the record without asking.
+    g.h_spacing = 3.0f;
+    ASSERT_TRUE(save_grid_settings());
+    EXPECT_EQ(preset_names(kGridSettingsType), std::vector<std::string>{"CurrentGrid"});
+}
+
+TEST_F(GridStorage, ARecordOfAnotherLengthLeavesTheGrid)
+{
+    for (size_t length : {size_t(0), size_t(67), size_t(69)})
+    {
+        SCOPED_TRACE(length);
+        ASSERT_TRUE(save_resource(
+            kGridSettingsType, "CurrentGrid", length,
+            [](uint8_t* b, size_t n) { std::fill(b, b + n, uint8_t(0x5A)); }, false));
+        EXPECT_FALSE(restore_grid_settings());
+        EXPECT_EQ(Packed(*global_grid_read()), Packed(grid_def()));
+    }
+}
+
+TEST_F(GridStorage, PerspectivePresetsByName)
+{
+    int refreshed = 0;
+    static int* counter;
+    counter = &refreshed;
+    GridDisplay::perspective_controls_changed = [] { ++*counter; };
+
+    grid_def& g = *global_grid_data();
+    g.vanish = {50, -20};
+    g.edges = {300, 250};
+    g.horizontal_visible = 0;
+    g.perspective_spacing = 42;
+    g.horizontal_color = 0x00112233;
+    ASSERT_TRUE(PB_add_grid_preset("Street"));
+    EXPECT_FALSE(PB_add_grid_preset("Street")) << "replacing asks, and no one agreed";
+    ResourcePresets::confirm_replace = [](ResType, const std::string&) { return true; };
+    EXPECT_TRUE(PB_add_grid_preset("Street"));
+    g = grid_def();
+    ASSERT_TRUE(PB_add_grid_preset("Plain"));
+    EXPECT_EQ(PB_grid_preset_names(), (std::vector<std::string>{"Street", "Plain"}));
+
+    // Selecting takes the preset's perspective values only.
+    g.h_spacing = 30.0f;
+    ASSERT_TRUE(PB_select_grid_preset("Street"));
+    EXPECT_EQ(g.vanish.h, -20);
+    EXPECT_EQ(g.vanish.v, 50);
+    EXPECT_EQ(g.edges.h, 250);
+    EXPECT_EQ(g.horizontal_visible, 0);
+    EXPECT_EQ(g.perspective_spacing, 42);
+    EXPECT_EQ(g.horizontal_color, 0x00112233u);
+    EXPECT_EQ(g.h_spacing, 30.0f);
+    EXPECT_EQ(refreshed, 1);
+
+    EXPECT_FALSE(PB_select_grid_preset("Nowhere"));
+    ASSERT_TRUE(save_resource(kGridPresetType, "Short", 35, nullptr, false));
+    EXPECT_FALSE(PB_select_grid_preset("Short")) << "not 36 bytes";
+    EXPECT_EQ(g.perspective_spacing, 42);
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_TRUE(PB_delete_grid_preset("Street"));
+    EXPECT_FALSE(PB_select_grid_preset("Street"));
 }

@@ -3,6 +3,10 @@
 #include "PictureRasterFixture.h"
 
 #include "Platform/Memory/Memory.h"
+#include "Platform/QuickDraw/QuickDraw.h"
+#include "Platform/Resources/Resources.h"
+#include "Utility/Bounds.h"
+#include "Utility/Picture.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
 
@@ -206,4 +210,135 @@ TEST_F(PicBuffers, LayersAndMasksIntoBuffers)
     picture empty;
     EXPECT_EQ(buffer_to_pic(&empty), nullptr);
     EXPECT_EQ(mask_to_pic8(nullptr), nullptr);
+}
+
+TEST_F(PicBuffers, ResizedToItsOwnSizeItIsTheSameHandle)
+{
+    Handle pic = Pic(2, 2, {0, 100, 0x6400, 0x64000000});
+    EXPECT_EQ(resize_pic(pic, 2, 2), pic);
+    Handle small = resize_pic(pic, 1, 1);
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(small, pic) << "a new buffer; the old one stays the caller's";
+    // Each byte the mean of the four pixels' (bilinear at the centre).
+    EXPECT_EQ(Pixels(small), std::vector<uint32_t>{0x19001919});
+    Handle wide = resize_pic(pic, 2, 4);
+    ASSERT_NE(wide, nullptr);
+    Rect r;
+    get_rect_from_pic(wide, &r);
+    EXPECT_EQ(r.right, 4);
+    EXPECT_EQ(Pixels(wide)[0], 0u);
+    EXPECT_EQ(Pixels(wide)[3], 100u);
+    EXPECT_EQ(Pixels(pic), (std::vector<uint32_t>{0, 100, 0x6400, 0x64000000})) << "the old pixels untouched";
+    EXPECT_EQ(resize_pic(pic, 0, 3), nullptr);
+    EXPECT_EQ(resize_pic(nullptr, 1, 1), nullptr);
+    DisposeHandle(small);
+    DisposeHandle(wide);
+    DisposeHandle(pic);
+}
+
+TEST_F(PicBuffers, APurgedResourcePicLoadsAgain)
+{
+    const ResType type = FOUR_CHAR_CODE("TPIC");
+    const uint8_t bytes[12] = {0, 0, 0, 0, 1, 0, 1, 0, 0x44, 0x33, 0x22, 0x11}; // a 1 × 1 pic
+    Platform::SetApplicationResource(type, 1, bytes, sizeof bytes);
+    Handle resource = Get1Resource(type, 1);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_TRUE(load_pic(resource)) << "already loaded";
+    EmptyHandle(resource);
+    EXPECT_TRUE(load_pic(resource));
+    ASSERT_NE(*resource, nullptr);
+    EXPECT_EQ(pic_pixels(resource)[0], 0x11223344u);
+    ReleaseResource(resource);
+    Platform::RemoveApplicationResource(type, 1);
+
+    Handle plain = NewHandle(8);
+    EmptyHandle(plain);
+    EXPECT_FALSE(load_pic(plain)) << "no resource behind it";
+    EXPECT_FALSE(load_pic(nullptr));
+    DisposeHandle(plain);
+}
+
+TEST_F(PicBuffers, TheCurrentPatternAndTheCPictureView)
+{
+    set_clone_to_pattern(nullptr);
+    EXPECT_EQ(current_pattern_to_pic(), nullptr);
+    picture pattern;
+    ASSERT_TRUE(pattern.pd.adopt(
+        RIP_instance()->CreatePictureDatabase(2, 2, 0x00000000, tile_data_pixels, 0, 0), &pattern));
+    pattern.bounds = {0, 0, 2, 2};
+    const uint32_t row[2] = {0x00ABCDEF, 0x01020304};
+    ASSERT_TRUE(pattern.pd.database()->pb_put(1, 0, 2, row));
+    set_clone_to_pattern(&pattern);
+    Handle pic = current_pattern_to_pic();
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(Pixels(pic)[2], 0x00ABCDEFu);
+    EXPECT_EQ(Pixels(pic)[3], 0x01020304u);
+
+    CPicture view;
+    pic_to_CPicture(pic, view);
+    ASSERT_TRUE(view.valid);
+    EXPECT_EQ(view.width, 2);
+    EXPECT_EQ(view.height, 2);
+    EXPECT_EQ(view.rowBytes, 8);
+    EXPECT_EQ(view.ownsPixels, 0);
+    EXPECT_EQ(reinterpret_cast<uint32_t*>(view.Row(1)), pic_pixels(pic) + 2) << "no copy";
+    // A picture with a block of its own gives it back (the sanitizer build
+    // reports a leak otherwise) before it becomes a view.
+    const CRect area{0, 0, 8, 8};
+    CPicture owning(&area);
+    ASSERT_EQ(owning.ownsPixels, 1);
+    pic_to_CPicture(pic, owning);
+    EXPECT_EQ(owning.ownsPixels, 0);
+    EXPECT_EQ(owning.width, 2);
+    CPicture untouched;
+    pic_to_CPicture(nullptr, untouched);
+    EXPECT_FALSE(untouched.valid);
+    set_clone_to_pattern(nullptr);
+    pattern.pd.release();
+    DisposeHandle(pic);
+}
+
+TEST_F(PicBuffers, DrawnIntoTheCurrentPort)
+{
+    std::vector<uint32_t> surface(4 * 4, 0x00777777);
+    PixMap port{};
+    port.baseAddr = reinterpret_cast<Ptr>(surface.data());
+    port.rowBytes = 16;
+    port.bounds = {0, 0, 4, 4};
+    port.pixelSize = 32;
+
+    Handle pic = Pic(1, 2, {0x000000AA, 0x000000BB});
+    draw_pic(pic, Rect{0, 0, 1, 2}); // no port yet: nothing
+    EXPECT_EQ(surface[0], 0x00777777u);
+    Platform::SetPortPixMap(&port);
+    draw_pic(pic, Rect{1, 1, 2, 3});
+    EXPECT_EQ(surface[4 + 1], 0x000000AAu);
+    EXPECT_EQ(surface[4 + 2], 0x000000BBu);
+
+    // Through a mask: black shows the picture, white keeps the port.
+    Handle mask = Pic(1, 2, {0x00000000, 0x00FFFFFF});
+    const Rect target = {3, 0, 4, 2};
+    draw_masked_pic(pic, false, &target, mask, true); // the mask is disposed
+    EXPECT_EQ(surface[12 + 0], 0x000000AAu);
+    EXPECT_EQ(surface[12 + 1], 0x00777777u);
+
+    // A pixmap made over the buffer draws the same, without a mask as a copy.
+    PixMapHandle map = make_pic_pixmap(pic);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(reinterpret_cast<uint32_t*>((*map)->baseAddr), pic_pixels(pic));
+    const Rect top = {0, 2, 1, 4};
+    draw_masked_pic(map, true, &top, nullptr, false);
+    EXPECT_EQ(surface[2], 0x000000AAu);
+    EXPECT_EQ(surface[3], 0x000000BBu);
+    free_pic_pixmap(map, pic); // frees the buffer too
+    Platform::SetPortPixMap(nullptr);
+    EXPECT_EQ(make_pic_pixmap(nullptr), nullptr);
+}
+
+TEST(PicBuffersBackground, TheFrameworksColourOrTheWindowsGrey)
+{
+    EXPECT_EQ(GetBackgroundColor(), kDefaultWindowBackground);
+    PicBufferHost::framework_background_color = [] { return 0xFFE0E0E0u; };
+    EXPECT_EQ(GetBackgroundColor(), 0x00E0E0E0u) << "a colour, no mask byte";
+    PicBufferHost::framework_background_color = nullptr;
 }

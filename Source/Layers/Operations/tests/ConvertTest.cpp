@@ -1,6 +1,10 @@
 #include "LayerOperationsFixture.h"
 
 #include "Source/Layers/Operations/Convert.h"
+#include "Source/Layers/Operations/LayerOperations.h"
+#include "Source/Layers/Operations/PluginFloater.h"
+#include "Source/Picture/FloatingPicture.h"
+#include "Source/Undo/UndoOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -153,4 +157,42 @@ TEST_F(LayerOperationsTest, LayerContentMovesToTheDatabaseStart)
     EXPECT_EQ(l->origin_h, 10);
     EXPECT_EQ(Pixel(l, 6, 12), kBlue);
     dispose_cruiser(l);
+}
+
+TEST_F(LayerOperationsTest, ConvertToLayerTurnsWetAndPluginLayersIntoPixelLayers)
+{
+    const ConvertHost saved = convert_host;
+    InstallConvertHost();
+    InstallLayerCommitHost();
+    layer* wet = Pixels(0, 0, 6, 6, kRed, "Wash");
+    wet->kind = kCruiserWaterColor;
+    cruiser_plugin* lens = pf_allocate();
+    ASSERT_NE(make_picture_scrap(lens, 6, 6, kBlue, false), nullptr);
+    lens->kind = kCruiserPlugin;
+    lens->name = "Lens";
+    Append(doc, wet);
+    Append(doc, lens);
+    wet->selected = 1;
+    MakeCurrent(lens);
+    lens->selected = 1;
+    convert_to_floater();
+
+    std::vector<cruiser*> tops = TopLevel();
+    ASSERT_EQ(tops.size(), 2u);
+    EXPECT_EQ(tops[0]->kind, kCruiserPixels);
+    EXPECT_EQ(tops[0]->name, TZkStringUTF8("Wash"));
+    EXPECT_EQ(Pixel(static_cast<picture*>(tops[0]), 2, 2), kRed);
+    EXPECT_EQ(tops[1]->kind, kCruiserPixels);
+    EXPECT_EQ(tops[1]->name, TZkStringUTF8("Lens"));
+    EXPECT_EQ(Pixel(static_cast<picture*>(tops[1]), 2, 2), kBlue);
+    EXPECT_TRUE(convert_to_floater_undo_going);
+
+    // Undone, the wet and plug-in layers come back as what they were.
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(TopLevel(), (std::vector<cruiser*>{wet, lens}));
+    EXPECT_EQ(wet->kind, kCruiserWaterColor);
+    EXPECT_EQ(lens->kind, kCruiserPlugin);
+    convert_host = saved;
+    layer_commit_host = LayerCommitHost();
 }

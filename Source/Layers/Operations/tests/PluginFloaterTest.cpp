@@ -3,7 +3,11 @@
 #include "FdkPluginInterface/PluginInstance.h"
 #include "Source/Layers/Operations/PluginFloater.h"
 #include "Source/Startup/Preferences.h"
+#include "Source/Layers/Create/LayerControls.h"
 #include "Source/Undo/UndoOperations.h"
+#include "Source/Variants/BrushDefinition.h"
+#include "TavrinRIPLib/IPictureDatabase.h"
+#include "TavrinRIPLib/IRIP.h"
 
 #include "Platform/Memory/Memory.h"
 
@@ -354,4 +358,143 @@ TEST_F(PluginFloaterTest, PrivateUndoSendsUndoOrRedo)
     EXPECT_EQ(gSent[0].selector, "Plugin Floater Undo");
     EXPECT_EQ(gSent[1].selector, "Plugin Floater Redo");
     dispose_cruiser(item);
+}
+
+TEST_F(PluginFloaterTest, TileUndoSavesTheTilesOfTheAskedPart)
+{
+    cruiser_plugin* item = Lens(0, 0, 300, 250); // 2 × 2 tiles
+    ASSERT_NE(make_picture_scrap(item, 250, 300, kRed, false), nullptr);
+    item->kind = kCruiserPlugin;
+    item->source_layer = Pixels(0, 0, 300, 250, 0x000000FFu);
+    ASSERT_NE(item->source_layer, nullptr);
+    IPictureDatabase* saved = RIP_instance()->CreatePictureDatabase(300, 250, 0, tile_data_pixels, 0, 0);
+    IPictureDatabase* saved_source =
+        RIP_instance()->CreatePictureDatabase(300, 250, 0, tile_data_pixels, 0, 0);
+    plugin_change_record record{item, {saved, nullptr, nullptr, saved_source}};
+
+    // No layers yet.
+    const Rect first_tile = {10, 10, 20, 20};
+    EXPECT_EQ(pf_tileundorect(&record, 0, &first_tile), int32_t(FOUR_CHAR_CODE("CANT")));
+    Append(doc, item);
+    EXPECT_EQ(pf_tileundorect(&record, 0, &first_tile), 0);
+    EXPECT_EQ(saved->GetPixel(15, 15), kRed) << "the tile under the rectangle is saved";
+    EXPECT_EQ(saved->GetPixel(15, 260), 0u) << "the tile beside it is not";
+
+    // part 3 is the source layer's pixels; a rectangle past the layer is cut.
+    const Rect lower_right = {245, 295, 900, 900};
+    EXPECT_EQ(pf_tileundorect(&record, 3, &lower_right), 0);
+    EXPECT_EQ(saved_source->GetPixel(246, 296), 0x000000FFu);
+    EXPECT_EQ(saved_source->GetPixel(15, 15), 0u);
+    // Parts without a database, and other parts, save nothing.
+    EXPECT_EQ(pf_tileundorect(&record, 1, &first_tile), 0);
+    EXPECT_EQ(pf_tileundorect(&record, 7, &first_tile), 0);
+    EXPECT_EQ(pf_tileundorect(nullptr, 0, &first_tile), 0);
+
+    canvas_main_buffer = nullptr;
+    EXPECT_EQ(pf_tileundorect(&record, 0, &first_tile), int32_t(FOUR_CHAR_CODE("DOC?")));
+    canvas_main_buffer = doc;
+    delete saved;
+    delete saved_source;
+}
+
+namespace
+{
+std::vector<std::vector<uint8_t>> gUnpacked;
+int32_t UnpackPlugin(AI_plugin_instance*, const char* selector, void* message)
+{
+    if (std::string(selector) == kPluginFloaterUnpack)
+    {
+        const auto* bytes = static_cast<const uint8_t*>(message);
+        gUnpacked.emplace_back(bytes, bytes + kPluginFloaterUnpackBytes);
+    }
+    return 0;
+}
+
+void SetPascal(unsigned char* field, const std::string& text)
+{
+    field[0] = uint8_t(text.size());
+    std::memcpy(field + 1, text.data(), text.size());
+}
+} // namespace
+
+TEST_F(PluginFloaterTest, AVariantHandsItsLayerStateToItsPlugin)
+{
+    gUnpacked.clear();
+    plugin.send = UnpackPlugin;
+    BrushDefinition variant;
+    variant.plugin_flags = kVariantNamesPluginLayer;
+    SetPascal(variant.pf_identifier, "Liquid Lens");
+    SetPascal(variant.pf_private_data, "depth=4");
+    EXPECT_TRUE(pf_variant_load(variant));
+    ASSERT_EQ(gUnpacked.size(), 1u);
+    std::vector<uint8_t> expected(kPluginFloaterUnpackBytes, 0);
+    expected[12] = 7;
+    std::memcpy(expected.data() + 13, "depth=4", 7);
+    EXPECT_EQ(std::vector<uint8_t>(gUnpacked[0].begin() + 12, gUnpacked[0].end()),
+              std::vector<uint8_t>(expected.begin() + 12, expected.end()));
+
+    struct Case
+    {
+        const char* name;
+        uint16_t flags;
+        std::string identifier;
+        uint8_t state_length;
+    } cases[] = {
+        {"the plug-in-layer bit is clear", 0x100, "Liquid Lens", 7},
+        {"no such plug-in", kVariantNamesPluginLayer, "Liquid Lenz", 7},
+        {"a state longer than 43 characters", kVariantNamesPluginLayer, "Liquid Lens", 44},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BrushDefinition v;
+        v.plugin_flags = c.flags;
+        SetPascal(v.pf_identifier, c.identifier);
+        v.pf_private_data[0] = c.state_length;
+        EXPECT_FALSE(pf_variant_load(v));
+    }
+    // A name's length byte past its 31 characters names nothing, and is not
+    // read past its field.
+    BrushDefinition long_name;
+    long_name.plugin_flags = kVariantNamesPluginLayer;
+    long_name.pf_identifier[0] = 200;
+    EXPECT_FALSE(pf_variant_load(long_name));
+    EXPECT_EQ(gUnpacked.size(), 1u);
+}
+
+TEST_F(PluginFloaterTest, PanelButtonsActOnlyOnAPluginLayer)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    plugin_layer_panel_host.front = [] { calls.push_back("front"); };
+    plugin_layer_panel_host.back = [] { calls.push_back("back"); };
+    plugin_layer_panel_host.forwards = [] { calls.push_back("forwards"); };
+    plugin_layer_panel_host.backwards = [] { calls.push_back("backwards"); };
+    plugin_layer_panel_host.set_composite_method = [](int16_t m)
+    { calls.push_back("method " + std::to_string(m)); };
+    plugin_layer_panel_host.opacity_changed = [] { calls.push_back("opacity shown"); };
+    plugin_layer_panel_host.composite_method_changed = [] { calls.push_back("method shown"); };
+
+    layer* plain = Pixels(0, 0, 5, 5, kRed);
+    Append(doc, plain);
+    MakeCurrent(plain);
+    pf_front_btn_proc();
+    pf_set_opacity(100);
+    EXPECT_TRUE(calls.empty()) << "the current layer is no plug-in layer";
+
+    cruiser_plugin* item = Lens(0, 0, 5, 5);
+    ASSERT_NE(make_picture_scrap(item, 5, 5, kRed, false), nullptr);
+    item->kind = kCruiserPlugin;
+    Append(doc, item);
+    MakeCurrent(item);
+    pf_front_btn_proc();
+    pf_back_btn_proc();
+    pf_forwards_btn_proc();
+    pf_backwards_btn_proc();
+    pf_set_opacity(0x8000);
+    pf_set_composite_method(3);
+    EXPECT_EQ(calls, (std::vector<std::string>{"front", "back", "forwards", "backwards", "opacity shown",
+                                               "method 3", "method shown"}));
+    EXPECT_EQ(floater_opacity_control(), 0x8000);
+    plugin_layer_panel_host = PluginLayerPanelHost();
 }

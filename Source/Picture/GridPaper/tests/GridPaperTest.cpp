@@ -6,6 +6,7 @@
 #include "Source/Picture/tests/PictureRasterFixture.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScripOut.h"
+#include "Source/Scripts/ScriptList.h"
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/tests/ScriptTestSupport.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -298,4 +300,55 @@ TEST_F(GridPaperToken, LinesMissingAKeywordFail)
     }
     token_end(channel);
     session_free(channel);
+}
+
+TEST_F(GridPaperToken, DescribesItsFieldsInPayloadOrder)
+{
+    static std::vector<script_list_element> described;
+    described.clear();
+    sl_elt_proc = [](const script_list_element& e, int32_t) { described.push_back(e); };
+    session_channel* reader = session_init(kMemoryChannel, kRecorded, kGridPaperTokenBytes);
+    ASSERT_NE(reader, nullptr);
+    token_header header{};
+    ASSERT_EQ(session_get_bytes(reader, &header, sizeof header, kFieldHeader), 0);
+    EXPECT_TRUE(proc_grid_paper(4, reader, &header, nullptr, false));
+    session_term(reader);
+    session_free(reader);
+    sl_elt_proc = nullptr;
+
+    struct Expected
+    {
+        int16_t kind;
+        int32_t offset, size;
+        double minimum, maximum;
+        int16_t menu;
+    } expected[] = {
+        {13, 8, 4, 1, 0, 0},       {13, 12, 4, 1, 0, 0},
+        {13, 16, 4, 1, 100000, 0}, {13, 20, 4, 1, 100000, 0},
+        {13, 24, 4, 1, 10000, 0},  {15, 28, 4, 0, 0, 0},
+        {15, 32, 4, 0, 0, 0},      {4, 36, 2, 0, 0, 120},
+        {4, 38, 2, 0, 0, 117},     {4, 40, 2, 0, 0, 118},
+        {4, 42, 2, 0, 0, 119},     {1, 45, 1, 0, 0, 0}, // the low byte of the 16-bit flag
+    };
+    ASSERT_EQ(described.size(), std::size(expected));
+    for (size_t i = 0; i < described.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(described[i].kind, expected[i].kind);
+        EXPECT_EQ(described[i].offset, expected[i].offset);
+        EXPECT_EQ(described[i].size, expected[i].size);
+        EXPECT_EQ(described[i].double_min, expected[i].minimum);
+        EXPECT_EQ(described[i].double_max, expected[i].maximum);
+        if (expected[i].kind == 4)
+            EXPECT_EQ(described[i].short_min, expected[i].menu);
+    }
+    EXPECT_EQ(kRecorded[described.back().offset], 1) << "the check box sees the flag";
+
+    // A cut-off payload fails the read.
+    session_channel* cut = session_init(kMemoryChannel, kRecorded, 30);
+    token_header h2{};
+    ASSERT_EQ(session_get_bytes(cut, &h2, sizeof h2, kFieldHeader), 0);
+    EXPECT_FALSE(proc_grid_paper(4, cut, &h2, nullptr, false));
+    session_term(cut);
+    session_free(cut);
 }

@@ -1,0 +1,48 @@
+// File-system helpers the file code of the whole program uses: existence,
+// sizes, copying, deleting (for good or to the Trash), folders, file
+// references as paths, and the user's private temporary files, which are
+// deleted when the program ends.
+#pragma once
+
+#include "Platform/Files/FileManager.h"
+#include "Platform/MacTypes/MacTypes.h"
+
+#include "ZkCore/TZkStringUTF8.h"
+
+#include <cstdint>
+
+// The reference's path, without a trailing "/".
+OSErr FSRefMakePath(const FSRef* ref, TZkStringUTF8& path);
+OSErr FSPathMakeRef(const TZkStringUTF8& path, FSRef* ref, unsigned char* is_folder = nullptr);
+// The reference's path, with a "/" when it names a folder.
+bool GetPathFromFSRef(TZkStringUTF8& path, const FSRef* ref);
+// folder's path, "/", name, and a further "/" when as_folder.
+bool GetPathFromFSRef(TZkStringUTF8& path, const FSRef* folder, const TZkStringUTF8& name, bool as_folder);
+OSErr FSMakeFSRefChild(const FSRef* folder, const TZkStringUTF8& name, FSRef* out);
+
+// True for a missing file, one whose mode cannot be read, or one without
+// the owner's write bit.
+bool IsFileReadOnly(const TZkStringUTF8& path);
+// Bytes of an existing file, 0 when there is none.
+uint32_t GetFileSize(const TZkStringUTF8& path);
+bool FileExists(const TZkStringUTF8& path);
+// False when nothing was there or it is still there afterwards.
+bool DeleteFile(const TZkStringUTF8& path, bool to_trash);
+bool DeleteFolder(const TZkStringUTF8& path, bool to_trash);
+// Copies a file's bytes to a destination that does not exist yet.
+bool CopyFile(const TZkStringUTF8& source, const TZkStringUTF8& destination);
+// Whether the folder exists afterwards; made (private) when missing.
+bool CreateFolder(const TZkStringUTF8& path);
+
+// The user's temporary-items folder, "$XDG_CACHE_HOME/Tavrin/Temporary
+// Items/", private to the user; empty when it cannot be made (the next call
+// tries again).
+TZkStringUTF8* GetTempFolderPath();
+// A new empty file "Tvrn_<n>.tmp" in that folder, n counting up from 1 in
+// each run. The file is created exclusively and never through a link: a
+// name already taken, by a file or a link, moves on to the next number.
+// Empty when no file can be made.
+TZkStringUTF8 GetTempFilePath();
+// Deletes every temporary file this run made that is still there (also done
+// at exit).
+void DeleteTemporaryFiles();

@@ -1,0 +1,126 @@
+#include "FileIOSettings.h"
+#include "FileUtilities.h"
+
+#include "DataBinding/DataSourceRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+} // namespace
+
+// The only test here that asks for temporary files: the counter is the
+// run's, so its first name is "Tvrn_1.tmp".
+TEST(FileUtilities, TemporaryFilesAreNewPrivateAndDeleted)
+{
+    const fs::path home = fs::temp_directory_path() / ("TavrinTempFiles" + std::to_string(getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home);
+    setenv("XDG_CACHE_HOME", home.c_str(), 1);
+
+    const std::string folder = GetTempFolderPath()->GetUTF8();
+    EXPECT_EQ(folder, (home / "Tavrin" / "Temporary Items").string() + "/");
+    struct stat info;
+    ASSERT_EQ(stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    const std::string first = GetTempFilePath().GetUTF8();
+    EXPECT_EQ(first, folder + "Tvrn_1.tmp");
+    EXPECT_TRUE(fs::is_regular_file(first));
+
+    // Taken names are passed over: a file of someone else, and a link that
+    // leads nowhere (creating through it would make a file elsewhere).
+    {
+        std::ofstream(folder + "Tvrn_2.tmp") << "keep";
+    }
+    const fs::path outside = home / "outside";
+    fs::create_symlink(outside, folder + "Tvrn_3.tmp");
+    const std::string next = GetTempFilePath().GetUTF8();
+    EXPECT_EQ(next, folder + "Tvrn_4.tmp");
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_EQ(Slurp(folder + "Tvrn_2.tmp"), "keep");
+
+    // At exit (here: by hand) only this run's files go.
+    DeleteTemporaryFiles();
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_FALSE(fs::exists(next));
+    EXPECT_TRUE(fs::exists(folder + "Tvrn_2.tmp"));
+    EXPECT_TRUE(fs::is_symlink(folder + "Tvrn_3.tmp"));
+    fs::remove_all(home);
+}
+
+TEST(FileUtilities, FilesAndFolders)
+{
+    const fs::path root = fs::temp_directory_path() / ("TavrinFileUtilities" + std::to_string(getpid()));
+    fs::remove_all(root);
+    ASSERT_TRUE(CreateFolder((root / "sub").string()));
+    const std::string file = (root / "sub" / "a.txt").string();
+    {
+        std::ofstream(file) << "12345";
+    }
+
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_FALSE(FileExists((root / "sub").string())); // a folder is no file
+    EXPECT_EQ(GetFileSize(file), 5u);
+    EXPECT_EQ(GetFileSize((root / "missing").string()), 0u);
+    EXPECT_TRUE(IsFileReadOnly((root / "missing").string()));
+    EXPECT_FALSE(IsFileReadOnly(file));
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::remove);
+    EXPECT_TRUE(IsFileReadOnly(file));
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+
+    const std::string copy = (root / "b.txt").string();
+    EXPECT_TRUE(CopyFile(file, copy));
+    EXPECT_EQ(Slurp(copy), "12345");
+
+    FSRef ref;
+    ASSERT_EQ(FSPathMakeRef((root / "sub").string(), &ref), noErr);
+    TZkStringUTF8 path;
+    ASSERT_TRUE(GetPathFromFSRef(path, &ref));
+    EXPECT_EQ(std::string(path.GetUTF8()), (root / "sub").string() + "/");
+    ASSERT_TRUE(GetPathFromFSRef(path, &ref, "x", true));
+    EXPECT_EQ(std::string(path.GetUTF8()), (root / "sub").string() + "/x/");
+    ASSERT_EQ(FSPathMakeRef(file, &ref), noErr);
+    ASSERT_TRUE(GetPathFromFSRef(path, &ref));
+    EXPECT_EQ(std::string(path.GetUTF8()), file);
+
+    EXPECT_FALSE(DeleteFile((root / "missing").string(), false));
+    EXPECT_TRUE(DeleteFile(copy, false));
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_TRUE(DeleteFolder((root / "sub").string(), false));
+    EXPECT_FALSE(fs::exists(root / "sub"));
+    fs::remove_all(root);
+}
+
+TEST(FileIOSettings, NamedSourcesStartFromTheirValues)
+{
+    using namespace Halvane::Tavrin::DataBinding;
+    auto* label = dynamic_cast<TypedDataSource<TZkStringUTF8>*>(
+        DataSourceRegistry::instance()->find("Datasources/Save Dialog/Color Profile Label", false));
+    ASSERT_NE(label, nullptr);
+    EXPECT_STREQ(label->getValue().GetUTF8(), "");
+    auto* alpha = dynamic_cast<TypedDataSource<bool>*>(
+        DataSourceRegistry::instance()->find("Datasources/Save Dialog/Save Alpha", false));
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_TRUE(alpha->getValue());
+    auto* format = dynamic_cast<TypedDataSource<int16_t>*>(
+        DataSourceRegistry::instance()->find("Dialog-FileSave-DefaultFormat-Override", false));
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->getValue(), 0);
+    EXPECT_FALSE(FileIOSettings::save_Uncompressed.getValue());
+}
