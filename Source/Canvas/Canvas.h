@@ -48,6 +48,7 @@ using Halvane::Tavrin::Document::DocWindow;
 using Halvane::Tavrin::Document::EditArea;
 namespace Halvane::Tavrin::Utility
 {
+class ImageBuffer;
 class NativePicture;
 struct Rect;
 } // namespace Halvane::Tavrin::Utility
@@ -240,6 +241,46 @@ public:
     void LookInsideGroup(cruiser* group);
     void AddToLayerList(cruiser* layer_object);
     static void SilentDeselectAndDropAllAndDryDigitalWet(canvas* document, bool flag);
+
+    // Embedded clone sources (CloneSources.h).
+    void SetupCloneSourcing();
+    void EmbedCloneSourceFromCanvas(canvas* source);
+    void EmbedCloneSourceFromSelf(bool untitled, bool clear);
+    bool SetCurrentCloneSource();
+    bool RenameCurrentCloneSource(const TZkStringUTF8& name);
+    void SwitchCloneSource(bool image);
+    void RemoveCurrentCloneSource(bool ask);
+    void UpdateEmbeddedCloneSource();
+    void DisposeCloneSourceList();
+    void LoadCloneSourceList();
+    CloneSourceImage* CloneSourceImageFind(const TZkStringUTF8& name) const;
+    CloneSourceImage* CloneSourceImageRemove(const TZkStringUTF8& name);
+    Halvane::Tavrin::Utility::ImageBuffer* MakeEmbeddedCloneSourceIcon();
+    Halvane::Tavrin::Utility::ImageBuffer* MakeEmbeddedCloneSourceIcon(canvas* source);
+    // Makes the hidden picture when missing; points clone_source at it when
+    // nothing else is the clone source.
+    bool EnsureCloneSourcePicture();
+
+    // The clone reference: a second document showing the current clone
+    // source, committed back when the user asks.
+    void CloneReferenceOpen();
+    void CloneSourceReferenceNew();
+    void CloneSourceReferenceLoad();
+    void CloneReferenceUpdate();
+    bool CloneReferenceIsOpen() const { return clone_reference != nullptr; }
+    bool IsCloneSourceCanvas() const { return clone_reference != nullptr; }
+    bool IsCloneReferenceCanvas() const { return clone_reference_owner != nullptr; }
+    bool CloneReferenceSync();
+    // False when the user cancels: the window must stay open.
+    bool CloneReferenceCanUserClose(int* choice);
+    void CloneReferenceClose();
+    void CloneSourceReferenceClose() { CloneReferenceClose(); }
+    int CloneSourceReferenceHandleModifiedDialog();
+    bool CloneSourceReferenceModifiedWarningDialog();
+    void CloneSourceReferenceInitialLayout();
+    void CloneReferenceRememberWindow();
+    static Rect CloneReferenceStoredBounds;
+    static bool CloneReferenceInitialOpen;
 
     // Colour conversion of the whole document into another profile.
     void ConvertToProfile(class ICMProfile* profile, uint32_t cmm, int32_t intent, bool drop_layers);

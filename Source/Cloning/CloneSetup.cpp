@@ -26,6 +26,11 @@ void set_clone_type(int type)
         clone_awaiting = clone_max;
 }
 
+void set_clone_type(int type, bool, bool)
+{
+    set_clone_type(type);
+}
+
 void add_clone_dest_cp(Point pt)
 {
     if (clone_awaiting <= 0)

@@ -30,6 +30,9 @@ extern int16_t penpic_nrows, penpic_ncols;
 int16_t clone_points_needed(int type);
 // Makes clone_max agree with the type; placed points beyond it are dropped.
 void set_clone_type(int type);
+// The form the panels call; the two flags ask for a redraw of the clone
+// marker and a new mapping, which follow from the points alone here.
+void set_clone_type(int type, bool redraw, bool remap);
 // Records pt (document pixels) as the next awaited destination point of a
 // pending set-up; nothing when no point is awaited.
 void add_clone_dest_cp(Point pt);

@@ -206,8 +206,8 @@ void PutDroppedBack(undo_stack_entry* e)
     set_floating_picture(doc, e->reference_layer, true, true);
     if (layer* l = AsLayer(e->reference_layer))
     {
-        doc->float_mask_flag_b = l->mask_state[0] != 0;
-        doc->float_mask_flag_a = l->mask_state[1] != 0;
+        doc->float_mask_flag_b = l->transparency_masked != 0;
+        doc->float_mask_flag_a = l->transparency_inverted != 0;
     }
     RedoFloatingPicture();
 }
@@ -294,10 +294,13 @@ void ExchangeAttributes(undo_stack_entry* e)
     // adding a note to a layer without one, or clearing one, goes both ways.
     if (e->note_saved)
         std::swap(l->notes, e->saved_note);
-    if (CarriesMaskingBytes(l))
+    // The liquid-ink options set the method to 0: the entry keeps the old one.
+    if (auto* pixels = dynamic_cast<layer*>(l); pixels && e->composite_method_saved)
+        std::swap(pixels->composite_method, e->saved_composite_method);
+    if (layer* masked = AsLayer(l))
     {
-        ExchangeFlag(l->mask_state[0], e->saved_item_protect);
-        ExchangeFlag(l->mask_state[1], e->saved_item_inverted);
+        ExchangeFlag(masked->transparency_masked, e->saved_item_protect);
+        ExchangeFlag(masked->transparency_inverted, e->saved_item_inverted);
     }
     if (l->is_group())
         compute_group_rect(l->as_group());
@@ -323,12 +326,19 @@ void ExchangeSingleValue(undo_stack_entry* e)
     {
     case undo_layer_masking:
     {
+        layer* l = AsLayer(c);
+        if (!l)
+            break;
         uint8_t a = uint8_t(e->saved_value_a != 0), b = uint8_t(e->saved_value_b != 0);
-        ExchangeFlag(c->mask_state[0], a);
-        ExchangeFlag(c->mask_state[1], b);
+        ExchangeFlag(l->transparency_masked, a);
+        ExchangeFlag(l->transparency_inverted, b);
         e->saved_value_a = a;
         e->saved_value_b = b;
-        PushUpdate(kUpdateMaskViewMode, c->mask_state[0] ? (c->mask_state[1] ? 2 : 1) : 0);
+        // 0 off, 1 on and inverted, 2 on, as the masking control counts.
+        PushUpdate(kUpdateMaskViewMode,
+                   undo_refresh_hooks::item_mask_value
+                       ? undo_refresh_hooks::item_mask_value()
+                       : (l->transparency_masked ? (l->transparency_inverted ? 1 : 2) : 0));
         break;
     }
     case undo_layer_opacity:

@@ -255,6 +255,8 @@ void undo_stack_entry::clean()
     saved_note = TZkStringUTF8();
     note_saved = 0;
     saved_value_a = saved_value_b = saved_pencil = 0;
+    saved_composite_method = 0;
+    composite_method_saved = 0;
     saved_real = 0.0;
     mosaic_moves = mosaic_colours = {nullptr, nullptr};
     saved_mask_params = mask_parameters_to_save();

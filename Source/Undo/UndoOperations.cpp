@@ -4,6 +4,7 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Channels/LayerMask.h"
+#include "Source/Canvas/CloneSources.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScripOut.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <new>
+#include <utility>
 #include <vector>
 
 using Halvane::Tavrin::DataBinding::DataSource;
@@ -29,6 +31,8 @@ namespace DataSourceNames = Halvane::Tavrin::DataBinding::DataSourceNames;
 namespace
 {
 constexpr int kUndoTileSide = 240;
+// The operation of removing the selection (token "sel_none").
+constexpr int16_t kSelectNoneOperation = 30;
 // A channel stores four 8-bit values in each 32-bit cell.
 constexpr int kChannelTileColumns = 4 * kUndoTileSide;
 
@@ -208,6 +212,14 @@ void install_undo_hooks()
     meta_undo_hooks::describe_members = DescribeMembers;
     meta_undo_hooks::description = GroupDescription;
     meta_undo_hooks::update_state = update_undo_redo_state;
+    // Embedding a document in itself flattens it under a checkpoint; its
+    // selection is saved first so that the return restores it too.
+    clone_source_host.get_undo_checkpoint = [] { return static_cast<void*>(get_undo_checkpoint()); };
+    clone_source_host.revert_to_undo_checkpoint = [](void* checkpoint)
+    { return revert_to_undo_checkpoint(static_cast<undo_stack_entry*>(checkpoint)); };
+    clone_source_host.save_selection_undo = [](canvas* document)
+    { save_selection_undo(document, nullptr, kSelectNoneOperation); };
+    clone_source_host.dispose_undo_redo = [](canvas* document) { document->dispose_undo_redo(); };
 }
 
 // ---- Entry fillers -------------------------------------------------------

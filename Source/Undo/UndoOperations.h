@@ -240,6 +240,10 @@ public:
     int16_t saved_value_b = 0;
     int16_t saved_pencil = 0;
     int32_t saved_value_c = 0;
+    // Kind 16: the layer's composite method before the change, exchanged
+    // like the name when the opener kept it.
+    int16_t saved_composite_method = 0;
+    uint8_t composite_method_saved = 0;
     double saved_real = 0.0;
     queue mosaic_moves = {nullptr, nullptr};
     queue mosaic_colours = {nullptr, nullptr};

@@ -458,8 +458,8 @@ void finish_layer_replay(undo_stack_entry* entry, bool backward, bool membership
     cruiser* before = entry->reference_layer;
     cruiser* selected = document->selected_cruiser;
     entry->reference_layer = selected;
-    if (before && selected && before != selected &&
-        entry->operation != kScaleSelectionOperation && !membership)
+    if (before && selected && before != selected && entry->operation != kScaleSelectionOperation &&
+        !membership)
         std::swap(before->layer_mask, selected->layer_mask);
     if (backward && !(selected && selected->kind == kCruiserText))
         clear_all_selected(document);

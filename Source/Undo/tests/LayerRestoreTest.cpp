@@ -551,8 +551,8 @@ TEST_F(LayerRestoreTest, SingleValueEntriesExchangeAndKeepTheirKind)
     l->opacity = 1000;
     l->composite_method = 3;
     l->depth_method = 1;
-    l->mask_state[0] = 1;
-    l->mask_state[1] = 0;
+    l->transparency_masked = 1;
+    l->transparency_inverted = 0;
 
     undo_stack_entry* o = Open(undo_layer_opacity, 98);
     o->reference_layer = l;
@@ -580,10 +580,13 @@ TEST_F(LayerRestoreTest, SingleValueEntriesExchangeAndKeepTheirKind)
     k->saved_value_b = 5; // any non-zero value is on
     done_with_undo(doc);
     undo(false);
-    EXPECT_EQ(l->mask_state[0], 0);
-    EXPECT_EQ(l->mask_state[1], 1);
+    EXPECT_EQ(l->transparency_masked, 0);
+    EXPECT_EQ(l->transparency_inverted, 1);
     EXPECT_EQ(k->saved_value_a, 1);
     EXPECT_EQ(k->saved_value_b, 0);
+    EXPECT_EQ(g_updates.back(), "192=0") << "masking off";
+    redo();
+    EXPECT_EQ(g_updates.back(), "192=2") << "masking on, not inverted";
     undo_restore_hooks::push_update = nullptr;
 }
 } // namespace

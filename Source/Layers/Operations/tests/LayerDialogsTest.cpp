@@ -1,0 +1,422 @@
+#include "LayerOperationsFixture.h"
+
+#include "Source/Canvas/CanvasHost.h"
+#include "Source/DialogUtilities/Alerts.h"
+#include "Source/Layers/Operations/LayerDialogs.h"
+#include "Source/Scripts/Recorder.h"
+#include "Source/Scripts/ScriptTypes.h"
+#include "Source/Scripts/Session.h"
+#include "Source/Undo/UndoOperations.h"
+#include "Source/WetLayers/WetLayerClasses.h"
+
+#include "Platform/Ostrand/ItemFactory.h"
+#include "TavrinRIPLib/IRIP.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace Halvane::Tavrin;
+using Halvane::Tavrin::DataBinding::DataSource;
+using Halvane::Tavrin::Framework::IDialog;
+using Halvane::Tavrin::Framework::MaskedEditChangedArguments;
+
+namespace
+{
+template <class T> DataSource<T>* Source(const char* name)
+{
+    return dynamic_cast<DataSource<T>*>(DataBinding::FindBoundDataSource(name));
+}
+
+void TypeName(const std::wstring& text)
+{
+    MaskedEditChangedArguments arguments(text);
+    DataBinding::IEventResponder* responder = DataBinding::FindEventResponder("Layer-Attribute-Name-Update");
+    ASSERT_NE(responder, nullptr);
+    responder->onEvent(nullptr, nullptr, &arguments);
+}
+
+class CountedAlerts : public IAlertMessageBox
+{
+public:
+    CountedAlerts() { SetAlertMessageBox(this); }
+    ~CountedAlerts() override { SetAlertMessageBox(nullptr); }
+    unsigned char showText(const std::wstring& text, short) override
+    {
+        texts.push_back(text);
+        return 1;
+    }
+    std::vector<std::wstring> texts;
+};
+
+std::vector<uint8_t> Written(session_channel* ch)
+{
+    const uint8_t* start = reinterpret_cast<const uint8_t*>(*ch->data);
+    return std::vector<uint8_t>(start, static_cast<const uint8_t*>(ch->cursor));
+}
+
+uint32_t BigEndian32(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+uint16_t BigEndian16(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint16_t(b[at] << 8 | b[at + 1]);
+}
+float FloatBits(uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+class LayerDialogs : public LayerOperationsTest
+{
+protected:
+    void SetUp() override
+    {
+        LayerOperationsTest::SetUp();
+        Framework::ClearDialogAnswers();
+        // An open edit area: attributes are applied only in one.
+        doc->doc_window = reinterpret_cast<DocWindow*>(this);
+        canvas_host.window_edit_area = [](DocWindow* w) { return reinterpret_cast<EditArea*>(w); };
+        kill_all_sessions();
+        broadcasting_suspended = false;
+        recording = token_start(kMemoryChannel, 0);
+        recording->flags |= kChannelBroadcast;
+    }
+    void TearDown() override
+    {
+        token_end(recording);
+        session_free(recording);
+        kill_all_sessions();
+        Framework::ClearDialogAnswers();
+        canvas_host.window_edit_area = nullptr;
+        doc->doc_window = nullptr;
+        LayerOperationsTest::TearDown();
+    }
+
+    // A liquid-ink layer linked into the document, painted over rows and
+    // columns 5 to 14.
+    liquid_ink_layer* Ink()
+    {
+        auto* ink = new liquid_ink_layer();
+        IPictureDatabase* pixels =
+            RIP_instance()->CreatePictureDatabase(20, 20, 0xFF000000u, tile_data_pixels, 0, 0);
+        EXPECT_TRUE(ink->pd.adopt(pixels, ink));
+        std::vector<uint32_t> row(10, 0x00102030u);
+        for (int16_t r = 5; r < 15; ++r)
+            ink->pd.database()->pb_put(r, 5, 10, row.data());
+        ink->height = ink->width = 20;
+        ink->bounds = Rect{0, 0, 20, 20};
+        ink->floating = 1;
+        ink->name = "Ink";
+        Append(doc, ink);
+        return ink;
+    }
+
+    void Answer(const wchar_t* dialog, std::function<int()> answer)
+    {
+        Framework::SetDialogAnswer(dialog, [answer](IDialog&) { return answer(); });
+    }
+
+    session_channel* recording = nullptr;
+};
+} // namespace
+
+TEST_F(LayerDialogs, NameLengthIsCheckedInUtf16Units)
+{
+    CountedAlerts alerts;
+    SetNoAlerts(false);
+    std::vector<bool> ok;
+    Framework::SetDialogAnswer(L"Layer Attribute",
+                               [&ok](IDialog& d)
+                               {
+                                   for (const std::wstring& text :
+                                        {std::wstring(31, L'a'), std::wstring(32, L'a'),
+                                         std::wstring(33, L'a'), std::wstring(), std::wstring(L"b"),
+                                         std::wstring(30, L'a') + L"\U0001F600"})
+                                   {
+                                       TypeName(text);
+                                       ok.push_back(d.isOKEnabled());
+                                   }
+                                   return 0;
+                               });
+    layer* l = Pixels(0, 0, 10, 10, 0x00FFFFFF, "Plain");
+    Append(doc, l);
+    EXPECT_EQ(do_floater_options(l), 0);
+    EXPECT_EQ(ok, (std::vector<bool>{true, false, false, false, true, false}));
+    // Once when it first grew too long, once more for the 32-unit emoji.
+    EXPECT_EQ(alerts.texts.size(), 2u);
+}
+
+TEST_F(LayerDialogs, PositionsTruncateTowardZero)
+{
+    layer* l = Pixels(0, 0, 10, 10, 0x00FFFFFF, "Plain");
+    Append(doc, l);
+    Answer(L"Layer Attribute",
+           []
+           {
+               Source<float>("Layer-Attribute-PosTop")->setValue(10.7f, nullptr);
+               Source<float>("Layer-Attribute-PosLeft")->setValue(-3.9f, nullptr);
+               return 1;
+           });
+    int16_t top = 0, left = 0;
+    TZkStringUTF8 name, notes;
+    ASSERT_TRUE(floating_picture_name_dialog(l, &top, &left, &name, &notes));
+    EXPECT_EQ(top, 10);
+    EXPECT_EQ(left, -3);
+}
+
+TEST_F(LayerDialogs, WebLinkRegionBits)
+{
+    struct
+    {
+        bool web;
+        const wchar_t* region;
+        uint32_t before, after;
+    } cases[] = {{true, L"1", 0x800, 0x400 | 0x1000},
+                 {false, L"2", 0x400 | 0x2000, 0x2000},
+                 {true, L"0", 0, 0x400 | 0x800}};
+    for (const auto& c : cases)
+    {
+        layer* l = Pixels(0, 0, 10, 10, 0x00FFFFFF, "Linked");
+        Append(doc, l);
+        l->flags = c.before;
+        Answer(L"Layer Attribute",
+               [&c]
+               {
+                   Source<bool>("Layer-Attribute-WWW")->setValue(c.web, nullptr);
+                   Source<std::wstring>("Layer-Attribute-Radio")->setValue(c.region, nullptr);
+                   return 1;
+               });
+        EXPECT_EQ(do_floater_options(l), 1);
+        EXPECT_EQ(l->flags, c.after);
+    }
+}
+
+TEST_F(LayerDialogs, PolygonOnlyForShapesWithAWebLink)
+{
+    cruiser shape;
+    shape.kind = kCruiserShape;
+    bool polygonOn = false, polygonOff = true;
+    Answer(L"Layer Attribute",
+           [&]
+           {
+               Source<bool>("Layer-Attribute-WWW")->setValue(true, nullptr);
+               polygonOn = Source<bool>("Layer-Attribute-Poly")->getValue();
+               Source<bool>("Layer-Attribute-WWW")->setValue(false, nullptr);
+               polygonOff = Source<bool>("Layer-Attribute-Poly")->getValue();
+               return 0;
+           });
+    EXPECT_EQ(do_floater_options(&shape), 0);
+    EXPECT_TRUE(polygonOn);
+    EXPECT_FALSE(polygonOff);
+}
+
+TEST_F(LayerDialogs, CancelAndEmptyNotes)
+{
+    layer* l = Pixels(0, 0, 10, 10, 0x00FFFFFF, "Named");
+    Append(doc, l);
+    l->notes = "kept";
+    l->flags = 0x800;
+    Answer(L"Layer Attribute",
+           []
+           {
+               Source<TZkStringUTF8>("Layer-Attribute-Name")->setValue("Other", nullptr);
+               Source<bool>("Layer-Attribute-WWW")->setValue(true, nullptr);
+               return 0;
+           });
+    EXPECT_EQ(do_floater_options(l), 0);
+    EXPECT_EQ(std::string(l->name.GetUTF8()), "Named");
+    EXPECT_EQ(l->flags, 0x800u);
+    EXPECT_TRUE(Written(recording).empty());
+
+    Answer(L"Layer Attribute",
+           []
+           {
+               Source<TZkStringUTF8>("Layer-Attribute-Name")->setValue("Other", nullptr);
+               Source<TZkStringUTF8>("Layer-Attribute-Notes")->setValue(TZkStringUTF8(), nullptr);
+               return 1;
+           });
+    EXPECT_EQ(do_floater_options(l), 1);
+    EXPECT_EQ(std::string(l->name.GetUTF8()), "Other");
+    EXPECT_EQ(std::string(l->notes.GetUTF8()), "kept");
+}
+
+TEST_F(LayerDialogs, LiquidInkOptionsUndoGivesTheCompositeMethodBack)
+{
+    liquid_ink_layer* ink = Ink();
+    MakeCurrent(ink);
+    ink->composite_method = 7;
+    ink->threshold = 0.5f;
+    ink->amount = 1.0f;
+    Answer(L"Liquid Ink Layer",
+           []
+           {
+               Source<TZkStringUTF8>("Layer-Attribute-Name")->setValue("Ink 2", nullptr);
+               Source<float>("Dialog-Liquid-Ink-Layer-Threshold")->setValue(1.5f, nullptr);
+               return 1;
+           });
+    ASSERT_EQ(do_liquid_ink_layer_options(ink), 1);
+    EXPECT_EQ(ink->composite_method, 0);
+    EXPECT_EQ(ink->threshold, 1.5f);
+    EXPECT_EQ(std::string(ink->name.GetUTF8()), "Ink 2");
+
+    undo_stack_entry* entry = open_undo_entry(doc);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->kind, undo_layer_attributes);
+    entry->undo_redo_inner(true, nullptr, nullptr);
+    EXPECT_EQ(ink->composite_method, 7);
+    EXPECT_EQ(std::string(ink->name.GetUTF8()), "Ink");
+    EXPECT_EQ(ink->threshold, 1.5f); // not part of the entry
+    entry->undo_redo_inner(false, nullptr, nullptr);
+    EXPECT_EQ(ink->composite_method, 0);
+    EXPECT_EQ(std::string(ink->name.GetUTF8()), "Ink 2");
+}
+
+TEST_F(LayerDialogs, ConfirmingUnchangedRecordsZeroDeltasAndTheOptions)
+{
+    liquid_ink_layer* ink = Ink();
+    ink->name = "Ink"; // odd length: no pad byte
+    ink->threshold = 0.25f;
+    ink->amount = 3.0f;
+    Answer(L"Liquid Ink Layer", [] { return 1; });
+    ASSERT_EQ(do_liquid_ink_layer_options(ink), 1);
+    const std::vector<uint8_t> b = Written(recording);
+    ASSERT_EQ(b.size(), 18u + 16u);
+    EXPECT_EQ(BigEndian16(b, 0), 91);
+    EXPECT_EQ(BigEndian32(b, 4), 18u);
+    EXPECT_EQ(BigEndian16(b, 8), 0);  // top delta
+    EXPECT_EQ(BigEndian16(b, 10), 0); // left delta
+    EXPECT_EQ(BigEndian16(b, 12), 0); // method
+    EXPECT_EQ(b[14], 3);
+    EXPECT_EQ(std::string(b.begin() + 15, b.begin() + 18), "Ink");
+    EXPECT_EQ(BigEndian16(b, 18), 325);
+    EXPECT_EQ(BigEndian16(b, 20), 0);
+    EXPECT_EQ(BigEndian32(b, 22), 16u);
+    EXPECT_EQ(FloatBits(BigEndian32(b, 26)), 0.25f);
+    EXPECT_EQ(FloatBits(BigEndian32(b, 30)), 3.0f);
+}
+
+TEST_F(LayerDialogs, LiquidInkTextIsClamped)
+{
+    session_channel* ch = token_start(kMemoryChannel, 0);
+    char line[] = " threshold 5 amount -1\n";
+    char* cursor = line;
+    ASSERT_TRUE(proc_liquid_ink_options(1, ch, nullptr, &cursor, false));
+    const std::vector<uint8_t> b = Written(ch);
+    token_end(ch);
+    session_free(ch);
+    ASSERT_EQ(b.size(), 16u);
+    EXPECT_EQ(BigEndian16(b, 0), 325);
+    EXPECT_EQ(BigEndian32(b, 4), 16u);
+    EXPECT_EQ(FloatBits(BigEndian32(b, 8)), 2.0f);
+    EXPECT_EQ(FloatBits(BigEndian32(b, 12)), 0.0f);
+
+    session_channel* bad = token_start(kMemoryChannel, 0);
+    char misspelt[] = " threshhold 1 amount 1\n";
+    cursor = misspelt;
+    EXPECT_FALSE(proc_liquid_ink_options(1, bad, nullptr, &cursor, false));
+    token_end(bad);
+    session_free(bad);
+}
+
+TEST_F(LayerDialogs, FileInfo)
+{
+    doc->notes = "old";
+    Answer(L"File Info",
+           []
+           {
+               Source<std::wstring>("get-info-dialog-info")->setValue(L"new", nullptr);
+               Source<bool>("get-info-dialog-www-map")->setValue(true, nullptr);
+               return 0;
+           });
+    get_picture_info();
+    EXPECT_EQ(std::string(doc->notes.GetUTF8()), "old");
+    EXPECT_EQ(doc->flags & kDocumentImageMap, 0u);
+    EXPECT_FALSE(doc->changed);
+
+    Answer(L"File Info",
+           []
+           {
+               Source<std::wstring>("get-info-dialog-info")->setValue(L"new", nullptr);
+               Source<bool>("get-info-dialog-www-map")->setValue(true, nullptr);
+               return 1;
+           });
+    get_picture_info();
+    EXPECT_EQ(std::string(doc->notes.GetUTF8()), "new");
+    EXPECT_EQ(doc->flags & kDocumentImageMap, kDocumentImageMap);
+    EXPECT_TRUE(doc->changed);
+}
+
+TEST_F(LayerDialogs, WatercolourOptionsClearTheWebLinkAndKeepTheMethod)
+{
+    auto* wet = new water_color_layer();
+    IPictureDatabase* pixels =
+        RIP_instance()->CreatePictureDatabase(20, 20, 0xFF000000u, tile_data_pixels, 0, 0);
+    ASSERT_TRUE(wet->pd.adopt(pixels, wet));
+    std::vector<uint32_t> row(4, 0x00102030u);
+    for (int16_t r = 2; r < 6; ++r)
+        wet->pd.database()->pb_put(r, 2, 4, row.data());
+    wet->height = wet->width = 20;
+    wet->bounds = Rect{0, 0, 20, 20};
+    wet->floating = 1;
+    wet->name = "Wash"; // even length: one pad byte
+    wet->composite_method = 9;
+    wet->flags = kLayerWebLink | kLayerRegionCircle;
+    Append(doc, wet);
+
+    Answer(L"Watercolor Layer", [] { return 0; });
+    EXPECT_FALSE(do_water_color_layer_options(wet));
+    EXPECT_EQ(wet->flags, uint32_t(kLayerWebLink | kLayerRegionCircle));
+    EXPECT_TRUE(Written(recording).empty());
+
+    Answer(L"Watercolor Layer", [] { return 1; });
+    EXPECT_TRUE(do_water_color_layer_options(wet));
+    EXPECT_EQ(wet->flags, uint32_t(kLayerRegionCircle));
+    EXPECT_EQ(wet->composite_method, 9);
+    const std::vector<uint8_t> b = Written(recording);
+    ASSERT_EQ(b.size(), 14u + 6u); // "Wash": length byte, 4 bytes, 1 pad
+    EXPECT_EQ(BigEndian16(b, 0), 91);
+    EXPECT_EQ(BigEndian32(b, 4), 20u);
+    EXPECT_EQ(BigEndian16(b, 12), 9);
+    EXPECT_EQ(b[14], 4);
+    EXPECT_EQ(b[19], 0);
+}
+
+TEST_F(LayerDialogs, PlayingTheOptionsTouchesOnlyASelectedLiquidInkLayer)
+{
+    auto play = [](float threshold, float amount)
+    {
+        session_channel* writer = token_start(kMemoryChannel, 0);
+        char line[64];
+        std::snprintf(line, sizeof line, " threshold %g amount %g\n", double(threshold), double(amount));
+        char* cursor = line;
+        EXPECT_TRUE(proc_liquid_ink_options(1, writer, nullptr, &cursor, false));
+        const std::vector<uint8_t> bytes = Written(writer);
+        token_end(writer);
+        session_free(writer);
+
+        session_channel* reader = session_init(kMemoryChannel, bytes.data(), int32_t(bytes.size()));
+        token_header header{};
+        EXPECT_EQ(session_get_bytes(reader, &header, sizeof header, kFieldHeader), 0);
+        EXPECT_TRUE(proc_liquid_ink_options(3, reader, &header, nullptr, false));
+        session_free(reader);
+    };
+    layer* plain = Pixels(0, 0, 10, 10, 0x00FFFFFF, "Plain");
+    Append(doc, plain);
+    MakeCurrent(plain);
+    play(1.0f, 2.0f); // a pixel layer: nothing to change
+
+    liquid_ink_layer* ink = Ink();
+    MakeCurrent(ink);
+    play(1.25f, 4.5f);
+    EXPECT_EQ(ink->threshold, 1.25f);
+    EXPECT_EQ(ink->amount, 4.5f);
+    EXPECT_TRUE(Written(recording).empty()); // play-back records nothing
+}

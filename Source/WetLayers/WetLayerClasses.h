@@ -1,0 +1,36 @@
+// The layer classes of the wet media: a watercolour layer and a liquid-ink
+// layer. Their rendering lives with the simulations, which install it; the
+// layers only ask for it.
+#pragma once
+
+#include "Source/Picture/Picture.h"
+
+class water_color_layer : public layer
+{
+public:
+    water_color_layer() { kind = kCruiserWaterColor; }
+    // Re-renders the wet paint over r (the whole layer for null).
+    void draw_R(const Rect* r, bool flag)
+    {
+        if (renderer)
+            renderer(this, r, flag);
+    }
+    static inline void (*renderer)(water_color_layer* layer_object, const Rect* r, bool flag) = nullptr;
+};
+
+class liquid_ink_layer : public layer
+{
+public:
+    liquid_ink_layer() { kind = kCruiserLiquidInk; }
+    // Re-renders the ink over r (the whole layer for null).
+    void m2d_draw_R(const Rect* r)
+    {
+        if (renderer)
+            renderer(this, r);
+    }
+    static inline void (*renderer)(liquid_ink_layer* layer_object, const Rect* r) = nullptr;
+
+    // The two values that shape the rendered ink.
+    float threshold = 0.0f;
+    float amount = 0.0f;
+};
