@@ -6,6 +6,7 @@
 
 #include "Source/Canvas/ActiveLayer.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/Selection/GroupMoves.h"
 #include "Source/Layers/Cruiser.h"
 #include "Source/Layers/LayerWalkers.h"
 #include "Source/Picture/Picture.h"
@@ -78,27 +79,6 @@ void ExchangeFlag(uint8_t& live, uint8_t& saved)
     const uint8_t was = live;
     live = saved ? 1 : 0;
     saved = was ? 1 : 0;
-}
-
-void MoveBy(cruiser* item, int16_t dh, int16_t dv)
-{
-    if (hooks::add_delta_group)
-    {
-        hooks::add_delta_group(item, dh, dv);
-        return;
-    }
-    item->origin_h = int16_t(item->origin_h + dh);
-    item->origin_v = int16_t(item->origin_v + dv);
-    item->bounds.left = int16_t(item->bounds.left + dh);
-    item->bounds.right = int16_t(item->bounds.right + dh);
-    item->bounds.top = int16_t(item->bounds.top + dv);
-    item->bounds.bottom = int16_t(item->bounds.bottom + dv);
-    if (item->is_container())
-    {
-        cruiser_group* g = item->as_group();
-        for (queue* q = g->members.next; q != &g->members; q = q->next)
-            MoveBy(queue_cruiser(q), dh, dv);
-    }
 }
 
 // Kind 3 (and 6 after its pixels): the layer is in the tree; take it out.
@@ -288,7 +268,7 @@ void ExchangeAttributes(undo_stack_entry* e)
     e->saved_height = int16_t(-e->saved_height);
     e->saved_width = int16_t(-e->saved_width);
     if (e->saved_width || e->saved_height)
-        MoveBy(l, e->saved_width, e->saved_height);
+        add_delta_group(l, e->saved_width, e->saved_height);
     std::swap(l->name, e->saved_name);
     // An entry that kept the note exchanges it whatever the two texts are:
     // adding a note to a layer without one, or clearing one, goes both ways.

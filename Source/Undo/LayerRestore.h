@@ -84,9 +84,6 @@ struct undo_restore_hooks
     // The layer controls take the restored value.
     static inline void (*set_floater_opacity)(uint16_t opacity) = nullptr;
     static inline void (*set_floater_feather)(int32_t feather) = nullptr;
-    // Moves a layer and its members by (dh, dv); without it origins and
-    // bounds are moved here.
-    static inline void (*add_delta_group)(cruiser* layer, int16_t dh, int16_t dv) = nullptr;
     // The Layers panel hears that the layer's mask came or went.
     static inline void (*layer_mask_changed)(canvas* document, cruiser* layer) = nullptr;
     static inline void (*update_canvas_view_mask)() = nullptr;

@@ -3,6 +3,7 @@
 #include "UndoRecords.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Selection/GroupMoves.h"
 #include "Source/Channels/LayerMask.h"
 #include "Source/Canvas/CloneSources.h"
 #include "Source/Scripts/Recorder.h"
@@ -499,23 +500,6 @@ void Unlink(queue* link)
     link->next = link->prev = nullptr;
 }
 
-// Moves a layer and, when it holds any, its members.
-void Translate(cruiser* item, int16_t dh, int16_t dv)
-{
-    item->origin_h = int16_t(item->origin_h + dh);
-    item->origin_v = int16_t(item->origin_v + dv);
-    item->bounds.left = int16_t(item->bounds.left + dh);
-    item->bounds.right = int16_t(item->bounds.right + dh);
-    item->bounds.top = int16_t(item->bounds.top + dv);
-    item->bounds.bottom = int16_t(item->bounds.bottom + dv);
-    if (item->is_container())
-    {
-        cruiser_group* group = item->as_group();
-        for (queue* q = group->members.next; q != &group->members; q = q->next)
-            Translate(queue_cruiser(q), dh, dv);
-    }
-}
-
 void MaskWords(const class layer_mask* mask, int32_t words[2])
 {
     const Rect& r = mask->full_rect;
@@ -579,9 +563,9 @@ bool ExchangeLayerChange(undo_layer_change& change, bool backward)
     {
     case undo_layer_change::kTranslated:
         if (backward)
-            Translate(change.layer, int16_t(-change.dh), int16_t(-change.dv));
+            add_delta_group(change.layer, int16_t(-change.dh), int16_t(-change.dv));
         else
-            Translate(change.layer, change.dh, change.dv);
+            add_delta_group(change.layer, change.dh, change.dv);
         if (class layer_mask* mask = change.layer->layer_mask)
         {
             // The mask's offset goes back and forth with the layer.

@@ -1,6 +1,7 @@
 #include "LayerDialogs.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Selection/GroupMoves.h"
 #include "Source/Canvas/DocumentLayerBounds.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/Scripts/Recorder.h"
@@ -153,21 +154,6 @@ void RecordLiquidInkOptions(float threshold, float amount)
     token_put(bits, sizeof bits, kField32);
 }
 
-void Translate(cruiser* item, int16_t dv, int16_t dh)
-{
-    item->origin_h = int16_t(item->origin_h + dh);
-    item->origin_v = int16_t(item->origin_v + dv);
-    item->bounds.left = int16_t(item->bounds.left + dh);
-    item->bounds.right = int16_t(item->bounds.right + dh);
-    item->bounds.top = int16_t(item->bounds.top + dv);
-    item->bounds.bottom = int16_t(item->bounds.bottom + dv);
-    if (item->is_container())
-    {
-        cruiser_group* group = item->as_group();
-        for (queue* q = group->members.next; q != &group->members; q = q->next)
-            Translate(queue_cruiser(q), dv, dh);
-    }
-}
 } // namespace
 
 int16_t layer_region_number(uint32_t flags)
@@ -187,7 +173,7 @@ void change_float_item(cruiser* item, const TZkStringUTF8& name, int16_t dv, int
         return;
     item->name = name;
     if (dv || dh)
-        Translate(item, dv, dh);
+        add_delta_group(item, dh, dv);
     if (layer* l = AsLayer(item); l && l->composite_method != method)
         l->composite_method = method;
 }
