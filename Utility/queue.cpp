@@ -309,3 +309,32 @@ int32_t GetDoubleTime()
 {
     return 32;
 }
+
+void exchangequeue(queue* a, queue* b)
+{
+    if (!a || !b || a == b)
+        return;
+    queue* first[2] = {nullptr, nullptr};
+    queue* last[2] = {nullptr, nullptr};
+    queue* heads[2] = {a, b};
+    for (int i = 0; i < 2; ++i)
+        if (!emptyqueue(heads[i]))
+        {
+            first[i] = heads[i]->next;
+            last[i] = heads[i]->prev;
+        }
+    for (int i = 0; i < 2; ++i)
+    {
+        queue* head = heads[i];
+        const int other = 1 - i;
+        if (!first[other])
+        {
+            head->next = head->prev = head;
+            continue;
+        }
+        head->next = first[other];
+        head->prev = last[other];
+        first[other]->prev = head;
+        last[other]->next = head;
+    }
+}

@@ -28,6 +28,9 @@ void remqueue(void* element);
 int emptyqueue(queue* head);
 int countqueue(queue* head);
 void invertqueue(queue* head);
+// Exchanges the contents of two lists, each head staying where it is; a
+// head never initialised counts as empty and is initialised.
+void exchangequeue(queue* a, queue* b);
 
 // Orders the elements of head's list by comparison (negative, zero or
 // positive as the first argument sorts before, with or after the second): a

@@ -204,7 +204,6 @@ namespace
 constexpr double kPi = std::numbers::pi;
 constexpr double kBound = 16000.0; // guide lines run to x, y = ±16,000 pixels
 constexpr uint32_t kHighlight = 0x00FF0000;
-constexpr int16_t kPerspectiveGuidesTool = 37;
 constexpr double kVanishingPointNodeSize = 5.0; // window pixels
 constexpr double kGuideHandle = 3.0;            // half a square handle, window pixels
 constexpr double kRotationHandle = 2.0;

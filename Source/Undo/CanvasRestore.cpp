@@ -32,37 +32,6 @@ void ExchangePlane(picture_database& live, picture_database& saved, picture* own
     saved.owner = keeper;
 }
 
-// Exchanges two circular queues' contents, each head staying where it is;
-// a head never initialised counts as empty and is initialised.
-void ExchangeQueueContents(queue& a, queue& b)
-{
-    auto take = [](queue& head, queue*& first, queue*& last)
-    {
-        first = last = nullptr;
-        if (emptyqueue(&head))
-            return;
-        first = head.next;
-        last = head.prev;
-    };
-    auto give = [](queue& head, queue* first, queue* last)
-    {
-        if (!first)
-        {
-            head.next = head.prev = &head;
-            return;
-        }
-        head.next = first;
-        head.prev = last;
-        first->prev = &head;
-        last->next = &head;
-    };
-    queue *af, *al, *bf, *bl;
-    take(a, af, al);
-    take(b, bf, bl);
-    give(a, bf, bl);
-    give(b, af, al);
-}
-
 void PushUpdate(int16_t id, int32_t value)
 {
     if (hooks::push_update)
@@ -141,7 +110,7 @@ void RestoreCanvasGeometry(undo_stack_entry* e)
                 if (hooks::update_layout_grid_controls)
                     hooks::update_layout_grid_controls(true);
             }
-            ExchangeQueueContents(doc->selection_paths, r->selection_paths);
+            exchangequeue(&doc->selection_paths, &r->selection_paths);
         }
     }
     // Rotations and flips replay their layer changes in the other order the
@@ -170,7 +139,7 @@ void RestoreResample(undo_stack_entry* e)
             if (!p)
                 continue;
             ExchangePicture(r, p, doc);
-            ExchangeQueueContents(p->selection_paths, r->selection_paths);
+            exchangequeue(&p->selection_paths, &r->selection_paths);
         }
     for (queue* q = doc->members.next; q && q != &doc->members; q = q->next)
         if (cruiser* c = queue_cruiser(q); c->is_group())

@@ -73,36 +73,6 @@ void OffsetRectBy(Rect& r, int16_t dh, int16_t dv)
     r.right = int16_t(r.right + dh);
 }
 
-// Exchanges two circular queues' contents, each head staying where it is.
-void SwapQueueContents(queue& a, queue& b)
-{
-    auto take = [](queue& head, queue*& first, queue*& last)
-    {
-        first = last = nullptr;
-        if (head.prev == nullptr || head.next == &head || head.next == nullptr)
-            return;
-        first = head.next;
-        last = head.prev;
-    };
-    queue *af, *al, *bf, *bl;
-    take(a, af, al);
-    take(b, bf, bl);
-    auto give = [](queue& head, queue* first, queue* last)
-    {
-        if (!first)
-        {
-            head.next = head.prev = &head;
-            return;
-        }
-        head.next = first;
-        head.prev = last;
-        first->prev = &head;
-        last->next = &head;
-    };
-    give(a, bf, bl);
-    give(b, af, al);
-}
-
 // Destroys every entry of a member queue (oldest first).
 void DisposeMembers(queue& members)
 {
@@ -485,7 +455,7 @@ void undo_stack_entry::PixelRestore(bool undoing, queue* context, bool*)
             // The selection comes back with the pixels: paths, path mode
             // and whether the selection is active.
             if (saved_paths.prev)
-                SwapQueueContents(saved_paths, doc->selection_paths);
+                exchangequeue(&saved_paths, &doc->selection_paths);
             if (!doc->selection_paths.prev || emptyqueue(&doc->selection_paths))
                 doc->selection_rendered = 1;
             const int16_t path_mode = saved_pencil;
@@ -542,7 +512,7 @@ void undo_stack_entry::PathsRestore()
     if (!doc)
         return;
     if (saved_paths.prev)
-        SwapQueueContents(saved_paths, doc->selection_paths);
+        exchangequeue(&saved_paths, &doc->selection_paths);
     const int16_t path_mode = saved_pencil;
     saved_pencil = doc->paths_active;
     doc->paths_active = uint8_t(path_mode);

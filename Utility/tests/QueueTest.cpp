@@ -243,3 +243,30 @@ TEST(Queue, MergesortIntoAnotherHeadLeavesTheFirstEmpty)
     EXPECT_EQ(result[2].first, 3);
     queue_mergesort(nullptr, ByKey, &dest); // nothing happens
 }
+
+TEST(Queue, ExchangeKeepsEachHeadAndTakesTheOthersMembers)
+{
+    queue a, b, never = {nullptr, nullptr};
+    initqueue(&a);
+    initqueue(&b);
+    queue x, y, z;
+    insqueue(&a, &x);
+    insqueue(&x, &y);
+    insqueue(&b, &z);
+    exchangequeue(&a, &b);
+    EXPECT_EQ(a.next, &z);
+    EXPECT_EQ(z.next, &a);
+    EXPECT_EQ(z.prev, &a);
+    EXPECT_EQ(b.next, &x);
+    EXPECT_EQ(b.prev, &y);
+    EXPECT_EQ(y.next, &b);
+    EXPECT_EQ(x.prev, &b);
+    // A head never initialised is empty; the exchange initialises it.
+    exchangequeue(&b, &never);
+    EXPECT_TRUE(emptyqueue(&b));
+    EXPECT_EQ(b.next, &b);
+    EXPECT_EQ(never.next, &x);
+    EXPECT_EQ(y.next, &never);
+    exchangequeue(&never, nullptr); // nothing to exchange with
+    EXPECT_EQ(never.next, &x);
+}

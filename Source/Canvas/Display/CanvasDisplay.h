@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-class COffsetAffine2D;
+struct COffsetAffine2D;
 class CText;
 class cruiser;
 class picture;
