@@ -4,6 +4,7 @@
 
 #include "BrushEngine/ColorVariability.h"
 #include "BrushEngine/DabPlacement.h"
+#include "BrushEngine/DabShapes.h"
 #include "BrushEngine/DabSpacing.h"
 #include "BrushEngine/MethodTable.h"
 
@@ -379,5 +380,45 @@ TEST_F(StrokeTest, GrainRepeatsBothWays)
     EXPECT_EQ(grain_load_pixel(-9, 7), 1 * 5 + 3);
     Host().sGrainBody = nullptr;
     DisposeHandle(body);
+}
+} // namespace
+
+namespace
+{
+TEST_F(StrokeTest, ImageHoseRanksAndSize)
+{
+    Variant().stroke_type = kStrokeImageHose;
+    Variant().rank1_animator = Variant().rank2_animator = Variant().rank3_animator = kAnimatorSequential;
+    BrushSavePnt s = Sample(5, 5);
+    BrushTrackingState state{&s, 0, 0, 0};
+    StructuredCloneParams none;
+    ih_data e{0, 0, 0, 0, 0, nullptr, &none};
+    ASSERT_TRUE(compute_image_hose_animators(&state, &e));
+    EXPECT_EQ(e.rank_1, int32_t(0x80000000u));
+    EXPECT_EQ(e.rank_2, int32_t(0x80000000u));
+    EXPECT_EQ(e.rank_3, int32_t(0x80000000u));
+    EXPECT_EQ(e.size, kOne) << "no nozzle items: scale 1";
+    // A rank by pressure at full pressure is 0xFFFF, not 0x10000.
+    Variant().rank1_animator = kAnimatorPressure;
+    ASSERT_TRUE(compute_image_hose_animators(&state, &e));
+    EXPECT_EQ(e.rank_1, 0xFFFF);
+    // Exactly 10 pixels of travel while a rank follows the direction: no element.
+    Variant().rank2_animator = kAnimatorAngle;
+    state.velocity = 0xA0000;
+    EXPECT_FALSE(compute_image_hose_animators(&state, &e));
+}
+
+TEST_F(StrokeTest, CapturedPictureUnderTwoByTwoIsReadInside)
+{
+    // One row of three: no 2 x 2 neighbourhood exists; reads stay inside.
+    Handle picture = NewHandle(3);
+    (*picture)[0] = char(10), (*picture)[1] = char(20), (*picture)[2] = char(30);
+    Host().penpic_ncols = 3;
+    Host().penpic_nrows = 1;
+    EXPECT_EQ(penpic_get_tmap(picture, 0, 0), 10);
+    EXPECT_EQ(penpic_get_tmap(picture, 100 * kOne, 100 * kOne), 30);
+    EXPECT_EQ(penpic_get_tmap(picture, -100 * kOne, -5 * kOne), 10);
+    Host().penpic_ncols = Host().penpic_nrows = 0;
+    DisposeHandle(picture);
 }
 } // namespace
