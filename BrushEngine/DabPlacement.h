@@ -20,6 +20,12 @@ struct sww_data
     pen_header* pen;
 };
 
+struct sd_data
+{
+    pen_header* pen;
+    Rect* rect;
+};
+
 typedef void (*PatternSymmetryProc)(picture* target, Point pt, int32_t* xy, void* data);
 typedef void (*PatternSymmetryFixedProc)(picture* target, int32_t* xy, void* data);
 
@@ -39,8 +45,19 @@ extern bool (*structured_clone_store_hook)(picture* target, int32_t* xy, int32_t
                                            uint32_t angle, int32_t size, Rect* painted, bool update,
                                            StructuredCloneParams* params);
 void ihs_proc(picture* target, int32_t* xy, void* element);
+void ihd_proc(picture* target, int32_t* xy, void* element);
+// Stores the dab and unites its rectangle into the data's rect; a wet dab on
+// a watercolour layer also extends the layer's wet area (through the hook
+// its owner installs).
+void sd_proc(picture* target, Point pt, int32_t* xy, void* data);
+extern void (*extend_wet_area_hook)(picture* target, const Rect* painted);
 
 void store_with_wrap(pen_header* pen, int32_t* xy, Point pt, int16_t mode);
 // The anchor and sub-pixel pen of a dab centre.
 void aa_brush_coerce(const int32_t* xy, const aa_pen* pen, Point* pt, pen_header** sub);
 void dab_max_rect(Rect* out, int16_t unused1, int16_t unused2);
+// One stand-alone dab of the current variant at xy (never changed): size,
+// angle, grain, opacity and the ranks are 16.16 fractions of the variant's
+// ranges. rect gets the painted area (empty when nothing was painted).
+void dab_of_paint(const int32_t* xy, Rect* rect, int32_t size, int32_t angle, int32_t grain, int32_t opacity,
+                  int32_t r1, int32_t r2, int32_t r3, bool keepAngle, StructuredCloneParams* params);

@@ -422,3 +422,43 @@ TEST_F(StrokeTest, CapturedPictureUnderTwoByTwoIsReadInside)
     DisposeHandle(picture);
 }
 } // namespace
+
+namespace
+{
+TEST_F(StrokeTest, DabOfPaintPicksTheStepAndReportsItsRectangle)
+{
+    UsePens(5, 1);
+    Variant().opacity = 1.0f;
+    const int32_t xy[2] = {int32_t(50.25 * 65536), 60 << 16};
+    Rect r;
+    dab_of_paint(xy, &r, kOne, 0, kOne, 0x8000, 0, 0, 0, false, &clone);
+    ASSERT_EQ(stored().size(), 1u);
+    EXPECT_EQ(Host().cur_radius, 5 * kOne) << "size 0x10000 of five steps: step 4";
+    EXPECT_EQ(stored()[0].opacity, 0x8000);
+    EXPECT_EQ(stored()[0].x, xy[0]) << "the caller's position, not moved";
+    EXPECT_EQ(r.top, 59);
+    EXPECT_EQ(r.left, 49);
+    EXPECT_EQ(r.bottom, 62);
+    EXPECT_EQ(r.right, 52);
+    EXPECT_TRUE(Host().redraws.empty()) << "the caller redraws the rectangle itself";
+}
+
+TEST_F(StrokeTest, DabOfPaintWithoutPensPaintsNothing)
+{
+    // A pen-based variant whose pens are missing has no pen to paint with.
+    Host().pen_vector = nullptr;
+    Host().nvector = 0;
+    const int32_t xy[2] = {50 << 16, 60 << 16};
+    Rect r = {1, 2, 3, 4};
+    dab_of_paint(xy, &r, kOne, 0, kOne, kOne, 0, 0, 0, false, &clone);
+    EXPECT_TRUE(stored().empty());
+    EXPECT_EQ(r.bottom - r.top, 0);
+    EXPECT_EQ(r.right - r.left, 0);
+    // A clone-colour variant with no clone source paints nothing either.
+    UsePens(1, 1);
+    Variant().clone_sample = 1;
+    Host().clone_source = nullptr;
+    dab_of_paint(xy, &r, kOne, 0, kOne, kOne, 0, 0, 0, false, &clone);
+    EXPECT_TRUE(stored().empty());
+}
+} // namespace
