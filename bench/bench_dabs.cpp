@@ -489,6 +489,8 @@ void SetUpDriver()
         gDriver.masks[i] = reinterpret_cast<Ptr>(gSmall->pens[size_t(i)]);
         gDriver.step.pens[i] = &gDriver.masks[i];
     }
+    // The placement clips to the picture's size.
+    gHost.target->height = gHost.target->width = kSide;
     gDriver.step.radius = 2 << 16;
     gDriver.step.grid = 4;
     gDriver.step.backwards[0] = gDriver.step.backwards[3] = 0x10000;
@@ -502,11 +504,14 @@ void SetUpDriver()
     glbTavrin.stroke_direc = &gDriver.direction;
     glbTavrin.draw_extents_timestamp = &gDriver.stamp;
     glbTavrin.colormodifyproc = &gDriver.colour;
-    // 4096 samples on the Lissajous path with pressure varying; "advance"
+    // 1024 samples on the Lissajous path (about 6.5 pixels apart, a quick
+    // stroke of a 200 Hz tablet) with pressure varying; "advance"
     // 0.5 of radius 2: a dab every pixel.
-    for (int i = 0; i < 4096; ++i)
+    const int count =
+        std::getenv("TAVRIN_DRIVER_SAMPLES") ? std::atoi(std::getenv("TAVRIN_DRIVER_SAMPLES")) : 1024;
+    for (int i = 0; i < std::max(count, 2); ++i)
     {
-        const double t = double(i) / 4096 * 2 * M_PI;
+        const double t = double(i) / std::max(count, 2) * 2 * M_PI;
         BrushSavePnt p{};
         p.x = int32_t((512 + 440 * std::sin(3 * t + 0.3)) * 65536);
         p.y = int32_t((512 + 440 * std::sin(2 * t)) * 65536);
