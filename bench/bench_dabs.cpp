@@ -16,6 +16,8 @@
 // of storing the same dabs straight through the store procedure divided by
 // the driver's, and driver_share the driver's added time per dab (spacing,
 // expressions, well, placement) as a share of the store's.
+// TAVRIN_DRIVER_SAMPLES sets the number of samples of the recorded stroke
+// (1024 by default; more samples closer together cost more per dab).
 // "CloneOpacity" (11) rows paint the same dabs from a second 1024 x 1024
 // picture: unwarped (an offset), under an affine and under a perspective
 // clone mapping; compare their dabs_per_s with "Opacity" of the same dab.
