@@ -3,6 +3,7 @@
 #include "BrushEngineHost.h"
 #include "BrushState.h"
 #include "DabSpacing.h"
+#include "DeformableMedia/DeformableBitmapBrush.h"
 #include "PixelWells.h"
 #include "PointOutput.h"
 
@@ -27,6 +28,7 @@ BrushSavePnt g_pLastBrushPoint[kBrushCopies];
 BrushSavePnt last_bsp[kBrushCopies];
 BrushTrackingState last_bts[kBrushCopies];
 PointSmoother thePointSmoother[kBrushCopies];
+CDeformableBitmapBrush* pDeformableBitmapBrush[kBrushCopies];
 
 float stroke_direction = 0;
 int32_t stroke_pressure = 0;
@@ -163,20 +165,30 @@ bool UseDeformableBitmapBrush()
 }
 void InitializeDeformableBitmapBrush(int copy, BrushSavePnt* sample)
 {
-    if (gStrokeDriverHooks.deformable_init)
-        gStrokeDriverHooks.deformable_init(copy, sample);
-    if (gStrokeDriverHooks.deformable_update)
-        gStrokeDriverHooks.deformable_update(copy, sample, true);
+    if (!ValidCopy(copy) || !sample)
+        return;
+    const BrushDefinition& v = Variant();
+    delete pDeformableBitmapBrush[copy];
+    CDeformableBitmapBrush* head = pDeformableBitmapBrush[copy] = new CDeformableBitmapBrush;
+    head->Initialize(v.dab_type, v.oil_profile, v.dm_fanness, v.dm_roundness, v.dm_profile, v.dm_length,
+                     v.dm_rigidity, v.dm_friction, v.dm_height_min);
+    const BrushTrackingState state{sample, 0, 0, 0};
+    head->UpdateDeformableMedia(&state, true);
 }
 void UpdateDeformableBitmapBrush(int copy, BrushSavePnt* sample)
 {
-    if (sample && gStrokeDriverHooks.deformable_update)
-        gStrokeDriverHooks.deformable_update(copy, sample, false);
+    if (!ValidCopy(copy) || !sample || !pDeformableBitmapBrush[copy])
+        return;
+    const BrushTrackingState state{sample, 0, 0, 0};
+    pDeformableBitmapBrush[copy]->UpdateDeformableMedia(&state, false);
 }
 void TerminateDeformableBitmapBrush(int copy)
 {
-    if (gStrokeDriverHooks.deformable_terminate)
-        gStrokeDriverHooks.deformable_terminate(copy);
+    if (!ValidCopy(copy) || !pDeformableBitmapBrush[copy])
+        return;
+    pDeformableBitmapBrush[copy]->Terminate();
+    delete pDeformableBitmapBrush[copy];
+    pDeformableBitmapBrush[copy] = nullptr;
 }
 
 void EndStroke()

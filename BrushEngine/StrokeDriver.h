@@ -43,6 +43,8 @@ extern BrushSavePnt g_pLastBrushPoint[kBrushCopies];
 extern BrushSavePnt last_bsp[kBrushCopies];
 extern BrushTrackingState last_bts[kBrushCopies];
 extern PointSmoother thePointSmoother[kBrushCopies];
+class CDeformableBitmapBrush;
+extern CDeformableBitmapBrush* pDeformableBitmapBrush[kBrushCopies];
 
 // Stroke-wide values.
 extern float stroke_direction;  // radians in [0, 2 pi)
@@ -51,7 +53,7 @@ extern int32_t clone_following_amount;
 extern bool cbrush_do_depth, cbrush_do_color;
 
 // What the driver asks of the subsystems that finish a stroke elsewhere (the
-// bristle strokes, the object brushes, the deformable head, the digital wet
+// bristle strokes, the object brushes, the digital wet
 // layer). Their owners install the entries; an empty entry paints nothing.
 struct StrokeDriverHooks
 {
@@ -65,10 +67,6 @@ struct StrokeDriverHooks
     void (*paint_vector)(int copy, BrushTrackingState* previous, BrushTrackingState* current, bool first,
                          bool optionKey) = nullptr;
     void (*end_stroke)(int copy, Rect* painted) = nullptr;
-    // The deformable head of a copy.
-    void (*deformable_init)(int copy, const BrushSavePnt* sample) = nullptr;
-    void (*deformable_update)(int copy, const BrushSavePnt* sample, bool first) = nullptr;
-    void (*deformable_terminate)(int copy) = nullptr;
     // The digital wet layer: makes the picture's wet layer and the store the
     // method needs; dries the marker at the end of a marker stroke.
     void (*prepare_digital_wet)(picture* target, int16_t method) = nullptr;

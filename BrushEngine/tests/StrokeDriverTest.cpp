@@ -6,7 +6,9 @@
 #include "BrushEngine/DabPlacement.h"
 #include "BrushEngine/DabShapes.h"
 #include "BrushEngine/DabSpacing.h"
+#include "BrushEngine/DeformableMedia/DeformableBitmapBrush.h"
 #include "BrushEngine/MethodTable.h"
+#include "BrushEngine/PixelWells.h"
 
 #include "Platform/Events/Ticks.h"
 #include "Platform/Memory/Memory.h"
@@ -460,5 +462,31 @@ TEST_F(StrokeTest, DabOfPaintWithoutPensPaintsNothing)
     Host().clone_source = nullptr;
     dab_of_paint(xy, &r, kOne, 0, kOne, kOne, 0, 0, 0, false, &clone);
     EXPECT_TRUE(stored().empty());
+}
+} // namespace
+
+namespace
+{
+TEST_F(StrokeTest, DeformableHeadPerCopyFromFirstPointToEnd)
+{
+    Variant().behavior_flags |= kDeformableBrush;
+    Variant().oil_profile = 3;
+    Variant().dm_rigidity = 0.25f;
+    const double angles[1] = {0};
+    const double centre[2] = {240, 240};
+    First(Sample(200, 220), 1, angles, centre);
+    for (int k = 0; k < 2; ++k)
+    {
+        ASSERT_NE(pDeformableBitmapBrush[k], nullptr) << k;
+        EXPECT_EQ(pDeformableBitmapBrush[k]->Values().oilProfile, 3);
+        EXPECT_EQ(pDeformableBitmapBrush[k]->Values().rigidity, 0.25f);
+        EXPECT_EQ(pDeformableBitmapBrush[k]->Updates(), 1);
+    }
+    EXPECT_EQ(pDeformableBitmapBrush[2], nullptr);
+    Next(Sample(204, 220), 1, angles, centre);
+    EXPECT_EQ(pDeformableBitmapBrush[1]->Updates(), 2);
+    BrushEngine_brush_draw_end(1);
+    EXPECT_EQ(pDeformableBitmapBrush[0], nullptr);
+    EXPECT_EQ(pDeformableBitmapBrush[1], nullptr);
 }
 } // namespace

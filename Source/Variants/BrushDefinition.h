@@ -170,6 +170,10 @@ struct BrushDefinition
     uint8_t tapering_resat = 0;
     float resat_taper_dist = 0;
     float boost = 1.0f;
+    // The deformable head: "oil-profile" and the "dm-" values.
+    int32_t oil_profile = 0;
+    float dm_fanness = 0, dm_roundness = 0, dm_profile = 0, dm_length = 0, dm_rigidity = 0, dm_friction = 0,
+          dm_height_min = 0;
 
     // The grain range the grain control maps into.
     float min_grain = 0;
