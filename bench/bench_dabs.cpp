@@ -9,6 +9,15 @@
 // store with the plain form of the procedure. Counters: dabs_per_s and
 // area_px_per_s (pen height x width per dab) of the subject; vs_fill (the
 // subject's share of (a)'s speed) and vs_plain (its speed-up over (b)).
+// The "driver" row replays a recorded stroke (samples on the same kind of
+// path) through the stroke driver with a plain circular one-step
+// "FlatOverwrite" pen of radius 2 in 4 x 4 sub-pixel positions, on one
+// thread: dabs_per_s counts the dabs the driver laid; vs_store is the time
+// of storing the same dabs straight through the store procedure divided by
+// the driver's, and driver_share the driver's added time per dab (spacing,
+// expressions, well, placement) as a share of the store's.
+// TAVRIN_DRIVER_SAMPLES sets the number of samples of the recorded stroke
+// (1024 by default; more samples closer together cost more per dab).
 // "CloneOpacity" (11) rows paint the same dabs from a second 1024 x 1024
 // picture: unwarped (an offset), under an affine and under a perspective
 // clone mapping; compare their dabs_per_s with "Opacity" of the same dab.
@@ -24,6 +33,8 @@
 #include "BrushEngine/PenSpans.h"
 #include "BrushEngine/Pens.h"
 #include "BrushEngine/StoreContexts.h"
+#include "BrushEngine/StrokeDriver.h"
+#include "BrushEngine/PointOutput.h"
 #include "Platform/Memory/Memory.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Variants/BrushDefinition.h"
@@ -432,6 +443,127 @@ void RunRow(benchmark::State& state, int method, int threads, const DabSet& set)
 
 std::unique_ptr<DabSet> gSmall, gLarge, gHuge;
 
+// The stroke driver's host variables and the recorded stroke.
+struct DriverHost
+{
+    int16_t one = 1;
+    int16_t nvector = 1;
+    aa_pen step{};
+    aa_pen* vector[1] = {&step};
+    aa_pen** penVector = vector;
+    Ptr masks[16] = {};
+    int32_t radius = 0, direction = 0;
+    uint32_t lastDab = 0, foreHsv = 0, foreRgb = 0xC04020, stamp = 0;
+    BEColorModifyProc colour = nullptr;
+    std::vector<BrushSavePnt> samples;
+    DabSet laid; // the dabs of one replay, for the store-only pass (pens not owned)
+} gDriver;
+
+void RecordDab(pen_header* pen, Point anchor, int32_t*, void*, BrushStateRec*)
+{
+    gDriver.laid.dabs.push_back({pen, anchor});
+}
+
+void DriverPass()
+{
+    StrokeParams params{};
+    params.direction = &gDriver.direction;
+    StructuredCloneParams clone;
+    const double centre[2] = {0, 0};
+    BrushSavePnt s = gDriver.samples[0];
+    BrushEngine_brush_first_point(&s, params, clone, false, 0, nullptr, 0, centre);
+    for (size_t i = 1; i < gDriver.samples.size(); ++i)
+    {
+        s = gDriver.samples[i];
+        BrushEngine_brush_next_point(&s, params, clone, false, 0, nullptr, 0, centre);
+    }
+    BrushEngine_brush_draw_end(0);
+}
+
+void SetUpDriver()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    for (int i = 0; i < 16; ++i)
+    {
+        gDriver.masks[i] = reinterpret_cast<Ptr>(gSmall->pens[size_t(i)]);
+        gDriver.step.pens[i] = &gDriver.masks[i];
+    }
+    // The placement clips to the picture's size.
+    gHost.target->height = gHost.target->width = kSide;
+    gDriver.step.radius = 2 << 16;
+    gDriver.step.grid = 4;
+    gDriver.step.backwards[0] = gDriver.step.backwards[3] = 0x10000;
+    glbTavrin.n_rad_steps = glbTavrin.n_ang_steps = glbTavrin.n_squeeze_steps = &gDriver.one;
+    glbTavrin.nvector = &gDriver.nvector;
+    glbTavrin.pen_vector = &gDriver.penVector;
+    glbTavrin.cur_radius = &gDriver.radius;
+    glbTavrin.last_dab_color = &gDriver.lastDab;
+    glbTavrin.fore_hsv = &gDriver.foreHsv;
+    glbTavrin.fore_rgb = &gDriver.foreRgb;
+    glbTavrin.stroke_direc = &gDriver.direction;
+    glbTavrin.draw_extents_timestamp = &gDriver.stamp;
+    glbTavrin.colormodifyproc = &gDriver.colour;
+    // 1024 samples on the Lissajous path (about 6.5 pixels apart, a quick
+    // stroke of a 200 Hz tablet) with pressure varying; "advance"
+    // 0.5 of radius 2: a dab every pixel.
+    const int count =
+        std::getenv("TAVRIN_DRIVER_SAMPLES") ? std::atoi(std::getenv("TAVRIN_DRIVER_SAMPLES")) : 1024;
+    for (int i = 0; i < std::max(count, 2); ++i)
+    {
+        const double t = double(i) / std::max(count, 2) * 2 * M_PI;
+        BrushSavePnt p{};
+        p.x = int32_t((512 + 440 * std::sin(3 * t + 0.3)) * 65536);
+        p.y = int32_t((512 + 440 * std::sin(2 * t)) * 65536);
+        p.time = i;
+        p.pressure = int32_t(0x8000 + 0x7000 * std::sin(5 * t));
+        gDriver.samples.push_back(p);
+    }
+}
+
+void RunDriverRow(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    SetUpDriver();
+    Install(1, 1);
+    gHost.variant.advance = 0.5f;
+    gHost.variant.min_advance = 0;
+    update_transform();
+    const BEStoreProc store = gHost.store;
+    gHost.store = RecordDab;
+    gDriver.laid.dabs.clear();
+    DriverPass();
+    gHost.store = store;
+    const double dabs = double(gDriver.laid.dabs.size());
+    double driver = 0, direct = 0;
+    DriverPass(), StorePass(gDriver.laid); // warm
+    for (auto _ : state)
+    {
+        auto start = Clock::now();
+        DriverPass();
+        benchmark::ClobberMemory();
+        const double s = std::chrono::duration<double>(Clock::now() - start).count();
+        driver += s;
+        state.SetIterationTime(s);
+        start = Clock::now();
+        StorePass(gDriver.laid);
+        benchmark::ClobberMemory();
+        direct += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    const double n = double(state.iterations());
+    if (driver > 0 && direct > 0)
+    {
+        state.counters["dabs_per_s"] = dabs * n / driver;
+        state.counters["vs_store"] = direct / driver;
+        state.counters["driver_share"] = (driver - direct) / direct;
+    }
+    state.counters["dabs_per_pass"] = dabs;
+    state.counters["threads"] = BrushEngineTeamSize();
+    state.counters["load"] = TavrinBench::LoadAverage();
+}
+
 void RegisterRows()
 {
     StartEngine();
@@ -461,6 +593,8 @@ void RegisterRows()
                                              [code, threads, set](benchmark::State& state)
                                              { RunRow(state, code, threads, *set); });
             }
+    TavrinBench::BesideReference("dabs/driver/FlatOverwrite/radius2/one_thread", benchmark::kMicrosecond,
+                                 [](benchmark::State& state) { RunDriverRow(state); });
     const char* warps[] = {"unwarped", "affine", "perspective"};
     for (int warp = 0; warp < 3; ++warp)
         for (int radius : {2, 64})

@@ -156,6 +156,25 @@ struct BrushDefinition
     float brush_tracking_vpower = 1.0f;
     float velocity_bias = 1.0f;
 
+    // The dab's grain, opacity and depth before their expressions, and the
+    // clone colour ("clone-sample": the dab takes the clone source's colour).
+    float grain = 1.0f;
+    float opacity = 1.0f;
+    float depth = 0;
+    uint8_t clone_sample = 0;
+    // The stroke: "continuous-time-deposition" paints while the pen rests;
+    // "tapering-resat" lets resaturation fall to 0 over "resat-taper-dist"
+    // pixels; "boost" scales the distance object brushes wait between
+    // samples.
+    uint8_t continuous_time_deposition = 0;
+    uint8_t tapering_resat = 0;
+    float resat_taper_dist = 0;
+    float boost = 1.0f;
+    // The deformable head: "oil-profile" and the "dm-" values.
+    int32_t oil_profile = 0;
+    float dm_fanness = 0, dm_roundness = 0, dm_profile = 0, dm_length = 0, dm_rigidity = 0, dm_friction = 0,
+          dm_height_min = 0;
+
     // The grain range the grain control maps into.
     float min_grain = 0;
     float max_grain = 1.0f;

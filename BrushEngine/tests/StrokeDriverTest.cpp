@@ -1,0 +1,492 @@
+// The stroke driver, the point output and the placement: where dabs fall,
+// what each dab's state holds, and the wrap-around aliases.
+#include "StrokeFixture.h"
+
+#include "BrushEngine/ColorVariability.h"
+#include "BrushEngine/DabPlacement.h"
+#include "BrushEngine/DabShapes.h"
+#include "BrushEngine/DabSpacing.h"
+#include "BrushEngine/DeformableMedia/DeformableBitmapBrush.h"
+#include "BrushEngine/MethodTable.h"
+#include "BrushEngine/PixelWells.h"
+
+#include "Platform/Events/Ticks.h"
+#include "Platform/Memory/Memory.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr int32_t kOne = 0x10000;
+
+std::vector<int32_t> Xs()
+{
+    std::vector<int32_t> xs;
+    for (const StoredDab& d : StrokeTest::stored())
+        xs.push_back(d.x);
+    return xs;
+}
+
+TEST_F(StrokeTest, TenPixelsWithASpacingOfFourLaysDabsAtFourAndEight)
+{
+    // Radius 2 pixels x "advance" 2.0: a spacing of 4 pixels.
+    UsePens(2, 1);
+    Variant().advance = 2.0f;
+    Variant().radius_animator = kAnimatorPressure;
+    First(Sample(10, 20));
+    Next(Sample(20, 20));
+    EXPECT_EQ(Xs(), (std::vector<int32_t>{10 * kOne, 14 * kOne, 18 * kOne}));
+    EXPECT_EQ(phase[0], 2 * kOne);
+    EXPECT_EQ(lastpoint[0].x, 20 * kOne);
+    EXPECT_EQ(last_v[0], 10 * kOne);
+    // Travel along +x: the direction is 0, and the rest value before it.
+    EXPECT_EQ(Host().stroke_direc, 0);
+    EXPECT_FLOAT_EQ(stroke_direction, 0.0f);
+}
+
+TEST_F(StrokeTest, ZeroSpacingHasAFloorAndEnds)
+{
+    // No "advance", no "min-advance": each dab used to leave the distance
+    // unchanged and the loop never ended. The floor is 1/16 pixel.
+    Variant().advance = 0;
+    Variant().min_advance = 0;
+    First(Sample(10, 20));
+    Next(Sample(11, 20));
+    EXPECT_EQ(stored().size(), size_t(1 + kOne / kMinimumDabSpacing));
+}
+
+TEST_F(StrokeTest, SymmetryCopiesPerCountAndMoreThanTwelveAnglesAreLimited)
+{
+    const double angles[20] = {0,   0.5, 1.0, 1.5, 2.0, 2.5, 0.1, 0.2, 0.3, 0.4,
+                               0.6, 0.7, 0.8, 0.9, 1.1, 1.2, 1.3, 1.4, 1.6, 1.7};
+    const double centre[2] = {240, 240};
+    struct Case
+    {
+        int count;
+        size_t copies;
+    } cases[] = {{0, 1}, {1, 2}, {3, 6}, {12, 24}, {20, 24}};
+    for (const Case& c : cases)
+    {
+        stored().clear();
+        First(Sample(200, 220), c.count, angles, centre);
+        EXPECT_EQ(stored().size(), c.copies) << "count " << c.count;
+    }
+    // Mirror angle 0 maps (x, y) to (2 cx - x, y).
+    stored().clear();
+    First(Sample(200, 220), 1, angles, centre);
+    ASSERT_EQ(stored().size(), 2u);
+    EXPECT_EQ(stored()[1].x, 280 * kOne);
+    EXPECT_EQ(stored()[1].y, 220 * kOne);
+    BrushEngine_brush_draw_end(20);
+}
+
+// Records each dab's bearing through the colour procedure's state.
+std::vector<int32_t> bearings;
+bool RecordBearing(int16_t message, BrushTrackingState* state, uint32_t*)
+{
+    if (message == kCMPModify)
+        bearings.push_back(state->point->bearing);
+    return false;
+}
+
+TEST_F(StrokeTest, BearingStepOfF000IsInterpolatedAsMinus1000)
+{
+    Variant().advance = 1.0f;
+    UsePens(4, 1); // radius 4 x advance 1: a dab every 4 pixels
+    Variant().radius_animator = kAnimatorNone;
+    Host().colormodifyproc = &RecordBearing;
+    bearings.clear();
+    BrushSavePnt a = Sample(10, 10), b = Sample(26, 10);
+    a.bearing = 0x0800;
+    b.bearing = 0xF800;
+    First(a);
+    bearings.clear();
+    Next(b);
+    // The previous bearing is taken a turn up, then falls 0x100 a pixel.
+    EXPECT_EQ(bearings, (std::vector<int32_t>{0x10400, 0x10000, 0xFC00, 0xF800}));
+    Host().colormodifyproc = nullptr;
+}
+
+int batchDraws = 0;
+void CountBatchDraw()
+{
+    ++batchDraws;
+}
+
+TEST_F(StrokeTest, RepeatedSampleWithAndWithoutContinuousDeposition)
+{
+    glbFunc.finish_batch_draw = &CountBatchDraw;
+    batchDraws = 0;
+    Host().draw_extents_timestamp = TickCount();
+    First(Sample(30, 30));
+    Next(Sample(30, 30));
+    EXPECT_EQ(stored().size(), 1u);
+    EXPECT_EQ(batchDraws, 0);
+    Platform::AdvanceVirtualTicks(6);
+    Next(Sample(30, 30));
+    EXPECT_EQ(stored().size(), 1u);
+    EXPECT_EQ(batchDraws, 1);
+    Variant().continuous_time_deposition = 1;
+    Next(Sample(30, 30));
+    Next(Sample(30, 30));
+    EXPECT_EQ(stored().size(), 3u);
+    EXPECT_EQ(stored()[2].x, 30 * kOne);
+}
+
+TEST_F(StrokeTest, AngleByDirectionPaintsNoDabAtTheFirstPoint)
+{
+    UsePens(1, 8);
+    Variant().angle_animator = kAnimatorAngle;
+    Variant().advance = 2.0f;
+    First(Sample(10, 10));
+    EXPECT_TRUE(stored().empty());
+    Next(Sample(20, 10));
+    EXPECT_EQ(Xs(), (std::vector<int32_t>{12 * kOne, 14 * kOne, 16 * kOne, 18 * kOne, 20 * kOne}));
+}
+
+TEST_F(StrokeTest, RadiusStepsAndSubPixelAnchors)
+{
+    struct Case
+    {
+        int32_t fraction, step;
+    } cases[] = {{0x8000, 2}, {0x10000, 4}, {0x1FFF, 0}, {0x2000, 1}, {0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(nearest_pen_step(c.fraction, 5), c.step) << std::hex << c.fraction;
+    // Through the pen evaluation, by pressure.
+    UsePens(5, 1);
+    Variant().radius_animator = kAnimatorPressure;
+    Variant().min_radius_fraction = 0;
+    BrushSavePnt s = Sample(1, 1, 0x8000);
+    BrushTrackingState state{&s, 0, 0, 0};
+    EXPECT_EQ(evaluate_pen(0, &state), vector[2]);
+    // x = 10.3 on a grid of 4: X = 41, anchor 10, column 1.
+    aa_pen step{};
+    step.grid = 4;
+    Ptr masks[16];
+    for (int i = 0; i < 16; ++i)
+    {
+        masks[i] = reinterpret_cast<Ptr>(intptr_t(0x1000 + 16 * i));
+        step.pens[i] = &masks[i];
+    }
+    const int32_t xy[2] = {int32_t(10.3 * 65536), int32_t(7.0 * 65536)};
+    Point pt;
+    pen_header* sub = nullptr;
+    aa_brush_coerce(xy, &step, &pt, &sub);
+    EXPECT_EQ(pt.h, 10);
+    EXPECT_EQ(pt.v, 7);
+    EXPECT_EQ(sub, reinterpret_cast<pen_header*>(masks[1]));
+}
+
+// A colour procedure that changes every dab's colour.
+bool Redden(int16_t message, BrushTrackingState*, uint32_t* colour)
+{
+    if (message == kCMPModify)
+        *colour = (*colour & 0xFF00FFFF) | 0x00FF0000;
+    return message != kCMPWorksOnHSV;
+}
+
+TEST_F(StrokeTest, EveryDabStartsFromTheHostColour)
+{
+    Host().fore_rgb = 0x00000010;
+    set_brush_state_cur_color(0x00000010);
+    Host().colormodifyproc = &Redden;
+    Variant().advance = 2.0f;
+    First(Sample(10, 10));
+    Next(Sample(20, 10));
+    ASSERT_FALSE(stored().empty());
+    for (const StoredDab& d : stored())
+        EXPECT_EQ(d.colour & 0xFFFFFF, 0x00FF0010u);
+    EXPECT_EQ(pBSR->cur_color & 0xFFFFFF, 0x00000010u);
+    EXPECT_EQ(Host().fore_rgb, 0x00000010u);
+    Host().colormodifyproc = nullptr;
+}
+
+TEST_F(StrokeTest, OpacityFollowsPressure)
+{
+    Variant().opacity_animator = kAnimatorPressure;
+    Variant().opacity = 1.0f;
+    First(Sample(10, 10, 0x4000));
+    ASSERT_EQ(stored().size(), 1u);
+    EXPECT_EQ(stored()[0].opacity, 0x4000);
+}
+
+TEST_F(StrokeTest, ResaturationTapersOverItsDistance)
+{
+    Variant().tapering_resat = 1;
+    Variant().resat_taper_dist = 100;
+    Variant().resat = 1.0f;
+    Variant().advance = 10.0f;
+    First(Sample(0, 10));
+    EXPECT_FLOAT_EQ(stroke_resat[0], 1.0f);
+    Next(Sample(50, 10));
+    EXPECT_FLOAT_EQ(stroke_resat[0], 0.5f);
+    Next(Sample(100, 10));
+    EXPECT_FLOAT_EQ(stroke_resat[0], 0.0f);
+}
+
+// Object brushes get the raw samples, thinned by a quarter radius x boost.
+std::vector<std::pair<int32_t, bool>> objectCalls;
+int endedCopies = 0;
+void RecordVector(int, BrushTrackingState*, BrushTrackingState* now, bool first, bool)
+{
+    objectCalls.push_back({now->point->x, first});
+}
+void RecordEnd(int, Rect*)
+{
+    ++endedCopies;
+}
+
+TEST_F(StrokeTest, ObjectBrushSamplesAreThinnedByAQuarterRadius)
+{
+    Variant().dab_type = kDabCamelHair;
+    Variant().radius = 4.0f; // a quarter: 1 pixel
+    gStrokeDriverHooks.paint_vector = &RecordVector;
+    gStrokeDriverHooks.end_stroke = &RecordEnd;
+    objectCalls.clear();
+    endedCopies = 0;
+    First(Sample(10, 10));
+    for (double x = 10.4; x < 12.5; x += 0.4)
+        Next(Sample(x, 10));
+    BrushEngine_brush_draw_end(1);
+    EXPECT_TRUE(stored().empty());
+    ASSERT_EQ(objectCalls.size(), 3u);
+    EXPECT_TRUE(objectCalls[0].second);
+    // 11.2 is the first sample more than a pixel from 10, 12.4 from 11.2.
+    EXPECT_EQ(objectCalls[1].first, int32_t(11.2 * 65536));
+    EXPECT_EQ(objectCalls[2].first, int32_t(12.4 * 65536));
+    EXPECT_EQ(endedCopies, 2);
+}
+
+struct Visit
+{
+    int h, v;
+};
+std::vector<Visit> visits;
+void RecordVisit(picture*, Point pt, int32_t* xy, void*)
+{
+    EXPECT_EQ(xy[0] >> 16, pt.h);
+    visits.push_back({pt.h, pt.v});
+}
+
+TEST_F(StrokeTest, WrapAroundAliasesInOrder)
+{
+    picture* p = MakePicture(80, 100, [](int, int) { return 0u; });
+    int32_t xy[2] = {5 << 16, 10 << 16};
+    visits.clear();
+    enumerate_pattern_symmetries(p, Point{10, 5}, xy, nullptr, RecordVisit);
+    EXPECT_EQ(visits.size(), 1u);
+    p->pattern_on = 1;
+    p->pattern_type = 1;
+    visits.clear();
+    xy[0] = 5 << 16, xy[1] = 10 << 16;
+    enumerate_pattern_symmetries(p, Point{10, 5}, xy, nullptr, RecordVisit);
+    const int expected[9][2] = {{5, 10},   {105, 10},  {105, 90}, {5, 90},   {-95, 90},
+                                {-95, 10}, {-95, -70}, {5, -70},  {105, -70}};
+    ASSERT_EQ(visits.size(), 9u);
+    for (int i = 0; i < 9; ++i)
+    {
+        EXPECT_EQ(visits[size_t(i)].h, expected[i][0]) << i;
+        EXPECT_EQ(visits[size_t(i)].v, expected[i][1]) << i;
+    }
+    // Rows shifted by 30: above and to the right is (W + 30, H).
+    p->pattern_type = 2;
+    p->pattern_offset = 30;
+    visits.clear();
+    xy[0] = 5 << 16, xy[1] = 10 << 16;
+    enumerate_pattern_symmetries(p, Point{10, 5}, xy, nullptr, RecordVisit);
+    ASSERT_EQ(visits.size(), 9u);
+    EXPECT_EQ(visits[2].h - visits[0].h, 130);
+    EXPECT_EQ(visits[2].v - visits[0].v, 80);
+    // An unknown mode has no aliases.
+    p->pattern_type = 7;
+    visits.clear();
+    xy[0] = 5 << 16, xy[1] = 10 << 16;
+    enumerate_pattern_symmetries(p, Point{10, 5}, xy, nullptr, RecordVisit);
+    EXPECT_EQ(visits.size(), 1u);
+}
+
+int depthStores = 0;
+void CountDepth(pen_header*, Point, int32_t*, void*, BrushStateRec*)
+{
+    ++depthStores;
+}
+
+TEST_F(StrokeTest, PlacementClipsAndChoosesColourOrDepth)
+{
+    pen_header* p = pen.get();
+    sww_data d{1, p};
+    int32_t xy[2] = {0, 0};
+    // A pen that ends exactly at row 0 misses; one across the left edge is clipped.
+    Host().redraws.clear();
+    sww_proc(target, Point{-2, 10}, xy, &d);
+    EXPECT_TRUE(stored().empty());
+    sww_proc(target, Point{10, 0}, xy, &d);
+    ASSERT_EQ(stored().size(), 1u);
+    ASSERT_EQ(Host().redraws.size(), 1u);
+    EXPECT_EQ(Host().redraws[0].left, 0);
+    EXPECT_EQ(Host().redraws[0].right, 2);
+    EXPECT_EQ(Host().redraws[0].top, 9);
+    // "z-drawing-mask" on a picture with a depth layer and an impasto procedure.
+    IPictureDatabase* depth = RIP_instance()->CreatePictureDatabase(480, 480, 0, tile_data_type(0), 0, 0);
+    ASSERT_TRUE(target->dd.adopt(depth, target));
+    depth->valid = 1;
+    impastovectorproc = &vector_nop;
+    impastostoreproc = &CountDepth;
+    struct Case
+    {
+        int16_t mask;
+        size_t colours;
+        int depths;
+    } cases[] = {{1, 1, 0}, {2, 0, 1}, {3, 1, 1}};
+    for (const Case& c : cases)
+    {
+        Variant().z_drawing_mask = c.mask;
+        stored().clear();
+        depthStores = 0;
+        sww_proc(target, Point{10, 10}, xy, &d);
+        EXPECT_EQ(stored().size(), c.colours) << c.mask;
+        EXPECT_EQ(depthStores, c.depths) << c.mask;
+    }
+    impastovectorproc = nullptr;
+    impastostoreproc = nullptr;
+}
+
+TEST_F(StrokeTest, TransformsAndTheLargestPenRectangle)
+{
+    Variant().base_angle = 0;
+    Variant().thinness = 1;
+    update_transform();
+    for (const Fixed* m : {pdef_forwards, pdef_backwards})
+        EXPECT_EQ(std::vector<Fixed>(m, m + 4), (std::vector<Fixed>{kOne, 0, 0, kOne}));
+    PenPtr one = MakeTestPen(1, 1, false);
+    one->hot_v = one->hot_h = 0;
+    Ptr onePtr = reinterpret_cast<Ptr>(one.get());
+    steps[0].pens[0] = &onePtr;
+    Rect r;
+    dab_max_rect(&r, 0, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.bottom, 1);
+    EXPECT_EQ(r.right, 1);
+}
+
+TEST_F(StrokeTest, GrainRepeatsBothWays)
+{
+    Host().sGrainRows = 3, Host().sGrainCols = 4, Host().sGrainTiledCols = 5;
+    Handle body = NewHandle(15);
+    for (int i = 0; i < 15; ++i)
+        (*body)[i] = char(i);
+    Host().sGrainBody = body;
+    EXPECT_EQ(grain_load_pixel(-1, -1), 2 * 5 + 3);
+    EXPECT_EQ(grain_load_pixel(4, 0), 0);
+    EXPECT_EQ(grain_load_pixel(-9, 7), 1 * 5 + 3);
+    Host().sGrainBody = nullptr;
+    DisposeHandle(body);
+}
+} // namespace
+
+namespace
+{
+TEST_F(StrokeTest, ImageHoseRanksAndSize)
+{
+    Variant().stroke_type = kStrokeImageHose;
+    Variant().rank1_animator = Variant().rank2_animator = Variant().rank3_animator = kAnimatorSequential;
+    BrushSavePnt s = Sample(5, 5);
+    BrushTrackingState state{&s, 0, 0, 0};
+    StructuredCloneParams none;
+    ih_data e{0, 0, 0, 0, 0, nullptr, &none};
+    ASSERT_TRUE(compute_image_hose_animators(&state, &e));
+    EXPECT_EQ(e.rank_1, int32_t(0x80000000u));
+    EXPECT_EQ(e.rank_2, int32_t(0x80000000u));
+    EXPECT_EQ(e.rank_3, int32_t(0x80000000u));
+    EXPECT_EQ(e.size, kOne) << "no nozzle items: scale 1";
+    // A rank by pressure at full pressure is 0xFFFF, not 0x10000.
+    Variant().rank1_animator = kAnimatorPressure;
+    ASSERT_TRUE(compute_image_hose_animators(&state, &e));
+    EXPECT_EQ(e.rank_1, 0xFFFF);
+    // Exactly 10 pixels of travel while a rank follows the direction: no element.
+    Variant().rank2_animator = kAnimatorAngle;
+    state.velocity = 0xA0000;
+    EXPECT_FALSE(compute_image_hose_animators(&state, &e));
+}
+
+TEST_F(StrokeTest, CapturedPictureUnderTwoByTwoIsReadInside)
+{
+    // One row of three: no 2 x 2 neighbourhood exists; reads stay inside.
+    Handle picture = NewHandle(3);
+    (*picture)[0] = char(10), (*picture)[1] = char(20), (*picture)[2] = char(30);
+    Host().penpic_ncols = 3;
+    Host().penpic_nrows = 1;
+    EXPECT_EQ(penpic_get_tmap(picture, 0, 0), 10);
+    EXPECT_EQ(penpic_get_tmap(picture, 100 * kOne, 100 * kOne), 30);
+    EXPECT_EQ(penpic_get_tmap(picture, -100 * kOne, -5 * kOne), 10);
+    Host().penpic_ncols = Host().penpic_nrows = 0;
+    DisposeHandle(picture);
+}
+} // namespace
+
+namespace
+{
+TEST_F(StrokeTest, DabOfPaintPicksTheStepAndReportsItsRectangle)
+{
+    UsePens(5, 1);
+    Variant().opacity = 1.0f;
+    const int32_t xy[2] = {int32_t(50.25 * 65536), 60 << 16};
+    Rect r;
+    dab_of_paint(xy, &r, kOne, 0, kOne, 0x8000, 0, 0, 0, false, &clone);
+    ASSERT_EQ(stored().size(), 1u);
+    EXPECT_EQ(Host().cur_radius, 5 * kOne) << "size 0x10000 of five steps: step 4";
+    EXPECT_EQ(stored()[0].opacity, 0x8000);
+    EXPECT_EQ(stored()[0].x, xy[0]) << "the caller's position, not moved";
+    EXPECT_EQ(r.top, 59);
+    EXPECT_EQ(r.left, 49);
+    EXPECT_EQ(r.bottom, 62);
+    EXPECT_EQ(r.right, 52);
+    EXPECT_TRUE(Host().redraws.empty()) << "the caller redraws the rectangle itself";
+}
+
+TEST_F(StrokeTest, DabOfPaintWithoutPensPaintsNothing)
+{
+    // A pen-based variant whose pens are missing has no pen to paint with.
+    Host().pen_vector = nullptr;
+    Host().nvector = 0;
+    const int32_t xy[2] = {50 << 16, 60 << 16};
+    Rect r = {1, 2, 3, 4};
+    dab_of_paint(xy, &r, kOne, 0, kOne, kOne, 0, 0, 0, false, &clone);
+    EXPECT_TRUE(stored().empty());
+    EXPECT_EQ(r.bottom - r.top, 0);
+    EXPECT_EQ(r.right - r.left, 0);
+    // A clone-colour variant with no clone source paints nothing either.
+    UsePens(1, 1);
+    Variant().clone_sample = 1;
+    Host().clone_source = nullptr;
+    dab_of_paint(xy, &r, kOne, 0, kOne, kOne, 0, 0, 0, false, &clone);
+    EXPECT_TRUE(stored().empty());
+}
+} // namespace
+
+namespace
+{
+TEST_F(StrokeTest, DeformableHeadPerCopyFromFirstPointToEnd)
+{
+    Variant().behavior_flags |= kDeformableBrush;
+    Variant().oil_profile = 3;
+    Variant().dm_rigidity = 0.25f;
+    const double angles[1] = {0};
+    const double centre[2] = {240, 240};
+    First(Sample(200, 220), 1, angles, centre);
+    for (int k = 0; k < 2; ++k)
+    {
+        ASSERT_NE(pDeformableBitmapBrush[k], nullptr) << k;
+        EXPECT_EQ(pDeformableBitmapBrush[k]->Values().oilProfile, 3);
+        EXPECT_EQ(pDeformableBitmapBrush[k]->Values().rigidity, 0.25f);
+        EXPECT_EQ(pDeformableBitmapBrush[k]->Updates(), 1);
+    }
+    EXPECT_EQ(pDeformableBitmapBrush[2], nullptr);
+    Next(Sample(204, 220), 1, angles, centre);
+    EXPECT_EQ(pDeformableBitmapBrush[1]->Updates(), 2);
+    BrushEngine_brush_draw_end(1);
+    EXPECT_EQ(pDeformableBitmapBrush[0], nullptr);
+    EXPECT_EQ(pDeformableBitmapBrush[1], nullptr);
+}
+} // namespace
