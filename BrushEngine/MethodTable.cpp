@@ -4,6 +4,7 @@
 #include "CloneStores.h"
 #include "CoverProcs.h"
 #include "EraserProcs.h"
+#include "EraserStore.h"
 #include "MaskProcs.h"
 #include "PixelWells.h"
 #include "StandardStores.h"
@@ -327,6 +328,8 @@ void set_pen_type()
             warpproc = WarpOf(v.clone_type);
         if (v.dab_type == kDabEraser)
         {
+            store = eraser_store;
+            tileproc = eraser_tile;
             vectorproc = vector_nop;
             impastostoreproc = nullptr;
             impastovectorproc = nullptr;
