@@ -4,6 +4,7 @@
 #include "CloneStores.h"
 #include "CoverProcs.h"
 #include "EraserProcs.h"
+#include "DirGrainStore.h"
 #include "EraserStore.h"
 #include "MaskProcs.h"
 #include "PixelWells.h"
@@ -318,11 +319,14 @@ void set_pen_type()
         if (const MethodRow* row = v.pen_type == 15 ? &eraser : RowOf(v.pen_type))
         {
             bool well = use_pixel_well() && (row->wellStore || row->wellTile || row->wellVector);
-            Keep(store, well && row->wellStore ? row->wellStore : row->store);
+            BEStoreProc rowStore = well && row->wellStore ? row->wellStore : row->store;
+            // The grain methods take the directional-grain store on a paper
+            // with directional grain; the well forms keep their own.
+            if (row->grainStore && glbFunc.GetDirectionalGrain() && !(well && row->wellStore))
+                rowStore = dirgrain_store;
+            Keep(store, rowStore);
             Keep(tileproc, well && row->wellTile ? row->wellTile : row->tile);
             Keep(vectorproc, well && row->wellVector ? row->wellVector : row->vector);
-            if (row->grainStore && !(well && row->wellStore))
-                (void)glbFunc.GetDirectionalGrain(); // asked once per grain method
         }
         if (v.pen_type >= 11 && v.pen_type <= 14)
             warpproc = WarpOf(v.clone_type);
