@@ -5,6 +5,7 @@
 #include "CoverProcs.h"
 #include "EraserProcs.h"
 #include "DirGrainStore.h"
+#include "DropStores.h"
 #include "EraserStore.h"
 #include "MaskProcs.h"
 #include "PixelWells.h"
@@ -354,4 +355,11 @@ void set_pen_type()
         tileproc = tile_nop;
     if (!vectorproc)
         vectorproc = vector_nop;
+}
+
+void set_random_brush_type()
+{
+    *glbTavrin.storeproc = random_store;
+    tileproc = tile_nop;
+    vectorproc = vector_nop;
 }

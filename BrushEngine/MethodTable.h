@@ -23,3 +23,7 @@ extern bool g_BrushEngine_MMX;
 extern bool g_BrushEngine_SSE;
 void SelectBrushEngineProcessorOptions(bool mmx, bool sse);
 BEVectorProc XLatVectorProc(BEVectorProc proc);
+
+// Stores that render their dabs without tile and vector procedures; the
+// warp and impasto pointers stay as they are.
+void set_random_brush_type();
