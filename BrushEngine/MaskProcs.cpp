@@ -121,7 +121,7 @@ inline uint32_t Apply(const MaskStep& st, const MaskFactors& f, uint32_t m, cons
 
 struct MaskSpan
 {
-    int n = 0, mode = 1, step = 4;
+    int n = 0, mode = 1, step = 4, offset = 0;
     uint8_t* dest = nullptr;
     const uint8_t* cov = nullptr;
     const uint8_t* grain = nullptr;
@@ -135,6 +135,7 @@ MaskSpan MaskSpanOf(const VectorBrushMessage* m, const BrushStateRec* s)
     int mode = m->mode & 0xF;
     c.mode = (mode == 2 || mode == 3) ? mode : 1;
     c.step = s->mask_step;
+    c.offset = s->mask_offset;
     c.dest = static_cast<uint8_t*>(m->dest);
     c.cov = m->coverage;
     c.grain = m->grain;
@@ -171,6 +172,38 @@ template <Mk K> void MaskScalar(VectorBrushMessage* m, BrushStateRec* s)
 // ---- Fast forms. The arithmetic procedures run in lanes with the step
 // fixed; the table procedures take their amounts in lanes per block, then
 // the look-ups one by one.
+// The mask byte as one byte of 32-bit pixels: whole pixels are read and
+// written, which the vector unit does in lanes where strided bytes it
+// cannot; the other three bytes go back as they were.
+template <Mk K, int Mode> void MaskPixelLanes(const MaskSpan& c, const MaskFactors& f, int offset)
+{
+    uint32_t* px = reinterpret_cast<uint32_t*>(c.dest - offset);
+    const int shift = 8 * offset;
+    const uint32_t keep = ~(0xFFu << shift);
+#pragma omp simd
+    for (int i = 0; i < c.n; ++i)
+    {
+        uint32_t v = c.cov[i];
+        uint32_t sp = 0;
+        if constexpr (Mode != 1)
+            sp = Mode == 2 ? c.frisket[i] >> 24 : 255u - (c.frisket[i] >> 24);
+        uint32_t g = 0;
+        if constexpr (ReadsGrain(K))
+            g = c.grain[i];
+        MaskStep st = StepOf<K>(f, Mode == 1, v, g, sp);
+        uint32_t p = px[i];
+        uint32_t m = (p >> shift) & 0xFFu;
+        uint32_t out;
+        if constexpr (K == Mk::ZBuf)
+            out = std::max(m, st.amount);
+        else if constexpr (K == Mk::ThreshOver)
+            out = st.op ? f.T : m;
+        else
+            out = st.op ? MixByte(m, f.T, st.amount) : m;
+        px[i] = (p & keep) | (v ? out : m) << shift;
+    }
+}
+
 template <Mk K, int Mode, int Step> void MaskLanes(const MaskSpan& c, const MaskFactors& f)
 {
     uint8_t* d = c.dest;
@@ -239,7 +272,11 @@ void MaskRun(const MaskSpan& c, const MaskFactors& f, const int16_t* A, const ui
 template <Mk K, int Mode>
 void MaskByStep(const MaskSpan& c, const MaskFactors& f, const int16_t* A, const uint8_t* D)
 {
-    if (c.step == 4)
+    // A tile pixel's byte: its 32-bit pixel starts mask_offset bytes before.
+    if (c.step == 4 && c.offset >= 0 && c.offset < 4 && !UsesTables(K) &&
+        reinterpret_cast<uintptr_t>(c.dest - c.offset) % alignof(uint32_t) == 0)
+        MaskPixelLanes<K, Mode>(c, f, c.offset);
+    else if (c.step == 4)
         MaskRun<K, Mode, 4>(c, f, A, D);
     else if (c.step == 1)
         MaskRun<K, Mode, 1>(c, f, A, D);
