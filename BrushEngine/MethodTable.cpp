@@ -5,6 +5,7 @@
 #include "CoverProcs.h"
 #include "EraserProcs.h"
 #include "DirGrainStore.h"
+#include "CombStores.h"
 #include "DropStores.h"
 #include "EraserStore.h"
 #include "MaskProcs.h"
@@ -360,6 +361,13 @@ void set_pen_type()
 void set_random_brush_type()
 {
     *glbTavrin.storeproc = random_store;
+    tileproc = tile_nop;
+    vectorproc = vector_nop;
+}
+
+void set_comb_brush_type()
+{
+    *glbTavrin.storeproc = comb_store;
     tileproc = tile_nop;
     vectorproc = vector_nop;
 }

@@ -27,3 +27,4 @@ BEVectorProc XLatVectorProc(BEVectorProc proc);
 // Stores that render their dabs without tile and vector procedures; the
 // warp and impasto pointers stay as they are.
 void set_random_brush_type();
+void set_comb_brush_type();

@@ -1,0 +1,87 @@
+// The comb store: the first dab of a stroke is skipped, a uniform grey of
+// 100 combs to 72, and the result is the same on one thread and on four.
+#include "CloneFixture.h"
+
+#include "BrushEngine/BrushBuffers.h"
+#include "BrushEngine/CombStores.h"
+#include "BrushEngine/MethodTable.h"
+#include "BrushEngine/PenSpans.h"
+
+#include <omp.h>
+
+namespace
+{
+class CombStoreTest : public CloneTest
+{
+protected:
+    void SetUp() override
+    {
+        CloneTest::SetUp();
+        Host().clone_buf_width = 64;
+        Host().clone_buf_height = 64;
+        Host().wellbuf_rect = {-32, -32, 32, 32};
+        ASSERT_TRUE(allocate_brush_buffers());
+        Variant().use_multicore = 1;
+        set_brush_state_opacity(0x10000);
+        set_brush_state_grain_direct(0x8000);
+        pBSR->mask_mode = 1;
+        Host().cur_radius = 10 << 16;
+        set_comb_brush_type();
+    }
+    void TearDown() override
+    {
+        deallocate_brush_buffers();
+        CloneTest::TearDown();
+    }
+    // Rows 60..139 of the host's pixels set by f(row, column).
+    template <class F> void Fill(F f)
+    {
+        std::vector<uint32_t> row(480);
+        for (int r = 60; r < 140; ++r)
+        {
+            for (int c = 0; c < 480; ++c)
+                row[size_t(c)] = f(r, c);
+            Host().pixels->pb_put(int16_t(r), 0, 480, row.data());
+        }
+    }
+    std::vector<uint32_t> Dab(int32_t direction, int threads)
+    {
+        Host().stroke_direc = direction;
+        PenPtr pen = MakeTestPen(21, 21, true);
+        picture target;
+        int saved = omp_get_max_threads();
+        int32_t savedPixels = gParallelSpanPixels;
+        omp_set_num_threads(threads);
+        gParallelSpanPixels = threads > 1 ? 0 : 1 << 30;
+        Host().storeproc(pen.get(), Point{100, 100}, nullptr, &target, pBSR);
+        omp_set_num_threads(saved);
+        gParallelSpanPixels = savedPixels;
+        std::vector<uint32_t> out;
+        for (int r = 90; r < 111; ++r)
+            for (int c = 90; c < 111; ++c)
+                out.push_back(Host().pixels->GetPixel(short(r), short(c)));
+        return out;
+    }
+};
+
+TEST_F(CombStoreTest, FirstDabSkippedAndGrey100CombsTo72)
+{
+    Fill([](int, int) { return 0x00646464u; });
+    for (uint32_t p : Dab(0x640000, 1))
+        EXPECT_EQ(p, 0x00646464u);
+    std::vector<uint32_t> combed = Dab(0, 1);
+    // The pen's centre has full coverage: the combed colour itself.
+    EXPECT_EQ(combed[10 * 21 + 10], 0x00484848u);
+    // Outside the round pen (no coverage) the pixel stays.
+    EXPECT_EQ(combed[0], 0x00646464u);
+}
+
+TEST_F(CombStoreTest, OneAndFourThreadsAgree)
+{
+    auto pattern = [](int r, int c) { return uint32_t((r * 7 + c * 3) & 0xFF) * 0x010101u; };
+    Fill(pattern);
+    std::vector<uint32_t> one = Dab(0x4000, 1);
+    Fill(pattern);
+    EXPECT_EQ(Dab(0x4000, 4), one);
+}
+} // namespace
