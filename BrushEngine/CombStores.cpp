@@ -31,9 +31,16 @@ struct combcontext
     int32_t drop_h = 0, drop_v = 0;
     uint32_t* buffer = nullptr;
     uint32_t opacity_k257 = 0;
+    // Clone comb: the clone source and the thread's row of it, kept apart
+    // from the output row (which holds the target row).
+    ::picture* clone_picture = nullptr;
+    uint32_t* clone_row = nullptr;
 };
 
 std::vector<combcontext> combcontext_array;
+std::vector<combcontext> clonecombcontext_array;
+// One clone row per thread, as wide as the widest clipped dab so far.
+std::vector<std::vector<uint32_t>> clonecomb_rows;
 
 // The stroke has no direction yet: 100.0.
 constexpr int32_t kNoDirection = 0x640000;
@@ -42,6 +49,12 @@ void* comb_getdataproc(void*)
 {
     int thread = std::min<int>(omp_get_thread_num(), int(combcontext_array.size()) - 1);
     return &combcontext_array[size_t(thread)];
+}
+
+void* clonecomb_getdataproc(void*)
+{
+    int thread = std::min<int>(omp_get_thread_num(), int(clonecombcontext_array.size()) - 1);
+    return &clonecombcontext_array[size_t(thread)];
 }
 
 void comb_rectproc(const Rect*, const Rect* relative, Point penTopLeft, int16_t, int16_t, void* context)
@@ -73,11 +86,25 @@ inline uint32_t Combed(uint32_t a, uint32_t b, uint32_t p)
     return out;
 }
 
-void comb_spanproc(const uint8_t* m, int16_t count, int16_t col, int16_t, void* context)
+// Pass 1. The comb: A and B one displacement before and after the pixel,
+// P the pixel itself. The clone comb takes all three from the clone source
+// (its row is read apart from the output row, which holds the target row):
+// the pixel moves from its own colour toward the combed clone, and the
+// selection value and the kept top byte are the target's.
+template <bool Clone> void CombSpan(const uint8_t* m, int16_t count, int16_t col, void* context)
 {
     combcontext* C = static_cast<combcontext*>(context);
     uint32_t* out = C->out_row + (col - C->pen_rect.left);
     glbFunc.fdkGetPictureRow(C->picture, 0, C->row, int16_t(C->pen_left + col), count, out);
+    const uint32_t* material = out;
+    ::picture* source = C->picture;
+    if constexpr (Clone)
+    {
+        glbFunc.fdkGetPictureRow(C->clone_picture, 0, C->row, int16_t(C->pen_left + col), count,
+                                 C->clone_row);
+        material = C->clone_row;
+        source = C->clone_picture;
+    }
     int32_t x = int32_t(uint32_t(C->pen_left + col) << 16) | 32768;
     const double dh = C->drop_h / 65536.0, dv = C->drop_v / 65536.0;
     for (int i = 0; i < count; ++i, x += 65536)
@@ -89,9 +116,9 @@ void comb_spanproc(const uint8_t* m, int16_t count, int16_t col, int16_t, void* 
             const int32_t w = int32_t(m[i]) * 256;
             const int32_t dx = int32_t(dh * w), dy = int32_t(dv * w);
             uint32_t A = 0, B = 0;
-            glbFunc.fdkGetPicturePixel(C->picture, 0, &A, (x - dx) >> 16, (C->row_y - dy) >> 16);
-            glbFunc.fdkGetPicturePixel(C->picture, 0, &B, (x + dx) >> 16, (C->row_y + dy) >> 16);
-            const uint32_t H = Combed(A, B, P);
+            glbFunc.fdkGetPicturePixel(source, 0, &A, (x - dx) >> 16, (C->row_y - dy) >> 16);
+            glbFunc.fdkGetPicturePixel(source, 0, &B, (x + dx) >> 16, (C->row_y + dy) >> 16);
+            const uint32_t H = Combed(A, B, material[i]);
             const uint16_t t = uint16_t(C->opacity_k257 * m[i]);
             out[i] = (P & 0xFF000000u) | (mix_colors(P, H, t) & 0x00FFFFFFu);
             continue;
@@ -117,6 +144,16 @@ void comb_spanproc(const uint8_t* m, int16_t count, int16_t col, int16_t, void* 
     }
 }
 
+void comb_spanproc(const uint8_t* m, int16_t count, int16_t col, int16_t, void* context)
+{
+    CombSpan<false>(m, count, col, context);
+}
+
+void clonecomb_spanproc(const uint8_t* m, int16_t count, int16_t col, int16_t, void* context)
+{
+    CombSpan<true>(m, count, col, context);
+}
+
 void comb_storespan(const uint8_t*, int16_t count, int16_t col, int16_t, void* context)
 {
     combcontext* C = static_cast<combcontext*>(context);
@@ -133,14 +170,17 @@ int32_t Displacement(int32_t G, int32_t R, int32_t c, double D)
 }
 } // namespace
 
-void comb_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec* S)
+namespace
+{
+template <bool Clone> void CombStore(pen_header* p, Point a, void* target, BrushStateRec* S)
 {
     picture* P = static_cast<picture*>(target);
     if (!p || !P || !S)
         return;
+    std::vector<combcontext>& records = Clone ? clonecombcontext_array : combcontext_array;
     const int threads = std::max(1, BrushEngineThreadCount());
-    if (int(combcontext_array.size()) != threads)
-        combcontext_array.assign(size_t(threads), combcontext{});
+    if (int(records.size()) != threads)
+        records.assign(size_t(threads), combcontext{});
     const int32_t direction = *glbTavrin.stroke_direc;
     if (direction == kNoDirection)
         return;
@@ -155,9 +195,20 @@ void comb_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec* S
     const double D = S->mask_mode == 1 ? 65280.0 : 65025.0;
     const int32_t radius = *glbTavrin.cur_radius;
     const int32_t cos16 = FracCos(direction) >> 14, sin16 = FracSin(direction) >> 14;
+    picture* source = nullptr;
+    if constexpr (Clone)
+    {
+        int16_t dh = 0, dv = 0;
+        bool pattern = false;
+        get_clone_info(&source, &dh, &dv, &pattern);
+        if (!source)
+            return;
+        if (int(clonecomb_rows.size()) != threads)
+            clonecomb_rows.assign(size_t(threads), {});
+    }
     for (int t = 0; t < threads; ++t)
     {
-        combcontext& C = combcontext_array[size_t(t)];
+        combcontext& C = records[size_t(t)];
         C = combcontext{};
         C.picture = P;
         C.mask_mode = S->mask_mode;
@@ -170,14 +221,35 @@ void comb_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec* S
         // The buffer is addressed as if it held the whole clipped dab.
         if (!C.buffer || int64_t(std::max(rows, 0)) * std::max(columns, 0) > int64_t(bh) * bw)
             return;
+        if constexpr (Clone)
+        {
+            std::vector<uint32_t>& row = clonecomb_rows[size_t(t)];
+            if (int(row.size()) < std::max(columns, 1))
+                row.resize(size_t(std::max(columns, 1)));
+            C.clone_picture = source;
+            C.clone_row = row.data();
+        }
     }
     if (R.top >= height || R.bottom < 0 || R.left >= width || R.right < 0)
         return;
-    if (S->clone_sample)
+    if (Clone || S->clone_sample)
         glbFunc.clone_screen_update(a);
     glbFunc.fdkTouchCanvas();
     glbFunc.fdkTouchRect(&R, P, 0);
     Rect clip = {0, 0, height, width};
-    for_all_pen_spans(p, a, &clip, nullptr, comb_rectproc, comb_rowproc, comb_spanproc, comb_getdataproc);
-    for_all_pen_spans(p, a, &clip, nullptr, comb_rectproc, comb_rowproc, comb_storespan, comb_getdataproc);
+    PenSpanGetDataProc getData = Clone ? clonecomb_getdataproc : comb_getdataproc;
+    for_all_pen_spans(p, a, &clip, nullptr, comb_rectproc, comb_rowproc,
+                      Clone ? clonecomb_spanproc : comb_spanproc, getData);
+    for_all_pen_spans(p, a, &clip, nullptr, comb_rectproc, comb_rowproc, comb_storespan, getData);
+}
+} // namespace
+
+void comb_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec* S)
+{
+    CombStore<false>(p, a, target, S);
+}
+
+void clone_comb_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec* S)
+{
+    CombStore<true>(p, a, target, S);
 }

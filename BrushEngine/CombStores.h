@@ -11,3 +11,5 @@ struct pen_header;
 struct BrushStateRec;
 
 void comb_store(pen_header* pen, Point anchor, int32_t* position, void* target, BrushStateRec* state);
+// The same with the clone source as the material; nothing without a source.
+void clone_comb_store(pen_header* pen, Point anchor, int32_t* position, void* target, BrushStateRec* state);

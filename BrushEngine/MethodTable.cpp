@@ -371,3 +371,10 @@ void set_comb_brush_type()
     tileproc = tile_nop;
     vectorproc = vector_nop;
 }
+
+void set_clone_comb_brush_type()
+{
+    *glbTavrin.storeproc = clone_comb_store;
+    tileproc = tile_nop;
+    vectorproc = vector_nop;
+}

@@ -28,3 +28,4 @@ BEVectorProc XLatVectorProc(BEVectorProc proc);
 // warp and impasto pointers stay as they are.
 void set_random_brush_type();
 void set_comb_brush_type();
+void set_clone_comb_brush_type();

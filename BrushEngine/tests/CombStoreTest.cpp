@@ -11,6 +11,28 @@
 
 namespace
 {
+// The clone source of the clone-comb test: uniform grey 200; any other
+// picture reads the host's pixels.
+picture* gCloneSource = nullptr;
+uint32_t HostOrClone(picture* which, int32_t x, int32_t y)
+{
+    if (which == gCloneSource)
+        return 0x00C8C8C8u;
+    uint32_t pixel = 0;
+    if (x >= 0 && y >= 0 && x < 480 && y < 480)
+        Host().pixels->pb_get(int16_t(y), int16_t(x), 1, &pixel);
+    return pixel;
+}
+void RowOf(picture* which, int16_t, int16_t row, int16_t column, int16_t count, uint32_t* pixels)
+{
+    for (int i = 0; i < count; ++i)
+        pixels[i] = HostOrClone(which, column + i, row);
+}
+void PixelOf(picture* which, int16_t, uint32_t* pixel, int32_t x, int32_t y)
+{
+    *pixel = HostOrClone(which, x, y);
+}
+
 class CombStoreTest : public CloneTest
 {
 protected:
@@ -83,5 +105,30 @@ TEST_F(CombStoreTest, OneAndFourThreadsAgree)
     std::vector<uint32_t> one = Dab(0x4000, 1);
     Fill(pattern);
     EXPECT_EQ(Dab(0x4000, 4), one);
+}
+
+// The clone comb combs the clone source (A, B and the pixel's own term all
+// from it) and mixes into the target row, keeping the target's top byte:
+// clone grey 200 combs to 255 over a target of 0x20646464.
+TEST_F(CombStoreTest, CloneCombMixesTheCombedSourceIntoTheTarget)
+{
+    Fill([](int, int) { return 0x20646464u; });
+    set_clone_comb_brush_type();
+    // Without a clone source nothing changes.
+    Host().clone_source = nullptr;
+    for (uint32_t p : Dab(0, 1))
+        EXPECT_EQ(p, 0x20646464u);
+    picture source;
+    gCloneSource = &source;
+    Host().clone_source = &source;
+    glbFunc.fdkGetPictureRow = RowOf;
+    glbFunc.fdkGetPicturePixel = PixelOf;
+    std::vector<uint32_t> one = Dab(0, 1);
+    EXPECT_EQ(one[10 * 21 + 10], 0x20FFFFFFu);
+    EXPECT_EQ(one[0], 0x20646464u);
+    Fill([](int, int) { return 0x20646464u; });
+    EXPECT_EQ(Dab(0, 4), one);
+    Host().clone_source = nullptr;
+    gCloneSource = nullptr;
 }
 } // namespace
