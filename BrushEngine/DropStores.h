@@ -10,6 +10,12 @@
 struct pen_header;
 struct BrushStateRec;
 
+// The drop methods (17, 31 to 33): each pixel takes the paint at a point
+// displaced back along the stroke by its coverage (and paper grain), so the
+// dab drags the paint; the first dab of a stroke has no direction and is
+// skipped.
+void drop_store(pen_header* pen, Point anchor, int32_t* position, void* target, BrushStateRec* state);
+
 // Adds grain-shaped random noise to the colour under the dab.
 void random_store(pen_header* pen, Point anchor, int32_t* position, void* target, BrushStateRec* state);
 

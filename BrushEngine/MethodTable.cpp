@@ -113,8 +113,15 @@ const MethodRow* RowOf(int code)
                                         nullptr,        nullptr};
     static const MethodRow kGrainColorize = {pen_store, true,    grain_tile, grain_colorize,
                                              nullptr,   nullptr, nullptr};
+    // The drops paint from their store alone; tile and vector stay.
+    static const MethodRow kDrop = {drop_store, false, nullptr, nullptr, nullptr, nullptr, nullptr};
     switch (code)
     {
+    case 17:
+    case 31:
+    case 32:
+    case 33:
+        return &kDrop;
     case 1:
         return &kFlatOverwrite;
     case 3:

@@ -4,6 +4,7 @@
 
 #include "BrushEngine/BrushBuffers.h"
 #include "BrushEngine/CombStores.h"
+#include "BrushEngine/DropStores.h"
 #include "BrushEngine/MethodTable.h"
 #include "BrushEngine/PenSpans.h"
 
@@ -130,5 +131,37 @@ TEST_F(CombStoreTest, CloneCombMixesTheCombedSourceIntoTheTarget)
     EXPECT_EQ(Dab(0, 4), one);
     Host().clone_source = nullptr;
     gCloneSource = nullptr;
+}
+} // namespace
+
+namespace
+{
+// The drop methods through the same buffered passes: the first dab of a
+// stroke is skipped, and a dab is the same on one thread and on four.
+class DropStoreTest : public CombStoreTest
+{
+};
+
+TEST_F(DropStoreTest, FirstDabSkippedAndThreadsAgree)
+{
+    auto pattern = [](int r, int c) { return uint32_t((r * 7 + c * 3) & 0xFF) * 0x010101u; };
+    for (int method : {17, 32})
+    {
+        SCOPED_TRACE(method);
+        Variant().pen_type = int16_t(method);
+        set_pen_type();
+        ASSERT_EQ(Host().storeproc, &drop_store);
+        set_brush_state_opacity(0);
+        Fill(pattern);
+        std::vector<uint32_t> before = Dab(0x640000, 1);
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(before[i], pattern(90 + int(i) / 21, 90 + int(i) % 21));
+        std::vector<uint32_t> one = Dab(0, 1);
+        // Dragged from the left along a horizontal stroke: the pen's centre
+        // takes a pixel to its left, which differs in this pattern.
+        EXPECT_NE(one[10 * 21 + 10], pattern(100, 100));
+        Fill(pattern);
+        EXPECT_EQ(Dab(0, 4), one);
+    }
 }
 } // namespace
