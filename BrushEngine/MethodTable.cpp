@@ -3,9 +3,16 @@
 #include "CloneSpans.h"
 #include "CloneStores.h"
 #include "CoverProcs.h"
+#include "EraserProcs.h"
+#include "DirGrainStore.h"
+#include "CombStores.h"
+#include "DropStores.h"
+#include "EraserStore.h"
+#include "MaskProcs.h"
 #include "PixelWells.h"
 #include "StandardStores.h"
 #include "StoreContexts.h"
+#include "SubtractiveProcs.h"
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Channels/Channels.h"
@@ -67,10 +74,90 @@ const MethodRow* RowOf(int code)
     // The clone drop paints from its store alone; the vector stays.
     static const MethodRow kCloneDrop = {clone_store, false,   drop_clone_tile, nullptr,
                                          nullptr,     nullptr, nullptr};
+    static const MethodRow kSubtractive = {pen_store, false,   regular_tile, pen_subtractive,
+                                           nullptr,   nullptr, nullptr};
+    static const MethodRow kGrainPenSubtractive = {pen_store, true,    grain_tile, grain_pen_subtractive,
+                                                   nullptr,   nullptr, nullptr};
+    static const MethodRow kGrainBandpassOpacity = {pen_store,
+                                                    true,
+                                                    grain_tile,
+                                                    grain_bandpass_opacity,
+                                                    pen_store,
+                                                    grain_clone_tile,
+                                                    grain_clone_bandpass_opacity};
+    static const MethodRow kGrainBandpassSubtractive = {
+        pen_store, true, grain_tile, grain_bandpass_subtractive, nullptr, nullptr, nullptr};
+    static const MethodRow kBandpassSubtractive = {pen_store, false,   regular_tile, bandpass_subtractive,
+                                                   nullptr,   nullptr, nullptr};
+    static const MethodRow kGrainCloneBandpass = {
+        clone_store, false, grain_clone_tile, grain_clone_bandpass_opacity, nullptr, nullptr, nullptr};
+    static const MethodRow kMaskColorize = {pen_store, false,   regular_tile, mask_colorize,
+                                            nullptr,   nullptr, nullptr};
+    static const MethodRow kRemoveDensity = {pen_store, false,   regular_tile, pen_remove_density,
+                                             nullptr,   nullptr, nullptr};
+    static const MethodRow kIncreaseDensity = {pen_store, false,   regular_tile, pen_increase_density,
+                                               nullptr,   nullptr, nullptr};
+    static const MethodRow kGrainThresholdSubtractive = {
+        pen_store, true, grain_tile, grain_threshold_subtractive, nullptr, nullptr, nullptr};
+    static const MethodRow kFrisket = {pen_mask_store, false,  regular_mask_tile, pen_mask, nullptr,
+                                       nullptr,        nullptr};
+    static const MethodRow kFlatFrisket = {
+        pen_mask_store, false, regular_mask_tile, flat_mask_overwrite, nullptr, nullptr, nullptr};
+    static const MethodRow kGrainBandpassMask = {
+        pen_mask_store, false, grain_mask_tile, grain_bandpass_opacity_mask, nullptr, nullptr, nullptr};
+    static const MethodRow kGrainThresholdMask = {
+        pen_mask_store, false, grain_mask_tile, grain_threshold_overwrite_mask, nullptr, nullptr, nullptr};
+    static const MethodRow kGrainPenOpacityMask = {
+        pen_mask_store, false, grain_mask_tile, grain_pen_opacity_mask, nullptr, nullptr, nullptr};
+    static const MethodRow kLinoleum = {pen_mask_store, false,  regular_mask_tile, pen_zbuf_mask, nullptr,
+                                        nullptr,        nullptr};
+    static const MethodRow kGrainColorize = {pen_store, true,    grain_tile, grain_colorize,
+                                             nullptr,   nullptr, nullptr};
+    // The drops paint from their store alone; tile and vector stay.
+    static const MethodRow kDrop = {drop_store, false, nullptr, nullptr, nullptr, nullptr, nullptr};
     switch (code)
     {
+    case 17:
+    case 31:
+    case 32:
+    case 33:
+        return &kDrop;
     case 1:
         return &kFlatOverwrite;
+    case 3:
+        return &kSubtractive;
+    case 6:
+        return &kGrainPenSubtractive;
+    case 8:
+        return &kGrainBandpassOpacity;
+    case 9:
+        return &kGrainBandpassSubtractive;
+    case 10:
+        return &kBandpassSubtractive;
+    case 14:
+        return &kGrainCloneBandpass;
+    case 16:
+        return &kMaskColorize;
+    case 19:
+        return &kRemoveDensity;
+    case 20:
+        return &kIncreaseDensity;
+    case 21:
+        return &kGrainThresholdSubtractive;
+    case 34:
+        return &kFrisket;
+    case 35:
+        return &kFlatFrisket;
+    case 36:
+        return &kGrainBandpassMask;
+    case 37:
+        return &kGrainThresholdMask;
+    case 38:
+        return &kGrainPenOpacityMask;
+    case 39:
+        return &kLinoleum;
+    case 40:
+        return &kGrainColorize;
     case 2:
         return &kOpacity;
     case 4:
@@ -104,6 +191,102 @@ BEVectorProc WarpOf(int cloneType)
     return nullptr;
 }
 
+// The eraser method: on the canvas itself or with transparency preserved it
+// paints the paper colour back, on a layer otherwise it erases the top byte.
+MethodRow EraserRow()
+{
+    bool onCanvas = BrushTargetIsCanvas();
+    bool preserve = glbTavrin.preserve_transparency && *glbTavrin.preserve_transparency;
+    if (onCanvas || preserve)
+        return {pen_store, false, regular_tile, pen_eraser, nullptr, nullptr, nullptr};
+    return {pen_mask_store, false, regular_mask_tile, mask_eraser, nullptr, nullptr, nullptr};
+}
+
+struct MaskRow
+{
+    BEStoreProc store;
+    BETileProc tile;
+    BEVectorProc vector;
+};
+
+// The brush paints into the selected mask. The marker methods 44 and 45
+// take the rows of their digital-watercolour neighbours 41 to 43 (nothing
+// is painted into the mask) rather than keeping procedures chosen for
+// pixels. The watercolour codes 22 to 30 have no row yet.
+const MaskRow* MaskRowOf(int code)
+{
+    static const MaskRow kFlat = {pen_mask_store, regular_mask_tile, flat_mask_overwrite};
+    static const MaskRow kSubtractive = {pen_mask_store, regular_mask_tile, pen_subtractive_mask};
+    static const MaskRow kGrainPen = {pen_mask_store, grain_mask_tile, grain_pen_opacity_mask};
+    static const MaskRow kGrainPenSubtractive = {pen_mask_store, grain_mask_tile, grain_pen_subtractive_mask};
+    static const MaskRow kThreshold = {pen_mask_store, grain_mask_tile, grain_threshold_overwrite_mask};
+    static const MaskRow kGrainBandpass = {pen_mask_store, grain_mask_tile, grain_bandpass_opacity_mask};
+    static const MaskRow kGrainBandpassSubtractive = {pen_mask_store, grain_mask_tile,
+                                                      grain_bandpass_subtractive_mask};
+    static const MaskRow kBandpassSubtractive = {pen_mask_store, regular_mask_tile,
+                                                 bandpass_subtractive_mask};
+    static const MaskRow kEraser = {pen_mask_store, regular_mask_tile, mask_eraser};
+    static const MaskRow kThresholdSubtractive = {pen_mask_store, grain_mask_tile,
+                                                  grain_threshold_subtractive_mask};
+    static const MaskRow kLinoleum = {pen_mask_store, regular_mask_tile, pen_zbuf_mask};
+    static const MaskRow kDigitalWet = {pen_store, grain_tile, vector_nop};
+    static const MaskRow kPen = {pen_mask_store, regular_mask_tile, pen_mask};
+    switch (code)
+    {
+    case 1:
+    case 13:
+    case 35:
+        return &kFlat;
+    case 3:
+        return &kSubtractive;
+    case 4:
+    case 5:
+    case 38:
+        return &kGrainPen;
+    case 6:
+        return &kGrainPenSubtractive;
+    case 7:
+    case 37:
+        return &kThreshold;
+    case 8:
+    case 12:
+    case 14:
+    case 36:
+        return &kGrainBandpass;
+    case 9:
+        return &kGrainBandpassSubtractive;
+    case 10:
+        return &kBandpassSubtractive;
+    case 15:
+        return &kEraser;
+    case 21:
+        return &kThresholdSubtractive;
+    case 39:
+        return &kLinoleum;
+    case 41:
+    case 42:
+    case 43:
+    case 44:
+    case 45:
+        return &kDigitalWet;
+    case 2:
+    case 11:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+    case 40:
+        return &kPen;
+    default:
+        return nullptr;
+    }
+}
+
 bool PaintsIntoMask()
 {
     canvas* document = glbTavrin.main_buffer ? *glbTavrin.main_buffer : nullptr;
@@ -128,23 +311,38 @@ void set_pen_type()
     impastovectorproc = nullptr;
     // The watercolour methods.
     v.wet = v.pen_type >= 22 && v.pen_type <= 30;
-    if (!PaintsIntoMask())
+    if (PaintsIntoMask())
+    {
+        if (const MaskRow* row = MaskRowOf(v.pen_type))
+        {
+            store = row->store;
+            tileproc = row->tile;
+            vectorproc = row->vector;
+        }
+    }
+    else
     {
         // Colour selection. The well forms replace a method's own only
         // where the method has them.
-        if (const MethodRow* row = RowOf(v.pen_type))
+        const MethodRow eraser = EraserRow();
+        if (const MethodRow* row = v.pen_type == 15 ? &eraser : RowOf(v.pen_type))
         {
             bool well = use_pixel_well() && (row->wellStore || row->wellTile || row->wellVector);
-            Keep(store, well && row->wellStore ? row->wellStore : row->store);
+            BEStoreProc rowStore = well && row->wellStore ? row->wellStore : row->store;
+            // The grain methods take the directional-grain store on a paper
+            // with directional grain; the well forms keep their own.
+            if (row->grainStore && glbFunc.GetDirectionalGrain() && !(well && row->wellStore))
+                rowStore = dirgrain_store;
+            Keep(store, rowStore);
             Keep(tileproc, well && row->wellTile ? row->wellTile : row->tile);
             Keep(vectorproc, well && row->wellVector ? row->wellVector : row->vector);
-            if (row->grainStore && !(well && row->wellStore))
-                (void)glbFunc.GetDirectionalGrain(); // asked once per grain method
         }
         if (v.pen_type >= 11 && v.pen_type <= 14)
             warpproc = WarpOf(v.clone_type);
         if (v.dab_type == kDabEraser)
         {
+            store = eraser_store;
+            tileproc = eraser_tile;
             vectorproc = vector_nop;
             impastostoreproc = nullptr;
             impastovectorproc = nullptr;
@@ -165,4 +363,25 @@ void set_pen_type()
         tileproc = tile_nop;
     if (!vectorproc)
         vectorproc = vector_nop;
+}
+
+void set_random_brush_type()
+{
+    *glbTavrin.storeproc = random_store;
+    tileproc = tile_nop;
+    vectorproc = vector_nop;
+}
+
+void set_comb_brush_type()
+{
+    *glbTavrin.storeproc = comb_store;
+    tileproc = tile_nop;
+    vectorproc = vector_nop;
+}
+
+void set_clone_comb_brush_type()
+{
+    *glbTavrin.storeproc = clone_comb_store;
+    tileproc = tile_nop;
+    vectorproc = vector_nop;
 }

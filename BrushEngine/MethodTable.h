@@ -23,3 +23,9 @@ extern bool g_BrushEngine_MMX;
 extern bool g_BrushEngine_SSE;
 void SelectBrushEngineProcessorOptions(bool mmx, bool sse);
 BEVectorProc XLatVectorProc(BEVectorProc proc);
+
+// Stores that render their dabs without tile and vector procedures; the
+// warp and impasto pointers stay as they are.
+void set_random_brush_type();
+void set_comb_brush_type();
+void set_clone_comb_brush_type();

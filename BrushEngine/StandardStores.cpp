@@ -5,6 +5,7 @@
 #include "BrushState.h"
 #include "PenSpans.h"
 #include "Pens.h"
+#include "StandardStores_p.h"
 #include "StoreContexts.h"
 
 #include "Platform/Events/Ticks.h"
@@ -263,6 +264,30 @@ template <bool Grain> void MaskTile(pen_header* p, Point c, tileinfo* T, void* t
     for_all_pen_spans(p, anchor, &clip, &shared, nullptr, MaskRow, MaskSpan<Grain>, MaskGetData<Grain>);
 }
 } // namespace
+
+namespace StoreSteps
+{
+IPictureDatabase* SavedOf(picture_database undo_stack_entry::*handle)
+{
+    return ::SavedOf(handle);
+}
+bool Touch(IPictureDatabase* d, const tileinfo* t, bool undo, IPictureDatabase* saved)
+{
+    return ::Touch(d, t, undo, saved);
+}
+bool StoreStart(pen_header* p, Point a, picture* P, Rect& R)
+{
+    return ::StoreStart(p, a, P, R);
+}
+void Walk(picture* P, int16_t type, Rect& R, BrushStateRec* S, pen_header* p, TileWalkProc proc)
+{
+    ::Walk(P, type, R, S, p, proc);
+}
+void CallTileProc(BETileProc proc, contextinfo* request, tileinfo* t)
+{
+    ::CallTileProc(proc, request, t);
+}
+} // namespace StoreSteps
 
 void regular_tile(pen_header* p, Point c, tileinfo* T, void* target, BrushStateRec* S)
 {

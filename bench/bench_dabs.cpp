@@ -18,6 +18,12 @@
 // expressions, well, placement) as a share of the store's.
 // TAVRIN_DRIVER_SAMPLES sets the number of samples of the recorded stroke
 // (1024 by default; more samples closer together cost more per dab).
+// The pigment and mask rows: "Subtractive" (3), "BandpassSubtractive" (10),
+// "Eraser" (15; with transparency preserved the colour eraser, else the
+// eraser of the layer's top byte), "MaskColorize" (16), "RemoveDensity"
+// (19), "IncreaseDensity" (20), "Frisket" (34) and "Linoleum" (39), the mask
+// methods writing the layer pixels' top byte (their (a) fills the same
+// pixels whole).
 // "CloneOpacity" (11) rows paint the same dabs from a second 1024 x 1024
 // picture: unwarped (an offset), under an affine and under a perspective
 // clone mapping; compare their dabs_per_s with "Opacity" of the same dab.
@@ -28,13 +34,17 @@
 #include "BrushEngine/CloneMapping.h"
 #include "BrushEngine/BrushEngineHost.h"
 #include "BrushEngine/BrushState.h"
+#include "BrushEngine/ColorConverter.h"
 #include "BrushEngine/CoverProcs.h"
+#include "BrushEngine/EraserProcs.h"
+#include "BrushEngine/MaskProcs.h"
 #include "BrushEngine/MethodTable.h"
 #include "BrushEngine/PenSpans.h"
 #include "BrushEngine/Pens.h"
 #include "BrushEngine/StoreContexts.h"
 #include "BrushEngine/StrokeDriver.h"
 #include "BrushEngine/PointOutput.h"
+#include "BrushEngine/SubtractiveProcs.h"
 #include "Platform/Memory/Memory.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Variants/BrushDefinition.h"
@@ -76,6 +86,8 @@ struct BenchHost
     int16_t bufHeight = 140, bufWidth = 140;
     Rect wellRect = {-70, -70, 70, 70};
     uint8_t following = 0;
+    uint8_t preserve = 0;
+    std::array<uint32_t, 256> ramp{};
 } gHost;
 
 void Nothing() {}
@@ -178,6 +190,7 @@ void StartEngine()
     context.clone_buf_height = &gHost.bufHeight;
     context.clone_buf_width = &gHost.bufWidth;
     context.wellbuf_rect = &gHost.wellRect;
+    context.preserve_transparency = &gHost.preserve;
     TavrinGlobalFunctions functions = {};
     functions.clone_screen_update = NoPoint;
     functions.get_methods_category = PlainCategory;
@@ -244,8 +257,14 @@ void StartEngine()
 
     gHost.variant.dab_type = kDabCircular;
     gHost.variant.use_multicore = 1;
+    ColorConverter::Initialize();
+    gHost.state.absorbance_table = ColorConverter::m_atab;
+    gHost.state.density_table = ColorConverter::m_dtab;
+    for (int i = 0; i < 256; ++i)
+        gHost.ramp[size_t(i)] = uint32_t(i) << 16 | uint32_t(255 - i) << 8 | uint32_t(i / 2);
     set_brush_state_cur_color(0xFFC04020u);
     set_brush_state_opacity(0x8000);
+    set_brush_state_grain_direct(0x8000); // the bandpass level
 }
 
 // A circular pen of radius r, (2r + 4) square, centred at a sub-pixel
@@ -352,16 +371,46 @@ void FillPass(const DabSet& set)
 void Install(int method, int threads)
 {
     omp_set_num_threads(threads);
+    // Code 115: the eraser with transparency preserved.
+    gHost.preserve = method == 115;
+    if (method == 115)
+        method = 15;
     gHost.variant.pen_type = int16_t(method);
     SelectBrushEngineProcessorOptions(false, false);
     set_pen_type();
+    // The colorize ramp: the bench's own, not build_mask_table's.
+    gHost.state.mask_table = gHost.ramp.data();
 }
 
 BEVectorProc PlainOf(int method)
 {
-    return method == 1    ? CoverReference::flat_overwrite
-           : method == 11 ? CoverReference::clone_pen_opacity
-                          : CoverReference::pen_opacity;
+    switch (method)
+    {
+    case 1:
+        return CoverReference::flat_overwrite;
+    case 11:
+        return CoverReference::clone_pen_opacity;
+    case 3:
+        return SubtractiveReference::pen_subtractive;
+    case 10:
+        return SubtractiveReference::bandpass_subtractive;
+    case 15:
+        return MaskReference::mask_eraser;
+    case 115:
+        return EraserReference::pen_eraser;
+    case 16:
+        return EraserReference::mask_colorize;
+    case 19:
+        return EraserReference::pen_remove_density;
+    case 20:
+        return EraserReference::pen_increase_density;
+    case 34:
+        return MaskReference::pen_mask;
+    case 39:
+        return MaskReference::pen_zbuf_mask;
+    default:
+        return CoverReference::pen_opacity;
+    }
 }
 
 // The clone mappings of the clone rows: 0 an offset, 1 affine (a turn and
@@ -595,6 +644,22 @@ void RegisterRows()
             }
     TavrinBench::BesideReference("dabs/driver/FlatOverwrite/radius2/one_thread", benchmark::kMicrosecond,
                                  [](benchmark::State& state) { RunDriverRow(state); });
+    const Method pigment[] = {
+        {"Subtractive", 3},   {"BandpassSubtractive", 10}, {"Eraser", 115},         {"EraserTopByte", 15},
+        {"MaskColorize", 16}, {"RemoveDensity", 19},       {"IncreaseDensity", 20}, {"Frisket", 34},
+        {"Linoleum", 39}};
+    for (const Method& m : pigment)
+        for (int radius : {2, 64})
+            for (int threads : {1, all})
+            {
+                std::string name = std::string("dabs/") + m.name + "/radius" + std::to_string(radius) +
+                                   (threads == 1 ? "/one_thread" : "/all_threads");
+                const DabSet* set = radius == 2 ? gSmall.get() : gLarge.get();
+                int code = m.code;
+                TavrinBench::BesideReference(name, benchmark::kMicrosecond,
+                                             [code, threads, set](benchmark::State& state)
+                                             { RunRow(state, code, threads, *set); });
+            }
     const char* warps[] = {"unwarped", "affine", "perspective"};
     for (int warp = 0; warp < 3; ++warp)
         for (int radius : {2, 64})

@@ -1,0 +1,267 @@
+#include "EraserProcs.h"
+
+#include "PixelMix_p.h"
+
+using namespace PixelMix;
+
+namespace
+{
+// The pen_opacity factor: (k16447 v + 64) >> 7 in mode 1, (k516 v s' + 512)
+// >> 10 in modes 2 and 3; k is the same sum >> 14 or >> 17.
+inline void PenWeight(const BrushStateRec* s, bool mode1, uint32_t v, uint32_t sp, uint32_t& u, uint32_t& k)
+{
+    if (mode1)
+    {
+        uint32_t x = uint32_t(s->opacity_k16447) * v + 64u;
+        u = x >> 7, k = x >> 14;
+    }
+    else
+    {
+        uint32_t x = uint32_t(s->opacity_k516) * v * sp + 512u;
+        u = x >> 10, k = x >> 17;
+    }
+}
+
+// ---- Plain forms.
+void EraserScalar(VectorBrushMessage* m, BrushStateRec* s)
+{
+    SpanInputs c = InputsOf(m, s);
+    for (int i = 0; i < c.n; ++i)
+    {
+        uint32_t v = c.cov[i];
+        if (!v)
+            continue;
+        uint32_t u, k;
+        PenWeight(s, c.mode == 1, v, c.mode == 1 ? 0 : SelectionOf(c, i), u, k);
+        c.dest[i] = PlainMix(c.dest[i], s->paper_color, int(u));
+    }
+}
+
+// Ramp index and selection are both the destination's own mask byte.
+void MaskColorizeScalar(VectorBrushMessage* m, BrushStateRec* s)
+{
+    SpanInputs c = InputsOf(m, s);
+    if (!s->mask_table)
+        return;
+    for (int i = 0; i < c.n; ++i)
+    {
+        uint32_t v = c.cov[i];
+        if (!v)
+            continue;
+        uint32_t t = c.dest[i] >> 24;
+        uint32_t u, k;
+        PenWeight(s, c.mode == 1, v, c.mode == 2 ? t : 255u - t, u, k);
+        c.dest[i] = PlainMix(c.dest[i], s->mask_table[t], int(u));
+    }
+}
+
+void GrainColorizeScalar(VectorBrushMessage* m, BrushStateRec* s)
+{
+    SpanInputs c = InputsOf(m, s);
+    if (!s->mask_table)
+        return;
+    for (int i = 0; i < c.n; ++i)
+    {
+        uint32_t v = c.cov[i];
+        if (!v)
+            continue;
+        uint32_t u, k;
+        PenWeight(s, c.mode == 1, v, c.mode == 1 ? 0 : SelectionOf(c, i), u, k);
+        uint32_t P = s->mask_table[c.grain[i]];
+        if (c.alpha)
+        {
+            if (k)
+                c.dest[i] = TransparentMix(c.dest[i], P, int(u), int(k));
+        }
+        else
+            c.dest[i] = PlainMix(c.dest[i], P, int(u));
+    }
+}
+
+// Density factor x: opacity_u16 v 257 in mode 1, opacity_u16 v s' else.
+inline uint32_t DensityAmount(const BrushStateRec* s, bool mode1, uint32_t v, uint32_t sp)
+{
+    return mode1 ? uint32_t(s->opacity_u16) * v * 257u : uint32_t(s->opacity_u16) * v * sp;
+}
+
+// Each channel X becomes D[(f A[X]) >> shift].
+inline uint32_t Scale(const int16_t* A, const uint8_t* D, uint32_t d, uint32_t f, int shift)
+{
+    uint32_t r = D[(f * uint32_t(A[(d >> 16) & 0xFF])) >> shift];
+    uint32_t g = D[(f * uint32_t(A[(d >> 8) & 0xFF])) >> shift];
+    uint32_t b = D[(f * uint32_t(A[d & 0xFF])) >> shift];
+    return (d & 0xFF000000u) | r << 16 | g << 8 | b;
+}
+
+template <bool Increase> void DensityScalar(VectorBrushMessage* m, BrushStateRec* s)
+{
+    SpanInputs c = InputsOf(m, s);
+    if (!s->absorbance_table || !s->density_table)
+        return;
+    for (int i = 0; i < c.n; ++i)
+    {
+        uint32_t v = c.cov[i];
+        if (!v)
+            continue;
+        uint32_t sp = c.mode == 1 ? 0 : SelectionOf(c, i);
+        if (!Increase && c.mode != 1 && sp == 0)
+            continue;
+        uint32_t x = DensityAmount(s, c.mode == 1, v, sp);
+        if (Increase)
+            c.dest[i] = Scale(s->absorbance_table, s->density_table, c.dest[i], (x >> 17) | 32768u, 15);
+        else
+            c.dest[i] = Scale(s->absorbance_table, s->density_table, c.dest[i], 65535u - (x >> 16), 16);
+    }
+}
+
+// ---- Fast forms: the mode and target fixed per span, the plain cover mix
+// in lanes.
+enum class Paint
+{
+    Paper,    // pen_eraser
+    MaskRamp, // mask_colorize
+    GrainRamp // grain_colorize, plain path
+};
+
+template <Paint K, int Mode, bool Canvas> void CoverLanes(const SpanInputs& c, const BrushStateRec* s)
+{
+    const uint32_t k16447 = s->opacity_k16447, k516 = s->opacity_k516;
+    const uint32_t paper = s->paper_color;
+    const uint32_t* ramp = s->mask_table;
+    const uint32_t* sel = (Canvas || K == Paint::MaskRamp) ? c.dest : c.frisket;
+    uint32_t* d = c.dest;
+#pragma omp simd
+    for (int i = 0; i < c.n; ++i)
+    {
+        uint32_t v = c.cov[i];
+        uint32_t x = d[i];
+        uint32_t sp = 0;
+        if constexpr (Mode != 1)
+            sp = Mode == 2 ? sel[i] >> 24 : 255u - (sel[i] >> 24);
+        int u = Mode == 1 ? int((k16447 * v + 64u) >> 7) : int((k516 * v * sp + 512u) >> 10);
+        uint32_t P = paper;
+        if constexpr (K == Paint::MaskRamp)
+            P = ramp[x >> 24];
+        if constexpr (K == Paint::GrainRamp)
+            P = ramp[c.grain[i]];
+        int R = Mix(int(x >> 16) & 0xFF, int(P >> 16) & 0xFF, u, 16384);
+        int G = Mix(int(x >> 8) & 0xFF, int(P >> 8) & 0xFF, u, 16384);
+        int B = Mix(int(x) & 0xFF, int(P) & 0xFF, u, 16384);
+        uint32_t mixed = (x & 0xFF000000u) | uint32_t(R << 16) | uint32_t(G << 8) | uint32_t(B);
+        d[i] = v ? mixed : x;
+    }
+}
+
+template <Paint K> void CoverFast(VectorBrushMessage* m, BrushStateRec* s)
+{
+    SpanInputs c = InputsOf(m, s);
+    if (K != Paint::Paper && !s->mask_table)
+        return;
+    if (c.n == 0)
+        return;
+    if (c.mode == 1)
+        CoverLanes<K, 1, false>(c, s);
+    else if (c.mode == 2)
+        c.canvas ? CoverLanes<K, 2, true>(c, s) : CoverLanes<K, 2, false>(c, s);
+    else
+        c.canvas ? CoverLanes<K, 3, true>(c, s) : CoverLanes<K, 3, false>(c, s);
+}
+
+void GrainColorizeFast(VectorBrushMessage* m, BrushStateRec* s)
+{
+    if (s->layer_alpha)
+        GrainColorizeScalar(m, s); // the transparent rule pixel by pixel
+    else
+        CoverFast<Paint::GrainRamp>(m, s);
+}
+
+// Per block: the factor f of each pixel in lanes, then the look-ups.
+template <bool Increase, int Mode, bool Canvas>
+void DensityBlocks(const SpanInputs& c, const BrushStateRec* s)
+{
+    const int16_t* A = s->absorbance_table;
+    const uint8_t* D = s->density_table;
+    const uint32_t u16 = s->opacity_u16;
+    const uint32_t* sel = Canvas ? c.dest : c.frisket;
+    uint32_t fs[kBlock];
+    for (int from = 0; from < c.n; from += kBlock)
+    {
+        const int n = std::min(kBlock, c.n - from);
+#pragma omp simd
+        for (int j = 0; j < n; ++j)
+        {
+            int i = from + j;
+            uint32_t v = c.cov[i];
+            uint32_t sp = 0;
+            if constexpr (Mode != 1)
+                sp = Mode == 2 ? sel[i] >> 24 : 255u - (sel[i] >> 24);
+            uint32_t x = Mode == 1 ? u16 * v * 257u : u16 * v * sp;
+            uint32_t f = Increase ? ((x >> 17) | 32768u) : 65535u - (x >> 16);
+            bool paint = v != 0 && (Increase || Mode == 1 || sp != 0);
+            fs[j] = paint ? f : 0u;
+        }
+        // f is never 0 for a painted pixel (at least 1, or 32768).
+        for (int j = 0; j < n; ++j)
+            if (fs[j])
+                c.dest[from + j] = Scale(A, D, c.dest[from + j], fs[j], Increase ? 15 : 16);
+    }
+}
+
+template <bool Increase> void DensityFast(VectorBrushMessage* m, BrushStateRec* s)
+{
+    SpanInputs c = InputsOf(m, s);
+    if (!s->absorbance_table || !s->density_table || c.n == 0)
+        return;
+    if (c.mode == 1)
+        DensityBlocks<Increase, 1, false>(c, s);
+    else if (c.mode == 2)
+        c.canvas ? DensityBlocks<Increase, 2, true>(c, s) : DensityBlocks<Increase, 2, false>(c, s);
+    else
+        c.canvas ? DensityBlocks<Increase, 3, true>(c, s) : DensityBlocks<Increase, 3, false>(c, s);
+}
+} // namespace
+
+void pen_eraser(VectorBrushMessage* m, BrushStateRec* s)
+{
+    CoverFast<Paint::Paper>(m, s);
+}
+void mask_colorize(VectorBrushMessage* m, BrushStateRec* s)
+{
+    CoverFast<Paint::MaskRamp>(m, s);
+}
+void grain_colorize(VectorBrushMessage* m, BrushStateRec* s)
+{
+    GrainColorizeFast(m, s);
+}
+void pen_remove_density(VectorBrushMessage* m, BrushStateRec* s)
+{
+    DensityFast<false>(m, s);
+}
+void pen_increase_density(VectorBrushMessage* m, BrushStateRec* s)
+{
+    DensityFast<true>(m, s);
+}
+
+namespace EraserReference
+{
+void pen_eraser(VectorBrushMessage* m, BrushStateRec* s)
+{
+    EraserScalar(m, s);
+}
+void mask_colorize(VectorBrushMessage* m, BrushStateRec* s)
+{
+    MaskColorizeScalar(m, s);
+}
+void grain_colorize(VectorBrushMessage* m, BrushStateRec* s)
+{
+    GrainColorizeScalar(m, s);
+}
+void pen_remove_density(VectorBrushMessage* m, BrushStateRec* s)
+{
+    DensityScalar<false>(m, s);
+}
+void pen_increase_density(VectorBrushMessage* m, BrushStateRec* s)
+{
+    DensityScalar<true>(m, s);
+}
+} // namespace EraserReference

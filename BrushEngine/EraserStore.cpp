@@ -1,0 +1,88 @@
+#include "EraserStore.h"
+
+#include "BrushState.h"
+#include "CoverProcs.h"
+#include "EraserProcs.h"
+#include "MaskProcs.h"
+#include "StandardStores.h"
+#include "StandardStores_p.h"
+
+#include "TavrinRIPLib/IPictureDatabase.h"
+
+void eraser_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec* S)
+{
+    update_clone_offsets(a, false);
+    update_grain_offsets();
+    picture* P = static_cast<picture*>(target);
+    Rect R;
+    if (!p || !StoreSteps::StoreStart(p, a, P, R))
+        return;
+    if (S->clone_sample)
+        glbFunc.clone_screen_update(a);
+    glbFunc.fdkTouchCanvas();
+    StoreSteps::Walk(P, 6, R, S, p, eraser_store_tile_proc);
+}
+
+void eraser_store_tile_proc(contextinfo* request, tileinfo* t)
+{
+    IPictureDatabase* d = t->database[0];
+    if (!d)
+        return;
+    ITile* tile = t->tile[0] ? t->tile[0] : d->load_tile(t->col, t->row, false, false, false);
+    if (!tile)
+        return;
+    t->tile[0] = tile;
+    bool undo = BrushUndoOn();
+    tile->Pin();
+    bool ok = StoreSteps::Touch(d, t, undo, StoreSteps::SavedOf(&undo_stack_entry::pd));
+    tile->Unpin();
+    if (!ok)
+        return;
+    // The depth, wet and digital-wet databases, each present one's tile
+    // loaded before its touch: depth (slot 2), wet (1), digital wet (3).
+    struct Further
+    {
+        int slot;
+        picture_database undo_stack_entry::*saved;
+    };
+    const Further further[] = {
+        {2, &undo_stack_entry::dd}, {1, &undo_stack_entry::wd}, {3, &undo_stack_entry::fd}};
+    for (const Further& f : further)
+    {
+        IPictureDatabase* other = t->database[f.slot];
+        if (!other)
+            continue;
+        if (!t->tile[f.slot])
+            t->tile[f.slot] = other->load_tile(t->col, t->row, false, false, false);
+        if (!t->tile[f.slot])
+            continue;
+        if (!StoreSteps::Touch(other, t, undo, StoreSteps::SavedOf(f.saved)))
+            return;
+    }
+    StoreSteps::CallTileProc(tileproc, request, t);
+}
+
+void eraser_tile(pen_header* p, Point c, tileinfo* T, void* target, BrushStateRec* S)
+{
+    // The vector procedure is the eraser's for this tile only.
+    const BEVectorProc saved = vectorproc;
+    T->type = 0;
+    bool preserve = glbTavrin.preserve_transparency && *glbTavrin.preserve_transparency;
+    if (BrushTargetIsCanvas() || preserve)
+    {
+        vectorproc = pen_eraser;
+        regular_tile(p, c, T, target, S);
+    }
+    else
+    {
+        // A layer whose transparency is not preserved: its pixels' top byte.
+        if (S)
+        {
+            S->mask_step = 4;
+            S->mask_offset = 3;
+        }
+        vectorproc = mask_eraser;
+        regular_mask_tile(p, c, T, target, S);
+    }
+    vectorproc = saved;
+}

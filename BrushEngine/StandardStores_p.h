@@ -1,0 +1,24 @@
+// The steps the standard stores share, for the stores kept in files of
+// their own.
+#pragma once
+
+#include "BrushEngineHost.h"
+#include "StoreContexts.h"
+
+#include "Source/Undo/UndoOperations.h"
+
+class IPictureDatabase;
+
+namespace StoreSteps
+{
+// The database of handle in the drawing canvas's latest undo entry; null
+// when undo is off.
+IPictureDatabase* SavedOf(picture_database undo_stack_entry::*handle);
+// The undo touch of one tile; false when the tile must be left alone.
+bool Touch(IPictureDatabase* d, const tileinfo* t, bool undo, IPictureDatabase* saved);
+// The pen rectangle of a dab; false when the dab misses the picture.
+bool StoreStart(pen_header* p, Point a, picture* P, Rect& R);
+void Walk(picture* P, int16_t type, Rect& R, BrushStateRec* S, pen_header* p, TileWalkProc proc);
+// proc with the pen rectangle's top-left relative to the tile.
+void CallTileProc(BETileProc proc, contextinfo* request, tileinfo* t);
+} // namespace StoreSteps

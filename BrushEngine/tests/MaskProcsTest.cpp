@@ -1,0 +1,162 @@
+// The mask procedures: fast forms against plain forms over every byte value
+// on 32-bit rows (mask byte every fourth byte) and on 960-wide 8-bit mask
+// rows, and the worked values of their rules.
+#include "TestBrushHost.h"
+
+#include "BrushEngine/ColorConverter.h"
+#include "BrushEngine/MaskProcs.h"
+#include "BrushEngine/PenSpans.h"
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+typedef void (*Proc)(VectorBrushMessage*, BrushStateRec*);
+struct MaskPair
+{
+    const char* name;
+    Proc fast, reference;
+};
+#define TAVRIN_MASK_PAIR_ROW(name) {#name, name, MaskReference::name},
+const MaskPair kMaskProcs[] = {TAVRIN_MASK_PROCS(TAVRIN_MASK_PAIR_ROW)};
+#undef TAVRIN_MASK_PAIR_ROW
+
+class MaskProcsTest : public BrushEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        BrushEngineTest::SetUp();
+        ColorConverter::Initialize();
+        ASSERT_NE(ColorConverter::m_atab, nullptr);
+        pBSR->absorbance_table = ColorConverter::m_atab;
+        pBSR->density_table = ColorConverter::m_dtab;
+    }
+    const MaskPair& Pair(const char* name)
+    {
+        for (const MaskPair& p : kMaskProcs)
+            if (std::string(p.name) == name)
+                return p;
+        ADD_FAILURE() << name;
+        return kMaskProcs[0];
+    }
+    // One pixel's byte after both forms (which must agree).
+    int Byte(const char* name, int m, int v, int g = 0, int mode = 1, int sel = 0)
+    {
+        const MaskPair& p = Pair(name);
+        int out[2];
+        for (int form = 0; form < 2; ++form)
+        {
+            uint8_t byte = uint8_t(m), cov = uint8_t(v), grain = uint8_t(g);
+            uint32_t frisket = uint32_t(sel) << 24;
+            VectorBrushMessage msg{};
+            msg.mode = uint16_t(mode);
+            msg.count = 1;
+            msg.dest = &byte;
+            msg.coverage = &cov;
+            msg.grain = &grain;
+            msg.frisket = &frisket;
+            pBSR->mask_step = 1;
+            (form ? p.reference : p.fast)(&msg, pBSR);
+            out[form] = byte;
+        }
+        EXPECT_EQ(out[0], out[1]) << name;
+        return out[0];
+    }
+};
+
+TEST_F(MaskProcsTest, FastFormsEqualPlainFormsOnBothLayouts)
+{
+    std::mt19937 rng(44);
+    const int32_t opacities[] = {0, 0x40, 0x8000, 0xC123, 0x10000};
+    const int32_t grains[] = {0, 0x0101, 0x8000, 0x10000};
+    for (const MaskPair& proc : kMaskProcs)
+        for (int step : {4, 1})
+            for (int32_t opacity : opacities)
+                for (int32_t grain : grains)
+                    for (int mode = 1; mode <= 3; ++mode)
+                    {
+                        SCOPED_TRACE(::testing::Message()
+                                     << proc.name << " step " << step << " opacity " << opacity << " grain "
+                                     << grain << " mode " << mode);
+                        set_brush_state_opacity(opacity);
+                        set_brush_state_grain_direct(grain);
+                        pBSR->cur_color = rng();
+                        pBSR->mask_step = int16_t(step);
+                        pBSR->mask_offset = int16_t(step == 4 ? 3 : 0);
+                        // A 32-bit tile row is 240 pixels; an 8-bit mask row 960.
+                        const int n = step == 4 ? 240 : 960;
+                        std::vector<uint8_t> row(size_t(n) * size_t(step), 0);
+                        std::vector<uint8_t> cov(size_t(n), 0), grainRow(size_t(n), 0);
+                        std::vector<uint32_t> frisket(size_t(n), 0u);
+                        int shift = int(rng() & 0xFF);
+                        for (int i = 0; i < n; ++i)
+                        {
+                            cov[size_t(i)] = uint8_t(i + shift);
+                            grainRow[size_t(i)] = uint8_t(i * 3 + shift);
+                            frisket[size_t(i)] = uint32_t((i * 5 + shift) & 0xFF) << 24 | (rng() & 0xFFFFFF);
+                        }
+                        for (uint8_t& b : row)
+                            b = uint8_t(rng());
+                        for (int i = 0; i < std::min(n, 256); ++i)
+                            row[size_t(i * step + (step - 1))] = uint8_t(i * 7);
+                        std::vector<uint8_t> a = row, b = row;
+                        for (int form = 0; form < 2; ++form)
+                        {
+                            VectorBrushMessage m{};
+                            m.mode = uint16_t(mode | 0x8000);
+                            m.count = int16_t(n - 1); // the last pixel is a guard
+                            m.dest = (form ? b : a).data() + pBSR->mask_offset;
+                            m.coverage = cov.data();
+                            m.grain = grainRow.data();
+                            m.frisket = frisket.data();
+                            (form ? proc.reference : proc.fast)(&m, pBSR);
+                        }
+                        ASSERT_EQ(a, b);
+                        // Only the mask bytes of the span move.
+                        for (size_t i = 0; i < row.size(); ++i)
+                        {
+                            if (step == 4 && i % 4 != 3)
+                                ASSERT_EQ(a[i], row[i]) << i;
+                        }
+                        ASSERT_EQ(a[size_t((n - 1) * step + pBSR->mask_offset)],
+                                  row[size_t((n - 1) * step + pBSR->mask_offset)]);
+                    }
+}
+
+TEST_F(MaskProcsTest, WorkedValues)
+{
+    set_brush_state_opacity(0x10000);
+    set_brush_state_grain_direct(0x10000);
+    pBSR->cur_color = 0x123456; // T = 0x56
+    // Full opacity and coverage: pen_mask and flat_mask_overwrite reach T.
+    EXPECT_EQ(Byte("pen_mask", 200, 255), 0x56);
+    EXPECT_EQ(Byte("flat_mask_overwrite", 3, 255), 0x56);
+    EXPECT_EQ(Byte("flat_mask_overwrite", 3, 1), 0x56); // coverage only gates
+    // The eraser drives toward 255 whatever the colour.
+    EXPECT_EQ(Byte("mask_eraser", 10, 255), 255);
+    // zbuf never lowers: half opacity over 200 leaves 200; over 10 gives 127.
+    set_brush_state_opacity(0x8000);
+    EXPECT_EQ(Byte("pen_zbuf_mask", 200, 255), 200);
+    EXPECT_EQ(Byte("pen_zbuf_mask", 10, 255), (0x8000 * 255) >> 16);
+    set_brush_state_opacity(0x10000);
+    // Mode 2 with frisket 0: the mixing, band, threshold and max procedures
+    // keep the byte; the two subtractive ones rewrite it as D[A[m]].
+    for (const char* name :
+         {"pen_mask", "flat_mask_overwrite", "grain_pen_opacity_mask", "grain_bandpass_opacity_mask",
+          "grain_threshold_overwrite_mask", "mask_eraser", "grain_bandpass_subtractive_mask",
+          "bandpass_subtractive_mask", "grain_threshold_subtractive_mask", "pen_zbuf_mask"})
+        EXPECT_EQ(Byte(name, 77, 255, 0, 2, 0), 77) << name;
+    const int same = ColorConverter::m_dtab[ColorConverter::m_atab[0xFE]];
+    EXPECT_EQ(Byte("pen_subtractive_mask", 0xFE, 255, 0, 2, 0), same);
+    EXPECT_EQ(Byte("grain_pen_subtractive_mask", 0xFE, 255, 0, 2, 0), same);
+    // The threshold deposit is the same in every mode.
+    int m1 = Byte("grain_threshold_subtractive_mask", 200, 255, 0, 1);
+    EXPECT_EQ(Byte("grain_threshold_subtractive_mask", 200, 255, 0, 2, 255), m1);
+    EXPECT_EQ(Byte("grain_threshold_subtractive_mask", 200, 255, 0, 3, 0), m1);
+}
+} // namespace

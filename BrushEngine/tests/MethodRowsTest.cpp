@@ -1,0 +1,154 @@
+// The method table's rows for the subtractive, eraser, colorize, density
+// and mask methods, and the mask table.
+#include "TestBrushHost.h"
+
+#include "BrushEngine/CloneStores.h"
+#include "BrushEngine/CoverProcs.h"
+#include "BrushEngine/EraserProcs.h"
+#include "BrushEngine/MaskProcs.h"
+#include "BrushEngine/MethodTable.h"
+#include "BrushEngine/StandardStores.h"
+#include "BrushEngine/StoreContexts.h"
+#include "BrushEngine/SubtractiveProcs.h"
+
+#include "Source/Canvas/Canvas.h"
+#include "Source/Channels/Channels.h"
+
+#include <memory>
+
+namespace
+{
+struct Row
+{
+    int code;
+    BEStoreProc store;
+    BETileProc tile;
+    BEVectorProc vector;
+};
+
+class MethodRowsTest : public BrushEngineTest
+{
+protected:
+    void TearDown() override
+    {
+        Host().main_buffer = nullptr;
+        if (document)
+            document->current_mask = nullptr;
+        BrushEngineTest::TearDown();
+    }
+    void Select(int code)
+    {
+        Variant().pen_type = int16_t(code);
+        set_pen_type();
+    }
+    void ExpectRow(const Row& r)
+    {
+        SCOPED_TRACE(r.code);
+        Select(r.code);
+        EXPECT_EQ(Host().storeproc, r.store);
+        EXPECT_EQ(tileproc, r.tile);
+        EXPECT_EQ(vectorproc, r.vector);
+    }
+    void PaintIntoMask(int16_t type)
+    {
+        if (!document)
+            document = std::make_unique<canvas>(false);
+        entry.mask_type = type;
+        document->current_mask = &entry;
+        Host().main_buffer = document.get();
+    }
+    void OnLayer(bool layer)
+    {
+        static int fakeLayer;
+        Host().main_drawing_buffer = nullptr;
+        Host().main_drawing_picture = layer ? reinterpret_cast<picture*>(&fakeLayer) : nullptr;
+    }
+    std::unique_ptr<canvas> document;
+    mask_entry entry;
+};
+
+TEST_F(MethodRowsTest, ColourRows)
+{
+    OnLayer(false);
+    const Row rows[] = {
+        {3, pen_store, regular_tile, pen_subtractive},
+        {6, pen_store, grain_tile, grain_pen_subtractive},
+        {8, pen_store, grain_tile, grain_bandpass_opacity},
+        {9, pen_store, grain_tile, grain_bandpass_subtractive},
+        {10, pen_store, regular_tile, bandpass_subtractive},
+        {14, clone_store, grain_clone_tile, grain_clone_bandpass_opacity},
+        {16, pen_store, regular_tile, mask_colorize},
+        {19, pen_store, regular_tile, pen_remove_density},
+        {20, pen_store, regular_tile, pen_increase_density},
+        {21, pen_store, grain_tile, grain_threshold_subtractive},
+        {34, pen_mask_store, regular_mask_tile, pen_mask},
+        {35, pen_mask_store, regular_mask_tile, flat_mask_overwrite},
+        {36, pen_mask_store, grain_mask_tile, grain_bandpass_opacity_mask},
+        {37, pen_mask_store, grain_mask_tile, grain_threshold_overwrite_mask},
+        {38, pen_mask_store, grain_mask_tile, grain_pen_opacity_mask},
+        {39, pen_mask_store, regular_mask_tile, pen_zbuf_mask},
+        {40, pen_store, grain_tile, grain_colorize},
+    };
+    for (const Row& r : rows)
+        ExpectRow(r);
+}
+
+TEST_F(MethodRowsTest, EraserByTargetAndPreference)
+{
+    Host().preserve_transparency = 0;
+    OnLayer(true);
+    ExpectRow({15, pen_mask_store, regular_mask_tile, mask_eraser});
+    Host().preserve_transparency = 1;
+    ExpectRow({15, pen_store, regular_tile, pen_eraser});
+    Host().preserve_transparency = 0;
+    OnLayer(false);
+    ExpectRow({15, pen_store, regular_tile, pen_eraser});
+}
+
+TEST_F(MethodRowsTest, MaskTableWhateverTheDab)
+{
+    PaintIntoMask(2);
+    Variant().dab_type = 4; // the eraser dab is not honoured in a mask
+    const Row rows[] = {
+        {1, pen_mask_store, regular_mask_tile, flat_mask_overwrite},
+        {2, pen_mask_store, regular_mask_tile, pen_mask},
+        {3, pen_mask_store, regular_mask_tile, pen_subtractive_mask},
+        {5, pen_mask_store, grain_mask_tile, grain_pen_opacity_mask},
+        {6, pen_mask_store, grain_mask_tile, grain_pen_subtractive_mask},
+        {7, pen_mask_store, grain_mask_tile, grain_threshold_overwrite_mask},
+        {12, pen_mask_store, grain_mask_tile, grain_bandpass_opacity_mask},
+        {9, pen_mask_store, grain_mask_tile, grain_bandpass_subtractive_mask},
+        {10, pen_mask_store, regular_mask_tile, bandpass_subtractive_mask},
+        {15, pen_mask_store, regular_mask_tile, mask_eraser},
+        {21, pen_mask_store, grain_mask_tile, grain_threshold_subtractive_mask},
+        {33, pen_mask_store, regular_mask_tile, pen_mask},
+        {39, pen_mask_store, regular_mask_tile, pen_zbuf_mask},
+        {40, pen_mask_store, regular_mask_tile, pen_mask},
+        {42, pen_store, grain_tile, vector_nop},
+    };
+    for (const Row& r : rows)
+        ExpectRow(r);
+    Variant().dab_type = 0;
+}
+
+// The marker methods paint nothing into a selected mask: they take the
+// rows of 41 to 43 instead of keeping the pixel procedures chosen before.
+TEST_F(MethodRowsTest, MarkerMethodsInAMaskPaintNothing)
+{
+    OnLayer(false);
+    Select(2); // pixel procedures in force
+    PaintIntoMask(4);
+    for (int code : {44, 45})
+        ExpectRow({code, pen_store, grain_tile, vector_nop});
+}
+
+TEST_F(MethodRowsTest, MaskTypesOutsideOneToFourAreNotMaskTargets)
+{
+    OnLayer(false);
+    for (int16_t type : {0, 5})
+    {
+        PaintIntoMask(type);
+        ExpectRow({3, pen_store, regular_tile, pen_subtractive});
+    }
+}
+} // namespace

@@ -1,0 +1,350 @@
+// The subtractive, bandpass, eraser, colorize and density procedures: the
+// fast forms against the plain forms pixel for pixel, and the worked values
+// of their rules.
+#include "TestBrushHost.h"
+
+#include "BrushEngine/ColorConverter.h"
+#include "BrushEngine/EraserProcs.h"
+#include "BrushEngine/PenSpans.h"
+#include "BrushEngine/SubtractiveProcs.h"
+
+#include <random>
+#include <vector>
+
+namespace
+{
+typedef void (*Proc)(VectorBrushMessage*, BrushStateRec*);
+struct ProcPair
+{
+    const char* name;
+    Proc fast, reference;
+    bool clone;
+};
+const ProcPair kProcs[] = {
+    {"pen_subtractive", pen_subtractive, SubtractiveReference::pen_subtractive, false},
+    {"grain_pen_subtractive", grain_pen_subtractive, SubtractiveReference::grain_pen_subtractive, false},
+    {"grain_bandpass_opacity", grain_bandpass_opacity, SubtractiveReference::grain_bandpass_opacity, false},
+    {"grain_clone_bandpass_opacity", grain_clone_bandpass_opacity,
+     SubtractiveReference::grain_clone_bandpass_opacity, true},
+    {"grain_bandpass_subtractive", grain_bandpass_subtractive,
+     SubtractiveReference::grain_bandpass_subtractive, false},
+    {"bandpass_subtractive", bandpass_subtractive, SubtractiveReference::bandpass_subtractive, false},
+    {"grain_threshold_subtractive", grain_threshold_subtractive,
+     SubtractiveReference::grain_threshold_subtractive, false},
+    {"pen_eraser", pen_eraser, EraserReference::pen_eraser, false},
+    {"mask_colorize", mask_colorize, EraserReference::mask_colorize, false},
+    {"grain_colorize", grain_colorize, EraserReference::grain_colorize, false},
+    {"pen_remove_density", pen_remove_density, EraserReference::pen_remove_density, false},
+    {"pen_increase_density", pen_increase_density, EraserReference::pen_increase_density, false},
+};
+
+struct Span
+{
+    std::vector<uint32_t> dest, clone, frisket;
+    std::vector<uint8_t> coverage, grain;
+};
+
+// Every coverage, grain and mask byte meets the others over 256 pixels
+// (each runs through all values at its own stride), then a ragged tail
+// past the 64-pixel blocks.
+Span MakeSpan(std::mt19937& rng, int shift)
+{
+    const int n = 256 + 75;
+    Span s;
+    s.dest.resize(n), s.clone.resize(n), s.frisket.resize(n), s.coverage.resize(n), s.grain.resize(n);
+    for (int i = 0; i < n; ++i)
+    {
+        uint32_t top = uint32_t((i * 7 + shift) & 0xFF);
+        if (i % 11 == 0)
+            top = 0;
+        if (i % 13 == 0)
+            top = 255;
+        s.dest[i] = top << 24 | (rng() & 0xFFFFFF);
+        s.clone[i] = uint32_t((i + shift * 3) & 0xFF) << 24 | (rng() & 0xFFFFFF);
+        s.frisket[i] = uint32_t((i * 5 + shift) & 0xFF) << 24 | (rng() & 0xFFFFFF);
+        s.coverage[i] = uint8_t((i + shift) & 0xFF);
+        s.grain[i] = uint8_t((i * 3 + shift * 5) & 0xFF);
+    }
+    for (int i = 32; i < 48; ++i)
+        s.coverage[i] = 0;
+    return s;
+}
+
+VectorBrushMessage MessageOf(Span& s, int mode)
+{
+    VectorBrushMessage m{};
+    m.mode = uint16_t(mode | 0x8000);
+    m.count = int16_t(s.dest.size());
+    m.dest = s.dest.data();
+    m.coverage = s.coverage.data();
+    m.grain = s.grain.data();
+    m.clone = s.clone.data();
+    m.frisket = s.frisket.data();
+    return m;
+}
+
+class PigmentProcsTest : public BrushEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        BrushEngineTest::SetUp();
+        ColorConverter::Initialize();
+        ASSERT_NE(ColorConverter::m_atab, nullptr);
+        pBSR->absorbance_table = ColorConverter::m_atab;
+        pBSR->density_table = ColorConverter::m_dtab;
+        for (int i = 0; i < 256; ++i)
+            ramp[size_t(i)] = uint32_t(i) << 16 | uint32_t(255 - i) << 8 | uint32_t(i / 2);
+        pBSR->mask_table = ramp.data();
+    }
+    void TearDown() override
+    {
+        pBSR->mask_table = nullptr; // the test's own ramp
+        BrushEngineTest::TearDown();
+    }
+    void SetTarget(bool canvasTarget)
+    {
+        static int fakeLayer;
+        Host().main_drawing_buffer = nullptr;
+        Host().main_drawing_picture = canvasTarget ? nullptr : reinterpret_cast<picture*>(&fakeLayer);
+    }
+    int D(int a) const { return ColorConverter::m_dtab[a]; }
+    int A(int x) const { return ColorConverter::m_atab[x]; }
+    std::vector<uint32_t> ramp = std::vector<uint32_t>(256);
+};
+
+TEST_F(PigmentProcsTest, FastFormsEqualPlainFormsOverAllByteValues)
+{
+    std::mt19937 rng(29);
+    const int32_t opacities[] = {0, 0x40, 0x3FFF, 0x8000, 0xC123, 0x10000};
+    const int32_t grains[] = {0, 0x0101, 0x2000, 0x8000, 0x10000};
+    for (const ProcPair& proc : kProcs)
+        for (int32_t opacity : opacities)
+            for (int32_t grain : grains)
+                for (int mode = 1; mode <= 3; ++mode)
+                    for (int alpha = 0; alpha < 2; ++alpha)
+                        for (int canvasTarget = 0; canvasTarget < 2; ++canvasTarget)
+                            for (int flags = 0; flags < (proc.clone ? 4 : 1); ++flags)
+                            {
+                                SCOPED_TRACE(::testing::Message()
+                                             << proc.name << " opacity " << opacity << " grain " << grain
+                                             << " mode " << mode << " alpha " << alpha << " canvas "
+                                             << canvasTarget << " clone flags " << flags);
+                                set_brush_state_opacity(opacity);
+                                set_brush_state_grain_direct(grain);
+                                pBSR->cur_color = rng() & 0xFFFFFF;
+                                pBSR->paper_color = rng() & 0xFFFFFF;
+                                pBSR->layer_alpha = uint8_t(alpha);
+                                Variant().clone_flags = uint8_t(flags);
+                                SetTarget(canvasTarget);
+                                Span a = MakeSpan(rng, int(rng() & 0xFF));
+                                Span b = a;
+                                VectorBrushMessage ma = MessageOf(a, mode);
+                                VectorBrushMessage mb = MessageOf(b, mode);
+                                proc.fast(&ma, pBSR);
+                                proc.reference(&mb, pBSR);
+                                ASSERT_EQ(a.dest, b.dest);
+                            }
+}
+
+// Short spans at an offset inside a guarded row: nothing outside the span
+// changes, and the tails of the blocks agree with the plain forms.
+TEST_F(PigmentProcsTest, EverySpanLengthStaysInside)
+{
+    std::mt19937 rng(31);
+    const uint32_t kGuard = 0x5A5A5A5Au;
+    for (const ProcPair& proc : kProcs)
+        for (int mode = 1; mode <= 3; ++mode)
+            for (int length : {1, 2, 7, 8, 9, 63, 64, 65, 130})
+            {
+                SCOPED_TRACE(::testing::Message() << proc.name << " mode " << mode << " length " << length);
+                set_brush_state_opacity(0x10000);
+                set_brush_state_grain_direct(0x8000);
+                pBSR->cur_color = rng() & 0xFFFFFF;
+                pBSR->layer_alpha = 0;
+                SetTarget(false);
+                Span a = MakeSpan(rng, int(rng() & 0xFF));
+                const int offset = 3;
+                for (int i = 0; i < offset; ++i)
+                    a.dest[size_t(i)] = kGuard;
+                for (size_t i = size_t(offset + length); i < a.dest.size(); ++i)
+                    a.dest[i] = kGuard;
+                Span b = a;
+                VectorBrushMessage ma = MessageOf(a, mode), mb = MessageOf(b, mode);
+                for (VectorBrushMessage* m : {&ma, &mb})
+                {
+                    m->count = int16_t(length);
+                    m->dest = static_cast<uint32_t*>(m->dest) + offset;
+                    m->coverage += offset, m->grain += offset, m->clone += offset, m->frisket += offset;
+                }
+                proc.fast(&ma, pBSR);
+                proc.reference(&mb, pBSR);
+                ASSERT_EQ(a.dest, b.dest);
+                for (int i = 0; i < offset; ++i)
+                    ASSERT_EQ(a.dest[size_t(i)], kGuard);
+                for (size_t i = size_t(offset + length); i < a.dest.size(); ++i)
+                    ASSERT_EQ(a.dest[i], kGuard);
+            }
+}
+
+// One covered pixel through one procedure; the result for each form.
+struct OnePixel
+{
+    uint32_t dest, frisket = 0;
+    uint8_t coverage = 255, grain = 0;
+    int mode = 1;
+};
+
+class PigmentWorkedValues : public PigmentProcsTest
+{
+protected:
+    uint32_t Run(Proc proc, OnePixel p)
+    {
+        uint32_t d = p.dest;
+        VectorBrushMessage m{};
+        m.mode = uint16_t(p.mode);
+        m.count = 1;
+        m.dest = &d;
+        m.coverage = &p.coverage;
+        m.grain = &p.grain;
+        m.frisket = &p.frisket;
+        proc(&m, pBSR);
+        return d;
+    }
+    // Both forms must agree; the fast form's answer.
+    uint32_t Both(const ProcPair& pair, OnePixel p)
+    {
+        uint32_t fast = Run(pair.fast, p);
+        EXPECT_EQ(fast, Run(pair.reference, p)) << pair.name;
+        return fast;
+    }
+    const ProcPair& Pair(const char* name)
+    {
+        for (const ProcPair& p : kProcs)
+            if (std::string(p.name) == name)
+                return p;
+        ADD_FAILURE() << name;
+        return kProcs[0];
+    }
+    uint32_t Sub(uint32_t x, uint32_t p, uint32_t h, uint32_t top)
+    {
+        auto ch = [&](int s) {
+            return uint32_t(D(A(int(x >> s) & 0xFF) + int((uint32_t(A(int(p >> s) & 0xFF)) * h) >> 16))) << s;
+        };
+        return top << 24 | ch(16) | ch(8) | ch(0);
+    }
+};
+
+TEST_F(PigmentWorkedValues, SubtractiveFullOpacityUsesH65534)
+{
+    SetTarget(true);
+    set_brush_state_opacity(0x10000);
+    ASSERT_EQ(pBSR->opacity_u16, 0xFFFF);
+    pBSR->cur_color = 0x4080C0;
+    // h = (65535 x 255 x 257) >> 16 = 65534, not 65535.
+    uint32_t got = Both(Pair("pen_subtractive"), {0x12E0B0A0u});
+    EXPECT_EQ(got, Sub(0x12E0B0A0u, 0x4080C0, 65534, 0x12));
+    // With k = 255 a fully transparent layer pixel becomes opaque.
+    SetTarget(false);
+    pBSR->layer_alpha = 1;
+    got = Both(Pair("pen_subtractive"), {0xFF102030u});
+    EXPECT_EQ(got >> 24, 0u);
+    EXPECT_EQ(got, Sub(0x00FFFFFFu, 0x4080C0, 65534, 0));
+}
+
+TEST_F(PigmentWorkedValues, ZeroAbsorbancePaintStillRewritesThroughTheTables)
+{
+    SetTarget(true);
+    set_brush_state_opacity(0x10000);
+    pBSR->cur_color = 0xFFFFFF; // A[255] = 0
+    ASSERT_EQ(A(255), 0);
+    for (uint32_t x : {0x00010203u, 0x00808080u, 0x00FEFDFCu})
+        EXPECT_EQ(Both(Pair("pen_subtractive"), {x}), Sub(x, 0xFFFFFF, 0, 0));
+}
+
+TEST_F(PigmentWorkedValues, BandpassLevels)
+{
+    SetTarget(true);
+    set_brush_state_opacity(0x10000);
+    pBSR->cur_color = 0x000000;
+    struct Case
+    {
+        int32_t grain;
+        uint8_t grainByte;
+        bool painted;
+    };
+    // L = (grain_u16 x 255) >> 16: grain_u16 257 gives L = 0 (nothing
+    // painted); grain byte 255 (q = 31) needs L >= 32; grain 0 needs L >= 1.
+    const Case cases[] = {{0x0101, 0, false},   {0x0202, 0, true},   {0x2000, 255, false},
+                          {0x2020, 255, false}, {0x2121, 255, true}, {0x10000, 255, true}};
+    for (const Case& c : cases)
+    {
+        set_brush_state_grain_direct(c.grain);
+        SCOPED_TRACE(::testing::Message() << "grain_u16 " << pBSR->grain_u16 << " byte " << int(c.grainByte));
+        const uint32_t x = 0x00C0C0C0u;
+        for (const char* name : {"grain_bandpass_subtractive", "grain_bandpass_opacity"})
+            EXPECT_EQ(Both(Pair(name), {x, 0, 255, c.grainByte}) != x, c.painted) << name;
+        if (c.grainByte == 0)
+            EXPECT_EQ(Both(Pair("bandpass_subtractive"), {x}) != x, c.painted);
+    }
+    // bandpass_subtractive: nothing at any coverage while grain_u16 <= 257.
+    set_brush_state_grain_direct(0x0101);
+    ASSERT_LE(pBSR->grain_u16, 257);
+    for (int v = 1; v < 256; ++v)
+        EXPECT_EQ(Both(Pair("bandpass_subtractive"), {0x00C0C0C0u, 0, uint8_t(v)}), 0x00C0C0C0u);
+}
+
+TEST_F(PigmentWorkedValues, ThresholdSubtractiveStoresOpaqueAndReadsFrisketInMode3)
+{
+    SetTarget(false);
+    set_brush_state_opacity(0x10000);
+    set_brush_state_grain_direct(0x10000);
+    pBSR->cur_color = 0x804020;
+    pBSR->layer_alpha = 1;
+    uint32_t got = Both(Pair("grain_threshold_subtractive"), {0xC0102030u, 0, 255, 10});
+    EXPECT_EQ(got >> 24, 0u);
+    // Mode 3 on a layer: the frisket's top byte 255 deselects the pixel,
+    // whatever the destination's own byte.
+    pBSR->layer_alpha = 0;
+    EXPECT_EQ(Both(Pair("grain_threshold_subtractive"), {0x00102030u, 0xFF000000u, 255, 10, 3}), 0x00102030u);
+    EXPECT_NE(Both(Pair("grain_threshold_subtractive"), {0xFF102030u, 0x00000000u, 255, 10, 3}), 0xFF102030u);
+}
+
+TEST_F(PigmentWorkedValues, DensityAtFullStrength)
+{
+    SetTarget(true);
+    set_brush_state_opacity(0x10000);
+    // Remove: f = 1, every channel becomes D[0].
+    uint32_t d0 = uint32_t(D(0));
+    EXPECT_EQ(Both(Pair("pen_remove_density"), {0x7F102030u}), 0x7F000000u | d0 << 16 | d0 << 8 | d0);
+    // Increase: f = 65535, A almost doubles: D[(65535 A) >> 15].
+    uint32_t x = 0x00406080u;
+    auto inc = [&](int c) { return uint32_t(D(int((65535u * uint32_t(A(c))) >> 15))); };
+    EXPECT_EQ(Both(Pair("pen_increase_density"), {x}), inc(0x40) << 16 | inc(0x60) << 8 | inc(0x80));
+    // Mode 2 with selection 0: remove leaves it, increase rewrites D[A[X]].
+    uint32_t y = 0x00FEFEFEu;
+    EXPECT_EQ(Both(Pair("pen_remove_density"), {y, 0, 255, 0, 2}), y);
+    uint32_t same = uint32_t(D(A(0xFE)));
+    EXPECT_EQ(Both(Pair("pen_increase_density"), {y, 0, 255, 0, 2}), same << 16 | same << 8 | same);
+}
+
+TEST_F(PigmentWorkedValues, ColorizeRampAndEraser)
+{
+    SetTarget(false);
+    set_brush_state_opacity(0x10000);
+    // Mode 1, full strength: mask byte 0 takes ramp[0], 255 takes ramp[255].
+    EXPECT_EQ(Both(Pair("mask_colorize"), {0x00777777u}) & 0xFFFFFF, ramp[0]);
+    EXPECT_EQ(Both(Pair("mask_colorize"), {0xFF777777u}) & 0xFFFFFF, ramp[255]);
+    // Mode 2: the pixel's own byte 0 leaves it, even with the frisket selecting it.
+    EXPECT_EQ(Both(Pair("mask_colorize"), {0x00777777u, 0xFF000000u, 255, 0, 2}), 0x00777777u);
+    // No ramp: nothing changes.
+    pBSR->mask_table = nullptr;
+    EXPECT_EQ(Both(Pair("mask_colorize"), {0x00777777u}), 0x00777777u);
+    EXPECT_EQ(Both(Pair("grain_colorize"), {0x00777777u}), 0x00777777u);
+    // The eraser on the canvas in mode 3 erases only below selection 255.
+    SetTarget(true);
+    pBSR->paper_color = 0xFFFFFF;
+    EXPECT_EQ(Both(Pair("pen_eraser"), {0xFF102030u, 0, 255, 0, 3}), 0xFF102030u);
+    EXPECT_EQ(Both(Pair("pen_eraser"), {0x00102030u, 0, 255, 0, 3}), 0x00FFFFFFu);
+}
+} // namespace
