@@ -257,9 +257,12 @@ struct SelectionCache
 
 void Inner(CAntiAliasedLine& L, bool vertical, float a0, float b0, float opacity0, float t0, uint32_t colour0,
            float a1, float b1, float opacity1, float t1, uint32_t colour1, CRect& changed, bool sample,
-           int16_t offsetX, int16_t offsetY, picture* below, bool depth)
+           int16_t offsetX, int16_t offsetY, picture* below, bool depth, int32_t originX, int32_t originY)
 {
-    // a: minor coordinate, b: major (b0 < b1).
+    // a: minor coordinate, b: major (b0 < b1). The segment is given in the
+    // coordinates of the whole picture and the buffers start at (originX,
+    // originY): every tile of a segment then walks the same line equation
+    // from the same start, and the tiles together equal one drawing.
     const float da = a1 - a0, db = b1 - b0, ds = opacity1 - opacity0, dt = t1 - t0;
     const int32_t DA = ToFix(da / db), DS = ToFix(ds / db), DT = ToFix(dt / db);
     int32_t w = 32768;
@@ -282,16 +285,18 @@ void Inner(CAntiAliasedLine& L, bool vertical, float a0, float b0, float opacity
             DB = int32_t((int32_t(colour1 & 0xFF) - int32_t(colour0 & 0xFF)) * 65536.0 / db);
         }
     }
-    const CRect& clip = L.clip;
+    const CRect clip(L.clip.top + originY, L.clip.left + originX, L.clip.bottom + originY, L.clip.right + originX);
+    const int32_t majorOrigin = vertical ? originY : originX, minorOrigin = vertical ? originX : originY;
     const int32_t majorLow = vertical ? clip.top : clip.left;
     const int32_t majorHigh = vertical ? clip.bottom : clip.right;
     const int32_t minorLow = vertical ? clip.left : clip.top;
     const int32_t minorHigh = vertical ? clip.right : clip.bottom;
-    const int32_t r0 = std::max(majorLow, FloorFix(B0));
+    const int32_t rowStart = FloorFix(B0);
+    const int32_t r0 = std::max(majorLow, rowStart);
     const int32_t rEnd = std::min(majorHigh, CeilFix(B1));
     if (r0 >= rEnd)
         return;
-    const double e = double(int64_t(r0) * 65536 - B0);
+    const double e = double(int64_t(rowStart) * 65536 - B0);
     int32_t X = A0 + int32_t(double(DA) * e / 65536.0);
     int32_t S = S0 + int32_t(double(DS) * e / 65536.0);
     int32_t T = T0 + int32_t(double(DT) * e / 65536.0);
@@ -306,17 +311,29 @@ void Inner(CAntiAliasedLine& L, bool vertical, float a0, float b0, float opacity
         G = int32_t((colour0 >> 8) & 0xFF) * 65536 + int32_t(double(DG) * e / 65536.0);
         B = int32_t(colour0 & 0xFF) * 65536 + int32_t(double(DB) * e / 65536.0);
     }
+    // Rows before the buffer's first: the same steps as walking them.
+    const int64_t skipped = int64_t(r0) - rowStart;
+    X = int32_t(X + skipped * DA);
+    S = int32_t(S + skipped * DS);
+    T = int32_t(T + skipped * DT);
+    R = int32_t(R + skipped * DR);
+    G = int32_t(G + skipped * DG);
+    B = int32_t(B + skipped * DB);
+    if (depth)
+        for (int64_t i = 0; i < skipped; ++i)
+            D = float(int32_t(D + float(DD)));
     // The rectangle touched, in (minor, major).
     const int32_t lo = FloorFix(std::min(X, A1) - w), hi = CeilFix(std::max(X, A1) + w);
     if (hi <= minorLow || lo >= minorHigh)
         return;
     const bool testEach = lo < minorLow || hi > minorHigh;
     const int32_t cLo = std::max(lo, minorLow), cHi = std::min(hi, minorHigh);
-    changed = vertical ? CRect(r0, cLo, rEnd, cHi) : CRect(cLo, r0, cHi, rEnd);
+    changed = vertical ? CRect(r0 - originY, cLo - originX, rEnd - originY, cHi - originX)
+                       : CRect(cLo - originY, r0 - originX, cHi - originY, rEnd - originX);
 
     SelectionCache selection;
     if (!sample)
-        selection.Fill(below, changed, offsetX, offsetY);
+        selection.Fill(below, changed, int16_t(offsetX + originX), int16_t(offsetY + originY));
 
     const int32_t firstRow = FloorFix(B0), lastRow = CeilFix(B1) - 1;
     const bool increasing = t1 > t0;
@@ -373,8 +390,9 @@ void Inner(CAntiAliasedLine& L, bool vertical, float a0, float b0, float opacity
                 const int32_t m = p + i;
                 if (testEach && (m < minorLow || m >= minorHigh))
                     continue;
-                const int32_t x = vertical ? m : r, y = vertical ? r : m;
-                const int32_t docX = x + offsetX, docY = y + offsetY;
+                const int32_t docX = (vertical ? m : r) + offsetX, docY = (vertical ? r : m) + offsetY;
+                const int32_t x = vertical ? m - minorOrigin : r - majorOrigin;
+                const int32_t y = vertical ? r - majorOrigin : m - minorOrigin;
                 if (sample)
                 {
                     if (L.tile)
@@ -435,7 +453,7 @@ void CAntiAliasedLine::VertInner(float x0, float y0, float opacity0, float t0, u
                                  bool sample, int16_t offsetX, int16_t offsetY, picture* below, bool depth)
 {
     Inner(*this, true, x0, y0, opacity0, t0, colour0, x1, y1, opacity1, t1, colour1, changed, sample, offsetX,
-          offsetY, below, depth);
+          offsetY, below, depth, 0, 0);
 }
 
 void CAntiAliasedLine::HorizInner(float x0, float y0, float opacity0, float t0, uint32_t colour0, float x1,
@@ -443,7 +461,7 @@ void CAntiAliasedLine::HorizInner(float x0, float y0, float opacity0, float t0, 
                                   bool sample, int16_t offsetX, int16_t offsetY, picture* below, bool depth)
 {
     Inner(*this, false, y0, x0, opacity0, t0, colour0, y1, x1, opacity1, t1, colour1, changed, sample, offsetX,
-          offsetY, below, depth);
+          offsetY, below, depth, 0, 0);
 }
 
 bool CAntiAliasedLine::Clip(float& x0, float& y0, float& opacity0, float& t0, uint32_t& colour0, float& x1,
@@ -524,7 +542,7 @@ namespace
 // major axis. Nothing for a zero-length segment.
 void Dispatch(CAntiAliasedLine& L, float x0, float y0, float o0, float t0, uint32_t c0, float x1, float y1,
               float o1, float t1, uint32_t c1, CRect& changed, bool sample, int16_t offX, int16_t offY,
-              picture* below, bool depth)
+              picture* below, bool depth, int32_t originX, int32_t originY)
 {
     if (std::fabs(x0 - x1) > std::fabs(y0 - y1))
     {
@@ -540,7 +558,8 @@ void Dispatch(CAntiAliasedLine& L, float x0, float y0, float o0, float t0, uint3
         }
         if (x0 == x1)
             return;
-        L.HorizInner(x0, y0, o0, t0, c0, x1, y1, o1, t1, c1, changed, sample, offX, offY, below, depth);
+        Inner(L, false, y0, x0, o0, t0, c0, y1, x1, o1, t1, c1, changed, sample, offX, offY, below, depth, originX,
+              originY);
     }
     else
     {
@@ -556,7 +575,8 @@ void Dispatch(CAntiAliasedLine& L, float x0, float y0, float o0, float t0, uint3
         }
         if (y0 == y1)
             return;
-        L.VertInner(x0, y0, o0, t0, c0, x1, y1, o1, t1, c1, changed, sample, offX, offY, below, depth);
+        Inner(L, true, x0, y0, o0, t0, c0, x1, y1, o1, t1, c1, changed, sample, offX, offY, below, depth, originX,
+              originY);
     }
 }
 } // namespace
@@ -570,7 +590,7 @@ void CAntiAliasedLine::LineTo(float x0, float y0, float opacity0, uint32_t colou
     if (!Clip(x0, y0, opacity0, t0, colour0, x1, y1, opacity1, t1, colour1, depth))
         return;
     Dispatch(*this, x0, y0, opacity0, t0, colour0, x1, y1, opacity1, t1, colour1, changed, sample, offsetX,
-             offsetY, below, depth);
+             offsetY, below, depth, 0, 0);
 }
 
 void CAntiAliasedLine::LineToRect(float x0, float y0, float x1, float y1, CRect& rect) const
@@ -826,23 +846,27 @@ void CAntiAliasedLine::DrawInTile(contextinfo* request, tileinfo* visit, bool pr
     glbFunc.fdkGetPictureSize(P, &height, &width);
     const int32_t tileW = eightBit ? visit->width : 240, tileH = eightBit ? visit->height : 240;
     clip = CRect(0, 0, std::min<int32_t>(tileH, height - visit->org_v), std::min<int32_t>(tileW, width - visit->org_h));
+    // Offsets from picture to document coordinates (the rasteriser works in
+    // picture coordinates; the tile's origin is its buffer origin).
     int16_t offX = 0, offY = 0;
     picture* below = nullptr;
     if (P != static_cast<picture*>(targetCanvas) || depth || eightBit)
     {
-        const int16_t originH = P && P != static_cast<picture*>(targetCanvas) ? P->origin_h : 0;
-        const int16_t originV = P && P != static_cast<picture*>(targetCanvas) ? P->origin_v : 0;
-        offX = int16_t(visit->org_h + originH);
-        offY = int16_t(visit->org_v + originV);
+        offX = P && P != static_cast<picture*>(targetCanvas) ? P->origin_h : 0;
+        offY = P && P != static_cast<picture*>(targetCanvas) ? P->origin_v : 0;
         below = targetCanvas;
     }
     float x0 = s.x0 - visit->org_h, y0 = s.y0 - visit->org_v, x1 = s.x1 - visit->org_h, y1 = s.y1 - visit->org_v;
     float o0 = s.opacity0, o1 = s.opacity1, t0 = 0, t1 = 1;
     uint32_t c0 = s.colour0, c1 = s.colour1;
+    // The clip decides whether the tile has anything of the segment; the
+    // rasteriser then walks the whole segment's equation, limited to the
+    // tile's rows and columns.
     if (Clip(x0, y0, o0, t0, c0, x1, y1, o1, t1, c1, depth))
     {
         CRect unused;
-        Dispatch(*this, x0, y0, o0, t0, c0, x1, y1, o1, t1, c1, unused, s.sample, offX, offY, below, depth);
+        Dispatch(*this, s.x0, s.y0, s.opacity0, 0, s.colour0, s.x1, s.y1, s.opacity1, 1, s.colour1, unused, s.sample,
+                 offX, offY, below, depth, visit->org_h, visit->org_v);
     }
     // The views die with this call; leave nothing dangling behind.
     tile = tile2 = nullptr;
