@@ -687,6 +687,8 @@ bool CAntiAliasedLine::PictureLineTo(float x0, float y0, float opacity0, uint32_
     {
         CRect r;
         LineToRect(segment.x0, segment.y0, segment.x1, segment.y1, r);
+        r.top = std::max(r.top, bandTop);
+        r.bottom = std::min(r.bottom, bandBottom);
         if (r.right > r.left && r.bottom > r.top)
         {
             changed.Add(r);
@@ -846,6 +848,17 @@ void CAntiAliasedLine::DrawInTile(contextinfo* request, tileinfo* visit, bool pr
     glbFunc.fdkGetPictureSize(P, &height, &width);
     const int32_t tileW = eightBit ? visit->width : 240, tileH = eightBit ? visit->height : 240;
     clip = CRect(0, 0, std::min<int32_t>(tileH, height - visit->org_v), std::min<int32_t>(tileW, width - visit->org_h));
+    clip.top = int32_t(std::max<int64_t>(clip.top, int64_t(bandTop) - visit->org_v));
+    clip.bottom = int32_t(std::min<int64_t>(clip.bottom, int64_t(bandBottom) - visit->org_v));
+    if (clip.top >= clip.bottom)
+    {
+        tile = tile2 = nullptr;
+        mask8 = nullptr;
+        static_cast<TZkPixelBucket&>(view) = TZkPixelBucket();
+        static_cast<TZkPixelBucket&>(waterView) = TZkPixelBucket();
+        static_cast<TZkPixelBucket&>(maskView) = TZkPixelBucket();
+        return;
+    }
     // Offsets from picture to document coordinates (the rasteriser works in
     // picture coordinates; the tile's origin is its buffer origin).
     int16_t offX = 0, offY = 0;

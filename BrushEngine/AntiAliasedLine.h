@@ -10,6 +10,7 @@
 #include "Platform/MacTypes/MacTypes.h"
 #include "Utility/Bounds.h"
 
+#include <climits>
 #include <cstdint>
 
 class picture;
@@ -76,6 +77,9 @@ public:
     AALineStepProc stepProc = nullptr;
     float sumRed = 0, sumGreen = 0, sumBlue = 0, sumWeight = 0, sumDepth = 0, sumMask = 0;
     const float* previousSegment = nullptr;
+    // The picture rows this object may paint (bottom exclusive): the share
+    // of one thread when several paint the same step. Everything by default.
+    int32_t bandTop = INT32_MIN, bandBottom = INT32_MAX;
     Rect preloadRect = {0, 0, 0, 0};
     contextinfo preloadContext = {};
 

@@ -8,7 +8,10 @@
 #include "Source/Picture/Picture.h"
 #include "Source/Variants/BrushDefinition.h"
 
+#include <algorithm>
+#include <climits>
 #include <new>
+#include <vector>
 #include <omp.h>
 
 void CObjectBrushCommon::SetUp()
@@ -72,27 +75,41 @@ void CBristleTypeBrush::PaintNextPoint_Parallel(const TSpeckleDef& step, uint32_
     if (lineCount == 0 || !step.records || step.count <= 0)
         return;
     lines[0].PreloadTiles(step, depth);
+    const Rect area = lines[0].preloadRect;
     const BrushDefinition& v = *glbTavrin.bdef;
     const bool parallel = v.use_multicore && glbTavrin.gMulticoreEnabled && *glbTavrin.gMulticoreEnabled;
-    const int team = parallel ? (BrushEngineTeamSize() < lineCount ? BrushEngineTeamSize() : lineCount) : 1;
-    CRect partial[64];
-    const int parts = team < 64 ? team : 64;
-    for (int i = 0; i < parts; ++i)
-        partial[i].Nullify();
-#pragma omp parallel for schedule(static) num_threads(parts) if (parts > 1)
-    for (int32_t i = 0; i < step.count; ++i)
+    int parts = parallel ? std::min(BrushEngineTeamSize(), lineCount) : 1;
+    parts = std::max(1, std::min(parts, int(area.bottom - area.top)));
+    std::vector<CRect> partial(static_cast<size_t>(parts));
+    // Bristles overlap: each thread paints every segment, but only within
+    // its own band of rows, so no pixel is written by two threads and each
+    // pixel receives the segments in their order, as on one thread.
+#pragma omp parallel num_threads(parts) if (parts > 1)
     {
         const int thread = parts > 1 ? omp_get_thread_num() : 0;
-        const float* r = step.records + size_t(i) * size_t(step.stride);
-        CRect one;
-        lines[thread].PictureLineTo(r[0], r[1], opacity, colour, r[2], r[3], opacity, colour, one, false, depth,
-                                    true);
-        partial[thread].Add(one);
+        CAntiAliasedLine& line = lines[thread];
+        const int32_t rows = area.bottom - area.top;
+        line.bandTop = parts > 1 ? area.top + int32_t(int64_t(rows) * thread / parts) : INT32_MIN;
+        line.bandBottom = parts > 1 ? area.top + int32_t(int64_t(rows) * (thread + 1) / parts) : INT32_MAX;
+        CRect& mine = partial[size_t(thread)];
+        mine.Nullify();
+        for (int32_t i = 0; i < step.count; ++i)
+        {
+            const float* r = step.records + size_t(i) * size_t(step.stride);
+            CRect one;
+            line.PictureLineTo(r[0], r[1], opacity, colour, r[2], r[3], opacity, colour, one, false, depth, true);
+            if (one.right > one.left && one.bottom > one.top)
+                mine.Add(one);
+        }
+        line.bandTop = INT32_MIN;
+        line.bandBottom = INT32_MAX;
     }
-    for (int i = 0; i < parts; ++i)
-        changed.Add(partial[i]);
+    for (const CRect& r : partial)
+        if (!r.IsEmpty())
+            changed.Add(r);
     lines[0].UnlockTiles();
-    strokeChanged.Add(changed);
+    if (!changed.IsEmpty())
+        strokeChanged.Add(changed);
 }
 
 #define TAVRIN_BRUSH_CREATE(Class)                                                                             \

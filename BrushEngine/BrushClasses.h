@@ -37,11 +37,10 @@ public:
     void SetUpStroke(picture* layerPicture, canvas* document, mask_entry* mask) override;
 
     // Draws the bristle segments of one step: preloads their tiles on the
-    // calling thread, draws each segment with the line of the thread that
-    // takes it (on several threads when the variant and the host allow),
-    // unlocks the tiles. Segments drawn by different threads must not
-    // overlap for the result to be independent of the schedule. changed
-    // receives the union of the segments' rectangles.
+    // calling thread, draws the segments (on several threads, each with its
+    // own line, when the variant and the host allow), unlocks the tiles. Each thread paints one band of rows, so the result
+    // equals one thread's whatever the segments. changed receives the union
+    // of the segments' rectangles.
     void PaintNextPoint_Parallel(const TSpeckleDef& step, uint32_t colour, float opacity, bool depth,
                                  CRect& changed);
 

@@ -16,6 +16,8 @@
 
 #include <omp.h>
 
+#include <cmath>
+
 #include <type_traits>
 #include <vector>
 
@@ -355,4 +357,35 @@ TEST_F(AntiAliasedLineTest, PreloadedPaintingOnFourThreadsEqualsSerial)
     CRect stroke;
     brush->EndStroke(stroke);
     EXPECT_FALSE(stroke.IsEmpty());
+}
+
+TEST_F(AntiAliasedLineTest, OverlappingBristlesOnFourThreadsEqualSerial)
+{
+    // Bristles cross each other: the threads share the step's rows out, so
+    // no pixel is mixed by two threads at once and every pixel gets its
+    // segments in order.
+    std::vector<float> records;
+    for (int i = 0; i < 200; ++i)
+    {
+        const float a = float(i) * 0.7f;
+        const float x = 230.0f + 20.0f * std::cos(a), y = 100.0f + 20.0f * std::sin(a);
+        records.insert(records.end(), {x, y, x + 8.0f * std::sin(a * 3.0f), y + 6.0f * std::cos(a * 2.0f)});
+    }
+    TSpeckleDef step{records.data(), 200, 4};
+    CBristleBrush* brush = static_cast<CBristleBrush*>(Host().fBrushes[1][kBrushFlat]);
+    auto paint = [&](bool multicore, int threads)
+    {
+        Fill(document, kWhite);
+        Host().gMulticoreEnabled = multicore ? 1 : 0;
+        const int saved = omp_get_max_threads();
+        omp_set_num_threads(threads);
+        brush->SetUpStroke(document, document, nullptr);
+        CRect changed;
+        brush->PaintNextPoint_Parallel(step, 0x00306090, 0.6f, false, changed);
+        omp_set_num_threads(saved);
+        return All(document);
+    };
+    const std::vector<uint32_t> serial = paint(false, 1);
+    EXPECT_EQ(paint(true, 4), serial);
+    EXPECT_EQ(paint(true, 3), serial);
 }
