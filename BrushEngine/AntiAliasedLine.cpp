@@ -285,7 +285,8 @@ void Inner(CAntiAliasedLine& L, bool vertical, float a0, float b0, float opacity
             DB = int32_t((int32_t(colour1 & 0xFF) - int32_t(colour0 & 0xFF)) * 65536.0 / db);
         }
     }
-    const CRect clip(L.clip.top + originY, L.clip.left + originX, L.clip.bottom + originY, L.clip.right + originX);
+    const CRect clip(L.clip.top + originY, L.clip.left + originX, L.clip.bottom + originY,
+                     L.clip.right + originX);
     const int32_t majorOrigin = vertical ? originY : originX, minorOrigin = vertical ? originX : originY;
     const int32_t majorLow = vertical ? clip.top : clip.left;
     const int32_t majorHigh = vertical ? clip.bottom : clip.right;
@@ -303,8 +304,7 @@ void Inner(CAntiAliasedLine& L, bool vertical, float a0, float b0, float opacity
     float D = 0;
     int32_t R = 0, G = 0, B = 0;
     if (depth)
-        D = float(double(colour0) * 16384.0 +
-                  std::clamp(double(DD) * e / 65536.0, -65536.0, 65536.0));
+        D = float(double(colour0) * 16384.0 + std::clamp(double(DD) * e / 65536.0, -65536.0, 65536.0));
     else
     {
         R = int32_t((colour0 >> 16) & 0xFF) * 65536 + int32_t(double(DR) * e / 65536.0);
@@ -346,7 +346,8 @@ void Inner(CAntiAliasedLine& L, bool vertical, float a0, float b0, float opacity
             rowColour = colour0;
         else
         {
-            const int32_t rr = std::clamp((R + 32768) >> 16, 0, 255), gg = std::clamp((G + 32768) >> 16, 0, 255),
+            const int32_t rr = std::clamp((R + 32768) >> 16, 0, 255),
+                          gg = std::clamp((G + 32768) >> 16, 0, 255),
                           bb = std::clamp((B + 32768) >> 16, 0, 255);
             rowColour = (uint32_t(rr) << 16) | (uint32_t(gg) << 8) | uint32_t(bb);
         }
@@ -383,7 +384,8 @@ void Inner(CAntiAliasedLine& L, bool vertical, float a0, float b0, float opacity
                 f[0] = eL;
                 f[1] = std::min(255, (xr - xl) >> 8);
                 f[2] = eR;
-                calc_fractions_3_pixel_case(f[0], f[1], f[2], B0, B1, opacity, sample, first, last, increasing);
+                calc_fractions_3_pixel_case(f[0], f[1], f[2], B0, B1, opacity, sample, first, last,
+                                            increasing);
             }
             for (int i = 0; i < n; ++i)
             {
@@ -460,8 +462,8 @@ void CAntiAliasedLine::HorizInner(float x0, float y0, float opacity0, float t0, 
                                   float y1, float opacity1, float t1, uint32_t colour1, CRect& changed,
                                   bool sample, int16_t offsetX, int16_t offsetY, picture* below, bool depth)
 {
-    Inner(*this, false, y0, x0, opacity0, t0, colour0, y1, x1, opacity1, t1, colour1, changed, sample, offsetX,
-          offsetY, below, depth, 0, 0);
+    Inner(*this, false, y0, x0, opacity0, t0, colour0, y1, x1, opacity1, t1, colour1, changed, sample,
+          offsetX, offsetY, below, depth, 0, 0);
 }
 
 bool CAntiAliasedLine::Clip(float& x0, float& y0, float& opacity0, float& t0, uint32_t& colour0, float& x1,
@@ -515,8 +517,9 @@ bool CAntiAliasedLine::Clip(float& x0, float& y0, float& opacity0, float& t0, ui
             t = t + (ot - t) * u;
             const int32_t k = ToFix(u) >> 8;
             if (depth)
-                colour = uint32_t(int64_t(colour) +
-                                  ((int64_t((int64_t(k) * 257) >> 2) * (int64_t(oc) - int64_t(colour)) + 8192) >> 14));
+                colour = uint32_t(
+                    int64_t(colour) +
+                    ((int64_t((int64_t(k) * 257) >> 2) * (int64_t(oc) - int64_t(colour)) + 8192) >> 14));
             else
             {
                 uint32_t out = 0;
@@ -558,8 +561,8 @@ void Dispatch(CAntiAliasedLine& L, float x0, float y0, float o0, float t0, uint3
         }
         if (x0 == x1)
             return;
-        Inner(L, false, y0, x0, o0, t0, c0, y1, x1, o1, t1, c1, changed, sample, offX, offY, below, depth, originX,
-              originY);
+        Inner(L, false, y0, x0, o0, t0, c0, y1, x1, o1, t1, c1, changed, sample, offX, offY, below, depth,
+              originX, originY);
     }
     else
     {
@@ -575,8 +578,8 @@ void Dispatch(CAntiAliasedLine& L, float x0, float y0, float o0, float t0, uint3
         }
         if (y0 == y1)
             return;
-        Inner(L, true, x0, y0, o0, t0, c0, x1, y1, o1, t1, c1, changed, sample, offX, offY, below, depth, originX,
-              originY);
+        Inner(L, true, x0, y0, o0, t0, c0, x1, y1, o1, t1, c1, changed, sample, offX, offY, below, depth,
+              originX, originY);
     }
 }
 } // namespace
@@ -640,12 +643,13 @@ int16_t CAntiAliasedLine::TargetMode(bool depth) const
 }
 
 bool CAntiAliasedLine::PictureLineTo(float x0, float y0, float opacity0, uint32_t colour0, float x1, float y1,
-                                     float opacity1, uint32_t colour1, CRect& changed, bool sample, bool depth,
-                                     bool preloaded)
+                                     float opacity1, uint32_t colour1, CRect& changed, bool sample,
+                                     bool depth, bool preloaded)
 {
     if (previousSegment && previousSegment[2] == x0 && previousSegment[3] == y0)
     {
-        const float px = previousSegment[2] - previousSegment[0], py = previousSegment[3] - previousSegment[1];
+        const float px = previousSegment[2] - previousSegment[0],
+                    py = previousSegment[3] - previousSegment[1];
         const float dx = x1 - x0, dy = y1 - y0;
         const bool prevHorizontal = std::fabs(px) > std::fabs(py);
         const bool horizontal = std::fabs(dx) > std::fabs(dy);
@@ -847,7 +851,8 @@ void CAntiAliasedLine::DrawInTile(contextinfo* request, tileinfo* visit, bool pr
     int16_t height = 0, width = 0;
     glbFunc.fdkGetPictureSize(P, &height, &width);
     const int32_t tileW = eightBit ? visit->width : 240, tileH = eightBit ? visit->height : 240;
-    clip = CRect(0, 0, std::min<int32_t>(tileH, height - visit->org_v), std::min<int32_t>(tileW, width - visit->org_h));
+    clip = CRect(0, 0, std::min<int32_t>(tileH, height - visit->org_v),
+                 std::min<int32_t>(tileW, width - visit->org_h));
     clip.top = int32_t(std::max<int64_t>(clip.top, int64_t(bandTop) - visit->org_v));
     clip.bottom = int32_t(std::min<int64_t>(clip.bottom, int64_t(bandBottom) - visit->org_v));
     if (clip.top >= clip.bottom)
@@ -869,7 +874,8 @@ void CAntiAliasedLine::DrawInTile(contextinfo* request, tileinfo* visit, bool pr
         offY = P && P != static_cast<picture*>(targetCanvas) ? P->origin_v : 0;
         below = targetCanvas;
     }
-    float x0 = s.x0 - visit->org_h, y0 = s.y0 - visit->org_v, x1 = s.x1 - visit->org_h, y1 = s.y1 - visit->org_v;
+    float x0 = s.x0 - visit->org_h, y0 = s.y0 - visit->org_v, x1 = s.x1 - visit->org_h,
+          y1 = s.y1 - visit->org_v;
     float o0 = s.opacity0, o1 = s.opacity1, t0 = 0, t1 = 1;
     uint32_t c0 = s.colour0, c1 = s.colour1;
     // The clip decides whether the tile has anything of the segment; the
@@ -878,8 +884,8 @@ void CAntiAliasedLine::DrawInTile(contextinfo* request, tileinfo* visit, bool pr
     if (Clip(x0, y0, o0, t0, c0, x1, y1, o1, t1, c1, depth))
     {
         CRect unused;
-        Dispatch(*this, s.x0, s.y0, s.opacity0, 0, s.colour0, s.x1, s.y1, s.opacity1, 1, s.colour1, unused, s.sample,
-                 offX, offY, below, depth, visit->org_h, visit->org_v);
+        Dispatch(*this, s.x0, s.y0, s.opacity0, 0, s.colour0, s.x1, s.y1, s.opacity1, 1, s.colour1, unused,
+                 s.sample, offX, offY, below, depth, visit->org_h, visit->org_v);
     }
     // The views die with this call; leave nothing dangling behind.
     tile = tile2 = nullptr;
@@ -912,7 +918,8 @@ void CAntiAliasedLine::PreloadTiles(const TSpeckleDef& speckles, bool depth)
     preloadContext.rect = &preloadRect;
     if (preloadRect.right <= preloadRect.left || preloadRect.bottom <= preloadRect.top)
         return;
-    preload_tiles_touching_rect(&preloadContext, targetCanvas ? glbFunc.get_latest_undo(targetCanvas) : nullptr);
+    preload_tiles_touching_rect(&preloadContext,
+                                targetCanvas ? glbFunc.get_latest_undo(targetCanvas) : nullptr);
 }
 
 void CAntiAliasedLine::UnlockTiles()

@@ -37,8 +37,9 @@ class CAntiAliasedLine
 public:
     CAntiAliasedLine();
 
-    bool PictureLineTo(float x0, float y0, float opacity0, uint32_t colour0, float x1, float y1, float opacity1,
-                       uint32_t colour1, CRect& changed, bool sample, bool depth, bool preloaded);
+    bool PictureLineTo(float x0, float y0, float opacity0, uint32_t colour0, float x1, float y1,
+                       float opacity1, uint32_t colour1, CRect& changed, bool sample, bool depth,
+                       bool preloaded);
     void LineTo(float x0, float y0, float opacity0, uint32_t colour0, float x1, float y1, float opacity1,
                 uint32_t colour1, CRect& changed, bool sample, int16_t offsetX, int16_t offsetY,
                 picture* below, bool depth);

@@ -25,7 +25,8 @@ void CObjectBrushCommon::SetUpStroke(picture* layerPicture, canvas* document, ma
     targetCanvas = document;
     targetMask = mask;
     const bool liquidInkType = type >= kBrushLiquidInkCamelHair && type <= kBrushLiquidInkAirbrush;
-    liquidInkLayer = liquidInkType && layerPicture && layerPicture->kind == kCruiserLiquidInk ? layerPicture : nullptr;
+    liquidInkLayer =
+        liquidInkType && layerPicture && layerPicture->kind == kCruiserLiquidInk ? layerPicture : nullptr;
     strokeChanged.Nullify();
     // Main thread, before any parallel region of the stroke: the gradient is
     // read by the workers and must not be rebuilt under them.
@@ -97,7 +98,8 @@ void CBristleTypeBrush::PaintNextPoint_Parallel(const TSpeckleDef& step, uint32_
         {
             const float* r = step.records + size_t(i) * size_t(step.stride);
             CRect one;
-            line.PictureLineTo(r[0], r[1], opacity, colour, r[2], r[3], opacity, colour, one, false, depth, true);
+            line.PictureLineTo(r[0], r[1], opacity, colour, r[2], r[3], opacity, colour, one, false, depth,
+                               true);
             if (one.right > one.left && one.bottom > one.top)
                 mine.Add(one);
         }
@@ -112,10 +114,10 @@ void CBristleTypeBrush::PaintNextPoint_Parallel(const TSpeckleDef& step, uint32_
         strokeChanged.Add(changed);
 }
 
-#define TAVRIN_BRUSH_CREATE(Class)                                                                             \
-    CBrush* Class::Create(CBrushType type, CBrushGlobals* globals)                                             \
-    {                                                                                                          \
-        return new (std::nothrow) Class(type, globals);                                                        \
+#define TAVRIN_BRUSH_CREATE(Class)                                                                           \
+    CBrush* Class::Create(CBrushType type, CBrushGlobals* globals)                                           \
+    {                                                                                                        \
+        return new (std::nothrow) Class(type, globals);                                                      \
     }
 
 TAVRIN_BRUSH_CREATE(CBristleBrush)

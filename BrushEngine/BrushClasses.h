@@ -38,13 +38,16 @@ public:
 
     // Draws the bristle segments of one step: preloads their tiles on the
     // calling thread, draws the segments (on several threads, each with its
-    // own line, when the variant and the host allow), unlocks the tiles. Each thread paints one band of rows, so the result
-    // equals one thread's whatever the segments. changed receives the union
-    // of the segments' rectangles.
+    // own line, when the variant and the host allow), unlocks the tiles. Each thread paints one band of rows,
+    // so the result equals one thread's whatever the segments. changed receives the union of the segments'
+    // rectangles.
     void PaintNextPoint_Parallel(const TSpeckleDef& step, uint32_t colour, float opacity, bool depth,
                                  CRect& changed);
 
-    CAntiAliasedLine* Line(int thread) { return thread >= 0 && thread < lineCount ? &lines[thread] : nullptr; }
+    CAntiAliasedLine* Line(int thread)
+    {
+        return thread >= 0 && thread < lineCount ? &lines[thread] : nullptr;
+    }
     int LineCount() const { return lineCount; }
 
 private:

@@ -73,7 +73,8 @@ uint32_t NewBrushMix(uint32_t paint, uint32_t existing, int32_t weight, bool dep
         }
         uint32_t out = existing & 0xFF000000u;
         for (int shift = 0; shift < 24; shift += 8)
-            out |= uint32_t(Blend(int32_t(Channel(existing, shift)), int32_t(Channel(paint, shift)), w)) << shift;
+            out |= uint32_t(Blend(int32_t(Channel(existing, shift)), int32_t(Channel(paint, shift)), w))
+                   << shift;
         return out;
     }
     // Transparency not preserved: the paint also covers.

@@ -26,26 +26,36 @@ constexpr float kTwoPi = 6.2831855f;
 // The class each brush type makes, in type order.
 typedef CBrush* (*BrushCreate)(CBrushType, CBrushGlobals*);
 const BrushCreate kCreate[kBrushTypeCount] = {
-    CBristleBrush::Create,      CBristleBrush::Create,      CSpatterBrush::Create,      CSpatterBrush::Create,
-    CPureAirbrush::Create,      CRenderedBrush::Create,     CKnifeBrush::Create,        CSprayBrush::Create,
-    CSpatterBrush::Create,      CBristleBrush::Create,      CBristleBrush::Create,      CKnifeBrush::Create,
-    CSprayBrush::Create,        CSpatterBrush::Create,      CBristleBrush::Create,      CBristleBrush::Create,
-    CKnifeBrush::Create,        CSprayBrush::Create,        CSpatterBrush::Create,      CBristleBlendBrush::Create,
+    CBristleBrush::Create,      CBristleBrush::Create,  CSpatterBrush::Create, CSpatterBrush::Create,
+    CPureAirbrush::Create,      CRenderedBrush::Create, CKnifeBrush::Create,   CSprayBrush::Create,
+    CSpatterBrush::Create,      CBristleBrush::Create,  CBristleBrush::Create, CKnifeBrush::Create,
+    CSprayBrush::Create,        CSpatterBrush::Create,  CBristleBrush::Create, CBristleBrush::Create,
+    CKnifeBrush::Create,        CSprayBrush::Create,    CSpatterBrush::Create, CBristleBlendBrush::Create,
     CBristleBlendBrush::Create, CDigitalOilTool::Create};
 
 // Dab types 5..26 in dab-type order, and the brush type each selects.
-const int8_t kTypeOfDab[] = {
-    kBrushCamelHair,          kBrushFlat,
-    kBrushPaletteKnife,       kBrushBristleSpray,
-    kBrushAirbrush,           kBrushPixelAirbrush,
-    kBrushLineAirbrush,       kBrushProjection,
-    kBrushRendered,           kBrushLiquidInkCamelHair,
-    kBrushLiquidInkFlat,      kBrushLiquidInkPaletteKnife,
-    kBrushLiquidInkBristleSpray, kBrushLiquidInkAirbrush,
-    kBrushWaterColorCamelHair, kBrushWaterColorFlat,
-    kBrushWaterColorPaletteKnife, kBrushWaterColorBristleSpray,
-    kBrushWaterColorAirbrush, kBrushBlendCamelHair,
-    kBrushBlendFlat,          kBrushDigitalOilTool};
+const int8_t kTypeOfDab[] = {kBrushCamelHair,
+                             kBrushFlat,
+                             kBrushPaletteKnife,
+                             kBrushBristleSpray,
+                             kBrushAirbrush,
+                             kBrushPixelAirbrush,
+                             kBrushLineAirbrush,
+                             kBrushProjection,
+                             kBrushRendered,
+                             kBrushLiquidInkCamelHair,
+                             kBrushLiquidInkFlat,
+                             kBrushLiquidInkPaletteKnife,
+                             kBrushLiquidInkBristleSpray,
+                             kBrushLiquidInkAirbrush,
+                             kBrushWaterColorCamelHair,
+                             kBrushWaterColorFlat,
+                             kBrushWaterColorPaletteKnife,
+                             kBrushWaterColorBristleSpray,
+                             kBrushWaterColorAirbrush,
+                             kBrushBlendCamelHair,
+                             kBrushBlendFlat,
+                             kBrushDigitalOilTool};
 
 canvas* DrawingCanvas()
 {
@@ -231,7 +241,8 @@ uint32_t CBrush::WellStrokeInitialize(const BrushSavePnt* point, uint32_t brushC
     const int maskType = targetMask ? targetMask->mask_type : 0;
     if (targetMask && maskType >= 2 && maskType <= 4)
     {
-        const uint32_t m = glbFunc.load_pixel_mask(targetPicture, targetMask->mask, int16_t(maskType), h, vv) >> 24;
+        const uint32_t m =
+            glbFunc.load_pixel_mask(targetPicture, targetMask->mask, int16_t(maskType), h, vv) >> 24;
         q = m * 65793u;
     }
     else
@@ -301,7 +312,7 @@ bool CBrush::SeedThreadRandoms()
     // same numbers whatever the scheduling.
     for (int i = 0; i < threadRandomCount; ++i)
         threadRandoms[i].SetSeed(globals->random->Random());
-    return true;
+    return SeedExpressionRandoms(*globals->random);
 }
 
 namespace

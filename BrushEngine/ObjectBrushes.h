@@ -81,8 +81,8 @@ public:
     int32_t initCount = 0;
     uint32_t color = 0; // kPixelBlack until the host sets the current colour
     uint32_t unused = 0;
-    CRandom* random = nullptr;          // the shared generator; main thread only
-    CBrush** currentBrush = nullptr;    // one per stroke copy
+    CRandom* random = nullptr;       // the shared generator; main thread only
+    CBrush** currentBrush = nullptr; // one per stroke copy
 };
 
 class CBrush
@@ -129,7 +129,8 @@ public:
     // the shared one in thread order. Thread indices beyond the engine's
     // count, or before the first seeding, give the shared generator.
     CRandom& ThreadRandom(int thread);
-    // Seeds the per-thread generators from the shared one (main thread).
+    // Seeds the per-thread generators, and those of the "Random" expression
+    // input, from the shared one (main thread).
     // False when memory runs out; the shared generator is then used alone
     // and only from the main thread.
     bool SeedThreadRandoms();

@@ -199,7 +199,8 @@ void RegisterRows()
     const int all = BrushEngineThreadCount();
     for (int threads : {1, all})
     {
-        std::string name = std::string("bristle_lines/step200x10") + (threads == 1 ? "/one_thread" : "/all_threads");
+        std::string name =
+            std::string("bristle_lines/step200x10") + (threads == 1 ? "/one_thread" : "/all_threads");
         TavrinBench::BesideReference(name, benchmark::kMicrosecond,
                                      [threads](benchmark::State& state) { RunRow(state, threads); });
     }

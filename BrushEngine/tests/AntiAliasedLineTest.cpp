@@ -157,15 +157,24 @@ TEST_F(AntiAliasedLineTest, SegmentTableWithExactPixels)
         // x = 10 is 10.5 after the centre offset: pixel 10 of every row,
         // coverage 256, weight 255 x 257 = 65535.
         {"vertical at x = 10",
-         10, 2, 10, 8,
+         10,
+         2,
+         10,
+         8,
          {{10, 2, 0x00FF0000}, {10, 7, 0x00FF0000}, {9, 5, kWhite}, {10, 8, kWhite}},
          CRect(2, 10, 8, 11)},
         {"horizontal at y = 30 across the tile border",
-         230, 30, 250, 30,
+         230,
+         30,
+         250,
+         30,
          {{230, 30, 0x00FF0000}, {239, 30, 0x00FF0000}, {240, 30, 0x00FF0000}, {249, 30, 0x00FF0000}},
          CRect(30, 230, 31, 250)},
         {"vertical at x = 239 leaves the next tile alone",
-         239, 50, 239, 60,
+         239,
+         50,
+         239,
+         60,
          {{239, 50, 0x00FF0000}, {239, 59, 0x00FF0000}, {240, 55, kWhite}, {238, 55, kWhite}},
          CRect(50, 239, 60, 240)},
     };
@@ -173,8 +182,8 @@ TEST_F(AntiAliasedLineTest, SegmentTableWithExactPixels)
     {
         Fill(document, kWhite);
         CRect changed;
-        EXPECT_TRUE(line.PictureLineTo(c.x0, c.y0, 1, 0x00FF0000, c.x1, c.y1, 1, 0x00FF0000, changed, false, false,
-                                       false));
+        EXPECT_TRUE(line.PictureLineTo(c.x0, c.y0, 1, 0x00FF0000, c.x1, c.y1, 1, 0x00FF0000, changed, false,
+                                       false, false));
         for (const auto& p : c.pixels)
             EXPECT_EQ(Pixel(document, p.x, p.y), p.value) << c.what << " at " << p.x << "," << p.y;
         EXPECT_EQ(changed.top, c.changed.top) << c.what;
@@ -210,7 +219,7 @@ TEST_F(AntiAliasedLineTest, TileBorderSegmentsMatchOneUntiledDrawing)
 {
     // Each tile clips the segment with a 2-pixel margin and writes only its
     // own area: the tiles together equal the segment drawn in one buffer.
-    const float segments[][4] = {{230, 100, 250, 105},  {250, 10, 228, 14},   {237.25f, 20, 243.75f, 60},
+    const float segments[][4] = {{230, 100, 250, 105},    {250, 10, 228, 14}, {237.25f, 20, 243.75f, 60},
                                  {200, 200.5f, 300, 190}, {240, 30, 240, 70}, {236, 80, 244, 80}};
     CRect all(0, 0, kHeight, kWidth);
     CPicture reference(&all);
@@ -220,12 +229,14 @@ TEST_F(AntiAliasedLineTest, TileBorderSegmentsMatchOneUntiledDrawing)
         Fill(document, kWhite);
         reference.Fill(CPixel(kWhite));
         CRect changed;
-        line.PictureLineTo(s[0], s[1], 1, 0x00204060, s[2], s[3], 0.5f, 0x00A0C0E0, changed, false, false, false);
+        line.PictureLineTo(s[0], s[1], 1, 0x00204060, s[2], s[3], 0.5f, 0x00A0C0E0, changed, false, false,
+                           false);
         CAntiAliasedLine untiled;
         untiled.tile = &reference;
         untiled.clip = all;
         CRect drawn;
-        untiled.LineTo(s[0], s[1], 1, 0x00204060, s[2], s[3], 0.5f, 0x00A0C0E0, drawn, false, 0, 0, nullptr, false);
+        untiled.LineTo(s[0], s[1], 1, 0x00204060, s[2], s[3], 0.5f, 0x00A0C0E0, drawn, false, 0, 0, nullptr,
+                       false);
         const std::vector<uint32_t> tiled = All(document);
         int differences = 0, painted = 0, maxDiff = 0;
         for (int y = 0; y < kHeight; ++y)

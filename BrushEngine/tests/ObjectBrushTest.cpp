@@ -48,19 +48,33 @@ const char* ExpectedClass(int type)
 {
     switch (type)
     {
-    case 0: case 1: case 9: case 10: case 14: case 15:
+    case 0:
+    case 1:
+    case 9:
+    case 10:
+    case 14:
+    case 15:
         return typeid(CBristleBrush).name();
-    case 2: case 3: case 8: case 13: case 18:
+    case 2:
+    case 3:
+    case 8:
+    case 13:
+    case 18:
         return typeid(CSpatterBrush).name();
     case 4:
         return typeid(CPureAirbrush).name();
     case 5:
         return typeid(CRenderedBrush).name();
-    case 6: case 11: case 16:
+    case 6:
+    case 11:
+    case 16:
         return typeid(CKnifeBrush).name();
-    case 7: case 12: case 17:
+    case 7:
+    case 12:
+    case 17:
         return typeid(CSprayBrush).name();
-    case 19: case 20:
+    case 19:
+    case 20:
         return typeid(CBristleBlendBrush).name();
     default:
         return typeid(CDigitalOilTool).name();
@@ -153,12 +167,14 @@ TEST_F(ObjectBrushTest, BrushTypesOfDabTypes)
     {
         int32_t dab;
         int type;
-    } cases[] = {{kDabCircular, -1},        {kDabEraser, -1},          {kDabCamelHair, 0},
-                 {kDabFlat, 1},              {kDabPaletteKnife, 6},     {kDabBristleSpray, 7},
-                 {kDabAirbrush, 2},          {kDabPixelAirbrush, 3},    {kDabLineAirbrush, 8},
-                 {kDabProjection, 4},        {kDabRendered, 5},         {kDabLiquidInkAirbrush, 13},
-                 {kDabWaterColorFlat, 15},   {kDabBlendFlat, 20},       {kDabDigitalOilTool, 21},
-                 {kDabComputedElliptic, -1}};
+    } cases[] = {{kDabCircular, -1},       {kDabEraser, -1},
+                 {kDabCamelHair, 0},       {kDabFlat, 1},
+                 {kDabPaletteKnife, 6},    {kDabBristleSpray, 7},
+                 {kDabAirbrush, 2},        {kDabPixelAirbrush, 3},
+                 {kDabLineAirbrush, 8},    {kDabProjection, 4},
+                 {kDabRendered, 5},        {kDabLiquidInkAirbrush, 13},
+                 {kDabWaterColorFlat, 15}, {kDabBlendFlat, 20},
+                 {kDabDigitalOilTool, 21}, {kDabComputedElliptic, -1}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(BrushTypeOfDabType(c.dab), c.type) << c.dab;
@@ -424,4 +440,43 @@ TEST_F(ObjectBrushTest, SetUpStrokeStoresTheTargetAndMakesOneLinePerThread)
     CRect changed(1, 1, 2, 2);
     plain->EndStroke(changed);
     EXPECT_TRUE(changed.IsEmpty());
+}
+
+TEST_F(ObjectBrushTest, RandomExpressionOnWorkersLeavesTheSharedSeedAlone)
+{
+    // Before, the "Random" input drew from the shared FixRand seed on every
+    // thread of a parallel bristle loop: a race, and numbers in the order
+    // the threads happened to run.
+    CBrush* brush = Host().fBrushes[0][kBrushCamelHair];
+    Host().fBrushGlobals->random->SetSeed(777);
+    ASSERT_TRUE(brush->SeedThreadRandoms());
+    const int n = std::min(4, BrushEngineThreadCount());
+    BrushSavePnt p{};
+    BrushTrackingState state{&p, 0, 0, 0};
+    auto draws = [&](bool parallel)
+    {
+        std::vector<int32_t> out(size_t(n) * 8);
+        const int32_t sharedBefore = seed.load();
+#pragma omp parallel num_threads(n) if (parallel)
+        {
+            const int t = omp_get_thread_num();
+            for (int i = 0; i < 8; ++i)
+                out[size_t(t) * 8 + size_t(i)] =
+                    get_animation_fraction(kAnimatorRandom, false, 0, 0, &state, kControllerBleed);
+        }
+        if (parallel)
+        {
+            EXPECT_EQ(seed.load(), sharedBefore) << "workers never touch the shared seed";
+        }
+        return out;
+    };
+    const std::vector<int32_t> first = draws(true);
+    Host().fBrushGlobals->random->SetSeed(777);
+    ASSERT_TRUE(brush->SeedThreadRandoms());
+    EXPECT_EQ(draws(true), first) << "the same seeds give the same numbers whatever the schedule";
+    for (int32_t v : first)
+    {
+        EXPECT_GE(v, 0);
+        EXPECT_LE(v, 0x10000);
+    }
 }
