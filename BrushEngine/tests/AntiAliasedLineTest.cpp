@@ -7,6 +7,7 @@
 #include "BrushEngine/BrushClasses.h"
 #include "BrushEngine/BrushState.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/Channels/Channels.h"
 #include "Source/Picture/Picture.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
@@ -399,4 +400,48 @@ TEST_F(AntiAliasedLineTest, OverlappingBristlesOnFourThreadsEqualSerial)
     const std::vector<uint32_t> serial = paint(false, 1);
     EXPECT_EQ(paint(true, 4), serial);
     EXPECT_EQ(paint(true, 3), serial);
+}
+
+TEST_F(AntiAliasedLineTest, DirectionChangeMovesTheStartOnePixelAlongTheNewAxis)
+{
+    // Heading right and up: horizontal-major, then vertical-major.
+    const float previous[4] = {0, 10, 10, 8};
+    CRect changed;
+    line.PictureLineTo(10, 8, 1, 0, 12, 0, 1, 0, changed, false, false, false);
+    EXPECT_EQ(changed.bottom, 8);
+    line.previousSegment = previous;
+    line.PictureLineTo(10, 8, 1, 0, 12, 0, 1, 0, changed, false, false, false);
+    EXPECT_EQ(changed.bottom, 9) << "starts one pixel lower, on the segment extended backwards";
+    // Heading right and down: no change.
+    const float down[4] = {0, 6, 10, 8};
+    line.previousSegment = down;
+    line.PictureLineTo(10, 8, 1, 0, 12, 16, 1, 0, changed, false, false, false);
+    EXPECT_EQ(changed.top, 8);
+    line.previousSegment = nullptr;
+}
+
+TEST_F(AntiAliasedLineTest, MaskTargetOnPixelTilesChangesOnlyTheMaskByte)
+{
+    mask_entry selection;
+    selection.mask_type = 1;
+    mask_entry* current = &selection;
+    Host().main_drawing_mask = current;
+    CRect changed;
+    line.PictureLineTo(10, 2, 1, 200, 10, 8, 1, 200, changed, false, false, false);
+    EXPECT_EQ(Pixel(document, 10, 4), (200u << 24) | kWhite);
+    EXPECT_EQ(Pixel(document, 11, 4), kWhite);
+    Host().main_drawing_mask = nullptr;
+}
+
+TEST_F(AntiAliasedLineTest, WatercolourDepositsStayWithinTenBits)
+{
+    std::vector<int16_t> absorbance(256, 900);
+    pBSR->absorbance_table = absorbance.data();
+    EXPECT_EQ(WCDyeAdd(0x00FFFFFF, (1000u << 20) | (10u << 10) | 1023u, 65536),
+              (1023u << 20) | (910u << 10) | 1023u);
+    EXPECT_EQ(WCDyeAdd(0x00FFFFFF, 0, 32768), (450u << 20) | (450u << 10) | 450u);
+    pBSR->absorbance_table = nullptr;
+    Variant().lbm_wetness = 0.5f;
+    EXPECT_FLOAT_EQ(WCWaterAdd(1.0f, 65536), 1.5f);
+    Variant().lbm_wetness = 0;
 }
