@@ -351,11 +351,11 @@ void Inner(CAntiAliasedLine& L, bool vertical, float a0, float b0, float opacity
                           bb = std::clamp((B + 32768) >> 16, 0, 255);
             rowColour = (uint32_t(rr) << 16) | (uint32_t(gg) << 8) | uint32_t(bb);
         }
-        int32_t opacity = S;
+        // The owner's step procedure may change the row's colour and the
+        // running opacity.
         if (L.stepProc)
-        {
-            L.stepProc(L.stepData, T, &rowColour, &opacity, depth);
-        }
+            L.stepProc(L.stepData, T, &rowColour, &S, depth);
+        const int32_t opacity = S;
         if (opacity > 0 || sample)
         {
             const int32_t xl = X - w, xr = X + w;
