@@ -24,7 +24,8 @@ bool BrushEngine_brush_init(IRIP& core)
         return false;
     if (!install_speckle_fpu())
         return false;
-    CBrushInit();
+    if (!CBrushInit())
+        return false;
     if (!allocate_store_contexts())
         return false;
     // The buffer test tells the clone stores by their addresses.
@@ -56,6 +57,7 @@ void BrushEngine_brush_terminate()
     dispose_brush();
     deallocate_brush_buffers();
     dispose_store_contexts();
+    CBrushTerminate();
     jitterRandomHelper.FreeTable();
     beRandomHelper.FreeTable();
 }

@@ -16,6 +16,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <new>
 
 namespace
 {
@@ -24,6 +26,24 @@ namespace
 std::atomic<int32_t> last_velocity{0x10000};
 
 constexpr double kTwoPi = 6.283185307179586;
+
+// The "Random" input on the workers of the object brushes' parallel
+// regions: the shared generator behind FixRand is unguarded and its order
+// would follow the schedule, so each thread draws from its own, seeded at
+// stroke set-up on the main thread.
+std::unique_ptr<CRandom[]> gExpressionRandoms;
+int gExpressionRandomCount = 0;
+
+int32_t ExpressionRandom()
+{
+    if (omp_in_parallel())
+    {
+        const int thread = omp_get_thread_num();
+        if (thread < gExpressionRandomCount)
+            return (gExpressionRandoms[thread].Random() >> 15) & 0xFFFF;
+    }
+    return FixRand();
+}
 
 // fix(x): (int)(x x 65536 + 0.5), truncated toward zero.
 int32_t Fix(double x)
@@ -184,7 +204,7 @@ int32_t Base(int8_t animator, float direction, BrushAngleTreatment treatment, co
     case kAnimatorClone:
         return CloneLuminance(s);
     case kAnimatorRandom:
-        return FixRand();
+        return ExpressionRandom();
     default:
         return 0x10000;
     }
@@ -298,4 +318,19 @@ void animation_start()
 int32_t last_velocity_value()
 {
     return last_velocity.load(std::memory_order_relaxed);
+}
+
+bool SeedExpressionRandoms(CRandom& shared)
+{
+    const int n = BrushEngineThreadCount() > 0 ? BrushEngineThreadCount() : 1;
+    if (gExpressionRandomCount != n)
+    {
+        gExpressionRandoms.reset(new (std::nothrow) CRandom[size_t(n)]);
+        gExpressionRandomCount = gExpressionRandoms ? n : 0;
+        if (!gExpressionRandoms)
+            return false;
+    }
+    for (int i = 0; i < gExpressionRandomCount; ++i)
+        gExpressionRandoms[i].SetSeed(shared.Random());
+    return true;
 }

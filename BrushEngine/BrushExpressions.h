@@ -10,6 +10,8 @@
 struct BrushSavePnt;
 
 // The tracked state of one dab position.
+class CRandom;
+
 struct BrushTrackingState
 {
     BrushSavePnt* point;
@@ -63,6 +65,10 @@ enum BrushController : int8_t
 // in 0..1). Any thread may call it; each uses its own jitter cursor.
 int32_t get_animation_fraction(int8_t animator, bool invert, float direction, BrushAngleTreatment treatment,
                                const BrushTrackingState* state, int8_t controller);
+// Seeds the generators the "Random" input uses on worker threads, one per
+// engine thread, from shared in thread order. Main thread, at stroke
+// set-up; false when memory runs out (the workers then share FixRand).
+bool SeedExpressionRandoms(CRandom& shared);
 // A stroke (copy) starts as if it had been slow.
 void animation_start();
 // The velocity fraction of the last "Velocity" call.

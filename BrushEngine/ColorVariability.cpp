@@ -134,6 +134,7 @@ bool jitter_gradient(int16_t message, BrushTrackingState*, uint32_t* p)
     case kCMPIsActive:
         return true;
     case kCMPModify:
+        RefreshGradientRamp(); // main thread, between dabs
         *p = GradientLookup(float(FixRand()) / 65536.0f);
         return true;
     default:
@@ -237,10 +238,14 @@ void set_standard_store_level_procs()
         glbTavrin.onColorVarialityChanged();
 }
 
-uint32_t GradientLookup(float fraction)
+void RefreshGradientRamp()
 {
     if (glbFunc.test_update_ramp)
         glbFunc.test_update_ramp();
+}
+
+uint32_t GradientLookup(float fraction)
+{
     const uint32_t* ramp =
         glbTavrin.sample_ramp ? static_cast<const uint32_t*>(*glbTavrin.sample_ramp) : nullptr;
     if (!ramp)

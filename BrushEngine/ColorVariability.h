@@ -28,5 +28,10 @@ void jitter_location(int32_t* xy, void* state);
 void set_standard_store_level_procs();
 
 // The current gradient's colour at fraction (0 to 1): the host's ramp of
-// 4097 colours, black without one.
+// 4097 colours, black without one. Only reads the ramp, so any thread may
+// call it while nothing rebuilds the ramp.
 uint32_t GradientLookup(float fraction);
+// Has the host rebuild the ramp if the gradient or the colours changed.
+// Main thread only, never while a parallel region may read the ramp: at
+// stroke set-up and before a main-thread lookup.
+void RefreshGradientRamp();

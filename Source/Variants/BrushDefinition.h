@@ -114,6 +114,11 @@ struct BrushDefinition
     float factor = 1.0f;
     float rand_rad = 0;
     float mouse_bearing = 0;
+    // Object brushes: the size of a feature (bristle spacing, spatter);
+    // the water a watercolour deposit lays down at full weight
+    // ("LBM-watercolor-parameters" "wetness").
+    float feature_size = 1.0f;
+    float lbm_wetness = 0;
 
     // The paint wells: "resat" pulls the well toward the brush colour (1.0:
     // no well of pixels), "bleed" toward the canvas picked up, "plow" the

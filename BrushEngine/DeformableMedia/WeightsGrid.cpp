@@ -1,0 +1,3 @@
+#include "WeightsGrid.h"
+
+CWeightsGrid glbDeformableMedia;
