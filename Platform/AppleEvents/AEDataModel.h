@@ -33,7 +33,6 @@ enum : DescType
 
 enum : OSErr
 {
-    procNotFound = -600,
     errAECoercionFail = -1700,
     errAEDescNotFound = -1701,
     errAEWrongDataType = -1703,
