@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform/MacTypes/MacTypes.h"
+#include "Platform/Processes/ProcessManager.h" // procNotFound
 
 typedef FourCharCode DescType;
 typedef FourCharCode AEKeyword;

@@ -3,11 +3,13 @@
 
 #include "Platform/Events/EventQueue.h"
 #include "Platform/Events/Ticks.h"
+#include "Platform/Files/FileManager.h"
 #include "Platform/Processes/ProcessManager.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -409,6 +411,42 @@ pid_t AppleEventSender(const AppleEvent* event)
     if (AEGetAttributePtr(event, keySenderPIDAttr, typeKernelProcessID, nullptr, &pid, sizeof pid, nullptr))
         return -1;
     return pid;
+}
+
+OSErr PostLaunchAppleEvent(const std::vector<std::string>& paths)
+{
+    AEDescList list;
+    if (OSErr error = AECreateList(nullptr, 0, false, &list))
+        return error;
+    for (const std::string& path : paths)
+    {
+        FSRef ref;
+        if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr) != noErr)
+        {
+            std::fprintf(stderr, "Cannot open \"%s\": no such file\n", path.c_str());
+            continue;
+        }
+        AEPutPtr(&list, 0, typeFSRef, &ref, sizeof ref);
+    }
+    long count = 0;
+    AECountItems(&list, &count);
+    ProcessSerialNumber self{0, UInt32(getpid())};
+    AEAddressDesc address;
+    AppleEvent event;
+    AEInitializeDescInline(&event);
+    OSErr error = AECreateDesc(typeProcessSerialNumber, &self, sizeof self, &address);
+    if (!error)
+        error = AECreateAppleEvent(FOUR_CHAR_CODE("aevt"),
+                                   count ? FOUR_CHAR_CODE("odoc") : FOUR_CHAR_CODE("oapp"), &address,
+                                   kAutoGenerateReturnID, kAnyTransactionID, &event);
+    if (!error && count)
+        error = AEPutParamDesc(&event, keyDirectObject, &list);
+    if (!error)
+        error = AESend(&event, nullptr, kAENoReply, kAENormalPriority, kNoTimeOut, nullptr, nullptr);
+    AEDisposeDesc(&event);
+    AEDisposeDesc(&address);
+    AEDisposeDesc(&list);
+    return error;
 }
 
 size_t PendingAppleEventCount()

@@ -10,6 +10,9 @@
 
 #include <sys/types.h>
 
+#include <string>
+#include <vector>
+
 typedef void* SRefCon;
 typedef AEDesc AppleEvent;
 typedef AEDesc AEDescList;
@@ -116,6 +119,10 @@ OSErr ReceiveAppleEventFromProcess(const AppleEvent* event, pid_t sender, uid_t 
 // The sender's process id: the program's own for events it sent itself;
 // -1 when unknown.
 pid_t AppleEventSender(const AppleEvent* event);
+// At launch the files named on the command line become one open-documents
+// event to the own process, an open-application event when there are none.
+// A path that names no file is left out with a message on standard error.
+OSErr PostLaunchAppleEvent(const std::vector<std::string>& paths);
 size_t PendingAppleEventCount();
 void ClearAppleEventHandlers();
 void ClearPendingAppleEvents();
