@@ -3,6 +3,7 @@
 // "x: 10px; y: 20px;" with either piece left out for an unset coordinate.
 #pragma once
 
+#include "DataBinding/Conversion/PreferenceConversion.h"
 #include "UXUtility/Geometry.h"
 
 #include <cstdint>
@@ -37,3 +38,21 @@ std::wstring WriteSizeText(const Size& size);
 Size ReadSizeText(const std::wstring& text, const SizeUnits& units);
 Size ReadSizeText(const std::wstring& text);
 } // namespace Halvane::Tavrin::Utility
+
+namespace HlvPref::Detail
+{
+// Every text conversion of a size (toString, fromString, the preferences
+// file) goes through the one text form above.
+template <> class ConversionPolicy<Halvane::Tavrin::Utility::Size>
+{
+public:
+    static std::wstring ToString(const Halvane::Tavrin::Utility::Size& value)
+    {
+        return Halvane::Tavrin::Utility::WriteSizeText(value);
+    }
+    static Halvane::Tavrin::Utility::Size FromString(const std::wstring& text)
+    {
+        return Halvane::Tavrin::Utility::ReadSizeText(text);
+    }
+};
+} // namespace HlvPref::Detail

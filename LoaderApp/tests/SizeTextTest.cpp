@@ -1,5 +1,7 @@
 #include "LoaderApp/SizeText.h"
 
+#include "DataBinding/DataSource.h"
+
 #include <gtest/gtest.h>
 
 using Halvane::Tavrin::Utility::kNotSet;
@@ -96,4 +98,30 @@ TEST(SizeText, EverythingWrittenReadsBack)
                             {kNotSet, 20}, {-3, -9}, {kNotSet, kNotSet}, {INT32_MAX, -INT32_MAX}};
     for (const UISize& size : sizes)
         EXPECT_EQ(ReadSizeText(WriteSizeText(size), SizeUnits{}), size) << size.width << "," << size.height;
+}
+
+namespace
+{
+struct CountingListener : Halvane::Tavrin::DataBinding::IDataListener
+{
+    void onSourceChanged(const Halvane::Tavrin::DataBinding::IDataSource*) override { ++changes; }
+    int changes = 0;
+};
+} // namespace
+
+TEST(SizeDataSource, TextGoesThroughTheSizeFormAndSameValueTellsNoListener)
+{
+    Halvane::Tavrin::DataBinding::DataSource<UISize> source("", UISize{10, kNotSet});
+    CountingListener listener;
+    source.registerForChangeNotifications(&listener, false);
+    source.setValue(UISize{10, kNotSet}, nullptr);
+    EXPECT_EQ(listener.changes, 0);
+    std::wstring text;
+    source.toString(text);
+    EXPECT_EQ(text, L"x: 10px; ");
+    source.fromString(L"y: 20px; x: 10px;");
+    EXPECT_EQ(source.getValue(), (UISize{10, 20}));
+    EXPECT_EQ(listener.changes, 1);
+    source.fromString(L"X: 10px");
+    EXPECT_EQ(source.getValue(), (UISize{kNotSet, kNotSet})) << "unreadable text unsets the size";
 }
