@@ -3,6 +3,8 @@
 #include "EventQueue.h"
 #include "Ticks.h"
 
+#include "Platform/QuickDraw/QuickDraw.h"
+
 #include <atomic>
 
 namespace
@@ -19,7 +21,7 @@ void NullEvent(EventRecord* event)
 }
 } // namespace
 
-Boolean WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, void*)
+Boolean WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, RgnHandle mouseRegion)
 {
     if (!event)
         return false;
@@ -27,6 +29,16 @@ Boolean WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, void*)
         return true;
     if (gDriver && gDriver->Pump(sleep) && Platform::TakeQueuedEventMatching(mask, *event))
         return true;
+    // The mouse has left the tracking region: a mouse-moved event at once.
+    Point mouse;
+    GetGlobalMouse(&mouse);
+    if (mouseRegion && (mask & osMask) && !EmptyRgn(mouseRegion) && !PtInRgn(mouse, mouseRegion))
+    {
+        NullEvent(event);
+        event->what = osEvt;
+        event->message = uint32_t(mouseMovedMessage) << 24;
+        return true;
+    }
     if (Platform::IsVirtualTicks())
         Platform::AdvanceVirtualTicks(sleep);
     else if (sleep > 0 && Platform::WaitForQueuedEvent(uint32_t(uint64_t(sleep) * 1000 / 60)) &&

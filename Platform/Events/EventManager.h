@@ -7,6 +7,8 @@
 
 #include "Events.h"
 
+struct OpaqueRgnHandle;
+typedef OpaqueRgnHandle* RgnHandle;
 typedef uint16_t EventMask;
 enum : EventMask
 {
@@ -22,8 +24,10 @@ enum : EventMask
     everyEvent = 0xFFFF
 };
 
-// True with an event of the mask; false with a null event after the sleep.
-Boolean WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, void* mouseRegion);
+// True with an event of the mask, or with a mouse-moved OS event when the
+// mouse is outside the (non-empty) tracking region; false with a null
+// event after the sleep.
+Boolean WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, RgnHandle mouseRegion);
 // The oldest queued event of the mask without waiting; false (a null
 // event) when there is none.
 Boolean GetNextEvent(EventMask mask, EventRecord* event);

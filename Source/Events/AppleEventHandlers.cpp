@@ -18,7 +18,7 @@ constexpr OSErr kUserCanceled = -128;
 
 OSErr Checked(const AppleEvent* event)
 {
-    return MissedAnyParameters(event) ? errAEParamMissed : noErr;
+    return MissedAnyParameters(event) ? OSErr(errAEParamMissed) : OSErr(noErr);
 }
 
 OSErr aevt_no_docs(const AppleEvent* event, AppleEvent*, SRefCon)

@@ -1,6 +1,7 @@
 #include "Platform/Events/EventManager.h"
 #include "Platform/Events/EventQueue.h"
 #include "Platform/Events/Ticks.h"
+#include "Platform/QuickDraw/QuickDraw.h"
 
 #include <gtest/gtest.h>
 
@@ -103,4 +104,24 @@ TEST_F(EventManagerTest, HighLevelEventsHaveTheirOwnMaskBit)
     EXPECT_FALSE(GetNextEvent(everyEvent & ~highLevelEventMask, &event));
     ASSERT_TRUE(GetNextEvent(highLevelEventMask, &event));
     EXPECT_EQ(event.message, 7u);
+}
+
+TEST_F(EventManagerTest, LeavingTheTrackingRegionGivesMouseMoved)
+{
+    RgnHandle region = NewRgn();
+    Rect inside{0, 0, 100, 100};
+    RectRgn(region, &inside);
+    Platform::SetGlobalMouse(Point{50, 50});
+    EventRecord event;
+    EXPECT_FALSE(WaitNextEvent(everyEvent, &event, 10, region)) << "inside: the loop sleeps";
+    EXPECT_EQ(TickCount(), 510u);
+
+    Platform::SetGlobalMouse(Point{150, 50});
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &event, 10, region));
+    EXPECT_EQ(event.what, osEvt);
+    EXPECT_EQ(event.message >> 24, uint32_t(mouseMovedMessage));
+    EXPECT_EQ(event.where.v, 150);
+    EXPECT_EQ(TickCount(), 510u) << "no sleep when the mouse moved out";
+    Platform::SetGlobalMouse(Point{0, 0});
+    DisposeRgn(region);
 }

@@ -8,7 +8,7 @@ using namespace Halvane::Tavrin::Events;
 
 namespace
 {
-int gDocumentWindow, gOtherWindow;
+int gDocumentWindow;
 
 class FakeHost : public DispatcherHost
 {
