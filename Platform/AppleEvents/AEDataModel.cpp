@@ -1,13 +1,8 @@
 #include "AEDataModel.h"
+#include "AEDataModel_p.h"
 
 #include <cstring>
 #include <new>
-#include <vector>
-
-struct AEDescData
-{
-    std::vector<UInt8> bytes;
-};
 
 void AEInitializeDescInline(AEDesc* desc)
 {
@@ -33,6 +28,15 @@ OSErr AEDisposeDesc(AEDesc* desc)
 {
     if (!desc)
         return paramErr;
+    if (desc->dataHandle)
+    {
+        for (auto& entry : desc->dataHandle->parameters)
+            AEDisposeDesc(&entry.desc);
+        for (auto& entry : desc->dataHandle->attributes)
+            AEDisposeDesc(&entry.desc);
+        for (AEDesc& item : desc->dataHandle->items)
+            AEDisposeDesc(&item);
+    }
     delete desc->dataHandle;
     AEInitializeDescInline(desc);
     return noErr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform/MacTypes/MacTypes.h"
+#include "Platform/Processes/ProcessManager.h" // procNotFound
 
 typedef FourCharCode DescType;
 typedef FourCharCode AEKeyword;
@@ -33,7 +34,6 @@ enum : DescType
 
 enum : OSErr
 {
-    procNotFound = -600,
     errAECoercionFail = -1700,
     errAEDescNotFound = -1701,
     errAEWrongDataType = -1703,

@@ -3,6 +3,8 @@
 #include "Platform/Processes/Processes.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -229,5 +231,58 @@ std::string BundleResourcePath(const std::string& name)
     }
     std::string path = folder + "/" + name;
     return Exists(path) ? path : std::string();
+}
+} // namespace Platform
+
+namespace Platform
+{
+bool LoadBundleExecutable(const std::string& bundleFolder, LoadedBundle& bundle, std::string& error)
+{
+    bundle = LoadedBundle{};
+    error.clear();
+    struct stat info;
+    if (stat(bundleFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    std::string folder = bundleFolder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    std::string name = folder.substr(folder.rfind('/') + 1);
+    name = name.substr(0, name.rfind('.'));
+    std::string executable = folder + "/" + name;
+    // RTLD_LOCAL: two bundles never see each other's symbols.
+    void* library = dlopen(executable.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+    {
+        const char* description = dlerror();
+        error = description ? description : "";
+        return false;
+    }
+    bundle.library = library;
+    return true;
+}
+
+void* BundleFunction(const LoadedBundle& bundle, const char* name)
+{
+    if (!bundle.library || !name)
+        return nullptr;
+    return dlsym(bundle.library, name);
+}
+
+void UnloadBundle(LoadedBundle& bundle)
+{
+    if (bundle.library)
+        dlclose(bundle.library);
+    bundle.library = nullptr;
+}
+
+std::string ExecutableFolder()
+{
+    std::string path(4096, '\0');
+    ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (length <= 0)
+        return {};
+    path.resize(size_t(length));
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 } // namespace Platform

@@ -47,3 +47,27 @@ std::vector<std::string> BundlePreferredLocalizations();
 // none (also for empty names, "." and "..").
 std::string BundleResourcePath(const std::string& name);
 } // namespace Platform
+
+namespace Platform
+{
+// A loaded bundle: a folder "<name>.framework" (or any folder) whose
+// executable is the shared library named like the folder without its
+// extension ("Ostrand.framework/Ostrand"). The handle owns the loaded
+// library; an empty handle holds nothing.
+struct LoadedBundle
+{
+    void* library = nullptr;
+};
+
+// Loads the bundle's executable. False with a description of the failure
+// in `error` (the folder missing, or the library not loadable); the
+// description is empty when the system gave none.
+bool LoadBundleExecutable(const std::string& bundleFolder, LoadedBundle& bundle, std::string& error);
+// The exported function of that name, or null.
+void* BundleFunction(const LoadedBundle& bundle, const char* name);
+// Unloads the library and empties the handle.
+void UnloadBundle(LoadedBundle& bundle);
+// The folder of the running executable, with a trailing "/"; empty when
+// the system does not say.
+std::string ExecutableFolder();
+} // namespace Platform

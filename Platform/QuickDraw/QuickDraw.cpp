@@ -88,6 +88,14 @@ Boolean RectInRgn(const Rect* r, RgnHandle region)
     return false;
 }
 
+Boolean PtInRgn(Point point, RgnHandle region)
+{
+    Rect pixel{point.v, point.h, int16_t(point.v + 1), int16_t(point.h + 1)};
+    if (point.v == INT16_MAX || point.h == INT16_MAX)
+        return false;
+    return RectInRgn(&pixel, region);
+}
+
 namespace
 {
 // One port per process: the program draws on the main thread only.

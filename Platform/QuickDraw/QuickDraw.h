@@ -43,6 +43,8 @@ void UnionRgn(RgnHandle a, RgnHandle b, RgnHandle destination);
 Boolean EmptyRgn(RgnHandle region);
 // True when r and the region share at least one pixel.
 Boolean RectInRgn(const Rect* r, RgnHandle region);
+// Whether the pixel whose top-left corner is the point lies in the region.
+Boolean PtInRgn(Point point, RgnHandle region);
 
 // The visible region of the window being drawn, in its local coordinates;
 // the window layer sets it from its update area before drawing, tests set

@@ -11,6 +11,8 @@ struct OpaqueWindowPtr
     std::string title;
     std::vector<Rect> invalidated;
     RgnHandle update = nullptr;
+    SRefCon refCon = nullptr;
+    int16_t kind = kApplicationWindowKind;
 };
 
 namespace
@@ -135,4 +137,26 @@ void EndUpdate(WindowRef window)
     if (pVisRgn == window->update)
         pVisRgn = nullptr;
     window->invalidated.clear();
+}
+
+void SetWRefCon(WindowRef window, SRefCon data)
+{
+    if (window)
+        window->refCon = data;
+}
+
+SRefCon GetWRefCon(WindowRef window)
+{
+    return window ? window->refCon : nullptr;
+}
+
+void SetWindowKind(WindowRef window, int16_t kind)
+{
+    if (window)
+        window->kind = kind;
+}
+
+int16_t GetWindowKind(WindowRef window)
+{
+    return window ? window->kind : 0;
 }

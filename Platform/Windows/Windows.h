@@ -12,6 +12,16 @@
 
 struct OpaqueWindowPtr;
 typedef OpaqueWindowPtr* WindowRef;
+// A pointer-sized value a window carries for its owner.
+typedef void* SRefCon;
+
+// Window kinds: negative for the system's windows, kApplicationWindowKind
+// for the program's own (the default).
+enum : int16_t
+{
+    kDialogWindowKind = 2,
+    kApplicationWindowKind = 8
+};
 
 enum WindowRegionCode : uint16_t
 {
@@ -30,6 +40,11 @@ OSStatus SetWindowBounds(WindowRef window, WindowRegionCode region, const Rect* 
 // The widths of the structure around the content: title bar above, frame
 // on the other sides.
 OSStatus GetWindowStructureWidths(WindowRef window, Rect* widths);
+
+void SetWRefCon(WindowRef window, SRefCon data);
+SRefCon GetWRefCon(WindowRef window);
+void SetWindowKind(WindowRef window, int16_t kind);
+int16_t GetWindowKind(WindowRef window);
 
 void SetWindowTitle(WindowRef window, const std::string& title);
 std::string GetWindowTitle(WindowRef window);

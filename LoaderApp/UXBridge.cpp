@@ -1,0 +1,60 @@
+#include "UXBridge.h"
+
+#include "Platform/Bundles/Bundles.h"
+#include "Platform/Ostrand/AppServices.h"
+#include "Platform/Ostrand/UserExperience.h"
+
+namespace Halvane::Tavrin
+{
+namespace
+{
+Platform::LoadedBundle _hUXLibrary;
+} // namespace
+
+Framework::IUserExperience* UXBridge::sInstance = nullptr;
+
+void UXBridge::LoadOstrand()
+{
+    LoadFramework(Platform::ExecutableFolder(), "Ostrand", _AppServices(), stdout);
+}
+
+void UXBridge::LoadFramework(const std::string& executableFolder, const std::string& frameworkName,
+                             Framework::ICombinedServices* services, FILE* report)
+{
+    // Loaded once a run; a second call keeps what the first one made.
+    if (_hUXLibrary.library)
+        return;
+    sInstance = nullptr;
+    const std::string relative = "../Frameworks/" + frameworkName + ".framework";
+    std::string error;
+    if (!Platform::LoadBundleExecutable(executableFolder + relative, _hUXLibrary, error))
+    {
+        std::fprintf(report, "Unable to load [%s]: \"%s\"\n", relative.c_str(), error.c_str());
+        std::fflush(report);
+        return;
+    }
+    auto create = reinterpret_cast<Framework::CreateUserExperienceProc>(
+        Platform::BundleFunction(_hUXLibrary, "CreateUserExperience"));
+    // A bundle without the entry point ends the run quietly; the bundle
+    // stays held until shut-down.
+    if (!create)
+        return;
+    sInstance = create(services);
+}
+
+void UXBridge::ShutdownOstrand()
+{
+    sInstance = nullptr;
+    if (!_hUXLibrary.library)
+        return;
+    if (auto end = reinterpret_cast<Framework::EndUserExperienceProc>(
+            Platform::BundleFunction(_hUXLibrary, "EndUserExperience")))
+        end();
+    Platform::UnloadBundle(_hUXLibrary);
+}
+
+bool UXBridge::IsBundleLoaded()
+{
+    return _hUXLibrary.library != nullptr;
+}
+} // namespace Halvane::Tavrin

@@ -1,0 +1,123 @@
+#include "LoaderApp/AppServicesImpl.h"
+#include "LoaderApp/UXBridge.h"
+
+#include "Platform/Bundles/Bundles.h"
+#include "Platform/Ostrand/UserExperience.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+using Halvane::Tavrin::UXBridge;
+using Halvane::Tavrin::Framework::AppServicesImpl;
+using Halvane::Tavrin::Framework::ICombinedServices;
+
+namespace
+{
+// What the loader wrote to its report stream.
+struct Report
+{
+    FILE* file = std::tmpfile();
+    ~Report() { std::fclose(file); }
+    std::string text() const
+    {
+        std::string out;
+        std::rewind(file);
+        for (int c; (c = std::fgetc(file)) != EOF;)
+            out += char(c);
+        return out;
+    }
+};
+
+// The framework writes "alert_log.txt" in the working folder: run in a
+// folder of the test's own.
+class UXBridgeTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/uxbridge-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        char previous[4096];
+        ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+        oldFolder = previous;
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+    }
+    void TearDown() override
+    {
+        UXBridge::ShutdownOstrand();
+        EXPECT_EQ(chdir(oldFolder.c_str()), 0);
+        std::remove((folder + "/alert_log.txt").c_str());
+        rmdir(folder.c_str());
+    }
+    std::string folder, oldFolder;
+    AppServicesImpl services;
+    const std::string bin = Platform::ExecutableFolder();
+};
+} // namespace
+
+TEST_F(UXBridgeTest, MissingFrameworkFolderReportsOneLineAndMakesNoObject)
+{
+    Report report;
+    UXBridge::LoadFramework(bin, "Absent", &services, report.file);
+    EXPECT_EQ(report.text(), "Unable to load [../Frameworks/Absent.framework]: \"\"\n");
+    EXPECT_EQ(UXBridge::sInstance, nullptr);
+    EXPECT_FALSE(UXBridge::IsBundleLoaded());
+}
+
+TEST_F(UXBridgeTest, BundleWithoutCreateEntryIsSilentAndKeepsTheBundle)
+{
+    Report report;
+    UXBridge::LoadFramework(bin, "NoEntry", &services, report.file);
+    EXPECT_EQ(report.text(), "");
+    EXPECT_EQ(UXBridge::sInstance, nullptr);
+    EXPECT_TRUE(UXBridge::IsBundleLoaded());
+    UXBridge::ShutdownOstrand();
+    EXPECT_FALSE(UXBridge::IsBundleLoaded());
+}
+
+TEST_F(UXBridgeTest, HeadlessFrameworkLoadsGetsTheServicesAndEndsWithNullInstance)
+{
+    Report report;
+    UXBridge::LoadFramework(bin, "Ostrand", &services, report.file);
+    ASSERT_NE(UXBridge::sInstance, nullptr) << report.text();
+    EXPECT_EQ(report.text(), "");
+    EXPECT_EQ(UXBridge::sInstance->services(), static_cast<ICombinedServices*>(&services));
+
+    // Unanswered boxes take the choice that writes and discards nothing.
+    auto* box = UXBridge::sInstance->messageBox();
+    EXPECT_EQ(box->showKeyButtons("SaveChanges", 1, "DontSave", "Save", "Cancel"), 3);
+    UXBridge::sInstance->driver()->setMessageBoxAnswer(L"SaveChanges", 2);
+    EXPECT_EQ(box->showKeyButtons("SaveChanges", 1, "DontSave", "Save", "Cancel"), 2);
+    std::ifstream alerts(folder + "/alert_log.txt");
+    std::stringstream alertText;
+    alertText << alerts.rdbuf();
+    EXPECT_EQ(alertText.str(), "Alert: SaveChanges\nAlert: SaveChanges\n");
+    UXBridge::sInstance->postMessage("application-loaded");
+    EXPECT_EQ(UXBridge::sInstance->driver()->log().back(), L"message: application-loaded");
+
+    UXBridge::ShutdownOstrand();
+    EXPECT_EQ(UXBridge::sInstance, nullptr);
+    EXPECT_FALSE(UXBridge::IsBundleLoaded());
+}
+
+TEST_F(UXBridgeTest, FrameworkRefusingNullServicesLeavesNoObject)
+{
+    Report report;
+    UXBridge::LoadFramework(bin, "Ostrand", nullptr, report.file);
+    EXPECT_EQ(UXBridge::sInstance, nullptr);
+    EXPECT_TRUE(UXBridge::IsBundleLoaded());
+}
+
+TEST_F(UXBridgeTest, ShutdownWithoutLoadIsHarmless)
+{
+    UXBridge::ShutdownOstrand();
+    EXPECT_EQ(UXBridge::sInstance, nullptr);
+}

@@ -1,0 +1,102 @@
+#include "EventManager.h"
+
+#include "EventQueue.h"
+#include "Ticks.h"
+
+#include "Platform/QuickDraw/QuickDraw.h"
+
+#include <atomic>
+
+namespace
+{
+Platform::EventDriver* gDriver = nullptr;
+std::atomic<bool> gButton{false};
+
+void NullEvent(EventRecord* event)
+{
+    *event = EventRecord{};
+    event->what = nullEvent;
+    event->when = TickCount();
+    GetGlobalMouse(&event->where);
+}
+} // namespace
+
+Boolean WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, RgnHandle mouseRegion)
+{
+    if (!event)
+        return false;
+    if (Platform::TakeQueuedEventMatching(mask, *event))
+        return true;
+    if (gDriver && gDriver->Pump(sleep) && Platform::TakeQueuedEventMatching(mask, *event))
+        return true;
+    // The mouse has left the tracking region: a mouse-moved event at once.
+    Point mouse;
+    GetGlobalMouse(&mouse);
+    if (mouseRegion && (mask & osMask) && !EmptyRgn(mouseRegion) && !PtInRgn(mouse, mouseRegion))
+    {
+        NullEvent(event);
+        event->what = osEvt;
+        event->message = uint32_t(mouseMovedMessage) << 24;
+        return true;
+    }
+    if (Platform::IsVirtualTicks())
+        Platform::AdvanceVirtualTicks(sleep);
+    else if (sleep > 0 && Platform::WaitForQueuedEvent(uint32_t(uint64_t(sleep) * 1000 / 60)) &&
+             Platform::TakeQueuedEventMatching(mask, *event))
+        return true;
+    NullEvent(event);
+    return false;
+}
+
+Boolean GetNextEvent(EventMask mask, EventRecord* event)
+{
+    if (!event)
+        return false;
+    if (Platform::TakeQueuedEventMatching(mask, *event))
+        return true;
+    NullEvent(event);
+    return false;
+}
+
+Boolean EventAvail(EventMask mask, EventRecord* event)
+{
+    if (!event)
+        return false;
+    if (Platform::PeekQueuedEvent(mask, *event))
+        return true;
+    NullEvent(event);
+    return false;
+}
+
+void FlushEvents(EventMask whichMask, EventMask stopMask)
+{
+    Platform::RemoveQueuedEvents(whichMask, stopMask);
+}
+
+OSErr PostEvent(EventKind kind, UInt32 message)
+{
+    EventRecord event{};
+    event.what = kind;
+    event.message = message;
+    event.when = TickCount();
+    GetGlobalMouse(&event.where);
+    return PostEventRecord(event);
+}
+
+Boolean Button()
+{
+    return gButton.load();
+}
+
+namespace Platform
+{
+void SetEventDriver(EventDriver* driver)
+{
+    gDriver = driver;
+}
+
+void SetMouseButton(bool down)
+{
+    gButton.store(down);
+}
+} // namespace Platform

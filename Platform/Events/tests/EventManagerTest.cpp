@@ -1,0 +1,127 @@
+#include "Platform/Events/EventManager.h"
+#include "Platform/Events/EventQueue.h"
+#include "Platform/Events/Ticks.h"
+#include "Platform/QuickDraw/QuickDraw.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class EventManagerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Platform::FlushQueuedEvents();
+        Platform::UseVirtualTicks(500);
+    }
+    void TearDown() override
+    {
+        Platform::SetEventDriver(nullptr);
+        Platform::FlushQueuedEvents();
+        Platform::UseRealTicks();
+    }
+};
+
+// Posts one key the first time it is asked.
+class OneKeyDriver : public Platform::EventDriver
+{
+public:
+    bool Pump(UInt32 sleep) override
+    {
+        lastSleep = sleep;
+        ++asked;
+        if (asked > 1)
+            return false;
+        PostEvent(keyDown, 'a');
+        return true;
+    }
+    int asked = 0;
+    UInt32 lastSleep = 0;
+};
+} // namespace
+
+TEST_F(EventManagerTest, EmptyQueueGivesANullEventAfterTheSleep)
+{
+    EventRecord event;
+    EXPECT_FALSE(WaitNextEvent(everyEvent, &event, 30, nullptr));
+    EXPECT_EQ(event.what, nullEvent);
+    EXPECT_EQ(TickCount(), 530u);
+    EXPECT_EQ(event.when, 530u);
+}
+
+TEST_F(EventManagerTest, QueuedEventsComeFirstInOrderAndByMask)
+{
+    PostEvent(keyDown, 1);
+    PostEvent(mouseDown, 2);
+    PostEvent(keyDown, 3);
+    EventRecord event;
+    ASSERT_TRUE(WaitNextEvent(mDownMask, &event, 30, nullptr));
+    EXPECT_EQ(event.message, 2u);
+    EXPECT_EQ(TickCount(), 500u) << "no sleep when an event is there";
+    ASSERT_TRUE(EventAvail(everyEvent, &event));
+    EXPECT_EQ(event.message, 1u);
+    ASSERT_TRUE(GetNextEvent(everyEvent, &event));
+    EXPECT_EQ(event.message, 1u);
+    FlushEvents(everyEvent, 0);
+    EXPECT_FALSE(GetNextEvent(everyEvent, &event));
+    EXPECT_EQ(event.what, nullEvent);
+}
+
+TEST_F(EventManagerTest, FlushStopsAtTheStopMask)
+{
+    PostEvent(keyDown, 1);
+    PostEvent(mouseDown, 2);
+    PostEvent(keyDown, 3);
+    FlushEvents(keyDownMask, mDownMask);
+    EXPECT_EQ(Platform::QueuedEventCount(), 2u);
+}
+
+TEST_F(EventManagerTest, DriverIsAskedWhenTheQueueIsEmpty)
+{
+    OneKeyDriver driver;
+    Platform::SetEventDriver(&driver);
+    EventRecord event;
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &event, 12, nullptr));
+    EXPECT_EQ(event.what, keyDown);
+    EXPECT_EQ(driver.lastSleep, 12u);
+    EXPECT_FALSE(WaitNextEvent(everyEvent, &event, 12, nullptr));
+    EXPECT_EQ(driver.asked, 2);
+}
+
+TEST_F(EventManagerTest, ButtonFollowsTheDriver)
+{
+    Platform::SetMouseButton(true);
+    EXPECT_TRUE(Button());
+    Platform::SetMouseButton(false);
+    EXPECT_FALSE(Button());
+}
+
+TEST_F(EventManagerTest, HighLevelEventsHaveTheirOwnMaskBit)
+{
+    PostEvent(kHighLevelEvent, 7);
+    EventRecord event;
+    EXPECT_FALSE(GetNextEvent(everyEvent & ~highLevelEventMask, &event));
+    ASSERT_TRUE(GetNextEvent(highLevelEventMask, &event));
+    EXPECT_EQ(event.message, 7u);
+}
+
+TEST_F(EventManagerTest, LeavingTheTrackingRegionGivesMouseMoved)
+{
+    RgnHandle region = NewRgn();
+    Rect inside{0, 0, 100, 100};
+    RectRgn(region, &inside);
+    Platform::SetGlobalMouse(Point{50, 50});
+    EventRecord event;
+    EXPECT_FALSE(WaitNextEvent(everyEvent, &event, 10, region)) << "inside: the loop sleeps";
+    EXPECT_EQ(TickCount(), 510u);
+
+    Platform::SetGlobalMouse(Point{150, 50});
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &event, 10, region));
+    EXPECT_EQ(event.what, osEvt);
+    EXPECT_EQ(event.message >> 24, uint32_t(mouseMovedMessage));
+    EXPECT_EQ(event.where.v, 150);
+    EXPECT_EQ(TickCount(), 510u) << "no sleep when the mouse moved out";
+    Platform::SetGlobalMouse(Point{0, 0});
+    DisposeRgn(region);
+}

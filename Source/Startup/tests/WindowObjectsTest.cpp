@@ -1,0 +1,135 @@
+#include "Source/Startup/WindowObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+class WindowObjectsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        head = window_obj{};
+        blessD(&head, kPlainObjectKind);
+        head.InitQueue(&head, &head);
+        windows = &head;
+    }
+    void TearDown() override
+    {
+        for (WindowRef window : made)
+            DisposeWindow(window);
+        windows = nullptr;
+        mouse_up_object = nullptr;
+    }
+    window_obj* Make(int32_t kind)
+    {
+        objects.push_back(std::make_unique<window_obj>());
+        window_obj* object = objects.back().get();
+        blessD(object, kind);
+        WindowRef window = NewHeadlessWindow(Rect{0, 0, 100, 100}, "w");
+        made.push_back(window);
+        object->Init(object, window);
+        return object;
+    }
+    std::vector<window_obj*> Order()
+    {
+        std::vector<window_obj*> order;
+        for (window_obj* item = head.next; item != &head; item = item->next)
+            order.push_back(item);
+        return order;
+    }
+    window_obj head;
+    std::vector<std::unique_ptr<window_obj>> objects;
+    std::vector<WindowRef> made;
+};
+} // namespace
+
+TEST_F(WindowObjectsTest, FindObjectOnlyForTheWindowsOwnObject)
+{
+    window_obj* a = Make(kWindowObjectKind);
+    window_obj* b = Make(kWindowObjectKind);
+    EXPECT_EQ(find_object(a->window), a);
+    EXPECT_EQ(find_object(nullptr), nullptr);
+
+    SetWRefCon(a->window, reinterpret_cast<SRefCon>(uintptr_t(255)));
+    EXPECT_EQ(find_object(a->window), nullptr) << "255 is a tag, not an object";
+    SetWRefCon(a->window, b);
+    EXPECT_EQ(find_object(a->window), nullptr) << "another window's object";
+    int stranger = 0;
+    SetWRefCon(a->window, &stranger);
+    EXPECT_EQ(find_object(a->window), nullptr) << "not an object of the list";
+
+    SetWindowKind(b->window, -1);
+    EXPECT_EQ(find_object(b->window), nullptr) << "a system window";
+}
+
+TEST_F(WindowObjectsTest, InitKeepsTheOldReferenceConstant)
+{
+    objects.push_back(std::make_unique<window_obj>());
+    window_obj* object = objects.back().get();
+    blessD(object, kWindowObjectKind);
+    WindowRef window = NewHeadlessWindow(Rect{0, 0, 10, 10}, "w");
+    made.push_back(window);
+    SetWRefCon(window, reinterpret_cast<SRefCon>(uintptr_t(42)));
+    object->Init(object, window);
+    EXPECT_EQ(object->saved_ref_con, reinterpret_cast<SRefCon>(uintptr_t(42)));
+    EXPECT_EQ(GetWRefCon(window), object);
+}
+
+TEST_F(WindowObjectsTest, KindMasksAndMembership)
+{
+    struct Case
+    {
+        int32_t kind;
+        int32_t mask;
+    };
+    const Case cases[] = {{1, 1}, {2, 3}, {4, 7}, {8, 9}, {0x10, 0x17}, {0x100000, 0x100017}, {32, 0}};
+    for (const Case& c : cases)
+    {
+        window_obj object{};
+        blessD(&object, c.kind);
+        EXPECT_EQ(object.kind_mask, c.mask) << c.kind;
+    }
+    window_obj edit{}, frames{};
+    blessD(&edit, kEditWindowKind);
+    blessD(&frames, kFrameStackKind);
+    EXPECT_FALSE(member(&edit, kWindowObjectKind));
+    EXPECT_TRUE(member(&edit, kEditWindowKind));
+    EXPECT_TRUE(member(&frames, kMenuWindowKind));
+}
+
+TEST_F(WindowObjectsTest, NewEditWindowGoesBeforeTheEditWindowsBehindTheOthers)
+{
+    window_obj* palette = Make(kMenuWindowKind);
+    window_obj* edit1 = Make(kEditWindowKind);
+    window_obj* other = Make(kWindowObjectKind);
+    window_obj* edit2 = Make(kEditWindowKind);
+    EXPECT_EQ(Order(), (std::vector<window_obj*>{palette, edit2, edit1, other}));
+    EXPECT_EQ(head.CountQueue(&head, &head), 4);
+}
+
+TEST_F(WindowObjectsTest, DraggingMovesToTheSecondPlace)
+{
+    window_obj* only = Make(kWindowObjectKind);
+    only->drag(only, nullptr);
+    EXPECT_EQ(Order(), (std::vector<window_obj*>{only}));
+
+    window_obj* second = Make(kWindowObjectKind);
+    window_obj* third = Make(kWindowObjectKind);
+    third->drag(third, nullptr);
+    EXPECT_EQ(Order(), (std::vector<window_obj*>{only, third, second}));
+}
+
+TEST_F(WindowObjectsTest, DestroyUnlinksAndForgetsTheMouseUpObject)
+{
+    window_obj* a = Make(kWindowObjectKind);
+    mouse_up_object = a;
+    a->Destroy(a);
+    EXPECT_EQ(mouse_up_object, nullptr);
+    EXPECT_EQ(head.EmptyQueue(&head, &head), 1);
+    EXPECT_EQ(head.CountQueue(&head, &head), 0);
+    EXPECT_EQ(find_object(a->window), nullptr) << "no longer in the list";
+}
