@@ -5,6 +5,7 @@
 #include "BrushState.h"
 #include "PenSpans.h"
 #include "Pens.h"
+#include "StrokeDriver.h"
 #include "StandardStores.h"
 
 #include "Source/Canvas/Canvas.h"
@@ -20,8 +21,6 @@
 int16_t grain_direction_kernal[9] = {0, 0, 0, 0, 16384, 0, 0, 0, 0};
 float installed_grain_direction = -1.0f;
 float installed_grain_direction_amount = -1.0f;
-float stroke_direction = 0.0f;
-int32_t stroke_pressure = 0;
 
 namespace
 {

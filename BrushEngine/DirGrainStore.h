@@ -18,9 +18,8 @@ class picture_database;
 extern int16_t grain_direction_kernal[9];
 extern float installed_grain_direction;
 extern float installed_grain_direction_amount;
-// The stroke's direction (radians) and pressure (16.16), kept by the stroke.
-extern float stroke_direction;
-extern int32_t stroke_pressure;
+// The stroke's direction and pressure are the stroke driver's
+// (stroke_direction, stroke_pressure of StrokeDriver.h).
 
 // Rebuilds the kernel when the stroke's direction or pressure changed.
 void update_grain_direction_kernal();

@@ -4,6 +4,7 @@
 #include "BrushState.h"
 #include "DabSpacing.h"
 #include "DeformableMedia/DeformableBitmapBrush.h"
+#include "ObjectBrushes.h"
 #include "PixelWells.h"
 #include "PointOutput.h"
 
@@ -33,7 +34,6 @@ CDeformableBitmapBrush* pDeformableBitmapBrush[kBrushCopies];
 float stroke_direction = 0;
 int32_t stroke_pressure = 0;
 int32_t clone_following_amount = 0;
-bool cbrush_do_depth = false, cbrush_do_color = true;
 
 StrokeDriverHooks gStrokeDriverHooks;
 

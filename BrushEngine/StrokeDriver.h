@@ -50,7 +50,6 @@ extern CDeformableBitmapBrush* pDeformableBitmapBrush[kBrushCopies];
 extern float stroke_direction;  // radians in [0, 2 pi)
 extern int32_t stroke_pressure; // 16.16
 extern int32_t clone_following_amount;
-extern bool cbrush_do_depth, cbrush_do_color;
 
 // What the driver asks of the subsystems that finish a stroke elsewhere (the
 // bristle strokes, the object brushes, the digital wet

@@ -5,6 +5,7 @@
 
 #include "BrushEngine/BrushBuffers.h"
 #include "BrushEngine/DirGrainStore.h"
+#include "BrushEngine/StrokeDriver.h"
 #include "BrushEngine/MethodTable.h"
 #include "BrushEngine/PenSpans.h"
 #include "BrushEngine/StandardStores.h"
