@@ -1,6 +1,7 @@
 #include "OpenHub.h"
 
 #include "DataStream.h"
+#include "FinderOpen.h"
 #include "FileUtilities.h"
 #include "NativeDocument.h"
 #include "PngFile.h"
@@ -24,6 +25,17 @@
 OpenHubHost open_hub_host;
 bool has_selection = false;
 int16_t convert_paths_reply = 0;
+
+namespace
+{
+// The event dispatcher reaches auto_open_file through FinderOpen.h.
+const bool gFinderOpensInstalled = []
+{
+    auto_open_file_proc = [](const TZkStringUTF8& path, bool print, bool skip_content, bool* first_print)
+    { auto_open_file(path, print, skip_content, first_print); };
+    return true;
+}();
+} // namespace
 
 namespace
 {
