@@ -1,7 +1,9 @@
 #include "FileTokens.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/DialogUtilities/Alerts.h"
 #include "Source/DocumentDialogs/FileType.h"
+#include "Source/FileIO/NewDocumentSettings.h"
 #include "Source/FileIO/OpenHub.h"
 #include "Source/FileIO/SaveHub.h"
 #include "Source/Scripts/Recorder.h"
@@ -9,6 +11,11 @@
 #include "Source/Scripts/ScripOut.h"
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/Session.h"
+#include "Source/Scripts/TokenStream.h"
+
+#include "DataBinding/DataSource.h"
+#include "DataBinding/DataSourceRegistry.h"
+#include "DataBinding/SharedNames.h"
 
 #include <sys/stat.h>
 
@@ -27,6 +34,12 @@ constexpr short kChangeFileToken = 59;
 constexpr short kSaveToken = 140;
 constexpr short kSaveAsToken = 141;
 constexpr short kRevertToken = 230;
+constexpr short kNewToken = 19;
+constexpr short kNew3Token = 139;
+constexpr int32_t kNewRecordBytes = 34;
+constexpr int32_t kNew3FixedBytes = 38;
+// Sides a new document may have.
+constexpr int16_t kMaxNewSide = 16382;
 constexpr int32_t kHeaderBytes = 8;
 
 TZkStringUTF8 gOutputFolder;
@@ -334,8 +347,243 @@ bool proc_save(short mode, session_channel* channel, token_header*, char** text,
                       false);
 }
 
+namespace
+{
+// The fields of "new" and "new_3" after the header.
+struct NewRecord
+{
+    int16_t width = 0, height = 0;
+    double resolution = 72.0;
+    int16_t width_unit = 1, height_unit = 1, resolution_unit = 1;
+    uint32_t paper = 0xFFFFFF;
+    int16_t movie = 0, frames = 0;
+    PaddedPascal name;
+};
+
+template <class Put> void PutNewFields(Put put, const NewRecord& r, bool long_form)
+{
+    int16_t width = r.width, height = r.height, width_unit = r.width_unit, height_unit = r.height_unit,
+            resolution_unit = r.resolution_unit, movie = r.movie, frames = r.frames;
+    uint32_t paper = r.paper;
+    SANE_double resolution;
+    double_2_SANE(&r.resolution, &resolution);
+    put(&width, 2, kField16);
+    put(&height, 2, kField16);
+    put(&resolution, 12, kField16);
+    put(&width_unit, 2, kField16);
+    put(&height_unit, 2, kField16);
+    put(&resolution_unit, 2, kField16);
+    put(&paper, 4, kField32);
+    if (long_form)
+    {
+        PaddedPascal name = r.name;
+        put(&movie, 2, kField16);
+        put(&frames, 2, kField16);
+        put(name.bytes, short(name.size()), kFieldBytes);
+    }
+}
+
+void WriteNew(session_channel* channel, const NewRecord& r, bool long_form)
+{
+    token_header h{long_form ? kNew3Token : kNewToken, 0,
+                   long_form ? kNew3FixedBytes + r.name.size() : kNewRecordBytes};
+    const auto put = [channel](void* bytes, short length, short type)
+    {
+        if (channel)
+            token_put_inner(channel, bytes, length, type);
+        else
+            token_put(bytes, length, type);
+    };
+    put(&h, sizeof h, kFieldHeader);
+    PutNewFields(put, r, long_form);
+}
+
+bool ReadNew(session_channel* channel, const token_header* header, NewRecord& r, bool long_form)
+{
+    if (!header)
+        return false;
+    SANE_double resolution;
+    if (session_get_bytes(channel, &r.width, 2, kField16) != 0 ||
+        session_get_bytes(channel, &r.height, 2, kField16) != 0 ||
+        session_get_bytes(channel, &resolution, 12, kField16) != 0 ||
+        session_get_bytes(channel, &r.width_unit, 2, kField16) != 0 ||
+        session_get_bytes(channel, &r.height_unit, 2, kField16) != 0 ||
+        session_get_bytes(channel, &r.resolution_unit, 2, kField16) != 0 ||
+        session_get_bytes(channel, &r.paper, 4, kField32) != 0)
+        return false;
+    SANE_2_double(&resolution, &r.resolution);
+    if (!long_form)
+        return header->length == kNewRecordBytes;
+    return session_get_bytes(channel, &r.movie, 2, kField16) == 0 &&
+           session_get_bytes(channel, &r.frames, 2, kField16) == 0 &&
+           ReadPath(channel, header->length - kNew3FixedBytes, r.name);
+}
+
+void PrintNew(const NewRecord& r, bool long_form)
+{
+    const int red = int((r.paper >> 16) & 0xFF), green = int((r.paper >> 8) & 0xFF),
+              blue = int(r.paper & 0xFF);
+    if (long_form)
+        script_printf("new_3 \"%s\" width %d height %d resolution %10.5f width_unit %d height_unit %d "
+                      "resolution_unit %d paper_color red %d green %d blue %d movie %d frames %d\n",
+                      r.name.text().c_str(), r.width, r.height, r.resolution, r.width_unit, r.height_unit,
+                      r.resolution_unit, red, green, blue, r.movie, r.frames);
+    else
+        script_printf(
+            "new width %d height %d resolution %10.5f width_unit %d height_unit %d resolution_unit %d "
+            "paper_color red %d green %d blue %d\n",
+            r.width, r.height, r.resolution, r.width_unit, r.height_unit, r.resolution_unit, red, green,
+            blue);
+}
+
+// A named number that must lie in [min, max]; kw_short would clamp it.
+bool InRange(char** text, const char* name, short* value, short min, short max)
+{
+    short v = 0;
+    if (!kw_short(text, name, &v, -32767, 32767) || v < min || v > max)
+        return false;
+    *value = v;
+    return true;
+}
+
+void SetPaperColour(uint32_t paper)
+{
+    using namespace Halvane::Tavrin::DataBinding;
+    auto* source = dynamic_cast<TypedDataSource<unsigned int>*>(
+        DataSourceRegistry::instance()->find(DataSourceNames::kCurrentPaperColor, false));
+    if (source)
+        source->setValue(paper & 0x00FFFFFF, nullptr);
+}
+
+// Plays a new-document record: sizes the picture code cannot take show the
+// new-document alert instead of reaching it.
+void PlayNew(const NewRecord& r, bool long_form)
+{
+    new_picture_width = r.width;
+    new_picture_height = r.height;
+    new_picture_dpu = r.resolution;
+    new_picture_width_height_unit = r.width_unit;
+    new_picture_resol_unit = r.resolution_unit;
+    if (long_form)
+    {
+        new_is_movie = r.movie != 0;
+        new_movie_frames = r.frames;
+    }
+    canvas* made = nullptr;
+    if (r.width < 1 || r.width > kMaxNewSide || r.height < 1 || r.height > kMaxNewSide)
+        stop_alert(kNewDocumentAlert);
+    else if (file_tokens_host.new_file)
+        made = file_tokens_host.new_file(r.width, r.height, r.resolution, r.width_unit, r.resolution_unit,
+                                         r.paper);
+    if (made)
+    {
+        if (long_form && r.name.bytes[0])
+            made->file_name = TZkStringUTF8(r.name.text().c_str());
+        made->UpdateWindowTitle();
+        rec_new_file_tavrin3();
+    }
+    SetPaperColour(r.paper);
+}
+} // namespace
+
+void rec_new_file_tavrin3()
+{
+    canvas* doc = Current();
+    NewRecord r;
+    r.width = new_picture_width;
+    r.height = new_picture_height;
+    r.resolution = new_picture_dpu;
+    r.width_unit = r.height_unit = new_picture_width_height_unit;
+    r.resolution_unit = new_picture_resol_unit;
+    r.paper = new_picture_paper_color();
+    r.movie = new_is_movie ? 1 : 0;
+    r.frames = new_movie_frames;
+    if (doc)
+        r.name = EncodePath(doc->file_name);
+    WriteNew(nullptr, r, true);
+    SetPaperColour(r.paper);
+}
+
+bool proc_new_file(short mode, session_channel* channel, token_header* header, char** text, bool)
+{
+    NewRecord r;
+    switch (mode)
+    {
+    case 0:
+        return register_token_row(kNewToken, proc_new_file);
+    case 1:
+    {
+        short red = 0, green = 0, blue = 0;
+        if (!text || !InRange(text, "width", &r.width, 1, 32767) ||
+            !InRange(text, "height", &r.height, 1, 32767) ||
+            !kw_double(text, "resolution", &r.resolution, 1.0, 10000.0) ||
+            !InRange(text, "width_unit", &r.width_unit, 1, 7) ||
+            !InRange(text, "height_unit", &r.height_unit, 1, 7) ||
+            !InRange(text, "resolution_unit", &r.resolution_unit, 1, 2) || !kw_next(text, "paper_color") ||
+            !InRange(text, "red", &red, 0, 255) || !InRange(text, "green", &green, 0, 255) ||
+            !InRange(text, "blue", &blue, 0, 255) || !assure_eol(text))
+            return false;
+        r.paper = uint32_t(red) * 65536 + uint32_t(green) * 256 + uint32_t(blue);
+        WriteNew(channel, r, false);
+        return true;
+    }
+    case 2:
+    case 3:
+        if (!ReadNew(channel, header, r, false))
+            return false;
+        if (mode == 2)
+            PrintNew(r, false);
+        else
+            PlayNew(r, false);
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool proc_new_file_tavrin3(short mode, session_channel* channel, token_header* header, char** text, bool)
+{
+    NewRecord r;
+    switch (mode)
+    {
+    case 0:
+        return register_token_row(kNew3Token, proc_new_file_tavrin3);
+    case 1:
+    {
+        short red = 0, green = 0, blue = 0;
+        if (!text || !input_qstring(text, r.name.bytes) || !InRange(text, "width", &r.width, 0, 32767) ||
+            !InRange(text, "height", &r.height, 0, 32767) ||
+            !kw_double(text, "resolution", &r.resolution, 1.0, 10000.0) ||
+            !InRange(text, "width_unit", &r.width_unit, 0, 32767) ||
+            !InRange(text, "height_unit", &r.height_unit, 0, 32767) ||
+            !InRange(text, "resolution_unit", &r.resolution_unit, 0, 32767) ||
+            !kw_next(text, "paper_color") || !InRange(text, "red", &red, 0, 32767) ||
+            !InRange(text, "green", &green, 0, 32767) || !InRange(text, "blue", &blue, 0, 32767) ||
+            !InRange(text, "movie", &r.movie, 0, 1) || !InRange(text, "frames", &r.frames, 0, 32767) ||
+            !assure_eol(text))
+            return false;
+        r.paper = uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
+        WriteNew(channel, r, true);
+        return true;
+    }
+    case 2:
+    case 3:
+        if (!ReadNew(channel, header, r, true))
+            return false;
+        if (mode == 2)
+            PrintNew(r, true);
+        else
+            PlayNew(r, true);
+        return true;
+    default:
+        return true;
+    }
+}
+
 void bind_file_script_handlers()
 {
+    bind_script_handler("proc_new_file", proc_new_file);
+    bind_script_handler("proc_new_file_tavrin3", proc_new_file_tavrin3);
     bind_script_handler("proc_open", proc_open);
     bind_script_handler("proc_revert", proc_revert);
     bind_script_handler("proc_close", proc_close);

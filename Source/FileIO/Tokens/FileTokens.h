@@ -21,7 +21,14 @@ struct FileTokensHost
     void (*do_file_save)() = nullptr;
     // The current document (null: none).
     canvas* (*current_document)() = nullptr;
+    // new_file: a new untitled document in its window, made current; null
+    // after telling the user. Null: none can be made.
+    canvas* (*new_file)(int16_t width, int16_t height, double resolution, int16_t unit,
+                        int16_t resolution_unit, uint32_t paper) = nullptr;
 };
+
+// The stop alert of a new document that cannot be made.
+constexpr short kNewDocumentAlert = 73;
 extern FileTokensHost file_tokens_host;
 
 // A further folder a played script may write into (the front door's output
@@ -37,6 +44,12 @@ void rec_revert();
 void rec_close(bool not_current, const unsigned char* name);
 void rec_save();
 void rec_save_as(const TZkStringUTF8& path, int16_t type, int16_t flags);
+
+// Records token 139 ("new_3") for the current document.
+void rec_new_file_tavrin3();
+bool proc_new_file(short mode, session_channel* channel, token_header* header, char** text, bool flag);
+bool proc_new_file_tavrin3(short mode, session_channel* channel, token_header* header, char** text,
+                           bool flag);
 
 bool proc_open(short mode, session_channel* channel, token_header* header, char** text, bool flag);
 bool proc_revert(short mode, session_channel* channel, token_header* header, char** text, bool flag);

@@ -230,3 +230,75 @@ TEST_F(FileTokens, PlayedOpenReadsTheFileAndRecordsTheOpenAgain)
     recorded = Recorded([&] { EXPECT_FALSE(Play(Import("open \"" + docs + "Gone.rif\"\n"))); });
     EXPECT_TRUE(recorded.empty());
 }
+
+TEST_F(FileTokens, NewRecordsHoldTheSettingsAndTheirLength)
+{
+    const std::vector<uint8_t> old_form =
+        Import("new width 100 height 80 resolution 72 width_unit 1 height_unit 1 "
+               "resolution_unit 1 paper_color red 255 green 255 blue 255\n");
+    ASSERT_EQ(old_form.size(), 34u);
+    EXPECT_EQ(old_form[1], 19);
+    // The colour, big-endian at offset 30.
+    EXPECT_EQ(std::vector<uint8_t>(old_form.begin() + 30, old_form.begin() + 34),
+              (std::vector<uint8_t>{0x00, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(Print(old_form), "new width 100 height 80 resolution   72.00000 width_unit 1 height_unit 1 "
+                               "resolution_unit 1 paper_color red 255 green 255 blue 255\n");
+    // A width of 0 is refused by "new" and taken by "new_3".
+    EXPECT_TRUE(Import("new width 0 height 80 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 "
+                       "paper_color red 1 green 2 blue 3\n")
+                    .empty());
+    EXPECT_FALSE(
+        Import("new_3 \"x\" width 0 height 80 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 "
+               "paper_color red 1 green 2 blue 3 movie 0 frames 1\n")
+            .empty());
+
+    struct Case
+    {
+        const char* name;
+        size_t length;
+    };
+    for (const Case& c : {Case{"Eight_ch", 48}, Case{"Seven_c", 46}})
+    {
+        doc->file_name = c.name;
+        const std::vector<uint8_t> bytes = Recorded([] { rec_new_file_tavrin3(); });
+        ASSERT_EQ(bytes.size(), c.length) << c.name;
+        EXPECT_EQ(bytes[1], 139);
+    }
+}
+
+// Sizes outside what a document may have show the new-document alert and
+// never reach the picture code.
+TEST_F(FileTokens, PlayedNewSizesOutsideTheRangeAreRefused)
+{
+    static int made = 0;
+    made = 0;
+    file_tokens_host.new_file = [](int16_t, int16_t, double, int16_t, int16_t, uint32_t) -> canvas*
+    {
+        ++made;
+        return nullptr;
+    };
+    const char* refused[] = {"0", "16383", "32767"};
+    for (const char* width : refused)
+    {
+        const std::vector<uint8_t> tokens =
+            Import(std::string("new_3 \"n\" width ") + width +
+                   " height 10 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 paper_color red 1 "
+                   "green 2 blue 3 movie 0 frames 1\n");
+        ASSERT_FALSE(tokens.empty());
+        session_channel* ch = session_init(kMemoryChannel, tokens.data(), int32_t(tokens.size()));
+        token_header h{};
+        ASSERT_EQ(session_get_bytes(ch, &h, 8, kFieldHeader), 0);
+        EXPECT_TRUE(proc_new_file_tavrin3(3, ch, &h, nullptr, false));
+        session_free(ch);
+    }
+    EXPECT_EQ(made, 0);
+    const std::vector<uint8_t> fine =
+        Import("new_3 \"n\" width 16382 height 1 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 "
+               "paper_color red 1 green 2 blue 3 movie 0 frames 1\n");
+    session_channel* ch = session_init(kMemoryChannel, fine.data(), int32_t(fine.size()));
+    token_header h{};
+    ASSERT_EQ(session_get_bytes(ch, &h, 8, kFieldHeader), 0);
+    EXPECT_TRUE(proc_new_file_tavrin3(3, ch, &h, nullptr, false));
+    session_free(ch);
+    EXPECT_EQ(made, 1);
+}
