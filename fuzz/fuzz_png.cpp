@@ -42,6 +42,46 @@ void StartRasterCore()
     started = true;
 }
 
+// libpng refuses chunks whose CRC does not match, so nearly every mutation
+// would end at the first chunk: the harness gives each whole chunk of the
+// input its right CRC first (the reader itself still checks them).
+uint32_t Crc32(const uint8_t* bytes, size_t size)
+{
+    static uint32_t table[256];
+    static bool made = false;
+    if (!made)
+    {
+        for (uint32_t n = 0; n < 256; ++n)
+        {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[n] = c;
+        }
+        made = true;
+    }
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i)
+        c = table[(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void FixChunkCrcs(std::string& bytes)
+{
+    size_t at = 8;
+    while (at + 12 <= bytes.size())
+    {
+        const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + at);
+        const uint64_t length = uint64_t(p[0]) << 24 | uint64_t(p[1]) << 16 | uint64_t(p[2]) << 8 | p[3];
+        if (length > bytes.size() - at - 12)
+            break;
+        const uint32_t crc = Crc32(p + 4, size_t(length) + 4);
+        char* out = bytes.data() + at + 8 + length;
+        out[0] = char(crc >> 24), out[1] = char(crc >> 16), out[2] = char(crc >> 8), out[3] = char(crc);
+        at += 12 + length;
+    }
+}
+
 canvas* Read(const std::string& bytes, const std::string& path)
 {
     CMemoryDataStream in(bytes);
@@ -63,7 +103,8 @@ std::vector<uint32_t> Composite(canvas* doc, int16_t row)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     StartRasterCore();
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    FixChunkCrcs(bytes);
     const std::string path = Fuzz::PrivateFolder() + "/Fuzzed.png";
     canvas* doc = Read(bytes, path);
     int16_t height = -1, width = -1;
