@@ -30,6 +30,8 @@ namespace
 {
 constexpr double kMetresPerInch = 0.0254;
 constexpr uint32_t kTransparentBlack = 0xFF000000;
+// Whether a pixel word's bytes lie in memory as blue, green, red, mask.
+constexpr bool kLittleEndianPixels = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 // The structure whose rows the progress meter counts, and the count.
 png_structp gPngStatus = nullptr;
@@ -130,12 +132,18 @@ bool DecodeRows(png_structp png, png_bytepp rows, uint32_t height, int passes, u
     return true;
 }
 
-bool WriteImage(png_structp png, png_infop info, IDataStream* out, uint32_t width, uint32_t height,
+// Writes the header chunks, then each row as the composite gives it: the
+// pixel word's bytes in memory are blue, green, red and the mask byte, so
+// libpng takes them in BGR order, the mask inverted to alpha with
+// transparency and set opaque without.
+bool WriteImage(png_structp png, png_infop info, IDataStream* out, canvas* doc, bool transparency,
                 uint32_t density, const char* profile_name, const png_byte* profile, uint32_t profile_length,
-                png_bytepp rows)
+                uint32_t* row)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
+    const uint32_t width = uint32_t(doc->width);
+    const uint32_t height = uint32_t(doc->height);
     png_set_write_fn(png, out, png_tavrin_write_data, png_tavrin_flush_ptr);
     png_set_write_status_fn(png, png_readwrite_row_status_fn);
     png_set_pHYs(png, info, density, density, PNG_RESOLUTION_METER);
@@ -144,7 +152,21 @@ bool WriteImage(png_structp png, png_infop info, IDataStream* out, uint32_t widt
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    png_write_image(png, rows);
+    png_set_bgr(png);
+    if (transparency)
+        png_set_invert_alpha(png);
+    composite_start();
+    for (uint32_t y = 0; y < height; ++y)
+    {
+        pb_get_composited(doc, int16_t(y), 0, int16_t(width), row, false, transparency, !transparency);
+        if (!transparency)
+            set_buffer_alpha(row, 255, int(width));
+        if (!kLittleEndianPixels)
+            for (uint32_t x = 0; x < width; ++x)
+                row[x] = __builtin_bswap32(row[x]);
+        png_write_row(png, reinterpret_cast<png_bytep>(row));
+        AdvanceMeter();
+    }
     png_write_end(png, nullptr);
     return true;
 }
@@ -450,17 +472,11 @@ int16_t create_PNG(canvas* doc, bool keep_transparency, bool)
         static TZkStringUTF8 iccProfileChunkName;
         if (iccProfileChunkName.IsEmpty())
             iccProfileChunkName = "ICC Profile";
-        const uint32_t width = uint32_t(doc->width);
-        const uint32_t height = uint32_t(doc->height);
-        std::vector<png_byte> image;
-        std::vector<png_bytep> rows;
-        std::vector<uint32_t> composite;
+        std::vector<uint32_t> row;
         bool allocated = false;
         try
         {
-            image.resize(size_t(width) * 4 * height);
-            rows.resize(height);
-            composite.resize(size_t(width) + 1);
+            row.resize(size_t(doc->width) + 1);
             allocated = true;
         }
         catch (const std::bad_alloc&)
@@ -476,29 +492,11 @@ int16_t create_PNG(canvas* doc, bool keep_transparency, bool)
 
             wk_start(ProgressTitle(243));
             gRowCounter = 0;
-            gRowTotal = height * 2;
+            gRowTotal = uint32_t(doc->height) * 2;
             gPngStatus = s.png;
-            composite_start();
-            for (uint32_t y = 0; y < height; ++y)
-            {
-                rows[y] = image.data() + size_t(y) * width * 4;
-                pb_get_composited(doc, int16_t(y), 0, int16_t(width), composite.data(), false, transparency,
-                                  !transparency);
-                png_byte* p = rows[y];
-                for (uint32_t x = 0; x < width; ++x, p += 4)
-                {
-                    const uint32_t c = composite[x];
-                    p[0] = png_byte(c >> 16);
-                    p[1] = png_byte(c >> 8);
-                    p[2] = png_byte(c);
-                    // Alpha is 255 minus the mask byte; without transparency, opaque.
-                    p[3] = transparency ? png_byte(255 - (c >> 24)) : 255;
-                }
-                AdvanceMeter();
-            }
-            if (WriteImage(s.png, s.info, out, width, height, density, iccProfileChunkName.GetUTF8(),
+            if (WriteImage(s.png, s.info, out, doc, transparency, density, iccProfileChunkName.GetUTF8(),
                            reinterpret_cast<const png_byte*>(profile.data()), uint32_t(profile.size()),
-                           rows.data()) &&
+                           row.data()) &&
                 !out->fail())
                 result = 0;
             gPngStatus = nullptr;
