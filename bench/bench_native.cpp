@@ -9,7 +9,9 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/FileIO/NativeDocument.h"
+#include "Source/FileIO/PngFile.h"
 #include "Source/FileIO/RiffBlock.h"
+#include "Source/Layers/Combine/CompositedReads.h"
 #include "Source/Picture/PictureUtilities.h"
 
 #include "Platform/Memory/Memory.h"
@@ -177,6 +179,20 @@ struct Fixture
         png_read_end(r, nullptr);
         png_destroy_read_struct(&r, &info, nullptr);
     }
+    // The document as a PNG file through the save path (composite rows,
+    // libpng at its default level, one flush) into a scratch file.
+    void CreatePng()
+    {
+        static bool composited = composite_init();
+        if (!composited)
+            std::abort();
+        const std::string path =
+            std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/BenchCreatePng.png";
+        doc->setFullPathPOSIX(TZkStringUTF8(path.c_str()));
+        if (create_PNG(doc, false, false) != 0)
+            std::abort();
+        std::remove(path.c_str());
+    }
     void Memcpy() { std::memcpy(copy.data(), pixels.data(), kPixelBytes); }
 
     // The block layer's statistics over every row, as a coded write does.
@@ -223,6 +239,14 @@ void Register()
                                       s, [&] { benchmark::DoNotOptimize(f.WriteNative()); },
                                       [&] { benchmark::DoNotOptimize(f.WritePng()); }));
                     });
+    BesideReference(
+        "png/create_PNG_vs_libpng6_write", benchmark::kMillisecond,
+        [](benchmark::State& s)
+        {
+            Fixture& f = Shared();
+            Report(s, RunBesideReference(
+                          s, [&] { f.CreatePng(); }, [&] { benchmark::DoNotOptimize(f.WritePng()); }));
+        });
     BesideReference("native/read_vs_libpng6_read", benchmark::kMillisecond,
                     [](benchmark::State& s)
                     {

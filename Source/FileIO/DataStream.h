@@ -49,3 +49,33 @@ private:
     size_t position = 0;
     bool failed = false;
 };
+
+// A buffered stream over an open file descriptor, which it owns and closes.
+// Writes that the file system refuses fail the stream.
+class CFileDataStream final : public IDataStream
+{
+public:
+    explicit CFileDataStream(int descriptor) : fd(descriptor) {}
+    ~CFileDataStream() override;
+    CFileDataStream(const CFileDataStream&) = delete;
+    CFileDataStream& operator=(const CFileDataStream&) = delete;
+
+    void read(void* buffer, size_t count) override;
+    void write(const void* buffer, size_t count) override;
+    void seek(int64_t offset, Direction direction) override;
+    int64_t tellg() override;
+    bool fail() const override { return failed; }
+    void clear() override { failed = false; }
+
+    // Writes out what is buffered and asks the file system to keep it on
+    // disk; false when either fails.
+    bool flush_to_disk();
+
+private:
+    bool flush_buffer();
+    int fd;
+    std::string pending;   // bytes written but not yet handed to the file
+    std::string read_data; // bytes read ahead
+    size_t read_position = 0;
+    bool failed = false;
+};

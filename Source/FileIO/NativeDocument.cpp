@@ -38,7 +38,6 @@ constexpr ResType Code(const char (&c)[5])
 constexpr int kDocumentChunkSlots = 6;
 constexpr int kLayerChunkSlots = 5;
 constexpr int kLayerRecordBytes = 544;
-constexpr int kMaxDepth = 16;
 
 template <size_t N> void SwapFields(uint8_t* bytes, const SwappedField (&fields)[N])
 {
@@ -63,22 +62,42 @@ void AddUTF8(RIFF_IO_Block* block, ResType type, int16_t id, const TZkStringUTF8
 }
 
 // The layers a document writes, a container before its contents, from the
-// bottom of each list up, with their depths.
-void CollectLayers(cruiser_group* group, int16_t depth, std::vector<std::pair<cruiser*, int16_t>>& out)
+// bottom of each list up, with their depths. Every depth is walked (an
+// explicit stack, so deep trees cannot exhaust the call stack); false when a
+// depth no longer fits the file's 16-bit field.
+bool CollectLayers(cruiser_group* root, std::vector<std::pair<cruiser*, int16_t>>& out)
 {
-    if (emptyqueue(&group->members))
-        return;
-    for (queue* q = group->members.next; q != &group->members; q = q->next)
+    struct Level
     {
-        cruiser* item = queue_cruiser(q);
+        cruiser_group* group;
+        queue* next;
+    };
+    std::vector<Level> stack{{root, root->members.next}};
+    while (!stack.empty())
+    {
+        Level& top = stack.back();
+        if (top.next == &top.group->members)
+        {
+            stack.pop_back();
+            continue;
+        }
+        cruiser* item = queue_cruiser(top.next);
+        top.next = top.next->next;
         const bool pixels = item->kind == kCruiserPixels && dynamic_cast<picture*>(item);
         if (item->kind != kCruiserGroup && !pixels)
             continue; // other kinds have no block of their own here yet
+        if (stack.size() > size_t(INT16_MAX))
+            return false;
+        const auto depth = int16_t(stack.size());
         item->level = depth;
         out.emplace_back(item, depth);
-        if (depth < kMaxDepth && (item->kind == kCruiserGroup || item->is_container()))
-            CollectLayers(static_cast<cruiser_group*>(item), int16_t(depth + 1), out);
+        if (item->kind == kCruiserGroup || item->is_container())
+        {
+            auto* group = static_cast<cruiser_group*>(item);
+            stack.push_back({group, group->members.next});
+        }
     }
+    return true;
 }
 
 void PackLayerRecord(cruiser* item, int16_t depth, uint8_t record[kLayerRecordBytes])
@@ -352,7 +371,8 @@ int16_t write_RIFF(IDataStream* out, canvas* doc, bool with_resources, bool with
         write_resources(doc, block, with_preview);
 
     std::vector<std::pair<cruiser*, int16_t>> layers;
-    CollectLayers(doc, 1, layers);
+    if (!CollectLayers(doc, layers))
+        ok = false;
     ro_EndResources(block);
     ro_close(block, !layers.empty());
 
@@ -651,11 +671,11 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
             item = g;
         }
         int16_t depth = reader.ReadLayerRecord(block, item);
-        depth = std::min<int16_t>(depth, kMaxDepth);
         item->level = depth;
-        // Into the current container, then out to its depth.
+        // Into the current container, then out to its depth (at least 1, so
+        // the document itself always stays).
         insqueue(containers.back()->members.prev, item);
-        while (int16_t(containers.size() - 1) >= depth)
+        while (containers.size() - 1 >= size_t(depth))
         {
             containers.pop_back();
             remqueue(item);

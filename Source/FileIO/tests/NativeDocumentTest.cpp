@@ -595,3 +595,45 @@ TEST_F(NativeDocument, AWideLayerIsStoredRawAndTheDocumentKeepsItsOption)
     EXPECT_EQ(again.bytes(), file);
     dispose_picture(read);
 }
+
+// Groups nest without limit in the layer tree: a layer twenty groups down
+// must come back from the file in the same place, not be dropped.
+TEST_F(NativeDocument, DeeplyNestedLayersSurviveADuplicate)
+{
+    InstallNativeFormat();
+    constexpr int kLevels = 20;
+    cruiser_group* parent = doc;
+    for (int i = 0; i < kLevels; ++i)
+    {
+        cruiser_group* group = make_empty_cruiser_group();
+        ASSERT_NE(group, nullptr);
+        group->name = TZkStringUTF8(("G" + std::to_string(i)).c_str());
+        insqueue(parent->members.prev, group);
+        parent = group;
+    }
+    layer* deepest = make_picture_scrap(new layer(), 3, 4, 0xFF0A0B0C, false);
+    ASSERT_NE(deepest, nullptr);
+    deepest->name = "Deepest";
+    insqueue(parent->members.prev, deepest);
+
+    canvas* copy = doc->duplicate();
+    ASSERT_NE(copy, nullptr);
+    cruiser_group* walk = copy;
+    for (int i = 0; i < kLevels; ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(countqueue(&walk->members), 1);
+        cruiser* inner = queue_cruiser(walk->members.next);
+        ASSERT_EQ(inner->kind, kCruiserGroup);
+        EXPECT_EQ(inner->name.GetUTF8(), "G" + std::to_string(i));
+        walk = static_cast<cruiser_group*>(inner);
+    }
+    ASSERT_EQ(countqueue(&walk->members), 1);
+    auto* copied = dynamic_cast<layer*>(queue_cruiser(walk->members.next));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_STREQ(copied->name.GetUTF8(), "Deepest");
+    uint32_t cell = 0;
+    copied->pd.database()->pb_get(2, 3, 1, &cell);
+    EXPECT_EQ(cell, 0xFF0A0B0Cu);
+    dispose_picture(copy);
+}

@@ -1,0 +1,304 @@
+#include "Source/FileIO/Tokens/FileTokens.h"
+
+#include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/MakePicture.h"
+#include "Source/DocumentDialogs/FileType.h"
+#include "Source/FileIO/NativeDocument.h"
+#include "Source/FileIO/OpenHub.h"
+#include "Source/FileIO/SaveHub.h"
+#include "Source/Layers/Combine/CompositedReads.h"
+#include "Source/Picture/PictureUtilities.h"
+#include "Source/Picture/tests/PictureRasterFixture.h"
+#include "Source/Scripts/Recorder.h"
+#include "Source/Scripts/ScripIn.h"
+#include "Source/Scripts/ScripOut.h"
+#include "Source/Scripts/ScriptRegistry.h"
+#include "Source/Scripts/Session.h"
+
+#include "DataBinding/tests/TestServices.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+int gDialogs = 0;
+
+class FileTokens : public PictureRasterTest
+{
+protected:
+    void SetUp() override
+    {
+        PictureRasterTest::SetUp();
+        TestServices::Install();
+        ASSERT_TRUE(composite_init());
+        bind_file_script_handlers();
+        ASSERT_TRUE(initialize_scripts());
+        gDialogs = 0;
+        save_hub_host.get_save_file_ex = [](canvas*, SaveDlgOptions&)
+        {
+            ++gDialogs;
+            return false;
+        };
+        docs = folder + "/docs/";
+        ASSERT_EQ(mkdir(docs.c_str(), 0700), 0);
+        doc = make_picture(4, 5, TZkStringUTF8((docs + "Played.rif").c_str()), 0x00808080, false, false);
+        ASSERT_NE(doc, nullptr);
+        file_tokens_host.current_document = [] { return current; };
+        current = doc;
+    }
+    void TearDown() override
+    {
+        kill_all_sessions();
+        file_tokens_host = FileTokensHost();
+        save_hub_host = SaveHubHost();
+        open_hub_host = OpenHubHost();
+        SetScriptOutputFolder(TZkStringUTF8());
+        dispose_picture(doc);
+        composite_finalize();
+        PictureRasterTest::TearDown();
+    }
+    // Reads a text script into tokens; empty when the import failed.
+    static std::vector<uint8_t> Import(const std::string& text)
+    {
+        session_channel* ch = token_start(kMemoryChannel, 0);
+        FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+        const bool ok = text_stream_to_session(ch, f);
+        std::fclose(f);
+        std::vector<uint8_t> out;
+        if (ok)
+        {
+            const auto* start = reinterpret_cast<const uint8_t*>(*ch->data);
+            out.assign(start, static_cast<const uint8_t*>(ch->cursor));
+        }
+        token_end(ch);
+        session_free(ch);
+        return out;
+    }
+    static std::string Print(const std::vector<uint8_t>& tokens)
+    {
+        char* out = nullptr;
+        size_t size = 0;
+        FILE* f = open_memstream(&out, &size);
+        session_to_text_file(tokens.data(), uint32_t(tokens.size()), f, false);
+        std::fclose(f);
+        ochan = nullptr;
+        std::string text(out, size);
+        std::free(out);
+        return text;
+    }
+    // What the recorders write while a memory channel records.
+    template <class F> static std::vector<uint8_t> Recorded(F record)
+    {
+        session_channel* ch = token_start(kMemoryChannel, 0);
+        ch->flags |= kChannelBroadcast;
+        record();
+        const auto* start = reinterpret_cast<const uint8_t*>(*ch->data);
+        std::vector<uint8_t> out(start, static_cast<const uint8_t*>(ch->cursor));
+        token_end(ch);
+        session_free(ch);
+        return out;
+    }
+    static bool Play(const std::vector<uint8_t>& bytes)
+    {
+        session_channel* ch = session_init(kMemoryChannel, bytes.data(), int32_t(bytes.size()));
+        token_header h{};
+        bool ok = session_get_bytes(ch, &h, 8, kFieldHeader) == 0;
+        ok = ok && (h.token == 141 ? proc_save_as(3, ch, &h, nullptr, false)
+                                   : proc_open(3, ch, &h, nullptr, false));
+        session_free(ch);
+        return ok;
+    }
+    static inline canvas* current = nullptr;
+    std::string docs;
+    canvas* doc = nullptr;
+};
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+TEST_F(FileTokens, OpenRecordsPadPathsToAnEvenSize)
+{
+    // A 4-character path takes 1 + 4 + 1 pad bytes: 16 in all.
+    std::vector<uint8_t> bytes = Recorded([] { rec_open(TZkStringUTF8("/a/b")); });
+    ASSERT_EQ(bytes.size(), 16u);
+    bytes = Recorded([] { rec_open(TZkStringUTF8("/abcd")); });
+    EXPECT_EQ(bytes.size(), 16u); // 5 characters: no pad
+}
+
+TEST_F(FileTokens, TypedOpenLinesPrintBackInTheirRecordedForm)
+{
+    EXPECT_EQ(Print(Import("open \"/tmp/x.rif\"\n")), "tavrin5_open convert_paths 0 \"/tmp/x.rif\"\n");
+    EXPECT_EQ(Print(Import("tavrin5_open convert_paths 2 \"/tmp/y.rif\"\n")),
+              "tavrin5_open convert_paths 2 \"/tmp/y.rif\"\n");
+    EXPECT_TRUE(Import("tavrin5_open convert_paths 3 \"/tmp/y.rif\"\n").empty());
+    EXPECT_EQ(Print(Import("save_as \"/tmp/z.png\" type 3 flags 1\n")),
+              "save_as \"/tmp/z.png\" type 3 flags 1\n");
+    EXPECT_EQ(Print(Import("save\nclose\nrevert\n")), "save\nclose\nrevert\n");
+    EXPECT_TRUE(Import("close now\n").empty());
+}
+
+// Record lengths that do not fit the 256-byte path buffer are refused
+// instead of being read into it.
+TEST_F(FileTokens, PathLengthsBeyondTheBufferAreRefused)
+{
+    const uint8_t too_long[] = {0, 141, 0, 0, 0, 0, 1, 20, 3, 'a', 'b', 'c', 0, 3, 0, 0};
+    std::vector<uint8_t> bytes(too_long, too_long + sizeof too_long);
+    bytes.resize(276, 0);
+    EXPECT_FALSE(Play(bytes));
+    const uint8_t odd[] = {0, 141, 0, 0, 0, 0, 0, 15, 3, 'a', 'b', 'c', 0, 3, 0};
+    EXPECT_FALSE(Play(std::vector<uint8_t>(odd, odd + sizeof odd)));
+}
+
+TEST_F(FileTokens, PlayedSaveAsSetsTheOptionsWritesAndRecordsSave)
+{
+    const std::string target = docs + "Copy.rif";
+    const std::vector<uint8_t> tokens = Import("save_as \"" + target + "\" type 1 flags 2\n");
+    ASSERT_FALSE(tokens.empty());
+    const std::vector<uint8_t> recorded = Recorded([&] { EXPECT_TRUE(Play(tokens)); });
+    EXPECT_TRUE(doc->save_uncompressed);
+    EXPECT_STREQ(doc->file_name.GetUTF8(), "Copy.rif");
+    EXPECT_FALSE(Contents(target).empty());
+    EXPECT_EQ(gDialogs, 0);
+    ASSERT_EQ(recorded.size(), 8u);
+    EXPECT_EQ(recorded[1], 140); // "save", not a new "save_as"
+}
+
+TEST_F(FileTokens, PlayedSaveAsWritesOnlyIntoTheDocumentsOrOutputFolder)
+{
+    const std::string elsewhere = folder + "/elsewhere/";
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), (docs + "link").c_str()), 0);
+    std::ofstream(elsewhere + "victim.rif") << "keep";
+    ASSERT_EQ(symlink((elsewhere + "victim.rif").c_str(), (docs + "to-victim.rif").c_str()), 0);
+    const std::string refused[] = {
+        elsewhere + "Out.rif",         // another folder
+        docs + "../elsewhere/Out.rif", // climbing out
+        docs + "link/Out.rif",         // through a linked folder
+        docs + "to-victim.rif",        // onto a link
+        docs,                          // a folder
+        "relative.rif",                // not a full path
+    };
+    for (const std::string& path : refused)
+    {
+        SCOPED_TRACE(path);
+        gDialogs = 0;
+        EXPECT_FALSE(ScriptMayWrite(doc, TZkStringUTF8(path.c_str())));
+        EXPECT_TRUE(Play(Import("save_as \"" + path + "\" type 1 flags 0\n")));
+        EXPECT_EQ(gDialogs, 1); // the Save As dialog instead of a write
+    }
+    EXPECT_EQ(Contents(elsewhere + "victim.rif"), "keep");
+    EXPECT_NE(access((elsewhere + "Out.rif").c_str(), F_OK), 0);
+    // The output folder the caller names is allowed.
+    SetScriptOutputFolder(TZkStringUTF8(elsewhere.c_str()));
+    EXPECT_TRUE(ScriptMayWrite(doc, TZkStringUTF8((elsewhere + "Out.rif").c_str())));
+}
+
+TEST_F(FileTokens, PlayedOpenReadsTheFileAndRecordsTheOpenAgain)
+{
+    CMemoryDataStream out;
+    ASSERT_EQ(write_RIFF(&out, doc, true, false), 0);
+    const std::string path = docs + "Opened.rif";
+    std::ofstream(path, std::ios::binary) << out.bytes();
+    static canvas* opened = nullptr;
+    opened = nullptr;
+    open_hub_host.make_edit_window = [](canvas* d)
+    {
+        opened = d;
+        return true;
+    };
+    const std::vector<uint8_t> tokens = Import("tavrin5_open convert_paths 1 \"" + path + "\"\n");
+    std::vector<uint8_t> recorded = Recorded([&] { EXPECT_TRUE(Play(tokens)); });
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->width, 5);
+    EXPECT_EQ(convert_paths_reply, 1);
+    EXPECT_EQ(recorded, tokens);
+    dispose_picture(opened);
+    // A file that is not there fails and records nothing.
+    recorded = Recorded([&] { EXPECT_FALSE(Play(Import("open \"" + docs + "Gone.rif\"\n"))); });
+    EXPECT_TRUE(recorded.empty());
+}
+
+TEST_F(FileTokens, NewRecordsHoldTheSettingsAndTheirLength)
+{
+    const std::vector<uint8_t> old_form =
+        Import("new width 100 height 80 resolution 72 width_unit 1 height_unit 1 "
+               "resolution_unit 1 paper_color red 255 green 255 blue 255\n");
+    ASSERT_EQ(old_form.size(), 34u);
+    EXPECT_EQ(old_form[1], 19);
+    // The colour, big-endian at offset 30.
+    EXPECT_EQ(std::vector<uint8_t>(old_form.begin() + 30, old_form.begin() + 34),
+              (std::vector<uint8_t>{0x00, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(Print(old_form), "new width 100 height 80 resolution   72.00000 width_unit 1 height_unit 1 "
+                               "resolution_unit 1 paper_color red 255 green 255 blue 255\n");
+    // A width of 0 is refused by "new" and taken by "new_3".
+    EXPECT_TRUE(Import("new width 0 height 80 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 "
+                       "paper_color red 1 green 2 blue 3\n")
+                    .empty());
+    EXPECT_FALSE(
+        Import("new_3 \"x\" width 0 height 80 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 "
+               "paper_color red 1 green 2 blue 3 movie 0 frames 1\n")
+            .empty());
+
+    struct Case
+    {
+        const char* name;
+        size_t length;
+    };
+    for (const Case& c : {Case{"Eight_ch", 48}, Case{"Seven_c", 46}})
+    {
+        doc->file_name = c.name;
+        const std::vector<uint8_t> bytes = Recorded([] { rec_new_file_tavrin3(); });
+        ASSERT_EQ(bytes.size(), c.length) << c.name;
+        EXPECT_EQ(bytes[1], 139);
+    }
+}
+
+// Sizes outside what a document may have show the new-document alert and
+// never reach the picture code.
+TEST_F(FileTokens, PlayedNewSizesOutsideTheRangeAreRefused)
+{
+    static int made = 0;
+    made = 0;
+    file_tokens_host.new_file = [](int16_t, int16_t, double, int16_t, int16_t, uint32_t) -> canvas*
+    {
+        ++made;
+        return nullptr;
+    };
+    const char* refused[] = {"0", "16383", "32767"};
+    for (const char* width : refused)
+    {
+        const std::vector<uint8_t> tokens =
+            Import(std::string("new_3 \"n\" width ") + width +
+                   " height 10 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 paper_color red 1 "
+                   "green 2 blue 3 movie 0 frames 1\n");
+        ASSERT_FALSE(tokens.empty());
+        session_channel* ch = session_init(kMemoryChannel, tokens.data(), int32_t(tokens.size()));
+        token_header h{};
+        ASSERT_EQ(session_get_bytes(ch, &h, 8, kFieldHeader), 0);
+        EXPECT_TRUE(proc_new_file_tavrin3(3, ch, &h, nullptr, false));
+        session_free(ch);
+    }
+    EXPECT_EQ(made, 0);
+    const std::vector<uint8_t> fine =
+        Import("new_3 \"n\" width 16382 height 1 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 "
+               "paper_color red 1 green 2 blue 3 movie 0 frames 1\n");
+    session_channel* ch = session_init(kMemoryChannel, fine.data(), int32_t(fine.size()));
+    token_header h{};
+    ASSERT_EQ(session_get_bytes(ch, &h, 8, kFieldHeader), 0);
+    EXPECT_TRUE(proc_new_file_tavrin3(3, ch, &h, nullptr, false));
+    session_free(ch);
+    EXPECT_EQ(made, 1);
+}

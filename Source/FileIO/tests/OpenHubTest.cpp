@@ -1,0 +1,197 @@
+#include "FileCreatorType.h"
+#include "FinderOpen.h"
+#include "NativeDocument.h"
+#include "OpenHub.h"
+#include "PngFixtures.h"
+
+#include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/MakePicture.h"
+#include "Source/DialogUtilities/Alerts.h"
+#include "Source/DocumentDialogs/FileType.h"
+#include "Source/Picture/PictureUtilities.h"
+#include "Source/Picture/tests/PictureRasterFixture.h"
+
+#include "DataBinding/tests/TestServices.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+class CaughtAlerts : public IAlertMessageBox
+{
+public:
+    CaughtAlerts() { SetAlertMessageBox(this); }
+    ~CaughtAlerts() override { SetAlertMessageBox(nullptr); }
+    unsigned char showText(const std::wstring& text, short) override
+    {
+        texts.emplace_back(text.begin(), text.end());
+        return 1;
+    }
+    std::vector<std::string> texts;
+};
+
+std::vector<canvas*> gWindows;
+bool MakeWindow(canvas* doc)
+{
+    gWindows.push_back(doc);
+    return true;
+}
+std::vector<std::string> gMessages;
+void ShowMessage(const char* key, const TZkStringUTF8& parameter)
+{
+    gMessages.push_back(std::string(key) + " " + parameter.GetUTF8());
+}
+} // namespace
+
+class OpenHub : public PictureRasterTest
+{
+protected:
+    void SetUp() override
+    {
+        PictureRasterTest::SetUp();
+        TestServices::Install();
+        open_hub_host = OpenHubHost();
+        open_hub_host.make_edit_window = MakeWindow;
+        open_hub_host.show_message = ShowMessage;
+        gWindows.clear();
+        gMessages.clear();
+    }
+    void TearDown() override
+    {
+        for (canvas* doc : gWindows)
+            dispose_picture(doc);
+        open_hub_host = OpenHubHost();
+        PictureRasterTest::TearDown();
+    }
+    std::string WriteNative(const std::string& name)
+    {
+        canvas* doc = make_picture(6, 7, TZkStringUTF8("/tmp/Source.rif"), 0x00123456, false, false);
+        CMemoryDataStream out;
+        EXPECT_EQ(write_RIFF(&out, doc, true, false), 0);
+        dispose_picture(doc);
+        const std::string path = folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << out.bytes();
+        return path;
+    }
+};
+
+TEST_F(OpenHub, ANativeFileWithoutATypeCodeOpensByItsExtension)
+{
+    TZkStringUTF8 path(WriteNative("Plain.rif").c_str());
+    canvas* doc = read_file(path, false, false, false, false, false, false, true, false, nullptr, nullptr);
+    ASSERT_NE(doc, nullptr);
+    gWindows.push_back(doc);
+    EXPECT_EQ(doc->width, 7);
+    EXPECT_EQ(doc->file_type->GetFileType(), 1);
+    EXPECT_TRUE(doc->has_file);
+    EXPECT_STREQ(doc->file_name.GetUTF8(), "Plain.rif");
+}
+
+TEST_F(OpenHub, AnUnrelatedTypeCodeIsRefusedWithTheAlert)
+{
+    const std::string path = WriteNative("Coded.rif");
+    if (!SetCreatorAndFiletype(TZkStringUTF8(path.c_str()), kTavrinCreator, FOUR_CHAR_CODE("TEXT")))
+        GTEST_SKIP() << "this file system keeps no type codes";
+    CaughtAlerts alerts;
+    canvas* doc = nullptr;
+    EXPECT_FALSE(open_and_read_buffer(TZkStringUTF8(path.c_str()), false, true, &doc, nullptr, false, false,
+                                      false, false, true, false));
+    EXPECT_EQ(doc, nullptr);
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find("1_19"), std::string::npos);
+}
+
+TEST_F(OpenHub, MissingAndUnreadableFilesOpenNothing)
+{
+    CaughtAlerts alerts;
+    TZkStringUTF8 missing((folder + "/Missing.rif").c_str());
+    EXPECT_EQ(read_file(missing, false, false, false, false, false, false, true, false, nullptr, nullptr),
+              nullptr);
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find("1_19"), std::string::npos);
+    EXPECT_TRUE(gMessages.empty()); // not "File could not be opened"
+
+    // Broken content fails in the reader and leaves no document behind.
+    const std::string broken = folder + "/Broken.png";
+    std::ofstream(broken, std::ios::binary) << "\x89PNG\r\n\x1a\n broken";
+    TZkStringUTF8 path(broken.c_str());
+    EXPECT_EQ(read_file(path, false, false, false, false, false, false, true, false, nullptr, nullptr),
+              nullptr);
+    TZkStringUTF8 empty;
+    canvas* doc = nullptr;
+    EXPECT_FALSE(
+        open_and_read_buffer(empty, false, true, &doc, nullptr, false, false, false, false, true, false));
+}
+
+TEST_F(OpenHub, APngOpensOnWhitePaperAsFormatThree)
+{
+    PngSpec spec;
+    spec.width = 2;
+    spec.rows = {{10, 20}};
+    const std::string path = folder + "/Grey.png";
+    std::ofstream(path, std::ios::binary) << MakePng(spec);
+    TZkStringUTF8 name(path.c_str());
+    ASSERT_TRUE(open_file(name, false, true, false));
+    ASSERT_EQ(gWindows.size(), 1u);
+    EXPECT_EQ(gWindows[0]->file_type->GetFileType(), 3);
+    EXPECT_EQ(gWindows[0]->paper_color, 0xFFFFFFu);
+    EXPECT_EQ(gWindows[0]->resolution, 72.0f);
+}
+
+TEST_F(OpenHub, FinderOpensReachTheHubThroughTheHeaderDoor)
+{
+    TZkStringUTF8 path(WriteNative("Finder.rif").c_str());
+    bool first_print = true;
+    ASSERT_TRUE(AutoOpenFile(path, false, false, &first_print));
+    ASSERT_EQ(gWindows.size(), 1u);
+    EXPECT_EQ(gWindows[0]->width, 7);
+    EXPECT_TRUE(first_print);
+
+    // Printing asks the print service and clears the first-print flag.
+    static bool setup_shown = false;
+    open_hub_host.print_and_close = [](bool setup) { setup_shown = setup; };
+    TZkStringUTF8 second(WriteNative("Second.rif").c_str());
+    auto_open_file(second, true, false, &first_print);
+    EXPECT_TRUE(setup_shown);
+    EXPECT_FALSE(first_print);
+    EXPECT_EQ(gWindows.size(), 2u);
+
+    // A missing file ends silently.
+    auto_open_file(TZkStringUTF8((folder + "/Gone.rif").c_str()), false, false, nullptr);
+    EXPECT_EQ(gWindows.size(), 2u);
+    EXPECT_TRUE(gMessages.empty());
+}
+
+TEST_F(OpenHub, StartUpNotFinishedOpensNothing)
+{
+    open_hub_host.started_up = [] { return false; };
+    TZkStringUTF8 path(WriteNative("Early.rif").c_str());
+    EXPECT_FALSE(open_file(path, false, true, false));
+    EXPECT_TRUE(gWindows.empty());
+}
+
+TEST(OpenHubNames, ShortenFileNameKeepsHeadAndTail)
+{
+    struct Case
+    {
+        const char* name;
+        int max_length;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"abcdefghijklmnop", 10, "abcd...nop"},
+        {"exactly10!", 10, "exactly10!"},
+        {"abcdefgh", 4, "a..."},
+        {"abcdefgh", 3, "abcdefgh"},
+    };
+    for (const Case& c : cases)
+    {
+        TZkStringUTF8 name(c.name);
+        shortenFileName(name, c.max_length);
+        EXPECT_STREQ(name.GetUTF8(), c.expected) << c.name;
+    }
+}

@@ -1,0 +1,373 @@
+#include "NativeDocument.h"
+#include "SaveHub.h"
+
+#include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/MakePicture.h"
+#include "Source/DialogUtilities/Alerts.h"
+#include "Source/DocumentDialogs/FileType.h"
+#include "Source/Layers/Combine/CompositedReads.h"
+#include "Source/Picture/FloatingPicture.h"
+#include "Source/Picture/PictureUtilities.h"
+#include "Source/Picture/tests/PictureRasterFixture.h"
+
+#include "DataBinding/tests/TestServices.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> gAsked;
+unsigned char gAnswer = 1;
+unsigned char Ask(const char* key, short)
+{
+    gAsked.emplace_back(key);
+    return gAnswer;
+}
+int64_t gFreeSpace = -1;
+int64_t FreeSpace(const TZkStringUTF8&)
+{
+    return gFreeSpace;
+}
+
+class CaughtAlerts : public IAlertMessageBox
+{
+public:
+    CaughtAlerts() { SetAlertMessageBox(this); }
+    ~CaughtAlerts() override { SetAlertMessageBox(nullptr); }
+    unsigned char showText(const std::wstring& text, short) override
+    {
+        texts.emplace_back(text.begin(), text.end());
+        return 1;
+    }
+    std::vector<std::string> texts;
+};
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+void Put(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::set<std::string> Names(const std::string& folder)
+{
+    std::set<std::string> names;
+    if (DIR* d = opendir(folder.c_str()))
+    {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+                names.insert(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+} // namespace
+
+class SaveHub : public PictureRasterTest
+{
+protected:
+    void SetUp() override
+    {
+        PictureRasterTest::SetUp();
+        TestServices::Install();
+        ASSERT_TRUE(composite_init());
+        gAsked.clear();
+        gAnswer = 1;
+        gFreeSpace = -1;
+        save_hub_host = SaveHubHost();
+        save_hub_host.ask = Ask;
+        save_hub_host.free_space = FreeSpace;
+        docs = folder + "/docs/";
+        ASSERT_EQ(mkdir(docs.c_str(), 0700), 0);
+        doc = make_picture(20, 30, TZkStringUTF8((docs + "Picture.rif").c_str()), 0x00336699, false, false);
+        ASSERT_NE(doc, nullptr);
+        doc->has_file = true;
+    }
+    void TearDown() override
+    {
+        save_hub_host = SaveHubHost();
+        dispose_picture(doc);
+        composite_finalize();
+        PictureRasterTest::TearDown();
+    }
+    canvas* ReadBack(const std::string& path)
+    {
+        CMemoryDataStream in(Contents(path));
+        OpenRiffOptions options;
+        return open_RIFF(&in, TZkStringUTF8(path.c_str()), options);
+    }
+    std::string TempName(int n)
+    {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%03d", n);
+        return docs + "Picture" + TemporaryNameMarker().GetUTF8() + digits;
+    }
+    std::string docs;
+    canvas* doc = nullptr;
+};
+
+TEST_F(SaveHub, SaveInPlaceReplacesTheFileAndKeepsTheBackupWhenAsked)
+{
+    for (const bool keep : {false, true})
+    {
+        SCOPED_TRACE(keep);
+        Put(docs + "Picture.rif", "the old file");
+        ASSERT_EQ(write_out_file(doc, 0, true, keep, true), 0);
+        EXPECT_STREQ(doc->file_name.GetUTF8(), "Picture.rif");
+        EXPECT_TRUE(doc->temp_file_name.IsEmpty());
+        canvas* back = ReadBack(docs + "Picture.rif");
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->width, 30);
+        dispose_picture(back);
+        const std::string backup = docs + "Picture" + BackupNameMarker().GetUTF8() + ".rif";
+        std::set<std::string> expected{"Picture.rif"};
+        if (keep)
+        {
+            EXPECT_EQ(Contents(backup), "the old file");
+            expected.insert(backup.substr(docs.size()));
+        }
+        EXPECT_EQ(Names(docs), expected); // no temporary file is left
+        unlink(backup.c_str());
+    }
+    EXPECT_TRUE(gAsked.empty()); // a native save asks nothing
+}
+
+TEST_F(SaveHub, ANewFileGetsOrdinaryPermissions)
+{
+    ASSERT_EQ(write_out_file(doc, 0, false, false, false), 0);
+    struct stat st;
+    ASSERT_EQ(stat((docs + "Picture.rif").c_str(), &st), 0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST_F(SaveHub, AllTemporaryNamesTakenFailsWithTheNameUnchanged)
+{
+    Put(docs + "Picture.rif", "old");
+    for (int n = 1; n <= 999; ++n)
+        Put(TempName(n), "");
+    EXPECT_EQ(set_tmp_filename(doc), kNoTemporaryName);
+    EXPECT_STREQ(doc->file_name.GetUTF8(), "Picture.rif");
+    EXPECT_EQ(write_out_file(doc, 0, false, false, false), kSaveFailed);
+    EXPECT_STREQ(doc->file_name.GetUTF8(), "Picture.rif");
+    EXPECT_EQ(Contents(docs + "Picture.rif"), "old");
+}
+
+// Links placed on temporary names are never followed, also one that leads
+// nowhere yet (a test that follows it sees no file there): the names are
+// passed over and nothing is made or changed where the links point.
+TEST_F(SaveHub, LinksOnTemporaryNamesArePassedOver)
+{
+    const std::string victim = folder + "/victim.txt";
+    const std::string planted = folder + "/planted.txt";
+    Put(victim, "not yours");
+    ASSERT_EQ(symlink(planted.c_str(), TempName(1).c_str()), 0);
+    ASSERT_EQ(symlink(victim.c_str(), TempName(2).c_str()), 0);
+    ASSERT_EQ(set_tmp_filename(doc), 0);
+    EXPECT_EQ(docs + doc->file_name.GetUTF8(), TempName(3));
+    doc->file_name = doc->temp_file_name;
+    unlink(TempName(3).c_str());
+    ASSERT_EQ(write_out_file(doc, 0, false, false, false), 0);
+    EXPECT_EQ(Contents(victim), "not yours");
+    EXPECT_NE(access(planted.c_str(), F_OK), 0);
+    struct stat st;
+    ASSERT_EQ(lstat(TempName(1).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// A link swapped in for the temporary file after it was made is not
+// followed when the writer opens it.
+TEST_F(SaveHub, ALinkSwappedInForTheTemporaryFileIsNotFollowed)
+{
+    const std::string victim = folder + "/victim.txt";
+    Put(victim, "not yours");
+    ASSERT_EQ(set_tmp_filename(doc), 0);
+    const std::string temporary = docs + doc->file_name.GetUTF8();
+    ASSERT_EQ(unlink(temporary.c_str()), 0);
+    ASSERT_EQ(symlink(victim.c_str(), temporary.c_str()), 0);
+    IDataStream* out = hsave_open(doc, 10, FOUR_CHAR_CODE("RIFF"), kTavrinCreator);
+    ASSERT_NE(out, nullptr);
+    out->write("written", 7);
+    out->release();
+    EXPECT_EQ(Contents(victim), "not yours");
+    EXPECT_EQ(Contents(temporary), "written");
+    unlink(temporary.c_str());
+}
+
+TEST_F(SaveHub, LongNamesGiveTemporaryNamesOfBoundedLength)
+{
+    const std::string name = std::string(246, 'n') + ".rif"; // 250 characters
+    doc->file_name = TZkStringUTF8(name.c_str());
+    ASSERT_EQ(set_tmp_filename(doc), 0);
+    const std::string temporary = doc->file_name.GetUTF8();
+    EXPECT_EQ(temporary.size(), 3u + 101u);
+    EXPECT_NE(temporary.find("..."), std::string::npos);
+    EXPECT_EQ(temporary.substr(temporary.size() - 3), "001");
+    EXPECT_EQ(doc->temp_file_name.GetUTF8(), name);
+    unlink((docs + temporary).c_str());
+}
+
+TEST_F(SaveHub, OneByteShortOfSpaceGivesTheDiskFullAlert)
+{
+    CaughtAlerts alerts;
+    doc->file_name = "Sized.rif";
+    gFreeSpace = 1000;
+    EXPECT_FALSE(validate_file(doc, 1001, FOUR_CHAR_CODE("RIFF"), kTavrinCreator));
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find("1_20"), std::string::npos);
+    EXPECT_FALSE(access((docs + "Sized.rif").c_str(), F_OK) == 0);
+    EXPECT_TRUE(validate_file(doc, 1000, FOUR_CHAR_CODE("RIFF"), kTavrinCreator));
+    EXPECT_EQ(alerts.texts.size(), 1u);
+}
+
+TEST_F(SaveHub, LossWarningsAskByKeyAndADeclineWritesNothing)
+{
+    layer* a = make_picture_scrap(new layer(), 2, 2, 0xFF000000, false);
+    layer* b = make_picture_scrap(new layer(), 2, 2, 0xFF000000, false);
+    a->kind = b->kind = kCruiserPixels;
+    insqueue(doc->members.prev, a);
+    insqueue(doc->members.prev, b);
+    struct Case
+    {
+        int16_t type;
+        int16_t alpha;
+        const char* key;
+    };
+    const Case cases[] = {
+        {9, 1, "Str#|1_336"},   // JPEG merges the layers
+        {3, 0, "Str#|1_336"},   // PNG without alpha merges too
+        {3, 1, "Str#|400_245"}, // PNG with alpha and two visible layers
+    };
+    gAnswer = 2;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        gAsked.clear();
+        doc->file_type->SetFileType(c.type);
+        EXPECT_EQ(write_out_file(doc, c.alpha, true, false, true), kSaveDeclined);
+        EXPECT_EQ(gAsked, std::vector<std::string>{c.key});
+        EXPECT_TRUE(Names(docs).empty());
+    }
+    doc->file_type->SetFileType(1);
+    gAsked.clear();
+    EXPECT_EQ(write_out_file(doc, 0, true, false, true), 0);
+    EXPECT_TRUE(gAsked.empty());
+}
+
+TEST_F(SaveHub, AFormatWithoutAWriterFailsAndLeavesTheOldFile)
+{
+    Put(docs + "Picture.rif", "old");
+    doc->file_type->SetFileType(2);
+    EXPECT_EQ(write_out_file(doc, 0, false, false, false), kSaveFailed);
+    EXPECT_EQ(Contents(docs + "Picture.rif"), "old");
+    EXPECT_EQ(Names(docs), std::set<std::string>{"Picture.rif"});
+    EXPECT_STREQ(doc->file_name.GetUTF8(), "Picture.rif");
+}
+
+// The file system refuses the write half way (the file-size limit): the
+// old file is still whole and no temporary file stays behind.
+TEST_F(SaveHub, ASaveThatFailsHalfWayLeavesTheOldFileWhole)
+{
+    canvas* big = make_picture(400, 400, TZkStringUTF8((docs + "Big.rif").c_str()), 0, false, false);
+    ASSERT_NE(big, nullptr);
+    big->save_uncompressed = true; // about 640 KB of rows
+    const std::string old(200000, 'x');
+    Put(docs + "Big.rif", old);
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 300000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const int16_t result = write_out_file(big, 0, false, false, false);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(Contents(docs + "Big.rif"), old);
+    EXPECT_EQ(Names(docs), std::set<std::string>{"Big.rif"});
+    EXPECT_STREQ(big->file_name.GetUTF8(), "Big.rif");
+    dispose_picture(big);
+}
+
+TEST_F(SaveHub, CancellingSaveAsRestoresTheDocument)
+{
+    doc->file_type->SetFileType(9);
+    doc->file_name = "Shot.jpg";
+    doc->changed = true;
+    doc->save_uncompressed = true;
+    // The first pass chooses a format without a writer; the second cancels.
+    static int passes = 0;
+    passes = 0;
+    save_hub_host.get_save_file_ex = [](canvas*, SaveDlgOptions& options)
+    {
+        if (++passes > 1)
+            return false;
+        options.reply.file_type = 2;
+        options.reply.file_name = "Other.tif";
+        options.reply.uncompressed = false;
+        return true;
+    };
+    EXPECT_FALSE(save_as(doc));
+    EXPECT_EQ(passes, 2);
+    // As at the start of the last pass: the failed attempt's values.
+    EXPECT_EQ(doc->file_type->GetFileType(), 2);
+    EXPECT_STREQ(doc->file_name.GetUTF8(), "Other.tif");
+
+    // Cancelled at its first showing: nothing changes.
+    doc->file_type->SetFileType(9);
+    doc->file_name = "Shot.jpg";
+    doc->save_uncompressed = true;
+    save_hub_host.get_save_file_ex = [](canvas*, SaveDlgOptions& options)
+    {
+        options.reply.file_type = 3;
+        options.reply.file_name = "Scribble.png";
+        return false;
+    };
+    const TZkStringUTF8 folder_before = doc->folder_path;
+    EXPECT_FALSE(save_as(doc));
+    EXPECT_EQ(doc->file_type->GetFileType(), 9);
+    EXPECT_STREQ(doc->file_name.GetUTF8(), "Shot.jpg");
+    EXPECT_TRUE(doc->folder_path == folder_before);
+    EXPECT_TRUE(doc->changed);
+    EXPECT_TRUE(doc->save_uncompressed);
+    EXPECT_TRUE(Names(docs).empty());
+}
+
+TEST_F(SaveHub, SaveRecordsItsTokenAndAFailedSaveFallsBackToSaveAs)
+{
+    static int saves = 0, dialogs = 0;
+    saves = dialogs = 0;
+    save_hub_host.rec_save = [](canvas*) { ++saves; };
+    save_hub_host.get_save_file_ex = [](canvas*, SaveDlgOptions&)
+    {
+        ++dialogs;
+        return false;
+    };
+    EXPECT_TRUE(write_file(doc, false, false, false));
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(dialogs, 0);
+    doc->file_type->SetFileType(2); // no writer: Save As opens
+    EXPECT_FALSE(write_file(doc, false, false, false));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(saves, 1);
+}
