@@ -22,7 +22,8 @@ bool FloatsDiffer(float a, float b)
 #define TAVRIN_COMPARED_FLOATS(X)                                                                             \
     X(radius)                                                                                                 \
     X(min_radius_fraction)                                                                                    \
-    X(radius_log) X(base_angle) X(delta_angle) X(min_angle) X(thinness) X(min_x_squeeze) X(min_y_squeeze) X(  \
+    X(radius_log)                                                                                             \
+    X(base_angle) X(delta_angle) X(min_angle) X(thinness) X(min_x_squeeze) X(min_y_squeeze) X(                \
         max_x_squeeze) X(max_y_squeeze) X(squeeze_log) X(transition_start) X(transition_finish) X(spread)     \
         X(feature_size) X(min_feature_size) X(wet_fringe) X(factor) X(rand_rad) X(speckle_scale) X(           \
             scale_size) X(bristle_fraction) X(random_size) X(bristle_random_size) X(opacity) X(grain)         \
@@ -32,13 +33,13 @@ bool FloatsDiffer(float a, float b)
                     diffuse_direction) X(diffuse_direction_amount) X(oil_load) X(oil_viscosity) X(oil_blend)  \
                     X(oil_bristling) X(oil_clumpiness) X(oil_wetness) X(oil_trailoff) X(boost) X(advance) X(  \
                         min_advance) X(direction) X(flow) X(min_flow) X(jitter) X(damping) X(contact_angle)   \
-                        X(bristle_scale) X(turn) X(h_jitter) X(s_jitter) X(v_jitter) X(clone_jitter_amount)   \
-                            X(clone_jitter_time_threshold) X(resat) X(bleed) X(resat_taper_dist) X(           \
-                                radius_jitter) X(angle_jitter) X(feature_size_jitter) X(flow_jitter)          \
-                                X(opacity_jitter) X(grain_jitter) X(graduation_jitter) X(depth_jitter) X(     \
-                                    min_feature_size_fraction) X(min_opacity_fraction) X(min_grain_fraction)  \
-                                    X(min_bleed_fraction) X(                                                  \
-                                        min_resat_fraction) X(min_depth_fraction) X(mouse_pressure)           \
+                        X(bristle_scale) X(turn) X(h_jitter) X(s_jitter) X(v_jitter) X(                       \
+                            clone_jitter_amount) X(clone_jitter_time_threshold) X(resat) X(bleed)             \
+                            X(resat_taper_dist) X(radius_jitter) X(angle_jitter) X(feature_size_jitter) X(    \
+                                flow_jitter) X(opacity_jitter) X(grain_jitter) X(graduation_jitter)           \
+                                X(depth_jitter) X(min_feature_size_fraction) X(min_opacity_fraction) X(       \
+                                    min_grain_fraction) X(min_bleed_fraction) X(min_resat_fraction)           \
+                                    X(min_depth_fraction) X(mouse_pressure)                                   \
                                         X(mouse_tilt) X(mouse_bearing) X(mouse_rotation) X(mouse_wheel) X(    \
                                             velocity_bias) X(dm_fanness) X(dm_roundness)                      \
                                             X(dm_profile) X(dm_length) X(dm_rigidity) X(dm_friction) X(       \
@@ -65,20 +66,22 @@ bool FloatsDiffer(float a, float b)
 #define TAVRIN_COMPARED_EXACT(X)                                                                             \
     X(dab_type)                                                                                              \
     X(dab_flags)                                                                                             \
-    X(brush_source) X(stroke_type) X(pen_type) X(liquid_ink_type) X(behavior_flags) X(pen_control_flags)     \
-        X(profile) X(oil_profile) X(z_drawing_type) X(z_drawing_mask) X(post_diffuse) X(ncubicintermediates) \
-            X(njitter) X(color_variability_type) X(foreground_color) X(background_color) X(clone_type)       \
-                X(clone_flags) X(radius_animator) X(angle_animator) X(feature_size_animator)                 \
-                    X(flow_animator) X(jitter_animator) X(opacity_animator) X(grain_animator)                \
-                        X(graduation_animator) X(bleed_animator) X(resat_animator) X(depth_animator)         \
-                            X(rank1_animator) X(rank2_animator) X(rank3_animator) X(volume_animator)         \
-                                X(brush_control_flags) X(brush_control_flags2) X(substitution_table)         \
-                                    X(substitution_index) X(merge_mode)
+    X(brush_source)                                                                                          \
+    X(stroke_type) X(pen_type) X(liquid_ink_type) X(behavior_flags) X(pen_control_flags) X(profile)          \
+        X(oil_profile) X(z_drawing_type) X(z_drawing_mask) X(post_diffuse) X(ncubicintermediates) X(njitter) \
+            X(color_variability_type) X(foreground_color) X(background_color) X(clone_type) X(clone_flags)   \
+                X(radius_animator) X(angle_animator) X(feature_size_animator) X(flow_animator)               \
+                    X(jitter_animator) X(opacity_animator) X(grain_animator) X(graduation_animator)          \
+                        X(bleed_animator) X(resat_animator) X(depth_animator) X(rank1_animator)              \
+                            X(rank2_animator) X(rank3_animator) X(volume_animator) X(brush_control_flags)    \
+                                X(brush_control_flags2) X(substitution_table) X(substitution_index)          \
+                                    X(merge_mode)
 
 #define TAVRIN_COMPARED_BOOLS(X)                                                                             \
     X(use_feature_scaling)                                                                                   \
     X(fixed_opacity)                                                                                         \
-    X(wet) X(diffuse_accurate) X(delayed_diffuse) X(oil_subtractive) X(oil_dirty_mode)                       \
+    X(wet)                                                                                                   \
+    X(diffuse_accurate) X(delayed_diffuse) X(oil_subtractive) X(oil_dirty_mode)                              \
         X(continuous_time_deposition) X(jitter_strokes) X(pressure_radius) X(ignore_color_set_variability)   \
             X(clone_sample) X(tapering_resat) X(use_brush_tracking) X(use_stroke_attributes)                 \
                 X(use_flowmap_as_source) X(use_multicore)

@@ -1,6 +1,7 @@
 // The variant file: one XML document of twelve sections, one attribute per
 // field, written by save_to_XML and read with expat by open_from_XML.
 #include "BrushDefinition.h"
+#include "BrushModule.h"
 #include "BrushRadiusGrid.h"
 #include "Utility/FixedMath.h"
 
@@ -388,7 +389,8 @@ void set_brush_in_effect_query(BrushInEffectQuery query)
 
 BrushDefinition* brush_in_effect()
 {
-    return gBrushInEffect ? gBrushInEffect() : nullptr;
+    // Without a substitution the brush in effect is the current variant.
+    return gBrushInEffect ? gBrushInEffect() : &bdef;
 }
 
 // ---- Text forms ----

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -28,6 +29,28 @@ TEST(BrushDefinition, DefaultIsUnfilledAndEveryByteDefined)
     EXPECT_EQ(d.brush_control_flags2, 0);
     d.radius = 1;
     EXPECT_FALSE(!d);
+}
+
+// Built over memory full of garbage and over zeroed memory, two default
+// records agree in every field: the constructor leaves nothing as it found it.
+TEST(BrushDefinition, DefaultConstructionSetsEveryField)
+{
+    alignas(BrushDefinition) unsigned char dirty[sizeof(BrushDefinition)];
+    alignas(BrushDefinition) unsigned char clean[sizeof(BrushDefinition)];
+    std::memset(dirty, 0xA5, sizeof dirty);
+    std::memset(clean, 0, sizeof clean);
+    BrushDefinition* a = new (dirty) BrushDefinition;
+    BrushDefinition* b = new (clean) BrushDefinition;
+    EXPECT_FALSE(*a != *b);
+    EXPECT_EQ(a->version_number, 0.0f);
+    EXPECT_EQ(std::memcmp(a->identifier, b->identifier, sizeof a->identifier), 0);
+    EXPECT_EQ(std::memcmp(a->private_data, b->private_data, sizeof a->private_data), 0);
+    EXPECT_EQ(std::memcmp(a->pf_private_data, b->pf_private_data, sizeof a->pf_private_data), 0);
+    EXPECT_EQ(a->res_type, 0u);
+    EXPECT_EQ(a->pf_res_type, 0u);
+    EXPECT_EQ(a->error_code, -1);
+    a->~BrushDefinition();
+    b->~BrushDefinition();
 }
 
 TEST(BrushDefinition, Predicates)

@@ -1,4 +1,5 @@
 #include "Source/Variants/BrushDefinition.h"
+#include "Source/Variants/BrushModule.h"
 #include "Source/Variants/BrushRadiusGrid.h"
 #include "VariantFixture.h"
 
@@ -303,4 +304,15 @@ TEST(BrushDefinitionXML, RadiusOnTheSizeGridOnlyWhenPositive)
         EXPECT_EQ(z.radius, float(std::atof(r))) << r;
     }
     set_brush_in_effect_query(nullptr);
+
+    // Without a substitution the current variant is the brush in effect.
+    bdef = BrushDefinition();
+    pdw_max_radius_log = 0;
+    ASSERT_TRUE(Read(bdef, doc));
+    EXPECT_EQ(pdw_max_radius_log, 165526); // ln 12.5 in 16.16
+    BrushDefinition other;
+    pdw_max_radius_log = 5;
+    ASSERT_TRUE(Read(other, doc));
+    EXPECT_EQ(pdw_max_radius_log, 5);
+    bdef = BrushDefinition();
 }
