@@ -7,6 +7,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstddef>
