@@ -161,7 +161,8 @@ void rendered_brush_update(int32_t dabType)
             globals->currentBrush[i] = rows[i][type];
         else if (!globals->currentBrush[i])
             globals->currentBrush[i] = rows[i][0];
-        globals->color = gMainColor ? gMainColor() : 0;
+        if (gMainColor)
+            globals->color = gMainColor();
         if (globals->currentBrush[i])
             globals->currentBrush[i]->SetUp();
     }

@@ -48,7 +48,8 @@ int object_brush_type(int32_t dabType);
 
 // Where the engine keeps its object brushes: the shared record and the 24
 // rows of 22 brushes, installed by the engine's start-up; and the current
-// main colour as a packed RGB word.
+// main colour as a packed RGB word (without it the shared record keeps its
+// colour).
 void set_object_brush_cells(CBrushGlobals** globals, CBrush**** brushes);
 void set_main_color_query(uint32_t (*query)());
 
