@@ -187,3 +187,76 @@ void BrushDefinition::zero_pcf_plugin_floater()
     pf_res_type = 0;
     std::memset(pf_private_data, 0, sizeof pf_private_data);
 }
+
+bool BrushDefinition::uses_hard_media() const
+{
+    return (dab_type == 0 || dab_type == 3 || dab_type == 4) && stroke_type != kStrokeImageHose;
+}
+
+bool BrushDefinition::uses_squeeze() const
+{
+    return min_x_squeeze < 1.0f || min_y_squeeze < 1.0f || max_x_squeeze < 1.0f || max_y_squeeze < 1.0f;
+}
+
+bool BrushDefinition::use_deformable_media() const
+{
+    return IsHairDab(dab_type);
+}
+
+bool BrushDefinition::uses_angle_variance() const
+{
+    return dab_type == 0 || dab_type == 3 || dab_type == 4 || dab_type == 27;
+}
+
+bool BrushDefinition::uses_resat() const
+{
+    return stroke_type != kStrokeImageHose && dab_type != 11 && !(dab_type >= 14 && dab_type <= 18) &&
+           !(dab_type >= 24 && dab_type <= 26);
+}
+
+bool BrushDefinition::uses_feature_size() const
+{
+    return IsHairDab(dab_type);
+}
+
+bool BrushDefinition::uses_airbrush_controls() const
+{
+    return (dab_type >= 9 && dab_type <= 12) || dab_type == 18 || dab_type == 23;
+}
+
+bool BrushDefinition::is_bristle_spray_brush() const
+{
+    return dab_type == 8 || dab_type == 17 || dab_type == 22;
+}
+
+bool BrushDefinition::is_palette_knife() const
+{
+    return dab_type == 7 || dab_type == 16 || dab_type == 21;
+}
+
+bool BrushDefinition::is_computed_bristle_brush() const
+{
+    return IsHairDab(dab_type);
+}
+
+bool BrushDefinition::uses_head_rotation() const
+{
+    int32_t d = dab_type;
+    return d == 0 || (d >= 3 && d <= 7) || (d >= 14 && d <= 16) || (d >= 19 && d <= 21) ||
+           (d >= 24 && d <= 26);
+}
+
+bool BrushDefinition::is_digital_oil_brush() const
+{
+    return dab_type >= 24 && dab_type <= 26;
+}
+
+bool BrushDefinition::is_digital_wet_brush() const
+{
+    return pen_type >= 41 && pen_type <= 45 && stroke_type != kStrokeImageHose;
+}
+
+bool BrushDefinition::is_liquid_ink_bristle_brush() const
+{
+    return dab_type >= 14 && dab_type <= 17;
+}

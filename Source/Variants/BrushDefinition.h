@@ -247,6 +247,22 @@ struct BrushDefinition
     bool is_water_color_brush() const;
     bool is_liquid_ink_brush() const;
 
+    // Predicates the brush parameters and the controls ask.
+    bool uses_hard_media() const;
+    bool uses_squeeze() const;
+    bool use_deformable_media() const;
+    bool uses_angle_variance() const;
+    bool uses_resat() const;
+    bool uses_feature_size() const;
+    bool uses_airbrush_controls() const;
+    bool is_bristle_spray_brush() const;
+    bool is_palette_knife() const;
+    bool is_computed_bristle_brush() const;
+    bool uses_head_rotation() const;
+    bool is_digital_oil_brush() const;
+    bool is_digital_wet_brush() const;
+    bool is_liquid_ink_bristle_brush() const;
+
     // Comparison and change recording.
     bool operator!=(const BrushDefinition& other) const;
     void encode_modified_fields(const BrushDefinition& other, session_channel* channel) const;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -143,4 +144,61 @@ TEST(BrushDefinition, ZeroPluginBrushBlock)
     EXPECT_EQ(d.identifier[1], 0);
     EXPECT_EQ(d.res_type, 0u);
     EXPECT_EQ(d.private_data[7], 0);
+}
+
+// The dab-type predicates over every dab type, as the sets of types for
+// which each holds.
+TEST(BrushDefinition, DabTypePredicates)
+{
+    struct Case
+    {
+        const char* what;
+        bool (BrushDefinition::*predicate)() const;
+        std::vector<int> types;
+    };
+    const std::vector<int> hair = {5, 6, 7, 8, 14, 15, 16, 17, 19, 20, 21, 22, 24, 25};
+    const Case cases[] = {
+        {"uses_hard_media", &BrushDefinition::uses_hard_media, {0, 3, 4}},
+        {"use_deformable_media", &BrushDefinition::use_deformable_media, hair},
+        {"uses_feature_size", &BrushDefinition::uses_feature_size, hair},
+        {"is_computed_bristle_brush", &BrushDefinition::is_computed_bristle_brush, hair},
+        {"uses_angle_variance", &BrushDefinition::uses_angle_variance, {0, 3, 4, 27}},
+        {"uses_resat",
+         &BrushDefinition::uses_resat,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 19, 20, 21, 22, 23, 27}},
+        {"uses_airbrush_controls", &BrushDefinition::uses_airbrush_controls, {9, 10, 11, 12, 18, 23}},
+        {"is_bristle_spray_brush", &BrushDefinition::is_bristle_spray_brush, {8, 17, 22}},
+        {"is_palette_knife", &BrushDefinition::is_palette_knife, {7, 16, 21}},
+        {"uses_head_rotation",
+         &BrushDefinition::uses_head_rotation,
+         {0, 3, 4, 5, 6, 7, 14, 15, 16, 19, 20, 21, 24, 25, 26}},
+        {"is_digital_oil_brush", &BrushDefinition::is_digital_oil_brush, {24, 25, 26}},
+        {"is_liquid_ink_bristle_brush", &BrushDefinition::is_liquid_ink_bristle_brush, {14, 15, 16, 17}},
+        {"uses_jitter", &BrushDefinition::uses_jitter, {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 14,
+                                                        15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<int> holds;
+        for (int t = 0; t <= 27; ++t)
+        {
+            BrushDefinition d;
+            d.dab_type = t;
+            if ((d.*c.predicate)())
+                holds.push_back(t);
+        }
+        EXPECT_EQ(holds, c.types) << c.what;
+    }
+    BrushDefinition d;
+    d.stroke_type = 3;
+    EXPECT_FALSE(d.uses_hard_media());
+    EXPECT_FALSE(d.uses_resat());
+    d.pen_type = 41;
+    EXPECT_FALSE(d.is_digital_wet_brush());
+    d.stroke_type = 0;
+    EXPECT_TRUE(d.is_digital_wet_brush());
+    d.min_x_squeeze = d.min_y_squeeze = d.max_x_squeeze = d.max_y_squeeze = 1;
+    EXPECT_FALSE(d.uses_squeeze());
+    d.max_y_squeeze = 0.99f;
+    EXPECT_TRUE(d.uses_squeeze());
 }
