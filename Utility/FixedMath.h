@@ -16,6 +16,12 @@ Fixed NearestFixed16_16(double plain);
 // A double truncated towards zero into 32 bits; saturates outside the range,
 // NaN gives 0.
 int32_t TruncateToInt32(double v);
+// The "fixed" conversion of plain values: v * 65536 + 0.5 truncated toward
+// zero (-0.25 gives -16383), saturating at the 32-bit ends; NaN gives 0.
+inline Fixed FixedFromPlain(double v)
+{
+    return TruncateToInt32(v * 65536.0 + 0.5);
+}
 // Float-to-integer conversion as the processor's truncating conversion does
 // it: values outside 32 bits and NaN give 0x80000000.
 int32_t ProcessorTruncate32(double v);

@@ -9,7 +9,7 @@
 #include "BrushEngine/BrushState.h"
 #include "BrushEngine/DeformableMedia/WeightsGrid.h"
 #include "BrushEngine/ObjectBrushes.h"
-#include "Source/BrushParameters/RenderedBrushUpdate.h"
+#include "Source/BrushParameters/BrushParameterState.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Channels/Channels.h"
 #include "Source/Picture/Picture.h"

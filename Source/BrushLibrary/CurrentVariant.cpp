@@ -1,6 +1,6 @@
 #include "CurrentVariant.h"
 
-BrushDefinition bdef;
+// bdef itself belongs to the brush module (Source/Variants/BrushModule).
 BrushDefinition built_bdef;
 BEStoreProc storeproc = nullptr;
 

@@ -6,6 +6,7 @@
 
 #include "BrushEngine/BrushEngineHost.h"
 #include "Source/Variants/BrushDefinition.h"
+#include "Source/Variants/BrushModule.h"
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 
 #include "BrushEngine/MethodTable.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
+#include "Source/BrushParameters/BrushParameterState.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Cloning/CloneSetup.h"
 #include "Source/Contents/Recording/SimpleParamOwners.h"
@@ -158,6 +159,7 @@ void InitBrushEngine()
     c.pen_vector = &pen_vector;
     c.sGrainBody = &sGrainBody;
     c.fBrushes = &fBrushes;
+    set_object_brush_cells(&fBrushGlobals, &fBrushes);
     c.clone_source = &clone_source;
     c.main_drawing_picture = &main_drawing_picture;
     c.main_drawing_buffer = &main_drawing_buffer;

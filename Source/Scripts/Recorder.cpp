@@ -6,6 +6,8 @@
 
 #include "Platform/Memory/Memory.h"
 #include "Source/Contents/Recording/ScriptLibrary.h"
+#include "Source/Picture/PluginBrush.h"
+#include "Source/Variants/VariantTokens.h"
 #include "Utility/MemoryPrepHook.h"
 
 #include <cassert>
@@ -355,3 +357,22 @@ void rec_script_version_number_direct(session_channel* ch, short version)
     PutHeader(ch, 263, 0, kTokenHeaderBytes + 2);
     Put(ch, &version, 2, kField16);
 }
+
+namespace
+{
+// Variant change recording (below this library) writes through these.
+const bool kVariantTokenWritersInstalled = []
+{
+    VariantTokenWriters writers;
+    writers.long_change = rec_long_parameter_change_direct;
+    writers.short_change = rec_short_parameter_change_direct;
+    writers.pascal_string = rec_pascal_string_direct;
+    writers.current_plugin_brush = []() -> const unsigned char*
+    {
+        update_plugin_brushes();
+        return plugin_brush_pcp ? plugin_brush_pcp->name : nullptr;
+    };
+    set_variant_token_writers(writers);
+    return true;
+}();
+} // namespace
