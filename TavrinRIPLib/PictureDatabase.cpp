@@ -98,6 +98,39 @@ inline void StreamCells(uint32_t* to, const uint32_t* from, int n)
         to[i] = from[i];
 }
 
+// Tiles a streamed row holds until its stores are fenced: streaming stores
+// are not ordered with the unpin, and one fence a tile would cost the row
+// most of its speed, so the row fences once and then lets its tiles go.
+class StreamedRowPins
+{
+public:
+    StreamedRowPins() = default;
+    StreamedRowPins(const StreamedRowPins&) = delete;
+    StreamedRowPins& operator=(const StreamedRowPins&) = delete;
+    ~StreamedRowPins() { FenceAndRelease(); }
+    void Hold(ITile* t)
+    {
+        if (count == kCapacity)
+            FenceAndRelease();
+        tiles[count++] = t;
+    }
+    ITile* At(int i) const { return tiles[i]; }
+    void FenceAndRelease()
+    {
+        if (!count)
+            return;
+        _mm_sfence();
+        for (int i = 0; i < count; ++i)
+            tiles[i]->Unpin();
+        count = 0;
+    }
+
+private:
+    static constexpr int kCapacity = 32767 / kTileSide + 2; // every tile of the widest row
+    ITile* tiles[kCapacity];
+    int count = 0;
+};
+
 inline void PrefetchRowsAheadForWriting(const uint32_t* cells, int count, int cellRow)
 {
     if (cellRow + kRowsAhead < kTileSide)
@@ -602,8 +635,34 @@ bool IPictureDatabase::pb_put(short row, short column, short count, const uint32
     const int tileRow = row / kTileSide, cellRow = row % kTileSide;
     const int first = column / kTileSide, last = (column + count - 1) / kTileSide;
     const bool streaming = StreamsRows(this, count);
+    StreamedRowPins rowPins;
     bool ok = true;
-    for (int c = first; c <= last; ++c)
+    int c = first;
+    if (streaming)
+    {
+        // The row's resident tiles are pinned before any cell is streamed: a
+        // locked operation waits for the streaming stores in flight, so pins
+        // between the segments would each stall the row.
+        for (; c <= last; ++c)
+        {
+            ITileControl* slot = GetSlot(c, tileRow);
+            ITile* t = slot->PinTile(false);
+            if (!t)
+                break;
+            t->Touch();
+            slot->DirtyTile(t);
+            rowPins.Hold(t);
+        }
+        for (int k = first; k < c; ++k)
+        {
+            int start = k == first ? column % kTileSide : 0;
+            int end = k == last ? (column + count - 1) % kTileSide : kTileSide - 1;
+            int n = end - start + 1;
+            StreamCells(rowPins.At(k - first)->Row(cellRow) + start, src, n);
+            src += n;
+        }
+    }
+    for (; c <= last; ++c)
     {
         int start = c == first ? column % kTileSide : 0;
         int end = c == last ? (column + count - 1) % kTileSide : kTileSide - 1;
@@ -638,18 +697,20 @@ bool IPictureDatabase::pb_put(short row, short column, short count, const uint32
                 PrefetchRowsAheadForWriting(cells, n, cellRow);
                 std::memcpy(cells, src, size_t(n) * 4);
             }
-            // Streamed cells are fenced before the pin goes: the next holder
-            // (or the write to the swap file) sees them.
             if (streaming)
-                _mm_sfence();
-            t->Unpin();
+                rowPins.Hold(t); // let go after the row's fence
+            else
+                t->Unpin();
         }
         else
             ok = false;
         src += n;
     }
+    // The cells are seen by every thread that looks next, and by the write
+    // to the swap file once the pins go.
+    rowPins.FenceAndRelease();
     if (streaming)
-        _mm_sfence(); // the cells are seen by every thread that looks next
+        _mm_sfence();
     if (!ok)
         ITileManager::instance()->ReportTileAccessFailure();
     return ok;
@@ -675,12 +736,13 @@ bool IPictureDatabase::PutRestOfRowAhead(int row, int cellRow, int firstColumn, 
     bool ok = true;
 #pragma omp critical(topLevelLockForTileLoad)
     {
+        StreamedRowPins rowPins;
         for (int column = firstColumn; column <= lastColumn; ++column)
         {
             const int n = column == lastColumn ? lastCell + 1 : kTileSide;
             ITileControl* slot = GetSlot(column, row);
             uint32_t* cells = nullptr;
-            HeldTile held(slot->PinTile(false));
+            ITile* held = slot->PinTile(false);
             if (held)
             {
                 held->Touch();
@@ -715,7 +777,7 @@ bool IPictureDatabase::PutRestOfRowAhead(int row, int cellRow, int firstColumn, 
             }
             if (!cells)
             {
-                held = HeldTile(LoadTileLocked(column, row, true, false, false, true));
+                held = LoadTileLocked(column, row, true, false, false, true);
                 if (held)
                     cells = held->Row(cellRow);
             }
@@ -723,12 +785,15 @@ bool IPictureDatabase::PutRestOfRowAhead(int row, int cellRow, int firstColumn, 
             {
                 CopyRowCells(cells, src, n, streaming);
                 if (streaming)
-                    _mm_sfence(); // in place before the pin goes
+                    rowPins.Hold(held); // let go after the row's fence
+                else
+                    held->Unpin();
             }
             else
                 ok = false;
             src += n;
         }
+        rowPins.FenceAndRelease();
         if (streaming)
             _mm_sfence(); // before the section is left to a thread that may complete a pending tile
     }
