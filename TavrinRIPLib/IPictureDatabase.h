@@ -114,6 +114,9 @@ public:
     ITile* load_tile(short column, short row, bool forWrite, bool noRead, bool keepCaches);
     ITile* load_tile_read_only(short column, short row) { return load_tile(column, row, false, false, true); }
     ITile* GetLoadTile(short row, short column, bool forWrite, ITile* keep);
+    // As load_tile, but the tile comes pinned: nothing takes it from the
+    // cell until the holder lets it go.
+    HeldTile load_held_tile(short column, short row, bool forWrite, bool noRead);
     ITileControl* GetSlot(int column, int row) { return controls + row * tilesAcross + column; }
 
     // Rows and single cells.
@@ -182,28 +185,30 @@ public:
     IPictureDatabase* aliasedBy;
 
 private:
-    // The tile of a run's segment: the one in memory, touched (and marked
-    // changed for a write), or else loaded.
-    ITile* SegmentTileForRead(ITileControl* slot, int column, int row)
+    // The tile of a run's segment, pinned until the holder goes: the one in
+    // memory, touched (and marked changed for a write), or else loaded.
+    HeldTile SegmentTileForRead(ITileControl* slot, int column, int row)
     {
-        if (ITile* t = slot->RGetTile(false))
+        if (ITile* t = slot->PinTile(false))
         {
             t->Touch();
-            return t;
+            return HeldTile(t);
         }
-        return load_tile(short(column), short(row), false, false, false);
+        return load_held_tile(short(column), short(row), false, false);
     }
-    ITile* SegmentTileForWrite(ITileControl* slot, int column, int row)
+    HeldTile SegmentTileForWrite(ITileControl* slot, int column, int row)
     {
-        if (ITile* t = slot->RGetTile(false))
+        if (ITile* t = slot->PinTile(false))
         {
             t->Touch();
             slot->DirtyTile(t);
-            return t;
+            return HeldTile(t);
         }
-        return load_tile(short(column), short(row), true, false, false);
+        return load_held_tile(short(column), short(row), true, false);
     }
-    ITile* LoadTileLocked(int column, int row, bool forWrite, bool noRead, bool keepCaches);
+    // keepPin: the tile comes pinned for the caller.
+    ITile* LoadTileLocked(int column, int row, bool forWrite, bool noRead, bool keepCaches,
+                          bool keepPin = false);
     // poolTile: into is a tile of the pool (its block may be exchanged for
     // one read ahead), not a scratch block.
     // *unwritten: the cells are on no file yet (see read_tile).

@@ -29,8 +29,8 @@ void TakeOffTouchedList(ITile* t)
 } // namespace
 
 ITile::ITile(char* pixelBlock)
-    : link{nullptr, nullptr}, owner(nullptr), touchLink{{nullptr, nullptr}, {0}, this}, flags(kTileFree),
-      lruStamp(0), database(nullptr), rect{0, 0, 0, 0}, value(0),
+    : link{nullptr, nullptr}, owner(nullptr), touchLink{{nullptr, nullptr}, {0}, this},
+      flags(kTileFree | kTileLeaving), lruStamp(0), database(nullptr), rect{0, 0, 0, 0}, value(0),
       pixels(reinterpret_cast<uint32_t*>(pixelBlock))
 {
 }
@@ -51,7 +51,8 @@ ITile::~ITile()
 void ITile::init_tile()
 {
     TakeOffTouchedList(this);
-    flags.store(kTileFree);
+    // In no cell: a holder that read it from its last cell cannot pin it.
+    flags.store(kTileFree | kTileLeaving);
     owner = nullptr;
     lruStamp.store(0, std::memory_order_relaxed);
     database = nullptr;

@@ -32,6 +32,10 @@ enum : uint32_t
     kTileTemporary = 0x80,  // scratch tile of no cell; reuse needs no write
     kTileConstant = 0x8000, // every cell equals value; listed as a constant tile
     kTileLost = 0x80000,    // its cells could not be saved
+    // Reachable from no cell, or chosen to leave its cell: no new holder may
+    // pin it (TryPin). Set by the tile manager only while the tile is not
+    // pinned, cleared once the tile is published in a cell again.
+    kTileLeaving = 0x100000,
     // Counted pins (Pin/Unpin): holders in the top byte; kTilePinned stays
     // set while any holds.
     kTilePinUnit = 0x1000000,
@@ -109,6 +113,32 @@ public:
                 return;
         }
     }
+    // A pin for a tile read from a cell without a lock: refused once the tile
+    // is leaving memory. The holder checks afterwards that the cell still
+    // holds the tile (it may have left and come back for another cell).
+    bool TryPin()
+    {
+        uint32_t old = flags.load(std::memory_order_relaxed);
+        do
+        {
+            if (old & kTileLeaving)
+                return false;
+        } while (!flags.compare_exchange_weak(old, (old + kTilePinUnit) | kTilePinned,
+                                              std::memory_order_acquire, std::memory_order_relaxed));
+        return true;
+    }
+    // The manager's side: marks the tile as leaving unless a holder has it.
+    bool ClaimToLeave()
+    {
+        uint32_t old = flags.load(std::memory_order_relaxed);
+        do
+        {
+            if (old & (kTilePinned | kTilePinCount | kTileGrabbed))
+                return false;
+        } while (!flags.compare_exchange_weak(old, old | kTileLeaving, std::memory_order_acq_rel,
+                                              std::memory_order_relaxed));
+        return true;
+    }
     int PinCount() const { return int(flags.load(std::memory_order_relaxed) >> 24); }
 
     queue link; // first: a tile is its own element of the tile manager's pool
@@ -127,6 +157,49 @@ public:
 private:
     friend class ITileManager;
     int32_t constantIndex = -1; // place on the constant list, -1 when not listed
+};
+
+// A tile pinned for one segment's copy, unpinned when the holder goes. Only
+// a named holder gives its tile out, so that a temporary's pin cannot end
+// before the copy.
+class HeldTile
+{
+public:
+    HeldTile() = default;
+    explicit HeldTile(ITile* pinned) : tile(pinned) {}
+    HeldTile(HeldTile&& other) noexcept : tile(other.tile) { other.tile = nullptr; }
+    HeldTile& operator=(HeldTile&& other) noexcept
+    {
+        if (this != &other)
+        {
+            reset();
+            tile = other.tile;
+            other.tile = nullptr;
+        }
+        return *this;
+    }
+    HeldTile(const HeldTile&) = delete;
+    HeldTile& operator=(const HeldTile&) = delete;
+    ~HeldTile() { reset(); }
+    void reset()
+    {
+        if (tile)
+            tile->Unpin();
+        tile = nullptr;
+    }
+    // Gives the pin to the caller.
+    ITile* release()
+    {
+        ITile* t = tile;
+        tile = nullptr;
+        return t;
+    }
+    operator ITile*() const& { return tile; }
+    operator ITile*() const&& = delete;
+    ITile* operator->() const { return tile; }
+
+private:
+    ITile* tile = nullptr;
 };
 
 class ITileControl
@@ -158,6 +231,22 @@ public:
         return tile.load(std::memory_order_acquire);
     }
     ITile* GetTile() { return RGetTile(false); }
+    // The tile in memory pinned for the caller (who unpins it), or none when
+    // there is none or it is leaving memory right now. No lock: two atomic
+    // operations on the tile's flag word, pin and unpin.
+    ITile* PinTile(bool keepCaches = false)
+    {
+        for (;;)
+        {
+            ITile* t = RGetTile(keepCaches);
+            if (!t || !t->TryPin())
+                return nullptr;
+            // It may have left and come back for another cell before the pin.
+            if (tile.load(std::memory_order_acquire) == t)
+                return t;
+            t->Unpin();
+        }
+    }
     void RCopyBounds(const ITileControl& other);
     void RSwapBounds(ITileControl& other);
     // A write: the cell stops being constant or aliased and the tile is dirty.

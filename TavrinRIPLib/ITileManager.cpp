@@ -127,6 +127,9 @@ ITileManager::~ITileManager()
         t->constantIndex = -1;
         delete t;
     }
+    for (ITile* t : retired)
+        delete t;
+    retired.clear();
     constantTiles.clear();
     tileCount.store(0);
     delete[] slotMap;
@@ -214,7 +217,7 @@ void ITileManager::ReleaseExcessTiles(uint32_t count)
         ReportSwapFileError();
         if (!t)
             break;
-        delete t;
+        RetireTile(t);
     }
 }
 
@@ -291,6 +294,16 @@ ITile* ITileManager::AllocTile()
     uint32_t* block = slabs->Take();
     if (!block)
         return nullptr;
+    {
+        std::lock_guard<std::mutex> hold(retiredLock);
+        if (!retired.empty())
+        {
+            ITile* t = retired.back();
+            retired.pop_back();
+            t->pixels = block;
+            return t;
+        }
+    }
     auto* t = new (std::nothrow) ITile(reinterpret_cast<char*>(block));
     if (!t)
         slabs->Give(block);
@@ -351,35 +364,49 @@ ITile* ITileManager::GetFreeTileLocked(gft_types purpose, unsigned value)
     if (purpose == gft_constant)
     {
         t = FindConstTile(value);
-        if (!t)
+        if (!t || !t->ClaimToLeave())
             return nullptr;
     }
     else
     {
-        ITile* candidate = nullptr;
-        for (queue* e = pool.next; e != &pool; e = e->next)
-            if (!(reinterpret_cast<ITile*>(e)->flags.load() & kTilePinned))
+        // The least recently used tile nobody holds. Holders pin without
+        // this section, so the choice is made on the flag word: a tile
+        // pinned between the look and the claim is passed over.
+        for (;;)
+        {
+            ITile* candidate = nullptr;
+            bool heldBriefly = false;
+            for (queue* e = pool.next; e != &pool; e = e->next)
             {
-                candidate = reinterpret_cast<ITile*>(e);
+                uint32_t f = reinterpret_cast<ITile*>(e)->flags.load(std::memory_order_relaxed);
+                if (!(f & (kTilePinned | kTilePinCount)))
+                {
+                    candidate = reinterpret_cast<ITile*>(e);
+                    break;
+                }
+                if (!(f & kTileGrabbed))
+                    heldBriefly = true;
+            }
+            if (use)
+            {
+                bool room = tileCount.load() < maxTiles.load();
+                // With every tile held by a running copy or load (those pins
+                // last one segment), one tile beyond the budget, at most one
+                // a holder, rather than a failed access.
+                bool fresh = candidate ? room && candidate->lruStamp.load(std::memory_order_relaxed) != 0
+                                       : room || heldBriefly;
+                if (fresh)
+                    if (ITile* made = NewTileOnPool())
+                        return made;
+            }
+            if (!candidate)
+                return nullptr;
+            if (candidate->ClaimToLeave())
+            {
+                t = candidate;
                 break;
             }
-        if (use)
-        {
-            if (candidate && candidate->lruStamp.load(std::memory_order_relaxed) == 0)
-                t = candidate;
-            else if (tileCount.load() < maxTiles.load())
-            {
-                if (ITile* fresh = NewTileOnPool())
-                    return fresh;
-                t = candidate;
-            }
-            else
-                t = candidate;
         }
-        else
-            t = candidate;
-        if (!t)
-            return nullptr;
     }
 
     uint32_t f = t->flags.load();
@@ -389,9 +416,10 @@ ITile* ITileManager::GetFreeTileLocked(gft_types purpose, unsigned value)
             t->init_tile();
         else if (!flush_tile(t, true))
         {
-            // The victim could not be written and keeps its cells in memory.
-            // Try another one next time; a tile to fill may exceed the budget
-            // meanwhile rather than fail.
+            // The victim could not be written and keeps its cells in memory
+            // (and its cell). Try another one next time; a tile to fill may
+            // exceed the budget meanwhile rather than fail.
+            t->flags.fetch_and(~uint32_t(kTileLeaving), std::memory_order_release);
             MoveToListBack(t);
             return use ? NewTileOnPool() : nullptr;
         }
@@ -485,8 +513,21 @@ bool ITileManager::GiveUpOneTile()
     ReportSwapFileError();
     if (!t)
         return false;
-    delete t;
+    RetireTile(t);
     return true;
+}
+
+void ITileManager::RetireTile(ITile* t)
+{
+    // A holder may still have read the record from the cell it left (and be
+    // about to try a pin, which the leaving flag refuses): the record stays
+    // allocated and is used again for the next tile; only its block goes.
+    t->init_tile();
+    if (t->pixels)
+        slabs->Release(t->pixels);
+    t->pixels = nullptr;
+    std::lock_guard<std::mutex> hold(retiredLock);
+    retired.push_back(t);
 }
 
 bool ITileManager::memory_prep(uint64_t bytes)
@@ -582,10 +623,27 @@ bool ITileManager::flush_tile(ITile* t, bool release)
     if (!t || !t->owner)
         return false;
     ITileControl* owner = t->owner;
+    // Nobody may change the cells while they are written, nor use the tile
+    // after it has left: claimed here unless the caller claimed it.
+    bool claimedHere = false;
+    if (!(t->flags.load() & kTileLeaving))
+    {
+        if (!t->ClaimToLeave())
+            return false; // held: it stays as it is
+        claimedHere = true;
+    }
     if ((t->flags.load() & kTileDirty) && !write_tile(t, owner, release))
+    {
+        if (claimedHere)
+            t->flags.fetch_and(~uint32_t(kTileLeaving), std::memory_order_release);
         return false; // still dirty: its cells stay in memory
+    }
     if (!release)
+    {
+        if (claimedHere)
+            t->flags.fetch_and(~uint32_t(kTileLeaving), std::memory_order_release);
         return true;
+    }
     owner->tile.store(nullptr);
     owner->DisposeCache();
     t->init_tile();
@@ -694,10 +752,15 @@ bool ITileManager::write_dirty_buffer()
                     oldestStamp = stamp;
                 }
             }
-            if (oldest)
+            // Claimed for the write: a holder that pinned it now could
+            // change cells the write has passed and lose them with the
+            // dirty flag the write clears.
+            if (oldest && oldest->ClaimToLeave())
             {
                 found = true;
-                if (write_tile(oldest, oldest->owner))
+                bool written = write_tile(oldest, oldest->owner);
+                oldest->flags.fetch_and(~uint32_t(kTileLeaving), std::memory_order_release);
+                if (written)
                     MoveToListBack(oldest);
             }
         });

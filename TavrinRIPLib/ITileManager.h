@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 class ITile;
@@ -141,10 +142,8 @@ public:
     bool swapCreationFailed = false; // reported; no new alert until a file is made
     TileSlabs* slabs;
     TileIOQueue* io; // writes behind and reads ahead of the disk client
-    // Off: with rows written by many threads while tiles go to the swap
-    // file, a row segment could be lost through the queue. Until that is
-    // mended every tile is written and read in place.
-    std::atomic<bool> swapQueueEnabled{false};
+    // Off: every tile is written and read in place.
+    std::atomic<bool> swapQueueEnabled{true};
     // The queue when the client's calls may run on its thread, with its
     // block limit brought up to date; none for the tile server.
     TileIOQueue* SwapQueue();
@@ -167,5 +166,9 @@ private:
     ITile* NewTileOnPool();
     bool GiveUpOneTile();
     void ReleaseExcessTiles(uint32_t count);
+    // A given-up tile's record: kept for reuse, never freed before the manager.
+    void RetireTile(ITile* t);
+    std::mutex retiredLock;
+    std::vector<ITile*> retired;
     void ComputeBudget(bool connect);
 };

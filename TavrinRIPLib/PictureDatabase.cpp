@@ -98,6 +98,39 @@ inline void StreamCells(uint32_t* to, const uint32_t* from, int n)
         to[i] = from[i];
 }
 
+// Tiles a streamed row holds until its stores are fenced: streaming stores
+// are not ordered with the unpin, and one fence a tile would cost the row
+// most of its speed, so the row fences once and then lets its tiles go.
+class StreamedRowPins
+{
+public:
+    StreamedRowPins() = default;
+    StreamedRowPins(const StreamedRowPins&) = delete;
+    StreamedRowPins& operator=(const StreamedRowPins&) = delete;
+    ~StreamedRowPins() { FenceAndRelease(); }
+    void Hold(ITile* t)
+    {
+        if (count == kCapacity)
+            FenceAndRelease();
+        tiles[count++] = t;
+    }
+    ITile* At(int i) const { return tiles[i]; }
+    void FenceAndRelease()
+    {
+        if (!count)
+            return;
+        _mm_sfence();
+        for (int i = 0; i < count; ++i)
+            tiles[i]->Unpin();
+        count = 0;
+    }
+
+private:
+    static constexpr int kCapacity = 32767 / kTileSide + 2; // every tile of the widest row
+    ITile* tiles[kCapacity];
+    int count = 0;
+};
+
 inline void PrefetchRowsAheadForWriting(const uint32_t* cells, int count, int cellRow)
 {
     if (cellRow + kRowsAhead < kTileSide)
@@ -278,6 +311,38 @@ ITile* IPictureDatabase::load_tile(short column, short row, bool forWrite, bool 
     return result;
 }
 
+HeldTile IPictureDatabase::load_held_tile(short column, short row, bool forWrite, bool noRead)
+{
+    if (!valid || column < 0 || column >= tilesAcross || row < 0 || row >= tilesDown)
+        return HeldTile();
+    ITile* result = nullptr;
+#pragma omp critical(topLevelLockForTileLoad)
+    result = LoadTileLocked(column, row, forWrite, noRead, false, true);
+    return HeldTile(result);
+}
+
+namespace
+{
+// A pin on the tile the cell held a moment ago, if it still holds it.
+bool PinIfStillIn(ITileControl* slot, ITile* t)
+{
+    if (!t->TryPin())
+        return false;
+    if (slot->tile.load(std::memory_order_acquire) == t)
+        return true;
+    t->Unpin();
+    return false;
+}
+
+// A tile that is leaving its cell is claimed and written inside the pool
+// section: once the section is had, it has left or stayed.
+void WaitForLeavingTile()
+{
+    if (!gHoldsTilesPool)
+        InTilesPool([] {});
+}
+} // namespace
+
 bool IPictureDatabase::ReadSlotCells(ITileControl* slot, int column, int row, ITile* into, bool poolTile,
                                      bool* unwritten)
 {
@@ -305,7 +370,8 @@ bool IPictureDatabase::ReadSlotCells(ITileControl* slot, int column, int row, IT
     return true;
 }
 
-ITile* IPictureDatabase::LoadTileLocked(int column, int row, bool forWrite, bool noRead, bool keepCaches)
+ITile* IPictureDatabase::LoadTileLocked(int column, int row, bool forWrite, bool noRead, bool keepCaches,
+                                        bool keepPin)
 {
     ITileManager* manager = ITileManager::instance();
     ITileControl* slot = GetSlot(column, row);
@@ -316,6 +382,12 @@ ITile* IPictureDatabase::LoadTileLocked(int column, int row, bool forWrite, bool
             again = false;
             if (ITile* t = slot->RGetTile(keepCaches))
             {
+                if (keepPin && !PinIfStillIn(slot, t))
+                {
+                    WaitForLeavingTile();
+                    again = true;
+                    continue;
+                }
                 t->Touch();
                 if (forWrite)
                     slot->DirtyTile(t);
@@ -327,6 +399,13 @@ ITile* IPictureDatabase::LoadTileLocked(int column, int row, bool forWrite, bool
                 if (int i = FindPending(slot); i >= 0)
                 {
                     result = SettlePendingLocked(i);
+                    if (result && keepPin && !PinIfStillIn(slot, result))
+                    {
+                        result = nullptr;
+                        WaitForLeavingTile();
+                        again = true;
+                        continue;
+                    }
                     break;
                 }
 
@@ -381,8 +460,8 @@ ITile* IPictureDatabase::LoadTileLocked(int column, int row, bool forWrite, bool
             if (fill)
                 std::fill_n(t->pixels, kTileCells, constantValue);
             t->value = constantValue;
-            // Still held by the one pin taken with it.
-            t->flags.store(newFlags | kTilePinned | kTilePinUnit);
+            // Still held by the one pin taken with it, and in no cell yet.
+            t->flags.store(newFlags | kTilePinned | kTilePinUnit | kTileLeaving);
             PlaceTile(t, slot, column, row);
             t->lruStamp.store(0, std::memory_order_relaxed);
             if (newFlags & kTileConstant)
@@ -397,15 +476,17 @@ ITile* IPictureDatabase::LoadTileLocked(int column, int row, bool forWrite, bool
                 slot->DisposeCache();
                 break;
             }
-            // Published only now, with its cells in place.
+            // Published only now, with its cells in place; pins from now on.
             slot->tile.store(t, std::memory_order_release);
+            t->flags.fetch_and(~uint32_t(kTileLeaving), std::memory_order_release);
             slot->DisposeCache();
             t->Touch();
             // Cells whose write failed go out again with the tile.
             if (forWrite || unwritten)
                 slot->DirtyTile(t);
             // Counted: a holder that pinned it since it was published keeps it.
-            t->Unpin();
+            if (!keepPin)
+                t->Unpin();
             result = t;
         }
     }
@@ -504,7 +585,9 @@ bool IPictureDatabase::pb_get(short row, short column, short count, uint32_t* ds
             dst += n;
             continue;
         }
-        ITile* t = slot->RGetTile(false);
+        // Pinned for the copy: a tile left unpinned could be written out and
+        // given to another cell while this thread is held off its CPU.
+        ITile* t = slot->PinTile(false);
         if (t)
             t->Touch();
         else
@@ -518,7 +601,7 @@ bool IPictureDatabase::pb_get(short row, short column, short count, uint32_t* ds
                     ReadNextTileRowAhead(tileRow + 1, first, last);
             }
             reserved = true;
-            t = load_tile(short(c), short(tileRow), false, false, false);
+            t = load_held_tile(short(c), short(tileRow), false, false).release();
         }
         if (t)
         {
@@ -528,6 +611,7 @@ bool IPictureDatabase::pb_get(short row, short column, short count, uint32_t* ds
                 CopyWholeTileRow(dst, cells);
             else
                 std::memcpy(dst, cells, size_t(n) * 4);
+            t->Unpin();
         }
         else
             ok = false;
@@ -551,14 +635,40 @@ bool IPictureDatabase::pb_put(short row, short column, short count, const uint32
     const int tileRow = row / kTileSide, cellRow = row % kTileSide;
     const int first = column / kTileSide, last = (column + count - 1) / kTileSide;
     const bool streaming = StreamsRows(this, count);
+    StreamedRowPins rowPins;
     bool ok = true;
-    for (int c = first; c <= last; ++c)
+    int c = first;
+    if (streaming)
+    {
+        // The row's resident tiles are pinned before any cell is streamed: a
+        // locked operation waits for the streaming stores in flight, so pins
+        // between the segments would each stall the row.
+        for (; c <= last; ++c)
+        {
+            ITileControl* slot = GetSlot(c, tileRow);
+            ITile* t = slot->PinTile(false);
+            if (!t)
+                break;
+            t->Touch();
+            slot->DirtyTile(t);
+            rowPins.Hold(t);
+        }
+        for (int k = first; k < c; ++k)
+        {
+            int start = k == first ? column % kTileSide : 0;
+            int end = k == last ? (column + count - 1) % kTileSide : kTileSide - 1;
+            int n = end - start + 1;
+            StreamCells(rowPins.At(k - first)->Row(cellRow) + start, src, n);
+            src += n;
+        }
+    }
+    for (; c <= last; ++c)
     {
         int start = c == first ? column % kTileSide : 0;
         int end = c == last ? (column + count - 1) % kTileSide : kTileSide - 1;
         int n = end - start + 1;
         ITileControl* slot = GetSlot(c, tileRow);
-        ITile* t = slot->RGetTile(false);
+        ITile* t = slot->PinTile(false); // held for the copy, as in pb_get
         if (t)
         {
             t->Touch();
@@ -576,7 +686,7 @@ bool IPictureDatabase::pb_put(short row, short column, short count, const uint32
             break;
         }
         else
-            t = load_tile(short(c), short(tileRow), true, false, false);
+            t = load_held_tile(short(c), short(tileRow), true, false).release();
         if (t)
         {
             uint32_t* cells = t->Row(cellRow) + start;
@@ -587,13 +697,20 @@ bool IPictureDatabase::pb_put(short row, short column, short count, const uint32
                 PrefetchRowsAheadForWriting(cells, n, cellRow);
                 std::memcpy(cells, src, size_t(n) * 4);
             }
+            if (streaming)
+                rowPins.Hold(t); // let go after the row's fence
+            else
+                t->Unpin();
         }
         else
             ok = false;
         src += n;
     }
+    // The cells are seen by every thread that looks next, and by the write
+    // to the swap file once the pins go.
+    rowPins.FenceAndRelease();
     if (streaming)
-        _mm_sfence(); // the cells are seen by every thread that looks next
+        _mm_sfence();
     if (!ok)
         ITileManager::instance()->ReportTileAccessFailure();
     return ok;
@@ -619,16 +736,18 @@ bool IPictureDatabase::PutRestOfRowAhead(int row, int cellRow, int firstColumn, 
     bool ok = true;
 #pragma omp critical(topLevelLockForTileLoad)
     {
+        StreamedRowPins rowPins;
         for (int column = firstColumn; column <= lastColumn; ++column)
         {
             const int n = column == lastColumn ? lastCell + 1 : kTileSide;
             ITileControl* slot = GetSlot(column, row);
             uint32_t* cells = nullptr;
-            if (ITile* t = slot->RGetTile(false))
+            ITile* held = slot->PinTile(false);
+            if (held)
             {
-                t->Touch();
-                slot->DirtyTile(t);
-                cells = t->Row(cellRow);
+                held->Touch();
+                slot->DirtyTile(held);
+                cells = held->Row(cellRow);
             }
             else if (n == kTileSide && !slot->HasFlags(kSlotConstant))
             {
@@ -657,14 +776,24 @@ bool IPictureDatabase::PutRestOfRowAhead(int row, int cellRow, int firstColumn, 
                 }
             }
             if (!cells)
-                if (ITile* t = LoadTileLocked(column, row, true, false, false))
-                    cells = t->Row(cellRow);
+            {
+                held = LoadTileLocked(column, row, true, false, false, true);
+                if (held)
+                    cells = held->Row(cellRow);
+            }
             if (cells)
+            {
                 CopyRowCells(cells, src, n, streaming);
+                if (streaming)
+                    rowPins.Hold(held); // let go after the row's fence
+                else
+                    held->Unpin();
+            }
             else
                 ok = false;
             src += n;
         }
+        rowPins.FenceAndRelease();
         if (streaming)
             _mm_sfence(); // before the section is left to a thread that may complete a pending tile
     }
@@ -715,10 +844,11 @@ ITile* IPictureDatabase::SettlePendingLocked(int i)
     // Published as the loader publishes a tile it has read.
     ITile* t = done.tile;
     t->value = done.slot->value.load();
-    t->flags.store(kTilePinned | kTilePinUnit);
+    t->flags.store(kTilePinned | kTilePinUnit | kTileLeaving);
     PlaceTile(t, done.slot, done.column, done.row);
     t->lruStamp.store(0, std::memory_order_relaxed);
     done.slot->tile.store(t, std::memory_order_release);
+    t->flags.fetch_and(~uint32_t(kTileLeaving), std::memory_order_release);
     done.slot->DisposeCache();
     t->Touch();
     done.slot->DirtyTile(t);
@@ -767,7 +897,7 @@ uint32_t IPictureDatabase::GetPixel(short row, short column)
     ITileControl* slot = GetSlot(column / kTileSide, row / kTileSide);
     if (slot->HasFlags(kSlotConstant))
         return slot->value.load();
-    ITile* t = SegmentTileForRead(slot, column / kTileSide, row / kTileSide);
+    HeldTile t = SegmentTileForRead(slot, column / kTileSide, row / kTileSide);
     return t ? t->pixels[(row % kTileSide) * kTileSide + column % kTileSide] : 0;
 }
 
@@ -781,7 +911,7 @@ uint32_t IPictureDatabase::GetMaskPixel(short row, short maskColumn)
     ITileControl* slot = GetSlot(tileColumn, row / kTileSide);
     if (slot->HasFlags(kSlotConstant))
         return ((slot->value.load() >> (8 * (inRow % 4))) & 0xFF) << 24;
-    ITile* t = SegmentTileForRead(slot, tileColumn, row / kTileSide);
+    HeldTile t = SegmentTileForRead(slot, tileColumn, row / kTileSide);
     if (!t)
         return 0;
     const auto* bytes = reinterpret_cast<const uint8_t*>(t->pixels);

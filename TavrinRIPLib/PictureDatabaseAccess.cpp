@@ -48,7 +48,7 @@ bool IPictureDatabase::pb_put_alpha(short row, short column, short count, const 
     {
         int start = c == first ? column % kTileSide : 0;
         int n = (c == last ? (column + count - 1) % kTileSide : kTileSide - 1) - start + 1;
-        if (ITile* t = SegmentTileForWrite(GetSlot(c, tileRow), c, tileRow))
+        if (HeldTile t = SegmentTileForWrite(GetSlot(c, tileRow), c, tileRow))
         {
             uint32_t* cells = t->Row(cellRow) + start;
             for (int i = 0; i < n; ++i)
@@ -75,7 +75,7 @@ bool IPictureDatabase::pb_put_nomask(short row, short column, short count, const
     {
         int start = c == first ? column % kTileSide : 0;
         int n = (c == last ? (column + count - 1) % kTileSide : kTileSide - 1) - start + 1;
-        if (ITile* t = SegmentTileForWrite(GetSlot(c, tileRow), c, tileRow))
+        if (HeldTile t = SegmentTileForWrite(GetSlot(c, tileRow), c, tileRow))
         {
             uint32_t* cells = t->Row(cellRow) + start;
             for (int i = 0; i < n; ++i)
@@ -125,7 +125,7 @@ bool IPictureDatabase::pb_get_extended(short row, short column, short count, uin
             ITileControl* slot = GetSlot(c, tileRow);
             if (slot->HasFlags(kSlotConstant))
                 std::fill_n(dst, len, slot->value.load());
-            else if (ITile* t = SegmentTileForRead(slot, c, tileRow))
+            else if (HeldTile t = SegmentTileForRead(slot, c, tileRow))
                 std::memcpy(dst, t->Row(cellRow) + start, size_t(len) * 4);
             else
                 ok = false;
@@ -156,7 +156,7 @@ bool IPictureDatabase::pb_get_combined(IPictureDatabase* other, short row, short
         ITileControl* slot = from->GetSlot(c, tileRow);
         if (slot->HasFlags(kSlotConstant))
             std::fill_n(dst, n, slot->value.load());
-        else if (ITile* t = from->SegmentTileForRead(slot, c, tileRow))
+        else if (HeldTile t = from->SegmentTileForRead(slot, c, tileRow))
             std::memcpy(dst, t->Row(cellRow) + start, size_t(n) * 4);
         else
             ok = false;
@@ -186,7 +186,7 @@ bool IPictureDatabase::pb_get_column(short row, short column, short count, uint3
         ITileControl* slot = GetSlot(tileColumn, r);
         if (slot->HasFlags(kSlotConstant))
             std::fill_n(dst, n, slot->value.load());
-        else if (ITile* t = SegmentTileForRead(slot, tileColumn, r))
+        else if (HeldTile t = SegmentTileForRead(slot, tileColumn, r))
         {
             const uint32_t* cell = t->pixels + start * kTileSide + cellColumn;
             for (int i = 0; i < n; ++i)
@@ -213,7 +213,7 @@ bool IPictureDatabase::pb_put_column(short row, short column, short count, const
     {
         int start = r == first ? row % kTileSide : 0;
         int n = (r == last ? (row + count - 1) % kTileSide : kTileSide - 1) - start + 1;
-        if (ITile* t = SegmentTileForWrite(GetSlot(tileColumn, r), tileColumn, r))
+        if (HeldTile t = SegmentTileForWrite(GetSlot(tileColumn, r), tileColumn, r))
         {
             uint32_t* cell = t->pixels + start * kTileSide + cellColumn;
             for (int i = 0; i < n; ++i)
@@ -260,7 +260,7 @@ bool IPictureDatabase::pb_get_column_extended(short row, short column, short cou
             ITileControl* slot = GetSlot(tileColumn, r);
             if (slot->HasFlags(kSlotConstant))
                 std::fill_n(dst, len, slot->value.load());
-            else if (ITile* t = SegmentTileForRead(slot, tileColumn, r))
+            else if (HeldTile t = SegmentTileForRead(slot, tileColumn, r))
             {
                 const uint32_t* cell = t->pixels + start * kTileSide + cellColumn;
                 for (int i = 0; i < len; ++i)
@@ -302,7 +302,7 @@ bool IPictureDatabase::pb_get_mask(short row, short column, short count, uint32_
             for (int i = 0; i < n; ++i)
                 out[4 * i] = v;
         }
-        else if (ITile* t = SegmentTileForRead(slot, c, tileRow))
+        else if (HeldTile t = SegmentTileForRead(slot, c, tileRow))
         {
             const uint8_t* mask = MaskRow(t, cellRow) + start;
             for (int i = 0; i < n; ++i)
@@ -332,7 +332,7 @@ bool IPictureDatabase::pb_put_mask(short row, short column, short count, const u
     {
         int start = c == first ? column % kMaskPerRow : 0;
         int n = (c == last ? (column + count - 1) % kMaskPerRow : kMaskPerRow - 1) - start + 1;
-        if (ITile* t = SegmentTileForWrite(GetSlot(c, tileRow), c, tileRow))
+        if (HeldTile t = SegmentTileForWrite(GetSlot(c, tileRow), c, tileRow))
         {
             uint8_t* mask = MaskRow(t, cellRow) + start;
             for (int i = 0; i < n; ++i)
@@ -368,7 +368,7 @@ bool IPictureDatabase::pb_get_mask_column(short row, short column, short count, 
             for (int i = 0; i < n; ++i)
                 out[4 * i] = v;
         }
-        else if (ITile* t = SegmentTileForRead(slot, tileColumn, r))
+        else if (HeldTile t = SegmentTileForRead(slot, tileColumn, r))
         {
             const uint8_t* mask = MaskRow(t, start) + inRow;
             for (int i = 0; i < n; ++i)
@@ -397,7 +397,7 @@ bool IPictureDatabase::pb_put_mask_column(short row, short column, short count, 
     {
         int start = r == first ? row % kTileSide : 0;
         int n = (r == last ? (row + count - 1) % kTileSide : kTileSide - 1) - start + 1;
-        if (ITile* t = SegmentTileForWrite(GetSlot(tileColumn, r), tileColumn, r))
+        if (HeldTile t = SegmentTileForWrite(GetSlot(tileColumn, r), tileColumn, r))
         {
             uint8_t* mask = MaskRow(t, start) + inRow;
             for (int i = 0; i < n; ++i)
@@ -429,7 +429,7 @@ bool IPictureDatabase::pb_get_mask_packed(short row, short column, short count, 
         ITileControl* slot = GetSlot(c, tileRow);
         if (slot->HasFlags(kSlotConstant))
             std::memset(dst, uint8_t(slot->value.load() & 0xFF) ^ flip, size_t(n));
-        else if (ITile* t = SegmentTileForRead(slot, c, tileRow))
+        else if (HeldTile t = SegmentTileForRead(slot, c, tileRow))
         {
             const uint8_t* mask = MaskRow(t, cellRow) + start;
             for (int i = 0; i < n; ++i)
@@ -456,7 +456,7 @@ bool IPictureDatabase::pb_put_mask_packed(short row, short column, short count, 
     {
         int start = c == first ? column % kMaskPerRow : 0;
         int n = (c == last ? (column + count - 1) % kMaskPerRow : kMaskPerRow - 1) - start + 1;
-        if (ITile* t = SegmentTileForWrite(GetSlot(c, tileRow), c, tileRow))
+        if (HeldTile t = SegmentTileForWrite(GetSlot(c, tileRow), c, tileRow))
             std::memcpy(MaskRow(t, cellRow) + start, src, size_t(n));
         else
             ok = false;
@@ -478,7 +478,7 @@ bool IPictureDatabase::invert_mask_database(int rows, int width)
         for (int c = 0; c * kMaskPerRow < width; ++c)
         {
             int n = std::min(kMaskPerRow, width - c * kMaskPerRow);
-            if (ITile* t = SegmentTileForWrite(GetSlot(c, tileRow), c, tileRow))
+            if (HeldTile t = SegmentTileForWrite(GetSlot(c, tileRow), c, tileRow))
             {
                 uint8_t* mask = MaskRow(t, cellRow);
                 for (int i = 0; i < n; ++i)
@@ -509,7 +509,7 @@ bool IPictureDatabase::pb_get_rect(const Rect* rect, uint32_t* dst)
     for (int tr = r0; tr <= r1; ++tr)
         for (int tc = c0; tc <= c1; ++tc)
         {
-            ITile* t = load_tile(short(tc), short(tr), false, false, false);
+            HeldTile t = load_held_tile(short(tc), short(tr), false, false);
             if (!t)
                 return Report(false);
             int y0 = std::max(tr * kTileSide, top), y1 = std::min(tr * kTileSide + kTileSide, bottom);
@@ -540,7 +540,7 @@ bool IPictureDatabase::pb_put_rect(const Rect* rect, const uint32_t* src)
             int x0 = std::max(tc * kTileSide, left), x1 = std::min(tc * kTileSide + kTileSide, right);
             // A tile the rectangle covers whole is not read before it is overwritten.
             bool whole = y1 - y0 == kTileSide && x1 - x0 == kTileSide;
-            ITile* t = load_tile(short(tc), short(tr), true, whole, false);
+            HeldTile t = load_held_tile(short(tc), short(tr), true, whole);
             if (!t)
                 return Report(false);
             for (int y = y0; y < y1; ++y)
@@ -718,18 +718,19 @@ bool IPictureDatabase::pb_get_scanline(short row, short column, short count, uin
     for (int c = first; c <= last; ++c)
     {
         ITileControl* slot = GetSlot(c, tileRow);
-        ITile* t = slot->RGetTile(false);
+        // Pinned from the cell on: between a plain look and a pin the tile
+        // could leave for another cell.
+        ITile* t = slot->PinTile(false);
         if (t)
             t->Touch();
         else
             // A constant slot gets a real block holding its value.
-            t = load_tile(short(c), short(tileRow), slot->HasFlags(kSlotConstant), false, false);
+            t = load_held_tile(short(c), short(tileRow), slot->HasFlags(kSlotConstant), false).release();
         if (!t)
         {
             ok = false;
             break;
         }
-        t->Pin();
         iter.pinned[pinnedCount++] = t;
         int start = c == first ? col % kTileSide : 0;
         int end = c == last && !rightMargin ? (col + n - 1) % kTileSide : kTileSide - 1;
@@ -771,7 +772,7 @@ ITile* IPictureDatabase::load_unaligned_tile(const Rect* rect, bool force)
         {
             temp = manager->GetFreeTileLocked(gft_use, 0);
             if (temp)
-                temp->flags.store(kTileTemporary | kTilePinned | kTilePinUnit);
+                temp->flags.store(kTileTemporary | kTilePinned | kTilePinUnit | kTileLeaving);
         });
     ReportSwapFileError();
     if (!temp)
@@ -787,6 +788,7 @@ ITile* IPictureDatabase::load_unaligned_tile(const Rect* rect, bool force)
             return true;
         const uint32_t* source = nullptr;
         uint32_t value = fillValue;
+        HeldTile held; // for the whole copy
         if (sr >= 0 && sc >= 0 && sr < tilesDown && sc < tilesAcross)
         {
             ITileControl* slot = GetSlot(sc, sr);
@@ -794,10 +796,10 @@ ITile* IPictureDatabase::load_unaligned_tile(const Rect* rect, bool force)
                 value = slot->value.load();
             else
             {
-                ITile* t = SegmentTileForRead(slot, sc, sr);
-                if (!t)
+                held = SegmentTileForRead(slot, sc, sr);
+                if (!held)
                     return false;
-                source = t->pixels;
+                source = held->pixels;
             }
         }
         if (!haveFirst)

@@ -183,7 +183,9 @@ bool IPictureDatabase::TouchTile(IPictureDatabase* other, short column, short ro
     SettlePendingRows();
     if (other)
         other->SettlePendingRows();
-    ITile* t = load_tile(column, row, true, false, false);
+    // Both held until the copy is made: either could otherwise leave for
+    // another cell while the other loads.
+    HeldTile t = load_held_tile(column, row, true, false);
     if (!t)
     {
         ITileManager::instance()->ReportTileAccessFailure();
@@ -195,9 +197,7 @@ bool IPictureDatabase::TouchTile(IPictureDatabase* other, short column, short ro
     ITileControl* saved = other->GetSlot(column, row);
     if (saved->HasFlags(kSlotUndoTouched))
         return true;
-    t->Pin();
-    ITile* u = other->load_tile(column, row, true, true, false);
-    t->Unpin();
+    HeldTile u = other->load_held_tile(column, row, true, true);
     if (!u || (u->flags.load() & kTileLost))
     {
         ITileManager::instance()->ReportTileAccessFailure();
@@ -238,12 +238,10 @@ bool IPictureDatabase::alias_db(bool alias, IPictureDatabase* undo, int firstRow
             }
             else
             {
-                ITile* t = load_tile(short(c), short(r), false, false, false);
+                HeldTile t = load_held_tile(short(c), short(r), false, false);
                 if (!t)
                     return false;
-                t->Pin();
-                ITile* u = undo->load_tile(short(c), short(r), true, true, false);
-                t->Unpin();
+                HeldTile u = undo->load_held_tile(short(c), short(r), true, true);
                 if (!u || (u->flags.load() & kTileLost))
                     return false;
                 std::memcpy(u->pixels, t->pixels, kTileBytes);

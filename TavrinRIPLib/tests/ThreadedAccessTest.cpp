@@ -68,11 +68,7 @@ TEST_F(ThreadedAccessTest, DisjointRowsWhileTilesGoToTheSwapFile)
 // row leaves its tile the least recently touched, and the others' loads
 // pick it to leave memory while that thread is still writing or reading it.
 // Run with and without the swap thread, several rounds each.
-// Disabled: it shows a fault not mended yet (rows lost in most runs, with the
-// swap thread and without): the resident row paths take a tile from its cell
-// without a pin, so nothing stops another thread from writing it out and
-// giving it to another cell between that and the copy.
-TEST_F(ThreadedAccessTest, DISABLED_RowsStayWhileOtherThreadsTakeTheirTilesAway)
+TEST_F(ThreadedAccessTest, RowsStayWhileOtherThreadsTakeTheirTilesAway)
 {
     for (bool queued : {false, true})
         for (int round = 0; round < 6; ++round)

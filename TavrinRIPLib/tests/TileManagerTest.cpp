@@ -412,3 +412,100 @@ TEST_F(TileManagerTest, ShrinkingTheBudgetGivesTilesBack)
     EXPECT_EQ(Manager()->tileCount.load(), 12u);
     EXPECT_EQ(Manager()->maxTiles.load(), 12u) << "the budget is computed once";
 }
+
+// Holders pin a tile straight from its cell, without the pool's section:
+// the manager must pass over a held tile, and a holder must not get a tile
+// that is leaving or has left its cell.
+TEST_F(TileManagerTest, ATileHeldFromItsCellStaysInItsCell)
+{
+    StartRasterCore();
+    LimitTiles(8);
+    IPictureDatabase* db = NewDatabase(240 * 3, 240 * 3);
+    WritePattern(db, 7, 240, 240); // the first tile, then eight others after it
+    ITileControl* first = db->GetSlot(0, 0);
+    ITile* held = first->PinTile();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->PinCount(), 1);
+    WritePattern(db, 8, 720, 720); // every cell: the held tile is the least recently used
+    EXPECT_EQ(first->tile.load(), held) << "a held tile is never chosen to leave";
+    EXPECT_EQ(held->owner, first);
+    held->Unpin();
+    EXPECT_EQ(held->PinCount(), 0);
+    EXPECT_FALSE(held->flags.load() & kTilePinned);
+    EXPECT_EQ(CountPatternMismatches(db, 8, 720, 720), 0);
+}
+
+TEST_F(TileManagerTest, PinsAndClaimsExcludeEachOther)
+{
+    StartRasterCore();
+    IPictureDatabase* db = NewDatabase(240, 240);
+    ITile* t = db->load_tile(0, 0, true, false, false);
+    ASSERT_NE(t, nullptr);
+    ITileControl* cell = db->GetSlot(0, 0);
+    ASSERT_TRUE(t->TryPin());
+    EXPECT_FALSE(t->ClaimToLeave()) << "held";
+    t->Unpin();
+    ASSERT_TRUE(t->ClaimToLeave());
+    EXPECT_FALSE(t->TryPin()) << "leaving";
+    EXPECT_EQ(cell->PinTile(), nullptr) << "the cell's tile is leaving: the caller goes to the loader";
+    EXPECT_EQ(t->PinCount(), 0);
+    t->flags.fetch_and(~uint32_t(kTileLeaving));
+    EXPECT_EQ(cell->PinTile(), t);
+    t->Unpin();
+}
+
+TEST_F(TileManagerTest, AHolderOfAStaleCellGetsNoTile)
+{
+    StartRasterCore();
+    LimitTiles(8);
+    IPictureDatabase* db = NewDatabase(240 * 3, 240 * 3);
+    ITile* t = db->load_tile(0, 0, true, false, false);
+    ASSERT_NE(t, nullptr);
+    // The tile leaves cell (0, 0) and is given to (1, 0).
+    ASSERT_TRUE(Manager()->flush_tile(t, true));
+    EXPECT_FALSE(t->TryPin()) << "in no cell";
+    ITile* again = db->load_tile(1, 0, true, false, false);
+    ASSERT_EQ(again, t) << "the free tile is reused first";
+    ASSERT_TRUE(t->TryPin()) << "published in its new cell";
+    EXPECT_NE(db->GetSlot(0, 0)->tile.load(), t) << "the old cell's holder sees the change and lets go";
+    t->Unpin();
+    EXPECT_EQ(db->GetSlot(0, 0)->PinTile(), nullptr);
+}
+
+TEST_F(TileManagerTest, WithEveryTileHeldBrieflyALoadGoesOneBeyondTheBudget)
+{
+    StartRasterCore();
+    LimitTiles(8);
+    IPictureDatabase* db = NewDatabase(240 * 3, 240 * 3);
+    std::vector<ITile*> held;
+    for (int i = 0; i < 8; ++i)
+    {
+        ITile* t = db->load_tile(short(i % 3), short(i / 3), true, false, false);
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(db->GetSlot(i % 3, i / 3)->PinTile(), t);
+        held.push_back(t);
+    }
+    EXPECT_NE(db->load_tile(2, 2, true, false, false), nullptr) << "no failed access";
+    EXPECT_EQ(Manager()->tileCount.load(), 9u);
+    for (ITile* t : held)
+        t->Unpin();
+}
+
+TEST_F(TileManagerTest, AGivenUpTileKeepsItsRecordForTheNextTile)
+{
+    StartRasterCore();
+    IPictureDatabase* db = NewDatabase(480, 240);
+    ITile* t = db->load_tile(0, 0, true, false, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(db->load_tile(1, 0, true, false, false), nullptr); // used later: (0, 0) goes first
+    uint32_t count = Manager()->tileCount.load();
+    ASSERT_EQ(Manager()->free_mem(kTileAccountingBytes), int64_t(kTileAccountingBytes));
+    ASSERT_EQ(Manager()->tileCount.load(), count - 1);
+    EXPECT_EQ(db->GetSlot(0, 0)->tile.load(), nullptr);
+    // A holder that read the record from the cell before may still try it.
+    EXPECT_FALSE(t->TryPin());
+    EXPECT_EQ(t->pixels, nullptr);
+    EXPECT_EQ(Manager()->AllocTile(), t) << "the record is used again";
+    EXPECT_NE(t->pixels, nullptr);
+    Manager()->FreeTile(t);
+}

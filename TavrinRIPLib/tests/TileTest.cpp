@@ -113,7 +113,7 @@ TEST_F(TileTest, TouchStampsOddValuesAndListsTheTileOnce)
     t->init_tile();
     EXPECT_EQ(countqueue(&Manager()->touched), 0);
     EXPECT_EQ(t->lruStamp.load(), 0u);
-    EXPECT_EQ(t->flags.load(), uint32_t(kTileFree));
+    EXPECT_EQ(t->flags.load(), uint32_t(kTileFree | kTileLeaving)) << "in no cell: nobody may pin it";
     Manager()->FreeTile(t);
 }
 
@@ -198,6 +198,6 @@ TEST_F(TileTest, CleansingACellFreesItsTileAndItsSlot)
     EXPECT_EQ(cell->tile.load(), nullptr);
     EXPECT_FALSE(cell->HasFlags(kSlotInSwap));
     EXPECT_EQ(cell->swapOffset, 0u);
-    EXPECT_EQ(t->flags.load(), uint32_t(kTileFree));
+    EXPECT_EQ(t->flags.load(), uint32_t(kTileFree | kTileLeaving)) << "in no cell: nobody may pin it";
     EXPECT_EQ(reinterpret_cast<ITile*>(Manager()->pool.next), t) << "next to be reused";
 }

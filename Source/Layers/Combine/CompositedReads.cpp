@@ -269,16 +269,17 @@ bool CombineInPlace(IPictureDatabase* db, RIPCombineProc proc, int lrow, int lco
                 proc(dst, scratch, int16_t(n));
             }
         }
-        else if (ITile* t = slot->RGetTile(false))
+        else if (ITile* t = slot->PinTile(false))
         {
-            // Read as pb_get reads: the tile was just touched, the last the
-            // tile manager would take back.
+            // Read as pb_get reads: pinned while combined, so that no other
+            // thread's load writes it out and gives it to another cell.
             t->Touch();
             const uint32_t* cells = t->Row(cellRow) + start;
             if (cellRow + kRowsAhead < kTileSide)
                 for (int i = 0; i < n; i += 16)
                     __builtin_prefetch(cells + kRowsAhead * kTileSide + i, 0, 2);
             proc(dst, const_cast<uint32_t*>(cells), int16_t(n));
+            t->Unpin();
         }
         else
         {
