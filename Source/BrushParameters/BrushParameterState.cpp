@@ -183,7 +183,8 @@ void rendered_brush_update(int32_t dabType)
 
 void rendered_brush_update()
 {
-    rendered_brush_update(bdef.dab_type);
+    // The engine's variant is bdef once start-up has handed it over.
+    rendered_brush_update(glbTavrin.bdef ? glbTavrin.bdef->dab_type : bdef.dab_type);
 }
 
 void set_up_new_brushes()

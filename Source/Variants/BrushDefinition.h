@@ -114,11 +114,6 @@ struct BrushDefinition
     float factor = 1.0f;
     float rand_rad = 0;
     float mouse_bearing = 0;
-    // Object brushes: the size of a feature (bristle spacing, spatter);
-    // the water a watercolour deposit lays down at full weight
-    // ("LBM-watercolor-parameters" "wetness").
-    float feature_size = 1.0f;
-    float lbm_wetness = 0;
 
     // The paint wells: "resat" pulls the well toward the brush colour (1.0:
     // no well of pixels), "bleed" toward the canvas picked up, "plow" the
@@ -161,25 +156,6 @@ struct BrushDefinition
     float brush_tracking_vpower = 1.0f;
     float velocity_bias = 1.0f;
 
-    // The dab's grain, opacity and depth before their expressions, and the
-    // clone colour ("clone-sample": the dab takes the clone source's colour).
-    float grain = 1.0f;
-    float opacity = 1.0f;
-    float depth = 0;
-    uint8_t clone_sample = 0;
-    // The stroke: "continuous-time-deposition" paints while the pen rests;
-    // "tapering-resat" lets resaturation fall to 0 over "resat-taper-dist"
-    // pixels; "boost" scales the distance object brushes wait between
-    // samples.
-    uint8_t continuous_time_deposition = 0;
-    uint8_t tapering_resat = 0;
-    float resat_taper_dist = 0;
-    float boost = 1.0f;
-    // The deformable head: "oil-profile" and the "dm-" values.
-    int32_t oil_profile = 0;
-    float dm_fanness = 0, dm_roundness = 0, dm_profile = 0, dm_length = 0, dm_rigidity = 0, dm_friction = 0,
-          dm_height_min = 0;
-
     // The grain range the grain control maps into.
     float min_grain = 0;
     float max_grain = 1.0f;
@@ -197,13 +173,16 @@ struct BrushDefinition
     // The rest of the record, in the order of the variant file's sections.
     int16_t liquid_ink_type = 0;
     float transition_start = 0, transition_finish = 0;
-    float spread = 0, feature_size = 0, min_feature_size = 0;
+    // feature_size: the size of an object brush's feature (bristle spacing,
+    // spatter).
+    float spread = 0, feature_size = 1.0f, min_feature_size = 0;
     bool use_feature_scaling = false;
     int32_t oil_profile = 0;
     float wet_fringe = 0, bristle_fraction = 0, random_size = 0, bristle_random_size = 0;
-    float opacity = 0;
+    // The dab's opacity, grain and depth before their expressions.
+    float opacity = 1.0f;
     bool fixed_opacity = false;
-    float grain = 0, depth = 0;
+    float grain = 1.0f, depth = 0;
     bool diffuse_accurate = false;
     float smoothness = 0, volume = 0, min_volume = 0, random_volume = 0, bristle_random_volume = 0;
     float wetness = 0, pickup = 0, dry_rate = 0, evaporation_threshold = 0, diffusion_amount = 0;
@@ -212,7 +191,8 @@ struct BrushDefinition
     float oil_load = 0, oil_viscosity = 0, oil_blend = 0, oil_bristling = 0, oil_clumpiness = 0;
     float oil_wetness = 0, oil_trailoff = 0;
     bool oil_subtractive = false, oil_dirty_mode = false;
-    float boost = 0;
+    // Scales the distance object brushes wait between samples.
+    float boost = 1.0f;
     float direction = 0;
     bool continuous_time_deposition = false;
     float flow = 0, min_flow = 0, damping = 0;

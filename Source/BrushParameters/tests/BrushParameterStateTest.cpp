@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -97,7 +99,14 @@ namespace
 class CountingBrush : public CBrush
 {
 public:
+    CountingBrush() : CBrush(CBrushType(0), nullptr) {}
     void SetUp() override { ++setUps; }
+    void PaintVector(BrushTrackingState*, BrushTrackingState*, bool, bool, bool) override {}
+    void SetUpStroke(picture*, canvas*, mask_entry*) override {}
+    void EndStroke(CRect&) override {}
+    uint32_t GetColor() override { return color; }
+    void SetColor(uint32_t c) override { color = c; }
+    uint32_t color = 0;
     int type = 0;
     int setUps = 0;
 };
@@ -106,15 +115,20 @@ public:
 TEST(BrushParameterState, ObjectBrushesFollowTheDabType)
 {
     constexpr int kSlots = 24, kTypes = 22;
-    std::vector<CountingBrush> all(kSlots * kTypes);
+    std::vector<std::unique_ptr<CountingBrush>> owned;
+    for (int i = 0; i < kSlots * kTypes; ++i)
+        owned.push_back(std::make_unique<CountingBrush>());
+    std::vector<CountingBrush*> all;
+    for (auto& b : owned)
+        all.push_back(b.get());
     std::vector<CBrush**> rowsStore(kSlots);
     std::vector<CBrush*> rowBrushes(kSlots * kTypes);
     for (int i = 0; i < kSlots; ++i)
     {
         for (int t = 0; t < kTypes; ++t)
         {
-            all[i * kTypes + t].type = t;
-            rowBrushes[i * kTypes + t] = &all[i * kTypes + t];
+            all[i * kTypes + t]->type = t;
+            rowBrushes[i * kTypes + t] = all[i * kTypes + t];
         }
         rowsStore[i] = &rowBrushes[i * kTypes];
     }
@@ -140,16 +154,17 @@ TEST(BrushParameterState, ObjectBrushesFollowTheDabType)
 
     // Circular and ComputedElliptic choose nothing and set nothing up.
     int before = 0;
-    for (const CountingBrush& b : all)
-        before += b.setUps;
+    for (const CountingBrush* b : all)
+        before += b->setUps;
     rendered_brush_update(0);
     rendered_brush_update(27);
     int after = 0;
-    for (const CountingBrush& b : all)
-        after += b.setUps;
+    for (const CountingBrush* b : all)
+        after += b->setUps;
     EXPECT_EQ(after, before);
     EXPECT_EQ(static_cast<CountingBrush*>(current[3])->type, 19);
 
     set_object_brush_cells(nullptr, nullptr);
     set_main_color_query(nullptr);
+    globals.currentBrush = nullptr; // the test's own array
 }

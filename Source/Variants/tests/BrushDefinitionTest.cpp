@@ -25,7 +25,7 @@ TEST(BrushDefinition, DefaultIsUnfilledAndEveryByteDefined)
     // indeterminate for the comparison to read.
     BrushDefinition e;
     EXPECT_FALSE(d != e);
-    EXPECT_EQ(d.opacity, 0.0f);
+    EXPECT_EQ(d.radius, 0.0f);
     EXPECT_EQ(d.foreground_color, 0u);
     EXPECT_EQ(d.brush_control_flags2, 0);
     d.radius = 1;
