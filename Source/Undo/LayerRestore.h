@@ -84,6 +84,8 @@ struct undo_restore_hooks
     // The layer controls take the restored value.
     static inline void (*set_floater_opacity)(uint16_t opacity) = nullptr;
     static inline void (*set_floater_feather)(int32_t feather) = nullptr;
+    // Renders the layer's mask from its paths with the feather, no undo.
+    static inline bool (*new_feather_value)(picture* layer, int value, bool with_undo) = nullptr;
     // Moves a layer and its members by (dh, dv); without it origins and
     // bounds are moved here.
     static inline void (*add_delta_group)(cruiser* layer, int16_t dh, int16_t dv) = nullptr;
@@ -107,7 +109,7 @@ struct undo_restore_hooks
     static inline Ptr (*allocate)(Size bytes) = NewPtr;
 };
 
-// Layer kinds 3 to 5, 8, 12, 13, 16 to 18, 20 and 32, and the layer part of kinds 6,
+// Layer kinds 3 to 5, 8, 12, 13, 16 to 20 and 32, and the layer part of kinds 6,
 // 7, 9 and 10 after their pixels. False for any other kind.
 bool restore_layer_structure(undo_stack_entry* entry, bool undoing);
 // Kinds 21 to 26, 28 and 36 to 42. False for any other kind.

@@ -648,12 +648,60 @@ bool undo_stack_entry::replay_layer_changes(bool backward)
     return true;
 }
 
+namespace
+{
+// Layers taken out while no entry could keep them; they live until the
+// operation that took them out is closed, as its later steps may still
+// read them.
+std::vector<cruiser*>& UnrecordedDeletes()
+{
+    static std::vector<cruiser*> layers;
+    return layers;
+}
+} // namespace
+
 bool add_undo_delete(cruiser* layer, canvas* document)
 {
+    queue* link = layer ? static_cast<queue*>(layer) : nullptr;
+    if (!Linked(link))
+        return false;
+    if (!open_undo_entry(DocumentOr(document)))
+    {
+        try
+        {
+            UnrecordedDeletes().push_back(layer);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return false;
+        }
+        Unlink(link);
+        return true;
+    }
     if (!NoteChange(undo_layer_change::kDeleted, layer, document))
         return false;
-    Unlink(static_cast<queue*>(layer));
+    Unlink(link);
     return true;
+}
+
+void dispose_unrecorded_deletes()
+{
+    // Taken out first: disposing may run code that removes further layers.
+    std::vector<cruiser*> layers;
+    layers.swap(UnrecordedDeletes());
+    for (cruiser* layer : layers)
+        dispose_cruiser(layer);
+}
+
+void release_unrecorded_deletes(canvas* document)
+{
+    if (!open_undo_entry(DocumentOr(document)))
+        dispose_unrecorded_deletes();
+}
+
+size_t unrecorded_delete_count()
+{
+    return UnrecordedDeletes().size();
 }
 
 bool add_undo_move(cruiser* layer, canvas* document)
@@ -1105,6 +1153,7 @@ void update_undo_redo_state()
 void done_with_undo(canvas* document)
 {
     Prologue(DocumentOr(document));
+    dispose_unrecorded_deletes();
 }
 
 void done_with_undo()

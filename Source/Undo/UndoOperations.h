@@ -337,11 +337,25 @@ int16_t cancel_transform_undo(canvas* document);
 bool add_undo_insert(cruiser* layer, picture* group, canvas* document);
 
 // Unlinks layer from the list holding it and notes it in the open entry of
-// document (the current one for null), which keeps it. False, with nothing
-// changed, when no entry is open, layer is not linked or memory is short.
+// document (the current one for null), which keeps it. With no entry open
+// (undo suspended, or the opener refused) the layer is still taken out, the
+// change made without undo, and it is disposed when the operation closes
+// (done_with_undo or dispose_unrecorded_deletes). Either way the layer is
+// no longer the caller's once this returns true. False, with nothing
+// changed, when layer is not linked or memory is short.
 bool add_undo_delete(cruiser* layer, canvas* document);
+// Disposes the layers add_undo_delete took out while no entry was open;
+// done_with_undo calls it, and so does an operation that opened nothing.
+void dispose_unrecorded_deletes();
+// The same, unless an entry of document (the current one for null) is still
+// open, whose close then does it: for the end of an operation that may not
+// have opened one.
+void release_unrecorded_deletes(canvas* document);
+// How many layers wait for that.
+size_t unrecorded_delete_count();
 // Notes in the open entry that layer, still linked where it is, is about to
-// move; undo puts it back there. False as for add_undo_delete.
+// move; undo puts it back there. False when no entry is open, layer is not
+// linked or memory is short.
 bool add_undo_move(cruiser* layer, canvas* document);
 // Notes in the open entry that layer (with its members, when it holds any)
 // was moved by (dh, dv) pixels. False as for add_undo_delete.
