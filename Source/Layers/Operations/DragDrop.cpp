@@ -108,8 +108,7 @@ OSErr edit_window_receive_drop(canvas* document, const DragDescription& drag, Po
 
 OSErr floater_pal_receive_drop(const DragDescription& drag)
 {
-    return !drag.items.empty() && drag.items.front().has_layer_flavour ? OSErr(noErr)
-                                                                       : OSErr(kDragNotAccepted);
+    return !drag.items.empty() && drag.items.front().has_layer_flavour ? OSErr(noErr) : OSErr(kDragNotAccepted);
 }
 
 namespace
