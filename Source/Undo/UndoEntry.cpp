@@ -1,5 +1,7 @@
 // The entry record, its exchange with the live document, and group entries.
 #include "UndoOperations.h"
+
+#include "Source/Channels/Channels.h"
 #include "UndoRecords.h"
 
 #include "LayerRestore.h"
@@ -245,7 +247,9 @@ void undo_stack_entry::clean()
     saved_height = saved_width = saved_extent_c = saved_extent_d = saved_left = saved_top = 0;
     for (int slot = 0; slot < kSavedSlots; ++slot)
         DisposeSlot(saved_db(slot));
-    saved_mask = mask_entry_ref = removed_mask = nullptr;
+    saved_mask = nullptr;
+    mask_entry_ref = nullptr;
+    removed_mask = nullptr;
     rubber_rect[0] = rubber_rect[1] = 0;
     saved_paths = {nullptr, nullptr};
     saved_bounds = saved_doc_rect = saved_sel_rect = Rect{0, 0, 0, 0};
@@ -331,6 +335,11 @@ undo_stack_entry::~undo_stack_entry()
     dispose_layer_changes(this);
     dispose_change_records(this);
     dispose_restore_holdings(this);
+    // A channel out of the document is the entry's, as the document frees
+    // its listed ones.
+    if (kind == undo_channel_removed && removed_mask)
+        delete static_cast<base_cruiser*>(removed_mask);
+    removed_mask = nullptr;
     // The handles drop their own references as members.
 }
 

@@ -3,6 +3,7 @@
 #include "UndoRecords.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Channels/Channels.h"
 #include "Source/Channels/LayerMask.h"
 #include "Source/Canvas/CloneSources.h"
 #include "Source/Scripts/Recorder.h"
@@ -436,6 +437,58 @@ bool init_layer_mask_undo(canvas* document, picture* target, int16_t operation)
     {
         live->pb_get(int16_t(r), 0, int16_t(width), row.data());
         copy->pb_put(int16_t(r), 0, int16_t(width), row.data());
+    }
+    return true;
+}
+
+bool init_channel_undo(canvas* document, int16_t kind, int16_t operation, mask_entry* channel,
+                       layer_mask* mask_layer)
+{
+    if (!document ||
+        (kind != undo_channel_added && kind != undo_channel_removed && kind != undo_channel_attributes))
+        return false;
+    if (kind != undo_channel_attributes || !mask_layer)
+    {
+        // The channel must be one of the document's.
+        bool listed = false;
+        for (queue* q = document->masks.next; channel && q != &document->masks && !listed; q = q->next)
+            listed = q == static_cast<queue*>(channel);
+        if (!listed)
+            return false;
+    }
+    if (!init_other_undo(document, kind, operation, false))
+        return false;
+    undo_stack_entry* entry = open_undo_entry(document);
+    if (!entry)
+        return false;
+    entry->document = document;
+    switch (kind)
+    {
+    case undo_channel_added:
+        entry->mask_entry_ref = channel;
+        break;
+    case undo_channel_removed:
+        entry->mask_entry_ref = static_cast<queue*>(channel)->prev;
+        remqueue(channel);
+        entry->removed_mask = channel;
+        break;
+    default:
+    {
+        entry->mask_layer = mask_layer;
+        entry->attr_mask = mask_layer ? nullptr : channel;
+        const user_mask* values = mask_layer ? mask_layer : channel->mask;
+        if (mask_layer)
+            entry->layer_mask_enabled = mask_layer->enabled;
+        else
+            entry->saved_mask_params.name = channel->name;
+        if (values)
+        {
+            entry->saved_mask_params.polarity = values->polarity;
+            entry->saved_mask_params.opacity = int16_t(values->opacity);
+            entry->saved_mask_params.colour = int32_t(values->color);
+        }
+        break;
+    }
     }
     return true;
 }

@@ -31,6 +31,7 @@ class layer;
 class picture;
 class IPictureDatabase;
 class user_mask;
+class mask_entry;
 class layer_mask;
 class mask_entry;
 struct session_channel;
@@ -216,8 +217,12 @@ public:
     uint8_t new_oil_layer = 0;
     picture* sim_picture = nullptr;
     user_mask* saved_mask = nullptr;
-    user_mask* mask_entry_ref = nullptr;
-    user_mask* removed_mask = nullptr;
+    // Channel kinds: the channel's node in the document's channel list
+    // (mask_entry records), or, while it is out (kind 34), the node it
+    // follows, which may be the list's head.
+    queue* mask_entry_ref = nullptr;
+    // The channel while it is out of the document; the entry owns it then.
+    mask_entry* removed_mask = nullptr;
     uint32_t rubber_rect[2] = {0, 0};
     queue saved_paths = {nullptr, nullptr};
     cruiser* saved_layer = nullptr;
@@ -248,7 +253,8 @@ public:
     queue mosaic_moves = {nullptr, nullptr};
     queue mosaic_colours = {nullptr, nullptr};
     mask_parameters_to_save saved_mask_params;
-    user_mask* attr_mask = nullptr;
+    // The channel whose attributes were saved (kind 35), unless mask_layer.
+    mask_entry* attr_mask = nullptr;
     uint16_t layer_mask_opacity = 0;
     uint32_t layer_mask_colour = 0;
     uint8_t layer_mask_enabled = 0;
@@ -321,6 +327,13 @@ bool init_operations_undo(int16_t operation, canvas* document);
 // A layer-mask entry (kind 40) holding a full copy of the layer's pixels;
 // false (and no entry) when either is null or the copy cannot be made.
 bool init_layer_mask_undo(canvas* document, picture* target, int16_t operation);
+// Channel entries. Kind 33: channel was just added to document's list.
+// Kind 34: channel is taken out of the list into the entry, which keeps it
+// (with no entry opened the caller still owns it, linked). Kind 35: the
+// attributes of channel, or of mask_layer when given, before a change.
+// False when no entry was opened.
+bool init_channel_undo(canvas* document, int16_t kind, int16_t operation, mask_entry* channel,
+                       layer_mask* mask_layer);
 // The transform tool's undo: a meta-undo group holding a whole-layer pixel
 // entry for each listed pixel-kind layer (each made current in turn; the
 // bool is not read) and a document entry with the selection. A cancel on
