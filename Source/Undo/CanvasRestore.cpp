@@ -149,6 +149,18 @@ void RestoreCanvasGeometry(undo_stack_entry* e)
     // next time.
     if (e->operation == 339 || e->operation == 45 || e->operation == 46)
         std::reverse(e->changes.begin(), e->changes.end());
+    // The selection follows the restored canvas: a rendered one is marked
+    // changed whole, paths are rendered into the mask again.
+    if (canvas* current = canvas_main_buffer)
+    {
+        if (current->selection_rendered)
+        {
+            if (hooks::dirty_selection)
+                hooks::dirty_selection(current);
+        }
+        else if (hooks::render_frisket_queue)
+            hooks::render_frisket_queue(current, &current->selection_paths, &current->selection_rect);
+    }
     if (doc->thumbnails)
         doc->thumbnails->Empty();
     DocumentInfoChanged();
@@ -171,7 +183,32 @@ void RestoreResample(undo_stack_entry* e)
             if (!p)
                 continue;
             ExchangePicture(r, p, doc);
+            // Queues the saver kept (its head initialised, maybe empty) are
+            // exchanged; one it never kept leaves the picture's alone.
+            auto exchangeKept = [](queue& live, queue& saved)
+            {
+                if (saved.prev)
+                    ExchangeQueueContents(live, saved);
+            };
+            exchangeKept(p->annotations, r->annotations);
+            if (p == doc)
+            {
+                exchangeKept(doc->mosaic_tiles, r->mosaic_tiles);
+                exchangeKept(doc->mosaic_attributes, r->mosaic_attributes);
+            }
             ExchangeQueueContents(p->selection_paths, r->selection_paths);
+            if (p != doc)
+                r->marquee_rect = p->bounds;
+            else
+            {
+                std::swap(doc->selection_rect, r->marquee_rect);
+                if (int32_t* anchor =
+                        hooks::edit_area_view_anchor ? hooks::edit_area_view_anchor(doc) : nullptr)
+                {
+                    std::swap(anchor[0], r->view_anchor[0]);
+                    std::swap(anchor[1], r->view_anchor[1]);
+                }
+            }
         }
     for (queue* q = doc->members.next; q && q != &doc->members; q = q->next)
         if (cruiser* c = queue_cruiser(q); c->is_group())

@@ -97,6 +97,13 @@ struct undo_restore_hooks
                                                         int16_t dv, bool whole, bool rotated,
                                                         bool rotated_again) = nullptr;
     static inline void (*navigator_update_dimensions)() = nullptr;
+    // The two words of the view anchor of the document's edit area, or null
+    // when it has none.
+    static inline int32_t* (*edit_area_view_anchor)(canvas* document) = nullptr;
+    // Renders a picture's selection paths into its selection mask.
+    static inline void (*render_frisket_queue)(picture* target, queue* paths, Rect* bounds) = nullptr;
+    // Marks the document's whole selection changed (null rectangle).
+    static inline void (*dirty_selection)(canvas* document) = nullptr;
     static inline void (*update_golden_grid_controls)(bool) = nullptr;
     static inline void (*update_layout_grid_controls)(bool) = nullptr;
     // Makes the layer's mask from its transparency; multiplies the layer's

@@ -1,12 +1,13 @@
 // The entry record, its exchange with the live document, and group entries.
 #include "UndoOperations.h"
-
-#include "Source/Channels/Channels.h"
 #include "UndoRecords.h"
 
 #include "LayerRestore.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Channels/Channels.h"
+#include "Source/Layers/OwnedPart.h"
+#include "Source/Picture/Picture.h"
 #include "Source/Scripts/Recorder.h"
 
 #include "Platform/Memory/Memory.h"
@@ -198,8 +199,25 @@ void dispose_picture_data_swaps(picture_data_swap* record)
     if (!p || Live(p->fd))
         DisposeSlot(record->wet_db);
     DisposeSlot(record->source_db);
-    // Deep path copies are owned by the selection-path code; without it the
-    // queue never holds any.
+    auto drain = [](queue& list, auto release)
+    {
+        if (!list.prev)
+            return;
+        while (!emptyqueue(&list))
+        {
+            queue* element = list.next;
+            remqueue(element);
+            release(element);
+        }
+    };
+    // Deep path copies, freed by the selection-path code that made them.
+    drain(record->selection_paths,
+          [](queue* q) { OwnedPartRelease<frisket>::Run(reinterpret_cast<frisket*>(q)); });
+    drain(record->annotations, [](queue* q) { delete reinterpret_cast<annotation*>(q); });
+    drain(record->mosaic_tiles,
+          [](queue* q) { OwnedPartRelease<mosaic_tile>::Run(reinterpret_cast<mosaic_tile*>(q)); });
+    drain(record->mosaic_attributes, [](queue* q)
+          { OwnedPartRelease<::mosaic_attributes>::Run(reinterpret_cast<::mosaic_attributes*>(q)); });
     delete record;
 }
 

@@ -148,6 +148,15 @@ struct picture_data_swap
     GoldenGridParam golden_grid;
     uint8_t layout_grid_kept = 0;
     LayoutGridParam layout_grid;
+    // Kind 22: the picture's annotations, the document's mosaic tiles and
+    // attributes (records owned by the record while they are here; a queue
+    // whose head the saver left null was not kept), the marquee rectangle
+    // and the edit area's view anchor.
+    queue annotations = {nullptr, nullptr};
+    queue mosaic_tiles = {nullptr, nullptr};
+    queue mosaic_attributes = {nullptr, nullptr};
+    Rect marquee_rect = {0, 0, 0, 0};
+    int32_t view_anchor[2] = {0, 0};
 };
 
 // Frees one saved picture record and what it owns.
