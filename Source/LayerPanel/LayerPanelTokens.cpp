@@ -15,6 +15,7 @@
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/Session.h"
 #include "Source/Scripts/SessionMetaTokens.h"
+#include "Source/UIUpdate/ScrollBarObject.h"
 #include "Source/UIUpdate/UpdateTable.h"
 #include "Source/Layers/Operations/Stacking.h"
 #include "Source/Undo/LayerRestore.h"
@@ -374,4 +375,5 @@ void install_layer_panel()
     undo_restore_hooks::new_feather_value = new_feather_value;
     layer_operations_host.flo_reset = flo_reset;
     stacking_host.deselect_all_floating_selections = deselect_all_floating_selections;
+    register_scroll_bar_procs(kFloaterListScrollBar, flo_scroll_metrics, flo_scroll_hit);
 }

@@ -861,6 +861,20 @@ TEST_F(LayerPanelTest, InstallGivesUndoAndTheLayerCommandsThePanel)
     undo_restore_hooks::set_floater_feather(7 << 16);
     EXPECT_EQ(floater_feather, 7 << 16);
     EXPECT_NE(undo_restore_hooks::push_update, nullptr);
+    // The layer list's scroll bar answers through the dispatchers: without
+    // a document its range is empty.
+    register_scroll_bar_procs(kFloaterListScrollBar, nullptr, nullptr);
+    unsigned long minimum = 9, maximum = 9, value = 9, page = 9;
+    EXPECT_FALSE(
+        sb_metrics_proc_dispatcher(kFloaterListScrollBar, nullptr, &minimum, &maximum, &value, &page));
+    install_layer_panel();
+    canvas_main_buffer = nullptr;
+    EXPECT_TRUE(
+        sb_metrics_proc_dispatcher(kFloaterListScrollBar, nullptr, &minimum, &maximum, &value, &page));
+    canvas_main_buffer = doc;
+    EXPECT_EQ(minimum, 0u);
+    EXPECT_EQ(maximum, 0u);
+    EXPECT_FALSE(sb_hit_proc_dispatcher("no such bar", nullptr, nullptr));
     // Every token handler of the panel is registered from its catalogue row.
     ASSERT_TRUE(initialize_scripts());
     EXPECT_EQ(to_table[97].handler, proc_floatwin_feather);
