@@ -26,6 +26,8 @@ public:
     uint8_t visible = 0;
     uint32_t color = 0x00FF0000;
     uint16_t opacity = 0x8000;
+    // Set when the channel's values are read inverted (dark selects).
+    uint8_t polarity = 0;
 };
 
 class layer_mask : public user_mask

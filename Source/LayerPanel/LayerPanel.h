@@ -19,6 +19,8 @@ struct EventRecord;
 struct scroll_bar_object;
 struct OpaqueControlRef;
 class picture;
+struct frisket;
+struct queue;
 struct session_channel;
 struct token_header;
 
@@ -88,6 +90,22 @@ short get_item_mask_value();
 void new_opacity_value(cruiser* layer, int value);
 // Stroke width (16.16) to a shape: a width of 0 clears the stroke bit.
 void new_linewidth_value(cruiser* layer, int value);
+// Feather (16.16) to a layer's paths, with an undo entry (kind 19,
+// operation 97) when asked, and its mask rendered from them again. False,
+// with stop alert 348 (no paths, or the mask no longer follows them) or 249
+// (no undo entry) and the control back at old_feather, when refused.
+bool new_feather_value(picture* layer, int value, bool with_undo);
+// Every path of the list takes the feather, path groups' members included.
+void set_queue_feather(queue* paths, int value);
+// The first path of the list (path groups searched) the mask can be
+// rendered from again, or null.
+frisket* find_restore_frisket_queue(queue* paths);
+// The current layer's mask rendered from its paths again, with undo; false,
+// with stop alert 359 when it has no such path, or with no current layer.
+bool restore_layer_mask_from_paths();
+bool proc_floatwin_restore_frisket(short mode, session_channel* channel, token_header* header, char** text,
+                                   bool flag);
+
 // The masking control: 0 off, 1 on and inverted, 2 on.
 void external_set_item_mask(short value);
 
@@ -106,8 +124,12 @@ void linewidth_shape_respond_proc();
 // missing entry is a part that is not there.
 struct layer_panel_hooks
 {
-    // Feathers a layer's paths (with undo when asked); false when refused.
-    static inline bool (*new_feather_value)(picture* layer, int value, bool with_undo) = nullptr;
+    // Clears a layer's mask inside a rectangle; renders a path list into it
+    // (the paths' bounds into the rectangle); drops the paths' cached
+    // renderings and renders them again.
+    static inline void (*clear_friskets)(picture* layer, const Rect* area) = nullptr;
+    static inline void (*render_frisket_queue)(picture* layer, queue* paths, Rect* bounds) = nullptr;
+    static inline void (*rerender_all_friskets)(picture* layer) = nullptr;
     // The selection-path adjuster's feather response.
     static inline void (*feather_sel_respond)(int value) = nullptr;
     static inline void (*redo_flo_list)() = nullptr;
@@ -115,6 +137,21 @@ struct layer_panel_hooks
     static inline void (*mask_list_reset)() = nullptr;
     // Refreshes the menu items of one menu-update category.
     static inline void (*menu_category_update)(short category) = nullptr;
+    // The panels and icons flo_reset refreshes beside the layer controls:
+    // underpainting and auto-painting, the text controls for a text layer,
+    // the shape property bar (null: no layer), the layer corner info and
+    // the brush caution icon.
+    static inline void (*update_underpainting_controls)() = nullptr;
+    static inline void (*update_auto_painting)(bool) = nullptr;
+    static inline void (*update_text_state)(cruiser* text) = nullptr;
+    static inline void (*UpdateShapePB)(cruiser* layer) = nullptr;
+    static inline void (*update_layer_corner_info)(bool) = nullptr;
+    static inline void (*display_brush_caution_icon)() = nullptr;
+    // A shape's control points all selected or all deselected; the layer
+    // selection recorded as a selection path.
+    static inline void (*select_all_control_points_in)(cruiser* layer) = nullptr;
+    static inline void (*deselect_all_control_points_in)(cruiser* layer) = nullptr;
+    static inline void (*rec_item_selection_path)(bool) = nullptr;
 };
 
 // ---- Shape fill, indicators, drop with mask ---------------------------------
@@ -159,6 +196,24 @@ void play_depth_compositing_method(short method);
 // Binds the handlers above by their catalogue names and installs the panel
 // into the layers below (undo, the opacity source).
 void install_layer_panel();
+
+// ---- Select all, deselect all, grouping --------------------------------------
+
+// Rows select all and deselect all last counted.
+extern int16_t des_elts;
+// Every row of the current document (not the layers inside closed groups)
+// becomes selected, the top row current (the document itself without
+// layers); the panel, the control points and the display follow.
+void select_all_floating_selections();
+// Clears the selected byte of every layer of doc's tree, closed groups
+// included; nothing is redrawn or recorded. Null only resets the counters.
+void deselect_all_floating_selections(canvas* doc);
+// Moves the selected rows of the current document, in panel order, into
+// group (not yet linked) through the open undo entry, if any; bounds takes
+// their united redraw rectangle. Returns the element the group goes
+// directly below (where the topmost selected layer stood), or null when
+// there is no edit area or nothing was selected.
+struct queue* group_selected_floating_pictures(cruiser_group* group, Rect* bounds);
 
 // ---- Selection statistics --------------------------------------------------
 

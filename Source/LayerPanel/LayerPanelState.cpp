@@ -153,6 +153,12 @@ short get_item_mask_value()
 
 void flo_reset(bool rebuild_list)
 {
+    // The underpainting and auto-painting panels follow the document even
+    // while a batch keeps the layer controls still.
+    if (layer_panel_hooks::update_underpainting_controls)
+        layer_panel_hooks::update_underpainting_controls();
+    if (layer_panel_hooks::update_auto_painting)
+        layer_panel_hooks::update_auto_painting(false);
     if (dont_flo_reset)
         return;
     canvas* document = canvas_main_buffer;
@@ -180,6 +186,10 @@ void flo_reset(bool rebuild_list)
         update_fixed_dispatcher(kUpdateFloaterOpacity, int(floater_opacity()), false);
         if (rebuild_list && layer_panel_hooks::redo_flo_list)
             layer_panel_hooks::redo_flo_list();
+        if (layer_panel_hooks::display_brush_caution_icon)
+            layer_panel_hooks::display_brush_caution_icon();
+        if (layer_panel_hooks::UpdateShapePB)
+            layer_panel_hooks::UpdateShapePB(nullptr);
         return;
     }
 
@@ -194,7 +204,7 @@ void flo_reset(bool rebuild_list)
         LoadMethods(item);
         LoadOpacity(item->opacity);
         old_feather = floater_feather;
-        set_floater_feather(0); // layers keep no feather of their own yet
+        set_floater_feather(item->feather);
         if (current->kind != kCruiserPixels)
             enable_disable_objects_in_updt_cat(kUpdatePreserveTransparency, false, false);
         break;
@@ -232,17 +242,30 @@ void flo_reset(bool rebuild_list)
         update_fixed_dispatcher(kUpdateFloaterOpacity, int(floater_opacity()), false);
         LoadMethods(item);
         old_feather = floater_feather;
-        set_floater_feather(0);
+        set_floater_feather(item->feather);
         break;
     }
+    case kCruiserText:
+        if (layer_panel_hooks::update_text_state)
+            layer_panel_hooks::update_text_state(current);
+        break;
     default:
-        break; // text: the text controls refresh themselves
+        break;
     }
+    if (layer_panel_hooks::UpdateShapePB)
+        layer_panel_hooks::UpdateShapePB(current);
 
     short mask_value = 0;
     if (MaskingApplies(current))
         mask_value = get_item_mask_value();
     update_short_dispatcher(kUpdateFloaterMaskViewMode, mask_value, false);
-    if (rebuild_list && layer_panel_hooks::redo_flo_list)
-        layer_panel_hooks::redo_flo_list();
+    if (rebuild_list)
+    {
+        if (layer_panel_hooks::redo_flo_list)
+            layer_panel_hooks::redo_flo_list();
+    }
+    else if (layer_panel_hooks::update_layer_corner_info)
+        layer_panel_hooks::update_layer_corner_info(false);
+    if (layer_panel_hooks::display_brush_caution_icon)
+        layer_panel_hooks::display_brush_caution_icon();
 }

@@ -15,7 +15,10 @@
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/Session.h"
 #include "Source/Scripts/SessionMetaTokens.h"
+#include "Source/UIUpdate/ScrollBarObject.h"
 #include "Source/UIUpdate/UpdateTable.h"
+#include "Source/Layers/Operations/Stacking.h"
+#include "Source/Undo/LayerRestore.h"
 #include "Source/Undo/UndoOperations.h"
 
 #include <algorithm>
@@ -235,8 +238,8 @@ bool proc_floatwin_feather(short mode, session_channel* channel, token_header*, 
         canvas* document = canvas_main_buffer;
         cruiser* current = document ? document->selected_cruiser : nullptr;
         if (current && current->kind != kCruiserGroup && current->kind != kCruiserShape &&
-            current->kind != kCruiserText && layer_panel_hooks::new_feather_value)
-            layer_panel_hooks::new_feather_value(static_cast<picture*>(current), value, true);
+            current->kind != kCruiserText)
+            new_feather_value(static_cast<picture*>(current), value, true);
         record_fixed_token(kFeatherToken, value);
         return true;
     }
@@ -359,8 +362,18 @@ void install_layer_panel()
     bind_script_handler("proc_shape_fill", proc_shape_fill);
     bind_script_handler("proc_show_selection_marquee", proc_show_selection_marquee);
     bind_script_handler("proc_drop_with_mask", proc_drop_with_mask);
+    bind_script_handler("proc_floatwin_restore_frisket", proc_floatwin_restore_frisket);
     FloaterOpacity::respond = opacity_floating_respond_proc;
     undo_refresh_hooks::flo_reset = flo_reset;
     undo_refresh_hooks::item_mask_value = get_item_mask_value;
+    // The restores of undo give the layer controls the restored values.
+    undo_restore_hooks::redo_floating_picture = redo_floating_picture;
+    undo_restore_hooks::push_update = [](int16_t id, int32_t value)
+    { update_short_dispatcher(id, short(value), false); };
+    undo_restore_hooks::set_floater_opacity = [](uint16_t opacity) { set_floater_opacity(opacity); };
+    undo_restore_hooks::set_floater_feather = [](int32_t feather) { set_floater_feather(feather); };
+    undo_restore_hooks::new_feather_value = new_feather_value;
     layer_operations_host.flo_reset = flo_reset;
+    stacking_host.deselect_all_floating_selections = deselect_all_floating_selections;
+    register_scroll_bar_procs(kFloaterListScrollBar, flo_scroll_metrics, flo_scroll_hit);
 }

@@ -11,6 +11,10 @@ constexpr short kDepthMethodParameter = 128;
 constexpr short kFeatherToken = 97;
 constexpr short kOpacityToken = 98;
 constexpr short kMaskingToken = 99;
+constexpr short kRestoreFrisketToken = 101;
+constexpr short kFeatherUndoAlert = 249;
+constexpr short kFeatherRefusedAlert = 348;
+constexpr short kNoRestorablePathAlert = 359;
 constexpr short kLineWidthToken = 213;
 
 // Records a token carrying one 16.16 value (length 12).

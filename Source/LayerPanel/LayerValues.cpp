@@ -303,9 +303,10 @@ void feather_floating_respond_proc()
         cruiser* current = document ? document->selected_cruiser : nullptr;
         if (!current || current->kind != kCruiserPixels)
             break;
-        if (layer_panel_hooks::new_feather_value)
-            layer_panel_hooks::new_feather_value(static_cast<picture*>(current), floater_feather, true);
-        record_fixed_token(kFeatherToken, floater_feather);
+        // A refusal puts the control back; the token keeps the value asked.
+        const int32_t value = floater_feather;
+        new_feather_value(static_cast<picture*>(current), value, true);
+        record_fixed_token(kFeatherToken, value);
         break;
     }
     default:

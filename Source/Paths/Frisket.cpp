@@ -1,5 +1,7 @@
 #include "Frisket.h"
 
+#include "Source/Layers/OwnedPart.h"
+
 #include "Platform/Memory/Memory.h"
 
 #include <new>
@@ -9,6 +11,8 @@ frisket* newfrisket(int16_t count)
     auto* path = new (std::nothrow) frisket;
     if (!path)
         return nullptr;
+    // A picture that keeps the path frees and moves it through these.
+    OwnedPartRelease<frisket>::Install(freefrisket);
     initqueue(&path->link);
     initqueue(&path->sub_paths);
     if (count > 0)

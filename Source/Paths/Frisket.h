@@ -10,6 +10,10 @@
 // Bits of frisket::flags.
 enum : uint16_t
 {
+    // A layer's mask can be rendered again from the path...
+    kFrisketRestorable = 0x0002,
+    // ...unless this is set.
+    kFrisketNotRestorable = 0x1000,
     // The path takes part in the selection and is stroked.
     kFrisketSelected = 0x2000
 };
@@ -23,7 +27,8 @@ struct frisket
     // Pairs of 16.16 x and y in document coordinates (null: none).
     Handle points = nullptr;
     int16_t group_mark = 0;
-    queue sub_paths; // frisket records, owned
+    int32_t feather = 0; // 16.16
+    queue sub_paths;     // frisket records, owned
 };
 
 // A path with count points (zeroed), no sub-paths; null when memory runs out.

@@ -130,8 +130,8 @@ bool layer::Commit()
 
     queue* before = static_cast<queue*>(this)->prev;
     selected = 0;
-    // Without an entry to keep it, the layer is unlinked here and freed once
-    // nothing below needs it any more.
+    // Taken out through undo, which keeps it (or frees it when the operation
+    // closes); otherwise unlinked here and freed once nothing below needs it.
     const bool kept = layer_commit_host.add_undo_delete && layer_commit_host.add_undo_delete(this);
     if (!kept)
         remqueue(static_cast<queue*>(this));

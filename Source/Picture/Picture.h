@@ -59,6 +59,14 @@ public:
     picture_database td; // digital-watercolour marker, mosaic tiles
     Rect selection_rect = {0, 0, 0, 0};
     queue selection_paths; // frisket records, owned
+    // The feather (16.16) last given to the layer's paths.
+    int32_t feather = 0;
+    // Set when the feather of the paths changed; set when the mask was
+    // rendered from the paths again; set when the mask no longer follows
+    // the paths (a collapse), so that a feather change is refused.
+    uint8_t paths_changed = 0;
+    uint8_t paths_rendered = 0;
+    uint8_t feather_locked = 0;
     uint8_t image_flag = 0;
     int32_t image_word = 0;
     uint8_t paths_active = 0;
@@ -122,8 +130,9 @@ struct LayerCommitHost
 {
     // An unlinked copy of source over area (duplicate_cruiser), or null.
     cruiser* (*duplicate)(cruiser* source, const Rect* area) = nullptr;
-    // Unlinks item into the current document's open undo entry; false, with
-    // nothing changed, when no entry keeps it.
+    // Unlinks item into the current document's open undo entry, or, with
+    // none open, for the operation's close to free; false, with nothing
+    // changed, when it cannot be taken out that way.
     bool (*add_undo_delete)(cruiser* item) = nullptr;
     // Takes item out of the Layers panel and frees its row.
     void (*remove_from_layer_view)(cruiser* item) = nullptr;

@@ -4,6 +4,7 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
+#include "Source/Channels/Channels.h"
 #include "Source/Channels/LayerMask.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/Layers/LayerWalkers.h"
@@ -117,6 +118,18 @@ void RestoreCanvasGeometry(undo_stack_entry* e)
     // next time.
     if (e->operation == 339 || e->operation == 45 || e->operation == 46)
         std::reverse(e->changes.begin(), e->changes.end());
+    // The selection follows the restored canvas: a rendered one is marked
+    // changed whole, paths are rendered into the mask again.
+    if (canvas* current = canvas_main_buffer)
+    {
+        if (current->selection_rendered)
+        {
+            if (hooks::dirty_selection)
+                hooks::dirty_selection(current);
+        }
+        else if (hooks::render_frisket_queue)
+            hooks::render_frisket_queue(current, &current->selection_paths, &current->selection_rect);
+    }
     if (doc->thumbnails)
         doc->thumbnails->Empty();
     DocumentInfoChanged();
@@ -139,7 +152,32 @@ void RestoreResample(undo_stack_entry* e)
             if (!p)
                 continue;
             ExchangePicture(r, p, doc);
+            // Queues the saver kept (its head initialised, maybe empty) are
+            // exchanged; one it never kept leaves the picture's alone.
+            auto exchangeKept = [](queue& live, queue& saved)
+            {
+                if (saved.prev)
+                    exchangequeue(&live, &saved);
+            };
+            exchangeKept(p->annotations, r->annotations);
+            if (p == doc)
+            {
+                exchangeKept(doc->mosaic_tiles, r->mosaic_tiles);
+                exchangeKept(doc->mosaic_attributes, r->mosaic_attributes);
+            }
             exchangequeue(&p->selection_paths, &r->selection_paths);
+            if (p != doc)
+                r->marquee_rect = p->bounds;
+            else
+            {
+                std::swap(doc->selection_rect, r->marquee_rect);
+                if (int32_t* anchor =
+                        hooks::edit_area_view_anchor ? hooks::edit_area_view_anchor(doc) : nullptr)
+                {
+                    std::swap(anchor[0], r->view_anchor[0]);
+                    std::swap(anchor[1], r->view_anchor[1]);
+                }
+            }
         }
     for (queue* q = doc->members.next; q && q != &doc->members; q = q->next)
         if (cruiser* c = queue_cruiser(q); c->is_group())
@@ -417,6 +455,73 @@ void dispose_saved_layer_mask(undo_stack_entry* e)
     delete m;
 }
 
+namespace
+{
+void MaskListReset()
+{
+    if (undo_record_hooks::mask_list_reset)
+        undo_record_hooks::mask_list_reset();
+}
+
+// Kind 33 takes the channel out (the entry keeps it, and the node before
+// it); kind 34 puts it back after that node.
+void ExchangeChannel(undo_stack_entry* e)
+{
+    if (e->kind == undo_channel_added)
+    {
+        queue* channel = e->mask_entry_ref;
+        if (!channel || !channel->prev)
+            return;
+        e->mask_entry_ref = channel->prev;
+        remqueue(channel);
+        e->removed_mask = static_cast<mask_entry*>(static_cast<base_cruiser*>(channel));
+    }
+    else
+    {
+        if (!e->removed_mask || !e->mask_entry_ref)
+            return;
+        insqueue(e->mask_entry_ref, e->removed_mask);
+        e->mask_entry_ref = e->removed_mask;
+        e->removed_mask = nullptr;
+    }
+    MaskListReset();
+}
+
+void ExchangeChannelAttributes(undo_stack_entry* e)
+{
+    layer_mask* layerMask = e->mask_layer;
+    mask_entry* channel = layerMask ? nullptr : e->attr_mask;
+    user_mask* values = layerMask ? layerMask : channel ? channel->mask : nullptr;
+    if (layerMask)
+        std::swap(layerMask->enabled, e->layer_mask_enabled);
+    const mask_parameters_to_save before = e->saved_mask_params;
+    if (values)
+    {
+        e->saved_mask_params.polarity = values->polarity;
+        e->saved_mask_params.opacity = int16_t(values->opacity);
+        e->saved_mask_params.colour = int32_t(values->color);
+    }
+    if (channel)
+        e->saved_mask_params.name = channel->name;
+    if (values)
+    {
+        // A channel's values follow its polarity; a layer mask's do not.
+        if (!layerMask && values->polarity != before.polarity)
+        {
+            values->polarity = before.polarity;
+            canvas* document = e->document;
+            if (IPictureDatabase* db = values->pd.database(); db && document)
+                db->invert_mask_database(document->height, document->width);
+        }
+        values->opacity = uint16_t(before.opacity);
+        values->color = uint32_t(before.colour);
+    }
+    if (channel)
+        channel->name = before.name;
+    MaskListReset();
+}
+} // namespace
+
 bool restore_canvas_state(undo_stack_entry* e, bool)
 {
     if (!e || !e->document)
@@ -454,6 +559,13 @@ bool restore_canvas_state(undo_stack_entry* e, bool)
         return true;
     case undo_layer_mask_applied:
         ExchangeAppliedMask(e);
+        return true;
+    case undo_channel_added:
+    case undo_channel_removed:
+        ExchangeChannel(e);
+        return true;
+    case undo_channel_attributes:
+        ExchangeChannelAttributes(e);
         return true;
     default:
         return false;

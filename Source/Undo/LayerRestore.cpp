@@ -331,6 +331,19 @@ void ExchangeSingleValue(undo_stack_entry* e)
                 hooks::set_floater_opacity(l->opacity);
         }
         break;
+    case undo_layer_feather:
+        if (c->kind != kCruiserGroup && c->kind != kCruiserShape && c->kind != kCruiserText)
+        {
+            auto* target = static_cast<picture*>(c);
+            std::swap(target->feather, e->saved_value_c);
+            if (hooks::set_floater_feather)
+                hooks::set_floater_feather(target->feather);
+            // The mask follows the restored feather; the feather field is
+            // already right, so a refusal leaves only the rendering stale.
+            if (hooks::new_feather_value)
+                hooks::new_feather_value(target, target->feather, false);
+        }
+        break;
     case undo_composite_method:
         if (layer* l = AsLayer(c))
         {
@@ -430,6 +443,7 @@ bool restore_layer_structure(undo_stack_entry* e, bool undoing)
         return true;
     case undo_layer_masking:
     case undo_layer_opacity:
+    case undo_layer_feather:
     case undo_composite_method:
         ExchangeSingleValue(e);
         return true;

@@ -84,6 +84,8 @@ struct undo_restore_hooks
     // The layer controls take the restored value.
     static inline void (*set_floater_opacity)(uint16_t opacity) = nullptr;
     static inline void (*set_floater_feather)(int32_t feather) = nullptr;
+    // Renders the layer's mask from its paths with the feather, no undo.
+    static inline bool (*new_feather_value)(picture* layer, int value, bool with_undo) = nullptr;
     // The Layers panel hears that the layer's mask came or went.
     static inline void (*layer_mask_changed)(canvas* document, cruiser* layer) = nullptr;
     static inline void (*update_canvas_view_mask)() = nullptr;
@@ -92,6 +94,13 @@ struct undo_restore_hooks
                                                         int16_t dv, bool whole, bool rotated,
                                                         bool rotated_again) = nullptr;
     static inline void (*navigator_update_dimensions)() = nullptr;
+    // The two words of the view anchor of the document's edit area, or null
+    // when it has none.
+    static inline int32_t* (*edit_area_view_anchor)(canvas* document) = nullptr;
+    // Renders a picture's selection paths into its selection mask.
+    static inline void (*render_frisket_queue)(picture* target, queue* paths, Rect* bounds) = nullptr;
+    // Marks the document's whole selection changed (null rectangle).
+    static inline void (*dirty_selection)(canvas* document) = nullptr;
     static inline void (*update_golden_grid_controls)(bool) = nullptr;
     static inline void (*update_layout_grid_controls)(bool) = nullptr;
     // Makes the layer's mask from its transparency; multiplies the layer's
@@ -104,7 +113,7 @@ struct undo_restore_hooks
     static inline Ptr (*allocate)(Size bytes) = NewPtr;
 };
 
-// Layer kinds 3 to 5, 8, 12, 13, 16 to 18, 20 and 32, and the layer part of kinds 6,
+// Layer kinds 3 to 5, 8, 12, 13, 16 to 20 and 32, and the layer part of kinds 6,
 // 7, 9 and 10 after their pixels. False for any other kind.
 bool restore_layer_structure(undo_stack_entry* entry, bool undoing);
 // Kinds 21 to 26, 28 and 36 to 42. False for any other kind.

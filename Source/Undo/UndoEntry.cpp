@@ -5,6 +5,9 @@
 #include "LayerRestore.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Channels/Channels.h"
+#include "Source/Layers/OwnedPart.h"
+#include "Source/Picture/Picture.h"
 #include "Source/Scripts/Recorder.h"
 
 #include "Platform/Memory/Memory.h"
@@ -166,8 +169,25 @@ void dispose_picture_data_swaps(picture_data_swap* record)
     if (!p || Live(p->fd))
         DisposeSlot(record->wet_db);
     DisposeSlot(record->source_db);
-    // Deep path copies are owned by the selection-path code; without it the
-    // queue never holds any.
+    auto drain = [](queue& list, auto release)
+    {
+        if (!list.prev)
+            return;
+        while (!emptyqueue(&list))
+        {
+            queue* element = list.next;
+            remqueue(element);
+            release(element);
+        }
+    };
+    // Deep path copies, freed by the selection-path code that made them.
+    drain(record->selection_paths,
+          [](queue* q) { OwnedPartRelease<frisket>::Run(reinterpret_cast<frisket*>(q)); });
+    drain(record->annotations, [](queue* q) { delete reinterpret_cast<annotation*>(q); });
+    drain(record->mosaic_tiles,
+          [](queue* q) { OwnedPartRelease<mosaic_tile>::Run(reinterpret_cast<mosaic_tile*>(q)); });
+    drain(record->mosaic_attributes, [](queue* q)
+          { OwnedPartRelease<::mosaic_attributes>::Run(reinterpret_cast<::mosaic_attributes*>(q)); });
     delete record;
 }
 
@@ -215,7 +235,9 @@ void undo_stack_entry::clean()
     saved_height = saved_width = saved_extent_c = saved_extent_d = saved_left = saved_top = 0;
     for (int slot = 0; slot < kSavedSlots; ++slot)
         DisposeSlot(saved_db(slot));
-    saved_mask = mask_entry_ref = removed_mask = nullptr;
+    saved_mask = nullptr;
+    mask_entry_ref = nullptr;
+    removed_mask = nullptr;
     rubber_rect[0] = rubber_rect[1] = 0;
     saved_paths = {nullptr, nullptr};
     saved_bounds = saved_doc_rect = saved_sel_rect = Rect{0, 0, 0, 0};
@@ -301,6 +323,11 @@ undo_stack_entry::~undo_stack_entry()
     dispose_layer_changes(this);
     dispose_change_records(this);
     dispose_restore_holdings(this);
+    // A channel out of the document is the entry's, as the document frees
+    // its listed ones.
+    if (kind == undo_channel_removed && removed_mask)
+        delete static_cast<base_cruiser*>(removed_mask);
+    removed_mask = nullptr;
     // The handles drop their own references as members.
 }
 

@@ -4,6 +4,7 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Selection/GroupMoves.h"
+#include "Source/Channels/Channels.h"
 #include "Source/Channels/LayerMask.h"
 #include "Source/Canvas/CloneSources.h"
 #include "Source/Scripts/Recorder.h"
@@ -441,6 +442,58 @@ bool init_layer_mask_undo(canvas* document, picture* target, int16_t operation)
     return true;
 }
 
+bool init_channel_undo(canvas* document, int16_t kind, int16_t operation, mask_entry* channel,
+                       layer_mask* mask_layer)
+{
+    if (!document ||
+        (kind != undo_channel_added && kind != undo_channel_removed && kind != undo_channel_attributes))
+        return false;
+    if (kind != undo_channel_attributes || !mask_layer)
+    {
+        // The channel must be one of the document's.
+        bool listed = false;
+        for (queue* q = document->masks.next; channel && q != &document->masks && !listed; q = q->next)
+            listed = q == static_cast<queue*>(channel);
+        if (!listed)
+            return false;
+    }
+    if (!init_other_undo(document, kind, operation, false))
+        return false;
+    undo_stack_entry* entry = open_undo_entry(document);
+    if (!entry)
+        return false;
+    entry->document = document;
+    switch (kind)
+    {
+    case undo_channel_added:
+        entry->mask_entry_ref = channel;
+        break;
+    case undo_channel_removed:
+        entry->mask_entry_ref = static_cast<queue*>(channel)->prev;
+        remqueue(channel);
+        entry->removed_mask = channel;
+        break;
+    default:
+    {
+        entry->mask_layer = mask_layer;
+        entry->attr_mask = mask_layer ? nullptr : channel;
+        const user_mask* values = mask_layer ? mask_layer : channel->mask;
+        if (mask_layer)
+            entry->layer_mask_enabled = mask_layer->enabled;
+        else
+            entry->saved_mask_params.name = channel->name;
+        if (values)
+        {
+            entry->saved_mask_params.polarity = values->polarity;
+            entry->saved_mask_params.opacity = int16_t(values->opacity);
+            entry->saved_mask_params.colour = int32_t(values->color);
+        }
+        break;
+    }
+    }
+    return true;
+}
+
 int16_t finalize_transform_undo(canvas* document)
 {
     if (!document)
@@ -632,12 +685,60 @@ bool undo_stack_entry::replay_layer_changes(bool backward)
     return true;
 }
 
+namespace
+{
+// Layers taken out while no entry could keep them; they live until the
+// operation that took them out is closed, as its later steps may still
+// read them.
+std::vector<cruiser*>& UnrecordedDeletes()
+{
+    static std::vector<cruiser*> layers;
+    return layers;
+}
+} // namespace
+
 bool add_undo_delete(cruiser* layer, canvas* document)
 {
+    queue* link = layer ? static_cast<queue*>(layer) : nullptr;
+    if (!Linked(link))
+        return false;
+    if (!open_undo_entry(DocumentOr(document)))
+    {
+        try
+        {
+            UnrecordedDeletes().push_back(layer);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return false;
+        }
+        Unlink(link);
+        return true;
+    }
     if (!NoteChange(undo_layer_change::kDeleted, layer, document))
         return false;
-    Unlink(static_cast<queue*>(layer));
+    Unlink(link);
     return true;
+}
+
+void dispose_unrecorded_deletes()
+{
+    // Taken out first: disposing may run code that removes further layers.
+    std::vector<cruiser*> layers;
+    layers.swap(UnrecordedDeletes());
+    for (cruiser* layer : layers)
+        dispose_cruiser(layer);
+}
+
+void release_unrecorded_deletes(canvas* document)
+{
+    if (!open_undo_entry(DocumentOr(document)))
+        dispose_unrecorded_deletes();
+}
+
+size_t unrecorded_delete_count()
+{
+    return UnrecordedDeletes().size();
 }
 
 bool add_undo_move(cruiser* layer, canvas* document)
@@ -1089,6 +1190,7 @@ void update_undo_redo_state()
 void done_with_undo(canvas* document)
 {
     Prologue(DocumentOr(document));
+    dispose_unrecorded_deletes();
 }
 
 void done_with_undo()

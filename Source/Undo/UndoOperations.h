@@ -31,6 +31,7 @@ class layer;
 class picture;
 class IPictureDatabase;
 class user_mask;
+class mask_entry;
 class layer_mask;
 class mask_entry;
 struct session_channel;
@@ -147,6 +148,15 @@ struct picture_data_swap
     GoldenGridParam golden_grid;
     uint8_t layout_grid_kept = 0;
     LayoutGridParam layout_grid;
+    // Kind 22: the picture's annotations, the document's mosaic tiles and
+    // attributes (records owned by the record while they are here; a queue
+    // whose head the saver left null was not kept), the marquee rectangle
+    // and the edit area's view anchor.
+    queue annotations = {nullptr, nullptr};
+    queue mosaic_tiles = {nullptr, nullptr};
+    queue mosaic_attributes = {nullptr, nullptr};
+    Rect marquee_rect = {0, 0, 0, 0};
+    int32_t view_anchor[2] = {0, 0};
 };
 
 // Frees one saved picture record and what it owns.
@@ -216,8 +226,12 @@ public:
     uint8_t new_oil_layer = 0;
     picture* sim_picture = nullptr;
     user_mask* saved_mask = nullptr;
-    user_mask* mask_entry_ref = nullptr;
-    user_mask* removed_mask = nullptr;
+    // Channel kinds: the channel's node in the document's channel list
+    // (mask_entry records), or, while it is out (kind 34), the node it
+    // follows, which may be the list's head.
+    queue* mask_entry_ref = nullptr;
+    // The channel while it is out of the document; the entry owns it then.
+    mask_entry* removed_mask = nullptr;
     uint32_t rubber_rect[2] = {0, 0};
     queue saved_paths = {nullptr, nullptr};
     cruiser* saved_layer = nullptr;
@@ -248,7 +262,8 @@ public:
     queue mosaic_moves = {nullptr, nullptr};
     queue mosaic_colours = {nullptr, nullptr};
     mask_parameters_to_save saved_mask_params;
-    user_mask* attr_mask = nullptr;
+    // The channel whose attributes were saved (kind 35), unless mask_layer.
+    mask_entry* attr_mask = nullptr;
     uint16_t layer_mask_opacity = 0;
     uint32_t layer_mask_colour = 0;
     uint8_t layer_mask_enabled = 0;
@@ -321,6 +336,13 @@ bool init_operations_undo(int16_t operation, canvas* document);
 // A layer-mask entry (kind 40) holding a full copy of the layer's pixels;
 // false (and no entry) when either is null or the copy cannot be made.
 bool init_layer_mask_undo(canvas* document, picture* target, int16_t operation);
+// Channel entries. Kind 33: channel was just added to document's list.
+// Kind 34: channel is taken out of the list into the entry, which keeps it
+// (with no entry opened the caller still owns it, linked). Kind 35: the
+// attributes of channel, or of mask_layer when given, before a change.
+// False when no entry was opened.
+bool init_channel_undo(canvas* document, int16_t kind, int16_t operation, mask_entry* channel,
+                       layer_mask* mask_layer);
 // The transform tool's undo: a meta-undo group holding a whole-layer pixel
 // entry for each listed pixel-kind layer (each made current in turn; the
 // bool is not read) and a document entry with the selection. A cancel on
@@ -337,11 +359,25 @@ int16_t cancel_transform_undo(canvas* document);
 bool add_undo_insert(cruiser* layer, picture* group, canvas* document);
 
 // Unlinks layer from the list holding it and notes it in the open entry of
-// document (the current one for null), which keeps it. False, with nothing
-// changed, when no entry is open, layer is not linked or memory is short.
+// document (the current one for null), which keeps it. With no entry open
+// (undo suspended, or the opener refused) the layer is still taken out, the
+// change made without undo, and it is disposed when the operation closes
+// (done_with_undo or dispose_unrecorded_deletes). Either way the layer is
+// no longer the caller's once this returns true. False, with nothing
+// changed, when layer is not linked or memory is short.
 bool add_undo_delete(cruiser* layer, canvas* document);
+// Disposes the layers add_undo_delete took out while no entry was open;
+// done_with_undo calls it, and so does an operation that opened nothing.
+void dispose_unrecorded_deletes();
+// The same, unless an entry of document (the current one for null) is still
+// open, whose close then does it: for the end of an operation that may not
+// have opened one.
+void release_unrecorded_deletes(canvas* document);
+// How many layers wait for that.
+size_t unrecorded_delete_count();
 // Notes in the open entry that layer, still linked where it is, is about to
-// move; undo puts it back there. False as for add_undo_delete.
+// move; undo puts it back there. False when no entry is open, layer is not
+// linked or memory is short.
 bool add_undo_move(cruiser* layer, canvas* document);
 // Notes in the open entry that layer (with its members, when it holds any)
 // was moved by (dh, dv) pixels. False as for add_undo_delete.

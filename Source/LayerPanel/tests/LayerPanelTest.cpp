@@ -18,6 +18,12 @@
 #include "Source/UIUpdate/UpdateTable.h"
 #include "Source/Undo/UndoOperations.h"
 #include "Source/Undo/UndoRecords.h"
+#include "Source/Undo/LayerRestore.h"
+#include "Source/Layers/LayerListTraversal.h"
+#include "Source/Layers/Operations/LayerOperations.h"
+#include "Source/Layers/Operations/Stacking.h"
+#include "Source/DialogUtilities/Alerts.h"
+#include "Source/Paths/Frisket.h"
 
 #include "Platform/Controls/Controls.h"
 #include "Platform/Events/Events.h"
@@ -647,5 +653,390 @@ TEST_F(LayerPanelTest, ScrollBarArrowsAndPagesMoveTheList)
     DisposeControl(control);
     DisposeWindow(window);
     gnFloListHeight = 0;
+}
+
+// ---- Feather ---------------------------------------------------------------
+
+class CountingAlerts : public IAlertMessageBox
+{
+public:
+    unsigned char showText(const std::wstring& text, short) override
+    {
+        texts.push_back(text);
+        return 1;
+    }
+    std::vector<std::wstring> texts;
+};
+
+int g_renders = 0;
+int32_t g_rendered_feather = -1;
+
+class LayerFeatherTest : public LayerPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        LayerPanelTest::SetUp();
+        SetAlertMessageBox(&alerts);
+        g_renders = 0;
+        g_rendered_feather = -1;
+        layer_panel_hooks::render_frisket_queue = [](picture*, queue* paths, Rect*)
+        {
+            ++g_renders;
+            g_rendered_feather = reinterpret_cast<frisket*>(paths->next)->feather;
+        };
+        set_floater_feather(0);
+        old_feather = 0;
+    }
+    void TearDown() override
+    {
+        layer_panel_hooks::render_frisket_queue = nullptr;
+        SetAlertMessageBox(nullptr);
+        LayerPanelTest::TearDown();
+    }
+    // A layer with one path and one path group holding a path.
+    layer* LayerWithPaths(uint16_t flags = 0)
+    {
+        layer* l = AddLayer();
+        frisket* single = newfrisket(2);
+        single->flags = flags;
+        insqueue(l->selection_paths.prev, &single->link);
+        frisket* group = newfrisket(0);
+        frisket* member = newfrisket(2);
+        insqueue(group->sub_paths.prev, &member->link);
+        insqueue(l->selection_paths.prev, &group->link);
+        return l;
+    }
+    static frisket* Path(queue* list, int n)
+    {
+        queue* q = list->next;
+        while (n-- > 0)
+            q = q->next;
+        return reinterpret_cast<frisket*>(q);
+    }
+    CountingAlerts alerts;
+};
+
+TEST_F(LayerFeatherTest, FeatherReachesEveryPathAndIsUndoneAndRedone)
+{
+    layer* l = LayerWithPaths();
+    Select(l);
+    ASSERT_TRUE(new_feather_value(l, 3 << 16, true));
+    EXPECT_EQ(l->feather, 3 << 16);
+    EXPECT_EQ(Path(&l->selection_paths, 0)->feather, 3 << 16);
+    frisket* group = Path(&l->selection_paths, 1);
+    EXPECT_EQ(Path(&group->sub_paths, 0)->feather, 3 << 16) << "a path group's member";
+    EXPECT_EQ(l->paths_changed, 1);
+    EXPECT_EQ(l->paths_rendered, 1);
+    EXPECT_EQ(g_renders, 1);
+    undo_stack_entry* entry = open_undo_entry(doc);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->kind, undo_layer_feather);
+    EXPECT_EQ(entry->operation, 97);
+    EXPECT_EQ(entry->saved_value_c, 0);
+    done_with_undo(doc);
+
+    undo(false);
+    EXPECT_EQ(l->feather, 0);
+    EXPECT_EQ(floater_feather, 0) << "the control shows the restored feather";
+    EXPECT_EQ(g_rendered_feather, 0) << "the mask is rendered with it again";
+    EXPECT_EQ(g_renders, 2);
+    EXPECT_EQ(countqueue(&doc->undo_queue), 0) << "the restore opens no entry of its own";
+    redo();
+    EXPECT_EQ(l->feather, 3 << 16);
+    EXPECT_EQ(floater_feather, 3 << 16);
+    EXPECT_EQ(g_rendered_feather, 3 << 16);
+}
+
+TEST_F(LayerFeatherTest, RefusedFeatherPutsTheControlBackAndChangesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        bool paths, locked, suspended;
+        short alert;
+    };
+    for (const Case& c :
+         {Case{"no paths", false, false, false, 348}, Case{"mask locked", true, true, false, 348},
+          Case{"no undo entry", true, false, true, 249}})
+    {
+        SCOPED_TRACE(c.what);
+        layer* l = c.paths ? LayerWithPaths() : AddLayer();
+        l->feather_locked = c.locked ? 1 : 0;
+        Select(l);
+        doc->undo_suspended = c.suspended;
+        old_feather = 2 << 16;
+        set_floater_feather(9 << 16);
+        alerts.texts.clear();
+        EXPECT_FALSE(new_feather_value(l, 9 << 16, true));
+        doc->undo_suspended = false;
+        EXPECT_EQ(l->feather, 0);
+        EXPECT_EQ(floater_feather, 2 << 16);
+        EXPECT_EQ(g_renders, 0);
+        ASSERT_EQ(alerts.texts.size(), 1u);
+        EXPECT_EQ(alerts.texts[0], GetListText(1, c.alert));
+        EXPECT_EQ(open_undo_entry(doc), nullptr);
+    }
+}
+
+TEST_F(LayerFeatherTest, ResetShowsTheLayersOwnFeather)
+{
+    layer* l = AddLayer();
+    l->feather = 5 << 16;
+    Select(l);
+    set_floater_feather(1 << 16);
+    flo_reset(false);
+    EXPECT_EQ(floater_feather, 5 << 16);
+    EXPECT_EQ(old_feather, 1 << 16);
+}
+
+TEST_F(LayerFeatherTest, RestoringTheMaskNeedsARestorablePath)
+{
+    layer* none = LayerWithPaths(kFrisketRestorable | kFrisketNotRestorable);
+    Select(none);
+    EXPECT_EQ(find_restore_frisket_queue(&none->selection_paths), nullptr);
+    EXPECT_FALSE(restore_layer_mask_from_paths());
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(alerts.texts[0], GetListText(1, 359));
+    EXPECT_EQ(g_renders, 0);
+
+    layer* l = LayerWithPaths();
+    frisket* group = Path(&l->selection_paths, 1);
+    Path(&group->sub_paths, 0)->flags = kFrisketRestorable;
+    l->feather_locked = 1;
+    Select(l);
+    EXPECT_EQ(find_restore_frisket_queue(&l->selection_paths), Path(&group->sub_paths, 0))
+        << "found inside a path group";
+    EXPECT_TRUE(restore_layer_mask_from_paths());
+    EXPECT_EQ(l->feather_locked, 0);
+    EXPECT_EQ(l->paths_rendered, 1);
+    EXPECT_EQ(g_renders, 1);
+    EXPECT_FALSE(emptyqueue(&doc->undo_queue)) << "the pixels were saved for undo";
+    EXPECT_EQ(open_undo_entry(doc), nullptr) << "and the entry closed";
+}
+
+TEST_F(LayerFeatherTest, RestoreTokenHasNoPayloadAndIsRecordedOnPlayback)
+{
+    session_channel* parsed = token_start(kMemoryChannel, 0);
+    ASSERT_NE(parsed, nullptr);
+    char line[] = "\n";
+    char* cursor = line;
+    EXPECT_TRUE(proc_floatwin_restore_frisket(1, parsed, nullptr, &cursor, false));
+    EXPECT_EQ(Written(parsed), Token(101, 0, {}, 2));
+    char bad[] = "7\n";
+    cursor = bad;
+    EXPECT_FALSE(proc_floatwin_restore_frisket(1, parsed, nullptr, &cursor, false)) << "no value is taken";
+    token_end(parsed);
+    session_free(parsed);
+
+    StartRecording();
+    EXPECT_TRUE(proc_floatwin_restore_frisket(3, nullptr, nullptr, nullptr, false));
+    EXPECT_EQ(Recorded(), Token(101, 0, {}, 2)) << "recorded without a current layer too";
+}
+
+// ---- Installation and refreshes ---------------------------------------------
+
+TEST_F(LayerPanelTest, InstallGivesUndoAndTheLayerCommandsThePanel)
+{
+    undo_restore_hooks::redo_floating_picture = nullptr;
+    undo_restore_hooks::push_update = nullptr;
+    undo_restore_hooks::set_floater_opacity = nullptr;
+    undo_restore_hooks::set_floater_feather = nullptr;
+    undo_restore_hooks::new_feather_value = nullptr;
+    undo_refresh_hooks::flo_reset = nullptr;
+    undo_refresh_hooks::item_mask_value = nullptr;
+    layer_operations_host.flo_reset = nullptr;
+    stacking_host.deselect_all_floating_selections = nullptr;
+    install_layer_panel();
+    EXPECT_NE(undo_restore_hooks::redo_floating_picture, nullptr);
+    EXPECT_NE(undo_restore_hooks::new_feather_value, nullptr);
+    EXPECT_NE(undo_refresh_hooks::flo_reset, nullptr);
+    EXPECT_NE(undo_refresh_hooks::item_mask_value, nullptr);
+    EXPECT_NE(layer_operations_host.flo_reset, nullptr);
+    EXPECT_NE(stacking_host.deselect_all_floating_selections, nullptr);
+    ASSERT_NE(undo_restore_hooks::set_floater_opacity, nullptr);
+    undo_restore_hooks::set_floater_opacity(1234);
+    EXPECT_EQ(int(floater_opacity()), 1234);
+    ASSERT_NE(undo_restore_hooks::set_floater_feather, nullptr);
+    undo_restore_hooks::set_floater_feather(7 << 16);
+    EXPECT_EQ(floater_feather, 7 << 16);
+    EXPECT_NE(undo_restore_hooks::push_update, nullptr);
+    // The layer list's scroll bar answers through the dispatchers: without
+    // a document its range is empty.
+    register_scroll_bar_procs(kFloaterListScrollBar, nullptr, nullptr);
+    unsigned long minimum = 9, maximum = 9, value = 9, page = 9;
+    EXPECT_FALSE(
+        sb_metrics_proc_dispatcher(kFloaterListScrollBar, nullptr, &minimum, &maximum, &value, &page));
+    install_layer_panel();
+    canvas_main_buffer = nullptr;
+    EXPECT_TRUE(
+        sb_metrics_proc_dispatcher(kFloaterListScrollBar, nullptr, &minimum, &maximum, &value, &page));
+    canvas_main_buffer = doc;
+    EXPECT_EQ(minimum, 0u);
+    EXPECT_EQ(maximum, 0u);
+    EXPECT_FALSE(sb_hit_proc_dispatcher("no such bar", nullptr, nullptr));
+    // Every token handler of the panel is registered from its catalogue row.
+    ASSERT_TRUE(initialize_scripts());
+    EXPECT_EQ(to_table[97].handler, proc_floatwin_feather);
+    EXPECT_EQ(to_table[98].handler, proc_floatwin_opacity);
+    EXPECT_EQ(to_table[99].handler, proc_floatwin_masking);
+    EXPECT_EQ(to_table[101].handler, proc_floatwin_restore_frisket);
+    EXPECT_EQ(to_table[213].handler, proc_floatwin_linewidth);
+    EXPECT_EQ(pn_table[74].handler, proc_compositing_method);
+    EXPECT_EQ(pn_table[128].handler, proc_depth_compositing_method);
+}
+
+struct RefreshLog
+{
+    static inline std::vector<std::string> calls;
+};
+
+TEST_F(LayerPanelTest, ResetRefreshesTheNeighbouringPanelsInOrder)
+{
+    layer_panel_hooks::update_underpainting_controls = [] { RefreshLog::calls.push_back("underpainting"); };
+    layer_panel_hooks::update_auto_painting = [](bool) { RefreshLog::calls.push_back("auto-painting"); };
+    layer_panel_hooks::update_text_state = [](cruiser*) { RefreshLog::calls.push_back("text"); };
+    layer_panel_hooks::UpdateShapePB = [](cruiser* c)
+    { RefreshLog::calls.push_back(c ? "shape bar" : "shape bar (none)"); };
+    layer_panel_hooks::update_layer_corner_info = [](bool) { RefreshLog::calls.push_back("corner"); };
+    layer_panel_hooks::display_brush_caution_icon = [] { RefreshLog::calls.push_back("caution"); };
+    using Calls = std::vector<std::string>;
+
+    RefreshLog::calls.clear();
+    dont_flo_reset = true;
+    flo_reset(false);
+    dont_flo_reset = false;
+    EXPECT_EQ(RefreshLog::calls, (Calls{"underpainting", "auto-painting"}));
+
+    RefreshLog::calls.clear();
+    flo_reset(false);
+    EXPECT_EQ(RefreshLog::calls, (Calls{"underpainting", "auto-painting", "caution", "shape bar (none)"}));
+
+    layer* text = AddLayer(kCruiserText);
+    Select(text);
+    RefreshLog::calls.clear();
+    flo_reset(false);
+    EXPECT_EQ(RefreshLog::calls,
+              (Calls{"underpainting", "auto-painting", "text", "shape bar", "corner", "caution"}));
+    RefreshLog::calls.clear();
+    flo_reset(true);
+    EXPECT_EQ(RefreshLog::calls, (Calls{"underpainting", "auto-painting", "text", "shape bar", "caution"}))
+        << "a rebuilt list needs no corner refresh";
+
+    layer_panel_hooks::update_underpainting_controls = nullptr;
+    layer_panel_hooks::update_auto_painting = nullptr;
+    layer_panel_hooks::update_text_state = nullptr;
+    layer_panel_hooks::UpdateShapePB = nullptr;
+    layer_panel_hooks::update_layer_corner_info = nullptr;
+    layer_panel_hooks::display_brush_caution_icon = nullptr;
+}
+
+// ---- Select all, deselect all, grouping -------------------------------------
+
+class LayerSelectionCommandsTest : public LayerPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        LayerPanelTest::SetUp();
+        layer_list_host.has_current_edit_area = [] { return true; };
+    }
+    void TearDown() override
+    {
+        layer_list_host.has_current_edit_area = nullptr;
+        LayerPanelTest::TearDown();
+    }
+    std::vector<cruiser*> Members(queue* list)
+    {
+        std::vector<cruiser*> out;
+        for (queue* q = list->next; q != list; q = q->next)
+            out.push_back(queue_cruiser(q));
+        return out;
+    }
+};
+
+TEST_F(LayerSelectionCommandsTest, SelectAllTakesRowsAndDeselectAllEveryLayer)
+{
+    layer* a = AddLayer();
+    auto* closed = new cruiser_group();
+    closed->kind = kCruiserGroup;
+    insqueue(doc->members.prev, closed);
+    layer* inside = AddLayer();
+    remqueue(inside);
+    insqueue(closed->members.prev, inside);
+    layer* top = AddLayer();
+    select_all_floating_selections();
+    EXPECT_EQ(a->selected, 1);
+    EXPECT_EQ(closed->selected, 1);
+    EXPECT_EQ(top->selected, 1);
+    EXPECT_EQ(inside->selected, 0) << "not a row inside a closed group";
+    EXPECT_EQ(doc->selected_cruiser, top) << "the top row is current";
+    EXPECT_EQ(des_elts, 3);
+
+    inside->selected = 1;
+    deselect_all_floating_selections(doc);
+    for (cruiser* c : std::vector<cruiser*>{a, closed, inside, top})
+        EXPECT_EQ(c->selected, 0);
+    EXPECT_EQ(canvas_main_buffer, doc) << "the current document stays";
+}
+
+TEST_F(LayerSelectionCommandsTest, SelectAllWithoutLayersSelectsNothing)
+{
+    select_all_floating_selections();
+    EXPECT_EQ(des_elts, 0);
+    EXPECT_TRUE(emptyqueue(&doc->members));
+    EXPECT_EQ(doc->selected_cruiser, nullptr) << "the document itself";
+    EXPECT_EQ(doc->selected, 1);
+}
+
+TEST_F(LayerSelectionCommandsTest, GroupingKeepsTheOrderAndTakesTheUpperLayersPlace)
+{
+    layer* a = AddLayer();
+    layer* b = AddLayer();
+    layer* c = AddLayer();
+    layer* d = AddLayer();
+    a->selected = c->selected = 1;
+    auto* group = new cruiser_group();
+    group->kind = kCruiserGroup;
+    ASSERT_TRUE(init_operations_undo(134, doc));
+    Rect bounds{0, 0, 0, 0};
+    queue* below = group_selected_floating_pictures(group, &bounds);
+    EXPECT_EQ(below, static_cast<queue*>(d)) << "what stood directly above c";
+    EXPECT_EQ(Members(&group->members), (std::vector<cruiser*>{a, c})) << "bottom first";
+    EXPECT_EQ(Members(&doc->members), (std::vector<cruiser*>{b, d}));
+    EXPECT_EQ(a->selected + c->selected, 0);
+    EXPECT_EQ(bounds.top, a->bounds.top);
+    EXPECT_EQ(bounds.left, a->bounds.left);
+    EXPECT_EQ(bounds.bottom, a->bounds.bottom);
+    EXPECT_EQ(bounds.right, a->bounds.right);
+    insqueue(below->prev, group);
+    ASSERT_TRUE(add_undo_insert(group, nullptr, doc)); // the caller's share
+    EXPECT_EQ(Members(&doc->members), (std::vector<cruiser*>{b, group, d}));
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(Members(&doc->members), (std::vector<cruiser*>{a, b, c, d})) << "the moves were recorded";
+}
+
+TEST_F(LayerSelectionCommandsTest, GroupingWithoutAnOpenEntryRecordsIntoNoEarlierOne)
+{
+    layer* a = AddLayer();
+    layer* b = AddLayer();
+    ASSERT_TRUE(init_operations_undo(134, doc));
+    done_with_undo(doc);
+    undo_stack_entry* earlier = reinterpret_cast<undo_stack_entry*>(undo_entry_of(doc->undo_queue.next));
+    const size_t before = earlier->changes.size();
+    a->selected = b->selected = 1;
+    auto* group = new cruiser_group();
+    group->kind = kCruiserGroup;
+    queue* below = group_selected_floating_pictures(group, nullptr);
+    EXPECT_EQ(below, &doc->members) << "b was the top member";
+    EXPECT_EQ(earlier->changes.size(), before);
+    insqueue(below->prev, group);
+    EXPECT_EQ(Members(&group->members), (std::vector<cruiser*>{a, b}));
+
+    layer_list_host.has_current_edit_area = [] { return false; };
+    auto* other = new cruiser_group();
+    EXPECT_EQ(group_selected_floating_pictures(other, nullptr), nullptr) << "no edit area";
+    delete other;
 }
 } // namespace

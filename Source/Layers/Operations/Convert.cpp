@@ -42,7 +42,9 @@ void InstallConvertHost()
         const int16_t kind = item->kind;
         item->kind = kCruiserPixels;
         const bool committed = item->Commit();
+        // Without an undo entry the committed layer waits for this.
         item->kind = kind;
+        release_unrecorded_deletes(nullptr);
         return committed;
     };
 }

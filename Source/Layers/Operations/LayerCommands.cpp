@@ -160,6 +160,8 @@ void general_commit()
         init_operations_undo(kCommitWetLayerOperation, nullptr);
         if (!static_cast<layer*>(current)->Commit())
             stop_alert(kCommitWetFailedAlert);
+        // Without an entry the committed layer waits for this to be freed.
+        done_with_undo(nullptr);
         break;
     case kCruiserText:
         if (convert_host.convert_text_to_layers)

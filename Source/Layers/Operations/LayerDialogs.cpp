@@ -10,6 +10,8 @@
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/ScriptTypes.h"
 #include "Source/Scripts/Session.h"
+#include "Source/Layers/Operations/LayerOperations.h"
+#include "Source/UIUpdate/UpdateTable.h"
 #include "Source/Undo/UndoOperations.h"
 #include "Source/WetLayers/WetLayerClasses.h"
 #include "Source/Workspace/DisplayNames.h"
@@ -138,6 +140,8 @@ std::vector<unsigned char> PascalOf(const TZkStringUTF8& name)
     return pascal;
 }
 
+constexpr short kFloaterListUpdate = 191;
+
 void InvalLayer(cruiser* item)
 {
     if (layer_commit_host.inval_floating_selection)
@@ -171,11 +175,32 @@ void change_float_item(cruiser* item, const TZkStringUTF8& name, int16_t dv, int
 {
     if (!item)
         return;
-    item->name = name;
-    if (dv || dh)
+    if (!(item->name == name))
+    {
+        item->name = name;
+        // The panel shows the new name on the layer's row.
+        if (auto* row = Utility::WrapperForExistingCruiser(item))
+        {
+            LayerOperations::Private::ShellOperation renamed(LayerOperations::OperationChangeDescription(
+                Halvane::Tavrin::DataBinding::Layers::kSuccess,
+                Halvane::Tavrin::DataBinding::Layers::NameChanged, row));
+            TavrinLayersDataSource().PerformOperation(renamed);
+        }
+    }
+    // Only the layers that composite by a method of their own take one.
+    layer* l = AsLayer(item);
+    const bool methodChanged = l && l->composite_method != method;
+    if (dv || dh || methodChanged)
+    {
+        InvalLayer(item);
         add_delta_group(item, dh, dv);
-    if (layer* l = AsLayer(item); l && l->composite_method != method)
-        l->composite_method = method;
+        InvalLayer(item);
+        if (methodChanged)
+            l->composite_method = method;
+    }
+    update_void_dispatcher(kFloaterListUpdate, false); // "Floater List"
+    if (canvas* document = canvas_main_buffer)
+        document->changed = true;
 }
 
 void rec_float_name(const unsigned char* pascal, int16_t dv, int16_t dh, int16_t method)

@@ -106,8 +106,20 @@ bool OpenUndo(int16_t operation, canvas* document)
     return init_operations_undo(operation, document);
 }
 
-// Unlinks a layer, through the open entry when there is one; a layer no
-// entry keeps is freed.
+// Ends what OpenUndo began: closes the entry it opened; an operation that
+// opened none (undo suspended) frees the layers it took out now, unless an
+// outer operation's entry is still open and closes them with it.
+void CloseUndo(bool opened, canvas* document)
+{
+    if (opened)
+        done_with_undo(document);
+    else
+        release_unrecorded_deletes(document);
+}
+
+// Unlinks a layer, through the open entry when there is one (the entry or
+// the operation's close frees it); one that cannot be noted at all is freed
+// here.
 void RemoveLayer(canvas* document, cruiser* item)
 {
     if (add_undo_delete(item, document))
@@ -275,8 +287,7 @@ OperationChangeDescription CollapseGroup::operator()(LayersDataSource& source)
     insqueue(before, static_cast<queue*>(made));
     add_undo_insert(made, holder && holder->kind == kCruiserGroup ? static_cast<picture*>(holder) : document,
                     document);
-    if (opened)
-        done_with_undo(document);
+    CloseUndo(opened, document);
     if (made->name.IsEmpty())
         made->name = NumberedName(document, kPixelLayerNameItem);
     made->opacity = full_opacity ? 0xFFFF : opacity;
@@ -338,8 +349,7 @@ OperationChangeDescription Group::operator()(LayersDataSource&)
                     document);
     for (cruiser* c : chosen)
         MoveAfter(document, c, made->members.prev);
-    if (opened)
-        done_with_undo(document);
+    CloseUndo(opened, document);
 
     SetLevels(document, 1);
     compute_group_rect(made);
@@ -400,8 +410,7 @@ OperationChangeDescription Ungroup::operator()(LayersDataSource&)
         Utility::DisposeWrapperForCruiser(group);
         RemoveLayer(document, group);
     }
-    if (opened)
-        done_with_undo(document);
+    CloseUndo(opened, document);
     SetLevels(document, 1);
     document->layers_changed = true;
     RefreshControls();
@@ -445,8 +454,7 @@ OperationChangeDescription DeleteLayer::operator()(LayersDataSource& source)
         Publish(source, OperationChangeDescription(Layers::kSuccess, Layers::ItemRemoved, row));
         row->Dispose();
     }
-    if (opened)
-        done_with_undo(document);
+    CloseUndo(opened, document);
     SetLevels(document, 1);
     document->layers_changed = true;
     set_floating_picture(document, nullptr, true, false);

@@ -467,6 +467,8 @@ bool pf_to_floater(cruiser_plugin* item, bool use_layer)
                     document);
     if (document)
         document->layers_changed = true;
+    // Taken out without an entry, the old layer is no longer read.
+    release_unrecorded_deletes(document);
 
     LayerListItem* row = Utility::WrapperForCruiser(made);
     LayersDataSource& source = TavrinLayersDataSource();
@@ -541,6 +543,8 @@ bool ReplaceEmptyText(cruiser* text)
         set_floating_picture(document, made, true, true);
     if (opened)
         done_with_undo(document);
+    else
+        release_unrecorded_deletes(document);
     document->layers_changed = true;
     return true;
 }
@@ -582,7 +586,9 @@ bool CommitOne(cruiser* item, bool flag, bool inside_walk, bool& ends)
         {
             init_operations_undo(kCommitUndoOperation, canvas_main_buffer);
             convert_to_floater_undo_going = true;
-            return l->Commit();
+            const bool committed = l->Commit();
+            release_unrecorded_deletes(canvas_main_buffer);
+            return committed;
         }
         return false;
     }

@@ -351,6 +351,7 @@ void delete_empty_text_floater(canvas* document)
     cruiser* outermost = outermost_enclosing_group(current);
     auto* row = Utility::WrapperForExistingCruiser(current);
     bool kept_by_entry = false;
+    bool opened = false;
     if (check_last_undo(undo_layer_records, kTextLayerCreationOperation))
     {
         // Made and removed with nothing between: the creation leaves no
@@ -362,8 +363,10 @@ void delete_empty_text_floater(canvas* document)
     }
     else if (init_operations_undo(kDeleteLayerOperation, nullptr))
     {
+        // Closed once the layer is no longer read below: without a record
+        // the close disposes it.
         kept_by_entry = add_undo_delete(current, document);
-        done_with_undo(document);
+        opened = true;
     }
     if (!kept_by_entry)
         remqueue(static_cast<queue*>(current));
@@ -383,6 +386,8 @@ void delete_empty_text_floater(canvas* document)
     }
     if (!kept_by_entry)
         dispose_cruiser(current);
+    if (opened)
+        done_with_undo(document);
     document->changed = true;
     Resets();
 }

@@ -637,6 +637,105 @@ TEST_F(LayerRestoreTest, ResampleRestoresPlanesChannelsPathsAndTheResolutionExac
 
 namespace
 {
+int32_t g_view_anchor[2] = {0, 0};
+
+TEST_F(LayerRestoreTest, ResampleAlsoRestoresAnnotationsTheMarqueeAndTheViewAnchor)
+{
+    undo_restore_hooks::edit_area_view_anchor = [](canvas*) -> int32_t* { return g_view_anchor; };
+    g_view_anchor[0] = 10;
+    g_view_anchor[1] = 20;
+    auto* now = new annotation{};
+    now->text = "now";
+    insqueue(&doc->annotations, &now->link);
+    doc->selection_rect = Rect{1, 2, 3, 4};
+
+    undo_stack_entry* e = Open(undo_resample, 2);
+    e->saved_real = doc->resolution;
+    auto* r = new picture_data_swap{};
+    r->picture_saved = doc;
+    r->whole_document = true;
+    r->height = doc->height;
+    r->width = doc->width;
+    initqueue(&r->selection_paths);
+    initqueue(&r->annotations);
+    auto* before = new annotation{};
+    before->text = "before";
+    insqueue(&r->annotations, &before->link);
+    r->marquee_rect = Rect{5, 6, 7, 8};
+    r->view_anchor[0] = 30;
+    r->view_anchor[1] = 40;
+    insqueue(e->data_swaps.prev, &r->link);
+    // A layer's record that kept no annotations.
+    cruiser* item = Item("L");
+    OnTop(doc->members, item);
+    auto* l = static_cast<picture*>(item);
+    auto* own = new annotation{};
+    insqueue(&l->annotations, &own->link);
+    auto* lr = new picture_data_swap{};
+    lr->picture_saved = l;
+    lr->height = l->height;
+    lr->width = l->width;
+    lr->bounds = l->bounds;
+    lr->position_h = l->origin_h;
+    lr->position_v = l->origin_v;
+    initqueue(&lr->selection_paths);
+    insqueue(e->data_swaps.prev, &lr->link);
+    done_with_undo(doc);
+
+    undo(false);
+    ASSERT_FALSE(emptyqueue(&doc->annotations));
+    EXPECT_EQ(doc->annotations.next, &before->link);
+    EXPECT_EQ(r->annotations.next, &now->link);
+    EXPECT_EQ(doc->selection_rect.top, 5);
+    EXPECT_EQ(r->marquee_rect.top, 1);
+    EXPECT_EQ(g_view_anchor[0], 30);
+    EXPECT_EQ(g_view_anchor[1], 40);
+    EXPECT_EQ(l->annotations.next, &own->link) << "a queue the record never kept stays";
+    EXPECT_EQ(lr->marquee_rect.left, l->bounds.left);
+    redo();
+    EXPECT_EQ(doc->annotations.next, &now->link);
+    EXPECT_EQ(g_view_anchor[0], 10);
+    EXPECT_EQ(doc->selection_rect.right, 4);
+    // The records free the annotations they hold (LeakSanitizer otherwise).
+    doc->dispose_undo_redo();
+    undo_restore_hooks::edit_area_view_anchor = nullptr;
+}
+} // namespace
+
+namespace
+{
+int g_selection_renders = 0, g_selection_dirtied = 0;
+
+TEST_F(LayerRestoreTest, AfterACanvasRestoreTheSelectionIsRenderedOrMarkedChanged)
+{
+    undo_restore_hooks::render_frisket_queue = [](picture*, queue*, Rect*) { ++g_selection_renders; };
+    undo_restore_hooks::dirty_selection = [](canvas*) { ++g_selection_dirtied; };
+    for (uint8_t rendered : {uint8_t(0), uint8_t(1)})
+    {
+        SCOPED_TRACE(rendered ? "a rendered selection" : "selection paths");
+        g_selection_renders = g_selection_dirtied = 0;
+        doc->selection_rendered = rendered;
+        undo_stack_entry* e = Open(undo_canvas_flip, 45);
+        auto* r = new picture_data_swap{};
+        r->picture_saved = doc;
+        r->whole_document = true;
+        r->height = doc->height;
+        r->width = doc->width;
+        initqueue(&r->selection_paths);
+        insqueue(e->data_swaps.prev, &r->link);
+        done_with_undo(doc);
+        undo(false);
+        EXPECT_EQ(g_selection_renders, rendered ? 0 : 1);
+        EXPECT_EQ(g_selection_dirtied, rendered ? 1 : 0);
+        doc->dispose_undo_redo();
+    }
+    undo_restore_hooks::render_frisket_queue = nullptr;
+    undo_restore_hooks::dirty_selection = nullptr;
+}
+} // namespace
+
+namespace
+{
 TEST_F(LayerRestoreTest, ShapeAttributeRecordsAreExchangedNewestFirst)
 {
     auto* s = new shape();

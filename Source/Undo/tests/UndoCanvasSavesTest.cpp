@@ -3,6 +3,7 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
+#include "Source/Channels/Channels.h"
 #include "Source/Channels/LayerMask.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Picture/FloatingPicture.h"
@@ -163,5 +164,108 @@ TEST_F(UndoCanvasSavesTest, TransformUndoIsOneGroupOfTheLayersAndTheDocument)
         EXPECT_EQ(countqueue(meta_undo_hooks::group_members(group)), c.members);
         release_undo_queues(doc);
     }
+}
+
+// ---- Channel entries ------------------------------------------------------
+
+std::vector<queue*> ChannelList(canvas* doc)
+{
+    std::vector<queue*> out;
+    for (queue* q = doc->masks.next; q != &doc->masks; q = q->next)
+        out.push_back(q);
+    return out;
+}
+
+TEST_F(UndoCanvasSavesTest, AnAddedChannelIsTakenOutAndPutBackInItsPlace)
+{
+    mask_entry* a = new_mask(doc, doc, 2, TZkStringUTF8("A"), nullptr);
+    mask_entry* b = new_mask(doc, doc, 2, TZkStringUTF8("B"), nullptr);
+    ASSERT_TRUE(a && b);
+    EXPECT_FALSE(init_channel_undo(doc, undo_channel_added, 269, nullptr, nullptr)) << "no channel";
+    ASSERT_TRUE(init_channel_undo(doc, undo_channel_added, 269, a, nullptr));
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(ChannelList(doc), (std::vector<queue*>{b}));
+    redo();
+    EXPECT_EQ(ChannelList(doc), (std::vector<queue*>{a, b})) << "back first, before b";
+    undo(false);
+    // The entry keeps a, out of the document, and frees it with itself
+    // (LeakSanitizer otherwise).
+}
+
+TEST_F(UndoCanvasSavesTest, ADeletedChannelComesBackAfterItsNeighbour)
+{
+    mask_entry* a = new_mask(doc, doc, 2, TZkStringUTF8("A"), nullptr);
+    mask_entry* b = new_mask(doc, doc, 2, TZkStringUTF8("B"), nullptr);
+    mask_entry* c = new_mask(doc, doc, 2, TZkStringUTF8("C"), nullptr);
+    ASSERT_TRUE(init_channel_undo(doc, undo_channel_removed, 270, b, nullptr));
+    done_with_undo(doc);
+    EXPECT_EQ(ChannelList(doc), (std::vector<queue*>{a, c}));
+    undo(false);
+    EXPECT_EQ(ChannelList(doc), (std::vector<queue*>{a, b, c}));
+    redo();
+    EXPECT_EQ(ChannelList(doc), (std::vector<queue*>{a, c}));
+    // Left deleted: the entry frees b.
+    mask_entry stranger;
+    EXPECT_FALSE(init_channel_undo(doc, undo_channel_removed, 270, &stranger, nullptr))
+        << "not one of the document's channels";
+}
+
+TEST_F(UndoCanvasSavesTest, ChannelAttributesComeBackAndAPolarityChangeInvertsTheValues)
+{
+    mask_entry* channel = new_mask(doc, doc, 2, TZkStringUTF8("Sky"), nullptr);
+    layer_mask* values = make_layer_mask(Rect{0, 0, 300, 500}, 200);
+    ASSERT_NE(values, nullptr);
+    channel->mask = values;
+    values->opacity = 0x4000;
+    values->color = 0x000000FF;
+    ASSERT_TRUE(init_channel_undo(doc, undo_channel_attributes, 290, channel, nullptr));
+    done_with_undo(doc);
+    // The change: every attribute, the polarity with the values it inverts.
+    channel->name = TZkStringUTF8("Sea");
+    values->opacity = 0xFFFF;
+    values->color = 0x00FF0000;
+    values->polarity = 1;
+    ASSERT_TRUE(values->pd.database()->invert_mask_database(300, 500));
+
+    undo(false);
+    EXPECT_EQ(std::string(channel->name.GetUTF8()), "Sky");
+    EXPECT_EQ(values->opacity, 0x4000);
+    EXPECT_EQ(values->color, 0x000000FFu);
+    EXPECT_EQ(values->polarity, 0);
+    uint8_t v = 0;
+    ASSERT_TRUE(values->read_row(10, 10, 1, &v));
+    EXPECT_EQ(v, 200);
+    redo();
+    EXPECT_EQ(std::string(channel->name.GetUTF8()), "Sea");
+    EXPECT_EQ(values->opacity, 0xFFFF);
+    EXPECT_EQ(values->polarity, 1);
+    ASSERT_TRUE(values->read_row(10, 10, 1, &v));
+    EXPECT_EQ(v, 55);
+    channel->mask = nullptr;
+    delete values;
+}
+
+TEST_F(UndoCanvasSavesTest, ALayerMasksAttributesExchangeTheEnabledFlagButNeverInvert)
+{
+    layer_mask* mask = make_layer_mask(Rect{0, 0, 300, 500}, 200);
+    ASSERT_NE(mask, nullptr);
+    mask->enabled = 1;
+    ASSERT_TRUE(init_channel_undo(doc, undo_channel_attributes, 290, nullptr, mask));
+    done_with_undo(doc);
+    mask->enabled = 0;
+    mask->polarity = 1;
+    mask->opacity = 0x1000;
+    undo(false);
+    EXPECT_EQ(mask->enabled, 1);
+    EXPECT_EQ(mask->polarity, 1) << "a layer mask keeps its polarity";
+    EXPECT_EQ(mask->opacity, 0x8000);
+    uint8_t v = 0;
+    ASSERT_TRUE(mask->read_row(10, 10, 1, &v));
+    EXPECT_EQ(v, 200) << "a layer mask's values stay";
+    redo();
+    EXPECT_EQ(mask->enabled, 0);
+    EXPECT_EQ(mask->opacity, 0x1000);
+    delete mask;
 }
 } // namespace

@@ -67,6 +67,29 @@ std::vector<cruiser*> Order(canvas* doc)
     return out;
 }
 
+// With no entry open (undo suspended) the layer is still taken out and is
+// freed once when the operation closes: neither leaked (the sanitizer build
+// reports it) nor left to the caller, who would free it a second time.
+TEST_F(UndoOperationsTest, DeleteWithoutAnEntryTakesTheLayerOutAndFreesItAtTheClose)
+{
+    cruiser* a = new cruiser();
+    cruiser* b = new cruiser();
+    for (cruiser* l : {a, b})
+        insqueue(doc->members.prev, static_cast<queue*>(l));
+    doc->undo_suspended = true;
+    EXPECT_FALSE(init_operations_undo(479, doc));
+    ASSERT_EQ(open_undo_entry(doc), nullptr);
+    ASSERT_TRUE(add_undo_delete(b, doc));
+    EXPECT_EQ(Order(doc), (std::vector<cruiser*>{a}));
+    EXPECT_EQ(unrecorded_delete_count(), 1u);
+    EXPECT_FALSE(add_undo_delete(b, doc)) << "no longer linked";
+    EXPECT_EQ(b->kind, a->kind) << "still readable until the close";
+    done_with_undo(doc);
+    EXPECT_EQ(unrecorded_delete_count(), 0u);
+    EXPECT_EQ(countqueue(&doc->undo_queue), 0);
+    doc->undo_suspended = false;
+}
+
 TEST_F(UndoOperationsTest, UndoRestoresRemovedMovedAndInsertedLayersInReverse)
 {
     cruiser* a = new cruiser();
@@ -74,8 +97,7 @@ TEST_F(UndoOperationsTest, UndoRestoresRemovedMovedAndInsertedLayersInReverse)
     cruiser* c = new cruiser();
     for (cruiser* l : {a, b, c})
         insqueue(doc->members.prev, static_cast<queue*>(l));
-    EXPECT_FALSE(add_undo_delete(b, doc)) << "no entry open";
-    EXPECT_EQ(Order(doc), (std::vector<cruiser*>{a, b, c}));
+    EXPECT_EQ(open_undo_entry(doc), nullptr);
 
     ASSERT_TRUE(init_operations_undo(479, doc));
     ASSERT_TRUE(add_undo_delete(b, doc));

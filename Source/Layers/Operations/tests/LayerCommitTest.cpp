@@ -129,7 +129,11 @@ TEST_F(LayerCommitTest, WithoutAnUndoEntryTheOldLayerIsFreed)
     EXPECT_EQ(tops[2], above);
     EXPECT_EQ(doc->selected_cruiser, tops[1]);
     EXPECT_EQ(Pixel(static_cast<picture*>(tops[1]), 6, 8), kRed);
-    // LeakSanitizer and AddressSanitizer: the old layer was freed once.
+    // Out of the list, and freed once when the operation closes (LeakSanitizer
+    // and AddressSanitizer).
+    EXPECT_EQ(unrecorded_delete_count(), 1u);
+    release_unrecorded_deletes(doc);
+    EXPECT_EQ(unrecorded_delete_count(), 0u);
 }
 
 TEST_F(LayerCommitTest, ACopyThatCannotBeMadeShowsStopAlert11AndChangesNothing)

@@ -3,6 +3,7 @@
 #include "Source/Canvas/CanvasHost.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/Layers/Operations/LayerDialogs.h"
+#include "DataBinding/LayersDataSource/LayersDataSource.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScriptTypes.h"
 #include "Source/Scripts/Session.h"
@@ -216,6 +217,48 @@ TEST_F(LayerDialogs, PolygonOnlyForShapesWithAWebLink)
     EXPECT_EQ(do_floater_options(&shape), 0);
     EXPECT_TRUE(polygonOn);
     EXPECT_FALSE(polygonOff);
+}
+
+class HeardKinds : public DataBinding::IDataListener
+{
+public:
+    void onSourceChanged(const DataBinding::IDataSource*) override
+    {
+        kinds.push_back(TavrinLayersDataSource().GetLastOperationResult().GetChangeDescription());
+    }
+    std::vector<DataBinding::Layers::ChangeDescription> kinds;
+};
+
+TEST_F(LayerDialogs, ChangeFloatItemTellsThePanelOnlyOfARealChange)
+{
+    layer* l = Pixels(10, 20, 8, 8, 0xFF00FF00u, "Sky");
+    Append(doc, l);
+    ASSERT_NE(::Utility::WrapperForCruiser(l), nullptr);
+    HeardKinds panel;
+    TavrinLayersDataSource().registerForChangeNotifications(&panel, false);
+    l->composite_method = 4;
+    doc->changed = false;
+
+    // Same name, no offsets, same method: only the list update and the mark.
+    change_float_item(l, TZkStringUTF8("Sky"), 0, 0, 4);
+    EXPECT_TRUE(panel.kinds.empty());
+    EXPECT_EQ(l->bounds.left, 10);
+    EXPECT_TRUE(doc->changed);
+
+    change_float_item(l, TZkStringUTF8("Sea"), 5, -3, 12);
+    ASSERT_EQ(panel.kinds.size(), 1u);
+    EXPECT_EQ(panel.kinds[0], DataBinding::Layers::NameChanged);
+    EXPECT_EQ(std::string(l->name.GetUTF8()), "Sea");
+    EXPECT_EQ(l->bounds.left, 7);
+    EXPECT_EQ(l->bounds.top, 25);
+    EXPECT_EQ(l->composite_method, 12);
+
+    // A group takes no method.
+    cruiser_group* group = Group("G", {});
+    Append(doc, group);
+    change_float_item(group, group->name, 0, 0, 9);
+    EXPECT_EQ(panel.kinds.size(), 1u);
+    TavrinLayersDataSource().unregisterForChangeNotifications(&panel);
 }
 
 TEST_F(LayerDialogs, CancelAndEmptyNotes)

@@ -3,6 +3,7 @@
 // document coordinates.
 #pragma once
 
+#include "Source/Undo/UndoOperations.h"
 #include "DataBinding/tests/TestServices.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
@@ -31,6 +32,8 @@ protected:
     }
     void TearDown() override
     {
+        // Every operation closed what it took out without undo.
+        EXPECT_EQ(unrecorded_delete_count(), 0u);
         FinalizeTavrinLayersDataSource();
         do_selection_none(doc);
         canvas_main_buffer = nullptr;

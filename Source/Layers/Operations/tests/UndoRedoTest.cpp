@@ -121,6 +121,22 @@ TEST_F(UndoRedoTest, DeletedLayerComesBackInItsPlace)
     EXPECT_EQ(TopLevel(), (std::vector<cruiser*>{b, c}));
 }
 
+// Undo suspended: the layer still goes, and the operation's close frees it
+// once (the sanitizer build reports a leak or a second free otherwise).
+TEST_F(UndoRedoTest, DeletingWithUndoSuspendedFreesTheLayerOnce)
+{
+    TwoLayers();
+    b->selected = 0;
+    MakeCurrent(a);
+    doc->undo_suspended = true;
+    LayerOperations::DeleteLayer operation(doc, false);
+    TavrinLayersDataSource().PerformOperation(operation);
+    doc->undo_suspended = false;
+    EXPECT_EQ(TopLevel(), (std::vector<cruiser*>{b}));
+    EXPECT_TRUE(emptyqueue(&doc->undo_queue));
+    EXPECT_EQ(unrecorded_delete_count(), 0u);
+}
+
 TEST_F(UndoRedoTest, GroupingInsertsTheGroupAndMovesTheMembersIntoIt)
 {
     TwoLayers();
