@@ -3,6 +3,7 @@
 #include "Platform/Files/FileOperations.h"
 #include "Platform/Files/PosixFile.h"
 #include "Platform/Files/UserFolders.h"
+#include "ZkCore/TMAC_ZkFile.h"
 
 #include <sys/stat.h>
 
@@ -59,8 +60,11 @@ OSErr FSRefMakePath(const FSRef* ref, TZkStringUTF8& path)
 
 OSErr FSPathMakeRef(const TZkStringUTF8& path, FSRef* ref, unsigned char* is_folder)
 {
+    // Text that cannot name a file names no item, never another one.
+    std::string text;
+    if (!PathBytesOf(path, text))
+        return fnfErr;
     Boolean folder = false;
-    const std::string text = Text(path);
     const OSErr err = ::FSPathMakeRef(reinterpret_cast<const UInt8*>(text.c_str()), ref, &folder);
     if (is_folder)
         *is_folder = folder;

@@ -73,7 +73,11 @@ void set_composite_depth_method(short method);
 // True when the opacity changed; the layers are not touched.
 bool set_floater_opacity(int value);
 void set_floater_feather(int value);
-void set_shape_linewidth(int value);
+// The line-width control (16.16), kept with the layer controls.
+void set_shape_linewidth(int32_t width);
+// The line-width control's value shown by the panel (installed as the
+// control's shape_linewidth_changed).
+void show_shape_linewidth(int32_t value);
 
 // Reloads every layer control from the current layer; rebuild_list also
 // rebuilds the layer list.

@@ -131,7 +131,7 @@ void set_floater_feather(int value)
     update_fixed_dispatcher(kUpdateFloaterFeather, value, true);
 }
 
-void set_shape_linewidth(int value)
+void show_shape_linewidth(int32_t value)
 {
     local_lineWidth = value;
     update_fixed_dispatcher(kUpdateShapeStrokeWidth, value, false);

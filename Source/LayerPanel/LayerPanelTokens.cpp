@@ -1,6 +1,7 @@
 // The layer controls' script tokens. Values read from a script are bounded
 // before they reach a layer: a script is input from outside.
 #include "LayerPanel.h"
+#include "Source/Layers/Create/LayerControls.h"
 #include "LayerPanel_p.h"
 
 #include "Source/Canvas/Canvas.h"
@@ -353,6 +354,7 @@ bool proc_floatwin_masking(short mode, session_channel* channel, token_header* h
 
 void install_layer_panel()
 {
+    shape_linewidth_changed = show_shape_linewidth;
     bind_script_handler("proc_compositing_method", proc_compositing_method);
     bind_script_handler("proc_depth_compositing_method", proc_depth_compositing_method);
     bind_script_handler("proc_floatwin_opacity", proc_floatwin_opacity);
@@ -370,7 +372,7 @@ void install_layer_panel()
     undo_restore_hooks::redo_floating_picture = redo_floating_picture;
     undo_restore_hooks::push_update = [](int16_t id, int32_t value)
     { update_short_dispatcher(id, short(value), false); };
-    undo_restore_hooks::set_floater_opacity = [](uint16_t opacity) { set_floater_opacity(opacity); };
+    undo_restore_hooks::set_floater_opacity = [](uint16_t opacity) { set_floater_opacity(int(opacity)); };
     undo_restore_hooks::set_floater_feather = [](int32_t feather) { set_floater_feather(feather); };
     undo_restore_hooks::new_feather_value = new_feather_value;
     layer_operations_host.flo_reset = flo_reset;

@@ -64,15 +64,11 @@ void set_floater_opacity(uint16_t opacity)
 
 void set_shape_linewidth(int32_t width)
 {
+    // The control only: the layer panel's response applies it to the
+    // selected shapes.
     gLineWidthControl = width;
-    if (!canvas_main_buffer)
-        return;
-    for_all_selected_floaters_on_canvas(canvas_main_buffer,
-                                        [&](cruiser* c)
-                                        {
-                                            if (c->kind == kCruiserShape)
-                                                static_cast<shape*>(c)->stroke_width = width;
-                                        });
+    if (shape_linewidth_changed)
+        shape_linewidth_changed(width);
 }
 
 uint16_t floater_opacity_control()

@@ -19,9 +19,10 @@ bool floating_picture_selection(Rect* bounds, int* count, cruiser** first);
 // Sets the opacity control and the opacity of the selected layers (a
 // shape's fill opacity).
 void set_floater_opacity(uint16_t opacity);
-// Sets the line-width control (16.16) and the stroke width of the selected
-// shapes.
+// Sets the line-width control (16.16); the layer panel, when there, shows
+// it through shape_linewidth_changed.
 void set_shape_linewidth(int32_t width);
+inline void (*shape_linewidth_changed)(int32_t width) = nullptr;
 
 // What the two controls show.
 uint16_t floater_opacity_control();
