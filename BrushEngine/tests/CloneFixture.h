@@ -10,6 +10,7 @@
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -19,6 +20,12 @@ inline uint32_t SourcePixel(int row, int column)
 {
     return uint32_t((row * 7 + 3) & 0xFF) << 16 | uint32_t((column * 5 + 11) & 0xFF) << 8 |
            uint32_t((row * 3 + column * 13) & 0xFF);
+}
+
+// The 16-bit copies of a reference point, held to the word's range.
+inline int16_t Short(double v)
+{
+    return int16_t(std::clamp(v, -32768.0, 32767.0));
 }
 
 struct PenDeleter
@@ -99,14 +106,14 @@ protected:
         for (auto [x, y] : dest)
         {
             h.clone_dest[2 * i] = x, h.clone_dest[2 * i + 1] = y;
-            h.clone_dest_h[i] = int16_t(x), h.clone_dest_v[i] = int16_t(y);
+            h.clone_dest_h[i] = Short(x), h.clone_dest_v[i] = Short(y);
             ++i;
         }
         i = 0;
         for (auto [x, y] : src)
         {
             h.clone_src[2 * i] = x, h.clone_src[2 * i + 1] = y;
-            h.clone_org_h[i] = int16_t(x), h.clone_org_v[i] = int16_t(y);
+            h.clone_org_h[i] = Short(x), h.clone_org_v[i] = Short(y);
             ++i;
         }
     }
