@@ -129,11 +129,11 @@ TEST_F(OpenHub, MissingAndUnreadableFilesOpenNothing)
 
 TEST_F(OpenHub, APngOpensOnWhitePaperAsFormatThree)
 {
-    PngSpec spec;
-    spec.width = 2;
-    spec.rows = {{10, 20}};
+    PngLayout layout;
+    layout.width = 2;
+    layout.rows = {{10, 20}};
     const std::string path = folder + "/Grey.png";
-    std::ofstream(path, std::ios::binary) << MakePng(spec);
+    std::ofstream(path, std::ios::binary) << MakePng(layout);
     TZkStringUTF8 name(path.c_str());
     ASSERT_TRUE(open_file(name, false, true, false));
     ASSERT_EQ(gWindows.size(), 1u);

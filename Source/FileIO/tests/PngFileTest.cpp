@@ -133,11 +133,11 @@ TEST_F(PngFile, GreyLevelsOfLowDepthsSpreadOverTheWholeRange)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.depth);
-        PngSpec spec;
-        spec.width = uint32_t(c.levels.size());
-        spec.depth = c.depth;
-        spec.rows = {c.row};
-        canvas* doc = Keep(Read(MakePng(spec)));
+        PngLayout layout;
+        layout.width = uint32_t(c.levels.size());
+        layout.depth = c.depth;
+        layout.rows = {c.row};
+        canvas* doc = Keep(Read(MakePng(layout)));
         ASSERT_NE(doc, nullptr);
         EXPECT_TRUE(emptyqueue(&doc->members));
         for (size_t x = 0; x < c.levels.size(); ++x)
@@ -150,13 +150,13 @@ TEST_F(PngFile, GreyLevelsOfLowDepthsSpreadOverTheWholeRange)
 
 TEST_F(PngFile, SixteenBitRgbaLandsOnANewSelectedLayerOverAHiddenCanvas)
 {
-    PngSpec spec;
-    spec.width = 2;
-    spec.depth = 16;
-    spec.color_type = PNG_COLOR_TYPE_RGB_ALPHA;
+    PngLayout layout;
+    layout.width = 2;
+    layout.depth = 16;
+    layout.color_type = PNG_COLOR_TYPE_RGB_ALPHA;
     // (0x1234, 0x5678, 0x9ABC, opaque) and a fully transparent pixel.
-    spec.rows = {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}};
-    canvas* doc = Keep(Read(MakePng(spec)));
+    layout.rows = {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}};
+    canvas* doc = Keep(Read(MakePng(layout)));
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(doc->flags & kCruiserHidden);
     layer* l = TopLayer(doc);
@@ -168,14 +168,14 @@ TEST_F(PngFile, SixteenBitRgbaLandsOnANewSelectedLayerOverAHiddenCanvas)
 
 TEST_F(PngFile, PaletteTransparencyIsBlendedOverWhiteOnTheCanvas)
 {
-    PngSpec spec;
-    spec.width = 3;
-    spec.depth = 4;
-    spec.color_type = PNG_COLOR_TYPE_PALETTE;
-    spec.palette = {{0, 10, 20}, {30, 40, 50}, {0, 0, 0}};
-    spec.palette_alpha = {0, 255, 128};
-    spec.rows = {{0x01, 0x20}};
-    canvas* doc = Keep(Read(MakePng(spec)));
+    PngLayout layout;
+    layout.width = 3;
+    layout.depth = 4;
+    layout.color_type = PNG_COLOR_TYPE_PALETTE;
+    layout.palette = {{0, 10, 20}, {30, 40, 50}, {0, 0, 0}};
+    layout.palette_alpha = {0, 255, 128};
+    layout.rows = {{0x01, 0x20}};
+    canvas* doc = Keep(Read(MakePng(layout)));
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(emptyqueue(&doc->members));
     EXPECT_FALSE(doc->flags & kCruiserHidden);
@@ -186,7 +186,7 @@ TEST_F(PngFile, PaletteTransparencyIsBlendedOverWhiteOnTheCanvas)
 
 TEST_F(PngFile, AGreyKeyMakesALayerAndRgbKeysAreIgnored)
 {
-    PngSpec grey;
+    PngLayout grey;
     grey.width = 2;
     grey.rows = {{7, 200}};
     grey.has_key = true;
@@ -198,7 +198,7 @@ TEST_F(PngFile, AGreyKeyMakesALayerAndRgbKeysAreIgnored)
     EXPECT_EQ(Cell(l, 0, 0), 0xFF000000u);
     EXPECT_EQ(Cell(l, 0, 1), 0x00C8C8C8u);
 
-    PngSpec rgb;
+    PngLayout rgb;
     rgb.width = 1;
     rgb.color_type = PNG_COLOR_TYPE_RGB;
     rgb.rows = {{1, 2, 3}};
@@ -227,12 +227,12 @@ TEST_F(PngFile, ResolutionComesFromAPhysChunkInMetres)
     };
     for (const Case& c : cases)
     {
-        PngSpec spec;
-        spec.rows = {{9}};
-        spec.has_phys = c.has_phys;
-        spec.phys = c.density;
-        spec.phys_unit = c.unit;
-        canvas* doc = Keep(Read(MakePng(spec)));
+        PngLayout layout;
+        layout.rows = {{9}};
+        layout.has_phys = c.has_phys;
+        layout.phys = c.density;
+        layout.phys_unit = c.unit;
+        canvas* doc = Keep(Read(MakePng(layout)));
         ASSERT_NE(doc, nullptr);
         EXPECT_NEAR(doc->resolution, c.resolution, c.resolution * 1e-6) << c.density;
     }
@@ -240,20 +240,20 @@ TEST_F(PngFile, ResolutionComesFromAPhysChunkInMetres)
 
 TEST_F(PngFile, InterlacedImagesReadLikeTheirPlainForm)
 {
-    PngSpec spec;
-    spec.width = 9;
-    spec.height = 9;
-    spec.color_type = PNG_COLOR_TYPE_RGB;
-    for (uint32_t y = 0; y < spec.height; ++y)
+    PngLayout layout;
+    layout.width = 9;
+    layout.height = 9;
+    layout.color_type = PNG_COLOR_TYPE_RGB;
+    for (uint32_t y = 0; y < layout.height; ++y)
     {
         std::vector<uint8_t> row;
-        for (uint32_t x = 0; x < spec.width; ++x)
+        for (uint32_t x = 0; x < layout.width; ++x)
             row.insert(row.end(), {uint8_t(x * 20), uint8_t(y * 20), uint8_t(x + y)});
-        spec.rows.push_back(row);
+        layout.rows.push_back(row);
     }
-    canvas* plain = Keep(Read(MakePng(spec)));
-    spec.interlaced = true;
-    canvas* interlaced = Keep(Read(MakePng(spec)));
+    canvas* plain = Keep(Read(MakePng(layout)));
+    layout.interlaced = true;
+    canvas* interlaced = Keep(Read(MakePng(layout)));
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(interlaced, nullptr);
     for (int16_t y = 0; y < 9; ++y)
@@ -266,18 +266,18 @@ TEST_F(PngFile, InterlacedImagesReadLikeTheirPlainForm)
 // paper (white here), not whatever the buffers held.
 TEST_F(PngFile, RowsAfterBrokenImageDataArePaperColour)
 {
-    PngSpec spec;
-    spec.width = 64;
-    spec.height = 200;
-    spec.color_type = PNG_COLOR_TYPE_RGB;
-    spec.compression_level = 0; // stored: a cut ends the rows where it falls
-    for (uint32_t y = 0; y < spec.height; ++y)
-        spec.rows.push_back(std::vector<uint8_t>(spec.width * 3, uint8_t(0x10 + y)));
-    const std::string whole = MakePng(spec);
+    PngLayout layout;
+    layout.width = 64;
+    layout.height = 200;
+    layout.color_type = PNG_COLOR_TYPE_RGB;
+    layout.compression_level = 0; // stored: a cut ends the rows where it falls
+    for (uint32_t y = 0; y < layout.height; ++y)
+        layout.rows.push_back(std::vector<uint8_t>(layout.width * 3, uint8_t(0x10 + y)));
+    const std::string whole = MakePng(layout);
     const size_t idat = whole.find("IDAT");
     ASSERT_NE(idat, std::string::npos);
     // About half of the image data, then the stream ends.
-    const std::string cut = whole.substr(0, idat + 4 + (spec.height / 2) * (spec.width * 3 + 1));
+    const std::string cut = whole.substr(0, idat + 4 + (layout.height / 2) * (layout.width * 3 + 1));
     canvas* doc = Keep(Read(cut));
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(Cell(doc, 0, 5), 0xFF101010u);
@@ -288,11 +288,11 @@ TEST_F(PngFile, RowsAfterBrokenImageDataArePaperColour)
 
 TEST_F(PngFile, SizesBeyondThePixelLimitAreRefusedBeforeAllocating)
 {
-    PngSpec spec;
-    spec.width = 20;
-    spec.height = 10;
-    spec.rows.assign(10, std::vector<uint8_t>(20, 1));
-    const std::string bytes = MakePng(spec);
+    PngLayout layout;
+    layout.width = 20;
+    layout.height = 10;
+    layout.rows.assign(10, std::vector<uint8_t>(20, 1));
+    const std::string bytes = MakePng(layout);
     Platform::SetImagePixelLimitOverride(199);
     EXPECT_EQ(Read(bytes), nullptr);
     Platform::SetImagePixelLimitOverride(200);
@@ -301,9 +301,9 @@ TEST_F(PngFile, SizesBeyondThePixelLimitAreRefusedBeforeAllocating)
 
 TEST_F(PngFile, BrokenFilesGiveNoDocument)
 {
-    PngSpec spec;
-    spec.rows = {{1}};
-    const std::string good = MakePng(spec);
+    PngLayout layout;
+    layout.rows = {{1}};
+    const std::string good = MakePng(layout);
     const std::string cases[] = {
         "",
         "not a png at all",

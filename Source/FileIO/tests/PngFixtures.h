@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct PngSpec
+struct PngLayout
 {
     uint32_t width = 1;
     uint32_t height = 1;
@@ -32,7 +32,7 @@ inline void AppendBytes(png_structp png, png_bytep data, size_t length)
     static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
 }
 
-inline std::string MakePng(const PngSpec& spec)
+inline std::string MakePng(const PngLayout& layout)
 {
     std::string bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -43,23 +43,23 @@ inline std::string MakePng(const PngSpec& spec)
         return std::string();
     }
     png_set_write_fn(png, &bytes, AppendBytes, nullptr);
-    png_set_compression_level(png, spec.compression_level);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.color_type,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_compression_level(png, layout.compression_level);
+    png_set_IHDR(png, info, layout.width, layout.height, layout.depth, layout.color_type,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
-    if (!spec.palette_alpha.empty())
-        png_set_tRNS(png, info, spec.palette_alpha.data(), int(spec.palette_alpha.size()), nullptr);
-    if (spec.has_key)
-        png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16*>(&spec.key));
-    if (spec.has_phys)
-        png_set_pHYs(png, info, spec.phys, spec.phys, spec.phys_unit);
+    if (!layout.palette.empty())
+        png_set_PLTE(png, info, layout.palette.data(), int(layout.palette.size()));
+    if (!layout.palette_alpha.empty())
+        png_set_tRNS(png, info, layout.palette_alpha.data(), int(layout.palette_alpha.size()), nullptr);
+    if (layout.has_key)
+        png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16*>(&layout.key));
+    if (layout.has_phys)
+        png_set_pHYs(png, info, layout.phys, layout.phys, layout.phys_unit);
     png_write_info(png, info);
-    if (spec.interlaced)
+    if (layout.interlaced)
         png_set_interlace_handling(png);
     std::vector<png_bytep> rows;
-    for (const auto& row : spec.rows)
+    for (const auto& row : layout.rows)
         rows.push_back(const_cast<png_bytep>(row.data()));
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
