@@ -8,6 +8,7 @@
 #include "CombStores.h"
 #include "DropStores.h"
 #include "EraserStore.h"
+#include "ImpastoProcs.h"
 #include "MaskProcs.h"
 #include "PixelWells.h"
 #include "StandardStores.h"
@@ -296,6 +297,34 @@ bool PaintsIntoMask()
     return type >= 1 && type <= 4;
 }
 
+// The depth procedures by "z-drawing-type"; the depth-well forms apply
+// while the variant paints depth from its well. Null keeps the pointer.
+struct ImpastoRow
+{
+    BEStoreProc store;
+    BETileProc tile;
+    BEVectorProc vector;
+    BETileProc wellTile;
+    BEVectorProc wellVector;
+};
+
+const ImpastoRow* ImpastoRowOf(int type)
+{
+    static const ImpastoRow kRows[] = {
+        {pen_depth_store, regular_tile, vp_pen, regular_clone_depth_tile, vp_vector},       // "Pen"
+        {pen_depth_store, regular_tile, vp_pen_limit, regular_clone_depth_tile, vp_vector}, // "PenLimit"
+        {pen_depth_store, grain_tile, vp_pen_grain, nullptr, nullptr},                      // "PenGrain"
+        {clone_depth_store, regular_clone_depth_tile, vp_clone, nullptr, nullptr},   // "PenOriginalLum"
+        {clone_depth_store, regular_clone_depth_tile, vp_weaving, nullptr, nullptr}, // "PenWeaving"
+    };
+    return type >= 1 && type <= 5 ? &kRows[type - 1] : nullptr;
+}
+
+bool DropMethod(int code)
+{
+    return code == 17 || (code >= 31 && code <= 33);
+}
+
 template <typename T> void Keep(T& pointer, T value)
 {
     if (value)
@@ -322,6 +351,13 @@ void set_pen_type()
     }
     else
     {
+        if (const ImpastoRow* row = ImpastoRowOf(v.z_drawing_type))
+        {
+            bool well = row->wellVector && use_pixel_well_depth();
+            impastostoreproc = row->store;
+            impastotileproc = well ? row->wellTile : row->tile;
+            impastovectorproc = well ? row->wellVector : row->vector;
+        }
         // Colour selection. The well forms replace a method's own only
         // where the method has them.
         const MethodRow eraser = EraserRow();
@@ -337,6 +373,9 @@ void set_pen_type()
             Keep(tileproc, well && row->wellTile ? row->wellTile : row->tile);
             Keep(vectorproc, well && row->wellVector ? row->wellVector : row->vector);
         }
+        // The drops drag the depth as they drag the paint.
+        if (DropMethod(v.pen_type))
+            impastostoreproc = drop_depth_store;
         if (v.pen_type >= 11 && v.pen_type <= 14)
             warpproc = WarpOf(v.clone_type);
         if (v.dab_type == kDabEraser)
