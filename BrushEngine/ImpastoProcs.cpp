@@ -7,7 +7,6 @@
 #include "Utility/ColorOps.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -161,13 +160,25 @@ void VectorScalar(VectorBrushMessage* m, BrushStateRec*)
 
 // ---- Vector forms: the kind, mode and smoothing fixed per span; every
 // pixel computed in lanes and written back unchanged where the coverage is
-// 0. D w fits 32 unsigned bits (both below 2^16); the smoothing pull is
-// formed in doubles, where every product is exact (below 2^33) and floor
-// is the arithmetic shift.
+// 0. D w fits 32 unsigned bits (both below 2^16). The products that would
+// need more are split at a byte, all in 32 bits and exact:
+//   (d w) >> 16   = (d w_hi + ((d w_lo) >> 8)) >> 8     with w = 256 w_hi + w_lo
+//   (S q) >> 8    = S_hi q + ((S_lo q) >> 8)            with S = 256 S_hi + S_lo
+//   (t x) >> 19   = (t x_hi + ((t x_lo) >> 8)) >> 11    with x = 256 x_hi + x_lo
+// (floor((256 A + B) / 2^n) = floor((A + floor(B / 256)) / 2^(n - 8)).)
+
+// h + ((S ((z - h) w >> 16)) >> 8), held to 0..65535.
+inline int32_t Pulled(int32_t h, int32_t z, uint32_t w, int32_t Shi, int32_t Slo)
+{
+    const int32_t d = z - h;
+    const int32_t q = (d * int32_t(w >> 8) + ((d * int32_t(w & 0xFF)) >> 8)) >> 8;
+    return std::clamp(h + Shi * q + ((Slo * q) >> 8), 0, 65535);
+}
+
 template <Kind K, int Mode, bool Smooth> void DepthLanes(const DepthSpan& c, const BrushStateRec* st)
 {
     const uint32_t D = st->depth_8_8;
-    const double S = st->smoothing_8_8, z = AverageHeight();
+    const int32_t Shi = st->smoothing_8_8 >> 8, Slo = st->smoothing_8_8 & 0xFF, z = AverageHeight();
     const bool invert = st->z_drawing_mask & kInvert, subtract = st->z_drawing_mask & kSubtract;
     const uint8_t* cov = c.cov;
     const uint32_t* sel = c.frisket;
@@ -182,11 +193,7 @@ template <Kind K, int Mode, bool Smooth> void DepthLanes(const DepthSpan& c, con
         const uint32_t w = Weight<Mode>(v, Mode == 1 ? 0u : sel[i] >> 24);
         int32_t h = int32_t(cell & 0xFFFF);
         if constexpr (Smooth)
-        {
-            const double q = std::floor((z - double(h)) * double(w) * (1.0 / 65536.0));
-            const int32_t pull = int32_t(std::floor(S * q * (1.0 / 256.0)));
-            h = std::clamp(h + pull, 0, 65535);
-        }
+            h = Pulled(h, z, w, Shi, Slo);
         const uint32_t dw = D * w;
         uint32_t a;
         if constexpr (K == Kind::Pen || K == Kind::Limit)
@@ -199,8 +206,8 @@ template <Kind K, int Mode, bool Smooth> void DepthLanes(const DepthSpan& c, con
         else if constexpr (K == Kind::Lum)
         {
             const uint32_t L = Luminance(clone[i]);
-            const uint32_t t = (invert ? 65535u - L : L) >> 4;
-            a = uint32_t((uint64_t(t) * (dw >> 8)) >> 19);
+            const uint32_t t = (invert ? 65535u - L : L) >> 4, x = dw >> 8;
+            a = (t * (x >> 8) + ((t * (x & 0xFF)) >> 8)) >> 11;
         }
         else
         {

@@ -3,6 +3,7 @@
 // The upper 16 bits of a cell and the colour pixels stay as they are.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 struct VectorBrushMessage;
@@ -27,17 +28,31 @@ TAVRIN_IMPASTO_PROCS(TAVRIN_DECLARE_IMPASTO_PROC)
 }
 #undef TAVRIN_DECLARE_IMPASTO_PROC
 
+// One step of a quotient found bit by bit: q + bit when (q + bit) d <= n.
+inline int32_t ImpastoQuotientStep(int32_t q, int32_t bit, int32_t d, int32_t n)
+{
+    const int32_t t = q + bit;
+    return t * d <= n ? t : q;
+}
+
 // The saturation byte of a pixel as rgb2hsv gives it (bits 16-23), without
-// the call: diff * 256 / (lightness > 128 ? 511 - sum : sum), at most 255.
+// the call: min(255, diff * 256 / (lightness > 128 ? 511 - sum : sum)).
+// The quotient is built from its eight bits by compares, so that a loop of
+// it vectorises (a division would not) and the result is exact.
 inline uint32_t ImpastoSaturation(uint32_t p)
 {
     const int32_t r = int32_t(p >> 16) & 0xFF, g = int32_t(p >> 8) & 0xFF, b = int32_t(p) & 0xFF;
-    const int32_t mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
-    const int32_t mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
+    const int32_t mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
     const int32_t diff = mx - mn, sum = mx + mn;
-    const int32_t den = ((sum + 1) >> 1) > 128 ? 511 - sum : sum;
-    // In doubles, so that the loop vectorises: the quotient of two small
-    // integers is never near enough to an integer above it to round up.
-    const int32_t q = int32_t(double(diff * 256) / double(den > 0 ? den : 1));
-    return diff == 0 ? 0u : uint32_t(q < 255 ? q : 255);
+    // At least 1: a grey (diff 0, n 0) then stays at 0.
+    const int32_t d = std::max(((sum + 1) >> 1) > 128 ? 511 - sum : sum, 1);
+    const int32_t n = diff * 256;
+    int32_t q = ImpastoQuotientStep(0, 128, d, n);
+    q = ImpastoQuotientStep(q, 64, d, n);
+    q = ImpastoQuotientStep(q, 32, d, n);
+    q = ImpastoQuotientStep(q, 16, d, n);
+    q = ImpastoQuotientStep(q, 8, d, n);
+    q = ImpastoQuotientStep(q, 4, d, n);
+    q = ImpastoQuotientStep(q, 2, d, n);
+    return uint32_t(ImpastoQuotientStep(q, 1, d, n));
 }

@@ -27,6 +27,12 @@
 // "CloneOpacity" (11) rows paint the same dabs from a second 1024 x 1024
 // picture: unwarped (an offset), under an affine and under a perspective
 // clone mapping; compare their dabs_per_s with "Opacity" of the same dab.
+// The impasto rows run the depth pass alone ("Pen", "PenLimit", "PenGrain",
+// "PenOriginalLum", "PenWeaving" and the depth well) through the depth
+// store into a resident 1024 x 1024 depth plane at depth 1.0 with
+// smoothing 0.5; the grain, clone and well rows each span reads come from
+// fixed 1024-wide rows handed over by a thin wrapper (one call per span for
+// both forms). Their (a) fills the same depth cells.
 #include "BenchSupport.h"
 
 #include "BrushEngine/BERandomData.h"
@@ -37,10 +43,12 @@
 #include "BrushEngine/ColorConverter.h"
 #include "BrushEngine/CoverProcs.h"
 #include "BrushEngine/EraserProcs.h"
+#include "BrushEngine/ImpastoProcs.h"
 #include "BrushEngine/MaskProcs.h"
 #include "BrushEngine/MethodTable.h"
 #include "BrushEngine/PenSpans.h"
 #include "BrushEngine/Pens.h"
+#include "BrushEngine/StandardStores.h"
 #include "BrushEngine/StoreContexts.h"
 #include "BrushEngine/StrokeDriver.h"
 #include "BrushEngine/PointOutput.h"
@@ -335,10 +343,8 @@ void StorePass(const DabSet& set)
 
 // (a): the colour stored over the rows of the same tiles the dab touches,
 // its rows shared among threads as the store shares them.
-void FillPass(const DabSet& set)
+void FillPass(const DabSet& set, IPictureDatabase* d, uint32_t colour)
 {
-    const uint32_t colour = gHost.state.cur_color;
-    IPictureDatabase* d = gHost.pixels;
     const int team = BrushEngineTeamSize();
     for (const Dab& dab : set.dabs)
     {
@@ -452,7 +458,7 @@ void RunRow(benchmark::State& state, int method, int threads, const DabSet& set)
     {
         auto start = Clock::now();
         if (which == 1)
-            FillPass(set);
+            FillPass(set, gHost.pixels, gHost.state.cur_color);
         else
         {
             vectorproc = which == 0 ? fast : plain;
@@ -613,6 +619,145 @@ void RunDriverRow(benchmark::State& state)
     state.counters["load"] = TavrinBench::LoadAverage();
 }
 
+// ---- The impasto depth pass.
+IPictureDatabase* gDepth = nullptr;
+picture_database_holder gDepthHolder{};
+uint8_t gGrainRow[kSide];
+uint32_t gSourceRow[kSide];
+
+uint32_t FlatAverage(picture*, int32_t, int32_t, int32_t)
+{
+    return 0x8000;
+}
+
+void SetUpDepth()
+{
+    if (gDepth)
+        return;
+    gDepth = RIP_instance()->CreatePictureDatabase(kSide, kSide, 0x8000, tile_data_integers, 0.0, 65535.0);
+    if (!gDepth)
+    {
+        std::fprintf(stderr, "no depth plane\n");
+        std::exit(1);
+    }
+    gDepth->valid = 1;
+    for (int row = 0; row < gDepth->tilesDown; ++row)
+        for (int column = 0; column < gDepth->tilesAcross; ++column)
+            if (!gDepth->load_tile(int16_t(column), int16_t(row), true, false, false))
+            {
+                std::fprintf(stderr, "a depth tile did not load\n");
+                std::exit(1);
+            }
+    gDepthHolder = {gDepth, 2};
+    gHost.target->dd.holder = &gDepthHolder;
+    gHost.target->dd.attached = 1;
+    glbFunc.load_averaged_pixel_depth = FlatAverage;
+    for (int x = 0; x < kSide; ++x)
+    {
+        gGrainRow[x] = uint8_t((x * 37) ^ (x >> 3));
+        gSourceRow[x] =
+            uint32_t((x * 3) & 0xFF) << 16 | uint32_t((x * 5) & 0xFF) << 8 | uint32_t((x * 7) & 0xFF);
+    }
+}
+
+// The grain, clone and well rows of a span, then the procedure.
+template <BEVectorProc Proc> void WithRows(VectorBrushMessage* m, BrushStateRec* s)
+{
+    m->grain = gGrainRow + m->h;
+    m->clone = gSourceRow + m->h;
+    Proc(m, s);
+}
+
+#define TAVRIN_IMPASTO_PAIR(name)                                                                            \
+    {                                                                                                        \
+        WithRows<name>, WithRows<ImpastoReference::name>                                                     \
+    }
+struct DepthForms
+{
+    BEVectorProc fast, plain;
+};
+const DepthForms kDepthForms[] = {TAVRIN_IMPASTO_PAIR(vp_pen),       TAVRIN_IMPASTO_PAIR(vp_pen_limit),
+                                  TAVRIN_IMPASTO_PAIR(vp_pen_grain), TAVRIN_IMPASTO_PAIR(vp_clone),
+                                  TAVRIN_IMPASTO_PAIR(vp_weaving),   TAVRIN_IMPASTO_PAIR(vp_vector)};
+#undef TAVRIN_IMPASTO_PAIR
+
+void DepthPass(const DabSet& set)
+{
+    for (const Dab& d : set.dabs)
+        pen_depth_store(d.pen, d.anchor, nullptr, gHost.target, &gHost.state);
+}
+
+void RunDepthRow(benchmark::State& state, int form, int threads, const DabSet& set)
+{
+    using Clock = std::chrono::steady_clock;
+    SetUpDepth();
+    Install(1, threads);
+    gHost.variant.radius = 64;
+    impastotileproc = regular_tile;
+    gHost.state.depth = 0x10000;
+    gHost.state.depth_8_8 = 0x100;
+    gHost.state.smoothing = 0x8000;
+    gHost.state.smoothing_8_8 = 0x80;
+    gHost.state.z_drawing_mask = 0;
+    const DepthForms forms = kDepthForms[form];
+    double seconds[3] = {0, 0, 0};
+    auto pass = [&](int which)
+    {
+        auto start = Clock::now();
+        if (which == 1)
+            FillPass(set, gDepth, 0x8000);
+        else
+        {
+            impastovectorproc = which == 0 ? forms.fast : forms.plain;
+            DepthPass(set);
+        }
+        benchmark::ClobberMemory();
+        double s = std::chrono::duration<double>(Clock::now() - start).count();
+        seconds[which] += s;
+        return s;
+    };
+    for (int which = 0; which < 3; ++which)
+        pass(which), seconds[which] = 0; // warm
+    int rotation = 0;
+    for (auto _ : state)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            int which = (k + rotation) % 3;
+            double s = pass(which);
+            if (which == 0)
+                state.SetIterationTime(s);
+        }
+        rotation = (rotation + 1) % 3;
+    }
+    impastovectorproc = nullptr;
+    double n = double(state.iterations());
+    if (seconds[0] > 0)
+    {
+        state.counters["dabs_per_s"] = double(set.dabs.size()) * n / seconds[0];
+        state.counters["area_px_per_s"] = double(set.areaPerPass) * n / seconds[0];
+        state.counters["vs_fill"] = seconds[1] / seconds[0];
+        state.counters["vs_plain"] = seconds[2] / seconds[0];
+    }
+    state.counters["threads"] = BrushEngineTeamSize();
+    state.counters["load"] = TavrinBench::LoadAverage();
+}
+
+void RegisterDepthRows(int all)
+{
+    const char* names[] = {"Pen", "PenLimit", "PenGrain", "PenOriginalLum", "PenWeaving", "DepthWell"};
+    for (int form = 0; form < 6; ++form)
+        for (int threads : {1, all})
+        {
+            std::string name = std::string("dabs/impasto/") + names[form] + "/radius64" +
+                               (threads == 1 ? "/one_thread" : "/all_threads");
+            const DabSet* set = gLarge.get();
+            TavrinBench::BesideReference(name, benchmark::kMicrosecond,
+                                         [form, threads, set](benchmark::State& state)
+                                         { RunDepthRow(state, form, threads, *set); });
+        }
+}
+
 void RegisterRows()
 {
     StartEngine();
@@ -675,6 +820,7 @@ void RegisterRows()
                                                  RunRow(state, 11, threads, *set);
                                              });
             }
+    RegisterDepthRows(all);
 }
 } // namespace
 
