@@ -5,6 +5,8 @@
 
 #include "Source/Picture/Picture.h"
 
+#include <cstdint>
+
 class water_color_layer : public layer
 {
 public:
@@ -33,4 +35,19 @@ public:
     // The two values that shape the rendered ink.
     float threshold = 0.0f;
     float amount = 0.0f;
+
+    // The calling thread's work buffers, made on its first call and kept
+    // until the thread ends; null (and sizes 0) when memory runs out. Each
+    // thread has its own, so the callers share nothing and lock nothing.
+    // Two rows of getRowSize float cells.
+    static void* getRowVal1();
+    static void* getRowVal2();
+    // A row of getRowSize 32-bit pixels.
+    static void* getScanBuf();
+    // Cells in each row buffer: a row of the widest picture.
+    static int32_t getRowSize();
+    // The soften buffer, getSoftenBufSize bytes: a soften layer's cells
+    // and, right after them, as many scratch cells.
+    static void* getSoftenBuf();
+    static int32_t getSoftenBufSize();
 };
