@@ -71,11 +71,11 @@ inline uint32_t WeightOf(int mode, uint32_t cov, uint32_t s)
     return mode == 1 ? Weight<1>(cov, s) : mode == 2 ? Weight<2>(cov, s) : Weight<3>(cov, s);
 }
 
-// The average height under the dab, held to the 16-bit range so that the
-// pull never leaves it (a store may hand over a whole depth cell).
+// The average height under the dab: the low 16 bits of the averaged cell,
+// as in every depth cell, so that the pull never leaves the range.
 inline int32_t AverageHeight()
 {
-    return std::clamp<int32_t>(z_average, 0, 65535);
+    return z_average & 0xFFFF;
 }
 
 // L = 77 red + 152 green + 28 blue (0..65535).

@@ -156,9 +156,10 @@ TEST(ImpastoProcs, WorkedHeights)
         {"strong smoothing down", vp_pen, 0, 255, 1, 0, 65535, 0, 0, 255, 0xFF0000, 0xFFFF, 0, 0},
         {"strong smoothing, limit", vp_pen_limit, 0, 255, 1, 0, kUpper | 0, 0, 0, 255, 0xFF0000, 0xFFFF,
          65535, kUpper | 65535},
-        // An average held to 65535: 0x4000 + ((65535 - 0x4000) 65535 >> 16).
-        {"average beyond the range", vp_pen, 0, 255, 1, 0, 0x4000, 0, 0, 255, 0x10000, 256, 0x7FFFFFFF,
-         0xFFFE},
+        // The average's height is its low 16 bits, like any depth cell's.
+        {"average with upper bits", vp_pen, 0, 255, 1, 0, 0x4000, 0, 0, 255, 0x10000, 256, 0x00018000,
+         0x7FFF},
+        {"average of all ones", vp_pen, 0, 255, 1, 0, 0x4000, 0, 0, 255, 0x10000, 256, -1, 0xFFFE},
     };
     for (const Case& c : cases)
     {
