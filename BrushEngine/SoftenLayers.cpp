@@ -232,7 +232,7 @@ template <class Ops, class Cell> void Rule(Cell* data, Cell* temp, int rows, int
                 const int up = i - a < 0 ? 0 : i - a, down = i + a >= rows ? rows - 1 : i + a;
                 at(T, i, k, j) = Ops::Filter(at(S, up, k, j), at(S, i, k, j), at(S, down, k, j));
             }
-    const typename Ops::Weight w = Ops::WeightOf(std::clamp(weight, 0.0f, 1.0f));
+    const typename Ops::Weight w = Ops::WeightOf(std::isnan(weight) ? 0.0f : std::clamp(weight, 0.0f, 1.0f));
     for (int i = 0; i < rows; ++i)
         for (int k = 0; k < columns; ++k)
             for (int j = 0; j < L; ++j)

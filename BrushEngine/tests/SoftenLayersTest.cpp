@@ -127,6 +127,7 @@ TEST(SoftenLayers, PixelBytesAreQuarterSumsRoundedAndBlendedByTheWeight)
         {"weight 1 is the pass", 0, 200, 0, false, 1.0f, 100},
         {"weight beyond 1 stops at the pass", 255, 0, 255, false, 5.6f, 128},
         {"a negative weight keeps", 255, 0, 255, false, -0.5f, 0},
+        {"a weight that is not a number keeps", 255, 0, 255, false, std::nanf(""), 0},
     };
     for (const auto& c : cases)
     {
