@@ -5,12 +5,14 @@
 
 #include "BrushEngine/BilinearWarpRenderer.h"
 #include "BrushEngine/BrushClasses.h"
+#include "BrushEngine/BrushColorFunctions.h"
 #include "BrushEngine/BrushExpressions.h"
 #include "BrushEngine/MappedStroke.h"
 #include "BrushEngine/ObjectBrushes.h"
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Picture/Picture.h"
+#include "Source/Resampling/Mip.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "Utility/Picture.h"
 
@@ -527,5 +529,54 @@ TEST_F(MappedStrokeTest, RenderedBrushPaintsOneRibbonInColourAndDepthPasses)
     }
     cbrush_do_color = true;
     cbrush_do_depth = false;
+}
+// A pyramid that answers a fixed colour and keeps what it was asked.
+class RecordingMip : public IMip
+{
+public:
+    bool HasLevelPicture() const override { return built; }
+    int Levels() const override { return 4; }
+    uint32_t MipSample(Fixed u, Fixed v, Fixed level, int16_t index) const override
+    {
+        asked.push_back({u, v, level, index});
+        return 0x00ABCDEF;
+    }
+    bool built = true;
+    mutable std::vector<std::tuple<Fixed, Fixed, Fixed, int>> asked;
+};
+
+TEST_F(MappedStrokeTest, PatternsWithABuiltPyramidAreReadAtTheLevelOfTheScale)
+{
+    picture source;
+    source.width = 100;
+    source.height = 50;
+    RecordingMip mip;
+    source.mip = &mip;
+    Host().clone_source = &source;
+    EXPECT_EQ(PatternLookup(0.5f, 0.25f, 2.0f), 0x00ABCDEFu);
+    ASSERT_EQ(mip.asked.size(), 1u);
+    EXPECT_EQ(mip.asked[0], std::make_tuple(Fixed(25 << 16), Fixed(25 << 16), Fixed(2 << 16), 0));
+    // The two-argument form, and a pyramid not built, read the picture.
+    PatternLookup(0.5f, 0.25f);
+    mip.built = false;
+    PatternLookup(0.5f, 0.25f, 2.0f);
+    EXPECT_EQ(mip.asked.size(), 1u);
+    // The stroke's "Pattern" pixels go through the pyramid.
+    mip.built = true;
+    Variant().brush_source = 3;
+    Variant().profile = kProfileLinear;
+    TMappedStrokeState s;
+    s.first = false;
+    s.startRadius = s.endRadius = 10;
+    s.startOpacity = s.endOpacity = 1;
+    s.endTexture = 1;
+    s.mipLevelEnd = 1, s.mipLevelStart = 3;
+    stroke->RestoreState(s);
+    uint32_t pixel = 0x00FFFFFF;
+    CMappedStroke::WritePixel(stroke.get(), &pixel, 0.5f, 0.5f, 0, 0, 0, 0, nullptr, false);
+    ASSERT_EQ(mip.asked.size(), 2u);
+    EXPECT_EQ(std::get<2>(mip.asked[1]), Fixed(2 << 16));
+    EXPECT_EQ(pixel & 0xFFFFFF, 0x00ABCDEFu);
+    source.mip = nullptr;
 }
 } // namespace
