@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 bristle* bristles[kBrushCopies] = {};
 BrushSavePnt br_last[kBrushCopies];
@@ -235,6 +236,9 @@ bool init_bristles()
         row = reinterpret_cast<bristle*>(NewPtr(Size(kMaxBristles * sizeof(bristle))));
         if (!row)
             return false;
+        // A rake whose count grows between samples reads bristles the first
+        // sample did not set: they start idle and out of contact.
+        std::memset(static_cast<void*>(row), 0, kMaxBristles * sizeof(bristle));
     }
     return true;
 }

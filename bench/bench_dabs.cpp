@@ -30,6 +30,8 @@
 #include "BenchSupport.h"
 
 #include "BrushEngine/BERandomData.h"
+#include "BrushEngine/Bristles.h"
+#include "BrushEngine/MappedStroke.h"
 #include "BrushEngine/BrushBuffers.h"
 #include "BrushEngine/CloneMapping.h"
 #include "BrushEngine/BrushEngineHost.h"
@@ -57,6 +59,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace
@@ -613,6 +616,127 @@ void RunDriverRow(benchmark::State& state)
     state.counters["load"] = TavrinBench::LoadAverage();
 }
 
+// A 30-bristle rake over the recorded stroke: every bristle that touches
+// lays its own dab train of the same pen through the same store.
+void RunRakeRow(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    SetUpDriver();
+    Install(1, 1);
+    if (!init_bristles())
+    {
+        state.SkipWithError("no memory for the bristles");
+        return;
+    }
+    BrushDefinition& v = gHost.variant;
+    const BrushDefinition kept = v;
+    v.stroke_type = kStrokeRake;
+    v.njitter = 30;
+    v.radius = 2;
+    v.bristle_scale = 6;
+    v.contact_angle = 1.2f;
+    v.turn = 0.5f;
+    v.advance = 0.5f;
+    v.min_advance = 0;
+    update_transform();
+    const BEStoreProc store = gHost.store;
+    gHost.store = RecordDab;
+    gDriver.laid.dabs.clear();
+    DriverPass();
+    gHost.store = store;
+    const double dabs = double(gDriver.laid.dabs.size());
+    double seconds = 0;
+    DriverPass(); // warm
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        DriverPass();
+        benchmark::ClobberMemory();
+        const double s = std::chrono::duration<double>(Clock::now() - start).count();
+        seconds += s;
+        state.SetIterationTime(s);
+    }
+    if (seconds > 0)
+        state.counters["dabs_per_s"] = dabs * double(state.iterations()) / seconds;
+    state.counters["dabs_per_pass"] = dabs;
+    state.counters["load"] = TavrinBench::LoadAverage();
+    v = kept;
+    update_transform();
+}
+
+// A mapped stroke of radius 8 along the recorded stroke's path ("Linear"
+// profile, a colour ramp): every segment drawn as two warped
+// quadrilaterals and its joins.
+struct PixelCount
+{
+    int64_t pixels = 0;
+    static void Count(void* self, uint32_t*, float, float, int16_t, int16_t, int16_t, int16_t, picture*, bool)
+    {
+        ++static_cast<PixelCount*>(self)->pixels;
+    }
+    static void Count8(void* self, uint8_t*, float, float, int16_t, int16_t, int16_t, int16_t, picture*, bool)
+    {
+        ++static_cast<PixelCount*>(self)->pixels;
+    }
+};
+
+void MappedPass(CMappedStroke& stroke)
+{
+    CRect changed;
+    const uint32_t a = 0x00C04020, b = 0x002040C0;
+    for (size_t i = 1; i < gDriver.samples.size(); ++i)
+    {
+        const BrushSavePnt &p = gDriver.samples[i - 1], &q = gDriver.samples[i];
+        CPoint2D p0, p1;
+        p0.x = float(p.x / 65536.0), p0.y = float(p.y / 65536.0);
+        p1.x = float(q.x / 65536.0), p1.y = float(q.y / 65536.0);
+        stroke.RenderLine(p0, p1, 8, 8, 1, 1, a, b, changed, false);
+    }
+    stroke.RenderLineEnd(changed, false);
+}
+
+void RunMappedStrokeRow(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    SetUpDriver();
+    Install(2, 1);
+    gHost.variant.profile = kProfileLinear;
+    gHost.variant.brush_source = 0;
+    std::unique_ptr<CMappedStroke> stroke(CMappedStroke::Create(gHost.target, nullptr, nullptr, 0));
+    if (!stroke)
+    {
+        state.SkipWithError("no memory for the stroke");
+        return;
+    }
+    PixelCount count;
+    stroke->Renderer()->SetPixelProc(&count, PixelCount::Count, PixelCount::Count8);
+    const int64_t trianglesBefore = stroke->Renderer()->trianglesOutput;
+    MappedPass(*stroke);
+    const double triangles = double(stroke->Renderer()->trianglesOutput - trianglesBefore);
+    stroke->Renderer()->SetPixelProc(stroke.get(), CMappedStroke::WritePixel, CMappedStroke::WritePixel8);
+    const double pixels = double(count.pixels), segments = double(gDriver.samples.size() - 1);
+    double seconds = 0;
+    MappedPass(*stroke); // warm
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        MappedPass(*stroke);
+        benchmark::ClobberMemory();
+        const double s = std::chrono::duration<double>(Clock::now() - start).count();
+        seconds += s;
+        state.SetIterationTime(s);
+    }
+    const double n = double(state.iterations());
+    if (seconds > 0)
+    {
+        state.counters["px_per_s"] = pixels * n / seconds;
+        state.counters["segments_per_s"] = segments * n / seconds;
+    }
+    state.counters["px_per_pass"] = pixels;
+    state.counters["triangles_per_pass"] = triangles;
+    state.counters["load"] = TavrinBench::LoadAverage();
+}
+
 void RegisterRows()
 {
     StartEngine();
@@ -644,6 +768,10 @@ void RegisterRows()
             }
     TavrinBench::BesideReference("dabs/driver/FlatOverwrite/radius2/one_thread", benchmark::kMicrosecond,
                                  [](benchmark::State& state) { RunDriverRow(state); });
+    TavrinBench::BesideReference("dabs/rake30/FlatOverwrite/radius2/one_thread", benchmark::kMicrosecond,
+                                 [](benchmark::State& state) { RunRakeRow(state); });
+    TavrinBench::BesideReference("rendered/mapped_stroke/radius8/one_thread", benchmark::kMicrosecond,
+                                 [](benchmark::State& state) { RunMappedStrokeRow(state); });
     const Method pigment[] = {
         {"Subtractive", 3},   {"BandpassSubtractive", 10}, {"Eraser", 115},         {"EraserTopByte", 15},
         {"MaskColorize", 16}, {"RemoveDensity", 19},       {"IncreaseDensity", 20}, {"Frisket", 34},
