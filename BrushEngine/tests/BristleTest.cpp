@@ -116,6 +116,28 @@ TEST_F(RakeTest, OneBristleTouchesDownAtThePreviousSampleThenLaysItsTrain)
     }
 }
 
+TEST_F(RakeTest, TheTouchDownHasNoDirectionOfTravel)
+{
+    // With the dab's angle following the direction of travel, a dab at
+    // rest has no pen: the touch-down (direction (0, 0)) places none, the
+    // train along +x does.
+    struct Case
+    {
+        bool angleByDirection;
+        int32_t firstX;
+    } cases[] = {{false, 10 * kOne}, {true, 12 * kOne}};
+    for (const Case& c : cases)
+    {
+        stored().clear();
+        UsePens(1, c.angleByDirection ? 2 : 1);
+        Variant().angle_animator = c.angleByDirection ? kAnimatorAngle : kAnimatorNone;
+        First(At(10, 20));
+        Next(At(20, 20));
+        ASSERT_FALSE(stored().empty());
+        EXPECT_EQ(stored().front().x, c.firstX) << "angle by direction " << c.angleByDirection;
+    }
+}
+
 TEST_F(RakeTest, AZeroStrideHasTheDriversFloorAndEnds)
 {
     // No "advance", no "min-advance": the segment never ended. A pixel's
