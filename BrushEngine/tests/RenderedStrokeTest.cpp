@@ -337,6 +337,35 @@ TEST_F(MappedStrokeTest, ZeroLengthSegmentsAndSmallRadii)
     EXPECT_FLOAT_EQ(State().startRadius, 0.7f);
 }
 
+TEST_F(MappedStrokeTest, SegmentsNoPictureCouldHoldDrawNothing)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Case
+    {
+        const char* name;
+        CPoint2D a, b;
+        float r0, r1;
+        bool drawnAtTheLeastRadius;
+    } cases[] = {
+        {"not a number", P(nan, 10), P(20, 10), 5, 5, false},
+        {"infinite end", P(10, 10), P(inf, 10), 5, 5, false},
+        {"length beyond the floats", P(-3e38f, -3e38f), P(3e38f, 3e38f), 5, 5, false},
+        {"far away", P(1e30f, 1e30f), P(2e30f, 1e30f), 5, 5, false},
+        {"radius not a number", P(10, 10), P(30, 10), nan, inf, true},
+    };
+    for (const Case& c : cases)
+    {
+        stroke.reset(CMappedStroke::Create(document.get(), document.get(), nullptr, 0));
+        // The bad segment is dropped or drawn as nothing; the stroke goes on.
+        CRect changed;
+        Line(c.a, c.b, c.r0, c.r1, &changed);
+        EXPECT_TRUE(changed.IsEmpty()) << c.name;
+        Line(c.b, P(c.b.x + 10, c.b.y + 10), c.r0, c.r1, &changed);
+        EXPECT_EQ(changed.IsEmpty(), !c.drawnAtTheLeastRadius) << c.name;
+        stroke->RenderLineEnd(changed, false);
+    }
+}
+
 TEST_F(MappedStrokeTest, JoinsBetweenSegments)
 {
     // The first segment runs along +x into the joint J = (200, 200); the
