@@ -90,12 +90,21 @@ inline int32_t StrengthOf(bool mode1, int32_t O257, int32_t cov, int32_t w, int3
 // 22: D + (((d - D) h) >> 8), held to 0..1023 (a wash lighter than the
 // pigment lowers it toward 0, never past it).
 // 24: min(1023, D + ((d h) >> 8)).
+// (Selects on values, not std::clamp's references, so that the lanes stay
+// free of branches.)
 template <Classic K> inline int32_t ClassicChannel(int32_t D, int32_t d, int32_t h)
 {
     if constexpr (K == Classic::GrainWet)
-        return std::clamp(D + (((d - D) * h) >> 8), 0, 1023);
+    {
+        int32_t x = D + (((d - D) * h) >> 8);
+        x = x > 0 ? x : 0;
+        return x < 1023 ? x : 1023;
+    }
     else
-        return std::min(1023, D + ((d * h) >> 8));
+    {
+        int32_t x = D + ((d * h) >> 8);
+        return x < 1023 ? x : 1023;
+    }
 }
 
 template <Classic K> inline uint32_t ClassicCell(uint32_t cell, const BrushDensity& p, int32_t h)
@@ -344,9 +353,43 @@ inline float WaterStep(float W, float a)
     return W + (10.0f - W) * 0.1f * a;
 }
 
-inline uint32_t DensityOf(uint32_t cell, int ch)
+// The brush's share of one channel: its concentration k, density d, colour
+// cs (0..1) and cap.
+struct ChannelFactors
 {
-    return (cell >> (20 - 10 * ch)) & 1023u;
+    float k, d, cs, cap;
+};
+inline ChannelFactors ChannelOf(const LatticeFactors& f, int ch)
+{
+    return {f.k[ch], f.d[ch], f.cs[ch], f.cap[ch]};
+}
+
+// One channel of a pigment cell, D its old density.
+template <Lattice K, int Mode>
+inline uint32_t LatticeChannel(const LatticeFactors& f, const ChannelFactors& b, uint32_t D, float W0,
+                               float W1, float amount, float gt, float fc, float t, uint32_t w)
+{
+    const float x = float(D) / 1023.0f;
+    if constexpr (K == Lattice::Buildup)
+        return StoreDensity((x * W0 + b.k * amount) *
+                            (1023.0f / W1)); // the old mass and the new over the water
+    else if constexpr (K == Lattice::Cover)
+    {
+        float raise = (b.k - x) * amount; // amount: q
+        raise = raise > 0.0f ? raise : 0.0f;
+        return StoreDensity((x + raise) * 1023.0f);
+    }
+    else if constexpr (K == Lattice::Replace)
+        return StoreDensity((x * (1.0f - t) + b.k * gt * t) * 1023.0f);
+    else
+    {
+        float add = Mode == 1 ? b.d * f.driedA * gt * fc / 255.0f
+                              : b.d * f.driedA * kDriedPerWeightedCoverage * gt * fc * float(w);
+        float y = float(D) + add;
+        if constexpr (K == Lattice::AddDriedCover)
+            y = b.cap < y ? b.cap : y; // a channel above the cap is lowered to it
+        return StoreDensity(y);
+    }
 }
 
 // One pixel of a lattice method: cell is the written pigment or oil cell,
@@ -357,85 +400,54 @@ inline uint32_t LatticePixel(const LatticeFactors& f, uint32_t cell, float& wate
 {
     const float gt = float(g) * f.grainA + f.grainB;
     const float fc = float(cov);
-    if constexpr (K == Lattice::Buildup)
+    if constexpr (K == Lattice::Oil)
     {
-        // The old pigment mass and the new, spread over the new water.
-        float a = fc * f.ws;
-        if constexpr (Mode != 1)
-            a = a * float(w);
-        const float W0 = water, W1 = WaterStep(W0, a);
-        const float pAmount = a * gt;
-        uint32_t out[3];
-        for (int ch = 0; ch < 3; ++ch)
-            out[ch] = StoreDensity((float(DensityOf(cell, ch)) / 1023.0f * W0 + f.k[ch] * pAmount) *
-                                   (1023.0f / W1));
-        water = W1;
-        return PigmentCell(out[0], out[1], out[2]);
-    }
-    else if constexpr (K == Lattice::Cover)
-    {
-        // Raises a channel toward the brush concentration, never lowers it.
-        float a = fc * f.ws;
-        if constexpr (Mode != 1)
-            a = a * float(w);
-        water = WaterStep(water, a);
-        const float q = fc / 255.0f * gt * gt;
-        uint32_t out[3];
-        for (int ch = 0; ch < 3; ++ch)
-        {
-            float x = float(DensityOf(cell, ch)) / 1023.0f;
-            out[ch] = StoreDensity((x + std::max(0.0f, (f.k[ch] - x) * q)) * 1023.0f);
-        }
-        return PigmentCell(out[0], out[1], out[2]);
-    }
-    else if constexpr (K == Lattice::Replace)
-    {
-        const float t = fc / 255.0f;
-        const float a = Mode == 1 ? f.replace1 * t : f.replace23 * float(w) * t;
-        water = WaterStep(water, a);
-        uint32_t out[3];
-        for (int ch = 0; ch < 3; ++ch)
-            out[ch] = StoreDensity((float(DensityOf(cell, ch)) / 1023.0f * (1.0f - t) + f.k[ch] * gt * t) *
-                                   1023.0f);
-        return PigmentCell(out[0], out[1], out[2]);
-    }
-    else if constexpr (K == Lattice::AddDriedBuildup || K == Lattice::AddDriedCover)
-    {
-        uint32_t out[3];
-        for (int ch = 0; ch < 3; ++ch)
-        {
-            float add = Mode == 1 ? f.d[ch] * f.driedA * gt * fc / 255.0f
-                                  : f.d[ch] * f.driedA * kDriedPerWeightedCoverage * gt * fc * float(w);
-            float x = float(DensityOf(cell, ch)) + add;
-            if constexpr (K == Lattice::AddDriedCover)
-                x = std::min(f.cap[ch], x); // a channel above the cap is lowered to it
-            out[ch] = StoreDensity(x);
-        }
-        return PigmentCell(out[0], out[1], out[2]);
-    }
-    else
-    {
-        // Oil: water without the selection weight, then the over blend of
-        // the brush colour with alpha o over the cell.
+        // Water without the selection weight, then the over blend of the
+        // brush colour with alpha o over the cell.
         water = WaterStep(water, fc * f.oilWater);
         float o = gt * f.oil * fc;
         if constexpr (Mode != 1)
             o = o * float(w) * kInv255;
         const float t = float(cell >> 24) / 255.0f;
-        const bool both = o > 0.0f && t > 0.0f;
+        // An int, not a bool of && : byte-wide flags keep the lanes from
+        // forming.
+        const int32_t both = int32_t(o > 0.0f) & int32_t(t > 0.0f);
         const float A = o + t - o * t;
         const float tp = t - o * t;
-        uint32_t out[3];
-        for (int ch = 0; ch < 3; ++ch)
+        const float divisor = both ? A : 1.0f;
+        auto blend = [&](uint32_t shift, float cs)
         {
-            float Cd = float((cell >> (16 - 8 * ch)) & 0xFF) / 255.0f;
-            float blended = (Cd * tp + f.cs[ch] * o) / (both ? A : 1.0f);
-            out[ch] = StoreByte(both ? blended : (o != 0.0f ? f.cs[ch] : 0.0f));
-        }
-        uint32_t alpha = StoreByte(both ? A : o);
-        uint32_t made = alpha << 24 | out[0] << 16 | out[1] << 8 | out[2];
+            float Cd = float((cell >> shift) & 0xFF) / 255.0f;
+            float blended = (Cd * tp + cs * o) / divisor;
+            return StoreByte(both ? blended : (o != 0.0f ? cs : 0.0f)) << shift;
+        };
+        uint32_t made =
+            StoreByte(both ? A : o) << 24 | blend(16, f.cs[0]) | blend(8, f.cs[1]) | blend(0, f.cs[2]);
         // A wet cell the brush does not reach stays as it is.
         return (!both && t != 0.0f) ? cell : made;
+    }
+    else
+    {
+        float W0 = water, W1 = water, amount = 0.0f, t = 0.0f;
+        if constexpr (K == Lattice::Buildup || K == Lattice::Cover)
+        {
+            float a = fc * f.ws;
+            if constexpr (Mode != 1)
+                a = a * float(w);
+            W1 = WaterStep(W0, a);
+            amount = K == Lattice::Buildup ? a * gt : fc / 255.0f * gt * gt; // p, or the cover weight q
+        }
+        else if constexpr (K == Lattice::Replace)
+        {
+            t = fc / 255.0f;
+            W1 = WaterStep(W0, Mode == 1 ? f.replace1 * t : f.replace23 * float(w) * t);
+        }
+        const ChannelFactors r = ChannelOf(f, 0), gr = ChannelOf(f, 1), b = ChannelOf(f, 2);
+        uint32_t R = LatticeChannel<K, Mode>(f, r, RedDensity(cell), W0, W1, amount, gt, fc, t, w);
+        uint32_t G = LatticeChannel<K, Mode>(f, gr, GreenDensity(cell), W0, W1, amount, gt, fc, t, w);
+        uint32_t B = LatticeChannel<K, Mode>(f, b, BlueDensity(cell), W0, W1, amount, gt, fc, t, w);
+        water = W1;
+        return PigmentCell(R, G, B);
     }
 }
 
