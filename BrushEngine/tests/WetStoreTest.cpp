@@ -162,6 +162,36 @@ TEST_F(WetStoreTest, OnlyAWatercolourLayerIsPainted)
     wet_store(pen.get(), Point{20, 20}, nullptr, nullptr, pBSR);
 }
 
+std::vector<IPictureDatabase*> gTouched;
+void RecordTouch(IPictureDatabase* database, int16_t column, int16_t row, bool, IPictureDatabase*)
+{
+    gTouched.push_back(database);
+    if (database)
+        database->load_tile(column, row, true, false, false);
+}
+
+// Each tile is touched for undo before it is painted: the pixels, the wet
+// cells, then the water or (for the methods that read them) the dried cells.
+TEST_F(WetStoreTest, TilesAreTouchedPixelsWetThenWaterOrDried)
+{
+    auto saved = glbFunc.touch_tile;
+    glbFunc.touch_tile = RecordTouch;
+    for (int code : {24, 23, 28, 25})
+    {
+        SCOPED_TRACE(code);
+        picture* layer = MakeLayer(kCruiserWaterColor, 0, 0, 0.0f);
+        Variant().pen_type = int16_t(code);
+        set_pen_type();
+        gTouched.clear();
+        Dab(layer); // inside tile (0, 0)
+        bool dried = code == 23 || code == 28;
+        std::vector<IPictureDatabase*> expected = {layer->pd.database(), layer->fd.database(),
+                                                   dried ? layer->dd.database() : layer->wd.database()};
+        EXPECT_EQ(gTouched, expected);
+    }
+    glbFunc.touch_tile = saved;
+}
+
 // The eraser dab on a watercolour layer removes density from the wet and the
 // dried cells, whatever the variant's method, and leaves the water (whose
 // float bits are no pigment cell) alone.
