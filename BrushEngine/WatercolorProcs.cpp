@@ -123,8 +123,9 @@ struct ClassicFactors
 ClassicFactors ClassicFactorsOf(const BrushStateRec* s)
 {
     const BrushDefinition& v = *glbTavrin.bdef;
-    return {int32_t(s->opacity_k257), int32_t(s->grain_k257), kWaterPerCoverage * v.wetness * v.opacity,
-            kWaterPerWeightedCoverage * v.wetness * v.opacity};
+    // The factors run 0..257; held there, no product below leaves 32 bits.
+    return {std::min<int32_t>(s->opacity_k257, 257), std::min<int32_t>(s->grain_k257, 257),
+            kWaterPerCoverage * v.wetness * v.opacity, kWaterPerWeightedCoverage * v.wetness * v.opacity};
 }
 
 template <Classic K> void ClassicScalar(VectorBrushMessage* m, BrushStateRec* s)

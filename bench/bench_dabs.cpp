@@ -102,6 +102,7 @@ struct BenchHost
     int16_t grainRows = 256, grainCols = 256, grainTiled = 256 + 249;
     std::vector<char> grain;
     char* grainBody = nullptr;
+    Handle grainHandle = nullptr;
 } gHost;
 
 void Nothing() {}
@@ -213,7 +214,8 @@ void StartEngine()
         for (int c = 0; c < gHost.grainTiled; ++c)
             gHost.grain[size_t(r * gHost.grainTiled + c)] = char(((c % 256) * 7 + r * 13) & 0xFF);
     gHost.grainBody = gHost.grain.data();
-    context.sGrainBody = &gHost.grainBody;
+    gHost.grainHandle = &gHost.grainBody;
+    context.sGrainBody = &gHost.grainHandle;
     TavrinGlobalFunctions functions = {};
     functions.clone_screen_update = NoPoint;
     functions.get_methods_category = PlainCategory;
