@@ -11,6 +11,10 @@
 
 using namespace Watercolor;
 
+// The per-pixel rules are forced inline so that the lane loops hold no
+// calls.
+#define WATERCOLOR_INLINE inline __attribute__((always_inline))
+
 namespace
 {
 // The single-precision constants the rules are written with.
@@ -47,7 +51,7 @@ bool InputsOf(const VectorBrushMessage* m, bool needsAux, SpanInputs& c)
 }
 
 // w: the selection byte (mode 2) or its inverse (mode 3).
-inline uint32_t WeightOf(int mode, uint32_t frisketPixel)
+WATERCOLOR_INLINE uint32_t WeightOf(int mode, uint32_t frisketPixel)
 {
     uint32_t s = frisketPixel >> 24;
     return mode == 2 ? s : 255u - s;
@@ -76,13 +80,13 @@ enum class Classic
 };
 
 // gt = (65536 - 128 G + g G) >> 8: 256 at g = 128 or G = 0, up to 383.
-inline int32_t GrainTermOf(int32_t G257, int32_t g)
+WATERCOLOR_INLINE int32_t GrainTermOf(int32_t G257, int32_t g)
 {
     return (65536 - 128 * G257 + g * G257) >> 8;
 }
 
 // h = (O cov gt) >> 16 in mode 1, (cov 257 ((O w gt) >> 16)) >> 16 else.
-inline int32_t StrengthOf(bool mode1, int32_t O257, int32_t cov, int32_t w, int32_t gt)
+WATERCOLOR_INLINE int32_t StrengthOf(bool mode1, int32_t O257, int32_t cov, int32_t w, int32_t gt)
 {
     return mode1 ? (O257 * cov * gt) >> 16 : (cov * 257 * ((O257 * w * gt) >> 16)) >> 16;
 }
@@ -92,7 +96,7 @@ inline int32_t StrengthOf(bool mode1, int32_t O257, int32_t cov, int32_t w, int3
 // 24: min(1023, D + ((d h) >> 8)).
 // (Selects on values, not std::clamp's references, so that the lanes stay
 // free of branches.)
-template <Classic K> inline int32_t ClassicChannel(int32_t D, int32_t d, int32_t h)
+template <Classic K> WATERCOLOR_INLINE int32_t ClassicChannel(int32_t D, int32_t d, int32_t h)
 {
     if constexpr (K == Classic::GrainWet)
     {
@@ -107,7 +111,7 @@ template <Classic K> inline int32_t ClassicChannel(int32_t D, int32_t d, int32_t
     }
 }
 
-template <Classic K> inline uint32_t ClassicCell(uint32_t cell, const BrushDensity& p, int32_t h)
+template <Classic K> WATERCOLOR_INLINE uint32_t ClassicCell(uint32_t cell, const BrushDensity& p, int32_t h)
 {
     int32_t r = ClassicChannel<K>(int32_t(RedDensity(cell)), p.r, h);
     int32_t g = ClassicChannel<K>(int32_t(GreenDensity(cell)), p.g, h);
@@ -192,11 +196,11 @@ template <Classic K> void ClassicFast(VectorBrushMessage* m, BrushStateRec* s)
 
 // 23: k = 65535 - ((O16 257 cov) >> 16) in mode 1, 65535 - ((O16 w cov) >>
 // 16) else; each density of the wet and dried cells becomes (D k) >> 16.
-inline uint32_t EraseFactor(bool mode1, uint32_t O16, uint32_t cov, uint32_t w)
+WATERCOLOR_INLINE uint32_t EraseFactor(bool mode1, uint32_t O16, uint32_t cov, uint32_t w)
 {
     return 65535u - ((O16 * (mode1 ? 257u : w) * cov) >> 16);
 }
-inline uint32_t EraseCell(uint32_t cell, uint32_t k)
+WATERCOLOR_INLINE uint32_t EraseCell(uint32_t cell, uint32_t k)
 {
     return PigmentCell((RedDensity(cell) * k) >> 16, (GreenDensity(cell) * k) >> 16,
                        (BlueDensity(cell) * k) >> 16);
@@ -332,7 +336,7 @@ bool LatticePaints(Lattice K, const LatticeFactors& f)
 
 // A density from the 0..1023 scale: truncated toward zero, held to 0..1023
 // (not a number gives 0).
-inline uint32_t StoreDensity(float x)
+WATERCOLOR_INLINE uint32_t StoreDensity(float x)
 {
     float y = x > 0.0f ? x : 0.0f;
     y = y < 1023.0f ? y : 1023.0f;
@@ -340,7 +344,7 @@ inline uint32_t StoreDensity(float x)
 }
 
 // An oil byte: trunc(x 255 + 0.5) held to 0..255.
-inline uint32_t StoreByte(float x)
+WATERCOLOR_INLINE uint32_t StoreByte(float x)
 {
     float y = x * 255.0f + 0.5f;
     y = y > 0.0f ? y : 0.0f;
@@ -349,7 +353,7 @@ inline uint32_t StoreByte(float x)
 }
 
 // W + (10 - W) 0.1 a: water approaches 10.
-inline float WaterStep(float W, float a)
+WATERCOLOR_INLINE float WaterStep(float W, float a)
 {
     return W + (10.0f - W) * 0.1f * a;
 }
@@ -360,15 +364,16 @@ struct ChannelFactors
 {
     float k, d, cs, cap;
 };
-inline ChannelFactors ChannelOf(const LatticeFactors& f, int ch)
+WATERCOLOR_INLINE ChannelFactors ChannelOf(const LatticeFactors& f, int ch)
 {
     return {f.k[ch], f.d[ch], f.cs[ch], f.cap[ch]};
 }
 
 // One channel of a pigment cell, D its old density.
 template <Lattice K, int Mode>
-inline uint32_t LatticeChannel(const LatticeFactors& f, const ChannelFactors& b, uint32_t D, float W0,
-                               float W1, float amount, float gt, float fc, float t, uint32_t w)
+WATERCOLOR_INLINE uint32_t LatticeChannel(const LatticeFactors& f, const ChannelFactors& b, uint32_t D,
+                                          float W0, float W1, float amount, float gt, float fc, float t,
+                                          uint32_t w)
 {
     const float x = float(D) / 1023.0f;
     if constexpr (K == Lattice::Buildup)
@@ -393,11 +398,22 @@ inline uint32_t LatticeChannel(const LatticeFactors& f, const ChannelFactors& b,
     }
 }
 
+// One colour channel of the over blend, in its place in the oil cell: (Cd t'
+// + Cs o) / A where both alphas are there, else the brush colour (o not 0)
+// or nothing.
+WATERCOLOR_INLINE uint32_t OilChannel(uint32_t cell, uint32_t shift, float cs, float tp, float o,
+                                      float divisor, int32_t both)
+{
+    float Cd = float((cell >> shift) & 0xFF) / 255.0f;
+    float blended = (Cd * tp + cs * o) / divisor;
+    return StoreByte(both ? blended : (o != 0.0f ? cs : 0.0f)) << shift;
+}
+
 // One pixel of a lattice method: cell is the written pigment or oil cell,
 // water the water cell (25, 26, 27, 30). Returns the new cell.
 template <Lattice K, int Mode>
-inline uint32_t LatticePixel(const LatticeFactors& f, uint32_t cell, float& water, uint32_t cov, uint32_t w,
-                             uint32_t g)
+WATERCOLOR_INLINE uint32_t LatticePixel(const LatticeFactors& f, uint32_t cell, float& water, uint32_t cov,
+                                        uint32_t w, uint32_t g)
 {
     const float gt = float(g) * f.grainA + f.grainB;
     const float fc = float(cov);
@@ -416,14 +432,9 @@ inline uint32_t LatticePixel(const LatticeFactors& f, uint32_t cell, float& wate
         const float A = o + t - o * t;
         const float tp = t - o * t;
         const float divisor = both ? A : 1.0f;
-        auto blend = [&](uint32_t shift, float cs)
-        {
-            float Cd = float((cell >> shift) & 0xFF) / 255.0f;
-            float blended = (Cd * tp + cs * o) / divisor;
-            return StoreByte(both ? blended : (o != 0.0f ? cs : 0.0f)) << shift;
-        };
-        uint32_t made =
-            StoreByte(both ? A : o) << 24 | blend(16, f.cs[0]) | blend(8, f.cs[1]) | blend(0, f.cs[2]);
+        uint32_t made = StoreByte(both ? A : o) << 24 | OilChannel(cell, 16, f.cs[0], tp, o, divisor, both) |
+                        OilChannel(cell, 8, f.cs[1], tp, o, divisor, both) |
+                        OilChannel(cell, 0, f.cs[2], tp, o, divisor, both);
         // A wet cell the brush does not reach stays as it is.
         return (!both && t != 0.0f) ? cell : made;
     }
