@@ -162,6 +162,36 @@ TEST_F(WetStoreTest, OnlyAWatercolourLayerIsPainted)
     wet_store(pen.get(), Point{20, 20}, nullptr, nullptr, pBSR);
 }
 
+// With a selection in force the spans read it from the canvas under the
+// layer: here columns left of 20 are selected (top byte 255), the others
+// not, and mode 2 paints only the selected ones.
+TEST_F(WetStoreTest, ASelectionInForceLimitsTheDab)
+{
+    std::vector<uint32_t> row(480);
+    for (int c = 0; c < 480; ++c)
+        row[size_t(c)] = c < 20 ? 0xFF000000u : 0x00FFFFFFu;
+    for (int r = 0; r < 480; ++r)
+        Host().pixels->pb_put(int16_t(r), 0, 480, row.data());
+    picture* layer = MakeLayer(kCruiserWaterColor, 0, 0, 0.0f);
+    Variant().pen_type = 24;
+    set_pen_type();
+    pBSR->masked_target = 1;
+    pBSR->mask_mode = 2;
+    Dab(layer);
+    pBSR->masked_target = 0;
+    pBSR->mask_mode = 1;
+    // Mode 2 at w = 255: h = (255 x 257 x ((257 x 255 x 256) >> 16)) >> 16 = 254,
+    // (1023 x 254) >> 8 = 1015; water 1.5379e-5 x 0.5 x 1 x (255 x 255).
+    const uint32_t water = FloatBits(1.5379e-5f * 0.5f * 1.0f * float(255 * 255));
+    for (int r = 0; r < kSide; ++r)
+        for (int c = 0; c < kSide; ++c)
+        {
+            bool painted = InDab(r, c) && c < 20;
+            ASSERT_EQ(Cell(layer->fd, r, c), painted ? PigmentCell(1015, 1015, 1015) : 0u) << r << ", " << c;
+            ASSERT_EQ(Cell(layer->wd, r, c), painted ? water : 0u) << r << ", " << c;
+        }
+}
+
 std::vector<IPictureDatabase*> gTouched;
 void RecordTouch(IPictureDatabase* database, int16_t column, int16_t row, bool, IPictureDatabase*)
 {
