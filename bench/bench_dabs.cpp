@@ -24,6 +24,9 @@
 // (19), "IncreaseDensity" (20), "Frisket" (34) and "Linoleum" (39), the mask
 // methods writing the layer pixels' top byte (their (a) fills the same
 // pixels whole).
+// The watercolour rows (22 to 30, radius 64) paint a second 1024 x 1024
+// layer of watercolour kind with wet pigment, dried pigment and water
+// cells on a paper of grain bytes; their (a) fills the wet pigment cells.
 // "CloneOpacity" (11) rows paint the same dabs from a second 1024 x 1024
 // picture: unwarped (an offset), under an affine and under a perspective
 // clone mapping; compare their dabs_per_s with "Opacity" of the same dab.
@@ -47,7 +50,9 @@
 #include "BrushEngine/StrokeDriver.h"
 #include "BrushEngine/PointOutput.h"
 #include "BrushEngine/SubtractiveProcs.h"
+#include "BrushEngine/WatercolorProcs.h"
 #include "Platform/Memory/Memory.h"
+#include "Source/Layers/Cruiser.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Variants/BrushDefinition.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
@@ -91,6 +96,16 @@ struct BenchHost
     uint8_t following = 0;
     uint8_t preserve = 0;
     std::array<uint32_t, 256> ramp{};
+    // The watercolour layer: pixels, water, dried and wet pigment cells.
+    picture* wet = nullptr;
+    IPictureDatabase* wetPlanes[4] = {};
+    picture_database_holder wetHolders[4] = {};
+    picture* pixelTarget = nullptr;
+    // The paper: 256 x 256 grain bytes, each row continued for 249 more.
+    int16_t grainRows = 256, grainCols = 256, grainTiled = 256 + 249;
+    std::vector<char> grain;
+    char* grainBody = nullptr;
+    Handle grainHandle = nullptr;
 } gHost;
 
 void Nothing() {}
@@ -194,6 +209,16 @@ void StartEngine()
     context.clone_buf_width = &gHost.bufWidth;
     context.wellbuf_rect = &gHost.wellRect;
     context.preserve_transparency = &gHost.preserve;
+    context.sGrainRows = &gHost.grainRows;
+    context.sGrainCols = &gHost.grainCols;
+    context.sGrainTiledCols = &gHost.grainTiled;
+    gHost.grain.resize(size_t(gHost.grainRows) * size_t(gHost.grainTiled));
+    for (int r = 0; r < gHost.grainRows; ++r)
+        for (int c = 0; c < gHost.grainTiled; ++c)
+            gHost.grain[size_t(r * gHost.grainTiled + c)] = char(((c % 256) * 7 + r * 13) & 0xFF);
+    gHost.grainBody = gHost.grain.data();
+    gHost.grainHandle = &gHost.grainBody;
+    context.sGrainBody = &gHost.grainHandle;
     TavrinGlobalFunctions functions = {};
     functions.clone_screen_update = NoPoint;
     functions.get_methods_category = PlainCategory;
@@ -257,6 +282,35 @@ void StartEngine()
     gHost.sourceHolder = {gHost.sourcePixels, 2};
     gHost.source->pd.holder = &gHost.sourceHolder;
     gHost.source->pd.attached = 1;
+
+    // The watercolour layer, its four planes resident.
+    gHost.wet = new picture;
+    gHost.wet->kind = kCruiserWaterColor;
+    gHost.wet->height = gHost.wet->width = kSide;
+    picture_database* handles[4] = {&gHost.wet->pd, &gHost.wet->wd, &gHost.wet->dd, &gHost.wet->fd};
+    const tile_data_type types[4] = {tile_data_type(0), tile_data_floats, tile_data_dye, tile_data_dye};
+    for (int i = 0; i < 4; ++i)
+    {
+        IPictureDatabase* plane = core->CreatePictureDatabase(kSide, kSide, 0, types[i], 0, 0);
+        if (!plane)
+        {
+            std::fprintf(stderr, "no watercolour layer\n");
+            std::exit(1);
+        }
+        plane->valid = 1;
+        for (int row = 0; row < plane->tilesDown; ++row)
+            for (int column = 0; column < plane->tilesAcross; ++column)
+                if (!plane->load_tile(int16_t(column), int16_t(row), true, false, false))
+                {
+                    std::fprintf(stderr, "a watercolour tile did not load\n");
+                    std::exit(1);
+                }
+        gHost.wetPlanes[i] = plane;
+        gHost.wetHolders[i] = {plane, 2};
+        handles[i]->holder = &gHost.wetHolders[i];
+        handles[i]->attached = 1;
+    }
+    gHost.pixelTarget = gHost.target;
 
     gHost.variant.dab_type = kDabCircular;
     gHost.variant.use_multicore = 1;
@@ -341,7 +395,7 @@ void StorePass(const DabSet& set)
 void FillPass(const DabSet& set)
 {
     const uint32_t colour = gHost.state.cur_color;
-    IPictureDatabase* d = gHost.pixels;
+    IPictureDatabase* d = gHost.target == gHost.wet ? gHost.wetPlanes[3] : gHost.pixels;
     const int team = BrushEngineTeamSize();
     for (const Dab& dab : set.dabs)
     {
@@ -379,6 +433,11 @@ void Install(int method, int threads)
     if (method == 115)
         method = 15;
     gHost.variant.pen_type = int16_t(method);
+    gHost.target = method >= 22 && method <= 30 ? gHost.wet : gHost.pixelTarget;
+    gHost.variant.wetness = 0.5f;
+    gHost.variant.lbm_wetness = 0.5f;
+    gHost.variant.concentration = 0.8f;
+    gHost.variant.grain = 0.5f;
     SelectBrushEngineProcessorOptions(false, false);
     set_pen_type();
     // The colorize ramp: the bench's own, not build_mask_table's.
@@ -409,6 +468,24 @@ BEVectorProc PlainOf(int method)
         return EraserReference::pen_increase_density;
     case 34:
         return MaskReference::pen_mask;
+    case 22:
+        return WatercolorReference::grain_wet_subtractive;
+    case 23:
+        return WatercolorReference::wet_remove_density;
+    case 24:
+        return WatercolorReference::wet_subtractive;
+    case 25:
+        return WatercolorReference::wet_LBM_buildup;
+    case 26:
+        return WatercolorReference::wet_LBM_cover;
+    case 27:
+        return WatercolorReference::wet_LBM_replace;
+    case 28:
+        return WatercolorReference::wet_LBM_add_dried_buildup;
+    case 29:
+        return WatercolorReference::wet_LBM_add_dried_cover;
+    case 30:
+        return WatercolorReference::wet_LBM_oil;
     case 39:
         return MaskReference::pen_zbuf_mask;
     default:
@@ -788,6 +865,21 @@ void RegisterRows()
                                              [code, threads, set](benchmark::State& state)
                                              { RunRow(state, code, threads, *set); });
             }
+    const Method watercolour[] = {
+        {"GrainWetSubtractive", 22},   {"WetRemoveDensity", 23},    {"WetDiffuseSubtractive", 24},
+        {"WetLBMBuildup", 25},         {"WetLBMCover", 26},         {"WetLBMReplace", 27},
+        {"WetLBMAddDriedBuildup", 28}, {"WetLBMAddDriedCover", 29}, {"WetLBMOil", 30}};
+    for (const Method& m : watercolour)
+        for (int threads : {1, all})
+        {
+            std::string name =
+                std::string("dabs/") + m.name + "/radius64" + (threads == 1 ? "/one_thread" : "/all_threads");
+            const DabSet* set = gLarge.get();
+            int code = m.code;
+            TavrinBench::BesideReference(name, benchmark::kMicrosecond,
+                                         [code, threads, set](benchmark::State& state)
+                                         { RunRow(state, code, threads, *set); });
+        }
     const char* warps[] = {"unwarped", "affine", "perspective"};
     for (int warp = 0; warp < 3; ++warp)
         for (int radius : {2, 64})
