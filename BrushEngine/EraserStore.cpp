@@ -8,6 +8,11 @@
 #include "Pens.h"
 #include "StandardStores.h"
 #include "StandardStores_p.h"
+#include "WatercolorProcs.h"
+#include "WetStore.h"
+
+#include "Source/Layers/Cruiser.h"
+#include "Source/Picture/Picture.h"
 
 #include "Source/Variants/BrushDefinition.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
@@ -23,6 +28,16 @@ void eraser_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec*
     if (S->clone_sample)
         glbFunc.clone_screen_update(a);
     glbFunc.fdkTouchCanvas();
+    if (P && P->kind == kCruiserWaterColor)
+    {
+        // A watercolour layer loses density from its wet and dried cells;
+        // these procedures stay until the method table sets others.
+        S->wet_mode = WetModeOfVariant();
+        tileproc = grain_wet_tile;
+        vectorproc = wet_remove_density;
+        StoreSteps::Walk(P, 1, R, S, p, wet_store_tile_proc);
+        return;
+    }
     StoreSteps::Walk(P, 6, R, S, p, eraser_store_tile_proc);
 }
 

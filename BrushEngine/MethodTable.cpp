@@ -14,6 +14,8 @@
 #include "StandardStores.h"
 #include "StoreContexts.h"
 #include "SubtractiveProcs.h"
+#include "WatercolorProcs.h"
+#include "WetStore.h"
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Channels/Channels.h"
@@ -114,6 +116,19 @@ const MethodRow* RowOf(int code)
                                         nullptr,        nullptr};
     static const MethodRow kGrainColorize = {pen_store, true,    grain_tile, grain_colorize,
                                              nullptr,   nullptr, nullptr};
+    // The watercolour methods paint the cells of a watercolour layer.
+    static const MethodRow kWatercolor[] = {
+        {wet_store, false, grain_wet_tile, grain_wet_subtractive, nullptr, nullptr, nullptr},
+        {wet_store, false, grain_wet_tile, wet_remove_density, nullptr, nullptr, nullptr},
+        {wet_store, false, grain_wet_tile, wet_subtractive, nullptr, nullptr, nullptr},
+        {wet_store, false, grain_wet_tile, wet_LBM_buildup, nullptr, nullptr, nullptr},
+        {wet_store, false, grain_wet_tile, wet_LBM_cover, nullptr, nullptr, nullptr},
+        {wet_store, false, grain_wet_tile, wet_LBM_replace, nullptr, nullptr, nullptr},
+        {wet_store, false, grain_wet_tile, wet_LBM_add_dried_buildup, nullptr, nullptr, nullptr},
+        {wet_store, false, grain_wet_tile, wet_LBM_add_dried_cover, nullptr, nullptr, nullptr},
+        {wet_store, false, grain_wet_tile, wet_LBM_oil, nullptr, nullptr, nullptr}};
+    if (code >= 22 && code <= 30)
+        return &kWatercolor[code - 22];
     // The drops paint from their store alone; tile and vector stay.
     static const MethodRow kDrop = {drop_store, false, nullptr, nullptr, nullptr, nullptr, nullptr};
     switch (code)
@@ -213,7 +228,7 @@ struct MaskRow
 // The brush paints into the selected mask. The marker methods 44 and 45
 // take the rows of their digital-watercolour neighbours 41 to 43 (nothing
 // is painted into the mask) rather than keeping procedures chosen for
-// pixels. The watercolour codes 22 to 30 have no row yet.
+// pixels. The watercolour codes 22 to 30 walk their own cells and mix nothing.
 const MaskRow* MaskRowOf(int code)
 {
     static const MaskRow kFlat = {pen_mask_store, regular_mask_tile, flat_mask_overwrite};
@@ -231,6 +246,7 @@ const MaskRow* MaskRowOf(int code)
                                                   grain_threshold_subtractive_mask};
     static const MaskRow kLinoleum = {pen_mask_store, regular_mask_tile, pen_zbuf_mask};
     static const MaskRow kDigitalWet = {pen_store, grain_tile, vector_nop};
+    static const MaskRow kWatercolor = {wet_store, grain_wet_tile, vector_nop};
     static const MaskRow kPen = {pen_mask_store, regular_mask_tile, pen_mask};
     switch (code)
     {
@@ -264,6 +280,16 @@ const MaskRow* MaskRowOf(int code)
         return &kThresholdSubtractive;
     case 39:
         return &kLinoleum;
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+        return &kWatercolor;
     case 41:
     case 42:
     case 43:

@@ -12,6 +12,8 @@
 #include "BrushEngine/StandardStores.h"
 #include "BrushEngine/StoreContexts.h"
 #include "BrushEngine/SubtractiveProcs.h"
+#include "BrushEngine/WatercolorProcs.h"
+#include "BrushEngine/WetStore.h"
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Channels/Channels.h"
@@ -133,6 +135,41 @@ TEST_F(MethodRowsTest, MaskTableWhateverTheDab)
     for (const Row& r : rows)
         ExpectRow(r);
     Variant().dab_type = 0;
+}
+
+// The watercolour methods: the wet store and grain wet tile with each one's
+// procedure; in a mask they walk their cells and mix nothing. Either way the
+// variant is marked wet.
+TEST_F(MethodRowsTest, WatercolourRows)
+{
+    OnLayer(true);
+    const Row rows[] = {
+        {22, wet_store, grain_wet_tile, grain_wet_subtractive},
+        {23, wet_store, grain_wet_tile, wet_remove_density},
+        {24, wet_store, grain_wet_tile, wet_subtractive},
+        {25, wet_store, grain_wet_tile, wet_LBM_buildup},
+        {26, wet_store, grain_wet_tile, wet_LBM_cover},
+        {27, wet_store, grain_wet_tile, wet_LBM_replace},
+        {28, wet_store, grain_wet_tile, wet_LBM_add_dried_buildup},
+        {29, wet_store, grain_wet_tile, wet_LBM_add_dried_cover},
+        {30, wet_store, grain_wet_tile, wet_LBM_oil},
+    };
+    for (const Row& r : rows)
+    {
+        ExpectRow(r);
+        EXPECT_TRUE(Variant().wet) << r.code;
+    }
+    for (int code : {21, 31})
+    {
+        Select(code);
+        EXPECT_FALSE(Variant().wet) << code;
+    }
+    PaintIntoMask(4);
+    for (const Row& r : rows)
+    {
+        ExpectRow({r.code, wet_store, grain_wet_tile, vector_nop});
+        EXPECT_TRUE(Variant().wet) << r.code;
+    }
 }
 
 // The marker methods paint nothing into a selected mask: they take the

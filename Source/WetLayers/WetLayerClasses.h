@@ -18,6 +18,14 @@ public:
             renderer(this, r, flag);
     }
     static inline void (*renderer)(water_color_layer* layer_object, const Rect* r, bool flag) = nullptr;
+
+    // The cells the watercolour methods paint, each database of the layer's
+    // size: the wet pigment (fd) and the dried pigment (dd), three 10-bit
+    // densities a cell (red bits 20-29, green 10-19, blue 0-9), and the
+    // water (wd), a float a cell; all start empty. A database the layer
+    // holds valid already is kept. False when one cannot be made (the layer
+    // then holds no wet cells at all, and the wet store leaves it alone).
+    bool create_wet_databases();
 };
 
 class liquid_ink_layer : public layer
