@@ -279,3 +279,23 @@ bool open_resource(BrushDefinition& d, const uint8_t* r, size_t size, const unsi
     std::memcpy(d.private_data, r + 358, 32);
     return true;
 }
+
+void flip_legacy_brush_record(uint8_t* r, size_t size)
+{
+    static const int k16[] = {0,   54,  56,  62,  64,  106, 108, 114, 116,
+                              118, 154, 156, 172, 176, 178, 194, 224, 450};
+    static const int k32[] = {2,   6,   10,  14,  18,  22,  30,  34,  38,  42,  46,  50,  58,  66,  70,
+                              74,  78,  82,  86,  90,  94,  98,  102, 110, 120, 124, 128, 132, 138, 142,
+                              146, 162, 166, 182, 190, 202, 210, 214, 218, 230, 234, 238, 274, 354, 426};
+    if (!r)
+        return;
+    for (int at : k16)
+        if (size_t(at) + 2 <= size)
+            std::swap(r[at], r[at + 1]);
+    for (int at : k32)
+        if (size_t(at) + 4 <= size)
+        {
+            std::swap(r[at], r[at + 3]);
+            std::swap(r[at + 1], r[at + 2]);
+        }
+}

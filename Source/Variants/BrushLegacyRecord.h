@@ -19,3 +19,8 @@ bool open_resource(BrushDefinition& d, const uint8_t* record, size_t size, const
 // at offsets 230 and up).
 void convert_unaligned_to_aligned(const uint8_t* record, BrushDefinition& d);
 void update_old_revision_brush(BrushDefinition& d);
+
+// The record as stored in a script (big-endian) turned to the host's order
+// in place: every 16- and 32-bit field of the layout is byte-reversed; the
+// strings and byte blocks stay. Fields past size are left alone.
+void flip_legacy_brush_record(uint8_t* record, size_t size);
