@@ -4,11 +4,15 @@
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/BrushParameters/BrushParameterState.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/MakePicture.h"
+#include "Source/Canvas/UndoQueues.h"
 #include "Source/Cloning/CloneSetup.h"
 #include "Source/Contents/Recording/SimpleParamOwners.h"
 #include "Source/CurrentColor/CurrentColor.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
+#include "Source/Document/DocWindow.h"
+#include "Source/Layers/Combine/LayerCombine.h"
 #include "Source/Layers/Combine/CompositedReads.h"
 #include "Source/MixerPad/MixerWells.h"
 #include "Source/Picture/Picture.h"
@@ -16,6 +20,7 @@
 #include "Source/Scripts/StrokeDrawing.h"
 #include "Source/Startup/ApplicationGlobals.h"
 #include "Source/Thumbnails/Cursor.h"
+#include "Source/Undo/UndoOperations.h"
 #include "ZkCore/TZkStringUTF8.h"
 
 #include <cmath>
@@ -98,14 +103,56 @@ void CompositedRowBelow(canvas* document, layer* floater, int16_t row, int16_t c
 {
     pb_get_composited_below_floater(document, floater, row, column, count, pixels);
 }
+// The mask-combining spans read their source only.
+template <void (*Span)(uint32_t*, uint32_t*, int16_t)>
+void MaskSpan(uint32_t* destination, const uint32_t* source, int16_t count)
+{
+    Span(destination, const_cast<uint32_t*>(source), count);
+}
+void SaveForUndo(canvas* document, const Rect* rect, int32_t id)
+{
+    if (!rect)
+        return;
+    Rect r = *rect;
+    save_for_undo(document, &r, int16_t(id));
+}
+void SaveFloatingForUndo(canvas* document, const Rect* rect, int32_t id)
+{
+    if (!rect)
+        return;
+    Rect r = *rect;
+    save_floating_for_undo(document, &r, int16_t(id));
+}
+void TouchTile(IPictureDatabase* database, int16_t column, int16_t row, bool save, IPictureDatabase* undo)
+{
+    touch_tile(database, column, row, save, undo);
+}
+void DoneWithUndo()
+{
+    done_with_undo();
+}
 } // namespace
+
+undo_stack_entry* get_latest_undo(canvas* document)
+{
+    if (!document || !document->undo_queue.next || document->undo_queue.next == &document->undo_queue)
+        return nullptr;
+    return static_cast<undo_stack_entry*>(undo_entry_of(document->undo_queue.next));
+}
+
+undo_stack_entry* get_latest_redo(canvas* document)
+{
+    if (!document || !document->redo_queue.next || document->redo_queue.next == &document->redo_queue)
+        return nullptr;
+    return static_cast<undo_stack_entry*>(undo_entry_of(document->redo_queue.next));
+}
 
 void InitBrushEngine()
 {
     using Halvane::Tavrin::CurrentColor;
     using Halvane::Tavrin::JitterUI;
 
-    TavrinGlobalContext c;
+    TavrinGlobalContext c{}; // reserved slots stay zero
     c.clone_src = clone_src;
     c.clone_dest = clone_dest;
     c.clone_awaiting = &clone_awaiting;
@@ -184,12 +231,12 @@ void InitBrushEngine()
         forward<&F::fdkGetPictureRow>,
         forward<&F::fdkPutPictureRow>,
         forward<&F::clone_screen_update>,
-        forward<&F::fc_max_mask_flat>,
-        forward<&F::fc_max_mask_norm>,
-        forward<&F::fc_max_mask_inv>,
-        forward<&F::fc_opacity_mask_flat>,
-        forward<&F::fc_opacity_mask_norm>,
-        forward<&F::fc_opacity_mask_inv>,
+        MaskSpan<fc_max_mask_flat>,
+        MaskSpan<fc_max_mask_norm>,
+        MaskSpan<fc_max_mask_inv>,
+        MaskSpan<fc_opacity_mask_flat>,
+        MaskSpan<fc_opacity_mask_norm>,
+        MaskSpan<fc_opacity_mask_inv>,
         forward<&F::load_pixel_layer>,
         forward<&F::load_pixel>,
         forward<&F::load_averaged_pixel>,
@@ -215,10 +262,10 @@ void InitBrushEngine()
         ArrowCursor,
         WaitCursor,
         forward<&F::SetRealBristleGhost>,
-        forward<&F::inval_picture_rect>,
-        forward<&F::save_for_undo>,
-        forward<&F::save_floating_for_undo>,
-        forward<&F::done_with_undo>,
+        inval_picture_rect,
+        SaveForUndo,
+        SaveFloatingForUndo,
+        DoneWithUndo,
         forward<&F::rec_dry>,
         add_clone_dest_cp,
         composite_start,
@@ -230,14 +277,14 @@ void InitBrushEngine()
         MeterStart,
         MeterDone,
         try_reuse_dab_from_current_variant,
-        forward<&F::float_combine_setup>,
+        float_combine_setup,
         start_undo_stroke_start,
         StopAlert,
         forward<&F::GetGrain>,
         forward<&F::GetDirectionalGrain>,
-        forward<&F::touch_tile>,
+        TouchTile,
         error,
-        forward<&F::draw_picture>,
+        draw_picture,
         forward<&F::printable_color_check>,
         forward<&F::get_draw_style_brush_value>,
         InvalidateMixerWells,
@@ -257,8 +304,8 @@ void InitBrushEngine()
         forward<&F::getRowSize>,
         forward<&F::getSoftenBuf>,
         forward<&F::getSoftenBufSize>,
-        forward<&F::get_latest_undo>,
-        forward<&F::get_latest_redo>,
+        get_latest_undo,
+        get_latest_redo,
         forward<&F::getRandomColor>,
         IsDoingStrokePreview,
         JitterUI::UseJitter,
