@@ -13,6 +13,10 @@
 #include "Source/Picture/Picture.h"
 #include "Source/Startup/ApplicationGlobals.h"
 #include "Source/Variants/BrushModule.h"
+#include "Platform/FixMath/FixMath.h"
+#include "Utility/Random.h"
+
+#include <cmath>
 
 #include <algorithm>
 
@@ -41,6 +45,9 @@ uint32_t stroke_color = 0;
 int32_t stroke_modifiers = 0;
 
 BrushSavePnt stroke_array[kStoredStrokeSamples];
+int32_t stroke_original_start[2] = {0, 0}, stroke_original_center[2] = {0, 0},
+        stroke_bounds[4] = {0, 0, 0, 0};
+int32_t stroke_center_x = 0, stroke_center_y = 0;
 int16_t nstroke = 0;
 
 namespace
@@ -433,8 +440,7 @@ void draw_end()
     recording_stroke = recording_for_multi = false;
     if (bdef.stroke_type == 1)
     {
-        if (stroke_drawing_host.replay_multi)
-            stroke_drawing_host.replay_multi(0, 0, true);
+        replay_multi(0, 0, true);
     }
     else
     {
@@ -443,9 +449,145 @@ void draw_end()
     }
     global_extents_virgin = true;
     if (was_recording && !was_multi)
+    {
+        center_stroke();
         stroke_record = false;
+    }
     else if (was_multi)
         nstroke = 0;
     if (stroke_drawing_host.done_with_undo)
         stroke_drawing_host.done_with_undo();
+}
+
+void center_stroke()
+{
+    if (nstroke <= 0)
+        return;
+    stroke_original_start[0] = stroke_array[0].x, stroke_original_start[1] = stroke_array[0].y;
+    int32_t minx = stroke_array[0].x, maxx = minx, miny = stroke_array[0].y, maxy = miny;
+    for (int i = 1; i < nstroke; ++i)
+    {
+        const BrushSavePnt& s = stroke_array[i];
+        minx = std::min(minx, s.x), maxx = std::max(maxx, s.x);
+        miny = std::min(miny, s.y), maxy = std::max(maxy, s.y);
+    }
+    const int32_t cx = int32_t((int64_t(minx) + maxx) / 2), cy = int32_t((int64_t(miny) + maxy) / 2);
+    stroke_original_center[0] = cx, stroke_original_center[1] = cy;
+    for (int i = 0; i < nstroke; ++i)
+        stroke_array[i].x -= cx, stroke_array[i].y -= cy;
+    stroke_bounds[0] = minx - cx, stroke_bounds[1] = miny - cy, stroke_bounds[2] = maxx - cx,
+    stroke_bounds[3] = maxy - cy;
+    stroke_center_x = -stroke_array[0].x, stroke_center_y = -stroke_array[0].y;
+}
+
+void uncenter_stroke(bool on)
+{
+    const int32_t dx = on ? stroke_center_x : -stroke_center_x, dy = on ? stroke_center_y : -stroke_center_y;
+    for (int i = 0; i < nstroke; ++i)
+        stroke_array[i].x += dx, stroke_array[i].y += dy;
+    stroke_bounds[0] += dx, stroke_bounds[2] += dx;
+    stroke_bounds[1] += dy, stroke_bounds[3] += dy;
+}
+
+void stroke_max_rect(Rect* r)
+{
+    auto round = [](int32_t v) { return int16_t((v + 0x8000) >> 16); };
+    r->top = int16_t(round(stroke_bounds[1]) - 1);
+    r->left = int16_t(round(stroke_bounds[0]) - 1);
+    r->bottom = int16_t(round(stroke_bounds[3]) + 1);
+    r->right = int16_t(round(stroke_bounds[2]) + 1);
+}
+
+bool replay_stroke(int32_t ox, int32_t oy, int32_t px, int32_t py, uint32_t colour, bool cancelCheck,
+                   short step, short period)
+{
+    if (nstroke <= 0)
+        return false;
+    stroke_ox = ox, stroke_oy = oy, stroke_px = px, stroke_py = py, stroke_color = colour;
+    const bool clone = bdef.clone_sample && bdef.stroke_type != 1;
+    if (clone && !clone_source)
+        return false;
+    BrushSavePnt first = stroke_array[0];
+    StartWells(&first, clone);
+    replaying_stroke = 1;
+    draw_extents_virgin = global_extents_virgin = stroke_extents_virgin = true;
+    draw_extents_timestamp = TickCount();
+    stroke_aborted = false;
+    EngineFirst(&first);
+    const uint32_t t0 = TickCount();
+    const int n = nstroke;
+    bool done = false;
+    if (n <= 2)
+        done = true;
+    else
+    {
+        int i = 1;
+        int s = std::max<int>(step, 1);
+        for (;;)
+        {
+            BrushSavePnt sample = stroke_array[i];
+            brush_next_point(&sample, cancelCheck);
+            if (cancelCheck && stroke_aborted)
+            {
+                replaying_stroke = 0;
+                return false;
+            }
+            if (period > 0)
+            {
+                const uint32_t e = TickCount() - t0;
+                const float q = float(e / uint32_t(period));
+                const float f = float(s + i) / float(n);
+                if (q > f)
+                    s = int16_t(s + int(double(e) - std::floor(double(f * float(period)))) * step);
+                else if (step < s)
+                    --s;
+                if (s < 1)
+                    s = 1;
+                if (n < 3 * s)
+                {
+                    done = 10 * i >= n;
+                    break;
+                }
+            }
+            i += s;
+            if (i >= n - 1)
+            {
+                done = true;
+                break;
+            }
+        }
+    }
+    if (done)
+    {
+        BrushSavePnt last = stroke_array[n - 1];
+        brush_next_point(&last, cancelCheck);
+    }
+    replaying_stroke = 0;
+    if (stroke_playback && draw_in_output_point)
+    {
+        EngineEnd();
+        flush_draw_extents();
+    }
+    return done;
+}
+
+void replay_multi(int32_t x, int32_t y, bool cancelCheck)
+{
+    if (stroke_drawing_host.open_stroke_undo && main_drawing_buffer)
+        stroke_drawing_host.open_stroke_undo(main_drawing_buffer, main_drawing_mask);
+    const uint32_t base = pBSR ? pBSR->cur_color : 0;
+    const int32_t radius = int32_t(double(bdef.jitter) * 65536.0 + 0.5);
+    for (int k = 0; k < bdef.njitter; ++k)
+    {
+        const Fixed angle = Fixed(double(FixRand()) * 6.283203125);
+        // The mean of three draws: offsets gather around half the radius.
+        const int32_t r = (FixRand() + FixRand() + FixRand()) / 3;
+        const int32_t offset = int32_t(double(radius) / 65536.0 * double(r));
+        const int32_t dx = int32_t(int64_t(FracCos(angle) >> 14) * offset / 65536);
+        const int32_t dy = int32_t(int64_t(FracSin(angle) >> 14) * offset / 65536);
+        draw_in_output_point = false;
+        replay_stroke(x, y, dx, dy, base, cancelCheck, 1, 0);
+    }
+    flush_draw_extents();
+    draw_in_output_point = true;
 }

@@ -66,6 +66,24 @@ void start_stroke();
 // Appends a copy while there is room; a full array is left as it is.
 void save_stroke(const BrushSavePnt* sample);
 
+// The stored stroke's geometry (16.16): its first sample before centring,
+// its bounding box's centre then, the centred bounds (min x, min y, max x,
+// max y) and the move that puts the first sample at (0, 0).
+extern int32_t stroke_original_start[2], stroke_original_center[2], stroke_bounds[4];
+extern int32_t stroke_center_x, stroke_center_y;
+void center_stroke();
+void uncenter_stroke(bool on);
+// The stored stroke's whole-pixel bounds, one pixel larger on every side.
+void stroke_max_rect(Rect* r);
+// Paints the stored stroke once at an offset: every step-th sample (the
+// stride grows while a replay with a period in ticks falls behind), always
+// ending with the last. True when the replay reached the end.
+bool replay_stroke(int32_t ox, int32_t oy, int32_t px, int32_t py, uint32_t colour, bool cancelCheck,
+                   short step, short period);
+// Paints the stored stroke "njitter" times at random offsets within
+// "jitter" dab radii: what a Multi stroke does at its end.
+void replay_multi(int32_t x, int32_t y, bool cancelCheck);
+
 // What the stroke needs from the parts above: the document window's redraw,
 // the undo library's stroke record, the layer panel's composite method, the
 // end of an operation's undo and the user's cancel key. Each owner installs
@@ -78,8 +96,6 @@ struct StrokeDrawingHost
     void (*set_composite_method)(short method) = nullptr;
     void (*done_with_undo)() = nullptr;
     bool (*user_cancel)() = nullptr;
-    // The Multi stroke's collected samples painted at its end.
-    void (*replay_multi)(int32_t x, int32_t y, bool cancelCheck) = nullptr;
 };
 extern StrokeDrawingHost stroke_drawing_host;
 

@@ -202,16 +202,79 @@ TEST_F(StrokeTokens, ACapturedStrokeKeepsItsFirstTwelveHundredSamples)
 TEST_F(StrokeTokens, AMultiStrokeLaysItsDabsAtTheEnd)
 {
     bdef.stroke_type = 1;
-    static int replays;
-    replays = 0;
-    stroke_drawing_host.replay_multi = [](int32_t, int32_t, bool)
-    {
-        ++replays;
-        engineCalls.push_back("multi");
-    };
+    bdef.njitter = 2;
+    bdef.jitter = 1.0f;
+    static std::vector<std::string>* seen;
+    seen = &engineCalls;
+    stroke_drawing_host.done_with_undo = [] { seen->push_back("undo closed"); };
     RecordStroke(5);
-    EXPECT_EQ(engineCalls, std::vector<std::string>{"multi"});
+    // Two sub-strokes of the five samples, laid only at pen-up.
+    std::vector<std::string> expected;
+    for (int k = 0; k < 2; ++k)
+    {
+        expected.push_back("first");
+        for (int i = 1; i < 5; ++i)
+            expected.push_back("next");
+    }
+    expected.push_back("undo closed");
+    EXPECT_EQ(engineCalls, expected);
     EXPECT_EQ(nstroke, 0) << "the collected samples are spent";
+
+    engineCalls.clear();
+    bdef.njitter = 0;
+    RecordStroke(5);
+    EXPECT_EQ(engineCalls, std::vector<std::string>{"undo closed"}) << "no sub-strokes, nothing painted";
+}
+
+TEST_F(StrokeTokens, ReplaysPlayEveryStepthSampleAndTheLast)
+{
+    static std::vector<int32_t> times;
+    stroke_engine_entries.first_point = [](BrushSavePnt* s) { times.push_back(s->time); };
+    stroke_engine_entries.next_point = [](BrushSavePnt* s) { times.push_back(s->time); };
+    struct Case
+    {
+        int samples;
+        short step;
+        std::vector<int32_t> played;
+    };
+    const Case cases[] = {
+        {10, 3, {0, 1, 4, 7, 9}},
+        {10, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {2, 1, {0, 1}},
+        {1, 1, {0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.samples << " step " << c.step);
+        start_stroke();
+        for (int i = 0; i < c.samples; ++i)
+        {
+            BrushSavePnt s = Sample(i, i, i);
+            save_stroke(&s);
+        }
+        times.clear();
+        EXPECT_TRUE(replay_stroke(0, 0, 0, 0, 0, false, c.step, 0));
+        EXPECT_EQ(times, c.played);
+    }
+}
+
+TEST_F(StrokeTokens, TheStoredStrokeIsBoundedAndCentred)
+{
+    start_stroke();
+    for (int i = 0; i < kStoredStrokeSamples + 5; ++i)
+    {
+        BrushSavePnt s = Sample(10 + (i % 2), 20, i);
+        save_stroke(&s);
+    }
+    EXPECT_EQ(nstroke, kStoredStrokeSamples);
+    EXPECT_EQ(stroke_array[kStoredStrokeSamples - 1].time, kStoredStrokeSamples - 1)
+        << "a full array is kept";
+    center_stroke();
+    EXPECT_EQ(stroke_original_center[0], int32_t(10.5 * 65536));
+    Rect r;
+    stroke_max_rect(&r);
+    EXPECT_EQ(r.right - r.left, 3) << "a stroke spanning one pixel";
+    EXPECT_EQ(stroke_array[0].x + stroke_center_x, 0);
 }
 
 TEST_F(StrokeTokens, DeltasFlagsAndTimesOfTheEncoding)
