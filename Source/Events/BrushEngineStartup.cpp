@@ -6,7 +6,9 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Canvas/UndoQueues.h"
+#include "Source/Channels/LayerOrigin.h"
 #include "Source/Cloning/CloneSetup.h"
+#include "FdkPluginInterface/FdkHostCallbacks.h"
 #include "Source/Contents/Recording/SimpleParamOwners.h"
 #include "Source/CurrentColor/CurrentColor.h"
 #include "Source/DialogUtilities/Alerts.h"
@@ -127,6 +129,10 @@ void TouchTile(IPictureDatabase* database, int16_t column, int16_t row, bool sav
 {
     touch_tile(database, column, row, save, undo);
 }
+void PictureSize(picture* target, int16_t* height, int16_t* width)
+{
+    fdkGetPictureSize(target, height, width);
+}
 void DoneWithUndo()
 {
     done_with_undo();
@@ -223,9 +229,9 @@ void InitBrushEngine()
 
     using F = TavrinGlobalFunctions;
     TavrinGlobalFunctions f{
-        forward<&F::fdkTouchCanvas>,
+        fdkTouchCanvas,
         forward<&F::fdkTouchRect>,
-        forward<&F::fdkGetPictureSize>,
+        PictureSize,
         forward<&F::fdkGetPicturePixel>,
         forward<&F::fdkGetPicturePixelInterp>,
         forward<&F::fdkGetPictureRow>,
@@ -257,8 +263,8 @@ void InitBrushEngine()
         CompositedRowBelow,
         EngineNeighborhood,
         pb_get_composited,
-        forward<&F::GetOrgX>,
-        forward<&F::GetOrgY>,
+        GetOrgX,
+        GetOrgY,
         ArrowCursor,
         WaitCursor,
         forward<&F::SetRealBristleGhost>,
