@@ -335,11 +335,12 @@ bool CheckForUserCancelEx(long interval)
     auto ask = [] { return stroke_drawing_host.user_cancel && stroke_drawing_host.user_cancel(); };
     static bool answer = ask();
     static uint32_t last = TickCount();
-    const int32_t elapsed = int32_t(TickCount() - last);
+    const uint32_t now = TickCount();
+    const int32_t elapsed = int32_t(now - last);
     if (elapsed >= interval || elapsed < 0)
     {
         answer = ask();
-        last = TickCount();
+        last = now;
     }
     return answer;
 }

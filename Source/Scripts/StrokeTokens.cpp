@@ -121,16 +121,19 @@ template <class Put> void WritePoints(Put put, const BrushSavePnt* samples, int 
 {
     if (n <= 0)
         return;
+    // One buffer for every token: recording allocates nothing per stroke
+    // once it has grown to a full token.
+    static std::vector<uint8_t> payload;
     if (n == 1)
     {
         token_header h{kPoint8Fields, 0, 40};
-        std::vector<uint8_t> b;
+        std::vector<uint8_t>& b = payload;
+        b.clear();
         PutSample(b, samples[0]);
         put(&h, short(sizeof h), kFieldHeader);
         put(b.data(), short(b.size()), kFieldBytes);
         return;
     }
-    std::vector<uint8_t> payload;
     uint16_t flags = 0;
     int32_t length = 0;
     encode_multipoint(samples, n, payload, &flags, &length);
@@ -483,6 +486,18 @@ void rec_point(const BrushSavePnt* sample)
 
 void flush_stroke_buffer()
 {
+    // Nothing records (the usual case while a script plays): no token to
+    // pack.
+    bool anyone = false;
+    if (!broadcasting_suspended)
+        for (queue* q = session_channels.next; q && q != &session_channels && !anyone; q = q->next)
+        {
+            const auto* ch = reinterpret_cast<const session_channel*>(q);
+            anyone = (ch->flags & (kChannelRecording | kChannelBroadcast)) ==
+                     (kChannelRecording | kChannelBroadcast);
+        }
+    if (!anyone)
+        return;
     WritePoints([](void* b, short n, short t) { token_put(b, n, t); }, rec_point_queue, nrecpoint);
 }
 
