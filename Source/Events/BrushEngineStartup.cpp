@@ -1,6 +1,12 @@
 #include "BrushEngineStartup.h"
 
+#include "BrushEngine/BrushBuffers.h"
+#include "BrushEngine/BrushBuild.h"
+#include "BrushEngine/ColorVariability.h"
 #include "BrushEngine/MethodTable.h"
+#include "BrushEngine/PointOutput.h"
+#include "BrushEngine/Pens.h"
+#include "Source/BrushLibrary/CurrentBrush.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/BrushParameters/BrushParameterState.h"
 #include "Source/Canvas/Canvas.h"
@@ -21,10 +27,13 @@
 #include "Source/Resampling/PixelNeighborhood.h"
 #include "Source/Scripts/StrokeDrawing.h"
 #include "Source/Startup/ApplicationGlobals.h"
+#include "Source/Scripts/Spooler.h"
 #include "Source/Thumbnails/Cursor.h"
+#include "Source/Tools/BrushSubstitution.h"
 #include "Source/Undo/UndoOperations.h"
 #include "ZkCore/TZkStringUTF8.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -136,6 +145,71 @@ void PictureSize(picture* target, int16_t* height, int16_t* width)
 void DoneWithUndo()
 {
     done_with_undo();
+}
+// The main variant's built dab masks while a substituted variant paints.
+struct SetAsidePens
+{
+    aa_pen** vector = nullptr;
+    int16_t counts[6] = {};
+    Rect well = {0, 0, 0, 0};
+} set_aside;
+
+void SetPensAside()
+{
+    set_aside.vector = pen_vector;
+    const int16_t counts[6] = {nvector,         n_rad_steps,      n_ang_steps,
+                               n_squeeze_steps, clone_buf_height, clone_buf_width};
+    std::copy(counts, counts + 6, set_aside.counts);
+    set_aside.well = wellbuf_rect;
+    pen_vector = nullptr;
+    nvector = n_rad_steps = n_ang_steps = n_squeeze_steps = 0;
+}
+
+void RestorePens()
+{
+    if (pen_vector)
+        dispose_brush();
+    pen_vector = set_aside.vector;
+    nvector = set_aside.counts[0], n_rad_steps = set_aside.counts[1], n_ang_steps = set_aside.counts[2];
+    n_squeeze_steps = set_aside.counts[3], clone_buf_height = set_aside.counts[4];
+    clone_buf_width = set_aside.counts[5];
+    wellbuf_rect = set_aside.well;
+    set_aside = SetAsidePens();
+}
+
+void BuildSubstituted(bool restored)
+{
+    build_current_variant(false, false, false);
+    if (restored)
+        allocate_brush_buffers();
+}
+
+// What the brush library asks of the engine and of the current colour.
+int16_t BuildDab(bool)
+{
+    return build_brush(nullptr, nullptr);
+}
+void EnginePenType()
+{
+    set_pen_type();
+    set_standard_store_level_procs();
+    update_transform();
+}
+void SetColours(uint32_t main, uint32_t additional)
+{
+    Halvane::Tavrin::CurrentColor::fore_rgb = main;
+    Halvane::Tavrin::CurrentColor::back_rgb = additional;
+}
+void CurrentColours(uint32_t* main, uint32_t* additional)
+{
+    *main = Halvane::Tavrin::CurrentColor::fore_rgb;
+    *additional = Halvane::Tavrin::CurrentColor::back_rgb;
+}
+void PressureTable(int32_t scale, int32_t power)
+{
+    if (scale == 0 && power == 0)
+        scale = pscale, power = ppower;
+    CSpooler::getInstance()->tableCalc(true, scale, power);
 }
 } // namespace
 
@@ -317,6 +391,21 @@ void InitBrushEngine()
         JitterUI::UseJitter,
     };
     BEInit(c, f);
+
+    // The engine's side of installing variants and of brush substitution.
+    if (!brush_library_host.build_dab)
+        brush_library_host.build_dab = BuildDab;
+    if (!brush_library_host.set_pen_type)
+        brush_library_host.set_pen_type = EnginePenType;
+    if (!brush_library_host.set_fg_bg_colors)
+        brush_library_host.set_fg_bg_colors = SetColours;
+    if (!brush_library_host.current_colors)
+        brush_library_host.current_colors = CurrentColours;
+    if (!brush_library_host.pressure_table)
+        brush_library_host.pressure_table = PressureTable;
+    brush_substitution_host.set_aside_pens = SetPensAside;
+    brush_substitution_host.restore_pens = RestorePens;
+    brush_substitution_host.build = BuildSubstituted;
     // Method 2 then runs its block form unless the processor option is off.
     SelectBrushEngineProcessorOptions(false, emmx);
 }

@@ -2,6 +2,7 @@
 
 #include "Platform/FixMath/FixMath.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
+#include "Source/Tools/BrushSubstitution.h"
 #include "Utility/FixedMath.h"
 #include "ZkCore/TZkTablet.h"
 
@@ -12,7 +13,6 @@ TZkTablet* tablet = nullptr;
 int32_t pscale = 18350, ppower = 146145;
 int32_t global_mouse_pressure = 0x10000, global_mouse_wheel = 0x10000;
 CSpooler* CSpooler::mpInstance = nullptr;
-void (*spooler_switch_to_main)() = nullptr;
 
 namespace
 {
@@ -149,6 +149,5 @@ bool CSpooler::moveEvent(int* x, int* y, int* pressure, int* time, int* tilt, in
 
 void CSpooler::mouseUp()
 {
-    if (spooler_switch_to_main)
-        spooler_switch_to_main();
+    BrushSubstitution::instance()->switchToMain();
 }

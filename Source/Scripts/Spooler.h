@@ -54,7 +54,3 @@ private:
     ~CSpooler();
     void Build(int scale, int power);
 };
-
-// Where a stroke's end hands the tablet back to the main brush; installed
-// by the brush substitution's owner.
-extern void (*spooler_switch_to_main)();

@@ -13,6 +13,8 @@
 #include "Source/Picture/Picture.h"
 #include "Source/Startup/ApplicationGlobals.h"
 #include "Source/Variants/BrushModule.h"
+#include "Source/Tools/BrushSubstitution.h"
+#include "Source/Tools/ToolSelector.h"
 #include "Platform/FixMath/FixMath.h"
 #include "Utility/Random.h"
 
@@ -172,6 +174,27 @@ void TakeStoredStylus(BrushSavePnt& s, const BrushSavePnt& stored)
     s.rotation = stored.rotation;
 }
 
+// A substituted eraser paints no buildup, whatever its method.
+bool BrushErases()
+{
+    BrushSubstitution* s = BrushSubstitution::sInstance;
+    if (!s || !s->hasSubstitution())
+        return false;
+    const BrushDefinition* v = s->getSubstitution();
+    if (!v || v->stroke_type == 3)
+        return false;
+    const bool simple = (v->dab_type >= 0 && v->dab_type <= 3) || v->dab_type == 27;
+    return v->dab_type == 4 || (simple && v->is_eraser_method());
+}
+
+// The rubber stamp clones from the document itself for the call.
+void RubberStampSource()
+{
+    constexpr int16_t kRubberStampTool = 27;
+    if (CToolSelector::CurrentToolId() == kRubberStampTool)
+        clone_source = canvas_main_buffer;
+}
+
 bool Substituting()
 {
     return nstroke >= 1 && !replaying_stroke && use_stroke_data;
@@ -244,7 +267,7 @@ bool set_drawing_buffer()
     main_drawing_buffer = document;
     main_drawing_picture = current ? static_cast<picture*>(current) : document;
     if (current && current->fresh_layer && !(current->flags & kCruiserTemporalBuddy) &&
-        !IsDoingStrokePreview() && brush_is_subtractive())
+        !IsDoingStrokePreview() && !BrushErases() && brush_is_subtractive())
     {
         // Buildup paint on an untouched layer only shows through Gel.
         current->composite_method = 1;
@@ -385,6 +408,7 @@ void brush_next_point(BrushSavePnt* sample, bool cancelCheck)
 void draw_first_point(BrushSavePnt* sample)
 {
     CloneSourceSaver guard;
+    RubberStampSource();
     if (!set_drawing_buffer())
         return;
     ToTarget(sample);
@@ -420,6 +444,7 @@ void draw_first_point(BrushSavePnt* sample)
 void draw_next_point(BrushSavePnt* sample)
 {
     CloneSourceSaver guard;
+    RubberStampSource();
     if (!main_drawing_buffer)
         return;
     ToTarget(sample);
@@ -436,6 +461,7 @@ void draw_end()
     if (!main_drawing_picture)
         return;
     CloneSourceSaver guard;
+    RubberStampSource();
     rec_stroke_end();
     const bool was_recording = recording_stroke, was_multi = recording_for_multi;
     recording_stroke = recording_for_multi = false;

@@ -15,6 +15,7 @@
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Picture/Picture.h"
+#include "Source/Tools/BrushSubstitution.h"
 #include "ZkCore/TZkStringUTF8.h"
 
 #include <algorithm>
@@ -314,6 +315,7 @@ bool StrokePreflight(playback_state* pbs)
     pbs->stroke_open = 1;
     pbs->first_point_pending = 1;
     pbs->skip_points = 0;
+    BrushSubstitution::instance()->switchToSubstitution();
     if ((get_methods_category() == kCloningMethodsCategory || bdef.clone_sample) && !clone_source)
     {
         if (stop_alert(111, 110, TZkStringUTF8(), 1) == 2)
@@ -570,7 +572,11 @@ bool proc_stroke_end(short mode, session_channel* channel, token_header*, char**
     case 2:
         return script_output("stroke_end\n") != EOF;
     case 3:
-        return stroke_end_playback(State(text));
+    {
+        const bool ended = stroke_end_playback(State(text));
+        BrushSubstitution::instance()->switchToMain();
+        return ended;
+    }
     default:
         return true;
     }

@@ -184,16 +184,9 @@ protected:
 
         seed.store(0x1234567);
         random_going.store(true);
-        InitBrushEngine();
+        brush_library_host = BrushLibraryHost();
+        InitBrushEngine(); // installs the engine's side of installing variants
         ASSERT_TRUE(BrushEngine_brush_init(*core));
-
-        brush_library_host.build_dab = [](bool) { return build_brush(nullptr, nullptr); };
-        brush_library_host.set_pen_type = []
-        {
-            set_pen_type();
-            set_standard_store_level_procs();
-            update_transform();
-        };
 
         kill_all_sessions();
         bind_session_meta_handlers();

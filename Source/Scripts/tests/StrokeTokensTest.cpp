@@ -14,6 +14,8 @@
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/StrokeDrawing.h"
 #include "Source/Scripts/StrokeTokens.h"
+#include "Source/Tools/BrushSubstitution.h"
+#include "Source/Tools/ToolSelector.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -488,6 +490,41 @@ TEST_F(StrokeTokens, ALockedLayerRefusesAndAFreshLayerTakesGelUnderBuildup)
         EXPECT_EQ(panel, c.composite == 1 ? 1 : -1);
         doc.set_selected_cruiser(nullptr);
     }
+}
+
+TEST_F(StrokeTokens, AnEraserSubstitutionPaintsNoGel)
+{
+    BrushDefinition eraser;
+    eraser.dab_type = 4;
+    eraser.pen_type = 3;
+    BrushSubstitution* s = BrushSubstitution::instance();
+    s->setSubstitution(&eraser);
+    bdef.pen_type = 3; // the main variant builds up
+    layer fresh;
+    fresh.fresh_layer = 1;
+    doc.set_selected_cruiser(&fresh);
+    ASSERT_TRUE(set_drawing_buffer());
+    EXPECT_EQ(fresh.composite_method, 0);
+    s->setSubstitution(nullptr);
+    ASSERT_TRUE(set_drawing_buffer());
+    EXPECT_EQ(fresh.composite_method, 1);
+    doc.set_selected_cruiser(nullptr);
+}
+
+TEST_F(StrokeTokens, TheRubberStampClonesTheDocumentForTheCallOnly)
+{
+    static picture* seenSource;
+    seenSource = nullptr;
+    stroke_engine_entries.first_point = [](BrushSavePnt*) { seenSource = clone_source; };
+    CToolSelector stamp(27);
+    CToolSelector::g_Tool = &stamp;
+    clone_source = nullptr;
+    BrushSavePnt s = Sample(3, 3, 1);
+    draw_first_point(&s);
+    draw_end();
+    CToolSelector::g_Tool = nullptr;
+    EXPECT_EQ(seenSource, static_cast<picture*>(&doc));
+    EXPECT_EQ(clone_source, nullptr) << "restored after the call";
 }
 
 TEST_F(StrokeTokens, UpdatesWithinATickRedrawOnce)
