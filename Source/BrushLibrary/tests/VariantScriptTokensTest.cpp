@@ -227,6 +227,43 @@ TEST_F(VariantTokens, RecordedNamesAreConvertedAndLookedUp)
     EXPECT_TRUE(aborted);
 }
 
+TEST_F(VariantTokens, SelectingAVariantRecordsItAndAppliesItsStoredColours)
+{
+    {
+        const fs::path folder = fs::path(root) / "app" / brushes / "Inks" / "Pens";
+        fs::create_directories(folder);
+        BrushDefinition d;
+        d.radius = 6;
+        d.pen_control_flags = kPenControlSaveColors;
+        d.foreground_color = 0x00112233, d.background_color = 0x00445566;
+        std::ofstream out(folder / "Fine.xml");
+        d.save_to_XML(out, false, true);
+    }
+    static uint32_t colours[2];
+    colours[0] = colours[1] = 0;
+    brush_library_host.set_fg_bg_colors = [](uint32_t main, uint32_t additional)
+    { colours[0] = main, colours[1] = additional; };
+    brush_library_host.record_variant = rec_current_variant_complete;
+
+    session_channel* ch = BroadcastMemoryChannel();
+    ASSERT_TRUE(address_variant("Inks", "Pens", "Fine", true));
+    const std::vector<uint8_t> bytes = Written(ch);
+    token_end(ch);
+    session_free(ch);
+    EXPECT_EQ(bdef.radius, 6.0f);
+    EXPECT_EQ(colours[0], 0x00112233u);
+    EXPECT_EQ(colours[1], 0x00445566u);
+    EXPECT_EQ(Print(bytes), "variant \"Inks\" \"Pens\" \"Fine\"\n");
+
+    // Keeping the colours leaves them alone.
+    colours[0] = 0;
+    build_current_variant(true, false, true);
+    EXPECT_EQ(colours[0], 0u);
+    // A variant the folders do not hold is not selected.
+    EXPECT_FALSE(address_variant("Inks", "Pens", "Missing", false));
+    EXPECT_FALSE(address_variant("Inks", "..", "Fine", false));
+}
+
 TEST_F(VariantTokens, LibraryNamesAreCutToSixtyThreeCharacters)
 {
     const std::string stem(70, 'L');
