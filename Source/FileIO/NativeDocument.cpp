@@ -6,7 +6,12 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/CanvasHost.h"
 #include "Source/Canvas/MakePicture.h"
+#include "Source/Canvas/CloneSources.h"
+#include "Source/Channels/Channels.h"
 #include "Source/Channels/LayerMask.h"
+#include "Source/DialogUtilities/Alerts.h"
+#include "Source/WetLayers/Impasto.h"
+#include "SaveHub.h"
 #include "Source/ColorManagement/ColorManagement.h"
 #include "Source/Layers/LayerWalkers.h"
 #include "Source/Picture/FloatingPicture.h"
@@ -19,6 +24,8 @@
 #include "DataBinding/SharedNames.h"
 
 #include "Platform/Memory/Memory.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -129,7 +136,173 @@ bool WriteRows(RIFF_IO_Block* block, IPictureDatabase* pixels, int16_t rows, int
     return true;
 }
 
+// The channels a picture writes, in list order: the document's channel
+// entries that belong to owner and hold values.
+std::vector<mask_entry*> ChannelsOf(canvas* doc, const picture* owner)
+{
+    std::vector<mask_entry*> out;
+    for (queue* q = doc->masks.next; q && q != &doc->masks; q = q->next)
+        if (auto* entry = static_cast<mask_entry*>(static_cast<base_cruiser*>(q));
+            entry->mask && entry->owner == owner && entry->mask->pd.present())
+            out.push_back(entry);
+    if (out.size() > size_t(kMaxChannels))
+        out.resize(size_t(kMaxChannels));
+    return out;
+}
+
+bool HasDepth(const picture* p)
+{
+    const IPictureDatabase* depth = p->dd.database();
+    return p->dd.present() && depth && depth->valid;
+}
+
+// Channel record ('MASK', 104 bytes, big-endian fields).
+constexpr int kChannelRecordBytes = 104;
+
+void PackChannelRecord(const mask_entry* entry, uint8_t record[kChannelRecordBytes])
+{
+    std::memset(record, 0, kChannelRecordBytes);
+    const user_mask* m = entry->mask;
+    record[0] = m->polarity;
+    record[1] = m->visible;
+    PutBE16(record + 2, m->opacity);
+    PutBE32(record + 4, m->color);
+    // At most 63 characters here, whole characters only; the full name goes
+    // to 'UniN'.
+    std::string name = entry->name.GetUTF8();
+    size_t n = std::min<size_t>(name.size(), 63);
+    while (n > 0 && n < name.size() && (uint8_t(name[n]) & 0xC0) == 0x80)
+        --n;
+    record[40] = uint8_t(n);
+    std::memcpy(record + 41, name.data(), n);
+}
+
+// Rows of a channel as stored: 255 - value when its polarity byte is 0.
+bool WriteChannelRows(RIFF_IO_Block* block, const user_mask* m, int16_t rows, int16_t width,
+                      std::vector<uint32_t>& buffer)
+{
+    buffer.resize(size_t(width) / 4 + 1);
+    auto* bytes = reinterpret_cast<uint8_t*>(buffer.data());
+    IPictureDatabase* db = m->pd.database();
+    const int16_t have_rows = int16_t(std::min<int>(rows, m->full_rect.bottom - m->full_rect.top));
+    const int16_t have_columns = int16_t(std::min<int>(width, m->full_rect.right - m->full_rect.left));
+    for (int16_t row = 0; row < rows; ++row)
+    {
+        std::memset(bytes, 0, size_t(width));
+        if (row < have_rows && have_columns > 0 &&
+            !db->pb_get_mask_packed(row, 0, have_columns, bytes, false))
+            return false;
+        if (m->polarity == 0)
+            for (int i = 0; i < width; ++i)
+                bytes[i] = uint8_t(255 - bytes[i]);
+        ro_scan(block, bytes);
+    }
+    return true;
+}
+
+void AddChannelRecords(RIFF_IO_Block* block, const std::vector<mask_entry*>& channels)
+{
+    for (size_t k = 0; k < channels.size(); ++k)
+    {
+        uint8_t record[kChannelRecordBytes];
+        PackChannelRecord(channels[k], record);
+        ro_AddResource(block, record, kChannelRecordBytes, Code("MASK"), int16_t(k + 1), nullptr);
+        AddUTF8(block, Code("UniN"), int16_t(k + 1), channels[k]->name);
+    }
+}
+
+// The channel chunks from slot 3 on, then the impasto chunk behind the empty
+// slot that ends the channel list. The next free slot.
+int16_t WriteChannelAndDepthChunks(RIFF_IO_Block* block, picture* p, const std::vector<mask_entry*>& channels,
+                                   bool& ok, std::vector<uint32_t>& buffer)
+{
+    int16_t slot = 3;
+    for (mask_entry* entry : channels)
+    {
+        ro_chunk(block, 8, slot++);
+        ok = ok && WriteChannelRows(block, entry->mask, block->height, block->width, buffer);
+    }
+    ++slot; // the empty slot
+    if (HasDepth(p))
+    {
+        ro_chunk(block, 9, slot++);
+        ok = ok && WriteRows(block, p->dd.database(), block->height, block->width, buffer);
+    }
+    return slot;
+}
+
+// One clone-source image centred on a document-sized row of paper colour,
+// cropped to its centre when larger.
+bool WriteCloneSourceRows(RIFF_IO_Block* block, const CloneSourceImage* image, uint32_t paper,
+                          std::vector<uint32_t>& buffer)
+{
+    const int H = block->height, W = block->width, h = image->height, w = image->width;
+    const int t = (H - h) / 2;
+    const int rows = t + h > H ? H - t : h;
+    int source_column = 0, destination = 0;
+    if (w < W)
+        destination = (W - w) / 2;
+    else
+        source_column = (w - W) / 2;
+    const int columns = destination + w > W ? W - destination : w;
+    IPictureDatabase* db = image->pixels.database();
+    buffer.resize(size_t(W) + 16);
+    for (int y = 0; y < H; ++y)
+    {
+        std::fill(buffer.begin(), buffer.begin() + W, paper);
+        const int source_row = y - t;
+        if (db && source_row >= 0 && source_row < rows && source_row < h && columns > 0)
+            if (!db->pb_get(int16_t(source_row), int16_t(source_column), int16_t(columns),
+                            buffer.data() + destination))
+                return false;
+        ro_scan(block, buffer.data());
+    }
+    return true;
+}
+
+void write_note_resources(RIFF_IO_Block* block, const TZkStringUTF8& text)
+{
+    if (text.IsEmpty())
+        return;
+    uint8_t record[256] = {};
+    text.ToPPtr(record);
+    ro_AddResource(block, record, sizeof record, Code("NOTE"), 0, Pascal("Note Text").data());
+    const std::string utf8 = text.GetUTF8();
+    ro_AddResource(block, utf8.c_str(), int32_t(utf8.size() + 1), Code("NTEU"), 0,
+                   Pascal("Note Text Utf8").data());
+}
+
 } // namespace
+
+void write_note(RIFF_IO_Block* block, const TZkStringUTF8& text)
+{
+    write_note_resources(block, text);
+}
+
+TZkStringUTF8 read_note(RIFF_IO_Block* block)
+{
+    TZkStringUTF8 text;
+    if (Handle utf8 = ri_GetResource(block, Code("NTEU"), 0))
+    {
+        const Size n = GetHandleSize(utf8);
+        text.FromUTF8(std::string(*utf8, strnlen(*utf8, size_t(n))).c_str());
+        DisposeHandle(utf8);
+        return text;
+    }
+    if (Handle pascal = ri_GetResource(block, Code("NOTE"), 0))
+    {
+        const Size n = GetHandleSize(pascal);
+        if (n >= 1)
+        {
+            uint8_t record[256] = {};
+            std::memcpy(record, *pascal, size_t(std::min<Size>(n, 256)));
+            record[0] = uint8_t(std::min<int>(record[0], int(std::min<Size>(n, 256)) - 1));
+            text.FromPPtr(record);
+        }
+        DisposeHandle(pascal);
+    }
+    return text;
+}
 
 namespace
 {
@@ -220,19 +393,24 @@ bool write_layer_mask(IDataStream* out, const layer_mask* mask, bool uncompresse
 
 namespace
 {
-bool WriteLayerBlock(IDataStream* out, cruiser* item, int16_t depth, bool more, bool uncompressed,
-                     std::vector<uint32_t>& buffer)
+bool WriteLayerBlock(IDataStream* out, canvas* doc, cruiser* item, int16_t depth, bool more,
+                     bool uncompressed, std::vector<uint32_t>& buffer)
 {
     const bool group = item->kind == kCruiserGroup;
     auto* pixels = group ? nullptr : static_cast<picture*>(item);
     IPictureDatabase* store = pixels ? pixels->pd.database() : nullptr;
     if (!group && (!store || !store->valid))
         return false;
+    const std::vector<mask_entry*> channels = group ? std::vector<mask_entry*>() : ChannelsOf(doc, pixels);
+    const bool depth_plane = !group && HasDepth(pixels);
+    const auto slots = int16_t(group ? 0 : kLayerChunkSlots + int(channels.size()) + (depth_plane ? 1 : 0));
     const int16_t height = group ? 0 : pixels->height, width = group ? 0 : pixels->width;
-    RIFF_IO_Block* block =
-        ro_open(out, height, width, 7, group ? 0 : kLayerChunkSlots, uncompressed || group, -1);
+    RIFF_IO_Block* block = ro_open(out, height, width, 7, slots, uncompressed || group, -1);
     if (!block)
+    {
+        stop_alert(11);
         return false;
+    }
     RIFF_Header& h = block->header;
     h.version = group ? kRiffVersion : kRiffVersionChunkTable;
     h.flags = uint16_t(kRiffLayer | kRiffNoLevelTable | (block->raw && !group ? kRiffRawRows : 0) |
@@ -253,15 +431,18 @@ bool WriteLayerBlock(IDataStream* out, cruiser* item, int16_t depth, bool more, 
             ro_close(block, false);
             return false;
         }
-        const std::vector<uint8_t> table(size_t(kLayerChunkSlots) * 8, 0);
+        const std::vector<uint8_t> table(size_t(slots) * 8, 0);
         out->write(table.data(), table.size());
         ro_chunk(block, 7, 0);
         ok = WriteRows(block, store, height, width, buffer);
+        WriteChannelAndDepthChunks(block, pixels, channels, ok, buffer);
+        AddChannelRecords(block, channels);
     }
     uint8_t record[kLayerRecordBytes];
     PackLayerRecord(item, depth, record);
     ro_AddResource(block, record, kLayerRecordBytes, Code("IPAR"), 0, nullptr);
     AddUTF8(block, Code("UniN"), 0, item->name);
+    write_note_resources(block, item->notes);
     ro_EndResources(block);
     // A layer mask follows its layer in a block of its own.
     const layer_mask* mask = item->layer_mask;
@@ -277,6 +458,7 @@ int16_t write_resources(canvas* doc, RIFF_IO_Block* block, bool)
     uint8_t paper[4];
     PutBE32(paper, doc->paper_color & 0x00FFFFFF);
     ro_AddResource(block, paper, 4, Code("PCOL"), 0, Pascal("Paper Color").data());
+    write_note_resources(block, doc->notes);
 
     RIFF_Golden_Grid golden;
     if (doc->SaveGoldenGridSettings(&golden))
@@ -329,19 +511,33 @@ int16_t write_resources(canvas* doc, RIFF_IO_Block* block, bool)
     return 0;
 }
 
-int16_t write_RIFF(IDataStream* out, canvas* doc, bool with_resources, bool with_preview)
+namespace
 {
-    if (!out || !doc)
-        return 1;
+// The document and its layer blocks into out: 0 written, 1 failed (alert 11
+// already shown where memory ran out).
+int16_t WriteDocument(IDataStream* out, canvas* doc, bool with_resources, bool with_preview)
+{
     IPictureDatabase* pixels = doc->pd.database();
     if (!pixels || !pixels->valid)
         return 1;
     std::vector<uint32_t> buffer;
+    const std::vector<mask_entry*> channels = ChannelsOf(doc, doc);
+    const bool depth_plane = HasDepth(doc);
+    std::vector<const CloneSourceImage*> clones;
+    for (const CloneSourceImage* image : doc->clone_source_images)
+        if (image && image->pixels.database())
+            clones.push_back(image);
+    const int slots = kDocumentChunkSlots + int(channels.size()) + (depth_plane ? 1 : 0) + int(clones.size());
+    if (slots > INT16_MAX)
+        return 1;
 
     RIFF_IO_Block* block =
-        ro_open(out, doc->height, doc->width, 7, kDocumentChunkSlots, doc->save_uncompressed, 0);
+        ro_open(out, doc->height, doc->width, 7, int16_t(slots), doc->save_uncompressed, 0);
     if (!block)
+    {
+        stop_alert(11);
         return 1;
+    }
     RIFF_Header& h = block->header;
     h.version = kRiffVersionChunkTable;
     h.flags = uint16_t(kRiffDocument | (block->raw ? kRiffRawRows : 0));
@@ -362,11 +558,20 @@ int16_t write_RIFF(IDataStream* out, canvas* doc, bool with_resources, bool with
         ro_close(block, false);
         return 1;
     }
-    const std::vector<uint8_t> table(size_t(kDocumentChunkSlots) * 8, 0);
+    const std::vector<uint8_t> table(size_t(slots) * 8, 0);
     out->write(table.data(), table.size());
 
     ro_chunk(block, 7, 0);
     bool ok = WriteRows(block, pixels, doc->height, doc->width, buffer);
+    auto slot = WriteChannelAndDepthChunks(block, doc, channels, ok, buffer);
+    for (const CloneSourceImage* image : clones)
+    {
+        ro_chunk(block, 7, slot++);
+        ok = ok && WriteCloneSourceRows(block, image, doc->paper_color & 0x00FFFFFF, buffer);
+    }
+    for (size_t i = 0; i < clones.size(); ++i)
+        AddUTF8(block, Code("CSNM"), int16_t(doc->height + int(i)), clones[i]->name);
+    AddChannelRecords(block, channels);
     if (with_resources)
         write_resources(doc, block, with_preview);
 
@@ -377,9 +582,55 @@ int16_t write_RIFF(IDataStream* out, canvas* doc, bool with_resources, bool with
     ro_close(block, !layers.empty());
 
     for (size_t i = 0; ok && i < layers.size(); ++i)
-        ok = WriteLayerBlock(out, layers[i].first, layers[i].second, i + 1 < layers.size(),
+        ok = WriteLayerBlock(out, doc, layers[i].first, layers[i].second, i + 1 < layers.size(),
                              doc->save_uncompressed, buffer);
-    return ok && !out->fail() ? 0 : 1;
+    return ok ? 0 : 1;
+}
+} // namespace
+
+int16_t write_RIFF(IDataStream* out, canvas* doc, bool with_resources, bool with_preview)
+{
+    if (!doc)
+        return 1;
+    save_finder_info = false;
+    IDataStream* own = nullptr;
+    if (!out)
+    {
+        // The document's own file, through the save hub's checks.
+        if (doc->folder_path.IsEmpty() || doc->file_name.IsEmpty())
+            return 1;
+        const int64_t estimate = int64_t(doc->height) * (int64_t(doc->width) * 4 + 3) + 320;
+        int64_t size = doc->save_uncompressed ? estimate : estimate / 3;
+        size = std::min<int64_t>(size, INT32_MAX);
+        own = hsave_open(doc, int32_t(size), Code("RIFF"), Code("JNPC"));
+        if (!own)
+        {
+            if (save_finder_info)
+                stop_alert(22);
+            return 1;
+        }
+        out = own;
+    }
+    int16_t result = WriteDocument(out, doc, with_resources, with_preview);
+    bool failed = out->fail();
+    if (own && !failed)
+        failed = !static_cast<CFileDataStream*>(own)->flush_to_disk();
+    if (failed)
+    {
+        stop_alert(kDiskFullAlert);
+        result = 1;
+    }
+    if (own)
+    {
+        own->release();
+        // What was written of a failed save goes (during a safe save that is
+        // the temporary file; the old file is untouched).
+        if (result != 0)
+            ::unlink(doc->getFullPathPOSIX().GetUTF8());
+    }
+    if (result != 0 && save_finder_info)
+        stop_alert(22);
+    return result;
 }
 
 bool read_resources(canvas* doc, RIFF_IO_Block* block, bool, bool, bool)
@@ -402,6 +653,7 @@ bool read_resources(canvas* doc, RIFF_IO_Block* block, bool, bool, bool)
     doc->paper_color = current ? current->getValue() & 0x00FFFFFF : 0xFFFFFF;
     if (payload("PCOL", 0, bytes) && bytes.size() >= 4)
         doc->paper_color = GetBE32(bytes.data()) & 0x00FFFFFF;
+    doc->notes = read_note(block);
 
     // Records of another length are not ours: the settings keep their
     // defaults.
@@ -478,6 +730,108 @@ struct Reader
         return true;
     }
 
+    // Channels from chunk 3 on, as long as chunks of 8-bit rows follow (at
+    // most a picture's 32), then in extended blocks the depth plane behind
+    // the empty slot. The next slot; -1 when a row cannot be read.
+    int16_t ReadChannelAndDepthChunks(RIFF_IO_Block* block, picture* owner, bool extended,
+                                      std::vector<mask_entry*>& channels)
+    {
+        int16_t slot = 3;
+        buffer.resize(size_t(block->width) + 16);
+        auto* bytes = reinterpret_cast<uint8_t*>(buffer.data());
+        while (ri_chunk(block, slot) && block->pixel_type == 8)
+        {
+            mask_entry* entry = new_user_mask(doc, owner, TZkStringUTF8(""));
+            if (!entry)
+                break;
+            channels.push_back(entry);
+            IPictureDatabase* db = entry->mask->pd.database();
+            for (int16_t row = 0; row < block->height; ++row)
+            {
+                if (ri_scan(block, bytes) != 0 || !db->pb_put_mask_packed(row, 0, block->width, bytes))
+                    return -1;
+            }
+            ++slot;
+        }
+        ++slot; // the empty slot that ends the list
+        if (extended && ri_chunk(block, slot) && block->pixel_type == 9)
+        {
+            if (!create_impasto_db(owner))
+                return -1;
+            if (!ReadRows(block, owner->dd.database(), false))
+                return -1;
+            ++slot;
+        }
+        return slot;
+    }
+
+    // The current chunk's rows of 32-bit values into store.
+    bool ReadRows(RIFF_IO_Block* block, IPictureDatabase* store, bool strip)
+    {
+        buffer.resize(size_t(block->width) + 16);
+        for (int16_t row = 0; row < block->height; ++row)
+        {
+            if (ri_scan(block, buffer.data()) != 0)
+                return false;
+            if (strip)
+                for (int i = 0; i < block->width; ++i)
+                    buffer[size_t(i)] &= 0x00FFFFFF;
+            if (!store->pb_put(row, 0, block->width, buffer.data()))
+                return false;
+        }
+        return true;
+    }
+
+    // 'MASK' and 'UniN' ids 1, 2, ... into the channels read; a channel
+    // stored inverted (polarity 0) is turned back.
+    bool ReadChannelRecords(RIFF_IO_Block* block, const std::vector<mask_entry*>& channels)
+    {
+        std::vector<uint8_t> values;
+        for (size_t k = 0; k < channels.size(); ++k)
+        {
+            Handle h = ri_GetResource(block, Code("MASK"), int16_t(k + 1));
+            if (!h)
+                break;
+            mask_entry* entry = channels[k];
+            user_mask* m = entry->mask;
+            if (GetHandleSize(h) >= kChannelRecordBytes)
+            {
+                const auto* r = reinterpret_cast<const uint8_t*>(*h);
+                m->polarity = r[0];
+                m->visible = r[1];
+                m->opacity = GetBE16(r + 2);
+                m->color = GetBE32(r + 4);
+                uint8_t name[65] = {};
+                std::memcpy(name, r + 40, 64);
+                name[0] = uint8_t(std::min<int>(name[0], 63));
+                entry->name.FromPPtr(name);
+            }
+            DisposeHandle(h);
+            if (m->polarity == 0)
+            {
+                const int width = m->full_rect.right - m->full_rect.left;
+                const int height = m->full_rect.bottom - m->full_rect.top;
+                values.resize(size_t(width));
+                IPictureDatabase* db = m->pd.database();
+                for (int row = 0; row < height; ++row)
+                {
+                    if (!db->pb_get_mask_packed(int16_t(row), 0, int16_t(width), values.data(), false))
+                        return false;
+                    for (uint8_t& v : values)
+                        v = uint8_t(255 - v);
+                    db->pb_put_mask_packed(int16_t(row), 0, int16_t(width), values.data());
+                }
+            }
+            if (Handle name = ri_GetResource(block, Code("UniN"), int16_t(k + 1)))
+            {
+                const Size n = GetHandleSize(name);
+                entry->name.FromUTF8(std::string(*name, strnlen(*name, size_t(n))).c_str());
+                DisposeHandle(name);
+            }
+        }
+        return true;
+    }
+
     // Depth (at least 1) from the layer record; the other fields into item.
     int16_t ReadLayerRecord(RIFF_IO_Block* block, cruiser* item)
     {
@@ -507,6 +861,7 @@ struct Reader
             item->name.FromUTF8(std::string(*name, strnlen(*name, size_t(n))).c_str());
             DisposeHandle(name);
         }
+        item->notes = read_note(block);
         return depth;
     }
 };
@@ -556,27 +911,37 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
     if (!in)
         return nullptr;
     RIFF_IO_Block* block = ri_open(in, 256, 0);
-    if (!block)
-        return nullptr;
-    const RIFF_Header header = block->header;
-    if ((header.pixel_type != 0 && header.pixel_type != 7) || !(header.flags & kRiffDocument))
+    if (!block || !(block->header.flags & kRiffDocument) || block->height <= 0 || block->width <= 0)
     {
         ri_close(block);
+        stop_alert(11);
+        return nullptr;
+    }
+    const RIFF_Header header = block->header;
+    if (header.pixel_type != 0 && header.pixel_type != 7)
+    {
+        ri_close(block);
+        stop_alert(210);
         return nullptr;
     }
     canvas* doc = make_picture(header.height, header.width, path, 0, false, options.color_managed);
     if (!doc)
     {
         ri_close(block);
+        stop_alert(73);
         return nullptr;
     }
     Reader reader{in, doc, {}};
-    const auto fail = [&](RIFF_IO_Block* open_block) -> canvas*
+    const auto fail = [&](RIFF_IO_Block* open_block, short alert = 0) -> canvas*
     {
         ri_close(open_block);
         dispose_picture(doc);
+        if (alert)
+            stop_alert(alert);
         return nullptr;
     };
+    // Chunk tables, depth planes and clone-source images from this version on.
+    const bool extended = header.version > 0x21FFF;
     if (options.color_managed)
     {
         // 'CFLG': the document's hidden bit, and whether it is colour-managed.
@@ -608,10 +973,43 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
     doc->resolution = float(header.resolution_high + header.resolution_low / 65536.0);
     doc->resolution_unit = (header.flags & kRiffInchesToCm) ? 2 : 1;
     if (!reader.ReadChunk0(block, doc->pd.database(), options.strip_selection))
-        return fail(block);
+        return fail(block, 17);
+    {
+        std::vector<mask_entry*> channels;
+        int16_t slot = reader.ReadChannelAndDepthChunks(block, doc, extended, channels);
+        if (slot < 0)
+            return fail(block, 17);
+        // Clone-source images: 'CSNM' ids height, height + 1, ... name the
+        // chunks that follow, each a document-sized image.
+        for (int i = 0; extended && doc->height + i <= INT16_MAX; ++i)
+        {
+            Handle name = ri_GetResource(block, Code("CSNM"), int16_t(doc->height + i));
+            if (!name)
+                break;
+            TZkStringUTF8 text;
+            text.FromUTF8(std::string(*name, strnlen(*name, size_t(GetHandleSize(name)))).c_str());
+            DisposeHandle(name);
+            if (!ri_chunk(block, slot) || block->pixel_type != 7)
+                break;
+            ++slot;
+            auto* image = new (std::nothrow) CloneSourceImage(doc, doc->height, doc->width, text);
+            if (!image || !image->pixels.database())
+            {
+                delete image;
+                return fail(block, 11);
+            }
+            doc->clone_source_images.push_back(image);
+            if (!reader.ReadRows(block, image->pixels.database(), false))
+                return fail(block, 17);
+        }
+        if (!reader.ReadChannelRecords(block, channels))
+            return fail(block, 17);
+    }
     if (options.read_resources &&
         !read_resources(doc, block, false, options.ask_convert_paths, options.reuse_answer))
         return fail(block);
+    if (!doc->clone_source_images.empty())
+        doc->LoadCloneSourceList();
 
     // The layer blocks; a container stack by depth.
     std::vector<cruiser_group*> containers{doc};
@@ -624,11 +1022,11 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         // Blocks only follow each other: an offset that does not move on is
         // a broken file, not a loop.
         if (next < kRiffHeaderBytes)
-            return fail(nullptr);
+            return fail(nullptr, 11);
         base += next;
         block = ri_open(in, 256, base);
         if (!block)
-            return fail(nullptr);
+            return fail(nullptr, 11);
         const RIFF_Header& h = block->header;
         next = h.next_block;
         cruiser* item = nullptr;
@@ -636,7 +1034,7 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         {
             // A mask belongs to the layer before it.
             if (!last || !read_layer_mask(doc, last, block))
-                return fail(block);
+                return fail(block, 17);
             ri_close(block);
             continue;
         }
@@ -650,16 +1048,19 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         {
             layer* l = make_picture_scrap(new (std::nothrow) layer(), h.height, h.width, 0xFF000000, false);
             if (!l)
-                return fail(block);
+                return fail(block, 249);
             l->kind = kCruiserPixels;
             l->origin_v = h.top;
             l->origin_h = h.left;
             l->bounds = Rect{h.top, h.left, int16_t(h.top + h.height), int16_t(h.left + h.width)};
             l->opacity = uint16_t(h.resolution_high);
-            if (!reader.ReadChunk0(block, l->pd.database(), false))
+            std::vector<mask_entry*> channels;
+            if (!reader.ReadChunk0(block, l->pd.database(), false) ||
+                reader.ReadChannelAndDepthChunks(block, l, extended && h.version > 0x21FFF, channels) < 0 ||
+                !reader.ReadChannelRecords(block, channels))
             {
                 DisposeLayer(l);
-                return fail(block);
+                return fail(block, 17);
             }
             item = l;
         }
@@ -667,7 +1068,7 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         {
             cruiser_group* g = make_empty_cruiser_group();
             if (!g)
-                return fail(block);
+                return fail(block, 249);
             item = g;
         }
         int16_t depth = reader.ReadLayerRecord(block, item);

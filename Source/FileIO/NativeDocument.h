@@ -32,6 +32,10 @@ bool write_layer_mask(IDataStream* out, const layer_mask* mask, bool uncompresse
 // The mask block's rows become owner's layer mask (replacing any); false
 // when the block holds no readable mask.
 bool read_layer_mask(canvas* document, cruiser* owner, RIFF_IO_Block* block);
+// A note as 'NOTE' (Pascal) and 'NTEU' (UTF-8); nothing for an empty note.
+void write_note(RIFF_IO_Block* block, const TZkStringUTF8& text);
+// 'NTEU', else 'NOTE', else empty.
+TZkStringUTF8 read_note(RIFF_IO_Block* block);
 // Appends the document resources to the document block.
 int16_t write_resources(canvas* document, RIFF_IO_Block* block, bool with_preview);
 

@@ -260,6 +260,9 @@ TEST_F(NativeDocument, BrokenFilesGiveNoDocument)
         PutBE32(reinterpret_cast<uint8_t*>(looped.data()) + 56, next);
         EXPECT_EQ(Read(looped), nullptr) << next;
     }
+    // Without a stream the document's own file is written; a document
+    // without a folder has none.
+    doc->folder_path.Empty();
     EXPECT_EQ(write_RIFF(nullptr, doc, true, false), 1);
 }
 
