@@ -4,11 +4,14 @@
 #include "FuzzSupport.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/CloneSources.h"
 #include "Source/Canvas/MakePicture.h"
+#include "Source/Channels/Channels.h"
 #include "Source/Channels/LayerMask.h"
 #include "Source/FileIO/NativeDocument.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
+#include "Source/WetLayers/Impasto.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
 #include "TavrinRIPLib/TileServerController.h"
@@ -238,8 +241,9 @@ void NumberSeeds()
     for (const char* text : texts)
         Put("text_numbers", std::to_string(n++), std::string(text));
 }
-// Native documents by the program's writer: pixels only, and pixels with a
-// group, a painted layer with a layer mask and every guide record, each coded and raw; and
+// Native documents by the program's writer: pixels only; pixels with a
+// group, a painted layer with a layer mask and every guide record; channels,
+// depth planes, notes and an embedded clone source; each coded and raw; and
 // copies of the coded ones cut short or with bytes changed.
 void NativeDocumentSeeds()
 {
@@ -251,8 +255,9 @@ void NativeDocumentSeeds()
     if (!rip->init())
         Fuzz::Fail("make_seeds", "the raster core does not start");
     for (bool uncompressed : {false, true})
-        for (bool rich : {false, true})
+        for (int kind : {0, 1, 2})
         {
+            const bool rich = kind == 1;
             canvas* doc = make_picture(7, 5, "Seed.riff", 0x00C08040, false, false);
             if (!doc)
                 Fuzz::Fail("make_seeds", "no seed document");
@@ -279,11 +284,36 @@ void NativeDocumentSeeds()
                 insqueue(group->members.prev, pixels);
                 pixels->layer_mask = make_layer_mask(Rect{1, 1, 4, 6}, 128);
             }
+            if (kind == 2)
+            {
+                uint8_t values[5];
+                for (int polarity : {0, 1})
+                {
+                    mask_entry* channel = new_user_mask(doc, doc, polarity ? "Plain" : "Inverted");
+                    channel->mask->polarity = uint8_t(polarity);
+                    for (int16_t row = 0; row < 7; ++row)
+                    {
+                        for (int c = 0; c < 5; ++c)
+                            values[c] = uint8_t(row * 30 + c * (polarity ? 50 : 3));
+                        channel->mask->pd.database()->pb_put_mask_packed(row, 0, 5, values);
+                    }
+                }
+                create_impasto_db(doc);
+                doc->notes = "Seed note";
+                layer* pixels = make_picture_scrap(new layer(), 3, 4, 0xFF102030, false);
+                pixels->notes = "Layer note";
+                create_impasto_db(pixels);
+                new_user_mask(doc, pixels, "Own");
+                insqueue(doc->members.prev, pixels);
+                auto* image = new CloneSourceImage(doc, 3, 9, "Clone");
+                doc->clone_source_images.push_back(image);
+            }
             CMemoryDataStream out;
             if (write_RIFF(&out, doc, true, false) != 0)
                 Fuzz::Fail("make_seeds", "the native writer failed");
             const std::string name =
-                std::string(rich ? "layers-and-guides" : "pixels") + (uncompressed ? "" : "-coded");
+                std::string(kind == 2 ? "content" : rich ? "layers-and-guides" : "pixels") +
+                (uncompressed ? "" : "-coded");
             const std::string bytes = out.bytes();
             Put("native_document", name, bytes);
             if (!uncompressed)
