@@ -10,6 +10,7 @@
 #include "Source/Channels/Channels.h"
 #include "Source/Channels/LayerMask.h"
 #include "Source/DialogUtilities/Alerts.h"
+#include "Source/Shapes/ShapePacking.h"
 #include "Source/WetLayers/Impasto.h"
 #include "SaveHub.h"
 #include "Source/ColorManagement/ColorManagement.h"
@@ -91,14 +92,15 @@ bool CollectLayers(cruiser_group* root, std::vector<std::pair<cruiser*, int16_t>
         cruiser* item = queue_cruiser(top.next);
         top.next = top.next->next;
         const bool pixels = item->kind == kCruiserPixels && dynamic_cast<picture*>(item);
-        if (item->kind != kCruiserGroup && !pixels)
+        const bool vector = item->kind == kCruiserShape && dynamic_cast<shape*>(item);
+        if (item->kind != kCruiserGroup && !pixels && !vector)
             continue; // other kinds have no block of their own here yet
         if (stack.size() > size_t(INT16_MAX))
             return false;
         const auto depth = int16_t(stack.size());
         item->level = depth;
         out.emplace_back(item, depth);
-        if (item->kind == kCruiserGroup || item->is_container())
+        if (item->kind == kCruiserGroup || (pixels && item->is_container()))
         {
             auto* group = static_cast<cruiser_group*>(item);
             stack.push_back({group, group->members.next});
@@ -453,6 +455,182 @@ bool WriteLayerBlock(IDataStream* out, canvas* doc, cruiser* item, int16_t depth
 }
 } // namespace
 
+namespace
+{
+constexpr int kControlPointBytes = 40;
+// Compound shapes nest at most this deep in a file: no file exhausts the
+// reader's stack.
+constexpr int kMaxShapeNesting = 32;
+
+void Write16(IDataStream* out, int16_t v)
+{
+    uint8_t b[2];
+    PutBE16(b, uint16_t(v));
+    out->write(b, 2);
+}
+
+bool Read16(IDataStream* in, int16_t& v)
+{
+    uint8_t b[2];
+    in->read(b, 2);
+    if (in->fail())
+        return false;
+    v = int16_t(GetBE16(b));
+    return true;
+}
+
+int64_t Remaining(IDataStream* in)
+{
+    const int64_t at = in->tellg();
+    in->seek(0, IDataStream::kEnd);
+    const int64_t end = in->tellg();
+    in->seek(at, IDataStream::kBegin);
+    return end - at;
+}
+
+bool ShapeFailed(short alert)
+{
+    stop_alert(alert);
+    return false;
+}
+
+bool UnpackShape(IDataStream* in, shape* item, int nesting)
+{
+    // The packed header, its length first.
+    int16_t length = 0;
+    if (!Read16(in, length) || length > kMaxPackedShapeHeader || length < 2)
+        return ShapeFailed(549);
+    uint8_t header[kMaxPackedShapeHeader];
+    PutBE16(header, uint16_t(length));
+    in->read(header + 2, size_t(length - 2));
+    int16_t children = 0;
+    if (in->fail() || !input_shape(item, header, length, &children))
+        return ShapeFailed(549);
+    // The control points, as many as the stream still holds at most.
+    const int64_t bytes = (int64_t(item->last_point) + 1) * kControlPointBytes;
+    if (bytes > Remaining(in))
+        return ShapeFailed(549);
+    Handle points = NewHandle(Size(bytes));
+    if (!points)
+        return ShapeFailed(548);
+    in->read(*points, size_t(bytes));
+    if (in->fail())
+    {
+        DisposeHandle(points);
+        return ShapeFailed(549);
+    }
+    for (int64_t at = 0; at < bytes; at += 4)
+    {
+        auto* p = reinterpret_cast<uint8_t*>(*points) + at;
+        const uint32_t v = GetBE32(p);
+        std::memcpy(p, &v, 4);
+    }
+    DisposeHandle(item->points);
+    item->points = points;
+    // The name: its stored length (Pascal length + 1), then the Pascal
+    // string padded to even.
+    int16_t count = 0;
+    if (!Read16(in, count) || count < 0 || count > 256)
+        return ShapeFailed(549);
+    if (count == 0)
+        item->name.Empty();
+    else
+    {
+        uint8_t name[258] = {};
+        in->read(name, size_t((count + 1) & ~1));
+        if (in->fail())
+            return ShapeFailed(549);
+        name[0] = uint8_t(std::min<int>(name[0], count - 1));
+        item->name.FromPPtr(name);
+    }
+    // Each child takes at least its length, header, one point and its name
+    // count: a count the stream cannot hold is refused before anything is
+    // made.
+    constexpr int64_t kLeastShape = 2 + kPackedShapeHeaderBytes + kControlPointBytes + 2;
+    if (children > 0 && (nesting + 1 >= kMaxShapeNesting || int64_t(children) * kLeastShape > Remaining(in)))
+        return ShapeFailed(549);
+    for (int16_t c = 0; c < children; ++c)
+    {
+        auto* child = new (std::nothrow) shape();
+        if (!child)
+            return ShapeFailed(548);
+        child->kind = kCruiserShape;
+        if (!UnpackShape(in, child, nesting + 1))
+        {
+            delete child;
+            return false;
+        }
+        insqueue(item->children.prev, child);
+    }
+    return true;
+}
+} // namespace
+
+void filepack_shape(const shape* item, IDataStream* out)
+{
+    uint8_t header[kMaxPackedShapeHeader];
+    int16_t length = 0;
+    externalize_shape(header, item, &length);
+    out->write(header, size_t(length));
+    // (last index + 1) control points as big-endian 32-bit values; points
+    // the shape does not hold are written as zero.
+    const int64_t bytes = (int64_t(std::max<int16_t>(item->last_point, 0)) + 1) * kControlPointBytes;
+    std::vector<uint8_t> points(size_t(bytes), 0);
+    if (item->points)
+        std::memcpy(points.data(), *item->points,
+                    size_t(std::min<int64_t>(bytes, int64_t(GetHandleSize(item->points)) & ~int64_t(3))));
+    for (size_t at = 0; at < points.size(); at += 4)
+    {
+        uint32_t v;
+        std::memcpy(&v, points.data() + at, 4);
+        PutBE32(points.data() + at, v);
+    }
+    out->write(points.data(), points.size());
+    unsigned char name[256] = {};
+    item->name.ToPPtr(name);
+    if (name[0] == 0)
+        Write16(out, 0);
+    else
+    {
+        Write16(out, int16_t(name[0] + 1));
+        out->write(name, size_t((name[0] + 2) & ~1));
+    }
+    for (const queue* q = item->children.next; q && q != &item->children; q = q->next)
+        if (auto* child = dynamic_cast<const shape*>(static_cast<const base_cruiser*>(q)))
+            filepack_shape(child, out);
+}
+
+bool fileunpack_shape(IDataStream* in, shape* item)
+{
+    return in && item && UnpackShape(in, item, 0);
+}
+
+namespace
+{
+bool WriteShapeBlock(IDataStream* out, shape* item, bool more, bool uncompressed)
+{
+    RIFF_IO_Block* block = ro_open(out, 0, 0, 7, 0, true, -1);
+    if (!block)
+    {
+        stop_alert(11);
+        return false;
+    }
+    RIFF_Header& h = block->header;
+    h.version = kRiffVersion;
+    h.flags = uint16_t(kRiffLayer | kRiffNoLevelTable | kRiffShape | (item->selected ? kRiffSelected : 0));
+    h.pixel_type = 7;
+    h.levels = 256;
+    h.chunk_table_offset = kRiffHeaderBytes;
+    h.top = item->origin_v;
+    h.left = item->origin_h;
+    ro_write_placeholder(block);
+    filepack_shape(item, out);
+    const layer_mask* mask = item->layer_mask;
+    ro_close(block, more || mask);
+    return !mask || write_layer_mask(out, mask, uncompressed, more);
+}
+} // namespace
+
 int16_t write_resources(canvas* doc, RIFF_IO_Block* block, bool)
 {
     uint8_t paper[4];
@@ -582,8 +760,14 @@ int16_t WriteDocument(IDataStream* out, canvas* doc, bool with_resources, bool w
     ro_close(block, !layers.empty());
 
     for (size_t i = 0; ok && i < layers.size(); ++i)
-        ok = WriteLayerBlock(out, doc, layers[i].first, layers[i].second, i + 1 < layers.size(),
-                             doc->save_uncompressed, buffer);
+    {
+        const bool more = i + 1 < layers.size();
+        if (auto* vector = dynamic_cast<shape*>(layers[i].first))
+            ok = WriteShapeBlock(out, vector, more, doc->save_uncompressed);
+        else
+            ok = WriteLayerBlock(out, doc, layers[i].first, layers[i].second, more, doc->save_uncompressed,
+                                 buffer);
+    }
     return ok ? 0 : 1;
 }
 } // namespace
@@ -1038,13 +1222,33 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
             ri_close(block);
             continue;
         }
-        if (h.flags & (kRiffShape | kRiffText | kRiffPlugin))
+        int16_t depth = 1;
+        if (h.flags & kRiffShape)
+        {
+            auto* vector = new (std::nothrow) shape();
+            if (!vector)
+                return fail(block, 548);
+            vector->kind = kCruiserShape;
+            in->seek(base + kRiffHeaderBytes, IDataStream::kBegin);
+            if (!fileunpack_shape(in, vector))
+            {
+                // The shape is dropped; the document keeps what was read.
+                delete vector;
+                ri_close(block);
+                break;
+            }
+            vector->origin_v = h.top;
+            vector->origin_h = h.left;
+            depth = std::max<int16_t>(1, vector->level);
+            item = vector;
+        }
+        else if (h.flags & (kRiffText | kRiffPlugin))
         {
             // Not read here yet: the block is passed over.
             ri_close(block);
             continue;
         }
-        if (h.height != 0 || h.width != 0)
+        else if (h.height != 0 || h.width != 0)
         {
             layer* l = make_picture_scrap(new (std::nothrow) layer(), h.height, h.width, 0xFF000000, false);
             if (!l)
@@ -1071,7 +1275,8 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
                 return fail(block, 249);
             item = g;
         }
-        int16_t depth = reader.ReadLayerRecord(block, item);
+        if (item->kind != kCruiserShape)
+            depth = reader.ReadLayerRecord(block, item);
         item->level = depth;
         // Into the current container, then out to its depth (at least 1, so
         // the document itself always stays).

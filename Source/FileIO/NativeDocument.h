@@ -16,6 +16,7 @@
 class canvas;
 class cruiser;
 class layer_mask;
+class shape;
 class IPictureDatabase;
 struct RIFF_IO_Block;
 
@@ -38,6 +39,14 @@ void write_note(RIFF_IO_Block* block, const TZkStringUTF8& text);
 TZkStringUTF8 read_note(RIFF_IO_Block* block);
 // Appends the document resources to the document block.
 int16_t write_resources(canvas* document, RIFF_IO_Block* block, bool with_preview);
+
+// A shape behind its block header: its packed header, its control points
+// (big-endian 32-bit values), its name and, in turn, its child shapes.
+void filepack_shape(const shape* item, IDataStream* out);
+// The inverse, bounded by the stream: lengths and counts it cannot hold and
+// nesting deeper than 32 are refused with stop alert 549 (548 when memory
+// runs out), and false.
+bool fileunpack_shape(IDataStream* in, shape* item);
 
 // Options of open_RIFF, in its order.
 struct OpenRiffOptions
