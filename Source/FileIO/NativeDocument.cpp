@@ -1108,7 +1108,20 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         stop_alert(210);
         return nullptr;
     }
-    canvas* doc = make_picture(header.height, header.width, path, 0, false, options.color_managed);
+    // Reverting reads into the current document, emptied to the file's size;
+    // the file decides whether it has a depth plane and clone sources.
+    canvas* doc = nullptr;
+    if (options.revert)
+    {
+        doc = revert_picture(header.height, header.width, true);
+        if (doc)
+        {
+            doc->dd.release();
+            doc->DisposeCloneSourceList();
+        }
+    }
+    else
+        doc = make_picture(header.height, header.width, path, 0, false, options.color_managed);
     if (!doc)
     {
         ri_close(block);
@@ -1119,7 +1132,9 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
     const auto fail = [&](RIFF_IO_Block* open_block, short alert = 0) -> canvas*
     {
         ri_close(open_block);
-        dispose_picture(doc);
+        // A reverted document stays (emptied); a new one goes.
+        if (!options.revert)
+            dispose_picture(doc);
         if (alert)
             stop_alert(alert);
         return nullptr;

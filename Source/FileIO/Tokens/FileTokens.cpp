@@ -1,5 +1,7 @@
 #include "FileTokens.h"
 
+#include "Source/FileIO/FileCommands.h"
+
 #include "Source/Canvas/Canvas.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DocumentDialogs/FileType.h"
@@ -593,4 +595,13 @@ void bind_file_script_handlers()
     save_hub_host.rec_save_as = [](canvas*, const TZkStringUTF8& path, int16_t type, int16_t flags)
     { rec_save_as(path, type, flags); };
     open_hub_host.rec_open = [](const TZkStringUTF8& path, int16_t) { rec_open(path); };
+    // Played tokens reach the File commands unless a host put others first.
+    if (!file_tokens_host.do_file_save)
+        file_tokens_host.do_file_save = [] { do_file_save(true, false, true); };
+    if (!file_tokens_host.do_file_revert)
+        file_tokens_host.do_file_revert = [] { do_file_revert(true); };
+    if (!file_tokens_host.close_file)
+        file_tokens_host.close_file = [] { close_file(true); };
+    file_commands_host.rec_revert = rec_revert;
+    file_commands_host.rec_close = rec_close;
 }
