@@ -12,6 +12,7 @@
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/WetLayers/Impasto.h"
+#include "Platform/Memory/Memory.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
 #include "TavrinRIPLib/TileServerController.h"
@@ -243,7 +244,8 @@ void NumberSeeds()
 }
 // Native documents by the program's writer: pixels only; pixels with a
 // group, a painted layer with a layer mask and every guide record; channels,
-// depth planes, notes and an embedded clone source; each coded and raw; and
+// depth planes, notes, a compound shape and an embedded clone source; each
+// coded and raw; and
 // copies of the coded ones cut short or with bytes changed.
 void NativeDocumentSeeds()
 {
@@ -305,6 +307,16 @@ void NativeDocumentSeeds()
                 create_impasto_db(pixels);
                 new_user_mask(doc, pixels, "Own");
                 insqueue(doc->members.prev, pixels);
+                auto* vector = new shape();
+                vector->kind = kCruiserShape;
+                vector->name = "Shape";
+                vector->last_point = 1;
+                vector->points = NewHandleClear(2 * 40);
+                auto* child = new shape();
+                child->kind = kCruiserShape;
+                child->points = NewHandleClear(40);
+                insqueue(vector->children.prev, child);
+                insqueue(doc->members.prev, vector);
                 auto* image = new CloneSourceImage(doc, 3, 9, "Clone");
                 doc->clone_source_images.push_back(image);
             }
