@@ -12,6 +12,7 @@
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/Shapes/ShapePacking.h"
 #include "Source/WetLayers/Impasto.h"
+#include "Text/CText.h"
 #include "SaveHub.h"
 #include "Source/ColorManagement/ColorManagement.h"
 #include "Source/Layers/LayerWalkers.h"
@@ -93,7 +94,8 @@ bool CollectLayers(cruiser_group* root, std::vector<std::pair<cruiser*, int16_t>
         top.next = top.next->next;
         const bool pixels = item->kind == kCruiserPixels && dynamic_cast<picture*>(item);
         const bool vector = item->kind == kCruiserShape && dynamic_cast<shape*>(item);
-        if (item->kind != kCruiserGroup && !pixels && !vector)
+        const bool words = item->kind == kCruiserText && dynamic_cast<text_cruiser*>(item);
+        if (item->kind != kCruiserGroup && !pixels && !vector && !words)
             continue; // other kinds have no block of their own here yet
         if (stack.size() > size_t(INT16_MAX))
             return false;
@@ -629,6 +631,91 @@ bool WriteShapeBlock(IDataStream* out, shape* item, bool more, bool uncompressed
     ro_close(block, more || mask);
     return !mask || write_layer_mask(out, mask, uncompressed, more);
 }
+// UTF-16 code units and text, pairs of surrogates as one character; a
+// lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(const std::u16string& units)
+{
+    std::wstring wide;
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        const char32_t c = units[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] < 0xE000)
+        {
+            wide.push_back(wchar_t(0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00)));
+            ++i;
+        }
+        else if (c >= 0xD800 && c < 0xE000)
+            wide.push_back(wchar_t(0xFFFD));
+        else
+            wide.push_back(wchar_t(c));
+    }
+    return TZkStringUTF8(wide).GetUTF8();
+}
+
+std::u16string Utf8ToUtf16(const char* utf8)
+{
+    TZkStringUTF8 text;
+    text.FromUTF8(utf8);
+    const std::wstring wide = text;
+    std::u16string units;
+    for (wchar_t w : wide)
+    {
+        const auto c = uint32_t(w);
+        if (c >= 0x10000 && c <= 0x10FFFF)
+        {
+            units.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+            units.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        }
+        else
+            units.push_back(char16_t(c <= 0xFFFF ? c : 0xFFFD));
+    }
+    return units;
+}
+
+bool WriteTextBlock(IDataStream* out, text_cruiser* item, int16_t depth, bool more, bool uncompressed)
+{
+    if (!item->text)
+    {
+        stop_alert(11);
+        return false;
+    }
+    RIFF_IO_Block* block = ro_open(out, 0, 0, 7, 0, true, -1);
+    if (!block)
+    {
+        stop_alert(11);
+        return false;
+    }
+    RIFF_Header& h = block->header;
+    h.version = kRiffVersion;
+    h.flags = uint16_t(kRiffLayer | kRiffNoLevelTable | kRiffText | (item->selected ? kRiffSelected : 0));
+    h.pixel_type = 7;
+    h.levels = 256;
+    h.chunk_table_offset = kRiffHeaderBytes;
+    h.top = item->origin_v;
+    h.left = item->origin_h;
+    ro_write_placeholder(block);
+    const std::vector<uint8_t> packed = item->text->PackData_v11();
+    ro_AddResource(block, packed.data(), int32_t(packed.size()), Code("TEXT"), 0, nullptr);
+    const std::string utf8 = Utf16ToUtf8(item->text->characters);
+    ro_AddResource(block, utf8.c_str(), int32_t(utf8.size() + 1), Code("txtu"), 0, nullptr);
+    uint8_t level[2];
+    PutBE16(level, uint16_t(depth));
+    ro_AddResource(block, level, 2, Code("TXGL"), 0, nullptr);
+    ro_EndResources(block);
+    const layer_mask* mask = item->layer_mask;
+    ro_close(block, more || mask);
+    return !mask || write_layer_mask(out, mask, uncompressed, more);
+}
+
+// A text layer's name: its first line, at most 32 characters.
+TZkStringUTF8 NameFromText(const std::u16string& units)
+{
+    std::u16string line = units.substr(0, units.find_first_of(u"\r\n"));
+    if (line.size() > 32)
+        line.resize(32);
+    return TZkStringUTF8(Utf16ToUtf8(line).c_str());
+}
 } // namespace
 
 int16_t write_resources(canvas* doc, RIFF_IO_Block* block, bool)
@@ -764,6 +851,8 @@ int16_t WriteDocument(IDataStream* out, canvas* doc, bool with_resources, bool w
         const bool more = i + 1 < layers.size();
         if (auto* vector = dynamic_cast<shape*>(layers[i].first))
             ok = WriteShapeBlock(out, vector, more, doc->save_uncompressed);
+        else if (auto* words = dynamic_cast<text_cruiser*>(layers[i].first))
+            ok = WriteTextBlock(out, words, layers[i].second, more, doc->save_uncompressed);
         else
             ok = WriteLayerBlock(out, doc, layers[i].first, layers[i].second, more, doc->save_uncompressed,
                                  buffer);
@@ -1257,7 +1346,58 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
             depth = std::max<int16_t>(1, vector->level);
             item = vector;
         }
-        else if (h.flags & (kRiffText | kRiffPlugin))
+        else if (h.flags & kRiffText)
+        {
+            auto* words = new (std::nothrow) text_cruiser();
+            if (words)
+                words->text = make_text(int32_t(h.left) * 65536, int32_t(h.top) * 65536,
+                                        int32_t(h.left) * 65536, int32_t(h.top) * 65536);
+            if (!words || !words->text)
+            {
+                delete words;
+                return fail(block, 548);
+            }
+            words->kind = kCruiserText;
+            words->origin_v = h.top;
+            words->origin_h = h.left;
+            // Without its packed text, or with one that does not unpack, the
+            // layer is dropped and the document keeps what was read.
+            Handle packed = ri_GetResource(block, Code("TEXT"), 0);
+            const bool unpacked =
+                packed && words->text->UnpackData_v11(reinterpret_cast<const uint8_t*>(*packed),
+                                                      size_t(GetHandleSize(packed)));
+            if (packed)
+                DisposeHandle(packed);
+            if (!unpacked)
+            {
+                delete words;
+                ri_close(block);
+                break;
+            }
+            if (Handle utf8 = ri_GetResource(block, Code("txtu"), 0))
+            {
+                words->text->ChangeText(
+                    Utf8ToUtf16(std::string(*utf8, strnlen(*utf8, size_t(GetHandleSize(utf8)))).c_str()));
+                DisposeHandle(utf8);
+            }
+            if (Handle level = ri_GetResource(block, Code("TXGL"), 0))
+            {
+                if (GetHandleSize(level) >= 2)
+                    depth = std::max<int16_t>(1, int16_t(GetBE16(reinterpret_cast<uint8_t*>(*level))));
+                DisposeHandle(level);
+            }
+            words->name = NameFromText(words->text->characters);
+            // The text's top-left goes to the block's.
+            CText* t = words->text;
+            // 16.16 arithmetic on values from the file wraps rather than
+            // overflows.
+            const auto dx = uint32_t((int64_t(h.left) - (t->box[0] >> 16)) * 65536);
+            const auto dy = uint32_t((int64_t(h.top) - (t->box[1] >> 16)) * 65536);
+            t->box[0] = int32_t(uint32_t(t->box[0]) + dx), t->box[2] = int32_t(uint32_t(t->box[2]) + dx);
+            t->box[1] = int32_t(uint32_t(t->box[1]) + dy), t->box[3] = int32_t(uint32_t(t->box[3]) + dy);
+            item = words;
+        }
+        else if (h.flags & kRiffPlugin)
         {
             // Not read here yet: the block is passed over.
             ri_close(block);
@@ -1290,7 +1430,7 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
                 return fail(block, 249);
             item = g;
         }
-        if (item->kind != kCruiserShape)
+        if (item->kind == kCruiserGroup || item->kind == kCruiserPixels)
             depth = reader.ReadLayerRecord(block, item);
         item->level = depth;
         // Into the current container, then out to its depth (at least 1, so
