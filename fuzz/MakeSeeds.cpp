@@ -12,6 +12,7 @@
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/WetLayers/Impasto.h"
+#include "Text/CText.h"
 #include "Platform/Memory/Memory.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
@@ -244,7 +245,8 @@ void NumberSeeds()
 }
 // Native documents by the program's writer: pixels only; pixels with a
 // group, a painted layer with a layer mask and every guide record; channels,
-// depth planes, notes, a compound shape and an embedded clone source; each
+// depth planes, notes, a compound shape, a text layer and an embedded clone
+// source; each
 // coded and raw; and
 // copies of the coded ones cut short or with bytes changed.
 void NativeDocumentSeeds()
@@ -317,6 +319,11 @@ void NativeDocumentSeeds()
                 child->points = NewHandleClear(40);
                 insqueue(vector->children.prev, child);
                 insqueue(doc->members.prev, vector);
+                auto* words = new text_cruiser();
+                words->kind = kCruiserText;
+                words->text = make_text(0, 0, 10 << 16, 4 << 16);
+                words->text->characters = u"Seed text";
+                insqueue(doc->members.prev, words);
                 auto* image = new CloneSourceImage(doc, 3, 9, "Clone");
                 doc->clone_source_images.push_back(image);
             }
