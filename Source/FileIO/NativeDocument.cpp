@@ -47,6 +47,9 @@ constexpr ResType Code(const char (&c)[5])
 constexpr int kDocumentChunkSlots = 6;
 constexpr int kLayerChunkSlots = 5;
 constexpr int kLayerRecordBytes = 544;
+// The deepest nesting a read document gets; this program's own files stay
+// far below it.
+constexpr int16_t kMaxReadNesting = 256;
 
 template <size_t N> void SwapFields(uint8_t* bytes, const SwappedField (&fields)[N])
 {
@@ -1432,6 +1435,9 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         }
         if (item->kind == kCruiserGroup || item->kind == kCruiserPixels)
             depth = reader.ReadLayerRecord(block, item);
+        // Nesting stays bounded whatever depths a file holds, so that no
+        // file makes the walks and disposal of the tree recurse without end.
+        depth = std::min(depth, kMaxReadNesting);
         item->level = depth;
         // Into the current container, then out to its depth (at least 1, so
         // the document itself always stays).

@@ -640,3 +640,36 @@ TEST_F(NativeDocument, DeeplyNestedLayersSurviveADuplicate)
     EXPECT_EQ(cell, 0xFF0A0B0Cu);
     dispose_picture(copy);
 }
+
+TEST_F(NativeDocument, NestingFromAFileIsBounded)
+{
+    // 300 groups each inside the one before: read back, at most 256 deep,
+    // every group kept.
+    constexpr int kLevels = 300;
+    cruiser_group* parent = doc;
+    for (int i = 0; i < kLevels; ++i)
+    {
+        cruiser_group* group = make_empty_cruiser_group();
+        ASSERT_NE(group, nullptr);
+        insqueue(parent->members.prev, group);
+        parent = group;
+    }
+    canvas* read = Read(Written());
+    ASSERT_NE(read, nullptr);
+    int deepest = 0, groups = 0;
+    std::vector<std::pair<cruiser_group*, int>> stack{{read, 0}};
+    while (!stack.empty())
+    {
+        auto [group, level] = stack.back();
+        stack.pop_back();
+        deepest = std::max(deepest, level);
+        for (queue* q = group->members.next; q != &group->members; q = q->next)
+        {
+            ++groups;
+            stack.emplace_back(static_cast<cruiser_group*>(queue_cruiser(q)), level + 1);
+        }
+    }
+    EXPECT_EQ(deepest, 256);
+    EXPECT_EQ(groups, kLevels);
+    dispose_picture(read);
+}
