@@ -12,6 +12,7 @@
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/Shapes/ShapePacking.h"
 #include "Source/WetLayers/Impasto.h"
+#include "Source/WetLayers/WetLayerClasses.h"
 #include "Text/CText.h"
 #include "SaveHub.h"
 #include "Source/ColorManagement/ColorManagement.h"
@@ -20,6 +21,7 @@
 #include "Source/Picture/PictureUtilities.h"
 
 #include "TavrinRIPLib/IPictureDatabase.h"
+#include "TavrinRIPLib/IRIP.h"
 
 #include "DataBinding/DataSource.h"
 #include "DataBinding/DataSourceRegistry.h"
@@ -95,7 +97,9 @@ bool CollectLayers(cruiser_group* root, std::vector<std::pair<cruiser*, int16_t>
         }
         cruiser* item = queue_cruiser(top.next);
         top.next = top.next->next;
-        const bool pixels = item->kind == kCruiserPixels && dynamic_cast<picture*>(item);
+        const bool pixels = (item->kind == kCruiserPixels || item->kind == kCruiserWaterColor ||
+                             item->kind == kCruiserLiquidInk) &&
+                            dynamic_cast<picture*>(item);
         const bool vector = item->kind == kCruiserShape && dynamic_cast<shape*>(item);
         const bool words = item->kind == kCruiserText && dynamic_cast<text_cruiser*>(item);
         if (item->kind != kCruiserGroup && !pixels && !vector && !words)
@@ -400,6 +404,47 @@ bool write_layer_mask(IDataStream* out, const layer_mask* mask, bool uncompresse
 
 namespace
 {
+// 'LIPR': the liquid-ink parameters (52 bytes: floats at 0 to 28, int16 at
+// 32, 34, 36, 44, 46 and 48, an int32 at 40), the ink option byte and a
+// zero, big-endian. This program's layer keeps the first two floats.
+constexpr int kLiquidInkRecordBytes = 54;
+
+void PutFloatBE(uint8_t* p, float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    PutBE32(p, bits);
+}
+
+float GetFloat(const uint8_t* p, bool big_endian)
+{
+    const uint32_t bits =
+        big_endian ? GetBE32(p)
+                   : uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    float v;
+    std::memcpy(&v, &bits, 4);
+    return v;
+}
+
+void PackLiquidInk(const liquid_ink_layer* ink, uint8_t record[kLiquidInkRecordBytes])
+{
+    std::memset(record, 0, kLiquidInkRecordBytes);
+    PutFloatBE(record, ink->threshold);
+    PutFloatBE(record + 4, ink->amount);
+}
+
+// A 54-byte record is big-endian; a 53-byte one comes from older files in
+// little-endian order. Shorter ones are not read.
+void UnpackLiquidInk(liquid_ink_layer* ink, const uint8_t* record, size_t length)
+{
+    if (length != 53 && length < size_t(kLiquidInkRecordBytes))
+        return;
+    const bool big_endian = length != 53;
+    const float threshold = GetFloat(record, big_endian), amount = GetFloat(record + 4, big_endian);
+    ink->threshold = std::isfinite(threshold) ? threshold : 0.0f;
+    ink->amount = std::isfinite(amount) ? amount : 0.0f;
+}
+
 bool WriteLayerBlock(IDataStream* out, canvas* doc, cruiser* item, int16_t depth, bool more,
                      bool uncompressed, std::vector<uint32_t>& buffer)
 {
@@ -420,8 +465,11 @@ bool WriteLayerBlock(IDataStream* out, canvas* doc, cruiser* item, int16_t depth
     }
     RIFF_Header& h = block->header;
     h.version = group ? kRiffVersion : kRiffVersionChunkTable;
-    h.flags = uint16_t(kRiffLayer | kRiffNoLevelTable | (block->raw && !group ? kRiffRawRows : 0) |
-                       (item->selected ? kRiffSelected : 0));
+    const uint16_t kind_bits = item->kind == kCruiserWaterColor  ? kRiffWatercolor
+                               : item->kind == kCruiserLiquidInk ? kRiffLiquidInk
+                                                                 : 0;
+    h.flags = uint16_t(kRiffLayer | kRiffNoLevelTable | kind_bits |
+                       (block->raw && !group ? kRiffRawRows : 0) | (item->selected ? kRiffSelected : 0));
     h.pixel_type = 7;
     h.levels = 256;
     h.top = item->origin_v;
@@ -442,6 +490,12 @@ bool WriteLayerBlock(IDataStream* out, canvas* doc, cruiser* item, int16_t depth
         out->write(table.data(), table.size());
         ro_chunk(block, 7, 0);
         ok = WriteRows(block, store, height, width, buffer);
+        // The second pixel store (the wet data of watercolour and ink).
+        if (IPictureDatabase* second = pixels->wd.database(); pixels->wd.present() && second && second->valid)
+        {
+            ro_chunk(block, 7, 1);
+            ok = ok && WriteRows(block, second, height, width, buffer);
+        }
         WriteChannelAndDepthChunks(block, pixels, channels, ok, buffer);
         AddChannelRecords(block, channels);
     }
@@ -449,6 +503,12 @@ bool WriteLayerBlock(IDataStream* out, canvas* doc, cruiser* item, int16_t depth
     PackLayerRecord(item, depth, record);
     ro_AddResource(block, record, kLayerRecordBytes, Code("IPAR"), 0, nullptr);
     AddUTF8(block, Code("UniN"), 0, item->name);
+    if (auto* ink = dynamic_cast<liquid_ink_layer*>(item))
+    {
+        uint8_t record[kLiquidInkRecordBytes];
+        PackLiquidInk(ink, record);
+        ro_AddResource(block, record, kLiquidInkRecordBytes, Code("LIPR"), 0, nullptr);
+    }
     write_note_resources(block, item->notes);
     ro_EndResources(block);
     // A layer mask follows its layer in a block of its own.
@@ -1041,6 +1101,23 @@ struct Reader
         return slot;
     }
 
+    // Chunk 1, when the block has it, into a second pixel store of the
+    // layer's size.
+    bool ReadSecondStore(RIFF_IO_Block* block, picture* owner)
+    {
+        if (!ri_chunk(block, 1))
+            return true;
+        IPictureDatabase* db =
+            RIP_instance()->CreatePictureDatabase(owner->width, owner->height, 0, tile_data_pixels, 0.0, 0.0);
+        if (!db || !db->valid)
+        {
+            end_picture_database(db);
+            return false;
+        }
+        owner->wd.release();
+        return owner->wd.adopt(db, owner) && ReadRows(block, db, false);
+    }
+
     // The current chunk's rows of 32-bit values into store.
     bool ReadRows(RIFF_IO_Block* block, IPictureDatabase* store, bool strip)
     {
@@ -1408,22 +1485,34 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         }
         else if (h.height != 0 || h.width != 0)
         {
-            layer* l = make_picture_scrap(new (std::nothrow) layer(), h.height, h.width, 0xFF000000, false);
+            layer* made = (h.flags & kRiffLiquidInk) ? new (std::nothrow) liquid_ink_layer()
+                          : (h.flags & kRiffWatercolor)
+                              ? static_cast<layer*>(new (std::nothrow) water_color_layer())
+                              : new (std::nothrow) layer();
+            const int16_t kind = made ? made->kind : kCruiserPixels;
+            layer* l = make_picture_scrap(made, h.height, h.width, 0xFF000000, false);
             if (!l)
                 return fail(block, 249);
-            l->kind = kCruiserPixels;
+            l->kind = kind;
             l->origin_v = h.top;
             l->origin_h = h.left;
             l->bounds = Rect{h.top, h.left, int16_t(h.top + h.height), int16_t(h.left + h.width)};
             l->opacity = uint16_t(h.resolution_high);
             std::vector<mask_entry*> channels;
-            if (!reader.ReadChunk0(block, l->pd.database(), false) ||
+            if (!reader.ReadChunk0(block, l->pd.database(), false) || !reader.ReadSecondStore(block, l) ||
                 reader.ReadChannelAndDepthChunks(block, l, extended && h.version > 0x21FFF, channels) < 0 ||
                 !reader.ReadChannelRecords(block, channels))
             {
                 DisposeLayer(l);
                 return fail(block, 17);
             }
+            if (auto* ink = dynamic_cast<liquid_ink_layer*>(l))
+                if (Handle record = ri_GetResource(block, Code("LIPR"), 0))
+                {
+                    UnpackLiquidInk(ink, reinterpret_cast<const uint8_t*>(*record),
+                                    size_t(GetHandleSize(record)));
+                    DisposeHandle(record);
+                }
             item = l;
         }
         else
@@ -1433,7 +1522,8 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
                 return fail(block, 249);
             item = g;
         }
-        if (item->kind == kCruiserGroup || item->kind == kCruiserPixels)
+        if (item->kind == kCruiserGroup || item->kind == kCruiserPixels || item->kind == kCruiserWaterColor ||
+            item->kind == kCruiserLiquidInk)
             depth = reader.ReadLayerRecord(block, item);
         // Nesting stays bounded whatever depths a file holds, so that no
         // file makes the walks and disposal of the tree recurse without end.
@@ -1448,7 +1538,8 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
             remqueue(item);
             insqueue(containers.back()->members.prev, item);
         }
-        if (item->kind == kCruiserGroup || item->kind == kCruiserPixels)
+        if (item->kind == kCruiserGroup || item->kind == kCruiserPixels || item->kind == kCruiserWaterColor ||
+            item->kind == kCruiserLiquidInk)
             containers.push_back(static_cast<cruiser_group*>(item));
         if (h.flags & kRiffSelected)
         {

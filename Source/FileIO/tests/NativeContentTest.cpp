@@ -15,9 +15,11 @@
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
 #include "Source/WetLayers/Impasto.h"
+#include "Source/WetLayers/WetLayerClasses.h"
 
 #include "Platform/Memory/Memory.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
+#include "TavrinRIPLib/IRIP.h"
 
 #include <gtest/gtest.h>
 
@@ -531,4 +533,70 @@ TEST_F(NativeContent, EveryTruncationOfAFurnishedFileIsRefusedOrReadWithoutHarm)
         }
     }
     EXPECT_TRUE(alerts.Saw("1_11") || alerts.Saw("1_17"));
+}
+
+TEST_F(NativeContent, WatercolourAndInkLayersKeepTheirKindWetDataAndInkParameters)
+{
+    auto* wet = static_cast<water_color_layer*>(make_picture_scrap(new water_color_layer(), 6, 7, 0, false));
+    ASSERT_NE(wet, nullptr);
+    FillStore(wet->pd.database(), 6, 7, 0x40000000u);
+    IPictureDatabase* second = RIP_instance()->CreatePictureDatabase(7, 6, 0, tile_data_pixels, 0.0, 0.0);
+    ASSERT_TRUE(wet->wd.adopt(second, wet));
+    FillStore(second, 6, 7, 0x12000000u);
+    insqueue(doc->members.prev, wet);
+    auto* ink = static_cast<liquid_ink_layer*>(make_picture_scrap(new liquid_ink_layer(), 3, 4, 0, false));
+    ASSERT_NE(ink, nullptr);
+    ink->threshold = 0.25f;
+    ink->amount = 3.5f;
+    insqueue(doc->members.prev, ink);
+
+    for (bool uncompressed : {false, true})
+    {
+        SCOPED_TRACE(uncompressed ? "uncompressed" : "compressed");
+        doc->save_uncompressed = uncompressed;
+        const std::string file = Written(doc);
+        canvas* read = Read(file);
+        ASSERT_NE(read, nullptr);
+        auto* back_wet = dynamic_cast<water_color_layer*>(queue_cruiser(read->members.next));
+        ASSERT_NE(back_wet, nullptr);
+        EXPECT_EQ(back_wet->kind, kCruiserWaterColor);
+        EXPECT_TRUE(SameStore(back_wet->pd.database(), wet->pd.database(), 6, 7));
+        ASSERT_TRUE(back_wet->wd.present());
+        EXPECT_TRUE(SameStore(back_wet->wd.database(), second, 6, 7));
+        auto* back_ink = dynamic_cast<liquid_ink_layer*>(queue_cruiser(read->members.next->next));
+        ASSERT_NE(back_ink, nullptr);
+        EXPECT_EQ(back_ink->kind, kCruiserLiquidInk);
+        EXPECT_EQ(back_ink->threshold, 0.25f);
+        EXPECT_EQ(back_ink->amount, 3.5f);
+        EXPECT_FALSE(back_ink->wd.present());
+        CMemoryDataStream again;
+        ASSERT_EQ(write_RIFF(&again, read, true, false), 0);
+        EXPECT_EQ(again.bytes(), file);
+        dispose_picture(read);
+    }
+}
+
+TEST_F(NativeContent, OlderLittleEndianInkRecordsReadTheSameParameters)
+{
+    auto* ink = static_cast<liquid_ink_layer*>(make_picture_scrap(new liquid_ink_layer(), 3, 4, 0, false));
+    ink->threshold = 0.75f;
+    ink->amount = -2.0f;
+    insqueue(doc->members.prev, ink);
+    doc->save_uncompressed = true;
+    std::string file = Written(doc);
+    // The 54-byte big-endian record becomes the older 53-byte little-endian
+    // one in place (its entry and payload lengths shrink by one).
+    const std::string big("\x3F\x40\0\0\xC0\0\0\0", 8);
+    const size_t at = file.find(big);
+    ASSERT_NE(at, std::string::npos);
+    const std::string little("\0\0\x40\x3F\0\0\0\xC0", 8);
+    file.replace(at, 8, little);
+    PutBE32(reinterpret_cast<uint8_t*>(file.data()) + at - 6, 53);
+    canvas* read = Read(file);
+    ASSERT_NE(read, nullptr);
+    auto* back = dynamic_cast<liquid_ink_layer*>(queue_cruiser(read->members.next));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->threshold, 0.75f);
+    EXPECT_EQ(back->amount, -2.0f);
+    dispose_picture(read);
 }
