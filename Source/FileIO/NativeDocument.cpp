@@ -14,6 +14,7 @@
 #include "Source/WetLayers/Impasto.h"
 #include "Source/WetLayers/WetLayerClasses.h"
 #include "Text/CText.h"
+#include "OpenHub.h"
 #include "SaveHub.h"
 #include "Source/ColorManagement/ColorManagement.h"
 #include "Source/Layers/LayerWalkers.h"
@@ -125,6 +126,7 @@ void PackLayerRecord(cruiser* item, int16_t depth, uint8_t record[kLayerRecordBy
     PutBE16(record + 28, uint16_t(depth));
     if (auto* pixels = dynamic_cast<layer*>(item))
     {
+        PutBE32(record + 0, uint32_t(pixels->feather));
         PutBE16(record + 12, uint16_t(pixels->composite_method));
         PutBE16(record + 30, pixels->opacity);
         PutBE16(record + 346, uint16_t(pixels->depth_method));
@@ -479,7 +481,11 @@ bool WriteLayerBlock(IDataStream* out, canvas* doc, cruiser* item, int16_t depth
     if (!group)
     {
         if (auto* l = dynamic_cast<layer*>(item))
+        {
             h.resolution_high = int16_t(l->opacity);
+            // A layer is feathered from 1 on.
+            h.feather = l->feather >= 1 ? l->feather : 0;
+        }
         h.chunk_table_offset = kRiffHeaderBytes;
         if (!block->raw && compute_huffman(block, store, buffer) < 0)
         {
@@ -1048,7 +1054,11 @@ struct Reader
     canvas* doc = nullptr;
     std::vector<uint32_t> buffer;
 
-    bool ReadChunk0(RIFF_IO_Block* block, IPictureDatabase* store, bool strip)
+    // Pixels with a mask byte mean the document holds a selection.
+    bool selection_seen = false;
+
+    bool ReadChunk0(RIFF_IO_Block* block, IPictureDatabase* store, bool strip,
+                    bool look_for_selection = false)
     {
         if (!ri_chunk(block, 0))
             return false;
@@ -1057,6 +1067,9 @@ struct Reader
         {
             if (ri_scan(block, buffer.data()) != 0)
                 return false;
+            if (look_for_selection && !selection_seen)
+                for (int i = 0; i < block->width && !selection_seen; ++i)
+                    selection_seen = (buffer[size_t(i)] >> 24) != 0;
             if (strip)
                 for (int i = 0; i < block->width; ++i)
                     buffer[size_t(i)] &= 0x00FFFFFF;
@@ -1196,9 +1209,11 @@ struct Reader
             item->selected = r[8] != 0;
             depth = std::max<int16_t>(1, int16_t(GetBE16(r + 28)));
             item->name.FromPPtr(r + 32);
+            // The flags word of groups too: a hidden or locked group stays so.
+            item->flags = GetBE32(r + 336);
             if (auto* pixels = dynamic_cast<layer*>(item))
             {
-                item->flags = GetBE32(r + 336);
+                pixels->feather = int32_t(GetBE32(r + 0));
                 pixels->opacity = GetBE16(r + 30);
                 const int16_t method = int16_t(GetBE16(r + 12));
                 pixels->composite_method = method >= 0 && method <= 25 ? method : 0;
@@ -1340,7 +1355,7 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
     doc->save_uncompressed = (header.flags & kRiffRawRows) != 0;
     doc->resolution = float(header.resolution_high + header.resolution_low / 65536.0);
     doc->resolution_unit = (header.flags & kRiffInchesToCm) ? 2 : 1;
-    if (!reader.ReadChunk0(block, doc->pd.database(), options.strip_selection))
+    if (!reader.ReadChunk0(block, doc->pd.database(), options.strip_selection, true))
         return fail(block, 17);
     {
         std::vector<mask_entry*> channels;
@@ -1552,6 +1567,8 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
     for (queue* q = doc->members.next; q != &doc->members; q = q->next)
         if (queue_cruiser(q)->kind == kCruiserGroup)
             compute_group_rect(static_cast<cruiser_group*>(queue_cruiser(q)));
+    if (reader.selection_seen)
+        has_selection = true;
     return doc;
 }
 
