@@ -12,6 +12,7 @@
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/WetLayers/Impasto.h"
+#include "Source/WetLayers/WetLayerClasses.h"
 #include "Text/CText.h"
 #include "Platform/Memory/Memory.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
@@ -245,8 +246,8 @@ void NumberSeeds()
 }
 // Native documents by the program's writer: pixels only; pixels with a
 // group, a painted layer with a layer mask and every guide record; channels,
-// depth planes, notes, a compound shape, a text layer and an embedded clone
-// source; each
+// depth planes, notes, watercolour and ink layers, a compound shape, a text
+// layer and an embedded clone source; each
 // coded and raw; and
 // copies of the coded ones cut short or with bytes changed.
 void NativeDocumentSeeds()
@@ -319,6 +320,16 @@ void NativeDocumentSeeds()
                 child->points = NewHandleClear(40);
                 insqueue(vector->children.prev, child);
                 insqueue(doc->members.prev, vector);
+                layer* wet = make_picture_scrap(new water_color_layer(), 2, 3, 0x20304050, false);
+                IPictureDatabase* second =
+                    RIP_instance()->CreatePictureDatabase(3, 2, 0x01020304, tile_data_pixels, 0.0, 0.0);
+                wet->wd.adopt(second, wet);
+                insqueue(doc->members.prev, wet);
+                auto* ink = static_cast<liquid_ink_layer*>(
+                    make_picture_scrap(new liquid_ink_layer(), 2, 2, 0xFF000000, false));
+                ink->threshold = 0.5f;
+                ink->amount = 2.0f;
+                insqueue(doc->members.prev, ink);
                 auto* words = new text_cruiser();
                 words->kind = kCruiserText;
                 words->text = make_text(0, 0, 10 << 16, 4 << 16);
