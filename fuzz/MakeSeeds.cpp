@@ -341,9 +341,10 @@ void NativeDocumentSeeds()
             CMemoryDataStream out;
             if (write_RIFF(&out, doc, true, false) != 0)
                 Fuzz::Fail("make_seeds", "the native writer failed");
-            const std::string name =
-                std::string(kind == 2 ? "content" : rich ? "layers-and-guides" : "pixels") +
-                (uncompressed ? "" : "-coded");
+            const std::string name = std::string(kind == 2 ? "content"
+                                                 : rich    ? "layers-and-guides"
+                                                           : "pixels") +
+                                     (uncompressed ? "" : "-coded");
             const std::string bytes = out.bytes();
             Put("native_document", name, bytes);
             if (!uncompressed)

@@ -62,7 +62,8 @@ std::string Channels(canvas* doc)
             continue;
         const user_mask* m = entry->mask;
         out += std::string(entry->name.GetUTF8()) + '|' + std::to_string(m->polarity) + ',' +
-               std::to_string(m->visible) + ',' + std::to_string(m->opacity) + ',' + std::to_string(m->color) + '|';
+               std::to_string(m->visible) + ',' + std::to_string(m->opacity) + ',' +
+               std::to_string(m->color) + '|';
         std::vector<uint8_t> values(size_t(doc->width));
         for (int16_t row = 0; row < doc->height; ++row)
         {
