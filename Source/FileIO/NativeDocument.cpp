@@ -1364,6 +1364,7 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
             return fail(block, 17);
         // Clone-source images: 'CSNM' ids height, height + 1, ... name the
         // chunks that follow, each a document-sized image.
+        int64_t last_image = 0;
         for (int i = 0; extended && doc->height + i <= INT16_MAX; ++i)
         {
             Handle name = ri_GetResource(block, Code("CSNM"), int16_t(doc->height + i));
@@ -1372,8 +1373,10 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
             TZkStringUTF8 text;
             text.FromUTF8(std::string(*name, strnlen(*name, size_t(GetHandleSize(name)))).c_str());
             DisposeHandle(name);
-            if (!ri_chunk(block, slot) || block->pixel_type != 7)
+            // Each image has rows of its own, after the image before.
+            if (!ri_chunk(block, slot) || block->pixel_type != 7 || in->tellg() <= last_image)
                 break;
+            last_image = in->tellg();
             ++slot;
             auto* image = new (std::nothrow) CloneSourceImage(doc, doc->height, doc->width, text);
             if (!image || !image->pixels.database())

@@ -600,3 +600,25 @@ TEST_F(NativeContent, OlderLittleEndianInkRecordsReadTheSameParameters)
     EXPECT_EQ(back->amount, -2.0f);
     dispose_picture(read);
 }
+
+TEST_F(NativeContent, CloneSourcesThatShareRowsAreNotReadTwice)
+{
+    for (const char* name : {"One", "Two"})
+        doc->clone_source_images.push_back(new CloneSourceImage(doc, 24, 40, name));
+    doc->save_uncompressed = true;
+    std::string file = Written(doc);
+    // Without channels or depth the images take slots 4 and 5 of the table
+    // at 320; the second is pointed at the first's rows.
+    auto* table = reinterpret_cast<uint8_t*>(file.data()) + 320;
+    ASSERT_EQ(GetBE16(table + 4 * 8), 7);
+    canvas* read = Read(file);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->clone_source_images.size(), 2u);
+    dispose_picture(read);
+    PutBE32(table + 5 * 8 + 4, GetBE32(table + 4 * 8 + 4));
+    read = Read(file);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->clone_source_images.size(), 1u);
+    EXPECT_STREQ(read->clone_source_images[0]->name.GetUTF8(), "One");
+    dispose_picture(read);
+}
