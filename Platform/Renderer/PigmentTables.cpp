@@ -22,6 +22,10 @@ struct PigmentTables
             long c = std::lround(256.0 * std::exp(-i * ln256 / kMaxAbsorption) - 1.0);
             density[i] = static_cast<unsigned char>(std::clamp(c, 0L, 255L));
         }
+        // An absorption that several channels share maps back to the
+        // darkest of them (channels run from dark to light).
+        for (int c = kAbsorptionTableSize - 1; c >= 0; --c)
+            density[absorption[c]] = static_cast<unsigned char>(c);
     }
 };
 

@@ -11,18 +11,24 @@
 //
 //   density[i] = clamp(round(256 * exp(-i * ln(256) / kMaxAbsorption) - 1), 0, 255)
 //
-// density[absorption[c]] == c for every c, both tables are monotone, and
+// Near white two neighbouring channels can round to one absorption; the
+// density table then gives the darker of them, so density[absorption[c]] is
+// c or c - 1 (and c for every c up to 197). Both tables are monotone, and
 // indices past black's absorption give 0.
+//
+// The scale is 10 bits (black absorbs 1023) because the digital-wet brush
+// procedures keep absorptions in 0..1023 and index the density table up to
+// 9,999.
 //
 // Size of the density table: the mixes form at most
 //   absorption + (t * absorption) >> 16   (t <= 65535)      -> 2 * kMaxAbsorption
 //   absorption + (t * absorption) >> 13   (eight times b)    -> 9 * kMaxAbsorption
 // and the premultiplied dye and gel-cover forms average two absorptions
 // weighted by alphas, which stays at or below 2 * kMaxAbsorption. So the table
-// holds 9 * kMaxAbsorption + 1 entries, and kMaxAbsorption is chosen so that
-// every such index (32,760 at most) also fits a signed 16-bit value, as the
-// premultiplied forms truncate their index to one. No index is negative: all
-// absorptions are 0 or more.
+// holds at least 9 * kMaxAbsorption + 1 entries (10,000 for the brush
+// procedures' indices), and every such index also fits a signed 16-bit
+// value, as the premultiplied forms truncate their index to one. No index is
+// negative: all absorptions are 0 or more.
 //
 // The tables are built once, on the first call, and live for the whole
 // process; callers read them and never write them (the pointers are not const
@@ -34,8 +40,8 @@
 namespace Renderer
 {
 constexpr int kAbsorptionTableSize = 256;
-constexpr int16_t kMaxAbsorption = 3640;
-constexpr int kDensityTableSize = 9 * kMaxAbsorption + 1; // 32,761
+constexpr int16_t kMaxAbsorption = 1023;
+constexpr int kDensityTableSize = 10000; // above 9 * kMaxAbsorption + 1 = 9,208
 
 // 256 signed 16-bit absorptions, indexed by a channel value.
 short* getAbsorptionTable();

@@ -9,17 +9,28 @@
 
 using namespace Renderer;
 
+// Exactly up to 197; above, where neighbouring channels share an
+// absorption, the darker of them (199 and 198 share 11).
 TEST(PigmentTablesTest, EveryChannelComesBackThroughTheDensityTable)
 {
     const short* absorption = getAbsorptionTable();
     const unsigned char* density = getDensityTable();
+    int changed = 0;
     for (int c = 0; c < kAbsorptionTableSize; ++c)
     {
         SCOPED_TRACE(c);
         ASSERT_GE(absorption[c], 0);
         ASSERT_LT(absorption[c], kDensityTableSize);
-        EXPECT_EQ(density[absorption[c]], c);
+        const int back = density[absorption[c]];
+        if (c <= 197)
+            EXPECT_EQ(back, c);
+        else
+            EXPECT_TRUE(back == c || back == c - 1) << back;
+        changed += back != c;
     }
+    EXPECT_EQ(changed, 11);
+    EXPECT_EQ(density[absorption[199]], 198);
+    EXPECT_EQ(density[absorption[198]], 198);
 }
 
 TEST(PigmentTablesTest, WhiteAbsorbsNothingAndBlackTheMost)
@@ -27,9 +38,11 @@ TEST(PigmentTablesTest, WhiteAbsorbsNothingAndBlackTheMost)
     const short* absorption = getAbsorptionTable();
     EXPECT_EQ(absorption[255], 0);
     EXPECT_EQ(absorption[0], kMaxAbsorption);
-    // Worked values: round(3640 * ln(256 / 128) / ln(256)) = 455, and for c = 63 twice that.
-    EXPECT_EQ(absorption[127], 455);
-    EXPECT_EQ(absorption[63], 910);
+    // Worked values: round(1023 * ln(256 / 128) / ln(256)) = round(127.875) = 128,
+    // and for c = 63 round(255.75) = 256.
+    EXPECT_EQ(absorption[0], 1023);
+    EXPECT_EQ(absorption[127], 128);
+    EXPECT_EQ(absorption[63], 256);
 }
 
 TEST(PigmentTablesTest, BothTablesAreMonotone)
@@ -37,7 +50,7 @@ TEST(PigmentTablesTest, BothTablesAreMonotone)
     const short* absorption = getAbsorptionTable();
     const unsigned char* density = getDensityTable();
     for (int c = 1; c < kAbsorptionTableSize; ++c)
-        EXPECT_LT(absorption[c], absorption[c - 1]) << "channel " << c; // strictly: no two channels share one
+        EXPECT_LE(absorption[c], absorption[c - 1]) << "channel " << c;
     for (int i = 1; i < kDensityTableSize; ++i)
         ASSERT_LE(density[i], density[i - 1]) << "index " << i;
     EXPECT_EQ(density[0], 255);
@@ -109,5 +122,6 @@ TEST(PigmentTablesTest, OneTableForTheWholeProcess)
         EXPECT_EQ(table, getAbsorptionTable());
     EXPECT_EQ(getDensityTable(), getDensityTable());
     EXPECT_EQ(getAbsorptionTableSize(), 256);
-    EXPECT_EQ(getDensityTableSize(), 9 * kMaxAbsorption + 1);
+    EXPECT_EQ(getDensityTableSize(), 10000);
+    EXPECT_GE(getDensityTableSize(), 9 * kMaxAbsorption + 1);
 }
