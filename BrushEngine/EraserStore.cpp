@@ -2,11 +2,17 @@
 
 #include "BrushState.h"
 #include "CoverProcs.h"
+#include "DigitalWet.h"
+#include "DigitalWetProcs.h"
+#include "DigitalWetStore.h"
 #include "EraserProcs.h"
 #include "MaskProcs.h"
+#include "Pens.h"
 #include "StandardStores.h"
 #include "StandardStores_p.h"
 
+#include "Source/Picture/Picture.h"
+#include "Source/Variants/BrushDefinition.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 
 void eraser_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec* S)
@@ -83,6 +89,20 @@ void eraser_tile(pen_header* p, Point c, tileinfo* T, void* target, BrushStateRe
         }
         vectorproc = mask_eraser;
         regular_mask_tile(p, c, T, target, S);
+    }
+    // The wet paint of digital watercolour lightens under the eraser too
+    // (marker paint is dried at every stroke's end and not erased here).
+    picture* P = static_cast<picture*>(target);
+    IPictureDatabase* wet = P && P->digital_wet ? P->fd.database() : nullptr;
+    const int16_t method = glbTavrin.bdef ? glbTavrin.bdef->pen_type : 0;
+    if (wet && wet->valid && method != 44 && method != 45 && p)
+    {
+        T->type = 0;
+        if (c.h < 240 && c.h + p->width > 0 && c.v < 240 && c.v + p->height > 0)
+        {
+            vectorproc = digital_wet_remove_density;
+            grain_digital_wet_tile(p, c, T, target, S);
+        }
     }
     vectorproc = saved;
 }
