@@ -224,7 +224,9 @@ void grain_marker_opacity(VectorBrushMessage* m, BrushStateRec* s)
         const uint32_t r = Den(w.D, int((uint32_t(paint.r) * amount) >> 16));
         const uint32_t g = Den(w.D, int((uint32_t(paint.g) * amount) >> 16));
         const uint32_t b = Den(w.D, int((uint32_t(paint.b) * amount) >> 16));
-        const uint32_t t = (r + g + b) / 3;
+        // A black deposit would be the value 0, which reads as no paint: its
+        // control byte is at least 1, and it still keeps out lighter ones.
+        const uint32_t t = std::max((r + g + b) / 3, 1u);
         const uint32_t old = w.cell[i] >> 24;
         if (old == 0 || t <= old)
             w.cell[i] = t << 24 | r << 16 | g << 8 | b;

@@ -43,22 +43,6 @@ protected:
         Rect r{int16_t(row), int16_t(column), int16_t(row + 1), int16_t(column + 1)};
         p->digital_wet->wet_diffuse(p, nullptr, &r, 1, true, false);
     }
-    // A grain of the given rows x columns whose bytes follow f, each row
-    // continuing the grain for 250 bytes past its last column.
-    void UseGrain(int rows, int cols, uint8_t (*f)(int, int))
-    {
-        const int stride = cols + 250;
-        grain.assign(size_t(rows * stride), 0);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < stride; ++c)
-                grain[size_t(r * stride + c)] = f(r, c % cols);
-        master = reinterpret_cast<Ptr>(grain.data());
-        Host().sGrainBody = &master;
-        Host().sGrainRows = int16_t(rows), Host().sGrainCols = int16_t(cols),
-        Host().sGrainTiledCols = int16_t(stride);
-    }
-    std::vector<uint8_t> grain;
-    Ptr master = nullptr;
 };
 
 uint32_t Grey(int v, uint32_t control = 0x41000000u)

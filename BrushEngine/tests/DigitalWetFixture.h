@@ -63,5 +63,21 @@ protected:
         return out;
     }
 
+    // A grain of the given rows x columns whose bytes follow f, each row
+    // continuing the grain for 250 bytes past its last column.
+    void UseGrain(int rows, int cols, uint8_t (*f)(int, int))
+    {
+        const int stride = cols + 250;
+        grain.assign(size_t(rows * stride), 0);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < stride; ++c)
+                grain[size_t(r * stride + c)] = f(r, c % cols);
+        master = reinterpret_cast<Ptr>(grain.data());
+        Host().sGrainBody = &master;
+        Host().sGrainRows = int16_t(rows), Host().sGrainCols = int16_t(cols),
+        Host().sGrainTiledCols = int16_t(stride);
+    }
+    std::vector<uint8_t> grain;
+    Ptr master = nullptr;
     TavrinGlobalFunctions saved{};
 };
