@@ -36,6 +36,7 @@
 #include "BrushEngine/BrushState.h"
 #include "BrushEngine/ColorConverter.h"
 #include "BrushEngine/CoverProcs.h"
+#include "BrushEngine/DigitalWet.h"
 #include "BrushEngine/EraserProcs.h"
 #include "BrushEngine/MaskProcs.h"
 #include "BrushEngine/MethodTable.h"
@@ -88,6 +89,14 @@ struct BenchHost
     uint8_t following = 0;
     uint8_t preserve = 0;
     std::array<uint32_t, 256> ramp{};
+    // The digital-wet methods' wet database and a paper grain (rows run
+    // 250 bytes past their last column).
+    IPictureDatabase* wet = nullptr;
+    picture_database_holder wetHolder{};
+    int16_t grainCols = 64, grainRows = 64, grainStride = 64 + 250;
+    std::vector<uint8_t> grain;
+    Ptr grainMaster = nullptr;
+    Handle grainBody = nullptr;
 } gHost;
 
 void Nothing() {}
@@ -191,6 +200,16 @@ void StartEngine()
     context.clone_buf_width = &gHost.bufWidth;
     context.wellbuf_rect = &gHost.wellRect;
     context.preserve_transparency = &gHost.preserve;
+    gHost.grain.resize(size_t(gHost.grainRows) * size_t(gHost.grainStride));
+    for (size_t i = 0; i < gHost.grain.size(); ++i)
+        gHost.grain[i] =
+            uint8_t((i % size_t(gHost.grainStride) % size_t(gHost.grainCols)) * 37 + i / 314 * 11);
+    gHost.grainMaster = reinterpret_cast<Ptr>(gHost.grain.data());
+    gHost.grainBody = &gHost.grainMaster;
+    context.sGrainBody = &gHost.grainBody;
+    context.sGrainCols = &gHost.grainCols;
+    context.sGrainRows = &gHost.grainRows;
+    context.sGrainTiledCols = &gHost.grainStride;
     TavrinGlobalFunctions functions = {};
     functions.clone_screen_update = NoPoint;
     functions.get_methods_category = PlainCategory;
@@ -232,6 +251,28 @@ void StartEngine()
     gHost.holder = {gHost.pixels, 2};
     gHost.target->pd.holder = &gHost.holder;
     gHost.target->pd.attached = 1;
+    // Its wet database, every tile resident, and the record that says so.
+    gHost.wet = core->CreatePictureDatabase(kSide, kSide, 0, tile_data_type(0), 0, 0);
+    if (!gHost.wet)
+    {
+        std::fprintf(stderr, "no wet database\n");
+        std::exit(1);
+    }
+    for (int row = 0; row < gHost.wet->tilesDown; ++row)
+        for (int column = 0; column < gHost.wet->tilesAcross; ++column)
+            gHost.wet->load_tile(int16_t(column), int16_t(row), true, false, false);
+    {
+        // Paint everywhere, so that density removal has cells to lighten.
+        std::vector<uint32_t> wetRow(kSide, 0x41A08060u);
+        for (int y = 0; y < kSide; ++y)
+            gHost.wet->pb_put(int16_t(y), 0, kSide, wetRow.data());
+    }
+    gHost.wetHolder = {gHost.wet, 2};
+    gHost.target->fd.holder = &gHost.wetHolder;
+    gHost.target->fd.attached = 1;
+    gHost.target->td.holder = &gHost.wetHolder; // the marker rows paint the same cells
+    gHost.target->td.attached = 1;
+    gHost.target->digital_wet = new DigitalWet(nullptr, kDigitalWetUndoOperation, false);
 
     // The clone source: a second picture with a pattern of its own.
     gHost.sourcePixels = core->CreatePictureDatabase(kSide, kSide, 0, tile_data_type(0), 0, 0);
@@ -408,6 +449,12 @@ BEVectorProc PlainOf(int method)
         return MaskReference::pen_mask;
     case 39:
         return MaskReference::pen_zbuf_mask;
+    case 41:
+    case 42:
+    case 43:
+    case 44:
+    case 45:
+        return vectorproc; // no separate plain form: table look-ups pixel by pixel
     default:
         return CoverReference::pen_opacity;
     }
@@ -660,6 +707,22 @@ void RegisterRows()
                                              [code, threads, set](benchmark::State& state)
                                              { RunRow(state, code, threads, *set); });
             }
+    // Digital watercolour and marker: into the wet database.
+    const Method wet[] = {{"GrainDigitalWetSubtractive", 41},
+                          {"DigitalWetRemoveDensity", 42},
+                          {"DigitalWetDiffuseSubtractive", 43},
+                          {"GrainMarkerSubtractive", 44},
+                          {"GrainMarkerOpacity", 45}};
+    for (const Method& m : wet)
+        for (int threads : {1, all})
+        {
+            std::string name =
+                std::string("dabs/") + m.name + "/radius64" + (threads == 1 ? "/one_thread" : "/all_threads");
+            int code = m.code;
+            TavrinBench::BesideReference(name, benchmark::kMicrosecond,
+                                         [code, threads](benchmark::State& state)
+                                         { RunRow(state, code, threads, *gLarge); });
+        }
     const char* warps[] = {"unwarped", "affine", "perspective"};
     for (int warp = 0; warp < 3; ++warp)
         for (int radius : {2, 64})

@@ -175,10 +175,11 @@ TEST_F(WetProcsTest, RemovingDensityLightensTheCell)
         {1, 255, 0, 0x43102030, 0x41FFFFFF}, // bit 1 cleared
         {1, 255, 2, 0x41102030, 0x43FFFFFF},
         {1, 255, 0, 0x01000000, 0x01FFFFFF},
-        // s = 0 in mode 2 (or 255 in mode 3): k = 0xFFFF, each channel D(a(c)):
-        // unchanged but where channels share an absorption (199 gives 198).
-        {2, 0, 2, 0x41C7C864, 0x43C6C864},
-        {3, 255, 0, 0x41C7C864, 0x41C6C864},
+        // s = 0 in mode 2 (or 255 in mode 3): k = 0xFFFF, each channel D(a(c)),
+        // the same channel (no two channels share an absorption); the control
+        // byte still takes wet_mode.
+        {2, 0, 2, 0x41C7C864, 0x43C7C864},
+        {3, 255, 0, 0x43C7FE01, 0x41C7FE01},
         {1, 255, 0, 0x00000000, 0x00000000}, // empty stays empty
     };
     for (const auto& c : cases)

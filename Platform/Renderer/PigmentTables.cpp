@@ -15,17 +15,32 @@ struct PigmentTables
     PigmentTables()
     {
         const double ln256 = std::log(256.0);
-        for (int c = 0; c < kAbsorptionTableSize; ++c)
-            absorption[c] = short(std::lround(kMaxAbsorption * std::log(256.0 / (c + 1)) / ln256));
+        // The log curve, kept strictly decreasing: near white its steps are
+        // below one, and there each channel takes one more than the next
+        // lighter one, so that no two channels share an absorption.
+        absorption[kAbsorptionTableSize - 1] = 0;
+        for (int c = kAbsorptionTableSize - 2; c >= 0; --c)
+        {
+            const long curve = std::lround(kMaxAbsorption * std::log(256.0 / (c + 1)) / ln256);
+            absorption[c] = short(std::max<long>(curve, absorption[c + 1] + 1));
+        }
+        // Each index to the channel of the nearest absorption (the darker of
+        // two at equal distance); past black's, black.
+        int c = 0;
         for (int i = 0; i < kDensityTableSize; ++i)
         {
-            long c = std::lround(256.0 * std::exp(-i * ln256 / kMaxAbsorption) - 1.0);
-            density[i] = static_cast<unsigned char>(std::clamp(c, 0L, 255L));
+            if (i >= absorption[0])
+            {
+                density[i] = 0;
+                continue;
+            }
+            // The lightest channel whose absorption is at least i.
+            c = kAbsorptionTableSize - 1;
+            while (absorption[c] < i)
+                --c;
+            const bool lighter = c < kAbsorptionTableSize - 1 && absorption[c] - i > i - absorption[c + 1];
+            density[i] = static_cast<unsigned char>(lighter ? c + 1 : c);
         }
-        // An absorption that several channels share maps back to the
-        // darkest of them (channels run from dark to light).
-        for (int c = kAbsorptionTableSize - 1; c >= 0; --c)
-            density[absorption[c]] = static_cast<unsigned char>(c);
     }
 };
 

@@ -5,16 +5,13 @@
 //
 // a Beer-Lambert optical density: the channel value c stands for the
 // reflectance (c + 1) / 256, and its absorption is -ln(reflectance) scaled so
-// that white (255) absorbs 0 and black (0) absorbs kMaxAbsorption. Adding
-// absorptions multiplies reflectances, so the density table turns a sum back
-// into a channel value:
-//
-//   density[i] = clamp(round(256 * exp(-i * ln(256) / kMaxAbsorption) - 1), 0, 255)
-//
-// Near white two neighbouring channels can round to one absorption; the
-// density table then gives the darker of them, so density[absorption[c]] is
-// c or c - 1 (and c for every c up to 197). Both tables are monotone, and
-// indices past black's absorption give 0.
+// that white (255) absorbs 0 and black (0) absorbs kMaxAbsorption. Near white
+// the curve's steps fall below one; there each channel absorbs one more than
+// the next lighter one (at most 11 above the curve), so the table is strictly
+// decreasing. Adding absorptions multiplies reflectances (to within those
+// few units), and the density table turns a sum back into the channel of the
+// nearest absorption: density[absorption[c]] == c for every c, both tables
+// are monotone, and indices from black's absorption on give 0.
 //
 // The scale is 10 bits (black absorbs 1023) because the digital-wet brush
 // procedures keep absorptions in 0..1023 and index the density table up to

@@ -9,28 +9,17 @@
 
 using namespace Renderer;
 
-// Exactly up to 197; above, where neighbouring channels share an
-// absorption, the darker of them (199 and 198 share 11).
 TEST(PigmentTablesTest, EveryChannelComesBackThroughTheDensityTable)
 {
     const short* absorption = getAbsorptionTable();
     const unsigned char* density = getDensityTable();
-    int changed = 0;
     for (int c = 0; c < kAbsorptionTableSize; ++c)
     {
         SCOPED_TRACE(c);
         ASSERT_GE(absorption[c], 0);
         ASSERT_LT(absorption[c], kDensityTableSize);
-        const int back = density[absorption[c]];
-        if (c <= 197)
-            EXPECT_EQ(back, c);
-        else
-            EXPECT_TRUE(back == c || back == c - 1) << back;
-        changed += back != c;
+        EXPECT_EQ(density[absorption[c]], c);
     }
-    EXPECT_EQ(changed, 11);
-    EXPECT_EQ(density[absorption[199]], 198);
-    EXPECT_EQ(density[absorption[198]], 198);
 }
 
 TEST(PigmentTablesTest, WhiteAbsorbsNothingAndBlackTheMost)
@@ -39,7 +28,11 @@ TEST(PigmentTablesTest, WhiteAbsorbsNothingAndBlackTheMost)
     EXPECT_EQ(absorption[255], 0);
     EXPECT_EQ(absorption[0], kMaxAbsorption);
     // Worked values: round(1023 * ln(256 / 128) / ln(256)) = round(127.875) = 128,
-    // and for c = 63 round(255.75) = 256.
+    // and for c = 63 round(255.75) = 256. Near white the curve's steps are
+    // below one: 254 absorbs 1 and 200, one more than each lighter channel,
+    // 55 (the curve gives 45).
+    EXPECT_EQ(absorption[254], 1);
+    EXPECT_EQ(absorption[200], 55);
     EXPECT_EQ(absorption[0], 1023);
     EXPECT_EQ(absorption[127], 128);
     EXPECT_EQ(absorption[63], 256);
@@ -50,7 +43,7 @@ TEST(PigmentTablesTest, BothTablesAreMonotone)
     const short* absorption = getAbsorptionTable();
     const unsigned char* density = getDensityTable();
     for (int c = 1; c < kAbsorptionTableSize; ++c)
-        EXPECT_LE(absorption[c], absorption[c - 1]) << "channel " << c;
+        EXPECT_LT(absorption[c], absorption[c - 1]) << "channel " << c; // strictly: no two channels share one
     for (int i = 1; i < kDensityTableSize; ++i)
         ASSERT_LE(density[i], density[i - 1]) << "index " << i;
     EXPECT_EQ(density[0], 255);
@@ -69,10 +62,11 @@ TEST(PigmentTablesTest, AddingAbsorptionsMultipliesReflectances)
     for (const Case& k : cases)
     {
         SCOPED_TRACE(testing::Message() << k.a << " with " << k.b);
-        // (a + 1) / 256 * (b + 1) / 256 as a channel value.
-        double expected = (k.a + 1.0) * (k.b + 1.0) / 256.0 - 1.0;
+        // (a + 1) / 256 * (b + 1) / 256 as a channel value, within a step or,
+        // where the table lies above the curve near white, 6 per cent.
+        double expected = std::max(0.0, (k.a + 1.0) * (k.b + 1.0) / 256.0 - 1.0);
         int mixed = density[absorption[k.a] + absorption[k.b]];
-        EXPECT_NEAR(mixed, std::max(0.0, expected), 1.0);
+        EXPECT_NEAR(mixed, expected, std::max(1.0, 0.06 * expected));
     }
 }
 
