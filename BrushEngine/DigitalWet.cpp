@@ -138,7 +138,9 @@ void DryInto(picture* p, IPictureDatabase* wet, int32_t fringe)
     IPictureDatabase* pd = Valid(p->pd);
     if (!pd || !wet)
         return;
-    const int W = pd->tilesAcross * 240, H = pd->tilesDown * 240;
+    // The pixel database's whole tiles, as far as the wet one reaches.
+    const int W = std::min(pd->tilesAcross, wet->tilesAcross) * 240;
+    const int H = std::min(pd->tilesDown, wet->tilesDown) * 240;
     // Rows in pieces a short count can carry.
     constexpr int kPiece = 240 * 120;
     const int piece = std::min(W, kPiece);

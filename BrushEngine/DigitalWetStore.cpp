@@ -93,7 +93,8 @@ void digital_wet_store_tile_proc(contextinfo* request, tileinfo* t)
 {
     IPictureDatabase* pixels = t->database[0];
     IPictureDatabase* wet = t->database[3];
-    if (!pixels || !wet)
+    // A database whose creation failed is not painted; the next stroke makes it again.
+    if (!pixels || !wet || !wet->valid)
         return;
     if (!t->tile[0])
         t->tile[0] = pixels->load_tile(t->col, t->row, false, false, false);

@@ -284,4 +284,40 @@ TEST_F(DigitalWetTest, MarkerDryingNeedsAValidMarkerDatabase)
     EXPECT_EQ(invalid->GetPixel(5, 5), 0u);
     EXPECT_TRUE(p->digital_wet->effectsPending);
 }
+// Databases that are missing, invalid or smaller than the picture: every
+// operation leaves them and the pixels alone.
+TEST_F(DigitalWetTest, UnusableDatabasesAreLeftAlone)
+{
+    picture* p = WetPicture(300, 300, 0x00C0C0C0);
+    IPictureDatabase* small =
+        RIP_instance()->CreatePictureDatabase(10, 10, 0x41808080, tile_data_type(0), 0, 0);
+    ASSERT_TRUE(p->fd.adopt(small, p)); // one tile where the picture has two each way
+    p->digital_wet->DryAll(p, 0);
+    EXPECT_EQ(p->pd.database()->GetPixel(5, 5), 0x00606060u) << "the part it covers dries";
+    EXPECT_EQ(p->pd.database()->GetPixel(250, 250), 0x00C0C0C0u);
+    DigitalWet::RestoreWetMask(p, Rect{0, 0, 300, 300});
+    DigitalWet::MarkWetMask(p, Rect{-500, -500, 30000, 30000});
+    p->digital_wet->SetWetRect(p);
+    Rect r{0, 0, 300, 300};
+    p->digital_wet->wet_diffuse(p, nullptr, &r, 2, true, false);
+
+    small->valid = 0;
+    p->digital_wet->DryAll(p, 0);
+    p->digital_wet->SetWetRect(p);
+    EXPECT_TRUE(p->digital_wet->AllDry());
+    Rect again{0, 0, 300, 300};
+    p->digital_wet->wet_diffuse(p, nullptr, &again, 2, true, false);
+    unsigned row[4] = {1, 2, 3, 4};
+    DigitalWet::xpb_get_wet(p, 3, -1, 4, row);
+    EXPECT_EQ(row[0], 0u) << "nothing to read: zeros";
+    DigitalWet::xpb_put(p, 3, 0, 4, row);
+    small->valid = 1;
+
+    picture* empty = MakePicture(0, 0, [](int, int) { return 0u; });
+    DigitalWet::xpb_get(empty, 0, 0, 4, row);
+    EXPECT_EQ(row[3], 0u);
+    DigitalWet::MarkWetMask(empty, Rect{0, 0, 1, 1});
+    DigitalWet::MarkWetMask(nullptr, Rect{0, 0, 1, 1});
+    EXPECT_EQ(DigitalWet::ActivateTransparency(nullptr, p->fd), 0);
+}
 } // namespace
