@@ -16,3 +16,12 @@ void digital_wet_remove_density(VectorBrushMessage* message, BrushStateRec* stat
 void digital_wet_diffuse_subtractive(VectorBrushMessage* message, BrushStateRec* state);
 // Method 45: the deposit at the dab's strength, keeping the darker one.
 void grain_marker_opacity(VectorBrushMessage* message, BrushStateRec* state);
+
+// The plain forms, pixel by pixel: the reference of the forms above.
+namespace DigitalWetReference
+{
+void grain_digital_wet_subtractive(VectorBrushMessage* message, BrushStateRec* state);
+void digital_wet_remove_density(VectorBrushMessage* message, BrushStateRec* state);
+void digital_wet_diffuse_subtractive(VectorBrushMessage* message, BrushStateRec* state);
+void grain_marker_opacity(VectorBrushMessage* message, BrushStateRec* state);
+} // namespace DigitalWetReference

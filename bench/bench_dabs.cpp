@@ -37,6 +37,7 @@
 #include "BrushEngine/ColorConverter.h"
 #include "BrushEngine/CoverProcs.h"
 #include "BrushEngine/DigitalWet.h"
+#include "BrushEngine/DigitalWetProcs.h"
 #include "BrushEngine/EraserProcs.h"
 #include "BrushEngine/MaskProcs.h"
 #include "BrushEngine/MethodTable.h"
@@ -450,11 +451,14 @@ BEVectorProc PlainOf(int method)
     case 39:
         return MaskReference::pen_zbuf_mask;
     case 41:
-    case 42:
-    case 43:
     case 44:
+        return DigitalWetReference::grain_digital_wet_subtractive;
+    case 42:
+        return DigitalWetReference::digital_wet_remove_density;
+    case 43:
+        return DigitalWetReference::digital_wet_diffuse_subtractive;
     case 45:
-        return vectorproc; // no separate plain form: table look-ups pixel by pixel
+        return DigitalWetReference::grain_marker_opacity;
     default:
         return CoverReference::pen_opacity;
     }

@@ -238,6 +238,75 @@ TEST_F(WetProcsTest, ZeroCoverLeavesTheSpanUnchanged)
         }
 }
 
+// The installed forms against the plain ones, pixel for pixel, over spans
+// of every kind of cell, coverage, selection and grain, in every mode, on
+// the canvas and on a layer with and without layer alpha.
+TEST_F(WetProcsTest, FastFormsMatchThePlainFormsPixelForPixel)
+{
+    const struct
+    {
+        const char* name;
+        Proc fast, plain;
+    } procs[] = {
+        {"grain_digital_wet_subtractive", grain_digital_wet_subtractive,
+         DigitalWetReference::grain_digital_wet_subtractive},
+        {"digital_wet_remove_density", digital_wet_remove_density,
+         DigitalWetReference::digital_wet_remove_density},
+        {"digital_wet_diffuse_subtractive", digital_wet_diffuse_subtractive,
+         DigitalWetReference::digital_wet_diffuse_subtractive},
+        {"grain_marker_opacity", grain_marker_opacity, DigitalWetReference::grain_marker_opacity},
+    };
+    picture* layer = WetPicture(4, 4);
+    constexpr int kCount = 150; // more than one block of 64
+    uint32_t seed = 12345;
+    auto next = [&seed]
+    {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    std::vector<uint32_t> cells(kCount), pixels(kCount), frisket(kCount);
+    std::vector<uint8_t> cov(kCount), grain(kCount);
+    for (int round = 0; round < 24; ++round)
+    {
+        for (int i = 0; i < kCount; ++i)
+        {
+            const uint32_t r = next();
+            cells[size_t(i)] = r % 5 == 0 ? 0 : next() | (r % 7 == 0 ? 0 : 0x01000000u);
+            pixels[size_t(i)] = next() | (r % 3 == 0 ? 0xFF000000u : 0);
+            frisket[size_t(i)] = r % 4 == 0 ? 0 : r % 4 == 1 ? 0xFF000000u : next() << 8;
+            cov[size_t(i)] = uint8_t(r % 6 == 0 ? 0 : next());
+            grain[size_t(i)] = uint8_t(next());
+        }
+        pBSR->cur_color = next();
+        pBSR->opacity_u16 = uint16_t(next());
+        pBSR->opacity_k257 = uint16_t(next() % 258);
+        pBSR->grain = int32_t(next() % 0x10001);
+        pBSR->grain_u16 = uint16_t(next());
+        pBSR->wet_mode = round % 2 ? 2 : 0;
+        pBSR->layer_alpha = uint8_t(round % 3 == 0);
+        Host().main_drawing_picture = round % 4 < 2 ? layer : nullptr;
+        for (const auto& p : procs)
+            for (int mode : {1, 2, 3})
+            {
+                SCOPED_TRACE(testing::Message() << p.name << " round " << round << " mode " << mode);
+                std::vector<uint32_t> fast = cells, plain = cells;
+                for (int which = 0; which < 2; ++which)
+                {
+                    VectorBrushMessage m{};
+                    m.mode = uint16_t(mode | 0xA000);
+                    m.count = kCount;
+                    m.dest = which ? plain.data() : fast.data();
+                    m.coverage = cov.data();
+                    m.grain = grain.data();
+                    m.aux = pixels.data();
+                    m.frisket = frisket.data();
+                    (which ? p.plain : p.fast)(&m, pBSR);
+                }
+                EXPECT_EQ(fast, plain);
+            }
+    }
+}
+
 TEST_F(WetProcsTest, MethodsFortyOneToFortyFiveSelectTheDigitalWetProcedures)
 {
     const struct
