@@ -1,6 +1,7 @@
 // The digital-wet and marker procedures on spans built in code, their
 // method rows, their store and the eraser's pass over wet paint.
 #include "DigitalWetFixture.h"
+#include "StrokeFixture.h"
 
 #include "BrushEngine/DigitalWetProcs.h"
 #include "BrushEngine/DigitalWetStore.h"
@@ -438,5 +439,38 @@ TEST_F(WetStoreTest, TheEraserLightensWetPaintButNotTheMarker)
         Variant().dab_type = 0;
         Host().preserve_transparency = 0;
     }
+}
+// The stroke start gives the picture its wet layer: the record with the
+// database the method paints into, or that database again when it is not
+// valid.
+TEST_F(StrokeTest, DigitalWetStrokesStartWithTheirWetLayer)
+{
+    const struct
+    {
+        int16_t method;
+        bool wet, marker;
+    } cases[] = {{41, true, false}, {43, true, false}, {44, false, true}, {2, false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.method);
+        picture* p = MakePicture(60, 60, [](int, int) { return 0x00FFFFFFu; });
+        Host().main_drawing_picture = p;
+        Variant().pen_type = c.method;
+        First(Sample(10, 10));
+        BrushEngine_brush_draw_end(0);
+        EXPECT_EQ(p->digital_wet != nullptr, c.wet || c.marker);
+        EXPECT_EQ(p->fd.database() && p->fd.database()->valid, c.wet);
+        EXPECT_EQ(p->td.database() && p->td.database()->valid, c.marker);
+        if (c.wet)
+        {
+            DigitalWet* record = p->digital_wet;
+            p->fd.database()->valid = 0;
+            First(Sample(10, 10));
+            BrushEngine_brush_draw_end(0);
+            EXPECT_EQ(p->digital_wet, record);
+            EXPECT_TRUE(p->fd.database() && p->fd.database()->valid) << "made again";
+        }
+    }
+    Variant().pen_type = 1;
 }
 } // namespace
