@@ -5,6 +5,7 @@
 #include "CloneFixture.h"
 
 #include "BrushEngine/DigitalWet.h"
+#include "BrushEngine/MethodTable.h"
 
 #include "Platform/Renderer/PigmentTables.h"
 
@@ -18,6 +19,7 @@ protected:
     {
         CloneTest::SetUp();
         saved = glbFunc;
+        savedStore = Host().storeproc, savedTile = tileproc, savedVector = vectorproc;
         pBSR->absorbance_table = Renderer::getAbsorptionTable();
         pBSR->density_table = Renderer::getDensityTable();
         Variant().pen_type = 41;
@@ -29,6 +31,8 @@ protected:
     void TearDown() override
     {
         glbFunc = saved;
+        // The procedures installed here are not left to the next test.
+        Host().storeproc = savedStore, tileproc = savedTile, vectorproc = savedVector;
         Host().sGrainBody = nullptr;
         CloneTest::TearDown();
     }
@@ -80,4 +84,7 @@ protected:
     std::vector<uint8_t> grain;
     Ptr master = nullptr;
     TavrinGlobalFunctions saved{};
+    BEStoreProc savedStore = nullptr;
+    BETileProc savedTile = nullptr;
+    BEVectorProc savedVector = nullptr;
 };
