@@ -5,6 +5,7 @@
 #include "Pens.h"
 #include "CloneMapping.h"
 #include "ColorVariability.h"
+#include "DigitalWet.h"
 #include "PaintWell.h"
 #include "PenSpans.h"
 #include "PixelWells.h"
@@ -414,9 +415,8 @@ void dab_of_paint(const int32_t* xy, Rect* rect, int32_t size, int32_t angle, in
     if (luminance && v.depth_animator == kAnimatorClone)
         S.depth = Scaled(S.depth, lum);
     S.depth_8_8 = uint16_t(S.depth >> 8);
-    if (v.pen_type >= 41 && v.pen_type <= 45 && !hose && !drawing->digital_wet &&
-        gStrokeDriverHooks.prepare_digital_wet)
-        gStrokeDriverHooks.prepare_digital_wet(drawing, v.pen_type);
+    if (v.pen_type >= 41 && v.pen_type <= 45 && !hose && !drawing->digital_wet)
+        prepare_digital_wet(drawing);
     if (hose)
     {
         const int8_t animators[3] = {v.rank1_animator, v.rank2_animator, v.rank3_animator};

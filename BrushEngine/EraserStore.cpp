@@ -2,6 +2,9 @@
 
 #include "BrushState.h"
 #include "CoverProcs.h"
+#include "DigitalWet.h"
+#include "DigitalWetProcs.h"
+#include "DigitalWetStore.h"
 #include "EraserProcs.h"
 #include "ImpastoProcs.h"
 #include "MaskProcs.h"
@@ -131,5 +134,19 @@ void eraser_tile(pen_header* p, Point c, tileinfo* T, void* target, BrushStateRe
     }
     if (T->tile[2] && S && p)
         EraseDepth(p, c, T, target, S);
+    // The wet paint of digital watercolour lightens under the eraser too
+    // (marker paint is dried at every stroke's end and not erased here).
+    picture* P = static_cast<picture*>(target);
+    IPictureDatabase* wet = P && P->digital_wet ? P->fd.database() : nullptr;
+    const int16_t method = glbTavrin.bdef ? glbTavrin.bdef->pen_type : 0;
+    if (wet && wet->valid && method != 44 && method != 45 && p)
+    {
+        T->type = 0;
+        if (c.h < 240 && c.h + p->width > 0 && c.v < 240 && c.v + p->height > 0)
+        {
+            vectorproc = digital_wet_remove_density;
+            grain_digital_wet_tile(p, c, T, target, S);
+        }
+    }
     vectorproc = saved;
 }

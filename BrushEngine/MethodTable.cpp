@@ -6,6 +6,8 @@
 #include "EraserProcs.h"
 #include "DirGrainStore.h"
 #include "CombStores.h"
+#include "DigitalWetProcs.h"
+#include "DigitalWetStore.h"
 #include "DropStores.h"
 #include "EraserStore.h"
 #include "ImpastoProcs.h"
@@ -129,6 +131,18 @@ const MethodRow* RowOf(int code)
         {wet_store, false, grain_wet_tile, wet_LBM_oil, nullptr, nullptr, nullptr}};
     if (code >= 22 && code <= 30)
         return &kWatercolor[code - 22];
+    // Digital watercolour (41-43) and marker (44, 45).
+    static const MethodRow kDigitalWetSubtractive = {
+        digital_wet_store, false,  grain_digital_wet_tile, grain_digital_wet_subtractive, nullptr,
+        nullptr,           nullptr};
+    static const MethodRow kDigitalWetRemoveDensity = {
+        digital_wet_store, false,  grain_digital_wet_tile, digital_wet_remove_density, nullptr,
+        nullptr,           nullptr};
+    static const MethodRow kDigitalWetDiffuse = {
+        digital_wet_store, false,  grain_digital_wet_tile, digital_wet_diffuse_subtractive, nullptr,
+        nullptr,           nullptr};
+    static const MethodRow kMarkerOpacity = {
+        digital_wet_store, false, grain_digital_wet_tile, grain_marker_opacity, nullptr, nullptr, nullptr};
     // The drops paint from their store alone; tile and vector stay.
     static const MethodRow kDrop = {drop_store, false, nullptr, nullptr, nullptr, nullptr, nullptr};
     switch (code)
@@ -190,6 +204,15 @@ const MethodRow* RowOf(int code)
         return &kCloneFlatOverwrite;
     case 18:
         return &kCloneDrop;
+    case 41:
+    case 44:
+        return &kDigitalWetSubtractive;
+    case 42:
+        return &kDigitalWetRemoveDensity;
+    case 43:
+        return &kDigitalWetDiffuse;
+    case 45:
+        return &kMarkerOpacity;
     default:
         return nullptr;
     }

@@ -158,7 +158,7 @@ uint32_t well_init(const BrushSavePnt* sample, uint32_t colour, bool fromClone, 
     const int16_t h = int16_t(sample->x >> 16), vv = int16_t(sample->y >> 16);
     picture* P = Layer();
     if (P && DigitalWatercolourMethod() && !P->digital_wet)
-        P->digital_wet = make_digital_wet(); // the layer owns it from now on
+        P->digital_wet = make_digital_wet(P); // the layer owns it from now on
     const uint32_t k = CanvasColour(h, vv);
     if (v.resat == 0.0f)
         return k;

@@ -3,6 +3,7 @@
 #include "Bristles.h"
 #include "BrushEngineHost.h"
 #include "BrushState.h"
+#include "DigitalWet.h"
 #include "DabSpacing.h"
 #include "DeformableMedia/DeformableBitmapBrush.h"
 #include "ObjectBrushes.h"
@@ -196,8 +197,8 @@ void EndStroke()
 {
     picture* P = Target();
     const int16_t method = Variant().pen_type;
-    if (P && P->digital_wet && (method == 44 || method == 45) && gStrokeDriverHooks.dry_marker)
-        gStrokeDriverHooks.dry_marker(P);
+    if (P && P->digital_wet && (method == 44 || method == 45))
+        P->digital_wet->DryMarker(P);
 }
 
 void brush_first_point(int k, BrushSavePnt* sample, StrokeParams& params, StructuredCloneParams& clone,
@@ -214,9 +215,8 @@ void brush_first_point(int k, BrushSavePnt* sample, StrokeParams& params, Struct
     stroke_pressure = sample->pressure;
     StrokeBrushState();
     picture* P = Target();
-    if (v.pen_type >= 41 && v.pen_type <= 45 && v.stroke_type != kStrokeImageHose && P &&
-        gStrokeDriverHooks.prepare_digital_wet)
-        gStrokeDriverHooks.prepare_digital_wet(P, v.pen_type);
+    if (v.pen_type >= 41 && v.pen_type <= 45 && v.stroke_type != kStrokeImageHose && P)
+        prepare_digital_wet(P);
     if (v.stroke_type == kStrokeRake)
     {
         new_brush_first_point(k, sample, params);

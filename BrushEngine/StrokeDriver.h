@@ -52,8 +52,8 @@ extern int32_t stroke_pressure; // 16.16
 extern int32_t clone_following_amount;
 
 // What the driver asks of the subsystems that finish a stroke elsewhere (the
-// object brushes, the digital wet layer). Their owners install the entries;
-// an empty entry paints nothing. Rake strokes go to the bristle strokes.
+// object brushes). Their owners install the entries; an empty entry paints
+// nothing. Rake strokes go to the bristle strokes.
 struct StrokeDriverHooks
 {
     // The copy's current object brush: SetUpStroke, then PaintVector per
@@ -63,10 +63,6 @@ struct StrokeDriverHooks
     void (*paint_vector)(int copy, BrushTrackingState* previous, BrushTrackingState* current, bool first,
                          bool optionKey) = nullptr;
     void (*end_stroke)(int copy, Rect* painted) = nullptr;
-    // The digital wet layer: makes the picture's wet layer and the store the
-    // method needs; dries the marker at the end of a marker stroke.
-    void (*prepare_digital_wet)(picture* target, int16_t method) = nullptr;
-    void (*dry_marker)(picture* target) = nullptr;
 };
 extern StrokeDriverHooks gStrokeDriverHooks;
 

@@ -47,6 +47,8 @@
 #include "BrushEngine/BrushState.h"
 #include "BrushEngine/ColorConverter.h"
 #include "BrushEngine/CoverProcs.h"
+#include "BrushEngine/DigitalWet.h"
+#include "BrushEngine/DigitalWetProcs.h"
 #include "BrushEngine/EraserProcs.h"
 #include "BrushEngine/ImpastoProcs.h"
 #include "BrushEngine/MaskProcs.h"
@@ -114,6 +116,9 @@ struct BenchHost
     std::vector<char> grain;
     char* grainBody = nullptr;
     Handle grainHandle = nullptr;
+    // The digital-wet methods' wet database (the marker rows paint the same cells).
+    IPictureDatabase* digitalWet = nullptr;
+    picture_database_holder digitalWetHolder{};
 } gHost;
 
 void Nothing() {}
@@ -268,6 +273,28 @@ void StartEngine()
     gHost.holder = {gHost.pixels, 2};
     gHost.target->pd.holder = &gHost.holder;
     gHost.target->pd.attached = 1;
+    // Its wet database, every tile resident, and the record that says so.
+    gHost.digitalWet = core->CreatePictureDatabase(kSide, kSide, 0, tile_data_type(0), 0, 0);
+    if (!gHost.digitalWet)
+    {
+        std::fprintf(stderr, "no wet database\n");
+        std::exit(1);
+    }
+    for (int row = 0; row < gHost.digitalWet->tilesDown; ++row)
+        for (int column = 0; column < gHost.digitalWet->tilesAcross; ++column)
+            gHost.digitalWet->load_tile(int16_t(column), int16_t(row), true, false, false);
+    {
+        // Paint everywhere, so that density removal has cells to lighten.
+        std::vector<uint32_t> wetRow(kSide, 0x41A08060u);
+        for (int y = 0; y < kSide; ++y)
+            gHost.digitalWet->pb_put(int16_t(y), 0, kSide, wetRow.data());
+    }
+    gHost.digitalWetHolder = {gHost.digitalWet, 2};
+    gHost.target->fd.holder = &gHost.digitalWetHolder;
+    gHost.target->fd.attached = 1;
+    gHost.target->td.holder = &gHost.digitalWetHolder; // the marker rows paint the same cells
+    gHost.target->td.attached = 1;
+    gHost.target->digital_wet = new DigitalWet(nullptr, kDigitalWetUndoOperation, false);
 
     // The clone source: a second picture with a pattern of its own.
     gHost.sourcePixels = core->CreatePictureDatabase(kSide, kSide, 0, tile_data_type(0), 0, 0);
@@ -494,6 +521,15 @@ BEVectorProc PlainOf(int method)
         return WatercolorReference::wet_LBM_oil;
     case 39:
         return MaskReference::pen_zbuf_mask;
+    case 41:
+    case 44:
+        return DigitalWetReference::grain_digital_wet_subtractive;
+    case 42:
+        return DigitalWetReference::digital_wet_remove_density;
+    case 43:
+        return DigitalWetReference::digital_wet_diffuse_subtractive;
+    case 45:
+        return DigitalWetReference::grain_marker_opacity;
     default:
         return CoverReference::pen_opacity;
     }
@@ -1011,10 +1047,21 @@ void RegisterRows()
                                              [code, threads, set](benchmark::State& state)
                                              { RunRow(state, code, threads, *set); });
             }
-    const Method watercolour[] = {
-        {"GrainWetSubtractive", 22},   {"WetRemoveDensity", 23},    {"WetDiffuseSubtractive", 24},
-        {"WetLBMBuildup", 25},         {"WetLBMCover", 26},         {"WetLBMReplace", 27},
-        {"WetLBMAddDriedBuildup", 28}, {"WetLBMAddDriedCover", 29}, {"WetLBMOil", 30}};
+    const Method watercolour[] = {{"GrainWetSubtractive", 22},
+                                  {"WetRemoveDensity", 23},
+                                  {"WetDiffuseSubtractive", 24},
+                                  {"WetLBMBuildup", 25},
+                                  {"WetLBMCover", 26},
+                                  {"WetLBMReplace", 27},
+                                  {"WetLBMAddDriedBuildup", 28},
+                                  {"WetLBMAddDriedCover", 29},
+                                  {"WetLBMOil", 30},
+                                  // Digital watercolour and marker: into the wet database of the pixel layer.
+                                  {"GrainDigitalWetSubtractive", 41},
+                                  {"DigitalWetRemoveDensity", 42},
+                                  {"DigitalWetDiffuseSubtractive", 43},
+                                  {"GrainMarkerSubtractive", 44},
+                                  {"GrainMarkerOpacity", 45}};
     for (const Method& m : watercolour)
         for (int threads : {1, all})
         {

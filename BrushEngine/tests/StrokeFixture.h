@@ -35,6 +35,7 @@ protected:
         CloneTest::SetUp();
         target = MakePicture(480, 480, [](int, int) { return 0x00FFFFFFu; });
         Host().main_drawing_picture = target;
+        savedStore = Host().storeproc; // the next test finds the store it would have found
         Host().storeproc = &Record;
         stored().clear();
         gStrokeDriverHooks = StrokeDriverHooks();
@@ -48,6 +49,7 @@ protected:
     {
         Host().pen_vector = nullptr;
         Host().nvector = 0;
+        Host().storeproc = savedStore;
         gStrokeDriverHooks = StrokeDriverHooks();
         CloneTest::TearDown();
     }
@@ -95,6 +97,7 @@ protected:
     }
 
     picture* target = nullptr;
+    BEStoreProc savedStore = nullptr;
     StrokeParams params{};
     StructuredCloneParams clone;
     std::vector<aa_pen> steps;

@@ -29,7 +29,6 @@ constexpr uint32_t kDepthHeightMask = 0x00FFFFFFu;
 // The length of a normal's x and y parts at full tilt (127 x 16).
 constexpr int kNormalScale = 2032;
 
-
 // Selects the calling thread's depth combine method (unknown numbers ignore).
 void depth_combine_setup(int16_t method);
 int16_t depth_combine_method();

@@ -127,13 +127,22 @@ protected:
         ASSERT_TRUE(doc->digital_wet);
         if (wet)
         {
-            ASSERT_TRUE(doc->fd.adopt(NewPlane(doc->width, doc->height, kClear), doc));
+            ASSERT_TRUE(doc->fd.adopt(NewPlane(doc->width, doc->height, 0), doc)); // 0: no wet paint
         }
         if (marker)
         {
-            ASSERT_TRUE(doc->td.adopt(NewPlane(doc->width, doc->height, kClear), doc));
+            ASSERT_TRUE(doc->td.adopt(NewPlane(doc->width, doc->height, 0), doc));
         }
     }
+    // A pixel under a wet pixel (transmittance in the colour, control byte on top).
+    static uint32_t Under(uint32_t pixel, uint32_t wet, int32_t fringe)
+    {
+        unsigned out = pixel;
+        const unsigned paint = wet;
+        DigitalWet::ApplyWetPaint(&out, &paint, 1, fringe);
+        return Rgb(out);
+    }
+    static constexpr uint32_t kWetGreen = 0xFF40FF40u, kMarkerBlue = 0xFF4040FFu;
 };
 
 TEST_F(WetDisplayTest, MarkerLiesOverWetPaintWhichLiesOverTheStroke)
@@ -145,15 +154,19 @@ TEST_F(WetDisplayTest, MarkerLiesOverWetPaintWhichLiesOverTheStroke)
     doc->flags |= kCruiserOwnsTemporalBuddy;
     Paint(buddy, Rect{0, 0, 100, 100}, kRed);
     MakeWet(true, true);
-    PutRect(doc->fd.database(), Rect{0, 20, 100, 100}, kGreen); // full amount
-    PutRect(doc->td.database(), Rect{0, 60, 100, 100}, kBlue);
+    PutRect(doc->fd.database(), Rect{0, 20, 100, 100}, kWetGreen);
+    PutRect(doc->td.database(), Rect{0, 60, 100, 100}, kMarkerBlue);
     // Marker only, in a tile whose wet paint is constant.
-    PutRect(doc->td.database(), Rect{0, 300, 50, 350}, kBlue);
+    PutRect(doc->td.database(), Rect{0, 300, 50, 350}, kMarkerBlue);
     const auto pixels = Draw(0, 0, 480, 240);
+    const uint32_t wetOverStroke = Under(kRed, kWetGreen, global_wet_fringe);
     EXPECT_EQ(Rgb(pixels[10 * 480 + 10]), kRed) << "the stroke";
-    EXPECT_EQ(Rgb(pixels[10 * 480 + 40]), kGreen) << "wet paint over the stroke";
-    EXPECT_EQ(Rgb(pixels[10 * 480 + 80]), kBlue) << "marker over the wet paint";
-    EXPECT_EQ(Rgb(pixels[10 * 480 + 320]), kBlue) << "marker where the wet tile is constant";
+    EXPECT_EQ(Rgb(pixels[10 * 480 + 40]), wetOverStroke) << "wet paint over the stroke";
+    EXPECT_NE(wetOverStroke, kRed);
+    EXPECT_EQ(Rgb(pixels[10 * 480 + 80]), Under(wetOverStroke, kMarkerBlue, 0))
+        << "marker over the wet paint";
+    EXPECT_EQ(Rgb(pixels[10 * 480 + 320]), Under(kPaper, kMarkerBlue, 0))
+        << "marker where the wet tile is constant";
     EXPECT_EQ(Rgb(pixels[150 * 480 + 150]), kPaper);
 }
 
@@ -161,9 +174,9 @@ TEST_F(WetDisplayTest, WetPaintWithoutAMarkerDatabase)
 {
     ASSERT_TRUE(MakeDocument(240, 240, kPaper));
     MakeWet(true, false);
-    PutRect(doc->fd.database(), Rect{0, 0, 30, 30}, kGreen);
+    PutRect(doc->fd.database(), Rect{0, 0, 30, 30}, kWetGreen);
     const auto pixels = Draw(0, 0, 240, 240);
-    EXPECT_EQ(Rgb(pixels[10 * 240 + 10]), kGreen);
+    EXPECT_EQ(Rgb(pixels[10 * 240 + 10]), Under(kPaper, kWetGreen, global_wet_fringe));
     EXPECT_EQ(Rgb(pixels[100 * 240 + 100]), kPaper);
 }
 
