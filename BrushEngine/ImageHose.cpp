@@ -39,6 +39,7 @@ ITile* LoadForUndo(IPictureDatabase* d, int16_t column, int16_t row)
 } // namespace
 
 ITile* (*image_hose_undo_tile)(IPictureDatabase* database, int16_t column, int16_t row) = LoadForUndo;
+Ptr (*image_hose_new_ptr)(Size bytes) = NewPtr;
 
 namespace
 {
@@ -103,7 +104,7 @@ bool Reserve(uint32_t*& buffer, int32_t& capacity, int32_t n)
 {
     if (buffer && capacity >= n)
         return true;
-    Ptr fresh = NewPtr(Size(std::max(n, 1)) * 4);
+    Ptr fresh = image_hose_new_ptr(Size(std::max(n, 1)) * 4);
     if (!fresh)
         return false;
     if (buffer)
@@ -332,7 +333,8 @@ bool HostBuffers(StructuredCloneParams& p, int32_t n)
         return false;
     if (*p.buf && *p.buf_2 && *p.buf_3 && *p.buffer_width >= n)
         return true;
-    Ptr a = NewPtr(Size(n) * 4), b = NewPtr(Size(n) * 4), c = NewPtr(Size(n) * 4);
+    Ptr a = image_hose_new_ptr(Size(n) * 4), b = image_hose_new_ptr(Size(n) * 4),
+        c = image_hose_new_ptr(Size(n) * 4);
     if (!a || !b || !c)
     {
         for (Ptr x : {a, b, c})

@@ -70,3 +70,6 @@ void save_rt_for_undo(IPictureDatabase* database, const Rect& r, bool suspended,
 
 // The tile a save for undo needs resident (tests put a failing one here).
 extern ITile* (*image_hose_undo_tile)(IPictureDatabase* database, int16_t column, int16_t row);
+// Where the store's row buffers come from (NewPtr; tests put a failing one
+// here).
+extern Ptr (*image_hose_new_ptr)(Size bytes);
