@@ -10,6 +10,7 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Channels/Channels.h"
 #include "Source/Channels/LayerMask.h"
+#include "Source/Resampling/Mip.h"
 
 #include "Platform/Memory/Memory.h"
 
@@ -299,6 +300,38 @@ TEST_F(ImageHoseTest, TurnedAndScaledElements)
     ASSERT_TRUE(Place(20, 20, 0, 0x4000, 0x10000));
     EXPECT_GE(At(target, painted.top + 1, painted.left + 3) & 0xF, 6u);
     EXPECT_LE(At(target, painted.bottom - 1, painted.left + 3) & 0xF, 1u);
+}
+
+uint32_t NotThePyramid(picture*, Fixed, Fixed)
+{
+    return 0x00ABCDEF;
+}
+
+TEST_F(ImageHoseTest, ANozzleWithAPyramidSamplesItsElementThroughIt)
+{
+    InstallMipRelease();
+    MakeNozzle(1, 2, 8, 8);
+    gNozzle->mip = Mip::Build(gNozzle, 8, 8, 2, 2);
+    ASSERT_NE(gNozzle->mip, nullptr);
+    glbFunc.pb_get_tmap_alpha = NotThePyramid;
+    // A slight turn of element 1: every pixel from element 1's own cell.
+    ASSERT_TRUE(Place(20, 20, 0x8000, 0x0100, 0x10000));
+    EXPECT_GE(PaintedCount(), 64);
+    for (int r = 0; r < 48; ++r)
+        for (int c = 0; c < 48; ++c)
+            if (At(target, r, c) != kPaper)
+                EXPECT_EQ(At(target, r, c) >> 8, 2u) << r << "," << c;
+
+    // A size below 1/256 is held there for the outline, while the level
+    // comes from the size itself: the top level, the element's mean.
+    target = MakePicture(48, 48, [](int, int) { return kPaper; });
+    ASSERT_TRUE(Place(20, 20, 0x8000, 0, 100));
+    EXPECT_LE(PaintedCount(), 4);
+    const uint32_t mean = gNozzle->mip->MipSample(0, 0, 0x7FFFFFFF, 1);
+    for (int r = 0; r < 48; ++r)
+        for (int c = 0; c < 48; ++c)
+            if (At(target, r, c) != kPaper)
+                EXPECT_EQ(At(target, r, c), mean) << r << "," << c;
 }
 
 TEST_F(ImageHoseTest, TheCombinerFollowsOpacityAndTheMask)
