@@ -54,6 +54,9 @@ uint32_t* buf2 = nullptr;
 uint32_t* buf3 = nullptr;
 int32_t buf2_width = 0;
 int32_t buf3_width = 0;
+// The canvas row under a masked target (the element's values stay in buf3).
+uint32_t* under_row = nullptr;
+int32_t under_row_width = 0;
 
 int32_t ClampToInt32(double value)
 {
@@ -439,7 +442,8 @@ bool PlaceRotated(picture* P, picture* N, Rect C, int32_t x, int32_t y, uint32_t
     }
     // Every buffer the walk needs is had before anything is saved or
     // written, so that a shortage places nothing at all.
-    if (!Reserve(buf2, buf2_width, need) || !Reserve(buf3, buf3_width, need))
+    if (!Reserve(buf2, buf2_width, need) || !Reserve(buf3, buf3_width, need) ||
+        (pBSR->masked_target && !Reserve(under_row, under_row_width, need)))
     {
         glbFunc.stop_alert(kAlertImageHoseMemory);
         return false;
@@ -653,21 +657,16 @@ bool output_image_hose_span(picture* P, const uint32_t* values, int16_t h, int16
         TintPixels(buf3, n);
     d->pb_get(v, int16_t(H), int16_t(n), buf2);
     // The mask values under a layer: the document canvas under it.
-    std::vector<uint32_t> under;
     const uint32_t* M = buf2;
     if (pBSR->masked_target && glbFunc.fdkGetPictureRow)
     {
-        try
-        {
-            under.resize(size_t(n));
-        }
-        catch (const std::bad_alloc&)
+        if (!Reserve(under_row, under_row_width, n))
         {
             glbFunc.stop_alert(kAlertImageHoseMemory);
             return false;
         }
-        glbFunc.fdkGetPictureRow(P, 5, v, int16_t(H), int16_t(n), under.data());
-        M = under.data();
+        glbFunc.fdkGetPictureRow(P, 5, v, int16_t(H), int16_t(n), under_row);
+        M = under_row;
     }
     // The element's pixels are mixed from a copy: the destination row is
     // read into buf2 and the tinted values sit in buf3.

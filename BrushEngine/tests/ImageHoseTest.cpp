@@ -371,6 +371,48 @@ TEST_F(ImageHoseTest, TheCombinerFollowsOpacityAndTheMask)
     }
 }
 
+TEST_F(ImageHoseTest, LayerTransparencyAndTheSelection)
+{
+    MakeNozzle(1, 1, 3, 4);
+    // The element's top-left pixel is fully transparent.
+    uint32_t clear = 0xFF00FF00u;
+    gNozzle->pd.database()->pb_put(0, 0, 1, &clear);
+
+    // A layer whose transparency is not kept: an opaque element pixel over
+    // a fully transparent one leaves the element's colour, opaque; the
+    // transparent one leaves the layer as it was.
+    target = MakePicture(48, 48, [](int, int) { return 0xFF000000u; });
+    pBSR->layer_alpha = 1;
+    ASSERT_TRUE(Place(20, 20, 0));
+    EXPECT_EQ(At(target, 19, 18), 0xFF000000u);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (r || c)
+                EXPECT_EQ(At(target, 19 + r, 18 + c), ElementPixel(0, r, c)) << r << "," << c;
+    EXPECT_TRUE(combinerCalls.empty());
+
+    // Under a selection the target's own top byte limits the element: none
+    // where it is 0, nearly all where it is 255, the top byte kept.
+    pBSR->layer_alpha = 0;
+    pBSR->masked_target = 1;
+    pBSR->mask_mode = 2;
+    target = MakePicture(48, 48, [](int r, int) { return r < 20 ? 0x00FFFFFFu : 0xFFFFFFFFu; });
+    ASSERT_TRUE(Place(20, 20, 0));
+    for (int c = 18; c < 22; ++c)
+        EXPECT_EQ(At(target, 19, c), 0x00FFFFFFu) << c;
+    for (int r = 20; r < 22; ++r)
+        for (int c = 0; c < 4; ++c)
+        {
+            const uint32_t got = At(target, r, 18 + c), want = ElementPixel(0, r - 19, c);
+            EXPECT_EQ(got >> 24, 0xFFu);
+            for (int shift = 0; shift < 24; shift += 8)
+                EXPECT_NEAR(int(got >> shift & 0xFF), int(want >> shift & 0xFF), 1) << r << "," << c;
+        }
+    EXPECT_TRUE(combinerCalls.empty());
+    pBSR->masked_target = 0;
+    pBSR->mask_mode = 1;
+}
+
 TEST_F(ImageHoseTest, GrainTintsTowardTheBackground)
 {
     MakeNozzle(1, 1, 3, 4);
