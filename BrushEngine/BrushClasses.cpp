@@ -1,6 +1,7 @@
 #include "BrushClasses.h"
 
 #include "BrushEngineHost.h"
+#include "BrushExpressions.h"
 #include "BrushState.h"
 #include "ColorVariability.h"
 
@@ -112,6 +113,100 @@ void CBristleTypeBrush::PaintNextPoint_Parallel(const TSpeckleDef& step, uint32_
     lines[0].UnlockTiles();
     if (!changed.IsEmpty())
         strokeChanged.Add(changed);
+}
+
+CRenderedBrush::~CRenderedBrush()
+{
+    delete stroke;
+}
+
+void CRenderedBrush::SetUpStroke(picture* layerPicture, canvas* document, mask_entry* mask)
+{
+    CObjectBrushCommon::SetUpStroke(layerPicture, document, mask);
+    delete stroke;
+    stroke = CMappedStroke::Create(layerPicture, document, mask, GetColor());
+}
+
+void CRenderedBrush::PaintVector(BrushTrackingState* previous, BrushTrackingState* current, bool firstPoint,
+                                 bool, bool)
+{
+    if (firstPoint || !previous || !current)
+        return;
+    CRect changed;
+    PaintNextPoint(previous, current, false, changed);
+}
+
+void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingState* current, bool,
+                                    CRect& changed)
+{
+    changed.Nullify();
+    if (!stroke || !previous || !current || !previous->point || !current->point)
+        return;
+    const BrushDefinition& v = *glbTavrin.bdef;
+    CStrokeData a, b;
+    ConvertTrackingState(previous, &a);
+    ConvertTrackingState(current, &b);
+    // Radius and opacity follow the variant's expressions at each end.
+    auto radius = [&](BrushTrackingState* s)
+    {
+        const float f = float(get_animation_fraction(v.radius_animator, (v.behavior_flags & 0x8) != 0,
+                                                     v.direction_size, 0, s, kControllerSize) /
+                              65536.0);
+        const float m = v.min_radius_fraction;
+        return v.radius * (m + (1 - m) * f);
+    };
+    auto opacity = [&](BrushTrackingState* s)
+    {
+        return float(get_animation_fraction(v.opacity_animator, (v.behavior_flags & 0x100) != 0,
+                                            v.direction_opacity, 0, s, kControllerOpacity) /
+                     65536.0) *
+               v.opacity;
+    };
+    CPoint2D p0, p1;
+    p0.x = a.x, p0.y = a.y, p1.x = b.x, p1.y = b.y;
+    const float r0 = radius(previous), r1 = radius(current), o0 = opacity(previous), o1 = opacity(current);
+    const uint32_t colour = GetColor();
+    auto step = [&](bool depth, CRect& r)
+    { stroke->RenderLine(p0, p1, r0, r1, o0, o1, colour, colour, r, depth); };
+    if (cbrush_do_color && cbrush_do_depth)
+    {
+        TMappedStrokeState kept;
+        stroke->SaveState(kept);
+        step(false, changed);
+        stroke->RestoreState(kept);
+        CRect depthChanged;
+        step(true, depthChanged);
+        changed.Add(depthChanged);
+    }
+    else
+        step(!cbrush_do_color && cbrush_do_depth, changed);
+    if (!changed.IsEmpty())
+        strokeChanged.Add(changed);
+}
+
+void CRenderedBrush::EndStroke(CRect& changed)
+{
+    if (stroke)
+    {
+        CRect last;
+        if (cbrush_do_color && cbrush_do_depth)
+        {
+            TMappedStrokeState kept;
+            stroke->SaveState(kept);
+            stroke->RenderLineEnd(last, false);
+            stroke->RestoreState(kept);
+            CRect depthChanged;
+            stroke->RenderLineEnd(depthChanged, true);
+            last.Add(depthChanged);
+        }
+        else
+            stroke->RenderLineEnd(last, !cbrush_do_color && cbrush_do_depth);
+        if (!last.IsEmpty())
+            strokeChanged.Add(last);
+        delete stroke;
+        stroke = nullptr;
+    }
+    CObjectBrushCommon::EndStroke(changed);
 }
 
 #define TAVRIN_BRUSH_CREATE(Class)                                                                           \

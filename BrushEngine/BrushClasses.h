@@ -5,6 +5,7 @@
 #pragma once
 
 #include "AntiAliasedLine.h"
+#include "MappedStroke.h"
 #include "ObjectBrushes.h"
 
 #include <memory>
@@ -97,11 +98,24 @@ public:
     static CBrush* Create(CBrushType type, CBrushGlobals* globals);
 };
 
+// Paints each stroke as one mapped ribbon: every new segment goes to the
+// stroke's RenderLine, the last one is drawn at the end. Colour and depth
+// in one stroke run each step twice on the same geometry.
 class CRenderedBrush : public CObjectBrushCommon
 {
 public:
     using CObjectBrushCommon::CObjectBrushCommon;
+    ~CRenderedBrush() override;
     static CBrush* Create(CBrushType type, CBrushGlobals* globals);
+
+    void SetUpStroke(picture* layerPicture, canvas* document, mask_entry* mask) override;
+    void PaintVector(BrushTrackingState* previous, BrushTrackingState* current, bool firstPoint, bool,
+                     bool) override;
+    void PaintNextPoint(BrushTrackingState* previous, BrushTrackingState* current, bool,
+                        CRect& changed) override;
+    void EndStroke(CRect& changed) override;
+
+    CMappedStroke* stroke = nullptr;
 };
 
 class CDigitalOilTool : public CObjectBrushCommon

@@ -5,9 +5,12 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Picture/Picture.h"
+#include "Source/Resampling/Mip.h"
 #include "Source/Variants/BrushDefinition.h"
 #include "Utility/ColorOps.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace
@@ -120,25 +123,50 @@ uint8_t NewBrushMaskMix(uint8_t paint, uint8_t existing, int32_t weight)
     return uint8_t(Blend(existing, paint, weight) & 0xFF);
 }
 
+namespace
+{
+// The pattern position of fractions of the pattern's height and width:
+// each product in single precision, rounded to 16.16 with ties to even.
+void PatternPoint(const picture* pattern, float down, float across, Fixed& x, Fixed& y)
+{
+    const float xs = float(pattern->width) * across;
+    const float ys = float(pattern->height) * down;
+    x = Fixed(std::clamp(std::nearbyint(double(xs) * 65536.0), double(INT32_MIN), double(INT32_MAX)));
+    y = Fixed(std::clamp(std::nearbyint(double(ys) * 65536.0), double(INT32_MIN), double(INT32_MAX)));
+}
+
+uint32_t PlainPatternLookup(picture* pattern, Fixed x, Fixed y)
+{
+    if (pattern->is_canvas)
+        return glbFunc.pb_get_tmap_composited(static_cast<canvas*>(pattern), x, y);
+    return glbFunc.pb_get_tmap_alpha(pattern, x, y);
+}
+} // namespace
+
 uint32_t PatternLookup(float down, float across)
 {
     picture* pattern = glbTavrin.clone_source ? *glbTavrin.clone_source : nullptr;
     if (!pattern)
         return 0;
-    const float xs = float(pattern->width) * across;
-    const float ys = float(pattern->height) * down;
-    const Fixed x = Fixed(std::nearbyint(double(xs) * 65536.0));
-    const Fixed y = Fixed(std::nearbyint(double(ys) * 65536.0));
-    if (pattern->is_canvas)
-        return glbFunc.pb_get_tmap_composited(static_cast<canvas*>(pattern), x, y);
-    return glbFunc.pb_get_tmap_alpha(pattern, x, y);
+    Fixed x, y;
+    PatternPoint(pattern, down, across, x, y);
+    return PlainPatternLookup(pattern, x, y);
 }
 
-uint32_t PatternLookup(float down, float across, float)
+uint32_t PatternLookup(float down, float across, float scale)
 {
-    // The pattern's mip pyramid is not built in this system; the plain
-    // lookup serves every scale.
-    return PatternLookup(down, across);
+    picture* pattern = glbTavrin.clone_source ? *glbTavrin.clone_source : nullptr;
+    if (!pattern)
+        return 0;
+    Fixed x, y;
+    PatternPoint(pattern, down, across, x, y);
+    // A pattern with a built pyramid is read at the level of the scale.
+    if (pattern->mip && pattern->mip->HasLevelPicture())
+    {
+        const double level = std::clamp(double(scale) * 65536.0 + 0.5, double(INT32_MIN), double(INT32_MAX));
+        return pattern->mip->MipSample(x, y, Fixed(level), 0);
+    }
+    return PlainPatternLookup(pattern, x, y);
 }
 
 uint32_t GetRandomColor(uint32_t colour)

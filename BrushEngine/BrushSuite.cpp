@@ -7,14 +7,12 @@
 #include "PaintWell.h"
 #include "PenSpans.h"
 #include "StandardStores.h"
+#include "WetStore.h"
 
 #include "Source/Variants/BrushDefinition.h"
 
 #include <algorithm>
 #include <cmath>
-
-BEStoreProc wet_store_proc = nullptr;
-BETileProc grain_wet_tile_proc = nullptr;
 
 namespace
 {
@@ -56,8 +54,8 @@ bool StoreAndTile(BrushOtherProcTypes type, BEStoreProc& store, BETileProc& tile
         store = clone_store, tile = grain_clone_tile;
         return true;
     case 5:
-        store = wet_store_proc, tile = grain_wet_tile_proc;
-        return store && tile;
+        store = wet_store, tile = grain_wet_tile;
+        return true;
     case 6:
         store = pen_mask_store, tile = regular_mask_tile;
         return true;

@@ -83,11 +83,6 @@ void BrushEngine_fdkBrushInit(AIBrushSuite* suite);
 // Lets the plug-in host ask for the filling; BEInit does it.
 void InstallBrushSuite();
 
-// The watercolour store and tile procedure of type 5, installed by their
-// owner; while either is missing type 5 is refused.
-extern BEStoreProc wet_store_proc;
-extern BETileProc grain_wet_tile_proc;
-
 int32_t get_vector_proc(BEVectorProc* out);
 int32_t set_vector_proc(BEVectorProc proc, BrushOtherProcTypes otherProcs);
 int32_t get_store_proc(BEStoreProc* out);

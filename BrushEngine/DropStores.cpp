@@ -8,7 +8,9 @@
 #include "StandardStores.h"
 
 #include "Platform/FixMath/FixMath.h"
+#include "Source/Picture/Picture.h"
 #include "Source/Variants/BrushDefinition.h"
+#include "TavrinRIPLib/IPictureDatabase.h"
 #include "Utility/ColorOps.h"
 #include "Utility/Random.h"
 
@@ -185,9 +187,47 @@ void drop_rowproc(int16_t r, void* context)
         C->sel_row = C->out_row;
 }
 
-// Each covered pixel takes the paint at a point displaced back along the
-// stroke by its weight, tinted toward the current colour.
-void drop_spanproc(const uint8_t* m, int16_t count, int16_t col, int16_t, void* context)
+// The depth drop reads the canvas row under the picture whenever the mask
+// mode weighs pixels by it; in mode 1 no selection is read.
+void drop_depth_rowproc(int16_t r, void* context)
+{
+    drop_rowproc2(r, context);
+    dropcontext* C = static_cast<dropcontext*>(context);
+    if (C->mask_mode != 1)
+    {
+        glbFunc.fdkGetPictureRow(C->picture, 5, C->row, int16_t(C->pen_left + C->pen_rect.left),
+                                 C->span_width, C->buffer2);
+        C->sel_row = C->buffer2;
+    }
+}
+
+// The weight of a covered pixel: w by method and mask mode from the
+// coverage m, the grain byte g and the selection value o; false when the
+// selection leaves the pixel alone.
+inline bool DropWeight(const dropcontext* C, bool grainDrop, uint32_t m, uint32_t g, uint32_t o, uint32_t& w)
+{
+    const uint32_t base = grainDrop ? g * m : m * 256u;
+    if (C->mask_mode == 1)
+        w = base;
+    else if (C->mask_mode == 2)
+    {
+        if (o == 0)
+            return false;
+        w = grainDrop ? (base * o) >> 8 : m * o;
+    }
+    else
+    {
+        if (o == 255)
+            return false;
+        w = grainDrop ? (base * (255 - o)) >> 8 : m * (255 - o);
+    }
+    return true;
+}
+
+// Each covered pixel takes the paint (kind 0) or the depth (kind 4) at a
+// point displaced back along the stroke by its weight; paint is tinted
+// toward the current colour.
+template <int16_t Kind> void DropSpan(const uint8_t* m, int16_t count, int16_t col, void* context)
 {
     dropcontext* C = static_cast<dropcontext*>(context);
     const int16_t h = int16_t(C->pen_left + col);
@@ -196,52 +236,62 @@ void drop_spanproc(const uint8_t* m, int16_t count, int16_t col, int16_t, void* 
     if (grainDrop && !(g = brush_get_grain(h, C->row, count)))
         return;
     uint32_t* out = C->out_row + (col - C->pen_rect.left);
-    const uint32_t* sel = C->sel_row + (col - C->pen_rect.left);
-    glbFunc.fdkGetPictureRow(C->picture, 0, C->row, h, count, out);
+    const uint32_t* sel = C->sel_row ? C->sel_row + (col - C->pen_rect.left) : nullptr;
+    glbFunc.fdkGetPictureRow(C->picture, Kind, C->row, h, count, out);
+    if (C->mask_mode != 1 && !sel)
+        return;
     int32_t x = int32_t(uint32_t(h) << 16) | (Soft(C->method) ? 32768 : 0);
     const double dh = C->drop_h / 65536.0, dv = C->drop_v / 65536.0;
     for (int i = 0; i < count; ++i, x += 65536)
     {
         if (!m[i])
             continue;
-        const uint32_t o = sel[i] >> 24;
-        uint32_t w;
-        uint32_t base = grainDrop ? uint32_t(g[i]) * m[i] : uint32_t(m[i]) * 256u;
-        if (C->mask_mode == 1)
-            w = base;
-        else if (C->mask_mode == 2)
-        {
-            if (o == 0)
-                continue;
-            w = grainDrop ? (base * o) >> 8 : uint32_t(m[i]) * o;
-        }
-        else
-        {
-            if (o == 255)
-                continue;
-            w = grainDrop ? (base * (255 - o)) >> 8 : uint32_t(m[i]) * (255 - o);
-        }
+        uint32_t w = 0;
+        if (!DropWeight(C, grainDrop, m[i], g ? g[i] : 0u, C->mask_mode == 1 ? 0u : sel[i] >> 24, w))
+            continue;
         const int32_t dx = int32_t(dh * w), dy = int32_t(dv * w);
         uint32_t p = 0;
         if (Soft(C->method))
-            glbFunc.fdkGetPicturePixelInterp(C->picture, 0, &p, x - dx, C->row_y - dy);
+            glbFunc.fdkGetPicturePixelInterp(C->picture, Kind, &p, x - dx, C->row_y - dy);
         else
-            glbFunc.fdkGetPicturePixel(C->picture, 0, &p, (x - dx + 32768) >> 16,
+            glbFunc.fdkGetPicturePixel(C->picture, Kind, &p, (x - dx + 32768) >> 16,
                                        (C->row_y - dy + 32768) >> 16);
-        uint32_t value = p;
-        if (C->k)
+        if constexpr (Kind == 4)
+            out[i] = p;
+        else
         {
-            uint16_t t = uint16_t(grainDrop ? (C->k * w) >> 8 : C->k * m[i]);
-            value = (p & 0xFF000000u) | (mix_colors(p, C->cur_color, t) & 0x00FFFFFFu);
+            uint32_t value = p;
+            if (C->k)
+            {
+                uint16_t t = uint16_t(grainDrop ? (C->k * w) >> 8 : C->k * m[i]);
+                value = (p & 0xFF000000u) | (mix_colors(p, C->cur_color, t) & 0x00FFFFFFu);
+            }
+            out[i] = (out[i] & ~C->write_mask) | (value & C->write_mask);
         }
-        out[i] = (out[i] & ~C->write_mask) | (value & C->write_mask);
     }
+}
+
+void drop_spanproc(const uint8_t* m, int16_t count, int16_t col, int16_t, void* context)
+{
+    DropSpan<0>(m, count, col, context);
+}
+
+void drop_depth_spanproc(const uint8_t* m, int16_t count, int16_t col, int16_t, void* context)
+{
+    DropSpan<4>(m, count, col, context);
 }
 
 void drop_storespan(const uint8_t*, int16_t count, int16_t col, int16_t, void* context)
 {
     dropcontext* C = static_cast<dropcontext*>(context);
     glbFunc.fdkPutPictureRow(C->picture, 0, C->row, int16_t(C->pen_left + col), count,
+                             C->out_row + (col - C->pen_rect.left));
+}
+
+void drop_depth_storespan(const uint8_t*, int16_t count, int16_t col, int16_t, void* context)
+{
+    dropcontext* C = static_cast<dropcontext*>(context);
+    glbFunc.fdkPutPictureRow(C->picture, 4, C->row, int16_t(C->pen_left + col), count,
                              C->out_row + (col - C->pen_rect.left));
 }
 
@@ -254,11 +304,13 @@ int32_t Displacement(int32_t G, int32_t R, int32_t c, double D)
 }
 } // namespace
 
-void drop_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec* S)
+namespace
 {
-    picture* P = static_cast<picture*>(target);
-    if (!p || !P || !S || !glbTavrin.bdef)
-        return;
+// Both drop stores: the per-thread records, the direction and displacement,
+// the undo touch of kind, then the two passes. The first dab of a stroke
+// has no direction and is skipped.
+void DropDab(pen_header* p, Point a, picture* P, BrushStateRec* S, int16_t kind)
+{
     const int threads = std::max(1, BrushEngineThreadCount());
     if (int(dropcontext_array.size()) != threads)
         dropcontext_array.assign(size_t(threads), dropcontext{});
@@ -309,10 +361,39 @@ void drop_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec* S
     if (S->clone_sample)
         glbFunc.clone_screen_update(a);
     glbFunc.fdkTouchCanvas();
-    glbFunc.fdkTouchRect(&R, P, 0);
+    glbFunc.fdkTouchRect(&R, P, kind);
     Rect clip = {0, 0, height, width};
+    if (kind == 4)
+    {
+        for_all_pen_spans(p, a, &clip, nullptr, drop_rectproc, drop_depth_rowproc, drop_depth_spanproc,
+                          drop_getdataproc);
+        for_all_pen_spans(p, a, &clip, nullptr, drop_rectproc, drop_rowproc2, drop_depth_storespan,
+                          drop_getdataproc);
+        return;
+    }
     for_all_pen_spans(p, a, &clip, nullptr, drop_rectproc, drop_rowproc, drop_spanproc, drop_getdataproc);
     for_all_pen_spans(p, a, &clip, nullptr, drop_rectproc, drop_rowproc2, drop_storespan, drop_getdataproc);
+}
+} // namespace
+
+void drop_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec* S)
+{
+    picture* P = static_cast<picture*>(target);
+    if (!p || !P || !S || !glbTavrin.bdef)
+        return;
+    DropDab(p, a, P, S, 0);
+}
+
+void drop_depth_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec* S)
+{
+    picture* P = static_cast<picture*>(target);
+    if (!p || !P || !S || !glbTavrin.bdef)
+        return;
+    // Without a depth plane there is nothing to drag.
+    IPictureDatabase* depth = P->dd.database();
+    if (!depth || !depth->valid)
+        return;
+    DropDab(p, a, P, S, 4);
 }
 
 void set_random_store_seed(uint32_t seed)

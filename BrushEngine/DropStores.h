@@ -15,6 +15,9 @@ struct BrushStateRec;
 // dab drags the paint; the first dab of a stroke has no direction and is
 // skipped.
 void drop_store(pen_header* pen, Point anchor, int32_t* position, void* target, BrushStateRec* state);
+// The same drag on the picture's impasto depth plane (a dab changes nothing
+// without a valid one); no colour is mixed, whole cells move.
+void drop_depth_store(pen_header* pen, Point anchor, int32_t* position, void* target, BrushStateRec* state);
 
 // Adds grain-shaped random noise to the colour under the dab.
 void random_store(pen_header* pen, Point anchor, int32_t* position, void* target, BrushStateRec* state);

@@ -3,10 +3,18 @@
 #include "BrushState.h"
 #include "CoverProcs.h"
 #include "EraserProcs.h"
+#include "ImpastoProcs.h"
 #include "MaskProcs.h"
+#include "Pens.h"
 #include "StandardStores.h"
 #include "StandardStores_p.h"
+#include "WatercolorProcs.h"
+#include "WetStore.h"
 
+#include "Source/Layers/Cruiser.h"
+#include "Source/Picture/Picture.h"
+
+#include "Source/Variants/BrushDefinition.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 
 void eraser_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec* S)
@@ -20,6 +28,16 @@ void eraser_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec*
     if (S->clone_sample)
         glbFunc.clone_screen_update(a);
     glbFunc.fdkTouchCanvas();
+    if (P && P->kind == kCruiserWaterColor)
+    {
+        // A watercolour layer loses density from its wet and dried cells;
+        // these procedures stay until the method table sets others.
+        S->wet_mode = WetModeOfVariant();
+        tileproc = grain_wet_tile;
+        vectorproc = wet_remove_density;
+        StoreSteps::Walk(P, 1, R, S, p, wet_store_tile_proc);
+        return;
+    }
     StoreSteps::Walk(P, 6, R, S, p, eraser_store_tile_proc);
 }
 
@@ -62,6 +80,33 @@ void eraser_store_tile_proc(contextinfo* request, tileinfo* t)
     StoreSteps::CallTileProc(tileproc, request, t);
 }
 
+namespace
+{
+// The depth under the eraser flattens toward 0x8000, by the eraser's
+// opacity as the dab depth and without smoothing.
+void EraseDepth(pen_header* p, Point c, tileinfo* T, void* target, BrushStateRec* S)
+{
+    S->depth = S->opacity;
+    S->depth_8_8 = uint16_t(uint32_t(S->opacity) >> 8);
+    S->smoothing = 0;
+    S->smoothing_8_8 = 0;
+    // A 16.16 radius: the product in single precision, then widened.
+    float radius = glbTavrin.bdef ? glbTavrin.bdef->radius * 0.66f : 0.0f;
+    int32_t r = int32_t(double(radius) * 65536.0 + 0.5);
+    z_average = int32_t(glbFunc.load_averaged_pixel_depth(
+        static_cast<picture*>(target), T->org_h + c.h + p->hot_h, T->org_v + c.v + p->hot_v, r));
+    T->type = 4;
+    const bool overlaps =
+        !(c.h >= T->width || c.h + p->width <= 0 || c.v >= T->height || c.v + p->height <= 0);
+    if (overlaps)
+    {
+        impastovectorproc = vp_pen_limit;
+        regular_tile(p, c, T, target, S);
+    }
+    impastovectorproc = nullptr;
+}
+} // namespace
+
 void eraser_tile(pen_header* p, Point c, tileinfo* T, void* target, BrushStateRec* S)
 {
     // The vector procedure is the eraser's for this tile only.
@@ -84,5 +129,7 @@ void eraser_tile(pen_header* p, Point c, tileinfo* T, void* target, BrushStateRe
         vectorproc = mask_eraser;
         regular_mask_tile(p, c, T, target, S);
     }
+    if (T->tile[2] && S && p)
+        EraseDepth(p, c, T, target, S);
     vectorproc = saved;
 }

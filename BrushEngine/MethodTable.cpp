@@ -8,11 +8,14 @@
 #include "CombStores.h"
 #include "DropStores.h"
 #include "EraserStore.h"
+#include "ImpastoProcs.h"
 #include "MaskProcs.h"
 #include "PixelWells.h"
 #include "StandardStores.h"
 #include "StoreContexts.h"
 #include "SubtractiveProcs.h"
+#include "WatercolorProcs.h"
+#include "WetStore.h"
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Channels/Channels.h"
@@ -113,6 +116,19 @@ const MethodRow* RowOf(int code)
                                         nullptr,        nullptr};
     static const MethodRow kGrainColorize = {pen_store, true,    grain_tile, grain_colorize,
                                              nullptr,   nullptr, nullptr};
+    // The watercolour methods paint the cells of a watercolour layer.
+    static const MethodRow kWatercolor[] = {
+        {wet_store, false, grain_wet_tile, grain_wet_subtractive, nullptr, nullptr, nullptr},
+        {wet_store, false, grain_wet_tile, wet_remove_density, nullptr, nullptr, nullptr},
+        {wet_store, false, grain_wet_tile, wet_subtractive, nullptr, nullptr, nullptr},
+        {wet_store, false, grain_wet_tile, wet_LBM_buildup, nullptr, nullptr, nullptr},
+        {wet_store, false, grain_wet_tile, wet_LBM_cover, nullptr, nullptr, nullptr},
+        {wet_store, false, grain_wet_tile, wet_LBM_replace, nullptr, nullptr, nullptr},
+        {wet_store, false, grain_wet_tile, wet_LBM_add_dried_buildup, nullptr, nullptr, nullptr},
+        {wet_store, false, grain_wet_tile, wet_LBM_add_dried_cover, nullptr, nullptr, nullptr},
+        {wet_store, false, grain_wet_tile, wet_LBM_oil, nullptr, nullptr, nullptr}};
+    if (code >= 22 && code <= 30)
+        return &kWatercolor[code - 22];
     // The drops paint from their store alone; tile and vector stay.
     static const MethodRow kDrop = {drop_store, false, nullptr, nullptr, nullptr, nullptr, nullptr};
     switch (code)
@@ -212,7 +228,7 @@ struct MaskRow
 // The brush paints into the selected mask. The marker methods 44 and 45
 // take the rows of their digital-watercolour neighbours 41 to 43 (nothing
 // is painted into the mask) rather than keeping procedures chosen for
-// pixels. The watercolour codes 22 to 30 have no row yet.
+// pixels. The watercolour codes 22 to 30 walk their own cells and mix nothing.
 const MaskRow* MaskRowOf(int code)
 {
     static const MaskRow kFlat = {pen_mask_store, regular_mask_tile, flat_mask_overwrite};
@@ -230,6 +246,7 @@ const MaskRow* MaskRowOf(int code)
                                                   grain_threshold_subtractive_mask};
     static const MaskRow kLinoleum = {pen_mask_store, regular_mask_tile, pen_zbuf_mask};
     static const MaskRow kDigitalWet = {pen_store, grain_tile, vector_nop};
+    static const MaskRow kWatercolor = {wet_store, grain_wet_tile, vector_nop};
     static const MaskRow kPen = {pen_mask_store, regular_mask_tile, pen_mask};
     switch (code)
     {
@@ -263,6 +280,16 @@ const MaskRow* MaskRowOf(int code)
         return &kThresholdSubtractive;
     case 39:
         return &kLinoleum;
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+        return &kWatercolor;
     case 41:
     case 42:
     case 43:
@@ -296,6 +323,34 @@ bool PaintsIntoMask()
     return type >= 1 && type <= 4;
 }
 
+// The depth procedures by "z-drawing-type"; the depth-well forms apply
+// while the variant paints depth from its well. Null keeps the pointer.
+struct ImpastoRow
+{
+    BEStoreProc store;
+    BETileProc tile;
+    BEVectorProc vector;
+    BETileProc wellTile;
+    BEVectorProc wellVector;
+};
+
+const ImpastoRow* ImpastoRowOf(int type)
+{
+    static const ImpastoRow kRows[] = {
+        {pen_depth_store, regular_tile, vp_pen, regular_clone_depth_tile, vp_vector},       // "Pen"
+        {pen_depth_store, regular_tile, vp_pen_limit, regular_clone_depth_tile, vp_vector}, // "PenLimit"
+        {pen_depth_store, grain_tile, vp_pen_grain, nullptr, nullptr},                      // "PenGrain"
+        {clone_depth_store, regular_clone_depth_tile, vp_clone, nullptr, nullptr},   // "PenOriginalLum"
+        {clone_depth_store, regular_clone_depth_tile, vp_weaving, nullptr, nullptr}, // "PenWeaving"
+    };
+    return type >= 1 && type <= 5 ? &kRows[type - 1] : nullptr;
+}
+
+bool DropMethod(int code)
+{
+    return code == 17 || (code >= 31 && code <= 33);
+}
+
 template <typename T> void Keep(T& pointer, T value)
 {
     if (value)
@@ -322,6 +377,13 @@ void set_pen_type()
     }
     else
     {
+        if (const ImpastoRow* row = ImpastoRowOf(v.z_drawing_type))
+        {
+            bool well = row->wellVector && use_pixel_well_depth();
+            impastostoreproc = row->store;
+            impastotileproc = well ? row->wellTile : row->tile;
+            impastovectorproc = well ? row->wellVector : row->vector;
+        }
         // Colour selection. The well forms replace a method's own only
         // where the method has them.
         const MethodRow eraser = EraserRow();
@@ -337,6 +399,9 @@ void set_pen_type()
             Keep(tileproc, well && row->wellTile ? row->wellTile : row->tile);
             Keep(vectorproc, well && row->wellVector ? row->wellVector : row->vector);
         }
+        // The drops drag the depth as they drag the paint.
+        if (DropMethod(v.pen_type))
+            impastostoreproc = drop_depth_store;
         if (v.pen_type >= 11 && v.pen_type <= 14)
             warpproc = WarpOf(v.clone_type);
         if (v.dab_type == kDabEraser)

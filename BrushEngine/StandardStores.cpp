@@ -287,6 +287,19 @@ void CallTileProc(BETileProc proc, contextinfo* request, tileinfo* t)
 {
     ::CallTileProc(proc, request, t);
 }
+Rect ClipOf(const tileinfo* t, picture* P, int16_t tileWidth)
+{
+    return ::ClipOf(t, P, tileWidth);
+}
+bool Overlaps(const pen_header* p, Point corner, const tileinfo* t)
+{
+    return ::Overlaps(p, corner, t);
+}
+const uint32_t* SelectionRow(const BrushStateRec* S, int tileRow, int16_t org_v, int16_t org_h, int16_t count,
+                             const uint32_t* fallback)
+{
+    return ::SelectionRow(S, tileRow, org_v, org_h, count, fallback);
+}
 } // namespace StoreSteps
 
 void regular_tile(pen_header* p, Point c, tileinfo* T, void* target, BrushStateRec* S)

@@ -21,4 +21,12 @@ bool StoreStart(pen_header* p, Point a, picture* P, Rect& R);
 void Walk(picture* P, int16_t type, Rect& R, BrushStateRec* S, pen_header* p, TileWalkProc proc);
 // proc with the pen rectangle's top-left relative to the tile.
 void CallTileProc(BETileProc proc, contextinfo* request, tileinfo* t);
+// The tile and picture clip of a tile visit, tile pixels.
+Rect ClipOf(const tileinfo* t, picture* P, int16_t tileWidth);
+// Whether a pen with its top-left at corner (tile pixels) reaches the tile.
+bool Overlaps(const pen_header* p, Point corner, const tileinfo* t);
+// The selection row of a span: the canvas row under a layer, fetched into
+// the calling thread's buffer, while the target is masked; else fallback.
+const uint32_t* SelectionRow(const BrushStateRec* S, int tileRow, int16_t org_v, int16_t org_h, int16_t count,
+                             const uint32_t* fallback);
 } // namespace StoreSteps

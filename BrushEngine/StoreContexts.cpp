@@ -81,8 +81,11 @@ bool PlanWalk(const contextinfo* request, WalkUse use, WalkPlan& plan)
     {
         if (!P || BrushPaintsIntoChannel())
             return false;
-        bool depth = use == WalkUse::Preload ? v.pen_type == 23
-                                             : (v.pen_type == 23 || v.pen_type == 28 || v.pen_type == 29);
+        // The eraser dab removes density from the wet and the dried cells,
+        // never from the water.
+        bool depth = v.dab_type == kDabEraser ||
+                     (use == WalkUse::Preload ? v.pen_type == 23
+                                              : (v.pen_type == 23 || v.pen_type == 28 || v.pen_type == 29));
         bool liquidInk = v.dab_type >= 14 && v.dab_type <= 18;
         plan.database[0] = Usable(P->pd);
         plan.database[1] = Usable(depth ? P->dd : P->wd);

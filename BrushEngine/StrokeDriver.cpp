@@ -1,5 +1,6 @@
 #include "StrokeDriver.h"
 
+#include "Bristles.h"
 #include "BrushEngineHost.h"
 #include "BrushState.h"
 #include "DabSpacing.h"
@@ -218,8 +219,7 @@ void brush_first_point(int k, BrushSavePnt* sample, StrokeParams& params, Struct
         gStrokeDriverHooks.prepare_digital_wet(P, v.pen_type);
     if (v.stroke_type == kStrokeRake)
     {
-        if (gStrokeDriverHooks.new_brush_first_point)
-            gStrokeDriverHooks.new_brush_first_point(k, sample);
+        new_brush_first_point(k, sample, params);
         lastpoint[k] = *sample;
         return;
     }
@@ -291,8 +291,7 @@ void brush_next_point(int k, BrushSavePnt* sample, StrokeParams& params, Structu
     if (v.stroke_type == kStrokeRake)
     {
         L = p;
-        if (gStrokeDriverHooks.new_brush_next_point)
-            gStrokeDriverHooks.new_brush_next_point(k, sample, params);
+        new_brush_next_point(k, sample, params);
         return;
     }
     if (v.tapering_resat)

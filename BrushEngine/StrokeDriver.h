@@ -52,13 +52,10 @@ extern int32_t stroke_pressure; // 16.16
 extern int32_t clone_following_amount;
 
 // What the driver asks of the subsystems that finish a stroke elsewhere (the
-// bristle strokes, the object brushes, the digital wet
-// layer). Their owners install the entries; an empty entry paints nothing.
+// object brushes, the digital wet layer). Their owners install the entries;
+// an empty entry paints nothing. Rake strokes go to the bristle strokes.
 struct StrokeDriverHooks
 {
-    // Rake strokes.
-    void (*new_brush_first_point)(int copy, BrushSavePnt* sample) = nullptr;
-    void (*new_brush_next_point)(int copy, BrushSavePnt* sample, StrokeParams& params) = nullptr;
     // The copy's current object brush: SetUpStroke, then PaintVector per
     // painted sample (previous state null at the first), EndStroke at the end
     // with one shared rectangle (Rect) followed by Update.

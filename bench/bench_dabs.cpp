@@ -24,9 +24,18 @@
 // (19), "IncreaseDensity" (20), "Frisket" (34) and "Linoleum" (39), the mask
 // methods writing the layer pixels' top byte (their (a) fills the same
 // pixels whole).
+// The watercolour rows (22 to 30, radius 64) paint a second 1024 x 1024
+// layer of watercolour kind with wet pigment, dried pigment and water
+// cells on a paper of grain bytes; their (a) fills the wet pigment cells.
 // "CloneOpacity" (11) rows paint the same dabs from a second 1024 x 1024
 // picture: unwarped (an offset), under an affine and under a perspective
 // clone mapping; compare their dabs_per_s with "Opacity" of the same dab.
+// The impasto rows run the depth pass alone ("Pen", "PenLimit", "PenGrain",
+// "PenOriginalLum", "PenWeaving" and the depth well) through the depth
+// store into a resident 1024 x 1024 depth plane at depth 1.0 with
+// smoothing 0.5; the grain, clone and well rows each span reads come from
+// fixed 1024-wide rows handed over by a thin wrapper (one call per span for
+// both forms). Their (a) fills the same depth cells.
 // The image hose rows place 2048 elements of 64 x 64 from a nozzle of 16
 // along the same path through the element store, at full opacity: upright
 // (copied row by row) and turned (a different angle each element, sampled
@@ -36,6 +45,8 @@
 #include "BenchSupport.h"
 
 #include "BrushEngine/BERandomData.h"
+#include "BrushEngine/Bristles.h"
+#include "BrushEngine/MappedStroke.h"
 #include "BrushEngine/BrushBuffers.h"
 #include "BrushEngine/CloneMapping.h"
 #include "BrushEngine/BrushEngineHost.h"
@@ -44,15 +55,19 @@
 #include "BrushEngine/CoverProcs.h"
 #include "BrushEngine/EraserProcs.h"
 #include "BrushEngine/ImageHose.h"
+#include "BrushEngine/ImpastoProcs.h"
 #include "BrushEngine/MaskProcs.h"
 #include "BrushEngine/MethodTable.h"
 #include "BrushEngine/PenSpans.h"
 #include "BrushEngine/Pens.h"
+#include "BrushEngine/StandardStores.h"
 #include "BrushEngine/StoreContexts.h"
 #include "BrushEngine/StrokeDriver.h"
 #include "BrushEngine/PointOutput.h"
 #include "BrushEngine/SubtractiveProcs.h"
+#include "BrushEngine/WatercolorProcs.h"
 #include "Platform/Memory/Memory.h"
+#include "Source/Layers/Cruiser.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Variants/BrushDefinition.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
@@ -65,6 +80,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace
@@ -96,6 +112,16 @@ struct BenchHost
     uint8_t following = 0;
     uint8_t preserve = 0;
     std::array<uint32_t, 256> ramp{};
+    // The watercolour layer: pixels, water, dried and wet pigment cells.
+    picture* wet = nullptr;
+    IPictureDatabase* wetPlanes[4] = {};
+    picture_database_holder wetHolders[4] = {};
+    picture* pixelTarget = nullptr;
+    // The paper: 256 x 256 grain bytes, each row continued for 249 more.
+    int16_t grainRows = 256, grainCols = 256, grainTiled = 256 + 249;
+    std::vector<char> grain;
+    char* grainBody = nullptr;
+    Handle grainHandle = nullptr;
 } gHost;
 
 void Nothing() {}
@@ -199,6 +225,16 @@ void StartEngine()
     context.clone_buf_width = &gHost.bufWidth;
     context.wellbuf_rect = &gHost.wellRect;
     context.preserve_transparency = &gHost.preserve;
+    context.sGrainRows = &gHost.grainRows;
+    context.sGrainCols = &gHost.grainCols;
+    context.sGrainTiledCols = &gHost.grainTiled;
+    gHost.grain.resize(size_t(gHost.grainRows) * size_t(gHost.grainTiled));
+    for (int r = 0; r < gHost.grainRows; ++r)
+        for (int c = 0; c < gHost.grainTiled; ++c)
+            gHost.grain[size_t(r * gHost.grainTiled + c)] = char(((c % 256) * 7 + r * 13) & 0xFF);
+    gHost.grainBody = gHost.grain.data();
+    gHost.grainHandle = &gHost.grainBody;
+    context.sGrainBody = &gHost.grainHandle;
     TavrinGlobalFunctions functions = {};
     functions.clone_screen_update = NoPoint;
     functions.get_methods_category = PlainCategory;
@@ -262,6 +298,35 @@ void StartEngine()
     gHost.sourceHolder = {gHost.sourcePixels, 2};
     gHost.source->pd.holder = &gHost.sourceHolder;
     gHost.source->pd.attached = 1;
+
+    // The watercolour layer, its four planes resident.
+    gHost.wet = new picture;
+    gHost.wet->kind = kCruiserWaterColor;
+    gHost.wet->height = gHost.wet->width = kSide;
+    picture_database* handles[4] = {&gHost.wet->pd, &gHost.wet->wd, &gHost.wet->dd, &gHost.wet->fd};
+    const tile_data_type types[4] = {tile_data_type(0), tile_data_floats, tile_data_dye, tile_data_dye};
+    for (int i = 0; i < 4; ++i)
+    {
+        IPictureDatabase* plane = core->CreatePictureDatabase(kSide, kSide, 0, types[i], 0, 0);
+        if (!plane)
+        {
+            std::fprintf(stderr, "no watercolour layer\n");
+            std::exit(1);
+        }
+        plane->valid = 1;
+        for (int row = 0; row < plane->tilesDown; ++row)
+            for (int column = 0; column < plane->tilesAcross; ++column)
+                if (!plane->load_tile(int16_t(column), int16_t(row), true, false, false))
+                {
+                    std::fprintf(stderr, "a watercolour tile did not load\n");
+                    std::exit(1);
+                }
+        gHost.wetPlanes[i] = plane;
+        gHost.wetHolders[i] = {plane, 2};
+        handles[i]->holder = &gHost.wetHolders[i];
+        handles[i]->attached = 1;
+    }
+    gHost.pixelTarget = gHost.target;
 
     gHost.variant.dab_type = kDabCircular;
     gHost.variant.use_multicore = 1;
@@ -343,10 +408,8 @@ void StorePass(const DabSet& set)
 
 // (a): the colour stored over the rows of the same tiles the dab touches,
 // its rows shared among threads as the store shares them.
-void FillPass(const DabSet& set)
+void FillPass(const DabSet& set, IPictureDatabase* d, uint32_t colour)
 {
-    const uint32_t colour = gHost.state.cur_color;
-    IPictureDatabase* d = gHost.pixels;
     const int team = BrushEngineTeamSize();
     for (const Dab& dab : set.dabs)
     {
@@ -384,6 +447,11 @@ void Install(int method, int threads)
     if (method == 115)
         method = 15;
     gHost.variant.pen_type = int16_t(method);
+    gHost.target = method >= 22 && method <= 30 ? gHost.wet : gHost.pixelTarget;
+    gHost.variant.wetness = 0.5f;
+    gHost.variant.lbm_wetness = 0.5f;
+    gHost.variant.concentration = 0.8f;
+    gHost.variant.grain = 0.5f;
     SelectBrushEngineProcessorOptions(false, false);
     set_pen_type();
     // The colorize ramp: the bench's own, not build_mask_table's.
@@ -414,6 +482,24 @@ BEVectorProc PlainOf(int method)
         return EraserReference::pen_increase_density;
     case 34:
         return MaskReference::pen_mask;
+    case 22:
+        return WatercolorReference::grain_wet_subtractive;
+    case 23:
+        return WatercolorReference::wet_remove_density;
+    case 24:
+        return WatercolorReference::wet_subtractive;
+    case 25:
+        return WatercolorReference::wet_LBM_buildup;
+    case 26:
+        return WatercolorReference::wet_LBM_cover;
+    case 27:
+        return WatercolorReference::wet_LBM_replace;
+    case 28:
+        return WatercolorReference::wet_LBM_add_dried_buildup;
+    case 29:
+        return WatercolorReference::wet_LBM_add_dried_cover;
+    case 30:
+        return WatercolorReference::wet_LBM_oil;
     case 39:
         return MaskReference::pen_zbuf_mask;
     default:
@@ -460,7 +546,8 @@ void RunRow(benchmark::State& state, int method, int threads, const DabSet& set)
     {
         auto start = Clock::now();
         if (which == 1)
-            FillPass(set);
+            FillPass(set, gHost.target == gHost.wet ? gHost.wetPlanes[3] : gHost.pixels,
+                     gHost.state.cur_color);
         else
         {
             vectorproc = which == 0 ? fast : plain;
@@ -618,6 +705,266 @@ void RunDriverRow(benchmark::State& state)
     }
     state.counters["dabs_per_pass"] = dabs;
     state.counters["threads"] = BrushEngineTeamSize();
+    state.counters["load"] = TavrinBench::LoadAverage();
+}
+
+// ---- The impasto depth pass.
+IPictureDatabase* gDepth = nullptr;
+picture_database_holder gDepthHolder{};
+uint8_t gGrainRow[kSide];
+uint32_t gSourceRow[kSide];
+
+uint32_t FlatAverage(picture*, int32_t, int32_t, int32_t)
+{
+    return 0x8000;
+}
+
+void SetUpDepth()
+{
+    if (gDepth)
+        return;
+    gDepth = RIP_instance()->CreatePictureDatabase(kSide, kSide, 0x8000, tile_data_integers, 0.0, 65535.0);
+    if (!gDepth)
+    {
+        std::fprintf(stderr, "no depth plane\n");
+        std::exit(1);
+    }
+    gDepth->valid = 1;
+    for (int row = 0; row < gDepth->tilesDown; ++row)
+        for (int column = 0; column < gDepth->tilesAcross; ++column)
+            if (!gDepth->load_tile(int16_t(column), int16_t(row), true, false, false))
+            {
+                std::fprintf(stderr, "a depth tile did not load\n");
+                std::exit(1);
+            }
+    gDepthHolder = {gDepth, 2};
+    gHost.pixelTarget->dd.holder = &gDepthHolder;
+    gHost.pixelTarget->dd.attached = 1;
+    glbFunc.load_averaged_pixel_depth = FlatAverage;
+    for (int x = 0; x < kSide; ++x)
+    {
+        gGrainRow[x] = uint8_t((x * 37) ^ (x >> 3));
+        gSourceRow[x] =
+            uint32_t((x * 3) & 0xFF) << 16 | uint32_t((x * 5) & 0xFF) << 8 | uint32_t((x * 7) & 0xFF);
+    }
+}
+
+// The grain, clone and well rows of a span, then the procedure.
+template <BEVectorProc Proc> void WithRows(VectorBrushMessage* m, BrushStateRec* s)
+{
+    m->grain = gGrainRow + m->h;
+    m->clone = gSourceRow + m->h;
+    Proc(m, s);
+}
+
+#define TAVRIN_IMPASTO_PAIR(name)                                                                            \
+    {                                                                                                        \
+        WithRows<name>, WithRows<ImpastoReference::name>                                                     \
+    }
+struct DepthForms
+{
+    BEVectorProc fast, plain;
+};
+const DepthForms kDepthForms[] = {TAVRIN_IMPASTO_PAIR(vp_pen),       TAVRIN_IMPASTO_PAIR(vp_pen_limit),
+                                  TAVRIN_IMPASTO_PAIR(vp_pen_grain), TAVRIN_IMPASTO_PAIR(vp_clone),
+                                  TAVRIN_IMPASTO_PAIR(vp_weaving),   TAVRIN_IMPASTO_PAIR(vp_vector)};
+#undef TAVRIN_IMPASTO_PAIR
+
+void DepthPass(const DabSet& set)
+{
+    for (const Dab& d : set.dabs)
+        pen_depth_store(d.pen, d.anchor, nullptr, gHost.target, &gHost.state);
+}
+
+void RunDepthRow(benchmark::State& state, int form, int threads, const DabSet& set)
+{
+    using Clock = std::chrono::steady_clock;
+    Install(1, threads); // the pixel layer, which carries the depth plane
+    SetUpDepth();
+    gHost.variant.radius = 64;
+    impastotileproc = regular_tile;
+    gHost.state.depth = 0x10000;
+    gHost.state.depth_8_8 = 0x100;
+    gHost.state.smoothing = 0x8000;
+    gHost.state.smoothing_8_8 = 0x80;
+    gHost.state.z_drawing_mask = 0;
+    const DepthForms forms = kDepthForms[form];
+    double seconds[3] = {0, 0, 0};
+    auto pass = [&](int which)
+    {
+        auto start = Clock::now();
+        if (which == 1)
+            FillPass(set, gDepth, 0x8000);
+        else
+        {
+            impastovectorproc = which == 0 ? forms.fast : forms.plain;
+            DepthPass(set);
+        }
+        benchmark::ClobberMemory();
+        double s = std::chrono::duration<double>(Clock::now() - start).count();
+        seconds[which] += s;
+        return s;
+    };
+    for (int which = 0; which < 3; ++which)
+        pass(which), seconds[which] = 0; // warm
+    int rotation = 0;
+    for (auto _ : state)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            int which = (k + rotation) % 3;
+            double s = pass(which);
+            if (which == 0)
+                state.SetIterationTime(s);
+        }
+        rotation = (rotation + 1) % 3;
+    }
+    impastovectorproc = nullptr;
+    double n = double(state.iterations());
+    if (seconds[0] > 0)
+    {
+        state.counters["dabs_per_s"] = double(set.dabs.size()) * n / seconds[0];
+        state.counters["area_px_per_s"] = double(set.areaPerPass) * n / seconds[0];
+        state.counters["vs_fill"] = seconds[1] / seconds[0];
+        state.counters["vs_plain"] = seconds[2] / seconds[0];
+    }
+    state.counters["threads"] = BrushEngineTeamSize();
+    state.counters["load"] = TavrinBench::LoadAverage();
+}
+
+void RegisterDepthRows(int all)
+{
+    const char* names[] = {"Pen", "PenLimit", "PenGrain", "PenOriginalLum", "PenWeaving", "DepthWell"};
+    for (int form = 0; form < 6; ++form)
+        for (int threads : {1, all})
+        {
+            std::string name = std::string("dabs/impasto/") + names[form] + "/radius64" +
+                               (threads == 1 ? "/one_thread" : "/all_threads");
+            const DabSet* set = gLarge.get();
+            TavrinBench::BesideReference(name, benchmark::kMicrosecond,
+                                         [form, threads, set](benchmark::State& state)
+                                         { RunDepthRow(state, form, threads, *set); });
+        }
+}
+
+// A 30-bristle rake over the recorded stroke: every bristle that touches
+// lays its own dab train of the same pen through the same store.
+void RunRakeRow(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    SetUpDriver();
+    Install(1, 1);
+    if (!init_bristles())
+    {
+        state.SkipWithError("no memory for the bristles");
+        return;
+    }
+    BrushDefinition& v = gHost.variant;
+    const BrushDefinition kept = v;
+    v.stroke_type = kStrokeRake;
+    v.njitter = 30;
+    v.radius = 2;
+    v.bristle_scale = 6;
+    v.contact_angle = 1.2f;
+    v.turn = 0.5f;
+    v.advance = 0.5f;
+    v.min_advance = 0;
+    update_transform();
+    const BEStoreProc store = gHost.store;
+    gHost.store = RecordDab;
+    gDriver.laid.dabs.clear();
+    DriverPass();
+    gHost.store = store;
+    const double dabs = double(gDriver.laid.dabs.size());
+    double seconds = 0;
+    DriverPass(); // warm
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        DriverPass();
+        benchmark::ClobberMemory();
+        const double s = std::chrono::duration<double>(Clock::now() - start).count();
+        seconds += s;
+        state.SetIterationTime(s);
+    }
+    if (seconds > 0)
+        state.counters["dabs_per_s"] = dabs * double(state.iterations()) / seconds;
+    state.counters["dabs_per_pass"] = dabs;
+    state.counters["load"] = TavrinBench::LoadAverage();
+    v = kept;
+    update_transform();
+}
+
+// A mapped stroke of radius 8 along the recorded stroke's path ("Linear"
+// profile, a colour ramp): every segment drawn as two warped
+// quadrilaterals and its joins.
+struct PixelCount
+{
+    int64_t pixels = 0;
+    static void Count(void* self, uint32_t*, float, float, int16_t, int16_t, int16_t, int16_t, picture*, bool)
+    {
+        ++static_cast<PixelCount*>(self)->pixels;
+    }
+    static void Count8(void* self, uint8_t*, float, float, int16_t, int16_t, int16_t, int16_t, picture*, bool)
+    {
+        ++static_cast<PixelCount*>(self)->pixels;
+    }
+};
+
+void MappedPass(CMappedStroke& stroke)
+{
+    CRect changed;
+    const uint32_t a = 0x00C04020, b = 0x002040C0;
+    for (size_t i = 1; i < gDriver.samples.size(); ++i)
+    {
+        const BrushSavePnt &p = gDriver.samples[i - 1], &q = gDriver.samples[i];
+        CPoint2D p0, p1;
+        p0.x = float(p.x / 65536.0), p0.y = float(p.y / 65536.0);
+        p1.x = float(q.x / 65536.0), p1.y = float(q.y / 65536.0);
+        stroke.RenderLine(p0, p1, 8, 8, 1, 1, a, b, changed, false);
+    }
+    stroke.RenderLineEnd(changed, false);
+}
+
+void RunMappedStrokeRow(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    SetUpDriver();
+    Install(2, 1);
+    gHost.variant.profile = kProfileLinear;
+    gHost.variant.brush_source = 0;
+    std::unique_ptr<CMappedStroke> stroke(CMappedStroke::Create(gHost.target, nullptr, nullptr, 0));
+    if (!stroke)
+    {
+        state.SkipWithError("no memory for the stroke");
+        return;
+    }
+    PixelCount count;
+    stroke->Renderer()->SetPixelProc(&count, PixelCount::Count, PixelCount::Count8);
+    const int64_t trianglesBefore = stroke->Renderer()->trianglesOutput;
+    MappedPass(*stroke);
+    const double triangles = double(stroke->Renderer()->trianglesOutput - trianglesBefore);
+    stroke->Renderer()->SetPixelProc(stroke.get(), CMappedStroke::WritePixel, CMappedStroke::WritePixel8);
+    const double pixels = double(count.pixels), segments = double(gDriver.samples.size() - 1);
+    double seconds = 0;
+    MappedPass(*stroke); // warm
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        MappedPass(*stroke);
+        benchmark::ClobberMemory();
+        const double s = std::chrono::duration<double>(Clock::now() - start).count();
+        seconds += s;
+        state.SetIterationTime(s);
+    }
+    const double n = double(state.iterations());
+    if (seconds > 0)
+    {
+        state.counters["px_per_s"] = pixels * n / seconds;
+        state.counters["segments_per_s"] = segments * n / seconds;
+    }
+    state.counters["px_per_pass"] = pixels;
+    state.counters["triangles_per_pass"] = triangles;
     state.counters["load"] = TavrinBench::LoadAverage();
 }
 
@@ -799,6 +1146,10 @@ void RegisterRows()
             }
     TavrinBench::BesideReference("dabs/driver/FlatOverwrite/radius2/one_thread", benchmark::kMicrosecond,
                                  [](benchmark::State& state) { RunDriverRow(state); });
+    TavrinBench::BesideReference("dabs/rake30/FlatOverwrite/radius2/one_thread", benchmark::kMicrosecond,
+                                 [](benchmark::State& state) { RunRakeRow(state); });
+    TavrinBench::BesideReference("rendered/mapped_stroke/radius8/one_thread", benchmark::kMicrosecond,
+                                 [](benchmark::State& state) { RunMappedStrokeRow(state); });
     const Method pigment[] = {
         {"Subtractive", 3},   {"BandpassSubtractive", 10}, {"Eraser", 115},         {"EraserTopByte", 15},
         {"MaskColorize", 16}, {"RemoveDensity", 19},       {"IncreaseDensity", 20}, {"Frisket", 34},
@@ -815,6 +1166,21 @@ void RegisterRows()
                                              [code, threads, set](benchmark::State& state)
                                              { RunRow(state, code, threads, *set); });
             }
+    const Method watercolour[] = {
+        {"GrainWetSubtractive", 22},   {"WetRemoveDensity", 23},    {"WetDiffuseSubtractive", 24},
+        {"WetLBMBuildup", 25},         {"WetLBMCover", 26},         {"WetLBMReplace", 27},
+        {"WetLBMAddDriedBuildup", 28}, {"WetLBMAddDriedCover", 29}, {"WetLBMOil", 30}};
+    for (const Method& m : watercolour)
+        for (int threads : {1, all})
+        {
+            std::string name =
+                std::string("dabs/") + m.name + "/radius64" + (threads == 1 ? "/one_thread" : "/all_threads");
+            const DabSet* set = gLarge.get();
+            int code = m.code;
+            TavrinBench::BesideReference(name, benchmark::kMicrosecond,
+                                         [code, threads, set](benchmark::State& state)
+                                         { RunRow(state, code, threads, *set); });
+        }
     gHose = MakeHose(2048);
     for (bool turned : {false, true})
         TavrinBench::BesideReference(
@@ -835,6 +1201,7 @@ void RegisterRows()
                                                  RunRow(state, 11, threads, *set);
                                              });
             }
+    RegisterDepthRows(all);
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "BrushEngine/MethodTable.h"
 #include "BrushEngine/PenSpans.h"
 #include "BrushEngine/StandardStores.h"
+#include "BrushEngine/WetStore.h"
 
 namespace
 {
@@ -66,8 +67,7 @@ TEST_F(BrushSuiteTest, SetVectorProcInstallsByType)
         {"type 4", OtherVector, 4, 0, clone_store, grain_clone_tile, OtherVector},
         {"type 6", OtherVector, 6, 0, pen_mask_store, regular_mask_tile, OtherVector},
         {"type 7", OtherVector, 7, 0, pen_mask_store, grain_mask_tile, OtherVector},
-        {"type 5 without the watercolour stores", OtherVector, 5, kPluginParamError, kStore, kTile,
-         vector_nop},
+        {"type 5", OtherVector, 5, 0, wet_store, grain_wet_tile, OtherVector},
     };
     for (const Case& c : cases)
     {

@@ -5,8 +5,10 @@
 #include "BrushEngine/BrushBuffers.h"
 #include "BrushEngine/CombStores.h"
 #include "BrushEngine/DropStores.h"
+#include "BrushEngine/ImpastoProcs.h"
 #include "BrushEngine/MethodTable.h"
 #include "BrushEngine/PenSpans.h"
+#include "Source/WetLayers/Impasto.h"
 
 #include <omp.h>
 
@@ -163,5 +165,111 @@ TEST_F(DropStoreTest, FirstDabSkippedAndThreadsAgree)
         Fill(pattern);
         EXPECT_EQ(Dab(0, 4), one);
     }
+}
+} // namespace
+
+namespace
+{
+// The calls of a depth drop, by the layer kind each names.
+std::vector<int16_t> gKinds;
+void KindRow(picture* which, int16_t kind, int16_t row, int16_t column, int16_t count, uint32_t* pixels)
+{
+    gKinds.push_back(kind);
+    RowOf(which, kind, row, column, count, pixels);
+}
+void KindPixel(picture* which, int16_t kind, uint32_t* pixel, int32_t x, int32_t y)
+{
+    gKinds.push_back(kind);
+    PixelOf(which, kind, pixel, x, y);
+}
+void KindPut(picture*, int16_t kind, int16_t row, int16_t column, int16_t count, const uint32_t* pixels)
+{
+    gKinds.push_back(kind);
+    Host().pixels->pb_put(row, column, count, const_cast<uint32_t*>(pixels));
+}
+void KindTouch(const Rect*, picture*, int16_t kind)
+{
+    gKinds.push_back(kind);
+}
+
+// The depth drag of the drop methods: whole depth cells move along the
+// stroke by coverage and grain setting, through the depth plane's kind.
+class DropDepthStoreTest : public CombStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        CombStoreTest::SetUp();
+        gKinds.clear();
+        glbFunc.fdkGetPictureRow = KindRow;
+        glbFunc.fdkGetPicturePixel = KindPixel;
+        glbFunc.fdkPutPictureRow = KindPut;
+        glbFunc.fdkTouchRect = KindTouch;
+        // Hard drop: each cell takes the nearest cell displaced back.
+        Variant().pen_type = 32;
+        Variant().z_drawing_type = 1;
+        set_pen_type();
+        set_brush_state_grain_direct(0x10000); // drag the whole radius
+        set_brush_state_opacity(0x10000);
+        Host().cur_radius = 4 << 16;
+    }
+    void TearDown() override
+    {
+        Variant().z_drawing_type = 0;
+        impastostoreproc = nullptr;
+        CombStoreTest::TearDown();
+    }
+    static uint32_t Cell(int r, int c) { return 0xAB000000u | uint32_t(r * 480 + c); }
+    // One 5 x 5 dab at (100, 100); the cells of rows and columns 96..104.
+    std::vector<uint32_t> Drag(picture* target, int32_t direction)
+    {
+        Fill(Cell);
+        Host().stroke_direc = direction;
+        PenPtr pen = MakeTestPen(5, 5, false);
+        impastostoreproc(pen.get(), Point{100, 100}, nullptr, target, pBSR);
+        std::vector<uint32_t> out;
+        for (int r = 96; r < 105; ++r)
+            for (int c = 96; c < 105; ++c)
+                out.push_back(Host().pixels->GetPixel(short(r), short(c)));
+        return out;
+    }
+};
+
+TEST_F(DropDepthStoreTest, CellsMoveAlongTheStrokeThroughTheDepthPlane)
+{
+    ASSERT_EQ(impastostoreproc, &drop_depth_store);
+    ASSERT_EQ(impastovectorproc, &vp_pen);
+    picture target;
+    target.width = target.height = 480;
+    ASSERT_TRUE(create_impasto_db(&target));
+    // Direction 0 at full coverage: each cell of the dab takes the cell
+    // four columns to its left (the radius).
+    std::vector<uint32_t> got = Drag(&target, 0);
+    for (int i = 0; i < 81; ++i)
+    {
+        const int r = 96 + i / 9, c = 96 + i % 9;
+        const bool inDab = r >= 98 && r < 103 && c >= 98 && c < 103;
+        EXPECT_EQ(got[size_t(i)], inDab ? Cell(r, c - 4) : Cell(r, c)) << r << "," << c;
+    }
+    ASSERT_FALSE(gKinds.empty());
+    for (int16_t kind : gKinds)
+        EXPECT_EQ(kind, 4);
+}
+
+TEST_F(DropDepthStoreTest, NoDirectionOrNoDepthPlaneChangesNothing)
+{
+    picture target;
+    target.width = target.height = 480;
+    ASSERT_TRUE(create_impasto_db(&target));
+    std::vector<uint32_t> got = Drag(&target, 0x640000); // the stroke's first dab
+    for (int i = 0; i < 81; ++i)
+        EXPECT_EQ(got[size_t(i)], Cell(96 + i / 9, 96 + i % 9));
+    EXPECT_TRUE(gKinds.empty());
+    picture flat; // no depth plane
+    flat.width = flat.height = 480;
+    got = Drag(&flat, 0);
+    for (int i = 0; i < 81; ++i)
+        EXPECT_EQ(got[size_t(i)], Cell(96 + i / 9, 96 + i % 9));
+    EXPECT_TRUE(gKinds.empty());
 }
 } // namespace

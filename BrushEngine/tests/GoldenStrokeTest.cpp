@@ -364,4 +364,40 @@ TEST_F(GoldenStrokeTest, SeveralAngleStepsFollowTheBearing)
     };
     Check(s);
 }
+TEST_F(GoldenStrokeTest, RakeTurningHalfwayWithFadedEdges)
+{
+    Scenario s{"rake", Wave(200, 226, 280, 254, 24)};
+    s.variant = [](BrushDefinition& v)
+    {
+        v.stroke_type = kStrokeRake;
+        v.radius = 2;
+        v.njitter = 12;
+        v.bristle_scale = 4;
+        v.contact_angle = 1.2f;
+        v.turn = 0.5f;
+        v.behavior_flags |= 1 << 5;
+        v.advance = 0.5f;
+    };
+    Check(s);
+}
+
+TEST_F(GoldenStrokeTest, RakeWithPressureWidthColourJitterAndPickUp)
+{
+    Scenario s{"rake-pickup", Wave(204, 232, 276, 246, 20)};
+    s.variant = [](BrushDefinition& v)
+    {
+        v.stroke_type = kStrokeRake;
+        v.radius = 2;
+        v.njitter = 16;
+        v.bristle_scale = 5;
+        v.contact_angle = float(M_PI / 2);
+        v.pressure_radius = true;
+        v.turn = 1.0f;
+        v.resat = 0.4f;
+        v.h_jitter = 0.2f, v.v_jitter = 0.3f;
+        v.advance = 1.0f;
+    };
+    Host().useJitter = true;
+    Check(s);
+}
 } // namespace

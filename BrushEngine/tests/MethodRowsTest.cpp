@@ -4,15 +4,21 @@
 
 #include "BrushEngine/CloneStores.h"
 #include "BrushEngine/CoverProcs.h"
+#include "BrushEngine/DropStores.h"
 #include "BrushEngine/EraserProcs.h"
+#include "BrushEngine/ImpastoProcs.h"
 #include "BrushEngine/MaskProcs.h"
 #include "BrushEngine/MethodTable.h"
 #include "BrushEngine/StandardStores.h"
 #include "BrushEngine/StoreContexts.h"
 #include "BrushEngine/SubtractiveProcs.h"
+#include "BrushEngine/WatercolorProcs.h"
+#include "BrushEngine/WetStore.h"
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Channels/Channels.h"
+#include "Source/Picture/Picture.h"
+#include "Source/WetLayers/Impasto.h"
 
 #include <memory>
 
@@ -131,6 +137,41 @@ TEST_F(MethodRowsTest, MaskTableWhateverTheDab)
     Variant().dab_type = 0;
 }
 
+// The watercolour methods: the wet store and grain wet tile with each one's
+// procedure; in a mask they walk their cells and mix nothing. Either way the
+// variant is marked wet.
+TEST_F(MethodRowsTest, WatercolourRows)
+{
+    OnLayer(true);
+    const Row rows[] = {
+        {22, wet_store, grain_wet_tile, grain_wet_subtractive},
+        {23, wet_store, grain_wet_tile, wet_remove_density},
+        {24, wet_store, grain_wet_tile, wet_subtractive},
+        {25, wet_store, grain_wet_tile, wet_LBM_buildup},
+        {26, wet_store, grain_wet_tile, wet_LBM_cover},
+        {27, wet_store, grain_wet_tile, wet_LBM_replace},
+        {28, wet_store, grain_wet_tile, wet_LBM_add_dried_buildup},
+        {29, wet_store, grain_wet_tile, wet_LBM_add_dried_cover},
+        {30, wet_store, grain_wet_tile, wet_LBM_oil},
+    };
+    for (const Row& r : rows)
+    {
+        ExpectRow(r);
+        EXPECT_TRUE(Variant().wet) << r.code;
+    }
+    for (int code : {21, 31})
+    {
+        Select(code);
+        EXPECT_FALSE(Variant().wet) << code;
+    }
+    PaintIntoMask(4);
+    for (const Row& r : rows)
+    {
+        ExpectRow({r.code, wet_store, grain_wet_tile, vector_nop});
+        EXPECT_TRUE(Variant().wet) << r.code;
+    }
+}
+
 // The marker methods paint nothing into a selected mask: they take the
 // rows of 41 to 43 instead of keeping the pixel procedures chosen before.
 TEST_F(MethodRowsTest, MarkerMethodsInAMaskPaintNothing)
@@ -150,5 +191,105 @@ TEST_F(MethodRowsTest, MaskTypesOutsideOneToFourAreNotMaskTargets)
         PaintIntoMask(type);
         ExpectRow({3, pen_store, regular_tile, pen_subtractive});
     }
+}
+} // namespace
+
+namespace
+{
+struct DepthRow
+{
+    int type;
+    BEStoreProc store;
+    BETileProc tile;
+    BEVectorProc vector;
+};
+
+class ImpastoRowsTest : public MethodRowsTest
+{
+protected:
+    void TearDown() override
+    {
+        impastostoreproc = nullptr;
+        impastotileproc = nullptr;
+        Variant().z_drawing_type = 0;
+        Variant().z_drawing_mask = 0;
+        Variant().plow = 0;
+        Variant().dab_type = 0;
+        if (layer)
+        {
+            Host().main_drawing_picture = nullptr;
+            delete layer;
+        }
+        MethodRowsTest::TearDown();
+    }
+    void ExpectDepth(int method, const DepthRow& r)
+    {
+        SCOPED_TRACE(testing::Message() << "method " << method << " depth " << r.type);
+        Variant().z_drawing_type = int16_t(r.type);
+        Select(method);
+        EXPECT_EQ(impastostoreproc, r.store);
+        EXPECT_EQ(impastotileproc, r.tile);
+        EXPECT_EQ(impastovectorproc, r.vector);
+    }
+    // A layer whose depth the variant paints from its depth well.
+    void DepthWell()
+    {
+        layer = new picture;
+        layer->width = layer->height = 48;
+        ASSERT_TRUE(create_impasto_db(layer));
+        Host().main_drawing_picture = layer;
+        Variant().plow = 0.5f;
+        Variant().z_drawing_mask = 2; // "DrawDepth"
+    }
+    picture* layer = nullptr;
+};
+
+TEST_F(ImpastoRowsTest, DepthProceduresByDrawingType)
+{
+    OnLayer(false);
+    const DepthRow rows[] = {
+        {1, pen_depth_store, regular_tile, vp_pen},
+        {2, pen_depth_store, regular_tile, vp_pen_limit},
+        {3, pen_depth_store, grain_tile, vp_pen_grain},
+        {4, clone_depth_store, regular_clone_depth_tile, vp_clone},
+        {5, clone_depth_store, regular_clone_depth_tile, vp_weaving},
+    };
+    for (const DepthRow& r : rows)
+        ExpectDepth(2, r);
+    // Outside 1..5 the store and tile stay, and no depth is mixed.
+    impastostoreproc = pen_depth_store;
+    impastotileproc = grain_tile;
+    for (int type : {0, 6, -1})
+        ExpectDepth(2, {type, pen_depth_store, grain_tile, nullptr});
+}
+
+TEST_F(ImpastoRowsTest, DepthWellFormsOfPenAndPenLimit)
+{
+    DepthWell();
+    ExpectDepth(2, {1, pen_depth_store, regular_clone_depth_tile, vp_vector});
+    ExpectDepth(2, {2, pen_depth_store, regular_clone_depth_tile, vp_vector});
+    // The other types have no well form.
+    ExpectDepth(2, {3, pen_depth_store, grain_tile, vp_pen_grain});
+    ExpectDepth(2, {5, clone_depth_store, regular_clone_depth_tile, vp_weaving});
+}
+
+TEST_F(ImpastoRowsTest, DropsDragTheDepthAndTheEraserDabDrawsNone)
+{
+    OnLayer(false);
+    for (int method : {17, 31, 32, 33})
+        ExpectDepth(method, {1, drop_depth_store, regular_tile, vp_pen});
+    ExpectDepth(17, {4, drop_depth_store, regular_clone_depth_tile, vp_clone});
+    // The eraser dab: no depth store or vector; the tile of the depth type.
+    Variant().dab_type = 4;
+    ExpectDepth(2, {3, nullptr, grain_tile, nullptr});
+    ExpectDepth(17, {1, nullptr, regular_tile, nullptr});
+}
+
+TEST_F(ImpastoRowsTest, AMaskTargetKeepsTheDepthStoreAndMixesNoDepth)
+{
+    OnLayer(false);
+    ExpectDepth(2, {3, pen_depth_store, grain_tile, vp_pen_grain});
+    PaintIntoMask(2);
+    ExpectDepth(2, {1, pen_depth_store, grain_tile, nullptr});
 }
 } // namespace

@@ -15,12 +15,19 @@ struct PigmentTables
     PigmentTables()
     {
         const double ln256 = std::log(256.0);
-        for (int c = 0; c < kAbsorptionTableSize; ++c)
-            absorption[c] = short(std::lround(kMaxAbsorption * std::log(256.0 / (c + 1)) / ln256));
+        absorption[255] = 0;
+        for (int c = 254; c >= 0; --c)
+        {
+            long model = std::lround(kMaxAbsorption * std::log(256.0 / (c + 1)) / ln256);
+            absorption[c] = short(std::max(model, long(absorption[c + 1]) + 1));
+        }
+        // density[i]: the lightest channel whose absorption is at least i.
+        int c = 255;
         for (int i = 0; i < kDensityTableSize; ++i)
         {
-            long c = std::lround(256.0 * std::exp(-i * ln256 / kMaxAbsorption) - 1.0);
-            density[i] = static_cast<unsigned char>(std::clamp(c, 0L, 255L));
+            while (c >= 0 && absorption[c] < i)
+                --c;
+            density[i] = static_cast<unsigned char>(c >= 0 ? c : 0);
         }
     }
 };

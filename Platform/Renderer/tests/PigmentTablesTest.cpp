@@ -27,9 +27,16 @@ TEST(PigmentTablesTest, WhiteAbsorbsNothingAndBlackTheMost)
     const short* absorption = getAbsorptionTable();
     EXPECT_EQ(absorption[255], 0);
     EXPECT_EQ(absorption[0], kMaxAbsorption);
-    // Worked values: round(3640 * ln(256 / 128) / ln(256)) = 455, and for c = 63 twice that.
-    EXPECT_EQ(absorption[127], 455);
-    EXPECT_EQ(absorption[63], 910);
+    // Worked values: round(1023 * ln(256 / 128) / ln(256)) = round(127.875) = 128, and for
+    // c = 63 round(255.75) = 256; c = 1 absorbs round(1023 * 7 / 8) = 895.
+    EXPECT_EQ(absorption[127], 128);
+    EXPECT_EQ(absorption[63], 256);
+    EXPECT_EQ(absorption[1], 895);
+    // Lighter than 127 the scale is finer than the channels: each absorbs one
+    // more than the next lighter, so 254 absorbs 1 and 200 absorbs 55 (not
+    // the model's 45).
+    EXPECT_EQ(absorption[254], 1);
+    EXPECT_EQ(absorption[200], 55);
 }
 
 TEST(PigmentTablesTest, BothTablesAreMonotone)
@@ -52,7 +59,7 @@ TEST(PigmentTablesTest, AddingAbsorptionsMultipliesReflectances)
     struct Case
     {
         int a, b;
-    } cases[] = {{127, 127}, {255, 40}, {200, 100}, {63, 255}, {0, 200}, {31, 31}};
+    } cases[] = {{127, 127}, {255, 40}, {120, 100}, {63, 255}, {0, 200}, {31, 31}};
     for (const Case& k : cases)
     {
         SCOPED_TRACE(testing::Message() << k.a << " with " << k.b);
@@ -61,6 +68,15 @@ TEST(PigmentTablesTest, AddingAbsorptionsMultipliesReflectances)
         int mixed = density[absorption[k.a] + absorption[k.b]];
         EXPECT_NEAR(mixed, std::max(0.0, expected), 1.0);
     }
+    // Every pair, the light ones too: never lighter than the product (the
+    // light channels' absorptions are at least the model's).
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b)
+        {
+            double expected = (a + 1.0) * (b + 1.0) / 256.0 - 1.0;
+            ASSERT_LE(density[absorption[a] + absorption[b]], std::max(0.0, expected) + 0.5)
+                << a << " with " << b;
+        }
 }
 
 // The largest index each mix can form stays inside the density table and
@@ -109,5 +125,25 @@ TEST(PigmentTablesTest, OneTableForTheWholeProcess)
         EXPECT_EQ(table, getAbsorptionTable());
     EXPECT_EQ(getDensityTable(), getDensityTable());
     EXPECT_EQ(getAbsorptionTableSize(), 256);
-    EXPECT_EQ(getDensityTableSize(), 9 * kMaxAbsorption + 1);
+    EXPECT_EQ(getDensityTableSize(), 10000);
+}
+
+// The watercolour and digital-wet cells read the tables as 10-bit densities:
+// 1023 for black, 0 for white, and sums of up to 1530 (a full wet cell's 1023
+// and half again) must land inside the table and show as black.
+TEST(PigmentTablesTest, DensitiesAreTenBitAndLargeSumsShowBlack)
+{
+    const short* absorption = getAbsorptionTable();
+    const unsigned char* density = getDensityTable();
+    for (int c = 0; c < kAbsorptionTableSize; ++c)
+    {
+        ASSERT_GE(absorption[c], 0) << c;
+        ASSERT_LE(absorption[c], 1023) << c;
+    }
+    struct Case
+    {
+        int index, channel;
+    } cases[] = {{0, 255}, {1, 254}, {1023, 0}, {1024, 0}, {1530, 0}, {9207, 0}, {9999, 0}};
+    for (const Case& k : cases)
+        EXPECT_EQ(density[k.index], k.channel) << "index " << k.index;
 }
