@@ -4,6 +4,7 @@
 // combiner, the channel, the undo save and the buffers behave as placed.
 #include "CloneFixture.h"
 
+#include "BrushEngine/DabPlacement.h"
 #include "BrushEngine/ImageHose.h"
 #include "BrushEngine/PointOutput.h"
 
@@ -187,6 +188,33 @@ TEST_F(ImageHoseTest, RanksChooseTheElement)
         EXPECT_EQ(ElementAt(20, 20), c.element);
         EXPECT_EQ(last[0], c.counterAfter);
     }
+}
+
+TEST_F(ImageHoseTest, ThePlacementReachesTheStore)
+{
+    MakeNozzle(2, 2, 3, 4);
+    ih_data e{0x4000, 0, 0, 0, 0x10000, nullptr, &params};
+    int32_t xy[2] = {20 << 16, 20 << 16};
+    Host().redraws.clear();
+    ihs_proc(target, xy, &e);
+    EXPECT_EQ(ElementAt(20, 20), 1);
+    ASSERT_EQ(Host().redraws.size(), 1u);
+    EXPECT_EQ(Host().redraws[0].top, 19);
+    EXPECT_EQ(Host().redraws[0].left, 18);
+    EXPECT_EQ(Host().redraws[0].bottom, 22);
+    EXPECT_EQ(Host().redraws[0].right, 22);
+
+    // The stand-alone dab unites what it painted into the caller's rectangle.
+    Rect united = {30, 30, 31, 31};
+    e.rect = &united;
+    e.rank_1 = 0xC000;
+    int32_t there[2] = {32 << 16, 32 << 16};
+    ihd_proc(target, there, &e);
+    EXPECT_EQ(ElementAt(32, 32), 3);
+    EXPECT_EQ(united.top, 30);
+    EXPECT_EQ(united.left, 30);
+    EXPECT_EQ(united.bottom, 34);
+    EXPECT_EQ(united.right, 34);
 }
 
 TEST_F(ImageHoseTest, UprightElementsAreCopiedAndClipped)
