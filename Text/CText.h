@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CText
 {
@@ -28,6 +29,20 @@ public:
     bool PointInsideTextBox(const int32_t point[2]) const
     {
         return point[0] >= box[0] && point[0] < box[2] && point[1] >= box[1] && point[1] < box[3];
+    }
+
+    // The packed form native files store, version 11: the int16 version,
+    // the box (four int32, 16.16), the colour and the shadow colour (uint32),
+    // the uint32 count of UTF-16 code units and the units, all big-endian.
+    std::vector<uint8_t> PackData_v11() const;
+    // False, with the text unchanged, for data of another version or whose
+    // count does not match its length.
+    bool UnpackData_v11(const uint8_t* data, size_t length);
+    void GetText(std::u16string& out) const { out = characters; }
+    void ChangeText(const std::u16string& text)
+    {
+        characters = text;
+        TotalUpdate();
     }
 
     std::u16string characters;

@@ -12,9 +12,36 @@
 // steps of a token whose handler only reads its payload, beside the same
 // handler called over the same bytes without the player (`step_ns` the
 // player's time per token beyond the handler's).
+//
+// Strokes: the stroke tokens of a recorded stroke decoded and played
+// through the stroke life cycle (draw_next_point) onto a document, beside
+// the same samples handed straight to the brush engine
+// (BrushEngine_brush_next_point), at radius 4 and 24 (`x_ref`: the played
+// stroke's time as a multiple of the engine's; `allocations_per_sample`).
+// Recording: samples buffered and packed into stroke tokens
+// (`record_ns_per_sample`), beside copying them.
 #include "BenchSupport.h"
 
+#include "BrushEngine/BrushBuild.h"
+#include "BrushEngine/BrushEngineInit.h"
+#include "BrushEngine/BrushState.h"
+#include "BrushEngine/ColorVariability.h"
+#include "BrushEngine/MethodTable.h"
+#include "BrushEngine/PaintWell.h"
+#include "BrushEngine/PixelWells.h"
+#include "BrushEngine/PointOutput.h"
+#include "BrushEngine/StrokeDriver.h"
+#include "Platform/Bundles/Bundles.h"
 #include "Platform/Memory/Memory.h"
+#include "Platform/Resources/Resources.h"
+#include "Source/BrushLibrary/CurrentVariant.h"
+#include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/MakePicture.h"
+#include "Source/Events/BrushEngineStartup.h"
+#include "Source/Scripts/StrokeDrawing.h"
+#include "Source/Scripts/StrokeTokens.h"
+#include "TavrinRIPLib/IRIP.h"
+#include "Utility/Random.h"
 #include "Source/Contents/Recording/ScriptLibrary.h"
 #include "Source/Scripts/Playback.h"
 #include "Source/Scripts/Recorder.h"
@@ -25,6 +52,7 @@
 #include "ZkCore/TZkStringUTF8.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -415,6 +443,206 @@ void PlaybackSteps(benchmark::State& state)
     t.SetPerCallCounters(state, kLines);
 }
 
+// A stroke of kStrokeSamples samples zigzagging over a 1024-pixel document,
+// its tokens as the recorder writes them, and the engine set up with the
+// round method at a given radius.
+constexpr int kStrokeSamples = 4000;
+constexpr int kStrokeSide = 1024;
+
+struct StrokeBench
+{
+    StrokeBench()
+    {
+        IRIP* core = RIP_instance();
+        core->SetTileServerToMemorySwap(true);
+        if (!core->init())
+        {
+            std::fprintf(stderr, "the raster core did not start\n");
+            std::exit(1);
+        }
+        Platform::SetPhysicalMemoryOverride(uint64_t(4) << 30);
+        core->SetPhysicalMemoryUsage(80);
+        Platform::SetBundleResourcesFolder(TAVRIN_BUILD_SHARE);
+        Platform::LoadApplicationResourceFolder(Platform::BundleResourcesFolder() + "/Resources");
+        InitBrushEngine();
+        if (!BrushEngine_brush_init(*core))
+        {
+            std::fprintf(stderr, "the brush engine did not start\n");
+            std::exit(1);
+        }
+        document = make_picture(kStrokeSide, kStrokeSide, TZkStringUTF8("bench"), 0x00FFFFFF, false, false);
+        if (!document)
+        {
+            std::fprintf(stderr, "no document\n");
+            std::exit(1);
+        }
+        canvas_main_buffer = document;
+        bind_stroke_token_handlers();
+        initialize_scripts();
+        for (int i = 0; i < kStrokeSamples; ++i)
+        {
+            const double f = double(i) / kStrokeSamples;
+            BrushSavePnt s{};
+            s.x = int32_t((100 + 800 * std::fabs(std::sin(f * 9.0))) * 65536);
+            s.y = int32_t((100 + 800 * f) * 65536);
+            s.time = i / 2;
+            s.pressure = int32_t(0x4000 + 0xB000 * std::fabs(std::sin(f * 31.0)));
+            s.tilt = int32_t(0x8000 * f), s.bearing = 0x2000, s.wheel = 0x10000;
+            samples.push_back(s);
+        }
+        session_channel* ch = token_start(kMemoryChannel, 0);
+        ch->flags |= kChannelBroadcast;
+        rec_stroke_start();
+        for (BrushSavePnt& s : samples)
+            rec_point(&s);
+        rec_stroke_end();
+        rec_token_direct(ch, 0);
+        const uint8_t* start = reinterpret_cast<const uint8_t*>(*ch->data);
+        tokens.assign(start, static_cast<const uint8_t*>(ch->cursor));
+        token_end(ch);
+        session_free(ch);
+        // The engine's row gets the samples as the tokens carry them
+        // (positions to 1/256 pixel, pressure to 8 bits), so both rows lay
+        // the same dabs.
+        std::vector<BrushSavePnt> decoded;
+        for (size_t at = 0; at + 8 <= tokens.size();)
+        {
+            const int number = tokens[at] << 8 | tokens[at + 1];
+            const uint16_t flags = uint16_t(tokens[at + 2] << 8 | tokens[at + 3]);
+            const int32_t length = int32_t(uint32_t(tokens[at + 4]) << 24 | uint32_t(tokens[at + 5]) << 16 |
+                                           uint32_t(tokens[at + 6]) << 8 | tokens[at + 7]);
+            if (number == 0 || length < 8)
+                break;
+            if (number == 335 && decode_multipoint(tokens.data() + at + 8, length - 8, 8, flags, decoded))
+                played.insert(played.end(), decoded.begin(), decoded.end());
+            else if (number == 334)
+            {
+                int32_t f[8];
+                for (int i = 0; i < 8; ++i)
+                {
+                    const uint8_t* p = tokens.data() + at + 8 + 4 * i;
+                    f[i] = int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
+                }
+                BrushSavePnt s;
+                std::memcpy(&s, f, sizeof s);
+                played.push_back(s);
+            }
+            at += size_t(length);
+        }
+        if (played.size() != samples.size())
+        {
+            std::fprintf(stderr, "the recorded stroke does not read back\n");
+            std::exit(1);
+        }
+    }
+    void Variant(float radius)
+    {
+        bdef = BrushDefinition();
+        bdef.radius = radius;
+        bdef.pen_type = 2;
+        bdef.opacity_animator = 4;
+        bdef.advance = 0.25f;
+        build_brush(nullptr, nullptr);
+        set_pen_type();
+        set_standard_store_level_procs();
+        update_transform();
+        set_brush_state_cur_color(0x00204080);
+    }
+    // The same samples straight into the engine.
+    void Engine()
+    {
+        set_drawing_buffer();
+        StrokeParams params{};
+        params.direction = &stroke_direc;
+        StructuredCloneParams clone;
+        const double centre[2] = {0, 0};
+        for (size_t i = 0; i < played.size(); ++i)
+        {
+            BrushSavePnt s = played[i];
+            if (i == 0)
+            {
+                // The wells a stroke starts with, as the engine's own replay does.
+                const Point p = {int16_t((s.y + 0x8000) >> 16), int16_t((s.x + 0x8000) >> 16)};
+                last_dab_color = well_init(&s, pBSR->cur_color, false, false);
+                if (use_pixel_well())
+                    pixel_well_init(p, 0, 0);
+                if (use_pixel_well_depth())
+                    pixel_well_depth_init(p, 0, 0);
+                BrushEngine_brush_first_point(&s, params, clone, false, 0, nullptr, 0, centre);
+            }
+            else
+                BrushEngine_brush_next_point(&s, params, clone, false, 0, nullptr, 0, centre);
+        }
+        BrushEngine_brush_draw_end(0);
+        finish_batch_draw();
+    }
+    canvas* document = nullptr;
+    std::vector<BrushSavePnt> samples, played;
+    std::vector<uint8_t> tokens;
+};
+
+StrokeBench& Strokes()
+{
+    static StrokeBench bench;
+    return bench;
+}
+
+void PlayStrokeTokens(benchmark::State& state, float radius)
+{
+    Library();
+    StrokeBench& b = Strokes();
+    b.Variant(radius);
+    int64_t allocations = 0;
+    auto t = TavrinBench::RunBesideReference(
+        state,
+        [&]
+        {
+            const int64_t before = gAllocations;
+            if (!playback_session(b.tokens.data(), int32_t(b.tokens.size()), TZkStringUTF8("stroke"), false))
+                state.SkipWithError("the stroke did not play");
+            allocations += gAllocations - before;
+        },
+        [&] { b.Engine(); });
+    if (t.passes > 0)
+        state.counters["allocations_per_sample"] =
+            double(allocations) / double(kStrokeSamples * (t.passes + 1));
+}
+
+void RecordStrokeSamples(benchmark::State& state)
+{
+    Library();
+    StrokeBench& b = Strokes();
+    session_channel* ch = nullptr;
+    std::vector<BrushSavePnt> copy(b.samples.size());
+    auto t = TavrinBench::RunBesideReference(
+        state,
+        [&]
+        {
+            rec_stroke_start();
+            for (BrushSavePnt& s : b.samples)
+                rec_point(&s);
+            rec_stroke_end();
+        },
+        [&] { std::memcpy(copy.data(), b.samples.data(), b.samples.size() * sizeof(BrushSavePnt)); },
+        [&]
+        {
+            if (ch)
+            {
+                token_end(ch);
+                session_free(ch);
+            }
+            ch = token_start(kMemoryChannel, 0);
+            ch->flags |= kChannelBroadcast;
+        });
+    if (ch)
+    {
+        token_end(ch);
+        session_free(ch);
+    }
+    if (t.passes > 0)
+        state.counters["record_ns_per_sample"] = t.subjectSeconds * 1e9 / double(t.passes * kStrokeSamples);
+}
+
 void RegisterRows()
 {
     using TavrinBench::BesideReference;
@@ -433,6 +661,11 @@ void RegisterRows()
     BesideReference("Import1MPointLines/vs_memcpy", benchmark::kMillisecond, ImportPointLines);
     BesideReference("Export1MPointLines/vs_memcpy", benchmark::kMillisecond, ExportPointLines);
     BesideReference("Play1MSteps/vs_handler_alone", benchmark::kMillisecond, PlaybackSteps);
+    BesideReference("PlayStrokeTokens/radius_4/vs_brush_next_point", benchmark::kMillisecond,
+                    [](benchmark::State& s) { PlayStrokeTokens(s, 4.0f); });
+    BesideReference("PlayStrokeTokens/radius_24/vs_brush_next_point", benchmark::kMillisecond,
+                    [](benchmark::State& s) { PlayStrokeTokens(s, 24.0f); });
+    BesideReference("Record4000StrokeSamples/vs_memcpy", benchmark::kMillisecond, RecordStrokeSamples);
 }
 } // namespace
 

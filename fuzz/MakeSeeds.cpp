@@ -4,11 +4,17 @@
 #include "FuzzSupport.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/CloneSources.h"
 #include "Source/Canvas/MakePicture.h"
+#include "Source/Channels/Channels.h"
 #include "Source/Channels/LayerMask.h"
 #include "Source/FileIO/NativeDocument.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
+#include "Source/WetLayers/Impasto.h"
+#include "Source/WetLayers/WetLayerClasses.h"
+#include "Text/CText.h"
+#include "Platform/Memory/Memory.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
 #include "TavrinRIPLib/TileServerController.h"
@@ -238,8 +244,11 @@ void NumberSeeds()
     for (const char* text : texts)
         Put("text_numbers", std::to_string(n++), std::string(text));
 }
-// Native documents by the program's writer: pixels only, and pixels with a
-// group, a painted layer with a layer mask and every guide record, each coded and raw; and
+// Native documents by the program's writer: pixels only; pixels with a
+// group, a painted layer with a layer mask and every guide record; channels,
+// depth planes, notes, watercolour and ink layers, a compound shape, a text
+// layer and an embedded clone source; each
+// coded and raw; and
 // copies of the coded ones cut short or with bytes changed.
 void NativeDocumentSeeds()
 {
@@ -251,8 +260,9 @@ void NativeDocumentSeeds()
     if (!rip->init())
         Fuzz::Fail("make_seeds", "the raster core does not start");
     for (bool uncompressed : {false, true})
-        for (bool rich : {false, true})
+        for (int kind : {0, 1, 2})
         {
+            const bool rich = kind == 1;
             canvas* doc = make_picture(7, 5, "Seed.riff", 0x00C08040, false, false);
             if (!doc)
                 Fuzz::Fail("make_seeds", "no seed document");
@@ -279,11 +289,62 @@ void NativeDocumentSeeds()
                 insqueue(group->members.prev, pixels);
                 pixels->layer_mask = make_layer_mask(Rect{1, 1, 4, 6}, 128);
             }
+            if (kind == 2)
+            {
+                uint8_t values[5];
+                for (int polarity : {0, 1})
+                {
+                    mask_entry* channel = new_user_mask(doc, doc, polarity ? "Plain" : "Inverted");
+                    channel->mask->polarity = uint8_t(polarity);
+                    for (int16_t row = 0; row < 7; ++row)
+                    {
+                        for (int c = 0; c < 5; ++c)
+                            values[c] = uint8_t(row * 30 + c * (polarity ? 50 : 3));
+                        channel->mask->pd.database()->pb_put_mask_packed(row, 0, 5, values);
+                    }
+                }
+                create_impasto_db(doc);
+                doc->notes = "Seed note";
+                layer* pixels = make_picture_scrap(new layer(), 3, 4, 0xFF102030, false);
+                pixels->notes = "Layer note";
+                create_impasto_db(pixels);
+                new_user_mask(doc, pixels, "Own");
+                insqueue(doc->members.prev, pixels);
+                auto* vector = new shape();
+                vector->kind = kCruiserShape;
+                vector->name = "Shape";
+                vector->last_point = 1;
+                vector->points = NewHandleClear(2 * 40);
+                auto* child = new shape();
+                child->kind = kCruiserShape;
+                child->points = NewHandleClear(40);
+                insqueue(vector->children.prev, child);
+                insqueue(doc->members.prev, vector);
+                layer* wet = make_picture_scrap(new water_color_layer(), 2, 3, 0x20304050, false);
+                IPictureDatabase* second =
+                    RIP_instance()->CreatePictureDatabase(3, 2, 0x01020304, tile_data_pixels, 0.0, 0.0);
+                wet->wd.adopt(second, wet);
+                insqueue(doc->members.prev, wet);
+                auto* ink = static_cast<liquid_ink_layer*>(
+                    make_picture_scrap(new liquid_ink_layer(), 2, 2, 0xFF000000, false));
+                ink->threshold = 0.5f;
+                ink->amount = 2.0f;
+                insqueue(doc->members.prev, ink);
+                auto* words = new text_cruiser();
+                words->kind = kCruiserText;
+                words->text = make_text(0, 0, 10 << 16, 4 << 16);
+                words->text->characters = u"Seed text";
+                insqueue(doc->members.prev, words);
+                auto* image = new CloneSourceImage(doc, 3, 9, "Clone");
+                doc->clone_source_images.push_back(image);
+            }
             CMemoryDataStream out;
             if (write_RIFF(&out, doc, true, false) != 0)
                 Fuzz::Fail("make_seeds", "the native writer failed");
-            const std::string name =
-                std::string(rich ? "layers-and-guides" : "pixels") + (uncompressed ? "" : "-coded");
+            const std::string name = std::string(kind == 2 ? "content"
+                                                 : rich    ? "layers-and-guides"
+                                                           : "pixels") +
+                                     (uncompressed ? "" : "-coded");
             const std::string bytes = out.bytes();
             Put("native_document", name, bytes);
             if (!uncompressed)

@@ -1,10 +1,13 @@
 // Native documents read from memory, as canvas duplication and the open hub
 // hand them to the reader. Oracle: a document that reads writes again, what
-// it writes reads back with the same size, pixels and guides, and writes the
-// same bytes again.
+// it writes reads back with the same size, pixels, guides, channels, depth
+// plane, note and clone sources, and writes the same bytes again.
 #include "FuzzSupport.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/CloneSources.h"
+#include "Source/Channels/Channels.h"
+#include "Source/Channels/LayerMask.h"
 #include "Source/FileIO/NativeDocument.h"
 #include "Source/Picture/PictureUtilities.h"
 
@@ -48,6 +51,37 @@ std::vector<uint32_t> Row(canvas* doc, int16_t row)
     doc->pd.database()->pb_get(row, 0, doc->width, pixels.data());
     return pixels;
 }
+// The document's own channels: names, records and every value.
+std::string Channels(canvas* doc)
+{
+    std::string out;
+    for (queue* q = doc->masks.next; q != &doc->masks; q = q->next)
+    {
+        auto* entry = static_cast<mask_entry*>(static_cast<base_cruiser*>(q));
+        if (!entry->mask || entry->owner != doc)
+            continue;
+        const user_mask* m = entry->mask;
+        out += std::string(entry->name.GetUTF8()) + '|' + std::to_string(m->polarity) + ',' +
+               std::to_string(m->visible) + ',' + std::to_string(m->opacity) + ',' +
+               std::to_string(m->color) + '|';
+        std::vector<uint8_t> values(size_t(doc->width));
+        for (int16_t row = 0; row < doc->height; ++row)
+        {
+            m->pd.database()->pb_get_mask_packed(row, 0, doc->width, values.data(), false);
+            out.append(values.begin(), values.end());
+        }
+    }
+    return out;
+}
+
+std::string CloneSources(canvas* doc)
+{
+    std::string out;
+    for (const CloneSourceImage* image : doc->clone_source_images)
+        out += std::string(image->name.GetUTF8()) + '|' + std::to_string(image->height) + 'x' +
+               std::to_string(image->width) + '|';
+    return out;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -72,6 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         again->symmetry.segmentNumber != doc->symmetry.segmentNumber ||
         again->perspective_guides.vanishing_points != doc->perspective_guides.vanishing_points)
         Fuzz::Fail("native_document", "guide settings changed");
+    if (Channels(again) != Channels(doc))
+        Fuzz::Fail("native_document", "channels changed");
+    if (CloneSources(again) != CloneSources(doc))
+        Fuzz::Fail("native_document", "clone sources changed");
+    if (again->dd.present() != doc->dd.present() || again->notes != doc->notes)
+        Fuzz::Fail("native_document", "the depth plane or the note changed");
     // Once read, a document writes the same bytes every time.
     CMemoryDataStream rewritten;
     if (write_RIFF(&rewritten, again, true, false) != 0 || rewritten.bytes() != out.bytes())

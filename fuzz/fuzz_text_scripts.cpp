@@ -8,6 +8,7 @@
 
 #include "Source/Contents/Recording/ScriptLibrary.h"
 #include "Source/DialogUtilities/Alerts.h"
+#include "Source/FileIO/Tokens/FileTokens.h"
 #include "Source/Layers/Operations/DrawingOptions.h"
 #include "Source/Layers/Operations/LayerCommands.h"
 #include "Source/Layers/Operations/LayerListTokens.h"
@@ -69,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bind_layer_command_script_handlers();
         bind_shape_layer_script_handlers();
         bind_drawing_option_script_handlers();
+        bind_file_script_handlers();
         // The alert of every refused line would grow a file beside the
         // program for as long as the fuzzer runs.
         AlertUtilities::SetLogPath("/dev/null");

@@ -13,6 +13,7 @@ struct OpaqueMenuRef
     {
         std::string text;
         bool enabled = true;
+        bool checked = false;
     };
 
     MenuID id = 0;
@@ -158,6 +159,18 @@ Boolean IsMenuItemEnabled(MenuRef menu, MenuItemIndex item)
         return true;
     auto* it = ItemAt(menu, item);
     return it && it->enabled;
+}
+
+void CheckMenuItem(MenuRef menu, MenuItemIndex item, Boolean checked)
+{
+    if (auto* it = ItemAt(menu, item))
+        it->checked = checked;
+}
+
+Boolean IsMenuItemChecked(MenuRef menu, MenuItemIndex item)
+{
+    auto* it = ItemAt(menu, item);
+    return it && it->checked;
 }
 
 void CalcMenuSize(MenuRef menu)

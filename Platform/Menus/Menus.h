@@ -41,6 +41,10 @@ void GetMenuItemText(MenuRef menu, MenuItemIndex item, Str255 itemString);
 void EnableMenuItem(MenuRef menu, MenuItemIndex item);
 void DisableMenuItem(MenuRef menu, MenuItemIndex item);
 Boolean IsMenuItemEnabled(MenuRef menu, MenuItemIndex item);
+// The check mark beside an item; an item that is not there does nothing
+// and reads as unchecked.
+void CheckMenuItem(MenuRef menu, MenuItemIndex item, Boolean checked);
+Boolean IsMenuItemChecked(MenuRef menu, MenuItemIndex item);
 
 // Measures the menu in the system font at 12 points: the widest item's text
 // plus the mark column and the right margin, and one row a item.

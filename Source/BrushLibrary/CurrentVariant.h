@@ -5,6 +5,7 @@
 #pragma once
 
 #include "BrushEngine/BrushEngineHost.h"
+#include "BrushEngine/PixelWells.h"
 #include "Source/Variants/BrushDefinition.h"
 #include "Source/Variants/BrushModule.h"
 
@@ -14,9 +15,7 @@ extern BrushDefinition bdef;
 extern BrushDefinition built_bdef;
 extern BEStoreProc storeproc;
 
-// Dab-method categories; cloning is the one whose variants take no paint
-// from the wells.
-inline constexpr int16_t kCloningMethodsCategory = 5;
+// Dab-method categories (kCloningMethodsCategory is the engine's constant).
 
 void set_methods_category(int16_t category);
 int16_t get_methods_category();

@@ -4,7 +4,18 @@
 #include "Source/Canvas/DocumentChannels.h"
 #include "Source/Channels/LayerMask.h"
 
+#include "Source/Picture/Picture.h"
+
+#include "TavrinRIPLib/IPictureDatabase.h"
+#include "TavrinRIPLib/IRIP.h"
+
 #include <new>
+
+mask_entry::~mask_entry()
+{
+    if (owns_mask)
+        delete mask;
+}
 
 mask_entry* new_mask(canvas* document, picture* owner, int16_t mask_type, const TZkStringUTF8& name,
                      const void*)
@@ -20,6 +31,47 @@ mask_entry* new_mask(canvas* document, picture* owner, int16_t mask_type, const 
     entry->owner = owner;
     insqueue(document->masks.prev, entry);
     return entry;
+}
+
+mask_entry* new_user_mask(canvas* document, picture* owner, const TZkStringUTF8& name)
+{
+    if (!document || !owner || owner->height <= 0 || owner->width <= 0 ||
+        count_user_masks(document, owner) >= kMaxChannels)
+        return nullptr;
+    auto* values = new (std::nothrow) user_mask();
+    if (!values)
+        return nullptr;
+    values->full_rect = Rect{0, 0, owner->height, owner->width};
+    IPictureDatabase* db = RIP_instance()->CreatePictureDatabase(short((owner->width + 3) / 4), owner->height,
+                                                                 0, tile_data_pixels, 0.0, 0.0);
+    if (!db || !db->valid || !values->pd.adopt(db, nullptr))
+    {
+        if (db && !db->valid)
+            end_picture_database(db);
+        delete values;
+        return nullptr;
+    }
+    mask_entry* entry = new_mask(document, owner, 2, name, nullptr);
+    if (!entry)
+    {
+        delete values;
+        return nullptr;
+    }
+    entry->mask = values;
+    entry->owns_mask = true;
+    return entry;
+}
+
+int count_user_masks(const canvas* document, const picture* owner)
+{
+    if (!document)
+        return 0;
+    int n = 0;
+    for (queue* q = document->masks.next; q && q != &document->masks; q = q->next)
+        if (auto* entry = static_cast<mask_entry*>(static_cast<base_cruiser*>(q));
+            entry->mask && entry->owner == owner)
+            ++n;
+    return n;
 }
 
 void select_mask(canvas* document, mask_entry* entry, bool)

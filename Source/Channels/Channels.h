@@ -22,8 +22,11 @@ public:
     picture* owner = nullptr;
     // The document's current channel.
     bool selected = false;
-    // Types 2 to 4: the entry's own 8-bit channel (not owned here).
+    // Types 2 to 4: the entry's own 8-bit channel; owned only when the
+    // entry made it (new_user_mask).
     user_mask* mask = nullptr;
+    bool owns_mask = false;
+    ~mask_entry() override;
 };
 
 // A new channel of the document named name, numbered with the document's
@@ -31,6 +34,14 @@ public:
 // is short.
 mask_entry* new_mask(canvas* document, picture* owner, int16_t mask_type, const TZkStringUTF8& name,
                      const void* data);
+// A new channel of the document over owner's size (every value 0), listed
+// like new_mask with type 2; the entry owns the channel. Null when memory
+// is short or the picture holds its 32 channels already.
+mask_entry* new_user_mask(canvas* document, picture* owner, const TZkStringUTF8& name);
+constexpr int kMaxChannels = 32;
+// The channels of a picture in list order: the document's mask entries of
+// owner, or a layer's own list, those with values only.
+int count_user_masks(const canvas* document, const picture* owner);
 // Makes entry (one of the document's) its current channel; null: none.
 void select_mask(canvas* document, mask_entry* entry, bool record);
 // The document's current channel, or null.

@@ -1,23 +1,39 @@
 #include "BrushEngineStartup.h"
 
+#include "BrushEngine/BrushBuffers.h"
+#include "BrushEngine/BrushBuild.h"
+#include "BrushEngine/ColorVariability.h"
 #include "BrushEngine/MethodTable.h"
+#include "BrushEngine/PointOutput.h"
+#include "BrushEngine/Pens.h"
+#include "Source/BrushLibrary/CurrentBrush.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/BrushParameters/BrushParameterState.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/MakePicture.h"
+#include "Source/Canvas/UndoQueues.h"
+#include "Source/Channels/LayerOrigin.h"
 #include "Source/Cloning/CloneSetup.h"
+#include "FdkPluginInterface/FdkHostCallbacks.h"
 #include "Source/Contents/Recording/SimpleParamOwners.h"
 #include "Source/CurrentColor/CurrentColor.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
+#include "Source/Document/DocWindow.h"
+#include "Source/Layers/Combine/LayerCombine.h"
 #include "Source/Layers/Combine/CompositedReads.h"
 #include "Source/MixerPad/MixerWells.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Resampling/PixelNeighborhood.h"
 #include "Source/Scripts/StrokeDrawing.h"
 #include "Source/Startup/ApplicationGlobals.h"
+#include "Source/Scripts/Spooler.h"
 #include "Source/Thumbnails/Cursor.h"
+#include "Source/Tools/BrushSubstitution.h"
+#include "Source/Undo/UndoOperations.h"
 #include "ZkCore/TZkStringUTF8.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -98,14 +114,125 @@ void CompositedRowBelow(canvas* document, layer* floater, int16_t row, int16_t c
 {
     pb_get_composited_below_floater(document, floater, row, column, count, pixels);
 }
+// The mask-combining spans read their source only.
+template <void (*Span)(uint32_t*, uint32_t*, int16_t)>
+void MaskSpan(uint32_t* destination, const uint32_t* source, int16_t count)
+{
+    Span(destination, const_cast<uint32_t*>(source), count);
+}
+void SaveForUndo(canvas* document, const Rect* rect, int32_t id)
+{
+    if (!rect)
+        return;
+    Rect r = *rect;
+    save_for_undo(document, &r, int16_t(id));
+}
+void SaveFloatingForUndo(canvas* document, const Rect* rect, int32_t id)
+{
+    if (!rect)
+        return;
+    Rect r = *rect;
+    save_floating_for_undo(document, &r, int16_t(id));
+}
+void TouchTile(IPictureDatabase* database, int16_t column, int16_t row, bool save, IPictureDatabase* undo)
+{
+    touch_tile(database, column, row, save, undo);
+}
+void PictureSize(picture* target, int16_t* height, int16_t* width)
+{
+    fdkGetPictureSize(target, height, width);
+}
+void DoneWithUndo()
+{
+    done_with_undo();
+}
+// The main variant's built dab masks while a substituted variant paints.
+struct SetAsidePens
+{
+    aa_pen** vector = nullptr;
+    int16_t counts[6] = {};
+    Rect well = {0, 0, 0, 0};
+} set_aside;
+
+void SetPensAside()
+{
+    set_aside.vector = pen_vector;
+    const int16_t counts[6] = {nvector,         n_rad_steps,      n_ang_steps,
+                               n_squeeze_steps, clone_buf_height, clone_buf_width};
+    std::copy(counts, counts + 6, set_aside.counts);
+    set_aside.well = wellbuf_rect;
+    pen_vector = nullptr;
+    nvector = n_rad_steps = n_ang_steps = n_squeeze_steps = 0;
+}
+
+void RestorePens()
+{
+    if (pen_vector)
+        dispose_brush();
+    pen_vector = set_aside.vector;
+    nvector = set_aside.counts[0], n_rad_steps = set_aside.counts[1], n_ang_steps = set_aside.counts[2];
+    n_squeeze_steps = set_aside.counts[3], clone_buf_height = set_aside.counts[4];
+    clone_buf_width = set_aside.counts[5];
+    wellbuf_rect = set_aside.well;
+    set_aside = SetAsidePens();
+}
+
+void BuildSubstituted(bool restored)
+{
+    build_current_variant(false, false, false);
+    if (restored)
+        allocate_brush_buffers();
+}
+
+// What the brush library asks of the engine and of the current colour.
+int16_t BuildDab(bool)
+{
+    return build_brush(nullptr, nullptr);
+}
+void EnginePenType()
+{
+    set_pen_type();
+    set_standard_store_level_procs();
+    update_transform();
+}
+void SetColours(uint32_t main, uint32_t additional)
+{
+    Halvane::Tavrin::CurrentColor::fore_rgb = main;
+    Halvane::Tavrin::CurrentColor::back_rgb = additional;
+}
+void CurrentColours(uint32_t* main, uint32_t* additional)
+{
+    *main = Halvane::Tavrin::CurrentColor::fore_rgb;
+    *additional = Halvane::Tavrin::CurrentColor::back_rgb;
+}
+void PressureTable(int32_t scale, int32_t power)
+{
+    if (scale == 0 && power == 0)
+        scale = pscale, power = ppower;
+    CSpooler::getInstance()->tableCalc(true, scale, power);
+}
 } // namespace
+
+undo_stack_entry* get_latest_undo(canvas* document)
+{
+    if (!document || !document->undo_queue.next || document->undo_queue.next == &document->undo_queue)
+        return nullptr;
+    return static_cast<undo_stack_entry*>(undo_entry_of(document->undo_queue.next));
+}
+
+undo_stack_entry* get_latest_redo(canvas* document)
+{
+    if (!document || !document->redo_queue.next || document->redo_queue.next == &document->redo_queue)
+        return nullptr;
+    return static_cast<undo_stack_entry*>(undo_entry_of(document->redo_queue.next));
+}
 
 void InitBrushEngine()
 {
     using Halvane::Tavrin::CurrentColor;
     using Halvane::Tavrin::JitterUI;
 
-    TavrinGlobalContext c;
+    TavrinGlobalContext c{}; // reserved slots stay zero
     c.clone_src = clone_src;
     c.clone_dest = clone_dest;
     c.clone_awaiting = &clone_awaiting;
@@ -176,20 +303,20 @@ void InitBrushEngine()
 
     using F = TavrinGlobalFunctions;
     TavrinGlobalFunctions f{
-        forward<&F::fdkTouchCanvas>,
+        fdkTouchCanvas,
         forward<&F::fdkTouchRect>,
-        forward<&F::fdkGetPictureSize>,
+        PictureSize,
         forward<&F::fdkGetPicturePixel>,
         forward<&F::fdkGetPicturePixelInterp>,
         forward<&F::fdkGetPictureRow>,
         forward<&F::fdkPutPictureRow>,
         forward<&F::clone_screen_update>,
-        forward<&F::fc_max_mask_flat>,
-        forward<&F::fc_max_mask_norm>,
-        forward<&F::fc_max_mask_inv>,
-        forward<&F::fc_opacity_mask_flat>,
-        forward<&F::fc_opacity_mask_norm>,
-        forward<&F::fc_opacity_mask_inv>,
+        MaskSpan<fc_max_mask_flat>,
+        MaskSpan<fc_max_mask_norm>,
+        MaskSpan<fc_max_mask_inv>,
+        MaskSpan<fc_opacity_mask_flat>,
+        MaskSpan<fc_opacity_mask_norm>,
+        MaskSpan<fc_opacity_mask_inv>,
         forward<&F::load_pixel_layer>,
         forward<&F::load_pixel>,
         forward<&F::load_averaged_pixel>,
@@ -210,15 +337,15 @@ void InitBrushEngine()
         CompositedRowBelow,
         EngineNeighborhood,
         pb_get_composited,
-        forward<&F::GetOrgX>,
-        forward<&F::GetOrgY>,
+        GetOrgX,
+        GetOrgY,
         ArrowCursor,
         WaitCursor,
         forward<&F::SetRealBristleGhost>,
-        forward<&F::inval_picture_rect>,
-        forward<&F::save_for_undo>,
-        forward<&F::save_floating_for_undo>,
-        forward<&F::done_with_undo>,
+        inval_picture_rect,
+        SaveForUndo,
+        SaveFloatingForUndo,
+        DoneWithUndo,
         forward<&F::rec_dry>,
         add_clone_dest_cp,
         composite_start,
@@ -230,14 +357,14 @@ void InitBrushEngine()
         MeterStart,
         MeterDone,
         try_reuse_dab_from_current_variant,
-        forward<&F::float_combine_setup>,
+        float_combine_setup,
         start_undo_stroke_start,
         StopAlert,
         forward<&F::GetGrain>,
         forward<&F::GetDirectionalGrain>,
-        forward<&F::touch_tile>,
+        TouchTile,
         error,
-        forward<&F::draw_picture>,
+        draw_picture,
         forward<&F::printable_color_check>,
         forward<&F::get_draw_style_brush_value>,
         InvalidateMixerWells,
@@ -257,13 +384,28 @@ void InitBrushEngine()
         forward<&F::getRowSize>,
         forward<&F::getSoftenBuf>,
         forward<&F::getSoftenBufSize>,
-        forward<&F::get_latest_undo>,
-        forward<&F::get_latest_redo>,
+        get_latest_undo,
+        get_latest_redo,
         forward<&F::getRandomColor>,
         IsDoingStrokePreview,
         JitterUI::UseJitter,
     };
     BEInit(c, f);
+
+    // The engine's side of installing variants and of brush substitution.
+    if (!brush_library_host.build_dab)
+        brush_library_host.build_dab = BuildDab;
+    if (!brush_library_host.set_pen_type)
+        brush_library_host.set_pen_type = EnginePenType;
+    if (!brush_library_host.set_fg_bg_colors)
+        brush_library_host.set_fg_bg_colors = SetColours;
+    if (!brush_library_host.current_colors)
+        brush_library_host.current_colors = CurrentColours;
+    if (!brush_library_host.pressure_table)
+        brush_library_host.pressure_table = PressureTable;
+    brush_substitution_host.set_aside_pens = SetPensAside;
+    brush_substitution_host.restore_pens = RestorePens;
+    brush_substitution_host.build = BuildSubstituted;
     // Method 2 then runs its block form unless the processor option is off.
     SelectBrushEngineProcessorOptions(false, emmx);
 }

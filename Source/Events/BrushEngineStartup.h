@@ -36,7 +36,17 @@ extern uint8_t gMulticoreEnabled;
 // that is not there (nothing done; zero, false or null returned).
 extern TavrinGlobalFunctions brush_engine_services;
 
-// Fills the host context record (slots 0, 1 and 39 left unset) and the host
-// callback table and hands them to BEInit. Once, on the main thread, at
+// The newest entry of a document's undo (redo) queue; null when it is
+// empty.
+class canvas;
+class undo_stack_entry;
+undo_stack_entry* get_latest_undo(canvas* document);
+undo_stack_entry* get_latest_redo(canvas* document);
+
+// Fills the host context record (slots 0, 1 and 39 zero) and the host
+// callback table and hands them to BEInit; installs the engine's side of
+// installing variants (dab build, method procedures, stored colours,
+// pressure table) where nothing else is installed, and of brush
+// substitution. Once, on the main thread, at
 // start-up, before the brush engine's own initialisation.
 void InitBrushEngine();

@@ -6,19 +6,31 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/CanvasHost.h"
 #include "Source/Canvas/MakePicture.h"
+#include "Source/Canvas/CloneSources.h"
+#include "Source/Channels/Channels.h"
 #include "Source/Channels/LayerMask.h"
+#include "Source/DialogUtilities/Alerts.h"
+#include "Source/Shapes/ShapePacking.h"
+#include "Source/WetLayers/Impasto.h"
+#include "Source/WetLayers/WetLayerClasses.h"
+#include "Text/CText.h"
+#include "OpenHub.h"
+#include "SaveHub.h"
 #include "Source/ColorManagement/ColorManagement.h"
 #include "Source/Layers/LayerWalkers.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
 
 #include "TavrinRIPLib/IPictureDatabase.h"
+#include "TavrinRIPLib/IRIP.h"
 
 #include "DataBinding/DataSource.h"
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/SharedNames.h"
 
 #include "Platform/Memory/Memory.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +50,9 @@ constexpr ResType Code(const char (&c)[5])
 constexpr int kDocumentChunkSlots = 6;
 constexpr int kLayerChunkSlots = 5;
 constexpr int kLayerRecordBytes = 544;
+// The deepest nesting a read document gets; this program's own files stay
+// far below it.
+constexpr int16_t kMaxReadNesting = 256;
 
 template <size_t N> void SwapFields(uint8_t* bytes, const SwappedField (&fields)[N])
 {
@@ -83,15 +98,19 @@ bool CollectLayers(cruiser_group* root, std::vector<std::pair<cruiser*, int16_t>
         }
         cruiser* item = queue_cruiser(top.next);
         top.next = top.next->next;
-        const bool pixels = item->kind == kCruiserPixels && dynamic_cast<picture*>(item);
-        if (item->kind != kCruiserGroup && !pixels)
+        const bool pixels = (item->kind == kCruiserPixels || item->kind == kCruiserWaterColor ||
+                             item->kind == kCruiserLiquidInk) &&
+                            dynamic_cast<picture*>(item);
+        const bool vector = item->kind == kCruiserShape && dynamic_cast<shape*>(item);
+        const bool words = item->kind == kCruiserText && dynamic_cast<text_cruiser*>(item);
+        if (item->kind != kCruiserGroup && !pixels && !vector && !words)
             continue; // other kinds have no block of their own here yet
         if (stack.size() > size_t(INT16_MAX))
             return false;
         const auto depth = int16_t(stack.size());
         item->level = depth;
         out.emplace_back(item, depth);
-        if (item->kind == kCruiserGroup || item->is_container())
+        if (item->kind == kCruiserGroup || (pixels && item->is_container()))
         {
             auto* group = static_cast<cruiser_group*>(item);
             stack.push_back({group, group->members.next});
@@ -107,6 +126,7 @@ void PackLayerRecord(cruiser* item, int16_t depth, uint8_t record[kLayerRecordBy
     PutBE16(record + 28, uint16_t(depth));
     if (auto* pixels = dynamic_cast<layer*>(item))
     {
+        PutBE32(record + 0, uint32_t(pixels->feather));
         PutBE16(record + 12, uint16_t(pixels->composite_method));
         PutBE16(record + 30, pixels->opacity);
         PutBE16(record + 346, uint16_t(pixels->depth_method));
@@ -129,7 +149,173 @@ bool WriteRows(RIFF_IO_Block* block, IPictureDatabase* pixels, int16_t rows, int
     return true;
 }
 
+// The channels a picture writes, in list order: the document's channel
+// entries that belong to owner and hold values.
+std::vector<mask_entry*> ChannelsOf(canvas* doc, const picture* owner)
+{
+    std::vector<mask_entry*> out;
+    for (queue* q = doc->masks.next; q && q != &doc->masks; q = q->next)
+        if (auto* entry = static_cast<mask_entry*>(static_cast<base_cruiser*>(q));
+            entry->mask && entry->owner == owner && entry->mask->pd.present())
+            out.push_back(entry);
+    if (out.size() > size_t(kMaxChannels))
+        out.resize(size_t(kMaxChannels));
+    return out;
+}
+
+bool HasDepth(const picture* p)
+{
+    const IPictureDatabase* depth = p->dd.database();
+    return p->dd.present() && depth && depth->valid;
+}
+
+// Channel record ('MASK', 104 bytes, big-endian fields).
+constexpr int kChannelRecordBytes = 104;
+
+void PackChannelRecord(const mask_entry* entry, uint8_t record[kChannelRecordBytes])
+{
+    std::memset(record, 0, kChannelRecordBytes);
+    const user_mask* m = entry->mask;
+    record[0] = m->polarity;
+    record[1] = m->visible;
+    PutBE16(record + 2, m->opacity);
+    PutBE32(record + 4, m->color);
+    // At most 63 characters here, whole characters only; the full name goes
+    // to 'UniN'.
+    std::string name = entry->name.GetUTF8();
+    size_t n = std::min<size_t>(name.size(), 63);
+    while (n > 0 && n < name.size() && (uint8_t(name[n]) & 0xC0) == 0x80)
+        --n;
+    record[40] = uint8_t(n);
+    std::memcpy(record + 41, name.data(), n);
+}
+
+// Rows of a channel as stored: 255 - value when its polarity byte is 0.
+bool WriteChannelRows(RIFF_IO_Block* block, const user_mask* m, int16_t rows, int16_t width,
+                      std::vector<uint32_t>& buffer)
+{
+    buffer.resize(size_t(width) / 4 + 1);
+    auto* bytes = reinterpret_cast<uint8_t*>(buffer.data());
+    IPictureDatabase* db = m->pd.database();
+    const int16_t have_rows = int16_t(std::min<int>(rows, m->full_rect.bottom - m->full_rect.top));
+    const int16_t have_columns = int16_t(std::min<int>(width, m->full_rect.right - m->full_rect.left));
+    for (int16_t row = 0; row < rows; ++row)
+    {
+        std::memset(bytes, 0, size_t(width));
+        if (row < have_rows && have_columns > 0 &&
+            !db->pb_get_mask_packed(row, 0, have_columns, bytes, false))
+            return false;
+        if (m->polarity == 0)
+            for (int i = 0; i < width; ++i)
+                bytes[i] = uint8_t(255 - bytes[i]);
+        ro_scan(block, bytes);
+    }
+    return true;
+}
+
+void AddChannelRecords(RIFF_IO_Block* block, const std::vector<mask_entry*>& channels)
+{
+    for (size_t k = 0; k < channels.size(); ++k)
+    {
+        uint8_t record[kChannelRecordBytes];
+        PackChannelRecord(channels[k], record);
+        ro_AddResource(block, record, kChannelRecordBytes, Code("MASK"), int16_t(k + 1), nullptr);
+        AddUTF8(block, Code("UniN"), int16_t(k + 1), channels[k]->name);
+    }
+}
+
+// The channel chunks from slot 3 on, then the impasto chunk behind the empty
+// slot that ends the channel list. The next free slot.
+int16_t WriteChannelAndDepthChunks(RIFF_IO_Block* block, picture* p, const std::vector<mask_entry*>& channels,
+                                   bool& ok, std::vector<uint32_t>& buffer)
+{
+    int16_t slot = 3;
+    for (mask_entry* entry : channels)
+    {
+        ro_chunk(block, 8, slot++);
+        ok = ok && WriteChannelRows(block, entry->mask, block->height, block->width, buffer);
+    }
+    ++slot; // the empty slot
+    if (HasDepth(p))
+    {
+        ro_chunk(block, 9, slot++);
+        ok = ok && WriteRows(block, p->dd.database(), block->height, block->width, buffer);
+    }
+    return slot;
+}
+
+// One clone-source image centred on a document-sized row of paper colour,
+// cropped to its centre when larger.
+bool WriteCloneSourceRows(RIFF_IO_Block* block, const CloneSourceImage* image, uint32_t paper,
+                          std::vector<uint32_t>& buffer)
+{
+    const int H = block->height, W = block->width, h = image->height, w = image->width;
+    const int t = (H - h) / 2;
+    const int rows = t + h > H ? H - t : h;
+    int source_column = 0, destination = 0;
+    if (w < W)
+        destination = (W - w) / 2;
+    else
+        source_column = (w - W) / 2;
+    const int columns = destination + w > W ? W - destination : w;
+    IPictureDatabase* db = image->pixels.database();
+    buffer.resize(size_t(W) + 16);
+    for (int y = 0; y < H; ++y)
+    {
+        std::fill(buffer.begin(), buffer.begin() + W, paper);
+        const int source_row = y - t;
+        if (db && source_row >= 0 && source_row < rows && source_row < h && columns > 0)
+            if (!db->pb_get(int16_t(source_row), int16_t(source_column), int16_t(columns),
+                            buffer.data() + destination))
+                return false;
+        ro_scan(block, buffer.data());
+    }
+    return true;
+}
+
+void write_note_resources(RIFF_IO_Block* block, const TZkStringUTF8& text)
+{
+    if (text.IsEmpty())
+        return;
+    uint8_t record[256] = {};
+    text.ToPPtr(record);
+    ro_AddResource(block, record, sizeof record, Code("NOTE"), 0, Pascal("Note Text").data());
+    const std::string utf8 = text.GetUTF8();
+    ro_AddResource(block, utf8.c_str(), int32_t(utf8.size() + 1), Code("NTEU"), 0,
+                   Pascal("Note Text Utf8").data());
+}
+
 } // namespace
+
+void write_note(RIFF_IO_Block* block, const TZkStringUTF8& text)
+{
+    write_note_resources(block, text);
+}
+
+TZkStringUTF8 read_note(RIFF_IO_Block* block)
+{
+    TZkStringUTF8 text;
+    if (Handle utf8 = ri_GetResource(block, Code("NTEU"), 0))
+    {
+        const Size n = GetHandleSize(utf8);
+        text.FromUTF8(std::string(*utf8, strnlen(*utf8, size_t(n))).c_str());
+        DisposeHandle(utf8);
+        return text;
+    }
+    if (Handle pascal = ri_GetResource(block, Code("NOTE"), 0))
+    {
+        const Size n = GetHandleSize(pascal);
+        if (n >= 1)
+        {
+            uint8_t record[256] = {};
+            std::memcpy(record, *pascal, size_t(std::min<Size>(n, 256)));
+            record[0] = uint8_t(std::min<int>(record[0], int(std::min<Size>(n, 256)) - 1));
+            text.FromPPtr(record);
+        }
+        DisposeHandle(pascal);
+    }
+    return text;
+}
 
 namespace
 {
@@ -220,23 +406,72 @@ bool write_layer_mask(IDataStream* out, const layer_mask* mask, bool uncompresse
 
 namespace
 {
-bool WriteLayerBlock(IDataStream* out, cruiser* item, int16_t depth, bool more, bool uncompressed,
-                     std::vector<uint32_t>& buffer)
+// 'LIPR': the liquid-ink parameters (52 bytes: floats at 0 to 28, int16 at
+// 32, 34, 36, 44, 46 and 48, an int32 at 40), the ink option byte and a
+// zero, big-endian. This program's layer keeps the first two floats.
+constexpr int kLiquidInkRecordBytes = 54;
+
+void PutFloatBE(uint8_t* p, float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    PutBE32(p, bits);
+}
+
+float GetFloat(const uint8_t* p, bool big_endian)
+{
+    const uint32_t bits =
+        big_endian ? GetBE32(p)
+                   : uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    float v;
+    std::memcpy(&v, &bits, 4);
+    return v;
+}
+
+void PackLiquidInk(const liquid_ink_layer* ink, uint8_t record[kLiquidInkRecordBytes])
+{
+    std::memset(record, 0, kLiquidInkRecordBytes);
+    PutFloatBE(record, ink->threshold);
+    PutFloatBE(record + 4, ink->amount);
+}
+
+// A 54-byte record is big-endian; a 53-byte one comes from older files in
+// little-endian order. Shorter ones are not read.
+void UnpackLiquidInk(liquid_ink_layer* ink, const uint8_t* record, size_t length)
+{
+    if (length != 53 && length < size_t(kLiquidInkRecordBytes))
+        return;
+    const bool big_endian = length != 53;
+    const float threshold = GetFloat(record, big_endian), amount = GetFloat(record + 4, big_endian);
+    ink->threshold = std::isfinite(threshold) ? threshold : 0.0f;
+    ink->amount = std::isfinite(amount) ? amount : 0.0f;
+}
+
+bool WriteLayerBlock(IDataStream* out, canvas* doc, cruiser* item, int16_t depth, bool more,
+                     bool uncompressed, std::vector<uint32_t>& buffer)
 {
     const bool group = item->kind == kCruiserGroup;
     auto* pixels = group ? nullptr : static_cast<picture*>(item);
     IPictureDatabase* store = pixels ? pixels->pd.database() : nullptr;
     if (!group && (!store || !store->valid))
         return false;
+    const std::vector<mask_entry*> channels = group ? std::vector<mask_entry*>() : ChannelsOf(doc, pixels);
+    const bool depth_plane = !group && HasDepth(pixels);
+    const auto slots = int16_t(group ? 0 : kLayerChunkSlots + int(channels.size()) + (depth_plane ? 1 : 0));
     const int16_t height = group ? 0 : pixels->height, width = group ? 0 : pixels->width;
-    RIFF_IO_Block* block =
-        ro_open(out, height, width, 7, group ? 0 : kLayerChunkSlots, uncompressed || group, -1);
+    RIFF_IO_Block* block = ro_open(out, height, width, 7, slots, uncompressed || group, -1);
     if (!block)
+    {
+        stop_alert(11);
         return false;
+    }
     RIFF_Header& h = block->header;
     h.version = group ? kRiffVersion : kRiffVersionChunkTable;
-    h.flags = uint16_t(kRiffLayer | kRiffNoLevelTable | (block->raw && !group ? kRiffRawRows : 0) |
-                       (item->selected ? kRiffSelected : 0));
+    const uint16_t kind_bits = item->kind == kCruiserWaterColor  ? kRiffWatercolor
+                               : item->kind == kCruiserLiquidInk ? kRiffLiquidInk
+                                                                 : 0;
+    h.flags = uint16_t(kRiffLayer | kRiffNoLevelTable | kind_bits |
+                       (block->raw && !group ? kRiffRawRows : 0) | (item->selected ? kRiffSelected : 0));
     h.pixel_type = 7;
     h.levels = 256;
     h.top = item->origin_v;
@@ -246,22 +481,41 @@ bool WriteLayerBlock(IDataStream* out, cruiser* item, int16_t depth, bool more, 
     if (!group)
     {
         if (auto* l = dynamic_cast<layer*>(item))
+        {
             h.resolution_high = int16_t(l->opacity);
+            // A layer is feathered from 1 on.
+            h.feather = l->feather >= 1 ? l->feather : 0;
+        }
         h.chunk_table_offset = kRiffHeaderBytes;
         if (!block->raw && compute_huffman(block, store, buffer) < 0)
         {
             ro_close(block, false);
             return false;
         }
-        const std::vector<uint8_t> table(size_t(kLayerChunkSlots) * 8, 0);
+        const std::vector<uint8_t> table(size_t(slots) * 8, 0);
         out->write(table.data(), table.size());
         ro_chunk(block, 7, 0);
         ok = WriteRows(block, store, height, width, buffer);
+        // The second pixel store (the wet data of watercolour and ink).
+        if (IPictureDatabase* second = pixels->wd.database(); pixels->wd.present() && second && second->valid)
+        {
+            ro_chunk(block, 7, 1);
+            ok = ok && WriteRows(block, second, height, width, buffer);
+        }
+        WriteChannelAndDepthChunks(block, pixels, channels, ok, buffer);
+        AddChannelRecords(block, channels);
     }
     uint8_t record[kLayerRecordBytes];
     PackLayerRecord(item, depth, record);
     ro_AddResource(block, record, kLayerRecordBytes, Code("IPAR"), 0, nullptr);
     AddUTF8(block, Code("UniN"), 0, item->name);
+    if (auto* ink = dynamic_cast<liquid_ink_layer*>(item))
+    {
+        uint8_t record[kLiquidInkRecordBytes];
+        PackLiquidInk(ink, record);
+        ro_AddResource(block, record, kLiquidInkRecordBytes, Code("LIPR"), 0, nullptr);
+    }
+    write_note_resources(block, item->notes);
     ro_EndResources(block);
     // A layer mask follows its layer in a block of its own.
     const layer_mask* mask = item->layer_mask;
@@ -272,11 +526,273 @@ bool WriteLayerBlock(IDataStream* out, cruiser* item, int16_t depth, bool more, 
 }
 } // namespace
 
+namespace
+{
+constexpr int kControlPointBytes = 40;
+// Compound shapes nest at most this deep in a file: no file exhausts the
+// reader's stack.
+constexpr int kMaxShapeNesting = 32;
+
+void Write16(IDataStream* out, int16_t v)
+{
+    uint8_t b[2];
+    PutBE16(b, uint16_t(v));
+    out->write(b, 2);
+}
+
+bool Read16(IDataStream* in, int16_t& v)
+{
+    uint8_t b[2];
+    in->read(b, 2);
+    if (in->fail())
+        return false;
+    v = int16_t(GetBE16(b));
+    return true;
+}
+
+int64_t Remaining(IDataStream* in)
+{
+    const int64_t at = in->tellg();
+    in->seek(0, IDataStream::kEnd);
+    const int64_t end = in->tellg();
+    in->seek(at, IDataStream::kBegin);
+    return end - at;
+}
+
+bool ShapeFailed(short alert)
+{
+    stop_alert(alert);
+    return false;
+}
+
+bool UnpackShape(IDataStream* in, shape* item, int nesting)
+{
+    // The packed header, its length first.
+    int16_t length = 0;
+    if (!Read16(in, length) || length > kMaxPackedShapeHeader || length < 2)
+        return ShapeFailed(549);
+    uint8_t header[kMaxPackedShapeHeader];
+    PutBE16(header, uint16_t(length));
+    in->read(header + 2, size_t(length - 2));
+    int16_t children = 0;
+    if (in->fail() || !input_shape(item, header, length, &children))
+        return ShapeFailed(549);
+    // The control points, as many as the stream still holds at most.
+    const int64_t bytes = (int64_t(item->last_point) + 1) * kControlPointBytes;
+    if (bytes > Remaining(in))
+        return ShapeFailed(549);
+    Handle points = NewHandle(Size(bytes));
+    if (!points)
+        return ShapeFailed(548);
+    in->read(*points, size_t(bytes));
+    if (in->fail())
+    {
+        DisposeHandle(points);
+        return ShapeFailed(549);
+    }
+    for (int64_t at = 0; at < bytes; at += 4)
+    {
+        auto* p = reinterpret_cast<uint8_t*>(*points) + at;
+        const uint32_t v = GetBE32(p);
+        std::memcpy(p, &v, 4);
+    }
+    DisposeHandle(item->points);
+    item->points = points;
+    // The name: its stored length (Pascal length + 1), then the Pascal
+    // string padded to even.
+    int16_t count = 0;
+    if (!Read16(in, count) || count < 0 || count > 256)
+        return ShapeFailed(549);
+    if (count == 0)
+        item->name.Empty();
+    else
+    {
+        uint8_t name[258] = {};
+        in->read(name, size_t((count + 1) & ~1));
+        if (in->fail())
+            return ShapeFailed(549);
+        name[0] = uint8_t(std::min<int>(name[0], count - 1));
+        item->name.FromPPtr(name);
+    }
+    // Each child takes at least its length, header, one point and its name
+    // count: a count the stream cannot hold is refused before anything is
+    // made.
+    constexpr int64_t kLeastShape = 2 + kPackedShapeHeaderBytes + kControlPointBytes + 2;
+    if (children > 0 && (nesting + 1 >= kMaxShapeNesting || int64_t(children) * kLeastShape > Remaining(in)))
+        return ShapeFailed(549);
+    for (int16_t c = 0; c < children; ++c)
+    {
+        auto* child = new (std::nothrow) shape();
+        if (!child)
+            return ShapeFailed(548);
+        child->kind = kCruiserShape;
+        if (!UnpackShape(in, child, nesting + 1))
+        {
+            delete child;
+            return false;
+        }
+        insqueue(item->children.prev, child);
+    }
+    return true;
+}
+} // namespace
+
+void filepack_shape(const shape* item, IDataStream* out)
+{
+    uint8_t header[kMaxPackedShapeHeader];
+    int16_t length = 0;
+    externalize_shape(header, item, &length);
+    out->write(header, size_t(length));
+    // (last index + 1) control points as big-endian 32-bit values; points
+    // the shape does not hold are written as zero.
+    const int64_t bytes = (int64_t(std::max<int16_t>(item->last_point, 0)) + 1) * kControlPointBytes;
+    std::vector<uint8_t> points(size_t(bytes), 0);
+    if (item->points)
+        std::memcpy(points.data(), *item->points,
+                    size_t(std::min<int64_t>(bytes, int64_t(GetHandleSize(item->points)) & ~int64_t(3))));
+    for (size_t at = 0; at < points.size(); at += 4)
+    {
+        uint32_t v;
+        std::memcpy(&v, points.data() + at, 4);
+        PutBE32(points.data() + at, v);
+    }
+    out->write(points.data(), points.size());
+    unsigned char name[256] = {};
+    item->name.ToPPtr(name);
+    if (name[0] == 0)
+        Write16(out, 0);
+    else
+    {
+        Write16(out, int16_t(name[0] + 1));
+        out->write(name, size_t((name[0] + 2) & ~1));
+    }
+    for (const queue* q = item->children.next; q && q != &item->children; q = q->next)
+        if (auto* child = dynamic_cast<const shape*>(static_cast<const base_cruiser*>(q)))
+            filepack_shape(child, out);
+}
+
+bool fileunpack_shape(IDataStream* in, shape* item)
+{
+    return in && item && UnpackShape(in, item, 0);
+}
+
+namespace
+{
+bool WriteShapeBlock(IDataStream* out, shape* item, bool more, bool uncompressed)
+{
+    RIFF_IO_Block* block = ro_open(out, 0, 0, 7, 0, true, -1);
+    if (!block)
+    {
+        stop_alert(11);
+        return false;
+    }
+    RIFF_Header& h = block->header;
+    h.version = kRiffVersion;
+    h.flags = uint16_t(kRiffLayer | kRiffNoLevelTable | kRiffShape | (item->selected ? kRiffSelected : 0));
+    h.pixel_type = 7;
+    h.levels = 256;
+    h.chunk_table_offset = kRiffHeaderBytes;
+    h.top = item->origin_v;
+    h.left = item->origin_h;
+    ro_write_placeholder(block);
+    filepack_shape(item, out);
+    const layer_mask* mask = item->layer_mask;
+    ro_close(block, more || mask);
+    return !mask || write_layer_mask(out, mask, uncompressed, more);
+}
+// UTF-16 code units and text, pairs of surrogates as one character; a
+// lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(const std::u16string& units)
+{
+    std::wstring wide;
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        const char32_t c = units[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] < 0xE000)
+        {
+            wide.push_back(wchar_t(0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00)));
+            ++i;
+        }
+        else if (c >= 0xD800 && c < 0xE000)
+            wide.push_back(wchar_t(0xFFFD));
+        else
+            wide.push_back(wchar_t(c));
+    }
+    return TZkStringUTF8(wide).GetUTF8();
+}
+
+std::u16string Utf8ToUtf16(const char* utf8)
+{
+    TZkStringUTF8 text;
+    text.FromUTF8(utf8);
+    const std::wstring wide = text;
+    std::u16string units;
+    for (wchar_t w : wide)
+    {
+        const auto c = uint32_t(w);
+        if (c >= 0x10000 && c <= 0x10FFFF)
+        {
+            units.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+            units.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        }
+        else
+            units.push_back(char16_t(c <= 0xFFFF ? c : 0xFFFD));
+    }
+    return units;
+}
+
+bool WriteTextBlock(IDataStream* out, text_cruiser* item, int16_t depth, bool more, bool uncompressed)
+{
+    if (!item->text)
+    {
+        stop_alert(11);
+        return false;
+    }
+    RIFF_IO_Block* block = ro_open(out, 0, 0, 7, 0, true, -1);
+    if (!block)
+    {
+        stop_alert(11);
+        return false;
+    }
+    RIFF_Header& h = block->header;
+    h.version = kRiffVersion;
+    h.flags = uint16_t(kRiffLayer | kRiffNoLevelTable | kRiffText | (item->selected ? kRiffSelected : 0));
+    h.pixel_type = 7;
+    h.levels = 256;
+    h.chunk_table_offset = kRiffHeaderBytes;
+    h.top = item->origin_v;
+    h.left = item->origin_h;
+    ro_write_placeholder(block);
+    const std::vector<uint8_t> packed = item->text->PackData_v11();
+    ro_AddResource(block, packed.data(), int32_t(packed.size()), Code("TEXT"), 0, nullptr);
+    const std::string utf8 = Utf16ToUtf8(item->text->characters);
+    ro_AddResource(block, utf8.c_str(), int32_t(utf8.size() + 1), Code("txtu"), 0, nullptr);
+    uint8_t level[2];
+    PutBE16(level, uint16_t(depth));
+    ro_AddResource(block, level, 2, Code("TXGL"), 0, nullptr);
+    ro_EndResources(block);
+    const layer_mask* mask = item->layer_mask;
+    ro_close(block, more || mask);
+    return !mask || write_layer_mask(out, mask, uncompressed, more);
+}
+
+// A text layer's name: its first line, at most 32 characters.
+TZkStringUTF8 NameFromText(const std::u16string& units)
+{
+    std::u16string line = units.substr(0, units.find_first_of(u"\r\n"));
+    if (line.size() > 32)
+        line.resize(32);
+    return TZkStringUTF8(Utf16ToUtf8(line).c_str());
+}
+} // namespace
+
 int16_t write_resources(canvas* doc, RIFF_IO_Block* block, bool)
 {
     uint8_t paper[4];
     PutBE32(paper, doc->paper_color & 0x00FFFFFF);
     ro_AddResource(block, paper, 4, Code("PCOL"), 0, Pascal("Paper Color").data());
+    write_note_resources(block, doc->notes);
 
     RIFF_Golden_Grid golden;
     if (doc->SaveGoldenGridSettings(&golden))
@@ -329,19 +845,33 @@ int16_t write_resources(canvas* doc, RIFF_IO_Block* block, bool)
     return 0;
 }
 
-int16_t write_RIFF(IDataStream* out, canvas* doc, bool with_resources, bool with_preview)
+namespace
 {
-    if (!out || !doc)
-        return 1;
+// The document and its layer blocks into out: 0 written, 1 failed (alert 11
+// already shown where memory ran out).
+int16_t WriteDocument(IDataStream* out, canvas* doc, bool with_resources, bool with_preview)
+{
     IPictureDatabase* pixels = doc->pd.database();
     if (!pixels || !pixels->valid)
         return 1;
     std::vector<uint32_t> buffer;
+    const std::vector<mask_entry*> channels = ChannelsOf(doc, doc);
+    const bool depth_plane = HasDepth(doc);
+    std::vector<const CloneSourceImage*> clones;
+    for (const CloneSourceImage* image : doc->clone_source_images)
+        if (image && image->pixels.database())
+            clones.push_back(image);
+    const int slots = kDocumentChunkSlots + int(channels.size()) + (depth_plane ? 1 : 0) + int(clones.size());
+    if (slots > INT16_MAX)
+        return 1;
 
     RIFF_IO_Block* block =
-        ro_open(out, doc->height, doc->width, 7, kDocumentChunkSlots, doc->save_uncompressed, 0);
+        ro_open(out, doc->height, doc->width, 7, int16_t(slots), doc->save_uncompressed, 0);
     if (!block)
+    {
+        stop_alert(11);
         return 1;
+    }
     RIFF_Header& h = block->header;
     h.version = kRiffVersionChunkTable;
     h.flags = uint16_t(kRiffDocument | (block->raw ? kRiffRawRows : 0));
@@ -362,11 +892,20 @@ int16_t write_RIFF(IDataStream* out, canvas* doc, bool with_resources, bool with
         ro_close(block, false);
         return 1;
     }
-    const std::vector<uint8_t> table(size_t(kDocumentChunkSlots) * 8, 0);
+    const std::vector<uint8_t> table(size_t(slots) * 8, 0);
     out->write(table.data(), table.size());
 
     ro_chunk(block, 7, 0);
     bool ok = WriteRows(block, pixels, doc->height, doc->width, buffer);
+    auto slot = WriteChannelAndDepthChunks(block, doc, channels, ok, buffer);
+    for (const CloneSourceImage* image : clones)
+    {
+        ro_chunk(block, 7, slot++);
+        ok = ok && WriteCloneSourceRows(block, image, doc->paper_color & 0x00FFFFFF, buffer);
+    }
+    for (size_t i = 0; i < clones.size(); ++i)
+        AddUTF8(block, Code("CSNM"), int16_t(doc->height + int(i)), clones[i]->name);
+    AddChannelRecords(block, channels);
     if (with_resources)
         write_resources(doc, block, with_preview);
 
@@ -377,9 +916,63 @@ int16_t write_RIFF(IDataStream* out, canvas* doc, bool with_resources, bool with
     ro_close(block, !layers.empty());
 
     for (size_t i = 0; ok && i < layers.size(); ++i)
-        ok = WriteLayerBlock(out, layers[i].first, layers[i].second, i + 1 < layers.size(),
-                             doc->save_uncompressed, buffer);
-    return ok && !out->fail() ? 0 : 1;
+    {
+        const bool more = i + 1 < layers.size();
+        if (auto* vector = dynamic_cast<shape*>(layers[i].first))
+            ok = WriteShapeBlock(out, vector, more, doc->save_uncompressed);
+        else if (auto* words = dynamic_cast<text_cruiser*>(layers[i].first))
+            ok = WriteTextBlock(out, words, layers[i].second, more, doc->save_uncompressed);
+        else
+            ok = WriteLayerBlock(out, doc, layers[i].first, layers[i].second, more, doc->save_uncompressed,
+                                 buffer);
+    }
+    return ok ? 0 : 1;
+}
+} // namespace
+
+int16_t write_RIFF(IDataStream* out, canvas* doc, bool with_resources, bool with_preview)
+{
+    if (!doc)
+        return 1;
+    save_finder_info = false;
+    IDataStream* own = nullptr;
+    if (!out)
+    {
+        // The document's own file, through the save hub's checks.
+        if (doc->folder_path.IsEmpty() || doc->file_name.IsEmpty())
+            return 1;
+        const int64_t estimate = int64_t(doc->height) * (int64_t(doc->width) * 4 + 3) + 320;
+        int64_t size = doc->save_uncompressed ? estimate : estimate / 3;
+        size = std::min<int64_t>(size, INT32_MAX);
+        own = hsave_open(doc, int32_t(size), Code("RIFF"), Code("JNPC"));
+        if (!own)
+        {
+            if (save_finder_info)
+                stop_alert(22);
+            return 1;
+        }
+        out = own;
+    }
+    int16_t result = WriteDocument(out, doc, with_resources, with_preview);
+    bool failed = out->fail();
+    if (own && !failed)
+        failed = !static_cast<CFileDataStream*>(own)->flush_to_disk();
+    if (failed)
+    {
+        stop_alert(kDiskFullAlert);
+        result = 1;
+    }
+    if (own)
+    {
+        own->release();
+        // What was written of a failed save goes (during a safe save that is
+        // the temporary file; the old file is untouched).
+        if (result != 0)
+            ::unlink(doc->getFullPathPOSIX().GetUTF8());
+    }
+    if (result != 0 && save_finder_info)
+        stop_alert(22);
+    return result;
 }
 
 bool read_resources(canvas* doc, RIFF_IO_Block* block, bool, bool, bool)
@@ -402,6 +995,7 @@ bool read_resources(canvas* doc, RIFF_IO_Block* block, bool, bool, bool)
     doc->paper_color = current ? current->getValue() & 0x00FFFFFF : 0xFFFFFF;
     if (payload("PCOL", 0, bytes) && bytes.size() >= 4)
         doc->paper_color = GetBE32(bytes.data()) & 0x00FFFFFF;
+    doc->notes = read_note(block);
 
     // Records of another length are not ours: the settings keep their
     // defaults.
@@ -460,10 +1054,86 @@ struct Reader
     canvas* doc = nullptr;
     std::vector<uint32_t> buffer;
 
-    bool ReadChunk0(RIFF_IO_Block* block, IPictureDatabase* store, bool strip)
+    // Pixels with a mask byte mean the document holds a selection.
+    bool selection_seen = false;
+
+    bool ReadChunk0(RIFF_IO_Block* block, IPictureDatabase* store, bool strip,
+                    bool look_for_selection = false)
     {
         if (!ri_chunk(block, 0))
             return false;
+        buffer.resize(size_t(block->width) + 16);
+        for (int16_t row = 0; row < block->height; ++row)
+        {
+            if (ri_scan(block, buffer.data()) != 0)
+                return false;
+            if (look_for_selection && !selection_seen)
+                for (int i = 0; i < block->width && !selection_seen; ++i)
+                    selection_seen = (buffer[size_t(i)] >> 24) != 0;
+            if (strip)
+                for (int i = 0; i < block->width; ++i)
+                    buffer[size_t(i)] &= 0x00FFFFFF;
+            if (!store->pb_put(row, 0, block->width, buffer.data()))
+                return false;
+        }
+        return true;
+    }
+
+    // Channels from chunk 3 on, as long as chunks of 8-bit rows follow (at
+    // most a picture's 32), then in extended blocks the depth plane behind
+    // the empty slot. The next slot; -1 when a row cannot be read.
+    int16_t ReadChannelAndDepthChunks(RIFF_IO_Block* block, picture* owner, bool extended,
+                                      std::vector<mask_entry*>& channels)
+    {
+        int16_t slot = 3;
+        buffer.resize(size_t(block->width) + 16);
+        auto* bytes = reinterpret_cast<uint8_t*>(buffer.data());
+        while (ri_chunk(block, slot) && block->pixel_type == 8)
+        {
+            mask_entry* entry = new_user_mask(doc, owner, TZkStringUTF8(""));
+            if (!entry)
+                break;
+            channels.push_back(entry);
+            IPictureDatabase* db = entry->mask->pd.database();
+            for (int16_t row = 0; row < block->height; ++row)
+            {
+                if (ri_scan(block, bytes) != 0 || !db->pb_put_mask_packed(row, 0, block->width, bytes))
+                    return -1;
+            }
+            ++slot;
+        }
+        ++slot; // the empty slot that ends the list
+        if (extended && ri_chunk(block, slot) && block->pixel_type == 9)
+        {
+            if (!create_impasto_db(owner))
+                return -1;
+            if (!ReadRows(block, owner->dd.database(), false))
+                return -1;
+            ++slot;
+        }
+        return slot;
+    }
+
+    // Chunk 1, when the block has it, into a second pixel store of the
+    // layer's size.
+    bool ReadSecondStore(RIFF_IO_Block* block, picture* owner)
+    {
+        if (!ri_chunk(block, 1))
+            return true;
+        IPictureDatabase* db =
+            RIP_instance()->CreatePictureDatabase(owner->width, owner->height, 0, tile_data_pixels, 0.0, 0.0);
+        if (!db || !db->valid)
+        {
+            end_picture_database(db);
+            return false;
+        }
+        owner->wd.release();
+        return owner->wd.adopt(db, owner) && ReadRows(block, db, false);
+    }
+
+    // The current chunk's rows of 32-bit values into store.
+    bool ReadRows(RIFF_IO_Block* block, IPictureDatabase* store, bool strip)
+    {
         buffer.resize(size_t(block->width) + 16);
         for (int16_t row = 0; row < block->height; ++row)
         {
@@ -474,6 +1144,56 @@ struct Reader
                     buffer[size_t(i)] &= 0x00FFFFFF;
             if (!store->pb_put(row, 0, block->width, buffer.data()))
                 return false;
+        }
+        return true;
+    }
+
+    // 'MASK' and 'UniN' ids 1, 2, ... into the channels read; a channel
+    // stored inverted (polarity 0) is turned back.
+    bool ReadChannelRecords(RIFF_IO_Block* block, const std::vector<mask_entry*>& channels)
+    {
+        std::vector<uint8_t> values;
+        for (size_t k = 0; k < channels.size(); ++k)
+        {
+            Handle h = ri_GetResource(block, Code("MASK"), int16_t(k + 1));
+            if (!h)
+                break;
+            mask_entry* entry = channels[k];
+            user_mask* m = entry->mask;
+            if (GetHandleSize(h) >= kChannelRecordBytes)
+            {
+                const auto* r = reinterpret_cast<const uint8_t*>(*h);
+                m->polarity = r[0];
+                m->visible = r[1];
+                m->opacity = GetBE16(r + 2);
+                m->color = GetBE32(r + 4);
+                uint8_t name[65] = {};
+                std::memcpy(name, r + 40, 64);
+                name[0] = uint8_t(std::min<int>(name[0], 63));
+                entry->name.FromPPtr(name);
+            }
+            DisposeHandle(h);
+            if (m->polarity == 0)
+            {
+                const int width = m->full_rect.right - m->full_rect.left;
+                const int height = m->full_rect.bottom - m->full_rect.top;
+                values.resize(size_t(width));
+                IPictureDatabase* db = m->pd.database();
+                for (int row = 0; row < height; ++row)
+                {
+                    if (!db->pb_get_mask_packed(int16_t(row), 0, int16_t(width), values.data(), false))
+                        return false;
+                    for (uint8_t& v : values)
+                        v = uint8_t(255 - v);
+                    db->pb_put_mask_packed(int16_t(row), 0, int16_t(width), values.data());
+                }
+            }
+            if (Handle name = ri_GetResource(block, Code("UniN"), int16_t(k + 1)))
+            {
+                const Size n = GetHandleSize(name);
+                entry->name.FromUTF8(std::string(*name, strnlen(*name, size_t(n))).c_str());
+                DisposeHandle(name);
+            }
         }
         return true;
     }
@@ -489,9 +1209,11 @@ struct Reader
             item->selected = r[8] != 0;
             depth = std::max<int16_t>(1, int16_t(GetBE16(r + 28)));
             item->name.FromPPtr(r + 32);
+            // The flags word of groups too: a hidden or locked group stays so.
+            item->flags = GetBE32(r + 336);
             if (auto* pixels = dynamic_cast<layer*>(item))
             {
-                item->flags = GetBE32(r + 336);
+                pixels->feather = int32_t(GetBE32(r + 0));
                 pixels->opacity = GetBE16(r + 30);
                 const int16_t method = int16_t(GetBE16(r + 12));
                 pixels->composite_method = method >= 0 && method <= 25 ? method : 0;
@@ -507,6 +1229,7 @@ struct Reader
             item->name.FromUTF8(std::string(*name, strnlen(*name, size_t(n))).c_str());
             DisposeHandle(name);
         }
+        item->notes = read_note(block);
         return depth;
     }
 };
@@ -556,27 +1279,52 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
     if (!in)
         return nullptr;
     RIFF_IO_Block* block = ri_open(in, 256, 0);
-    if (!block)
-        return nullptr;
-    const RIFF_Header header = block->header;
-    if ((header.pixel_type != 0 && header.pixel_type != 7) || !(header.flags & kRiffDocument))
+    if (!block || !(block->header.flags & kRiffDocument) || block->height <= 0 || block->width <= 0)
     {
         ri_close(block);
+        stop_alert(11);
         return nullptr;
     }
-    canvas* doc = make_picture(header.height, header.width, path, 0, false, options.color_managed);
+    const RIFF_Header header = block->header;
+    if (header.pixel_type != 0 && header.pixel_type != 7)
+    {
+        ri_close(block);
+        stop_alert(210);
+        return nullptr;
+    }
+    // Reverting reads into the current document, emptied to the file's size;
+    // the file decides whether it has a depth plane and clone sources.
+    canvas* doc = nullptr;
+    if (options.revert)
+    {
+        doc = revert_picture(header.height, header.width, true);
+        if (doc)
+        {
+            doc->dd.release();
+            doc->DisposeCloneSourceList();
+        }
+    }
+    else
+        doc = make_picture(header.height, header.width, path, 0, false, options.color_managed);
     if (!doc)
     {
         ri_close(block);
+        stop_alert(73);
         return nullptr;
     }
     Reader reader{in, doc, {}};
-    const auto fail = [&](RIFF_IO_Block* open_block) -> canvas*
+    const auto fail = [&](RIFF_IO_Block* open_block, short alert = 0) -> canvas*
     {
         ri_close(open_block);
-        dispose_picture(doc);
+        // A reverted document stays (emptied); a new one goes.
+        if (!options.revert)
+            dispose_picture(doc);
+        if (alert)
+            stop_alert(alert);
         return nullptr;
     };
+    // Chunk tables, depth planes and clone-source images from this version on.
+    const bool extended = header.version > 0x21FFF;
     if (options.color_managed)
     {
         // 'CFLG': the document's hidden bit, and whether it is colour-managed.
@@ -607,11 +1355,47 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
     doc->save_uncompressed = (header.flags & kRiffRawRows) != 0;
     doc->resolution = float(header.resolution_high + header.resolution_low / 65536.0);
     doc->resolution_unit = (header.flags & kRiffInchesToCm) ? 2 : 1;
-    if (!reader.ReadChunk0(block, doc->pd.database(), options.strip_selection))
-        return fail(block);
+    if (!reader.ReadChunk0(block, doc->pd.database(), options.strip_selection, true))
+        return fail(block, 17);
+    {
+        std::vector<mask_entry*> channels;
+        int16_t slot = reader.ReadChannelAndDepthChunks(block, doc, extended, channels);
+        if (slot < 0)
+            return fail(block, 17);
+        // Clone-source images: 'CSNM' ids height, height + 1, ... name the
+        // chunks that follow, each a document-sized image.
+        int64_t last_image = 0;
+        for (int i = 0; extended && doc->height + i <= INT16_MAX; ++i)
+        {
+            Handle name = ri_GetResource(block, Code("CSNM"), int16_t(doc->height + i));
+            if (!name)
+                break;
+            TZkStringUTF8 text;
+            text.FromUTF8(std::string(*name, strnlen(*name, size_t(GetHandleSize(name)))).c_str());
+            DisposeHandle(name);
+            // Each image has rows of its own, after the image before.
+            if (!ri_chunk(block, slot) || block->pixel_type != 7 || in->tellg() <= last_image)
+                break;
+            last_image = in->tellg();
+            ++slot;
+            auto* image = new (std::nothrow) CloneSourceImage(doc, doc->height, doc->width, text);
+            if (!image || !image->pixels.database())
+            {
+                delete image;
+                return fail(block, 11);
+            }
+            doc->clone_source_images.push_back(image);
+            if (!reader.ReadRows(block, image->pixels.database(), false))
+                return fail(block, 17);
+        }
+        if (!reader.ReadChannelRecords(block, channels))
+            return fail(block, 17);
+    }
     if (options.read_resources &&
         !read_resources(doc, block, false, options.ask_convert_paths, options.reuse_answer))
         return fail(block);
+    if (!doc->clone_source_images.empty())
+        doc->LoadCloneSourceList();
 
     // The layer blocks; a container stack by depth.
     std::vector<cruiser_group*> containers{doc};
@@ -624,11 +1408,11 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         // Blocks only follow each other: an offset that does not move on is
         // a broken file, not a loop.
         if (next < kRiffHeaderBytes)
-            return fail(nullptr);
+            return fail(nullptr, 11);
         base += next;
         block = ri_open(in, 256, base);
         if (!block)
-            return fail(nullptr);
+            return fail(nullptr, 11);
         const RIFF_Header& h = block->header;
         next = h.next_block;
         cruiser* item = nullptr;
@@ -636,41 +1420,132 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         {
             // A mask belongs to the layer before it.
             if (!last || !read_layer_mask(doc, last, block))
-                return fail(block);
+                return fail(block, 17);
             ri_close(block);
             continue;
         }
-        if (h.flags & (kRiffShape | kRiffText | kRiffPlugin))
+        int16_t depth = 1;
+        if (h.flags & kRiffShape)
+        {
+            auto* vector = new (std::nothrow) shape();
+            if (!vector)
+                return fail(block, 548);
+            vector->kind = kCruiserShape;
+            in->seek(base + kRiffHeaderBytes, IDataStream::kBegin);
+            if (!fileunpack_shape(in, vector))
+            {
+                // The shape is dropped; the document keeps what was read.
+                delete vector;
+                ri_close(block);
+                break;
+            }
+            vector->origin_v = h.top;
+            vector->origin_h = h.left;
+            depth = std::max<int16_t>(1, vector->level);
+            item = vector;
+        }
+        else if (h.flags & kRiffText)
+        {
+            auto* words = new (std::nothrow) text_cruiser();
+            if (words)
+                words->text = make_text(int32_t(h.left) * 65536, int32_t(h.top) * 65536,
+                                        int32_t(h.left) * 65536, int32_t(h.top) * 65536);
+            if (!words || !words->text)
+            {
+                delete words;
+                return fail(block, 548);
+            }
+            words->kind = kCruiserText;
+            words->origin_v = h.top;
+            words->origin_h = h.left;
+            // Without its packed text, or with one that does not unpack, the
+            // layer is dropped and the document keeps what was read.
+            Handle packed = ri_GetResource(block, Code("TEXT"), 0);
+            const bool unpacked =
+                packed && words->text->UnpackData_v11(reinterpret_cast<const uint8_t*>(*packed),
+                                                      size_t(GetHandleSize(packed)));
+            if (packed)
+                DisposeHandle(packed);
+            if (!unpacked)
+            {
+                delete words;
+                ri_close(block);
+                break;
+            }
+            if (Handle utf8 = ri_GetResource(block, Code("txtu"), 0))
+            {
+                words->text->ChangeText(
+                    Utf8ToUtf16(std::string(*utf8, strnlen(*utf8, size_t(GetHandleSize(utf8)))).c_str()));
+                DisposeHandle(utf8);
+            }
+            if (Handle level = ri_GetResource(block, Code("TXGL"), 0))
+            {
+                if (GetHandleSize(level) >= 2)
+                    depth = std::max<int16_t>(1, int16_t(GetBE16(reinterpret_cast<uint8_t*>(*level))));
+                DisposeHandle(level);
+            }
+            words->name = NameFromText(words->text->characters);
+            // The text's top-left goes to the block's.
+            CText* t = words->text;
+            // 16.16 arithmetic on values from the file wraps rather than
+            // overflows.
+            const auto dx = uint32_t((int64_t(h.left) - (t->box[0] >> 16)) * 65536);
+            const auto dy = uint32_t((int64_t(h.top) - (t->box[1] >> 16)) * 65536);
+            t->box[0] = int32_t(uint32_t(t->box[0]) + dx), t->box[2] = int32_t(uint32_t(t->box[2]) + dx);
+            t->box[1] = int32_t(uint32_t(t->box[1]) + dy), t->box[3] = int32_t(uint32_t(t->box[3]) + dy);
+            item = words;
+        }
+        else if (h.flags & kRiffPlugin)
         {
             // Not read here yet: the block is passed over.
             ri_close(block);
             continue;
         }
-        if (h.height != 0 || h.width != 0)
+        else if (h.height != 0 || h.width != 0)
         {
-            layer* l = make_picture_scrap(new (std::nothrow) layer(), h.height, h.width, 0xFF000000, false);
+            layer* made = (h.flags & kRiffLiquidInk) ? new (std::nothrow) liquid_ink_layer()
+                          : (h.flags & kRiffWatercolor)
+                              ? static_cast<layer*>(new (std::nothrow) water_color_layer())
+                              : new (std::nothrow) layer();
+            const int16_t kind = made ? made->kind : kCruiserPixels;
+            layer* l = make_picture_scrap(made, h.height, h.width, 0xFF000000, false);
             if (!l)
-                return fail(block);
-            l->kind = kCruiserPixels;
+                return fail(block, 249);
+            l->kind = kind;
             l->origin_v = h.top;
             l->origin_h = h.left;
             l->bounds = Rect{h.top, h.left, int16_t(h.top + h.height), int16_t(h.left + h.width)};
             l->opacity = uint16_t(h.resolution_high);
-            if (!reader.ReadChunk0(block, l->pd.database(), false))
+            std::vector<mask_entry*> channels;
+            if (!reader.ReadChunk0(block, l->pd.database(), false) || !reader.ReadSecondStore(block, l) ||
+                reader.ReadChannelAndDepthChunks(block, l, extended && h.version > 0x21FFF, channels) < 0 ||
+                !reader.ReadChannelRecords(block, channels))
             {
                 DisposeLayer(l);
-                return fail(block);
+                return fail(block, 17);
             }
+            if (auto* ink = dynamic_cast<liquid_ink_layer*>(l))
+                if (Handle record = ri_GetResource(block, Code("LIPR"), 0))
+                {
+                    UnpackLiquidInk(ink, reinterpret_cast<const uint8_t*>(*record),
+                                    size_t(GetHandleSize(record)));
+                    DisposeHandle(record);
+                }
             item = l;
         }
         else
         {
             cruiser_group* g = make_empty_cruiser_group();
             if (!g)
-                return fail(block);
+                return fail(block, 249);
             item = g;
         }
-        int16_t depth = reader.ReadLayerRecord(block, item);
+        if (item->kind == kCruiserGroup || item->kind == kCruiserPixels || item->kind == kCruiserWaterColor ||
+            item->kind == kCruiserLiquidInk)
+            depth = reader.ReadLayerRecord(block, item);
+        // Nesting stays bounded whatever depths a file holds, so that no
+        // file makes the walks and disposal of the tree recurse without end.
+        depth = std::min(depth, kMaxReadNesting);
         item->level = depth;
         // Into the current container, then out to its depth (at least 1, so
         // the document itself always stays).
@@ -681,7 +1556,8 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
             remqueue(item);
             insqueue(containers.back()->members.prev, item);
         }
-        if (item->kind == kCruiserGroup || item->kind == kCruiserPixels)
+        if (item->kind == kCruiserGroup || item->kind == kCruiserPixels || item->kind == kCruiserWaterColor ||
+            item->kind == kCruiserLiquidInk)
             containers.push_back(static_cast<cruiser_group*>(item));
         if (h.flags & kRiffSelected)
         {
@@ -694,6 +1570,8 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
     for (queue* q = doc->members.next; q != &doc->members; q = q->next)
         if (queue_cruiser(q)->kind == kCruiserGroup)
             compute_group_rect(static_cast<cruiser_group*>(queue_cruiser(q)));
+    if (reader.selection_seen)
+        has_selection = true;
     return doc;
 }
 

@@ -16,6 +16,7 @@
 class canvas;
 class cruiser;
 class layer_mask;
+class shape;
 class IPictureDatabase;
 struct RIFF_IO_Block;
 
@@ -32,8 +33,20 @@ bool write_layer_mask(IDataStream* out, const layer_mask* mask, bool uncompresse
 // The mask block's rows become owner's layer mask (replacing any); false
 // when the block holds no readable mask.
 bool read_layer_mask(canvas* document, cruiser* owner, RIFF_IO_Block* block);
+// A note as 'NOTE' (Pascal) and 'NTEU' (UTF-8); nothing for an empty note.
+void write_note(RIFF_IO_Block* block, const TZkStringUTF8& text);
+// 'NTEU', else 'NOTE', else empty.
+TZkStringUTF8 read_note(RIFF_IO_Block* block);
 // Appends the document resources to the document block.
 int16_t write_resources(canvas* document, RIFF_IO_Block* block, bool with_preview);
+
+// A shape behind its block header: its packed header, its control points
+// (big-endian 32-bit values), its name and, in turn, its child shapes.
+void filepack_shape(const shape* item, IDataStream* out);
+// The inverse, bounded by the stream: lengths and counts it cannot hold and
+// nesting deeper than 32 are refused with stop alert 549 (548 when memory
+// runs out), and false.
+bool fileunpack_shape(IDataStream* in, shape* item);
 
 // Options of open_RIFF, in its order.
 struct OpenRiffOptions

@@ -371,7 +371,9 @@ canvas* open_PNG(IDataStream* in, const TZkStringUTF8& path, bool revert, bool, 
     if (!target)
     {
         wk_done();
-        dispose_picture(doc);
+        // The current document of a revert stays; a new one goes.
+        if (!revert)
+            dispose_picture(doc);
         return nullptr;
     }
 
@@ -436,7 +438,8 @@ canvas* open_PNG(IDataStream* in, const TZkStringUTF8& path, bool revert, bool, 
         if (!doc->cm_document->setProfileContent(
                 std::string(reinterpret_cast<const char*>(profile), profile_length)))
         {
-            dispose_picture(doc);
+            if (!revert)
+                dispose_picture(doc);
             return nullptr;
         }
         doc->cm_document->setEmbedProfile(true);

@@ -1048,7 +1048,10 @@ bool ri_chunk(RIFF_IO_Block* block, int16_t chunk)
         offset = int32_t(GetBE32(entry + 4));
         pixel_type = int16_t(GetBE16(entry));
     }
-    if (offset <= 0 || block->base + offset >= block->stream_length)
+    // A chunk lies inside its own block: before the next block, when one
+    // follows, so that no two blocks share rows.
+    if (offset <= 0 || block->base + offset >= block->stream_length ||
+        (block->header.next_block > 0 && offset >= block->header.next_block))
         return false;
     block->pixel_type = pixel_type;
     block->stream->seek(block->base + offset, IDataStream::kBegin);

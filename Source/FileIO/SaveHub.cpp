@@ -118,18 +118,9 @@ int16_t RunWriter(canvas* doc, int16_t saveAlpha, bool interactive)
     switch (TypeOf(doc))
     {
     case kNativeType:
-    {
-        IDataStream* out =
-            hsave_open(doc, int32_t(doc->height) * doc->width * 4, FOUR_CHAR_CODE("RIFF"), kTavrinCreator);
-        if (!out)
-            return 1;
-        int16_t result = write_RIFF(out, doc, true, false);
-        auto* file = static_cast<CFileDataStream*>(out);
-        if (result == 0 && !file->flush_to_disk())
-            result = 1;
-        out->release();
-        return result;
-    }
+        // The writer opens the file itself, flushes it and deletes what a
+        // failed write left.
+        return write_RIFF(nullptr, doc, true, false);
     case kPngType:
         return create_PNG(doc, saveAlpha != 0, interactive);
     default:

@@ -16,6 +16,7 @@ class cruiser;
 class cruiser_group;
 class mask_entry;
 struct EventRecord;
+struct popup_record;
 struct scroll_bar_object;
 struct OpaqueControlRef;
 class picture;
@@ -70,6 +71,10 @@ short GetCompositeMethod();
 // user's change).
 void set_composite_method(short method);
 void set_composite_depth_method(short method);
+// The legacy method pop-ups take the panel's method (items count from 1)
+// and are drawn again.
+void stuff_composite_menu(popup_record* record);
+void stuff_composite_depth_menu(popup_record* record);
 // True when the opacity changed; the layers are not touched.
 bool set_floater_opacity(int value);
 void set_floater_feather(int value);
@@ -242,6 +247,14 @@ void set_lock_proc(cruiser* layer);
 void set_unlock_proc(cruiser* layer);
 // The document's first channel entry that is a layer mask, or null.
 mask_entry* get_floater_layer_mask(canvas* document);
+// Combines into the document's selection (op 0 replace, 1 add, 2 subtract,
+// 3 intersect): the transparency of all selected layers merged when two or
+// more are selected or item is a group; else the item's mask when that is
+// the current channel; else a pixel-kind item's own transparency; else a
+// shape's or text's rendering. False, with nothing selected, for a null
+// document, an operation outside 0 to 3, the document itself as item, or
+// nothing to merge.
+bool select_layer_or_group_transparency(canvas* document, cruiser* item, short op);
 
 // ---- Layer list position -------------------------------------------------
 

@@ -2,6 +2,7 @@
 #include "LayerPanel.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/DialogUtilities/LegacyPopups.h"
 #include "Source/DataSources/MergeModeDataSource.h"
 #include "Source/Layers/Operations/LayerPanelDataSources.h"
 #include "Source/Picture/Picture.h"
@@ -107,6 +108,23 @@ void set_composite_method(short method)
     if (cruiser* current = document->selected_cruiser; current && current->kind == kCruiserShape)
         SetCompositeMethod(method);
     update_short_dispatcher(kUpdateFloaterCompositeMethod, method, false);
+}
+
+void stuff_composite_menu(popup_record* record)
+{
+    if (!record)
+        return;
+    // The pop-up's items count from 1.
+    record->value = int16_t(GetAlgorithm() + 1);
+    recheck_popup(record, false);
+}
+
+void stuff_composite_depth_menu(popup_record* record)
+{
+    if (!record)
+        return;
+    record->value = int16_t(GetDepthAlgorithm() + 1);
+    recheck_popup(record, false);
 }
 
 void set_composite_depth_method(short method)

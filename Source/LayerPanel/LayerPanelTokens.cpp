@@ -372,6 +372,8 @@ void install_layer_panel()
     undo_restore_hooks::redo_floating_picture = redo_floating_picture;
     undo_restore_hooks::push_update = [](int16_t id, int32_t value)
     { update_short_dispatcher(id, short(value), false); };
+    InstallLayerMaskReport();
+    layer_control_hooks::set_floater_opacity = set_floater_opacity;
     undo_restore_hooks::set_floater_opacity = [](uint16_t opacity) { set_floater_opacity(int(opacity)); };
     undo_restore_hooks::set_floater_feather = [](int32_t feather) { set_floater_feather(feather); };
     undo_restore_hooks::new_feather_value = new_feather_value;

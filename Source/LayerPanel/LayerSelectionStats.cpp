@@ -5,11 +5,16 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Channels/Channels.h"
+#include "Source/Channels/LayerMask.h"
+#include "Source/Channels/SelectionLoad.h"
+#include "Source/Layers/Operations/Convert.h"
+#include "Source/Picture/PictureUtilities.h"
 #include "Source/Layers/LayerListTraversal.h"
 #include "Source/Layers/LayerWalkers.h"
 #include "Source/Picture/Picture.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -184,4 +189,51 @@ mask_entry* get_floater_layer_mask(canvas* document)
             entry->mask_type == kLayerMaskEntry)
             return entry;
     return nullptr;
+}
+
+bool select_layer_or_group_transparency(canvas* document, cruiser* item, short op)
+{
+    if (!document || op > mask_intersect || op < mask_replace)
+        return false;
+    std::vector<cruiser*> merge;
+    const std::vector<cruiser*>& selected = document->GetSelectedLayers();
+    if (selected.size() >= 2 || (item && item->kind == kCruiserGroup))
+        merge = selected;
+    else if (item && IsLayerMaskSelected(item, document))
+    {
+        // A stand-in entry for the layer's mask, never linked into the
+        // document's list.
+        mask_entry entry;
+        entry.mask_type = 4;
+        entry.owner = document;
+        entry.mask = item->layer_mask;
+        load_mask_to_selection(document, &entry, op);
+        return true;
+    }
+    else if (item && (item->kind == kCruiserPixels || item->kind == kCruiserWaterColor ||
+                      item->kind == kCruiserLiquidInk || item->kind == kCruiserPlugin))
+    {
+        // The document itself is a picture too, but holds no transparency
+        // of its own to select.
+        if (item == static_cast<cruiser*>(document))
+            return false;
+        select_layer_transparency(document, static_cast<picture*>(item), op);
+        return true;
+    }
+    else if (item && item != static_cast<cruiser*>(document))
+        merge.push_back(item);
+    if (merge.empty())
+        return false;
+    std::vector<picture*> rasters, temporaries;
+    bool done = false;
+    if (rasterize_layers_list(merge, rasters, temporaries))
+        if (picture* merged = merge_alpha_channels(document, rasters))
+        {
+            select_layer_transparency(document, merged, op);
+            dispose_picture(merged);
+            done = true;
+        }
+    for (picture* p : temporaries)
+        dispose_picture(p);
+    return done;
 }

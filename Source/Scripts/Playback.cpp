@@ -1,4 +1,5 @@
 #include "Playback.h"
+#include "StrokeTokens.h"
 
 #include "Recorder.h"
 #include "ScriptPanel.h"
@@ -116,6 +117,8 @@ void GiveScriptThumbnail(session_channel* channel)
 void PopState()
 {
     playback_state* pbs = global_pbs;
+    if (pbs->stroke_open)
+        stroke_end_playback(pbs);
     session_term(pbs->channel);
     session_free(pbs->channel);
     playback_suspend_broadcasting = pbs->saved_suspend != 0;

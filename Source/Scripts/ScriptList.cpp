@@ -58,6 +58,32 @@ void add_sl_char_check_box(int16_t label, int32_t offset)
     HandOut(Entry(label, offset, 1, 1));
 }
 
+void add_sl_check_box(int16_t label, int32_t offset)
+{
+    HandOut(Entry(label, offset, 2, 2));
+}
+
+void add_sl_radio_buttons(int16_t label, int32_t offset, int16_t count)
+{
+    script_list_element element = Entry(label, offset, 2, 3);
+    element.short_min = label;
+    element.short_max = count;
+    HandOut(element);
+}
+
+void add_sl_double(int16_t label, int32_t offset, double minimum, double maximum)
+{
+    script_list_element element = Entry(label, offset, 12, 14);
+    element.double_min = minimum;
+    element.double_max = maximum;
+    HandOut(element);
+}
+
+void add_sl_pascal_string(int16_t label, int32_t offset, int32_t bytes)
+{
+    HandOut(Entry(label, offset, bytes, 16));
+}
+
 void add_sl_popup(int16_t menu_id, int32_t offset, int32_t item_offset)
 {
     script_list_element element;

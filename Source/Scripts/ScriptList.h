@@ -40,6 +40,15 @@ void add_sl_float(int16_t label, int32_t offset, float minimum, float maximum);
 void add_sl_Pixel(int16_t label, int32_t offset);
 // A check box stored in one byte (kind 1).
 void add_sl_char_check_box(int16_t label, int32_t offset);
+// A check box stored in 16 bits (kind 2).
+void add_sl_check_box(int16_t label, int32_t offset);
+// A row of count radio buttons stored in 16 bits (kind 3); the text of
+// choice v is item label + v of string list 24.
+void add_sl_radio_buttons(int16_t label, int32_t offset, int16_t count);
+// A double stored in its 12-byte extended form (kind 14).
+void add_sl_double(int16_t label, int32_t offset, double minimum, double maximum);
+// A Pascal string of bytes bytes in the stream (kind 16).
+void add_sl_pascal_string(int16_t label, int32_t offset, int32_t bytes);
 // A 16-bit choice shown with the items of menu menu_id (kind 4, 2 bytes):
 // the stored value plus item_offset is the item; bounded by the menu's item
 // count when the menu is installed, else 0. The label stays empty.

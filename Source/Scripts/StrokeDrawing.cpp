@@ -1,10 +1,26 @@
 #include "StrokeDrawing.h"
 
+#include "StrokeTokens.h"
+
 #include "BrushEngine/BrushState.h"
+#include "BrushEngine/PaintWell.h"
+#include "BrushEngine/PixelWells.h"
+#include "BrushEngine/PointOutput.h"
+#include "BrushEngine/StrokeDriver.h"
 #include "Platform/Events/Ticks.h"
+#include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Startup/ApplicationGlobals.h"
+#include "Source/Variants/BrushModule.h"
+#include "Source/Tools/BrushSubstitution.h"
+#include "Source/Tools/ToolSelector.h"
+#include "Platform/FixMath/FixMath.h"
+#include "Utility/Random.h"
+
+#include <cmath>
+
+#include <algorithm>
 
 canvas* main_drawing_buffer = nullptr;
 mask_entry* main_drawing_mask = nullptr;
@@ -17,35 +33,250 @@ uint8_t replaying_stroke = 0;
 StrokeColorModifyProc colormodifyproc = nullptr;
 StrokeColorModifyProc standard_colormodifyproc = nullptr;
 StrokeDrawingHost stroke_drawing_host;
+StrokeEngineEntries stroke_engine_entries;
+
+Rect draw_extents = {0, 0, 0, 0}, global_extents = {0, 0, 0, 0}, stroke_extents = {0, 0, 0, 0};
+bool draw_extents_virgin = true, global_extents_virgin = true, stroke_extents_virgin = true;
+bool draw_in_output_point = false;
+
+bool recording_stroke = false, recording_for_multi = false, stroke_record = false, stroke_playback = false;
+bool stroke_aborted = false, stroking_selections = false, use_stroke_data = false;
+int16_t gstrokeoffset = 0;
+int32_t stroke_ox = 0, stroke_oy = 0, stroke_px = 0, stroke_py = 0;
+uint32_t stroke_color = 0;
+int32_t stroke_modifiers = 0;
+
+BrushSavePnt stroke_array[kStoredStrokeSamples];
+int32_t stroke_original_start[2] = {0, 0}, stroke_original_center[2] = {0, 0},
+        stroke_bounds[4] = {0, 0, 0, 0};
+int32_t stroke_center_x = 0, stroke_center_y = 0;
+int16_t nstroke = 0;
 
 namespace
 {
-Rect pending = {0, 0, 0, 0};
+void Unite(Rect& into, const Rect& r)
+{
+    into.top = std::min(into.top, r.top);
+    into.left = std::min(into.left, r.left);
+    into.bottom = std::max(into.bottom, r.bottom);
+    into.right = std::max(into.right, r.right);
+}
 
-bool is_empty(const Rect& r)
+bool IsEmpty(const Rect& r)
 {
     return r.bottom <= r.top || r.right <= r.left;
 }
+
+// The current layer of the current document; null for the document itself.
+layer* CurrentLayer(canvas* document)
+{
+    return document ? dynamic_cast<layer*>(document->selected_cruiser) : nullptr;
+}
+
+bool OnLayer()
+{
+    return main_drawing_picture && main_drawing_picture != static_cast<picture*>(main_drawing_buffer);
+}
+
+// Restores the clone source on every exit of a life-cycle call.
+class CloneSourceSaver
+{
+public:
+    CloneSourceSaver() : saved(clone_source) {}
+    ~CloneSourceSaver() { clone_source = saved; }
+    CloneSourceSaver(const CloneSourceSaver&) = delete;
+    CloneSourceSaver& operator=(const CloneSourceSaver&) = delete;
+
+private:
+    picture* saved;
+};
+
+// The engine's trailing arguments for one call: the stroke's parameters,
+// the nozzle state and the document's symmetry.
+struct EngineCall
+{
+    StrokeParams params{};
+    StructuredCloneParams clone{};
+    int planes = 0;
+    const double* angles = nullptr;
+    double offset = 0;
+    double centre[2] = {0, 0};
+
+    EngineCall()
+    {
+        params.ox = stroke_ox, params.oy = stroke_oy;
+        params.px = stroke_px, params.py = stroke_py;
+        params.color = stroke_color;
+        params.direction = &stroke_direc;
+        params.playback = stroke_playback;
+        params.replaying = replaying_stroke;
+        params.stroking_selections = stroking_selections;
+        if (main_drawing_buffer)
+        {
+            const CSymmetryData& s = main_drawing_buffer->symmetry;
+            planes = s.planeCount;
+            angles = s.planeAngles;
+            offset = s.angleOffset;
+            centre[0] = s.centerX, centre[1] = s.centerY;
+        }
+    }
+    bool option() const { return (stroke_modifiers & 0x800) != 0; }
+};
+
+void EngineFirst(BrushSavePnt* s)
+{
+    if (stroke_engine_entries.first_point)
+        return stroke_engine_entries.first_point(s);
+    EngineCall c;
+    BrushEngine_brush_first_point(s, c.params, c.clone, c.option(), c.planes, c.angles, c.offset, c.centre);
+}
+
+void EngineNext(BrushSavePnt* s)
+{
+    if (stroke_engine_entries.next_point)
+        return stroke_engine_entries.next_point(s);
+    EngineCall c;
+    BrushEngine_brush_next_point(s, c.params, c.clone, c.option(), c.planes, c.angles, c.offset, c.centre);
+}
+
+void EngineEnd()
+{
+    if (stroke_engine_entries.draw_end)
+        return stroke_engine_entries.draw_end();
+    BrushEngine_brush_draw_end(main_drawing_buffer ? main_drawing_buffer->symmetry.planeCount : 0);
+}
+
+void StartWells(BrushSavePnt* sample, bool clone_sample)
+{
+    if (stroke_engine_entries.start_wells)
+        return stroke_engine_entries.start_wells(sample, clone_sample);
+    last_dab_color = well_init(sample, pBSR ? pBSR->cur_color : 0, clone_sample, false);
+    const Point p{int16_t((sample->y + 0x8000) >> 16), int16_t((sample->x + 0x8000) >> 16)};
+    if (use_pixel_well())
+        pixel_well_init(p, 0, 0);
+    if (use_pixel_well_depth())
+        pixel_well_depth_init(p, 0, 0);
+}
+
+void ToTarget(BrushSavePnt* s)
+{
+    s->x -= drawing_origin_x();
+    s->y -= drawing_origin_y();
+}
+
+// The stylus values of stored sample i take the live ones' place.
+void TakeStoredStylus(BrushSavePnt& s, const BrushSavePnt& stored)
+{
+    s.pressure = stored.pressure;
+    s.tilt = stored.tilt;
+    s.bearing = stored.bearing;
+    s.wheel = stored.wheel;
+    s.rotation = stored.rotation;
+}
+
+// A substituted eraser paints no buildup, whatever its method.
+bool BrushErases()
+{
+    BrushSubstitution* s = BrushSubstitution::sInstance;
+    if (!s || !s->hasSubstitution())
+        return false;
+    const BrushDefinition* v = s->getSubstitution();
+    if (!v || v->stroke_type == 3)
+        return false;
+    const bool simple = (v->dab_type >= 0 && v->dab_type <= 3) || v->dab_type == 27;
+    return v->dab_type == 4 || (simple && v->is_eraser_method());
+}
+
+// The rubber stamp clones from the document itself for the call.
+void RubberStampSource()
+{
+    constexpr int16_t kRubberStampTool = 27;
+    if (CToolSelector::CurrentToolId() == kRubberStampTool)
+        clone_source = canvas_main_buffer;
+}
+
+bool Substituting()
+{
+    return nstroke >= 1 && !replaying_stroke && use_stroke_data;
+}
 } // namespace
+
+void start_stroke()
+{
+    nstroke = 0;
+}
+
+void save_stroke(const BrushSavePnt* sample)
+{
+    if (nstroke < kStoredStrokeSamples)
+        stroke_array[nstroke++] = *sample;
+}
+
+int32_t drawing_origin_x()
+{
+    return OnLayer() ? int32_t(uint32_t(int32_t(main_drawing_picture->origin_h)) << 16) : 0;
+}
+
+int32_t drawing_origin_y()
+{
+    return OnLayer() ? int32_t(uint32_t(int32_t(main_drawing_picture->origin_v)) << 16) : 0;
+}
+
+bool IsLayerLocked()
+{
+    canvas* document = canvas_main_buffer;
+    if (!document)
+        return true;
+    cruiser* current = document->selected_cruiser;
+    return current && (current->flags & kCruiserLocked) != 0;
+}
+
+picture* get_drawing_buffer()
+{
+    canvas* document = canvas_main_buffer;
+    if (!document)
+        return nullptr;
+    if (layer* l = CurrentLayer(document))
+        return l;
+    return document;
+}
+
+void clear_drawing_buffer()
+{
+    main_drawing_mask = nullptr;
+    main_drawing_buffer = nullptr;
+    main_drawing_picture = nullptr;
+}
 
 bool set_drawing_buffer()
 {
     canvas* document = canvas_main_buffer;
-    main_drawing_buffer = document;
     if (!document)
     {
+        main_drawing_buffer = nullptr;
         main_drawing_picture = nullptr;
         return false;
     }
-    picture* target = dynamic_cast<picture*>(document->selected_cruiser);
-    if (!target)
-        target = document;
-    main_drawing_picture = target;
-    // A layer (not the document itself) paints its mask byte unless
-    // transparency is preserved, and may pick up the colour below.
+    layer* current = CurrentLayer(document);
+    if (current && (current->flags & kCruiserLocked))
+    {
+        // A locked layer is named as the target but never painted.
+        main_drawing_picture = current;
+        return false;
+    }
+    main_drawing_buffer = document;
+    main_drawing_picture = current ? static_cast<picture*>(current) : document;
+    if (current && current->fresh_layer && !(current->flags & kCruiserTemporalBuddy) &&
+        !IsDoingStrokePreview() && !BrushErases() && brush_is_subtractive())
+    {
+        // Buildup paint on an untouched layer only shows through Gel.
+        current->composite_method = 1;
+        if (stroke_drawing_host.set_composite_method)
+            stroke_drawing_host.set_composite_method(1);
+    }
     if (pBSR)
     {
-        bool on_layer = target != document;
+        const bool on_layer = current != nullptr;
         pBSR->layer_alpha = on_layer && !preserve_transparency;
         pBSR->pick_up_underlying = on_layer && pick_up_underlying_color;
     }
@@ -58,34 +289,332 @@ void start_undo_stroke_start()
         stroke_drawing_host.open_stroke_undo(main_drawing_buffer, main_drawing_mask);
 }
 
-void output_point_update(const Rect* area, int16_t, bool)
+void output_point_update(const Rect* area, int16_t, bool force)
 {
-    if (!area || is_empty(*area))
+    if (!area || IsEmpty(*area))
         return;
-    if (is_empty(pending))
+    if (stroke_extents_virgin)
+        stroke_extents = *area, stroke_extents_virgin = false;
+    else
+        Unite(stroke_extents, *area);
+    if (draw_extents_virgin)
+        draw_extents = *area, draw_extents_virgin = false;
+    else
+        Unite(draw_extents, *area);
+    if (!draw_in_output_point)
+        return;
+    if (!force && TickCount() <= draw_extents_timestamp + 1)
+        return;
+    flush_draw_extents();
+}
+
+void flush_draw_extents()
+{
+    if (draw_extents_virgin)
+        return;
+    Rect r = draw_extents;
+    const int16_t dh = OnLayer() ? main_drawing_picture->origin_h : 0;
+    const int16_t dv = OnLayer() ? main_drawing_picture->origin_v : 0;
+    r.left = int16_t(r.left + dh), r.right = int16_t(r.right + dh);
+    r.top = int16_t(r.top + dv), r.bottom = int16_t(r.bottom + dv);
+    if (OnLayer())
     {
-        pending = *area;
-        return;
+        // The layer's content bounds grow by what was painted, within it.
+        layer* l = static_cast<layer*>(main_drawing_picture);
+        Rect b = l->bounds;
+        if (IsEmpty(b))
+            b = draw_extents;
+        else
+            Unite(b, draw_extents);
+        b.top = std::max<int16_t>(b.top, 0), b.left = std::max<int16_t>(b.left, 0);
+        b.bottom = std::min(b.bottom, l->height), b.right = std::min(b.right, l->width);
+        l->bounds = b;
+        l->SetCacheDirty(true);
     }
-    if (area->top < pending.top)
-        pending.top = area->top;
-    if (area->left < pending.left)
-        pending.left = area->left;
-    if (area->bottom > pending.bottom)
-        pending.bottom = area->bottom;
-    if (area->right > pending.right)
-        pending.right = area->right;
+    if (stroke_drawing_host.redraw && main_drawing_buffer)
+        stroke_drawing_host.redraw(main_drawing_buffer, r);
+    if (global_extents_virgin)
+        global_extents = draw_extents, global_extents_virgin = false;
+    else
+        Unite(global_extents, draw_extents);
+    draw_extents_virgin = true;
+    draw_extents = Rect{0, 0, 0, 0};
+    draw_extents_timestamp = TickCount();
 }
 
 void finish_batch_draw()
 {
-    if (!is_empty(pending) && stroke_drawing_host.redraw && main_drawing_buffer)
-        stroke_drawing_host.redraw(main_drawing_buffer, pending);
-    pending = Rect{0, 0, 0, 0};
+    flush_draw_extents();
     draw_extents_timestamp = TickCount();
 }
 
 Rect pending_stroke_extents()
 {
-    return pending;
+    return draw_extents_virgin ? Rect{0, 0, 0, 0} : draw_extents;
+}
+
+bool CheckForUserCancelEx(long interval)
+{
+    auto ask = [] { return stroke_drawing_host.user_cancel && stroke_drawing_host.user_cancel(); };
+    static bool answer = ask();
+    static uint32_t last = TickCount();
+    const uint32_t now = TickCount();
+    const int32_t elapsed = int32_t(now - last);
+    if (elapsed >= interval || elapsed < 0)
+    {
+        answer = ask();
+        last = now;
+    }
+    return answer;
+}
+
+void brush_first_point(BrushSavePnt* sample)
+{
+    draw_extents_virgin = global_extents_virgin = stroke_extents_virgin = true;
+    draw_extents_timestamp = TickCount();
+    stroke_aborted = false;
+    BrushSavePnt s = *sample;
+    if (Substituting())
+    {
+        TakeStoredStylus(s, stroke_array[0]);
+        gstrokeoffset = 1;
+    }
+    EngineFirst(&s);
+}
+
+void brush_next_point(BrushSavePnt* sample, bool cancelCheck)
+{
+    if (stroke_aborted)
+        return;
+    if (cancelCheck && CheckForUserCancelEx(15))
+    {
+        stroke_aborted = true;
+        return;
+    }
+    BrushSavePnt s = *sample;
+    if (Substituting())
+    {
+        if (gstrokeoffset < nstroke)
+            TakeStoredStylus(s, stroke_array[gstrokeoffset++]);
+        else
+        {
+            TakeStoredStylus(s, stroke_array[nstroke - 1]);
+            s.pressure = 0;
+        }
+    }
+    EngineNext(&s);
+}
+
+void draw_first_point(BrushSavePnt* sample)
+{
+    CloneSourceSaver guard;
+    RubberStampSource();
+    if (!set_drawing_buffer())
+        return;
+    ToTarget(sample);
+    rec_stroke_start();
+    rec_point(sample);
+    const bool clone_sample = bdef.clone_sample;
+    if (bdef.stroke_type == 1)
+    {
+        if (clone_sample && !clone_source)
+            return;
+        recording_stroke = recording_for_multi = true;
+    }
+    else
+    {
+        draw_in_output_point = true;
+        recording_stroke = stroke_record;
+        recording_for_multi = false;
+        if (clone_sample && !clone_source)
+            return;
+        StartWells(sample, clone_sample);
+    }
+    if (recording_stroke)
+    {
+        stroke_array[0] = *sample;
+        nstroke = 1;
+    }
+    if (recording_for_multi)
+        return;
+    replaying_stroke = 0;
+    brush_first_point(sample);
+}
+
+void draw_next_point(BrushSavePnt* sample)
+{
+    CloneSourceSaver guard;
+    RubberStampSource();
+    if (!main_drawing_buffer)
+        return;
+    ToTarget(sample);
+    rec_point(sample);
+    if (recording_stroke)
+        save_stroke(sample);
+    if (recording_for_multi)
+        return;
+    brush_next_point(sample, true);
+}
+
+void draw_end()
+{
+    if (!main_drawing_picture)
+        return;
+    CloneSourceSaver guard;
+    RubberStampSource();
+    rec_stroke_end();
+    const bool was_recording = recording_stroke, was_multi = recording_for_multi;
+    recording_stroke = recording_for_multi = false;
+    if (bdef.stroke_type == 1)
+    {
+        replay_multi(0, 0, true);
+    }
+    else
+    {
+        EngineEnd();
+        finish_batch_draw();
+    }
+    global_extents_virgin = true;
+    if (was_recording && !was_multi)
+    {
+        center_stroke();
+        stroke_record = false;
+    }
+    else if (was_multi)
+        nstroke = 0;
+    if (stroke_drawing_host.done_with_undo)
+        stroke_drawing_host.done_with_undo();
+}
+
+void center_stroke()
+{
+    if (nstroke <= 0)
+        return;
+    stroke_original_start[0] = stroke_array[0].x, stroke_original_start[1] = stroke_array[0].y;
+    int32_t minx = stroke_array[0].x, maxx = minx, miny = stroke_array[0].y, maxy = miny;
+    for (int i = 1; i < nstroke; ++i)
+    {
+        const BrushSavePnt& s = stroke_array[i];
+        minx = std::min(minx, s.x), maxx = std::max(maxx, s.x);
+        miny = std::min(miny, s.y), maxy = std::max(maxy, s.y);
+    }
+    const int32_t cx = int32_t((int64_t(minx) + maxx) / 2), cy = int32_t((int64_t(miny) + maxy) / 2);
+    stroke_original_center[0] = cx, stroke_original_center[1] = cy;
+    for (int i = 0; i < nstroke; ++i)
+        stroke_array[i].x -= cx, stroke_array[i].y -= cy;
+    stroke_bounds[0] = minx - cx, stroke_bounds[1] = miny - cy, stroke_bounds[2] = maxx - cx,
+    stroke_bounds[3] = maxy - cy;
+    stroke_center_x = -stroke_array[0].x, stroke_center_y = -stroke_array[0].y;
+}
+
+void uncenter_stroke(bool on)
+{
+    const int32_t dx = on ? stroke_center_x : -stroke_center_x, dy = on ? stroke_center_y : -stroke_center_y;
+    for (int i = 0; i < nstroke; ++i)
+        stroke_array[i].x += dx, stroke_array[i].y += dy;
+    stroke_bounds[0] += dx, stroke_bounds[2] += dx;
+    stroke_bounds[1] += dy, stroke_bounds[3] += dy;
+}
+
+void stroke_max_rect(Rect* r)
+{
+    auto round = [](int32_t v) { return int16_t((v + 0x8000) >> 16); };
+    r->top = int16_t(round(stroke_bounds[1]) - 1);
+    r->left = int16_t(round(stroke_bounds[0]) - 1);
+    r->bottom = int16_t(round(stroke_bounds[3]) + 1);
+    r->right = int16_t(round(stroke_bounds[2]) + 1);
+}
+
+bool replay_stroke(int32_t ox, int32_t oy, int32_t px, int32_t py, uint32_t colour, bool cancelCheck,
+                   short step, short period)
+{
+    if (nstroke <= 0)
+        return false;
+    stroke_ox = ox, stroke_oy = oy, stroke_px = px, stroke_py = py, stroke_color = colour;
+    const bool clone = bdef.clone_sample && bdef.stroke_type != 1;
+    if (clone && !clone_source)
+        return false;
+    BrushSavePnt first = stroke_array[0];
+    StartWells(&first, clone);
+    replaying_stroke = 1;
+    draw_extents_virgin = global_extents_virgin = stroke_extents_virgin = true;
+    draw_extents_timestamp = TickCount();
+    stroke_aborted = false;
+    EngineFirst(&first);
+    const uint32_t t0 = TickCount();
+    const int n = nstroke;
+    bool done = false;
+    if (n <= 2)
+        done = true;
+    else
+    {
+        int i = 1;
+        int s = std::max<int>(step, 1);
+        for (;;)
+        {
+            BrushSavePnt sample = stroke_array[i];
+            brush_next_point(&sample, cancelCheck);
+            if (cancelCheck && stroke_aborted)
+            {
+                replaying_stroke = 0;
+                return false;
+            }
+            if (period > 0)
+            {
+                const uint32_t e = TickCount() - t0;
+                const float q = float(e / uint32_t(period));
+                const float f = float(s + i) / float(n);
+                if (q > f)
+                    s = int16_t(s + int(double(e) - std::floor(double(f * float(period)))) * step);
+                else if (step < s)
+                    --s;
+                if (s < 1)
+                    s = 1;
+                if (n < 3 * s)
+                {
+                    done = 10 * i >= n;
+                    break;
+                }
+            }
+            i += s;
+            if (i >= n - 1)
+            {
+                done = true;
+                break;
+            }
+        }
+    }
+    if (done)
+    {
+        BrushSavePnt last = stroke_array[n - 1];
+        brush_next_point(&last, cancelCheck);
+    }
+    replaying_stroke = 0;
+    if (stroke_playback && draw_in_output_point)
+    {
+        EngineEnd();
+        flush_draw_extents();
+    }
+    return done;
+}
+
+void replay_multi(int32_t x, int32_t y, bool cancelCheck)
+{
+    if (stroke_drawing_host.open_stroke_undo && main_drawing_buffer)
+        stroke_drawing_host.open_stroke_undo(main_drawing_buffer, main_drawing_mask);
+    const uint32_t base = pBSR ? pBSR->cur_color : 0;
+    const int32_t radius = int32_t(double(bdef.jitter) * 65536.0 + 0.5);
+    for (int k = 0; k < bdef.njitter; ++k)
+    {
+        const Fixed angle = Fixed(double(FixRand()) * 6.283203125);
+        // The mean of three draws: offsets gather around half the radius.
+        const int32_t r = (FixRand() + FixRand() + FixRand()) / 3;
+        const int32_t offset = int32_t(double(radius) / 65536.0 * double(r));
+        const int32_t dx = int32_t(int64_t(FracCos(angle) >> 14) * offset / 65536);
+        const int32_t dy = int32_t(int64_t(FracSin(angle) >> 14) * offset / 65536);
+        draw_in_output_point = false;
+        replay_stroke(x, y, dx, dy, base, cancelCheck, 1, 0);
+    }
+    flush_draw_extents();
+    draw_in_output_point = true;
 }

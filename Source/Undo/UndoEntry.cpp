@@ -226,7 +226,7 @@ void undo_stack_entry::clean()
     has_media_db = has_depth_db = has_wet_db = has_wet_state_db = 0;
     has_sim_a = has_sim_b = has_sim_c = 0;
     sim_picture = nullptr;
-    new_oil_layer = 0;
+    new_oil_layer = undo_watercolor_hooks::is_new_oil_layer && undo_watercolor_hooks::is_new_oil_layer();
     cleanup_pending = 0;
     kind = operation = 0;
     saved_handle = nullptr;
@@ -440,16 +440,128 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* context, bool* wet_d
             kind = partner;
 }
 
-bool undo_stack_entry::UndoRedoSwapFloatingDatabases(queue*)
+namespace
 {
-    picture* t = target;
-    if (!t)
-        return false;
+using wc = undo_watercolor_hooks;
+
+void FinalizeSimulation()
+{
+    if (wc::finalize)
+        wc::finalize(true, false);
+}
+
+bool BrushSimulated(int low_method, int high_method)
+{
+    int dab_type = -1, method = -1;
+    if (wc::brush)
+        wc::brush(&dab_type, &method);
+    return undo_variant_is_simulated(dab_type, method) && method >= low_method && method <= high_method;
+}
+
+picture_database* SimulationDb(int slot)
+{
+    return wc::database ? wc::database(slot) : nullptr;
+}
+
+// Gives layer to the entries along the queue from first towards older ones
+// that wait for their deleted watercolour-oil layer; the first that does
+// not, a group or the queue's head ends the walk.
+void GiveRecreatedLayer(queue* head, queue* first, picture* layer)
+{
+    for (queue* q = first; q && q != head; q = q->next)
+    {
+        base_undo_stack_entry* b = undo_entry_of(q);
+        if (!b || b->entry_type != 0)
+            return;
+        auto* e = static_cast<undo_stack_entry*>(b);
+        if (e->target || !e->has_sim_c)
+            return;
+        e->target = layer;
+    }
+}
+} // namespace
+
+bool undo_stack_entry::UndoRedoSwapFloatingDatabases(queue* context)
+{
     auto swap = [](picture_database& live, picture_database& saved)
     {
         if (Live(live) && Live(saved))
             live.database()->SwapTileArrays(saved.database(), false, undo_redraw);
     };
+    auto swap_simulation = [&](int slot)
+    {
+        if (picture_database* live = SimulationDb(slot))
+            swap(*live, saved_db(slot));
+    };
+    const bool pending = context != nullptr;
+    if (!target && has_sim_c)
+    {
+        // The watercolour-oil layer was deleted: it comes back once, and
+        // every neighbouring entry that waits for it gets it.
+        if (context)
+            FinalizeSimulation();
+        picture* made =
+            wc::create_water_color_layer ? wc::create_water_color_layer(document, sim_picture) : nullptr;
+        if (!made)
+            return false;
+        if (wc::is_new_oil_layer)
+            wc::is_new_oil_layer();
+        target = made;
+        if (context)
+            GiveRecreatedLayer(context, next, made);
+        else if (document)
+        {
+            GiveRecreatedLayer(&document->undo_queue, next, made);
+            if (!emptyqueue(&document->redo_queue))
+                GiveRecreatedLayer(&document->redo_queue, document->redo_queue.next, made);
+        }
+    }
+    picture* t = target;
+    if (!t)
+        return false;
+    if (has_sim_a)
+    {
+        const bool created = wc::databases_are_created && wc::databases_are_created();
+        if (!wc::is_ready || !wc::is_ready(t->width, t->height, false))
+            return pending;
+        if (!created)
+            FinalizeSimulation();
+        for (int slot = 5; slot <= 7; ++slot)
+            swap_simulation(slot);
+        if (has_sim_b)
+        {
+            swap(t->pd, pd);
+            swap(t->wd, wd);
+            swap(t->fd, fd);
+            swap(t->dd, dd);
+            for (int slot = 8; slot <= 11; ++slot)
+                swap_simulation(slot);
+            if (BrushSimulated(25, 29))
+            {
+                if (wc::undo_wc_reset)
+                    wc::undo_wc_reset();
+            }
+            else
+                FinalizeSimulation();
+            return pending;
+        }
+        if (has_sim_c)
+        {
+            swap_simulation(12);
+            swap(t->wd, wd);
+            swap(t->fd, fd);
+            for (int slot = 13; slot <= 16; ++slot)
+                swap_simulation(slot);
+            if (BrushSimulated(30, 30))
+            {
+                if (wc::undo_oil_reset)
+                    wc::undo_oil_reset();
+                return pending;
+            }
+            return true;
+        }
+        return pending;
+    }
     swap(t->pd, pd);
     if (has_media_db)
         swap(t->wd, wd);
@@ -462,21 +574,40 @@ bool undo_stack_entry::UndoRedoSwapFloatingDatabases(queue*)
     return false;
 }
 
-void undo_stack_entry::PixelRestore(bool undoing, queue* context, bool*)
+void undo_stack_entry::PixelRestore(bool undoing, queue* context, bool* wet_done)
 {
-    (void)undoing;
     canvas* doc = document;
-    picture* t = target;
-    if (!doc || !t)
+    // A layer entry may wait for its deleted watercolour-oil layer, which the
+    // exchange makes again.
+    const bool awaits_layer = !target && has_sim_c;
+    if (!doc || (!target && !awaits_layer))
         return;
     if (!EmptyRect(saved_sel_rect))
         std::swap(saved_sel_rect, doc->selection_rect);
+    auto settle = [&](bool due, bool at_once)
+    {
+        if (new_oil_layer && undoing)
+        {
+            if (wc::undo_temp_wc_layer)
+                wc::undo_temp_wc_layer();
+        }
+        else if (due)
+        {
+            if (wet_done && !at_once)
+                *wet_done = true;
+            else
+                FinalizeSimulation();
+        }
+    };
     if (!layer_entry || painting_stroke)
     {
         std::swap(rubber_rect[0], rubberlast[0]);
         std::swap(rubber_rect[1], rubberlast[1]);
         MakeInvertedEmpty(undo_redraw);
-        UndoRedoSwapFloatingDatabases(context);
+        const bool due = UndoRedoSwapFloatingDatabases(context);
+        picture* t = target;
+        if (!t)
+            return;
         if (mask_entry_flag && !layer_entry)
         {
             // The selection comes back with the pixels: paths, path mode
@@ -494,16 +625,25 @@ void undo_stack_entry::PixelRestore(bool undoing, queue* context, bool*)
         }
         if (t != doc)
             OffsetRectBy(undo_redraw, t->origin_h, t->origin_v);
+        settle(due, true);
         return;
     }
     // A layer entry: same size exchanges tiles, another size whole databases.
-    if (saved_width == t->width && saved_height == t->height)
+    if (awaits_layer || (saved_width == target->width && saved_height == target->height))
     {
         MakeInvertedEmpty(undo_redraw);
-        UndoRedoSwapFloatingDatabases(context);
+        const bool due = UndoRedoSwapFloatingDatabases(context);
+        picture* t = target;
+        if (!t)
+            return;
         OffsetRectBy(undo_redraw, t->origin_h, t->origin_v);
+        std::swap(saved_left, t->origin_h);
+        std::swap(saved_top, t->origin_v);
+        std::swap(saved_bounds, t->bounds);
+        settle(due, false);
+        return;
     }
-    else
+    picture* t = target;
     {
         auto exchange = [&](picture_database& live, picture_database& saved)
         {
@@ -531,6 +671,7 @@ void undo_stack_entry::PixelRestore(bool undoing, queue* context, bool*)
     std::swap(saved_left, t->origin_h);
     std::swap(saved_top, t->origin_v);
     std::swap(saved_bounds, t->bounds);
+    settle(false, false);
 }
 
 void undo_stack_entry::PathsRestore()

@@ -6,6 +6,7 @@
 #include "Source/Selection/GroupMoves.h"
 #include "Source/Channels/Channels.h"
 #include "Source/Channels/LayerMask.h"
+#include "Source/Channels/SelectionLoad.h"
 #include "Source/Canvas/CloneSources.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
@@ -121,6 +122,70 @@ bool LiveDb(const picture_database& handle)
     return handle.database() && handle.database()->valid;
 }
 
+// slot := a new empty database of the given size and tile data type.
+bool MakeTypedSlot(picture_database& slot, tile_data_type type, int16_t width, int16_t height, picture* owner)
+{
+    slot.release();
+    IRIP* rip = RIP_instance();
+    if (!rip || width <= 0 || height <= 0)
+        return false;
+    IPictureDatabase* made = rip->CreatePictureDatabase(width, height, 0, type, 0.0, 0.0);
+    if (!made)
+        return false;
+    if (!made->valid)
+    {
+        made->dispose_database();
+        return false;
+    }
+    return slot.adopt(made, owner);
+}
+
+// The watercolour simulation's slots of a layer entry: the three water
+// databases for every simulated variant, then the two pigment pairs
+// (methods 25 to 29) or the watercolour-oil layer and its two oil pairs
+// (method 30, while the simulation has that layer). A slot that cannot be
+// made leaves its group unflagged, so nothing half-made is ever exchanged.
+void SaveSimulationSlots(undo_stack_entry* e, layer* t, bool mask, bool simulation, canvas* doc)
+{
+    using hooks = undo_watercolor_hooks;
+    e->has_sim_a = e->has_sim_b = e->has_sim_c = 0;
+    e->sim_picture = nullptr;
+    int dab_type = -1, method = -1;
+    if (hooks::brush)
+        hooks::brush(&dab_type, &method);
+    if (mask || !simulation || !undo_variant_is_simulated(dab_type, method))
+        return;
+    auto make = [&](int slot, tile_data_type type)
+    { return MakeTypedSlot(e->saved_db(slot), type, t->width, t->height, doc); };
+    e->has_sim_a = make(5, tile_data_floats) && make(6, tile_data_floats) && make(7, tile_data_floats);
+    if (!e->has_sim_a)
+    {
+        for (int slot = 5; slot <= 7; ++slot)
+            e->saved_db(slot).release();
+        return;
+    }
+    if (method <= 29)
+    {
+        e->has_sim_b = make(8, tile_data_pixels) && make(9, tile_data_floats) && make(10, tile_data_pixels) &&
+                       make(11, tile_data_floats);
+        if (!e->has_sim_b)
+            for (int slot = 8; slot <= 11; ++slot)
+                e->saved_db(slot).release();
+        return;
+    }
+    picture* oil = hooks::simulation_layer ? hooks::simulation_layer() : nullptr;
+    IPictureDatabase* oil_pixels = oil ? oil->pd.database() : nullptr;
+    if (!oil_pixels || !oil_pixels->valid)
+        return;
+    e->sim_picture = oil;
+    e->has_sim_c = MakeSlot(e->saved_db(12), oil_pixels, oil->width, oil->height, doc) &&
+                   make(13, tile_data_pixels) && make(14, tile_data_pixels) && make(15, tile_data_pixels) &&
+                   make(16, tile_data_pixels);
+    if (!e->has_sim_c)
+        for (int slot = 12; slot <= 16; ++slot)
+            e->saved_db(slot).release();
+}
+
 void InitRecordQueues(undo_stack_entry* e)
 {
     initqueue(&e->owned_layers);
@@ -207,6 +272,11 @@ struct HookInstaller
 } g_hook_installer;
 } // namespace
 
+bool undo_variant_is_simulated(int dab_type, int method)
+{
+    return (dab_type >= 0 && (dab_type < 4 || dab_type == 27)) && method >= 25 && method <= 30;
+}
+
 void install_undo_hooks()
 {
     meta_undo_hooks::make_group = MakeGroup;
@@ -222,6 +292,7 @@ void install_undo_hooks()
     clone_source_host.save_selection_undo = [](canvas* document)
     { save_selection_undo(document, nullptr, kSelectNoneOperation); };
     clone_source_host.dispose_undo_redo = [](canvas* document) { document->dispose_undo_redo(); };
+    selection_load_hooks::save_selection_undo = save_selection_undo;
 }
 
 // ---- Entry fillers -------------------------------------------------------
@@ -261,7 +332,7 @@ bool undo_stack_entry::init_stack_entry(canvas* doc, queue* stack, bool mask, in
 }
 
 bool undo_stack_entry::init_floating_stack_entry(canvas* doc, queue* stack, layer* t, bool mask, int16_t op,
-                                                 mask_entry*, bool)
+                                                 mask_entry*, bool simulation)
 {
     kind = undo_pixels;
     operation = op;
@@ -277,9 +348,7 @@ bool undo_stack_entry::init_floating_stack_entry(canvas* doc, queue* stack, laye
         has_wet_db = LiveDb(t->fd) && MakeSlot(fd, t->fd.database(), t->width, t->height, doc);
         has_wet_state_db = LiveDb(t->td) && MakeSlot(td, t->td.database(), t->width, t->height, doc);
     }
-    // The watercolour simulation's databases are saved only once the
-    // simulation exists in this build.
-    has_sim_a = has_sim_b = has_sim_c = 0;
+    SaveSimulationSlots(this, t, mask, simulation, doc);
     saving = 0;
     cleanup_pending = CleanupFor(op);
     document = doc;

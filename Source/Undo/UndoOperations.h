@@ -448,6 +448,34 @@ bool proc_undo(short mode, session_channel* channel, token_header* header, char*
 bool proc_redo(short mode, session_channel* channel, token_header* header, char** text, bool flag);
 void bind_undo_script_handlers();
 
+// The watercolour simulation as undo sees it: its databases, kept in the
+// entry's slots 5 to 16 by a stroke of a simulated variant, and the calls
+// that bring it back in step after an exchange. The simulation installs
+// them; without it (a missing entry) no simulation slot is ever filled.
+struct undo_watercolor_hooks
+{
+    // The current brush variant's dab type and method.
+    static inline void (*brush)(int* dab_type, int* method) = nullptr;
+    // The simulation's database kept in slot 5 to 16 (slot 12: the
+    // watercolour-oil layer's pixels), or null when it has none there.
+    static inline picture_database* (*database)(int slot) = nullptr;
+    // The simulation's watercolour-oil layer, or null.
+    static inline picture* (*simulation_layer)() = nullptr;
+    static inline bool (*is_new_oil_layer)() = nullptr;
+    static inline bool (*databases_are_created)() = nullptr;
+    static inline bool (*is_ready)(int width, int height, bool flag) = nullptr;
+    static inline void (*finalize)(bool a, bool b) = nullptr;
+    static inline void (*undo_wc_reset)() = nullptr;
+    static inline void (*undo_oil_reset)() = nullptr;
+    static inline void (*undo_temp_wc_layer)() = nullptr;
+    // A new watercolour layer in document made from the simulation's
+    // picture (a watercolour-oil layer that no longer exists), or null.
+    static inline picture* (*create_water_color_layer)(canvas* document, picture* simulation) = nullptr;
+};
+// Whether the brush's variant is simulated: a dab type below 4 or 27 with a
+// method from 25 to 30.
+bool undo_variant_is_simulated(int dab_type, int method);
+
 // What the commands refresh after an entry (the layer list, thumbnails),
 // installed by the panels above; none by default.
 struct undo_refresh_hooks

@@ -1,5 +1,10 @@
 #include "ContentsManager.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
 #include "UXUtility/StringTable.h"
 
 #include <iterator>
@@ -102,3 +107,44 @@ TZkStringUTF8 ContentsManager::GetDefaultFileName(int type, int platform,
 }
 
 } // namespace Halvane::Tavrin
+
+namespace
+{
+TZkStringUTF8& RootOverride(int domain)
+{
+    static TZkStringUTF8 application, user;
+    return domain == 0 ? application : user;
+}
+
+std::string DefaultRoot(int domain)
+{
+    if (domain == 0)
+    {
+        char exe[4096];
+        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        std::string dir = n > 0 ? std::string(exe, size_t(n)) : std::string(".");
+        const size_t slash = dir.rfind('/');
+        dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
+        return dir + "/share/";
+    }
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
+        return std::string(data) + "/Tavrin/";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/share/Tavrin/";
+}
+} // namespace
+
+TZkStringUTF8 Halvane::Tavrin::ContentsManager::GetContentRoot(int domain)
+{
+    TZkStringUTF8 root = RootOverride(domain);
+    if (root.IsEmpty())
+        root.FromUTF8(DefaultRoot(domain).c_str());
+    if (root.Length() == 0 || root.GetChar(root.Length() - 1) != '/')
+        root += '/';
+    return root;
+}
+
+void Halvane::Tavrin::ContentsManager::SetContentRoot(int domain, const TZkStringUTF8& path)
+{
+    RootOverride(domain) = path;
+}

@@ -64,6 +64,15 @@ public:
     // shared string table; empty when it lacks the entry.
     static TZkStringUTF8 GetDefaultFileName(int type, int platform);
     static TZkStringUTF8 GetDefaultFileName(int type, int platform, const Utility::String::Table& strings);
+
+    // The root folders of content, each ending with "/": domain 0 is the
+    // application's own content (shipped, read-only; "share/" beside the
+    // executable), any other domain the current workspace's user folder
+    // ($XDG_DATA_HOME/Tavrin/, by default ~/.local/share/Tavrin/). Set
+    // replaces a root (a workspace change, a test); an empty path goes back
+    // to the default.
+    static TZkStringUTF8 GetContentRoot(int domain);
+    static void SetContentRoot(int domain, const TZkStringUTF8& path);
 };
 
 } // namespace Halvane::Tavrin

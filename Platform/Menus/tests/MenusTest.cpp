@@ -146,3 +146,23 @@ TEST_F(MenusTest, PortTextWidth)
     EXPECT_GT(TextWidth("W", 0, 1), 0);
     TextSize(12);
 }
+
+TEST_F(MenusTest, CheckMarksFollowTheirItemsOnly)
+{
+    MenuRef menu = NewMenu(201, Pascal("Methods").c_str());
+    AppendMenu(menu, Pascal("A;B;C").c_str());
+    EXPECT_FALSE(IsMenuItemChecked(menu, 2)) << "items start unchecked";
+    CheckMenuItem(menu, 2, true);
+    EXPECT_TRUE(IsMenuItemChecked(menu, 2));
+    EXPECT_FALSE(IsMenuItemChecked(menu, 1));
+    EXPECT_FALSE(IsMenuItemChecked(menu, 3));
+    CheckMenuItem(menu, 2, false);
+    EXPECT_FALSE(IsMenuItemChecked(menu, 2));
+    // Items that are not there, and no menu at all, are left alone.
+    CheckMenuItem(menu, 0, true);
+    CheckMenuItem(menu, 4, true);
+    CheckMenuItem(nullptr, 1, true);
+    EXPECT_FALSE(IsMenuItemChecked(menu, 4));
+    EXPECT_FALSE(IsMenuItemChecked(nullptr, 1));
+    DisposeMenu(menu);
+}

@@ -4,6 +4,9 @@
 #include "BrushEngine/MethodTable.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/MakePicture.h"
+#include "Source/Document/DocWindow.h"
+#include "Source/Layers/Combine/LayerCombine.h"
 #include "Source/Cloning/CloneSetup.h"
 #include "Source/CurrentColor/CurrentColor.h"
 #include "Source/DialogUtilities/Alerts.h"
@@ -55,6 +58,45 @@ TEST_F(BrushEngineStartup, EverySlotIsFilledButTheReservedOnes)
     std::memcpy(functions, &glbFunc, sizeof functions);
     for (int slot = 0; slot < kTavrinFunctionSlots; ++slot)
         EXPECT_NE(functions[slot], nullptr) << "callback slot " << slot;
+}
+
+TEST_F(BrushEngineStartup, ReservedSlotsAreZeroAndTheColourHookIsAFunction)
+{
+    void* context[kTavrinContextSlots];
+    std::memcpy(context, &glbTavrin, sizeof context);
+    for (int slot : {0, 1, 39})
+        EXPECT_EQ(context[slot], nullptr) << slot;
+    EXPECT_EQ(reinterpret_cast<void*>(glbTavrin.onColorVarialityChanged),
+              reinterpret_cast<void*>(&Halvane::Tavrin::CurrentColor::onColorVarialityChanged));
+
+    // The engine reads the current colour through its slots: a new colour
+    // needs no new hand-off.
+    const unsigned saved = Halvane::Tavrin::CurrentColor::fore_rgb;
+    Halvane::Tavrin::CurrentColor::fore_rgb = 0x00123456;
+    EXPECT_EQ(*glbTavrin.fore_rgb, 0x00123456u);
+    Halvane::Tavrin::CurrentColor::fore_rgb = saved;
+}
+
+TEST_F(BrushEngineStartup, OwnersThatExistFillTheirCallbackSlots)
+{
+    EXPECT_EQ(glbFunc.inval_picture_rect, &inval_picture_rect);
+    EXPECT_EQ(glbFunc.float_combine_setup, &float_combine_setup);
+    EXPECT_EQ(glbFunc.draw_picture, &draw_picture);
+    EXPECT_EQ(glbFunc.get_latest_undo, &get_latest_undo);
+    EXPECT_EQ(glbFunc.get_latest_redo, &get_latest_redo);
+
+    canvas doc{false};
+    EXPECT_EQ(glbFunc.get_latest_undo(&doc), nullptr) << "empty undo queue";
+    EXPECT_EQ(glbFunc.get_latest_redo(&doc), nullptr) << "empty redo queue";
+    EXPECT_EQ(get_latest_undo(nullptr), nullptr);
+
+    // The mask spans reach their owners: the maximum of the two masks.
+    uint32_t destination[2] = {0x10000000, 0x80000000}, source[2] = {0x20000000, 0x40000000};
+    glbFunc.fc_max_mask_flat(destination, source, 2);
+    uint32_t expected[2] = {0x10000000, 0x80000000};
+    fc_max_mask_flat(expected, source, 2);
+    EXPECT_EQ(destination[0], expected[0]);
+    EXPECT_EQ(destination[1], expected[1]);
 }
 
 TEST_F(BrushEngineStartup, ContextSlotsAreTheOwnersVariables)

@@ -1,5 +1,8 @@
 #include "FileTokens.h"
 
+#include "Source/FileIO/EpsOptions.h"
+#include "Source/FileIO/FileCommands.h"
+
 #include "Source/Canvas/Canvas.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DocumentDialogs/FileType.h"
@@ -9,6 +12,7 @@
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScripOut.h"
+#include "Source/Scripts/ScriptList.h"
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/Session.h"
 #include "Source/Scripts/TokenStream.h"
@@ -36,6 +40,9 @@ constexpr short kSaveAsToken = 141;
 constexpr short kRevertToken = 230;
 constexpr short kNewToken = 19;
 constexpr short kNew3Token = 139;
+constexpr short kSaveAsEpsToken = 171;
+constexpr int32_t kSaveAsEpsFixedBytes = 16;
+constexpr int16_t kEpsFileType = 10;
 constexpr int32_t kNewRecordBytes = 34;
 constexpr int32_t kNew3FixedBytes = 38;
 // Sides a new document may have.
@@ -222,8 +229,16 @@ bool proc_open(short mode, session_channel* channel, token_header* header, char*
         if (has_reply && session_get_bytes(channel, &reply, 2, kField16) != 0)
             return false;
         PaddedPascal path;
+        const int32_t path_at = get_session_offset(channel);
         if (!ReadPath(channel, header->length - kHeaderBytes - (has_reply ? 2 : 0), path))
             return false;
+        if (mode == 4)
+        {
+            if (has_reply)
+                add_sl_radio_buttons(435, path_at - 2, 3);
+            add_sl_pascal_string(93, path_at, path.size());
+            return true;
+        }
         if (mode == 2)
             script_printf("tavrin5_open convert_paths %d \"%s\"\n", int(reply), path.text().c_str());
         if (mode != 3)
@@ -264,10 +279,18 @@ bool proc_save_as(short mode, session_channel* channel, token_header* header, ch
             return false;
         PaddedPascal path;
         int16_t type = 0, flags = 0;
+        const int32_t path_at = get_session_offset(channel);
         if (!ReadPath(channel, header->length - kHeaderBytes - 4, path) ||
             session_get_bytes(channel, &type, 2, kField16) != 0 ||
             session_get_bytes(channel, &flags, 2, kField16) != 0)
             return false;
+        if (mode == 4)
+        {
+            add_sl_pascal_string(93, path_at, path.size());
+            add_sl_popup(6, path_at + path.size(), 0);
+            add_sl_short(95, path_at + path.size() + 2, 1, 0);
+            return true;
+        }
         if (mode == 2)
             script_printf("save_as \"%s\" type %d flags %d\n", path.text().c_str(), int(type), int(flags));
         if (mode != 3)
@@ -436,6 +459,24 @@ void PrintNew(const NewRecord& r, bool long_form)
             blue);
 }
 
+// The script-list entries of "new" (and, with long_form, "new_3") whose
+// fields start at at.
+void DescribeNew(int32_t at, const token_header* header, bool long_form)
+{
+    add_sl_short(87, at, 1, 32767);
+    add_sl_short(88, at + 2, 1, 32767);
+    add_sl_double(89, at + 4, 1.0, 10000.0);
+    add_sl_popup(105, at + 16, 0);
+    add_sl_popup(106, at + 18, 0);
+    add_sl_popup(107, at + 20, 0);
+    add_sl_Pixel(90, at + 22);
+    if (!long_form)
+        return;
+    add_sl_check_box(91, at + 26);
+    add_sl_short(92, at + 28, 1, 0);
+    add_sl_pascal_string(93, at + 30, header->length - kNew3FixedBytes);
+}
+
 // A named number that must lie in [min, max]; kw_short would clamp it.
 bool InRange(char** text, const char* name, short* value, short min, short max)
 {
@@ -529,13 +570,19 @@ bool proc_new_file(short mode, session_channel* channel, token_header* header, c
     }
     case 2:
     case 3:
+    case 4:
+    {
+        const int32_t at = get_session_offset(channel);
         if (!ReadNew(channel, header, r, false))
             return false;
         if (mode == 2)
             PrintNew(r, false);
-        else
+        else if (mode == 3)
             PlayNew(r, false);
+        else
+            DescribeNew(at, header, false);
         return true;
+    }
     default:
         return true;
     }
@@ -568,13 +615,150 @@ bool proc_new_file_tavrin3(short mode, session_channel* channel, token_header* h
     }
     case 2:
     case 3:
+    case 4:
+    {
+        const int32_t at = get_session_offset(channel);
         if (!ReadNew(channel, header, r, true))
             return false;
         if (mode == 2)
             PrintNew(r, true);
-        else
+        else if (mode == 3)
             PlayNew(r, true);
+        else
+            DescribeNew(at, header, true);
         return true;
+    }
+    default:
+        return true;
+    }
+}
+
+namespace
+{
+struct EpsRecord
+{
+    PaddedPascal path;
+    int16_t type = kEpsFileType, flags = 0, flags2 = 0, spot_type = 0;
+};
+
+void WriteSaveAsEps(session_channel* channel, const EpsRecord& r)
+{
+    token_header h{kSaveAsEpsToken, 0, kSaveAsEpsFixedBytes + r.path.size()};
+    EpsRecord copy = r;
+    const auto put = [channel](void* bytes, short length, short type)
+    {
+        if (channel)
+            token_put_inner(channel, bytes, length, type);
+        else
+            token_put(bytes, length, type);
+    };
+    put(&h, sizeof h, kFieldHeader);
+    put(copy.path.bytes, short(copy.path.size()), kFieldBytes);
+    put(&copy.type, 2, kField16);
+    put(&copy.flags, 2, kField16);
+    put(&copy.flags2, 2, kField16);
+    put(&copy.spot_type, 2, kField16);
+}
+
+int16_t EpsFlags2()
+{
+    return int16_t((eps_hex_data ? 1 : 0) | (eps_no_dotgain ? 2 : 0) | (eps_no_angles ? 4 : 0) |
+                   (eps_clip_path_frisket ? 8 : 0) | (eps_main_file_data ? 16 : 0) |
+                   (eps_main_file_color ? 32 : 0) | (eps_use_page_setup ? 64 : 0));
+}
+
+void PlaySaveAsEps(const EpsRecord& r)
+{
+    canvas* doc = Current();
+    if (!doc)
+        return;
+    eps_hex_data = r.flags2 & 1;
+    eps_no_dotgain = r.flags2 & 2;
+    eps_no_angles = r.flags2 & 4;
+    eps_clip_path_frisket = r.flags2 & 8;
+    eps_main_file_data = r.flags2 & 16;
+    eps_main_file_color = r.flags2 & 32;
+    eps_use_page_setup = r.flags2 & 64;
+    eps_spot_type = r.spot_type;
+    eps_do_dialog = false;
+    const TZkStringUTF8 target(r.path.text().c_str());
+    bool written = false;
+    // A path the script may not write to counts as a failed write: the
+    // Save As dialog follows and nothing is written there.
+    if (ScriptMayWrite(doc, target))
+    {
+        doc->setFullPathPOSIX(target);
+        if (doc->file_type)
+            doc->file_type->SetFileType(r.type);
+        doc->save_uncompressed = (r.flags & 2) != 0;
+        written = write_file(doc, false, (r.flags & 1) != 0, true);
+    }
+    else
+        written = save_as(doc);
+    if (written)
+    {
+        doc->UpdateWindowTitle();
+        doc->changed = false;
+    }
+    eps_do_dialog = true;
+}
+} // namespace
+
+void rec_save_as_eps(const TZkStringUTF8& path, int16_t type, int16_t flags)
+{
+    EpsRecord r;
+    r.path = EncodePath(path);
+    r.type = type;
+    r.flags = flags;
+    r.flags2 = EpsFlags2();
+    r.spot_type = eps_spot_type;
+    WriteSaveAsEps(nullptr, r);
+}
+
+bool proc_save_as_eps(short mode, session_channel* channel, token_header* header, char** text, bool)
+{
+    EpsRecord r;
+    switch (mode)
+    {
+    case 0:
+        return register_token_row(kSaveAsEpsToken, proc_save_as_eps);
+    case 1:
+        if (!text || !input_qstring(text, r.path.bytes) || !kw_short(text, "type", &r.type, -32767, 32767) ||
+            !kw_short(text, "flags", &r.flags, -32767, 32767) ||
+            !kw_short(text, "flags2", &r.flags2, -32767, 32767) ||
+            !kw_short(text, "spot_type", &r.spot_type, -32767, 32767) || !assure_eol(text))
+            return false;
+        WriteSaveAsEps(channel, r);
+        return true;
+    case 2:
+    case 3:
+    case 4:
+    {
+        if (!header)
+            return false;
+        const int32_t at = get_session_offset(channel);
+        if (!ReadPath(channel, header->length - kSaveAsEpsFixedBytes, r.path) ||
+            session_get_bytes(channel, &r.type, 2, kField16) != 0 ||
+            session_get_bytes(channel, &r.flags, 2, kField16) != 0 ||
+            session_get_bytes(channel, &r.flags2, 2, kField16) != 0 ||
+            session_get_bytes(channel, &r.spot_type, 2, kField16) != 0)
+            return false;
+        if (mode == 2)
+            script_printf("save_as_eps \"%s\" type %d flags %d flags2 %d spot_type %d\n",
+                          r.path.text().c_str(), int(r.type), int(r.flags), int(r.flags2), int(r.spot_type));
+        else if (mode == 3)
+            PlaySaveAsEps(r);
+        else
+        {
+            const int32_t p = r.path.size();
+            add_sl_pascal_string(93, at, p);
+            add_sl_short(94, at + p, 1, 0);
+            add_sl_short(95, at + p + 2, 1, 0);
+            add_sl_short(343, at + p + 4, 1, 0);
+            add_sl_short(344, at + p + 6, 1, 0);
+        }
+        return true;
+    }
     default:
         return true;
     }
@@ -582,6 +766,7 @@ bool proc_new_file_tavrin3(short mode, session_channel* channel, token_header* h
 
 void bind_file_script_handlers()
 {
+    bind_script_handler("proc_save_as_eps", proc_save_as_eps);
     bind_script_handler("proc_new_file", proc_new_file);
     bind_script_handler("proc_new_file_tavrin3", proc_new_file_tavrin3);
     bind_script_handler("proc_open", proc_open);
@@ -591,6 +776,20 @@ void bind_file_script_handlers()
     bind_script_handler("proc_save_as", proc_save_as);
     save_hub_host.rec_save = [](canvas*) { rec_save(); };
     save_hub_host.rec_save_as = [](canvas*, const TZkStringUTF8& path, int16_t type, int16_t flags)
-    { rec_save_as(path, type, flags); };
+    {
+        if (type == kEpsFileType)
+            rec_save_as_eps(path, type, flags);
+        else
+            rec_save_as(path, type, flags);
+    };
     open_hub_host.rec_open = [](const TZkStringUTF8& path, int16_t) { rec_open(path); };
+    // Played tokens reach the File commands unless a host put others first.
+    if (!file_tokens_host.do_file_save)
+        file_tokens_host.do_file_save = [] { do_file_save(true, false, true); };
+    if (!file_tokens_host.do_file_revert)
+        file_tokens_host.do_file_revert = [] { do_file_revert(true); };
+    if (!file_tokens_host.close_file)
+        file_tokens_host.close_file = [] { close_file(true); };
+    file_commands_host.rec_revert = rec_revert;
+    file_commands_host.rec_close = rec_close;
 }

@@ -1,5 +1,5 @@
 // Script tokens of opening (55), saving (140), saving under a new name
-// (141), closing (57) and reverting (230) a document: their recorders and
+// (141) and in EPS form (171), closing (57) and reverting (230) a document: their recorders and
 // their handlers (modes 0 register, 1 parse a text line, 2 print, 3 play,
 // 4 describe). A played "save_as" writes only inside the current
 // document's folder or the output folder the caller names.
@@ -47,6 +47,9 @@ void rec_save_as(const TZkStringUTF8& path, int16_t type, int16_t flags);
 
 // Records token 139 ("new_3") for the current document.
 void rec_new_file_tavrin3();
+// Records token 171 ("save_as_eps") with the EPS writer's options.
+void rec_save_as_eps(const TZkStringUTF8& path, int16_t type, int16_t flags);
+bool proc_save_as_eps(short mode, session_channel* channel, token_header* header, char** text, bool flag);
 bool proc_new_file(short mode, session_channel* channel, token_header* header, char** text, bool flag);
 bool proc_new_file_tavrin3(short mode, session_channel* channel, token_header* header, char** text,
                            bool flag);

@@ -1,5 +1,6 @@
 #include "ByteSwap.h"
 #include "NativeDocument.h"
+#include "OpenHub.h"
 #include "RiffBlock.h"
 
 #include "Source/Canvas/Canvas.h"
@@ -260,6 +261,9 @@ TEST_F(NativeDocument, BrokenFilesGiveNoDocument)
         PutBE32(reinterpret_cast<uint8_t*>(looped.data()) + 56, next);
         EXPECT_EQ(Read(looped), nullptr) << next;
     }
+    // Without a stream the document's own file is written; a document
+    // without a folder has none.
+    doc->folder_path.Empty();
     EXPECT_EQ(write_RIFF(nullptr, doc, true, false), 1);
 }
 
@@ -636,4 +640,99 @@ TEST_F(NativeDocument, DeeplyNestedLayersSurviveADuplicate)
     copied->pd.database()->pb_get(2, 3, 1, &cell);
     EXPECT_EQ(cell, 0xFF0A0B0Cu);
     dispose_picture(copy);
+}
+
+TEST_F(NativeDocument, NestingFromAFileIsBounded)
+{
+    // 300 groups each inside the one before: read back, at most 256 deep,
+    // every group kept.
+    constexpr int kLevels = 300;
+    cruiser_group* parent = doc;
+    for (int i = 0; i < kLevels; ++i)
+    {
+        cruiser_group* group = make_empty_cruiser_group();
+        ASSERT_NE(group, nullptr);
+        insqueue(parent->members.prev, group);
+        parent = group;
+    }
+    canvas* read = Read(Written());
+    ASSERT_NE(read, nullptr);
+    int deepest = 0, groups = 0;
+    std::vector<std::pair<cruiser_group*, int>> stack{{read, 0}};
+    while (!stack.empty())
+    {
+        auto [group, level] = stack.back();
+        stack.pop_back();
+        deepest = std::max(deepest, level);
+        for (queue* q = group->members.next; q != &group->members; q = q->next)
+        {
+            ++groups;
+            stack.emplace_back(static_cast<cruiser_group*>(queue_cruiser(q)), level + 1);
+        }
+    }
+    EXPECT_EQ(deepest, 256);
+    EXPECT_EQ(groups, kLevels);
+    dispose_picture(read);
+}
+
+TEST_F(NativeDocument, HiddenGroupsAndFeatheredLayersKeepTheirRecords)
+{
+    cruiser_group* group = make_empty_cruiser_group();
+    group->name = "Hidden";
+    group->flags = kCruiserHidden | kCruiserLocked;
+    insqueue(doc->members.prev, group);
+    layer* feathered = make_picture_scrap(new layer(), 2, 3, 0xFF000000, false);
+    feathered->feather = 5 << 16;
+    feathered->flags = kCruiserHidden;
+    insqueue(group->members.prev, feathered);
+    const std::string file = Written();
+    canvas* read = Read(file);
+    ASSERT_NE(read, nullptr);
+    auto* g = static_cast<cruiser_group*>(queue_cruiser(read->members.next));
+    EXPECT_EQ(g->flags, uint32_t(kCruiserHidden | kCruiserLocked));
+    auto* l = dynamic_cast<layer*>(queue_cruiser(g->members.next));
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->feather, 5 << 16);
+    EXPECT_EQ(l->flags, uint32_t(kCruiserHidden));
+    // The layer block's header carries the feather too.
+    const RIFF_Header group_header = HeaderAt(file, HeaderAt(file, 0).next_block);
+    const RIFF_Header layer_header = HeaderAt(file, HeaderAt(file, 0).next_block + group_header.next_block);
+    EXPECT_EQ(layer_header.feather, 5 << 16);
+    CMemoryDataStream again;
+    ASSERT_EQ(write_RIFF(&again, read, true, false), 0);
+    EXPECT_EQ(again.bytes(), file);
+    dispose_picture(read);
+}
+
+TEST_F(NativeDocument, MaskBytesInTheDocumentsPixelsMarkASelection)
+{
+    // The fixture's column 7 carries mask bytes; a document without any does
+    // not touch the flag.
+    struct Case
+    {
+        bool masked, strip, expected;
+    };
+    for (const Case& c : {Case{true, false, true}, Case{true, true, true}, Case{false, false, false}})
+    {
+        if (!c.masked)
+            for (int16_t row = 0; row < 30; ++row)
+            {
+                uint32_t pixel = 0;
+                doc->pd.database()->pb_get(row, 7, 1, &pixel);
+                pixel &= 0x00FFFFFF;
+                doc->pd.database()->pb_put(row, 7, 1, &pixel);
+            }
+        has_selection = false;
+        CMemoryDataStream in(Written());
+        OpenRiffOptions options;
+        options.strip_selection = c.strip;
+        canvas* read = open_RIFF(&in, "/tmp/Read.riff", options);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(has_selection, c.expected);
+        uint32_t pixel = 0;
+        read->pd.database()->pb_get(0, 7, 1, &pixel);
+        EXPECT_EQ(pixel >> 24, c.masked && !c.strip ? 0x80u : 0u);
+        dispose_picture(read);
+    }
+    has_selection = false;
 }

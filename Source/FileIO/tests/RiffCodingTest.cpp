@@ -414,3 +414,47 @@ TEST(RiffCoding, EachRowTakesTheShorterFormAsTheRowCodersMeasureIt)
         at += length;
     }
 }
+
+TEST(RiffCoding, AChunkLiesInsideItsOwnBlock)
+{
+    // A block of one raw row followed by another block: its chunk 3 may sit
+    // before the next block, never at or past it.
+    CMemoryDataStream out;
+    RIFF_IO_Block* block = ro_open(&out, 1, 3, 7, 4, true, 0);
+    ASSERT_NE(block, nullptr);
+    block->header.flags |= kRiffNoLevelTable;
+    block->header.levels = 256;
+    block->header.chunk_table_offset = kRiffHeaderBytes;
+    ro_write_placeholder(block);
+    const uint8_t zeros[32] = {};
+    out.write(zeros, sizeof zeros);
+    ro_chunk(block, 7, 0);
+    const uint32_t pixels[3] = {1, 2, 3};
+    ro_scan(block, pixels);
+    ro_chunk(block, 8, 3);
+    const uint8_t channel[3] = {7, 8, 9};
+    ro_scan(block, channel);
+    ro_close(block, true);
+    const std::string first = out.bytes();
+    RIFF_Header h;
+    UnpackRiffHeader(reinterpret_cast<const uint8_t*>(first.data()), h);
+    ASSERT_GT(h.next_block, 0);
+    const std::string file = first + std::string(64, '\0');
+    // Slot 3's offset: inside, at the next block, beyond it.
+    struct Case
+    {
+        int32_t offset;
+        bool found;
+    };
+    const int32_t inside = int32_t(GetBE32(reinterpret_cast<const uint8_t*>(file.data()) + 64 + 3 * 8 + 4));
+    for (const Case& c : {Case{inside, true}, Case{h.next_block, false}, Case{h.next_block + 8, false}})
+    {
+        std::string changed = file;
+        PutBE32(reinterpret_cast<uint8_t*>(changed.data()) + 64 + 3 * 8 + 4, uint32_t(c.offset));
+        CMemoryDataStream in(changed);
+        RIFF_IO_Block* r = ri_open(&in, 256, 0);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(ri_chunk(r, 3), c.found) << c.offset;
+        ri_close(r);
+    }
+}

@@ -22,6 +22,7 @@
 #include "Source/Layers/LayerListTraversal.h"
 #include "Source/Layers/Operations/LayerOperations.h"
 #include "Source/Layers/Operations/Stacking.h"
+#include "Source/Layers/Create/LayerControls.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/Paths/Frisket.h"
 
@@ -861,6 +862,13 @@ TEST_F(LayerPanelTest, InstallGivesUndoAndTheLayerCommandsThePanel)
     undo_restore_hooks::set_floater_feather(7 << 16);
     EXPECT_EQ(floater_feather, 7 << 16);
     EXPECT_NE(undo_restore_hooks::push_update, nullptr);
+    // The tools below the panel set its one opacity control: the value
+    // only, true when it changed.
+    ASSERT_NE(layer_control_hooks::set_floater_opacity, nullptr);
+    EXPECT_TRUE(layer_control_hooks::set_floater_opacity(4321));
+    EXPECT_EQ(int(floater_opacity()), 4321);
+    EXPECT_FALSE(layer_control_hooks::set_floater_opacity(4321));
+    EXPECT_NE(undo_restore_hooks::layer_mask_changed, nullptr);
     // The layer list's scroll bar answers through the dispatchers: without
     // a document its range is empty.
     register_scroll_bar_procs(kFloaterListScrollBar, nullptr, nullptr);

@@ -7,6 +7,14 @@
 #include "Source/Picture/Picture.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
+#include "Source/Channels/Channels.h"
+#include "Source/Channels/LayerMask.h"
+#include "Source/Channels/SelectionLoad.h"
+#include "Source/DialogUtilities/LegacyPopups.h"
+#include "Source/Picture/FloatingPicture.h"
+#include "TavrinRIPLib/IPictureDatabase.h"
+
+#include <vector>
 
 namespace
 {
@@ -177,3 +185,171 @@ TEST_F(LayerSelectionStatsTest, RedoFloatingPictureMakesTheFirstSelectedLayerCur
     EXPECT_EQ(doc->selected_cruiser, nullptr) << "nothing selected: the document itself";
 }
 } // namespace
+
+namespace
+{
+// A document 100 x 100 whose pixels all start unselected, with pixel layers
+// opaque over a rectangle and transparent around it.
+class LayerTransparencySelectionTest : public LayerSelectionStatsTest
+{
+protected:
+    void SetUp() override
+    {
+        LayerSelectionStatsTest::SetUp();
+        selection_load_hooks::save_selection_undo = nullptr;
+    }
+
+public:
+    layer* Opaque(Rect area, bool selected)
+    {
+        auto* l = static_cast<layer*>(make_floating_picture(doc, &area, 0xFF000000u, false, 50, 50, false));
+        EXPECT_NE(l, nullptr);
+        l->bounds = area;
+        l->origin_h = int16_t(area.left - l->h_margin);
+        l->origin_v = int16_t(area.top - l->v_margin);
+        l->opacity = 0xFFFF;
+        l->transparency_masked = 1;
+        l->selected = selected ? 1 : 0;
+        std::vector<uint32_t> row(size_t(area.right - area.left), 0x00336699u);
+        for (int y = area.top; y < area.bottom; ++y)
+            l->pd.database()->pb_put(int16_t(y - l->origin_v), int16_t(area.left - l->origin_h),
+                                     int16_t(row.size()), row.data());
+        insqueue(doc->members.prev, l);
+        return l;
+    }
+    uint8_t Selection(int x, int y)
+    {
+        uint32_t p = 0;
+        doc->pd.database()->pb_get(int16_t(y), int16_t(x), 1, &p);
+        return uint8_t(p >> 24);
+    }
+};
+} // namespace
+
+TEST_F(LayerTransparencySelectionTest, WhatTheSelectionIsMadeFrom)
+{
+    struct Case
+    {
+        const char* name;
+        // Builds the layers; returns the layer passed in (may be null).
+        cruiser* (*build)(LayerTransparencySelectionTest& t, canvas* d);
+        short op;
+        bool result;
+        // Points expected selected (0) and not selected (255).
+        std::vector<std::pair<int, int>> in, out;
+    } cases[] = {
+        {"one pixel layer: its own transparency",
+         [](LayerTransparencySelectionTest& t, canvas*) -> cruiser* {
+             return t.Opaque(Rect{10, 10, 20, 20}, false);
+         },
+         mask_replace,
+         true,
+         {{15, 15}},
+         {{25, 15}, {5, 5}}},
+        {"two selected layers: their transparency merged",
+         [](LayerTransparencySelectionTest& t, canvas*) -> cruiser*
+         {
+             cruiser* first = t.Opaque(Rect{10, 10, 20, 20}, true);
+             t.Opaque(Rect{50, 60, 70, 80}, true);
+             return first;
+         },
+         mask_replace,
+         true,
+         {{15, 15}, {70, 60}},
+         {{40, 40}}},
+        {"a group holding a selected layer: the selected layers",
+         [](LayerTransparencySelectionTest& t, canvas* d) -> cruiser*
+         {
+             t.Opaque(Rect{30, 30, 40, 40}, true);
+             return t.Add<cruiser_group>(d, kCruiserGroup, false);
+         },
+         mask_add,
+         true,
+         {{35, 35}},
+         {{5, 5}}},
+        {"the document itself selects nothing",
+         [](LayerTransparencySelectionTest&, canvas* d) -> cruiser* { return d; },
+         mask_replace,
+         false,
+         {},
+         {{5, 5}}},
+        {"no layer and nothing selected",
+         [](LayerTransparencySelectionTest&, canvas*) -> cruiser* { return nullptr; },
+         mask_replace,
+         false,
+         {},
+         {{5, 5}}},
+        {"operation 4",
+         [](LayerTransparencySelectionTest& t, canvas*) -> cruiser* {
+             return t.Opaque(Rect{10, 10, 20, 20}, false);
+         },
+         4,
+         false,
+         {},
+         {{15, 15}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        cruiser* item = c.build(*this, doc);
+        EXPECT_EQ(select_layer_or_group_transparency(doc, item, c.op), c.result);
+        for (auto [x, y] : c.in)
+            EXPECT_EQ(Selection(x, y), 0) << x << "," << y;
+        for (auto [x, y] : c.out)
+            EXPECT_EQ(Selection(x, y), 255) << x << "," << y;
+    }
+    EXPECT_FALSE(select_layer_or_group_transparency(nullptr, nullptr, mask_replace));
+}
+
+TEST_F(LayerTransparencySelectionTest, TheCurrentLayerMaskIsLoadedInPlaceOfTheTransparency)
+{
+    layer* l = Opaque(Rect{10, 10, 20, 20}, false);
+    l->layer_mask = make_layer_mask(Rect{0, 0, 100, 100}, 255);
+    ASSERT_NE(l->layer_mask, nullptr);
+    const uint8_t shown[3] = {0, 0, 0};
+    ASSERT_TRUE(l->layer_mask->pd.database()->pb_put_mask_packed(50, 40, 3, shown));
+    mask_entry* entry = new_mask(doc, doc, 4, "Layer Mask", nullptr);
+    ASSERT_NE(entry, nullptr);
+    entry->mask = l->layer_mask;
+    select_mask(doc, entry, false);
+    EXPECT_TRUE(select_layer_or_group_transparency(doc, l, mask_replace));
+    EXPECT_EQ(Selection(41, 50), 0) << "shown by the mask";
+    EXPECT_EQ(Selection(15, 15), 255) << "the layer's own pixels do not count";
+}
+
+TEST_F(LayerSelectionStatsTest, TheMethodPopUpsShowThePanelsMethods)
+{
+    MenuRef menu = NewMenu(310, reinterpret_cast<const unsigned char*>("\x06Method"));
+    AppendMenu(menu, reinterpret_cast<const unsigned char*>("\x0b"
+                                                            "A;B;C;D;E;F"));
+    struct Case
+    {
+        short method;
+        bool depth;
+        int16_t value;
+    } cases[] = {{0, false, 1}, {5, false, 6}, {25, false, 26}, {3, true, 4}, {0, true, 1}};
+    for (const Case& c : cases)
+    {
+        popup_record record;
+        record.menu = menu;
+        if (c.depth)
+        {
+            ASSERT_TRUE(SetDepthAlgorithm(c.method));
+            stuff_composite_depth_menu(&record);
+        }
+        else
+        {
+            ASSERT_TRUE(SetAlgorithm(c.method));
+            stuff_composite_menu(&record);
+        }
+        EXPECT_EQ(record.value, c.value) << c.method;
+        EXPECT_EQ(record.redraws, 1);
+        EXPECT_EQ(bool(IsMenuItemChecked(menu, MenuItemIndex(c.value))), c.value <= 6) << c.method;
+    }
+    stuff_composite_menu(nullptr);
+    SetAlgorithm(0);
+    SetDepthAlgorithm(0);
+    DisposeMenu(menu);
+}

@@ -8,58 +8,38 @@
 
 namespace
 {
-uint16_t gOpacityControl = 0xFFFF;
 int32_t gLineWidthControl = 0x10000;
 
-bool IsPixelKind(int16_t kind)
-{
-    return kind == kCruiserPixels || kind == kCruiserPlugin || kind == kCruiserWaterColor ||
-           kind == kCruiserLiquidInk;
-}
 } // namespace
 
-bool floating_picture_selection(Rect* bounds, int* count, cruiser** first)
+bool floating_picture_selection(Rect* bounds, int16_t* count, cruiser** first)
 {
+    canvas* document = canvas_main_buffer;
+    Rect all = {0, 0, 0, 0};
     int n = 0;
-    cruiser* head = nullptr;
-    Rect all{0, 0, 0, 0};
-    if (canvas_main_buffer)
-        for_all_selected_floaters_on_canvas(canvas_main_buffer,
-                                            [&](cruiser* c)
-                                            {
-                                                if (n++ == 0)
-                                                {
-                                                    head = c;
-                                                    all = c->bounds;
-                                                    return;
-                                                }
-                                                all.top = std::min(all.top, c->bounds.top);
-                                                all.left = std::min(all.left, c->bounds.left);
-                                                all.bottom = std::max(all.bottom, c->bounds.bottom);
-                                                all.right = std::max(all.right, c->bounds.right);
-                                            });
+    cruiser* firstSelected = nullptr;
+    if (document)
+        for_all_selected_floaters_on_canvas(
+            document,
+            [&](cruiser* c)
+            {
+                if (!firstSelected)
+                    firstSelected = c;
+                const Rect& b = c->bounds;
+                if (b.bottom > b.top && b.right > b.left)
+                    all = n == 0 || all.bottom <= all.top
+                              ? b
+                              : Rect{std::min(all.top, b.top), std::min(all.left, b.left),
+                                     std::max(all.bottom, b.bottom), std::max(all.right, b.right)};
+                ++n;
+            });
     if (bounds)
         *bounds = all;
     if (count)
-        *count = n;
+        *count = int16_t(std::min(n, 32767));
     if (first)
-        *first = head;
+        *first = firstSelected;
     return n > 0;
-}
-
-void set_floater_opacity(uint16_t opacity)
-{
-    gOpacityControl = opacity;
-    if (!canvas_main_buffer)
-        return;
-    for_all_selected_floaters_on_canvas(canvas_main_buffer,
-                                        [&](cruiser* c)
-                                        {
-                                            if (c->kind == kCruiserShape)
-                                                static_cast<shape*>(c)->fill_opacity = opacity;
-                                            else if (IsPixelKind(c->kind))
-                                                static_cast<layer*>(c)->opacity = opacity;
-                                        });
 }
 
 void set_shape_linewidth(int32_t width)
@@ -69,11 +49,6 @@ void set_shape_linewidth(int32_t width)
     gLineWidthControl = width;
     if (shape_linewidth_changed)
         shape_linewidth_changed(width);
-}
-
-uint16_t floater_opacity_control()
-{
-    return gOpacityControl;
 }
 
 int32_t shape_linewidth_control()

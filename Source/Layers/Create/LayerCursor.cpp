@@ -84,7 +84,8 @@ void set_floater_cursor_and_palettes(const ToolEvent& event)
     {
         auto* s = static_cast<shape*>(first);
         set_shape_linewidth(s->stroke_width);
-        set_floater_opacity(s->fill_opacity);
+        if (layer_control_hooks::set_floater_opacity)
+            layer_control_hooks::set_floater_opacity(s->fill_opacity);
         update_bool_dispatcher(kShapeFillUpdateId, (s->flags & kCruiserHasFill) != 0, false);
     }
     cmd_key_was_down = true;

@@ -24,36 +24,6 @@ void ungroup_items()
     TavrinLayersDataSource().PerformOperation(operation);
 }
 
-bool floating_picture_selection(Rect* bounds, int16_t* count, cruiser** first)
-{
-    canvas* document = canvas_main_buffer;
-    Rect all = {0, 0, 0, 0};
-    int n = 0;
-    cruiser* firstSelected = nullptr;
-    if (document)
-        for_all_selected_floaters_on_canvas(
-            document,
-            [&](cruiser* c)
-            {
-                if (!firstSelected)
-                    firstSelected = c;
-                const Rect& b = c->bounds;
-                if (b.bottom > b.top && b.right > b.left)
-                    all = n == 0 || all.bottom <= all.top
-                              ? b
-                              : Rect{std::min(all.top, b.top), std::min(all.left, b.left),
-                                     std::max(all.bottom, b.bottom), std::max(all.right, b.right)};
-                ++n;
-            });
-    if (bounds)
-        *bounds = all;
-    if (count)
-        *count = int16_t(std::min(n, 32767));
-    if (first)
-        *first = firstSelected;
-    return n > 0;
-}
-
 bool group_legal()
 {
     int16_t count = 0;

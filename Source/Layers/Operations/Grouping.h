@@ -4,6 +4,8 @@
 // layer selection's summary, and moving a layer with all its members.
 #pragma once
 
+// floating_picture_selection lives with the tools below, which use it too.
+#include "Source/Layers/Create/LayerControls.h"
 #include "Platform/MacTypes/MacTypes.h"
 #include "ZkCore/TZkStringUTF8.h"
 
@@ -21,8 +23,3 @@ bool ungroup_legal();
 // Adds (dh, dv) to a layer's origin and bounds and to every member's of a
 // container, recursively; pixel layers re-normalise their border.
 void translate_group(cruiser* item, int16_t dh, int16_t dv);
-
-// Whether layers of the current document are selected, with the selection's
-// bounding rectangle, the number of selected layers and the first of them
-// (each out may be null).
-bool floating_picture_selection(Rect* bounds, int16_t* count, cruiser** first);

@@ -8,6 +8,9 @@
 #include "DataBinding/LayersDataSource/LayersDataSource.h"
 #include "Source/Canvas/ActiveLayer.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/Channels/Channels.h"
+#include "Source/Channels/LayerMask.h"
+#include "Source/Channels/SelectionLoad.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Layers/Create/LayerCreation.h"
@@ -16,6 +19,7 @@
 #include "Source/Layers/LayerWalkers.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/Picture.h"
+#include "Source/Undo/LayerRestore.h"
 #include "Source/Undo/UndoOperations.h"
 #include "Source/WetLayers/Impasto.h"
 #include "Source/Workspace/DisplayNames.h"
@@ -498,6 +502,78 @@ OperationChangeDescription Initialize::operator()(LayersDataSource&)
     return OperationChangeDescription(Layers::kSuccess, Layers::ListRefreshed);
 }
 } // namespace LayerOperations
+
+namespace LayerOperations
+{
+OperationChangeDescription LayerMaskOperation::operator()(LayersDataSource&)
+{
+    cruiser* item = mLayer;
+    LayerListItem* row = item ? Utility::WrapperForExistingCruiser(item) : nullptr;
+    const bool created = mType == kLayerMaskCreate;
+    const OperationChangeDescription none(Layers::kNothingDone, Layers::LayerMaskChanged, row, created);
+    const OperationChangeDescription done(Layers::kSuccess, Layers::LayerMaskChanged, row, created);
+    switch (mType)
+    {
+    case kLayerMaskCreate:
+    {
+        if (!item)
+            return none;
+        item->SetCacheDirty(true);
+        item->DestroyLMCache();
+        item->mask_state[0] = item->mask_state[1] = 0;
+        item->view_mask = 0;
+        if (item->layer_mask)
+            return none;
+        auto empty = [](const Rect& r) { return r.bottom <= r.top || r.right <= r.left; };
+        Rect area = empty(mA)   ? mB
+                    : empty(mB) ? mA
+                                : Rect{std::min(mA.top, mB.top), std::min(mA.left, mB.left),
+                                       std::max(mA.bottom, mB.bottom), std::max(mA.right, mB.right)};
+        class layer_mask* mask = make_layer_mask(area, mFill);
+        if (!mask)
+            return none;
+        mask->owner = item;
+        item->layer_mask = mask;
+        return done;
+    }
+    case kLayerMaskDelete:
+    {
+        canvas* document = Document();
+        if (!document || !item || !item->layer_mask)
+            return none;
+        if (IsLayerMaskSelected(item, document))
+        {
+            mask_entry* first =
+                emptyqueue(&document->masks)
+                    ? nullptr
+                    : static_cast<mask_entry*>(static_cast<base_cruiser*>(document->masks.next));
+            select_mask(document, first, true);
+        }
+        // The caller keeps the mask.
+        item->layer_mask->owner = nullptr;
+        item->layer_mask = nullptr;
+        document->Invalidate();
+        document->changed = true;
+        if (layer_operations_host.mask_list_reset)
+            layer_operations_host.mask_list_reset();
+        return done;
+    }
+    case kLayerMaskReport:
+        return item ? done : none;
+    default:
+        return none;
+    }
+}
+} // namespace LayerOperations
+
+void InstallLayerMaskReport()
+{
+    undo_restore_hooks::layer_mask_changed = [](canvas* document, cruiser* item)
+    {
+        LayerOperations::LayerMaskOperation operation(document, item, LayerOperations::kLayerMaskReport);
+        TavrinLayersDataSource().PerformOperation(operation);
+    };
+}
 
 void InstallLayersPanelRefresh()
 {

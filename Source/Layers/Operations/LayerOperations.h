@@ -9,6 +9,7 @@
 
 #include "DataBinding/Events.h"
 #include "DataBinding/LayersDataSource/ChangeDescription.h"
+#include "Platform/MacTypes/MacTypes.h"
 #include "ZkCore/TZkStringUTF8.h"
 
 #include <cstdint>
@@ -159,6 +160,48 @@ private:
     bool mLayersOnly;
 };
 
+// What a layer-mask operation does to its layer.
+enum LayerMaskOperationType : int8_t
+{
+    kLayerMaskCreate = 0,
+    kLayerMaskDelete = 1,
+    // Changes nothing: the panel hears that the layer's mask came or went.
+    kLayerMaskReport = 2,
+};
+
+// A layer's mask made, taken off or reported. Its description's change kind
+// is LayerMaskChanged with the layer's row (null when it has none) and
+// true exactly for a creation. Create: a mask over the union of the two
+// rectangles (document pixels) filled with fill; nothing (the layer's mask
+// cache only marked stale) when it has one already. Delete: the mask comes
+// off the layer but is not freed (the caller keeps it, say for undo); the
+// document's first channel becomes current when the mask was. Report:
+// succeeds with nothing changed. Missing input or an unknown type reports
+// nothing done.
+class LayerMaskOperation : public BaseLayerOperation
+{
+public:
+    LayerMaskOperation(canvas* document, cruiser* layer, LayerMaskOperationType type)
+        : BaseLayerOperation(document), mLayer(layer), mType(type)
+    {
+    }
+    LayerMaskOperation(canvas* document, cruiser* layer, const Rect& a, const Rect& b, uint8_t fill,
+                       LayerMaskOperationType type)
+        : BaseLayerOperation(document), mLayer(layer), mA(a), mB(b), mFill(fill), mType(type)
+    {
+    }
+    OperationChangeDescription operator()(LayersDataSource& source) override;
+    cruiser* Layer() const { return mLayer; }
+    LayerMaskOperationType Type() const { return mType; }
+
+private:
+    cruiser* mLayer;
+    Rect mA = {0, 0, 0, 0};
+    Rect mB = {0, 0, 0, 0};
+    uint8_t mFill = 255;
+    LayerMaskOperationType mType;
+};
+
 // Rebuilds the panel model of the document: a row for every layer and group
 // of its tree; reports the whole list refreshed.
 class Initialize : public BaseLayerOperation
@@ -173,6 +216,9 @@ public:
 // Lets the libraries below this one (script playback) run Initialize on a
 // document through the layers data source.
 void InstallLayersPanelRefresh();
+// Lets the undo engine report a layer's mask coming or going to the Layers
+// panel (a report operation through the layers data source).
+void InstallLayerMaskReport();
 // Gives layer::Commit (in the picture library) the copy, undo, panel and
 // current-layer services it needs.
 void InstallLayerCommitHost();

@@ -960,7 +960,8 @@ void pf_set_opacity(uint16_t opacity)
 {
     if (!CurrentIsPluginLayer())
         return;
-    set_floater_opacity(opacity);
+    if (layer_control_hooks::set_floater_opacity)
+        layer_control_hooks::set_floater_opacity(opacity);
     if (plugin_layer_panel_host.opacity_changed)
         plugin_layer_panel_host.opacity_changed();
 }

@@ -3,6 +3,7 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/DocumentDialogs/FileType.h"
+#include "Source/FileIO/EpsOptions.h"
 #include "Source/FileIO/NativeDocument.h"
 #include "Source/FileIO/OpenHub.h"
 #include "Source/FileIO/SaveHub.h"
@@ -12,6 +13,7 @@
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScripOut.h"
+#include "Source/Scripts/ScriptList.h"
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/Session.h"
 
@@ -301,4 +303,146 @@ TEST_F(FileTokens, PlayedNewSizesOutsideTheRangeAreRefused)
     EXPECT_TRUE(proc_new_file_tavrin3(3, ch, &h, nullptr, false));
     session_free(ch);
     EXPECT_EQ(made, 1);
+}
+
+namespace
+{
+std::vector<script_list_element> gDescribed;
+
+// The script-list entries a handler gives for one record (mode 4).
+std::vector<script_list_element> Describe(const std::vector<uint8_t>& bytes, script_handler handler)
+{
+    gDescribed.clear();
+    sl_elt_proc = [](const script_list_element& e, int32_t) { gDescribed.push_back(e); };
+    session_channel* ch = session_init(kMemoryChannel, bytes.data(), int32_t(bytes.size()));
+    token_header h{};
+    const bool ok = session_get_bytes(ch, &h, 8, kFieldHeader) == 0 && handler(4, ch, &h, nullptr, false);
+    session_free(ch);
+    sl_elt_proc = nullptr;
+    EXPECT_TRUE(ok);
+    return gDescribed;
+}
+} // namespace
+
+TEST_F(FileTokens, SaveAsEpsReadsPrintsAndRecordsItsOptions)
+{
+    const std::vector<uint8_t> typed =
+        Import("save_as_eps \"/x/Pic.eps\" type 10 flags 3 flags2 65 spot_type 2\n");
+    ASSERT_EQ(typed.size(), 16u + 12u); // "/x/Pic.eps" is 10 characters: 1 + 10 + 1 pad
+    EXPECT_EQ(Print(typed), "save_as_eps \"/x/Pic.eps\" type 10 flags 3 flags2 65 spot_type 2\n");
+    EXPECT_TRUE(Import("save_as_eps \"/x/Pic.eps\" type 10 flags 3 flags2 65\n").empty());
+
+    eps_hex_data = true;
+    eps_use_page_setup = true;
+    eps_spot_type = 4;
+    const std::vector<uint8_t> recorded =
+        Recorded([] { rec_save_as_eps(TZkStringUTF8("/x/Pic.eps"), 10, 1); });
+    EXPECT_EQ(Print(recorded), "save_as_eps \"/x/Pic.eps\" type 10 flags 1 flags2 65 spot_type 4\n");
+    eps_hex_data = eps_use_page_setup = false;
+    eps_spot_type = 0;
+}
+
+TEST_F(FileTokens, PlayedSaveAsEpsSetsTheOptionsAndWritesOnlyWhereAllowed)
+{
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        bool path_taken;
+    };
+    const Case cases[] = {
+        {"inside the document's folder", docs + "Played.eps", true},
+        {"elsewhere", folder + "/Elsewhere.eps", false},
+        {"through ..", docs + "../Up.eps", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        doc->setFullPathPOSIX(TZkStringUTF8((docs + "Played.rif").c_str()));
+        gDialogs = 0;
+        const std::vector<uint8_t> record =
+            Import("save_as_eps \"" + c.path + "\" type 10 flags 2 flags2 6 spot_type 3\n");
+        ASSERT_FALSE(record.empty());
+        session_channel* ch = session_init(kMemoryChannel, record.data(), int32_t(record.size()));
+        token_header h{};
+        ASSERT_EQ(session_get_bytes(ch, &h, 8, kFieldHeader), 0);
+        EXPECT_TRUE(proc_save_as_eps(3, ch, &h, nullptr, false));
+        session_free(ch);
+        EXPECT_TRUE(eps_no_dotgain);
+        EXPECT_TRUE(eps_no_angles);
+        EXPECT_FALSE(eps_hex_data);
+        EXPECT_EQ(eps_spot_type, 3);
+        EXPECT_TRUE(eps_do_dialog);
+        // This build has no EPS writer: the write fails and Save As follows,
+        // cancelled here; nothing is written anywhere.
+        EXPECT_EQ(gDialogs, 1);
+        struct stat st;
+        EXPECT_NE(stat(c.path.c_str(), &st), 0);
+        // A path the script may use becomes the document's; another is
+        // never taken.
+        EXPECT_EQ(doc->getFullPathPOSIX().GetUTF8() == c.path, c.path_taken);
+        EXPECT_EQ(doc->save_uncompressed, c.path_taken);
+        doc->save_uncompressed = false;
+    }
+    eps_no_dotgain = eps_no_angles = false;
+    eps_spot_type = 0;
+}
+
+TEST_F(FileTokens, ScriptListEntriesSitAtTheirFieldsOffsets)
+{
+    struct Entry
+    {
+        int16_t kind;
+        int32_t offset, size;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string line;
+        script_handler handler;
+        std::vector<Entry> entries;
+    };
+    const Case cases[] = {
+        {"open with a reply", "tavrin5_open convert_paths 1 \"/a/b\"\n", proc_open, {{3, 8, 2}, {16, 10, 6}}},
+        {"save_as", "save_as \"/a/bc\" type 3 flags 1\n", proc_save_as, {{16, 8, 6}, {4, 14, 2}, {5, 16, 2}}},
+        {"new",
+         "new width 100 height 80 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 paper_color red "
+         "255 "
+         "green 255 blue 255\n",
+         proc_new_file,
+         {{5, 8, 2}, {5, 10, 2}, {14, 12, 12}, {4, 24, 2}, {4, 26, 2}, {4, 28, 2}, {15, 30, 4}}},
+        {"new_3",
+         "new_3 \"Eight888\" width 100 height 80 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 "
+         "paper_color red 1 green 2 blue 3 movie 0 frames 0\n",
+         proc_new_file_tavrin3,
+         {{5, 8, 2},
+          {5, 10, 2},
+          {14, 12, 12},
+          {4, 24, 2},
+          {4, 26, 2},
+          {4, 28, 2},
+          {15, 30, 4},
+          {2, 34, 2},
+          {5, 36, 2},
+          {16, 38, 10}}},
+        {"save_as_eps",
+         "save_as_eps \"/a\" type 10 flags 0 flags2 0 spot_type 0\n",
+         proc_save_as_eps,
+         {{16, 8, 4}, {5, 12, 2}, {5, 14, 2}, {5, 16, 2}, {5, 18, 2}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> record = Import(c.line);
+        ASSERT_FALSE(record.empty());
+        const std::vector<script_list_element> described = Describe(record, c.handler);
+        ASSERT_EQ(described.size(), c.entries.size());
+        for (size_t i = 0; i < described.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(described[i].kind, c.entries[i].kind);
+            EXPECT_EQ(described[i].offset, c.entries[i].offset);
+            EXPECT_EQ(described[i].size, c.entries[i].size);
+        }
+    }
 }

@@ -9,6 +9,7 @@
 #include "Source/Picture/tests/PictureRasterFixture.h"
 #include "Source/Thumbnails/Cursor.h"
 #include "Source/Tools/ToolSelector.h"
+
 #include "Source/UIUpdate/IPaletteObject.h"
 #include "Source/UIUpdate/UpdateTable.h"
 #include "Text/CText.h"
@@ -123,10 +124,23 @@ TEST_F(LayerCursor, CommandKeyLoadsTheSelectedShapeIntoTheControlsOnce)
     s->flags |= kCruiserHasFill;
     s->bounds = Rect{1, 2, 3, 4};
     insqueue(doc->members.prev, static_cast<queue*>(s));
+    static std::vector<int> opacities;
+    opacities.clear();
+    layer_control_hooks::set_floater_opacity = [](int value)
+    {
+        opacities.push_back(value);
+        return true;
+    };
+    auto* other = new layer();
+    other->selected = 1;
+    other->opacity = 0x1234;
+    insqueue(doc->members.prev, static_cast<queue*>(other));
 
     EXPECT_EQ(Track(13, 50, 50, kToolCommandKey), 144) << "the direct-selection cursor";
     EXPECT_EQ(shape_linewidth_control(), 0x30000);
-    EXPECT_EQ(floater_opacity_control(), 0x4000);
+    EXPECT_EQ(opacities, std::vector<int>{0x4000});
+    EXPECT_EQ(other->opacity, 0x1234) << "loading the controls changes no layer";
+    EXPECT_EQ(s->fill_opacity, 0x4000);
     ASSERT_EQ(fill.values.size(), 1u);
     EXPECT_TRUE(fill.values.back());
 
@@ -140,6 +154,8 @@ TEST_F(LayerCursor, CommandKeyLoadsTheSelectedShapeIntoTheControlsOnce)
     EXPECT_EQ(Track(18, 50, 50, kToolCommandKey), 9) << "sub-tool 1: back to the cursor before";
     EXPECT_EQ(shape_linewidth_control(), 0x50000);
     EXPECT_EQ(fill.values.size(), 2u);
+    EXPECT_EQ(opacities.size(), 2u);
+    layer_control_hooks::set_floater_opacity = nullptr;
 
     // Without the key the tool's cursor is back.
     EXPECT_EQ(Track(13, 50, 50), 2);

@@ -474,6 +474,13 @@ TEST_F(PluginFloaterTest, PanelButtonsActOnlyOnAPluginLayer)
     { calls.push_back("method " + std::to_string(m)); };
     plugin_layer_panel_host.opacity_changed = [] { calls.push_back("opacity shown"); };
     plugin_layer_panel_host.composite_method_changed = [] { calls.push_back("method shown"); };
+    // The panel's opacity control hears the value; the layer is not changed
+    // by the control itself.
+    layer_control_hooks::set_floater_opacity = [](int value)
+    {
+        calls.push_back("control " + std::to_string(value));
+        return true;
+    };
 
     layer* plain = Pixels(0, 0, 5, 5, kRed);
     Append(doc, plain);
@@ -493,8 +500,8 @@ TEST_F(PluginFloaterTest, PanelButtonsActOnlyOnAPluginLayer)
     pf_backwards_btn_proc();
     pf_set_opacity(0x8000);
     pf_set_composite_method(3);
-    EXPECT_EQ(calls, (std::vector<std::string>{"front", "back", "forwards", "backwards", "opacity shown",
-                                               "method 3", "method shown"}));
-    EXPECT_EQ(floater_opacity_control(), 0x8000);
+    EXPECT_EQ(calls, (std::vector<std::string>{"front", "back", "forwards", "backwards", "control 32768",
+                                               "opacity shown", "method 3", "method shown"}));
     plugin_layer_panel_host = PluginLayerPanelHost();
+    layer_control_hooks::set_floater_opacity = nullptr;
 }

@@ -1,0 +1,125 @@
+#include "FileCommands.h"
+
+#include "OpenHub.h"
+#include "SaveHub.h"
+
+#include "Source/Canvas/Canvas.h"
+#include "Source/Picture/PictureUtilities.h"
+
+#include <sys/stat.h>
+
+FileCommandsHost file_commands_host;
+
+namespace
+{
+canvas* Current()
+{
+    return file_commands_host.current_document ? file_commands_host.current_document() : canvas::main_buffer;
+}
+
+bool FileExistsAt(const TZkStringUTF8& path)
+{
+    struct stat st;
+    return !path.IsEmpty() && ::stat(path.GetUTF8(), &st) == 0 && S_ISREG(st.st_mode);
+}
+} // namespace
+
+void do_canvas_file_save(bool add_to_recent, bool check_exists, bool confirm)
+{
+    canvas* doc = Current();
+    if (!doc)
+        return;
+    const bool force_save_as = !doc->has_file || (check_exists && !FileExistsAt(doc->getFullPathPOSIX()));
+    if (write_file(doc, force_save_as, true, confirm))
+        doc->changed = false;
+    if (add_to_recent && file_commands_host.add_to_recent && doc->has_file)
+        file_commands_host.add_to_recent(doc->getFullPathPOSIX(), doc->file_name);
+}
+
+void do_file_save(bool add_to_recent, bool check_exists, bool confirm)
+{
+    do_canvas_file_save(add_to_recent, check_exists, confirm);
+}
+
+void do_file_revert(bool silent)
+{
+    canvas* doc = Current();
+    if (!doc || !doc->has_file)
+        return;
+    if (!silent && file_commands_host.ask && file_commands_host.ask("Message Boxes|Revert To Saved", 3) == 3)
+        return;
+    TZkStringUTF8 name = doc->temp_file_name.IsEmpty() ? doc->file_name : doc->temp_file_name;
+    std::string folder = doc->getPathPOSIX().GetUTF8();
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    TZkStringUTF8 path((folder + name.GetUTF8()).c_str());
+    // Emptying the document comes only after the file has been read once
+    // aside.
+    canvas* trial = nullptr;
+    const bool readable =
+        open_and_read_buffer(path, false, true, &trial, nullptr, false, true, false, false, true, false);
+    clean_up(trial);
+    if (!readable)
+        return;
+    // Reading with revert fills the current document in place.
+    canvas* const kept_current = canvas::main_buffer;
+    canvas::main_buffer = doc;
+    has_selection = false;
+    doc->selection_active = false;
+    canvas* read = read_file(path, true, false, false, true, false, false, true, true, &name, nullptr);
+    canvas::main_buffer = kept_current;
+    if (read != doc)
+    {
+        // A reader that made a document of its own in spite of the revert.
+        clean_up(read);
+        return;
+    }
+    if (has_selection)
+        doc->selection_active = true;
+    doc->changed = false;
+    if (file_commands_host.rec_revert)
+        file_commands_host.rec_revert();
+}
+
+bool test_changes(canvas* doc)
+{
+    if (!doc || !doc->changed)
+        return true;
+    const int answer =
+        file_commands_host.ask_buttons
+            ? file_commands_host.ask_buttons("Message Boxes|ConfirmSave", 9, "DontSave", "Save", "Cancel")
+            : kCloseSave;
+    if (answer == kCloseCancel)
+        return false;
+    if (answer != kCloseSave)
+        return true;
+    if (!write_file(doc, false, true, true))
+        return false;
+    doc->changed = false;
+    if (file_commands_host.add_to_recent)
+        file_commands_host.add_to_recent(doc->getFullPathPOSIX(), doc->file_name);
+    return true;
+}
+
+bool close_file(bool ask)
+{
+    canvas* doc = Current();
+    if (!doc)
+        return false;
+    if (ask && !test_changes(doc))
+        return false;
+    unsigned char name[256] = {};
+    doc->file_name.ToPPtr(name);
+    const bool not_current = doc != canvas::main_buffer;
+    if (file_commands_host.close_window)
+        file_commands_host.close_window(doc);
+    else
+    {
+        if (canvas::main_buffer == doc)
+            canvas::main_buffer = nullptr;
+        dispose_picture(doc);
+    }
+    if (file_commands_host.rec_close)
+        file_commands_host.rec_close(not_current, name);
+    return true;
+}

@@ -1,0 +1,253 @@
+// Save, Revert and Close of the current document.
+#include "FileCommands.h"
+#include "NativeDocument.h"
+#include "OpenHub.h"
+#include "SaveHub.h"
+
+#include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/MakePicture.h"
+#include "Source/DialogUtilities/Alerts.h"
+#include "Source/Layers/Combine/CompositedReads.h"
+#include "Source/Picture/FloatingPicture.h"
+#include "Source/Picture/PictureUtilities.h"
+#include "Source/Picture/tests/PictureRasterFixture.h"
+
+#include "DataBinding/tests/TestServices.h"
+#include "TavrinRIPLib/IPictureDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string Contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+int gButtonAnswer = kCloseSave;
+int gAskAnswer = 1;
+std::vector<std::string> gQuestions;
+std::vector<canvas*> gClosed;
+std::vector<std::string> gClosedNames;
+int gReverts = 0;
+int gDialogs = 0;
+
+uint32_t PixelAt(canvas* doc, int16_t row, int16_t column)
+{
+    uint32_t p = 0;
+    doc->pd.database()->pb_get(row, column, 1, &p);
+    return p;
+}
+
+class FileCommands : public PictureRasterTest
+{
+protected:
+    void SetUp() override
+    {
+        PictureRasterTest::SetUp();
+        TestServices::Install();
+        ASSERT_TRUE(composite_init());
+        gButtonAnswer = kCloseSave;
+        gAskAnswer = 1;
+        gQuestions.clear();
+        gClosed.clear();
+        gClosedNames.clear();
+        gReverts = gDialogs = 0;
+        file_commands_host = FileCommandsHost();
+        file_commands_host.ask = [](const std::string& key, int)
+        {
+            gQuestions.push_back(key);
+            return gAskAnswer;
+        };
+        file_commands_host.ask_buttons =
+            [](const std::string& key, int, const std::string& a, const std::string& b, const std::string& c)
+        {
+            gQuestions.push_back(key + ":" + a + "," + b + "," + c);
+            return gButtonAnswer;
+        };
+        file_commands_host.close_window = [](canvas* d)
+        {
+            gClosed.push_back(d);
+            if (canvas::main_buffer == d)
+                canvas::main_buffer = nullptr;
+            dispose_picture(d);
+        };
+        file_commands_host.rec_revert = [] { ++gReverts; };
+        file_commands_host.rec_close = [](bool, const unsigned char* name)
+        { gClosedNames.emplace_back(reinterpret_cast<const char*>(name) + 1, name[0]); };
+        save_hub_host = SaveHubHost();
+        save_hub_host.get_save_file_ex = [](canvas*, SaveDlgOptions&)
+        {
+            ++gDialogs;
+            return false;
+        };
+        docs = folder + "/docs/";
+        ASSERT_EQ(mkdir(docs.c_str(), 0700), 0);
+        doc = make_picture(20, 30, TZkStringUTF8((docs + "Picture.rif").c_str()), 0x00336699, false, false);
+        ASSERT_NE(doc, nullptr);
+        doc->has_file = true;
+        canvas::main_buffer = doc;
+    }
+    void TearDown() override
+    {
+        if (doc)
+            dispose_picture(doc);
+        canvas::main_buffer = nullptr;
+        file_commands_host = FileCommandsHost();
+        save_hub_host = SaveHubHost();
+        composite_finalize();
+        PictureRasterTest::TearDown();
+    }
+    // The document is closed by the command under test.
+    void Forget()
+    {
+        if (!gClosed.empty() && gClosed.back() == doc)
+            doc = nullptr;
+    }
+    std::string docs;
+    canvas* doc = nullptr;
+};
+} // namespace
+
+TEST_F(FileCommands, SaveWritesTheFileAndFallsBackToSaveAsWhenItIsGone)
+{
+    doc->changed = true;
+    do_file_save(true, true, true);
+    // No file yet at the path: Save As, whose dialog is cancelled here.
+    EXPECT_EQ(gDialogs, 1);
+    EXPECT_TRUE(doc->changed);
+
+    std::ofstream(docs + "Picture.rif") << "old";
+    do_file_save(true, true, true);
+    EXPECT_EQ(gDialogs, 1);
+    EXPECT_FALSE(doc->changed);
+    CMemoryDataStream expected;
+    ASSERT_EQ(write_RIFF(&expected, doc, true, false), 0);
+    EXPECT_EQ(Contents(docs + "Picture.rif"), expected.bytes());
+
+    // Without check_exists a vanished file is written again in place.
+    ASSERT_EQ(unlink((docs + "Picture.rif").c_str()), 0);
+    doc->changed = true;
+    do_file_save(false, false, true);
+    EXPECT_EQ(gDialogs, 1);
+    EXPECT_EQ(Contents(docs + "Picture.rif"), expected.bytes());
+}
+
+TEST_F(FileCommands, CloseAsksAChangedDocumentAndFollowsTheAnswer)
+{
+    struct Case
+    {
+        const char* what;
+        bool changed;
+        int answer;
+        bool closed, written, asked;
+    };
+    const Case cases[] = {
+        {"unchanged: no question", false, kCloseCancel, true, false, false},
+        {"Don't Save", true, kCloseDontSave, true, false, true},
+        {"Save", true, kCloseSave, true, true, true},
+        {"Cancel", true, kCloseCancel, false, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (!doc)
+        {
+            doc =
+                make_picture(20, 30, TZkStringUTF8((docs + "Picture.rif").c_str()), 0x00336699, false, false);
+            doc->has_file = true;
+            canvas::main_buffer = doc;
+        }
+        unlink((docs + "Picture.rif").c_str());
+        gQuestions.clear();
+        gClosed.clear();
+        gClosedNames.clear();
+        doc->changed = c.changed;
+        gButtonAnswer = c.answer;
+        EXPECT_EQ(close_file(true), c.closed);
+        Forget();
+        EXPECT_EQ(!gQuestions.empty(), c.asked);
+        if (c.asked)
+            EXPECT_EQ(gQuestions[0], "Message Boxes|ConfirmSave:DontSave,Save,Cancel");
+        struct stat st;
+        EXPECT_EQ(stat((docs + "Picture.rif").c_str(), &st) == 0, c.written);
+        EXPECT_EQ(gClosedNames,
+                  c.closed ? std::vector<std::string>{"Picture.rif"} : std::vector<std::string>{});
+        EXPECT_EQ(canvas::main_buffer == nullptr, c.closed);
+    }
+    // Without a current document there is nothing to close.
+    if (doc)
+    {
+        dispose_picture(doc);
+        doc = nullptr;
+    }
+    canvas::main_buffer = nullptr;
+    EXPECT_FALSE(close_file(true));
+}
+
+TEST_F(FileCommands, ASaveThatFailsKeepsTheDocumentOpen)
+{
+    // An untitled document: Save opens Save As, cancelled here.
+    doc->has_file = false;
+    doc->changed = true;
+    gButtonAnswer = kCloseSave;
+    EXPECT_FALSE(close_file(true));
+    EXPECT_EQ(gDialogs, 1);
+    EXPECT_TRUE(gClosed.empty());
+    EXPECT_EQ(canvas::main_buffer, doc);
+}
+
+TEST_F(FileCommands, RevertReadsTheFileBackIntoTheSameDocument)
+{
+    const uint32_t saved = PixelAt(doc, 3, 4);
+    std::ofstream(docs + "Picture.rif") << "old";
+    do_file_save(false, true, false);
+    ASSERT_FALSE(doc->changed);
+
+    // Changes after the save: a painted pixel and a new layer.
+    const uint32_t painted = 0xFF010203;
+    doc->pd.database()->pb_put(3, 4, 1, &painted);
+    layer* extra = make_picture_scrap(new layer(), 4, 4, 0, false);
+    insqueue(doc->members.prev, extra);
+    doc->changed = true;
+
+    // Answer 3 cancels.
+    gAskAnswer = 3;
+    do_file_revert(false);
+    EXPECT_EQ(gQuestions, std::vector<std::string>{"Message Boxes|Revert To Saved"});
+    EXPECT_EQ(PixelAt(doc, 3, 4), painted);
+    EXPECT_EQ(gReverts, 0);
+
+    gAskAnswer = 1;
+    do_file_revert(false);
+    EXPECT_EQ(canvas::main_buffer, doc);
+    EXPECT_EQ(PixelAt(doc, 3, 4), saved);
+    EXPECT_EQ(doc->members.next, &doc->members);
+    EXPECT_FALSE(doc->changed);
+    EXPECT_EQ(gReverts, 1);
+}
+
+TEST_F(FileCommands, RevertToAFileThatNoLongerReadsKeepsTheDocument)
+{
+    const uint32_t painted = 0xFF010203;
+    doc->pd.database()->pb_put(3, 4, 1, &painted);
+    layer* extra = make_picture_scrap(new layer(), 4, 4, 0, false);
+    insqueue(doc->members.prev, extra);
+    std::ofstream(docs + "Picture.rif") << std::string(300, '\x07');
+    do_file_revert(true);
+    EXPECT_EQ(canvas::main_buffer, doc);
+    EXPECT_EQ(PixelAt(doc, 3, 4), painted);
+    EXPECT_EQ(queue_cruiser(doc->members.next), extra);
+    EXPECT_EQ(gReverts, 0);
+}

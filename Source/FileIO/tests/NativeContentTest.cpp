@@ -1,0 +1,624 @@
+// Channels, depth planes, notes and embedded clone sources in native files:
+// round trips, their layout, the writer's own file and hostile files.
+#include "ByteSwap.h"
+#include "NativeDocument.h"
+#include "RiffBlock.h"
+#include "SaveHub.h"
+
+#include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/CloneSources.h"
+#include "Source/Canvas/MakePicture.h"
+#include "Source/Channels/Channels.h"
+#include "Source/Channels/LayerMask.h"
+#include "Source/DialogUtilities/Alerts.h"
+#include "Source/Picture/FloatingPicture.h"
+#include "Source/Picture/PictureUtilities.h"
+#include "Source/Picture/tests/PictureRasterFixture.h"
+#include "Source/WetLayers/Impasto.h"
+#include "Source/WetLayers/WetLayerClasses.h"
+
+#include "Platform/Memory/Memory.h"
+#include "TavrinRIPLib/IPictureDatabase.h"
+#include "TavrinRIPLib/IRIP.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr ResType Code(const char (&c)[5])
+{
+    return ResType(uint8_t(c[0])) << 24 | ResType(uint8_t(c[1])) << 16 | ResType(uint8_t(c[2])) << 8 |
+           ResType(uint8_t(c[3]));
+}
+
+class CaughtAlerts : public IAlertMessageBox
+{
+public:
+    CaughtAlerts() { SetAlertMessageBox(this); }
+    ~CaughtAlerts() override { SetAlertMessageBox(nullptr); }
+    unsigned char showText(const std::wstring& text, short) override
+    {
+        texts.emplace_back(text.begin(), text.end());
+        return 1;
+    }
+    bool Saw(const std::string& part) const
+    {
+        for (const std::string& t : texts)
+            if (t.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::vector<std::string> texts;
+};
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+std::vector<uint8_t> ChannelRow(const user_mask* m, int16_t row, int16_t width)
+{
+    std::vector<uint8_t> values(static_cast<size_t>(width));
+    m->pd.database()->pb_get_mask_packed(row, 0, width, values.data(), false);
+    return values;
+}
+
+void FillChannel(user_mask* m, int16_t height, int16_t width, int seed)
+{
+    std::vector<uint8_t> values(static_cast<size_t>(width));
+    for (int16_t row = 0; row < height; ++row)
+    {
+        for (int c = 0; c < width; ++c)
+            values[size_t(c)] = uint8_t((row * 31 + c * 7 + seed) % 256);
+        m->pd.database()->pb_put_mask_packed(row, 0, width, values.data());
+    }
+}
+
+void FillStore(IPictureDatabase* db, int16_t height, int16_t width, uint32_t seed)
+{
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    for (int16_t y = 0; y < height; ++y)
+    {
+        for (int c = 0; c < width; ++c)
+            row[size_t(c)] = seed + uint32_t(y) * 977u + uint32_t(c) * 13u;
+        db->pb_put(y, 0, width, row.data());
+    }
+}
+
+bool SameStore(IPictureDatabase* a, IPictureDatabase* b, int16_t height, int16_t width)
+{
+    std::vector<uint32_t> ra(static_cast<size_t>(width)), rb(static_cast<size_t>(width));
+    for (int16_t y = 0; y < height; ++y)
+    {
+        a->pb_get(y, 0, width, ra.data());
+        b->pb_get(y, 0, width, rb.data());
+        if (ra != rb)
+            return false;
+    }
+    return true;
+}
+
+std::vector<mask_entry*> Channels(canvas* doc, const picture* owner)
+{
+    std::vector<mask_entry*> out;
+    for (queue* q = doc->masks.next; q != &doc->masks; q = q->next)
+        if (auto* e = static_cast<mask_entry*>(static_cast<base_cruiser*>(q)); e->mask && e->owner == owner)
+            out.push_back(e);
+    return out;
+}
+
+// The rows of one chunk of the block at base, as 32-bit values (8-bit rows
+// one value a byte).
+std::vector<std::vector<uint32_t>> ChunkRows(const std::string& file, int64_t base, int16_t chunk)
+{
+    CMemoryDataStream in(file);
+    RIFF_IO_Block* block = ri_open(&in, 256, base);
+    std::vector<std::vector<uint32_t>> rows;
+    if (!block)
+        return rows;
+    if (ri_chunk(block, chunk))
+    {
+        std::vector<uint32_t> row(size_t(block->width) + 4);
+        const int16_t type = block->pixel_type;
+        while (ri_scan(block, row.data()) == 0)
+        {
+            std::vector<uint32_t> values(size_t(block->width));
+            for (int i = 0; i < block->width; ++i)
+                values[size_t(i)] = type == 8 ? reinterpret_cast<uint8_t*>(row.data())[i] : row[size_t(i)];
+            rows.push_back(values);
+        }
+    }
+    ri_close(block);
+    return rows;
+}
+
+int16_t ChunkType(const std::string& file, int64_t base, int16_t chunk)
+{
+    CMemoryDataStream in(file);
+    RIFF_IO_Block* block = ri_open(&in, 256, base);
+    if (!block)
+        return -2;
+    const int16_t type = ri_chunk(block, chunk) ? block->pixel_type : -1;
+    ri_close(block);
+    return type;
+}
+
+class NativeContent : public PictureRasterTest
+{
+protected:
+    void SetUp() override
+    {
+        PictureRasterTest::SetUp();
+        doc = make_picture(24, 40, "Content.rif", 0x00FFFFFF, false, false);
+        ASSERT_NE(doc, nullptr);
+        FillStore(doc->pd.database(), 24, 40, 0xFF000000u);
+    }
+    void TearDown() override
+    {
+        dispose_picture(doc);
+        PictureRasterTest::TearDown();
+    }
+    std::string Written(canvas* d)
+    {
+        CMemoryDataStream out;
+        EXPECT_EQ(write_RIFF(&out, d, true, false), 0);
+        return out.bytes();
+    }
+    canvas* Read(const std::string& file)
+    {
+        CMemoryDataStream in(file);
+        OpenRiffOptions options;
+        options.read_resources = true;
+        return open_RIFF(&in, "Read.rif", options);
+    }
+    // Two channels of the document (stored inverted and as they are), a
+    // depth plane and a note; a layer with a channel, a depth plane and a
+    // note.
+    layer* Furnish()
+    {
+        mask_entry* a = new_user_mask(doc, doc, "Alpha");
+        mask_entry* b =
+            new_user_mask(doc, doc, "A channel whose name runs past the sixty-three bytes of its record");
+        EXPECT_TRUE(a && b);
+        FillChannel(a->mask, 24, 40, 3);
+        FillChannel(b->mask, 24, 40, 90);
+        a->mask->polarity = 0;
+        b->mask->polarity = 1;
+        b->mask->visible = 1;
+        b->mask->opacity = 0x1234;
+        b->mask->color = 0xFF00FF00;
+        EXPECT_TRUE(create_impasto_db(doc));
+        FillStore(doc->dd.database(), 24, 40, 0x8000);
+        doc->notes = "Under the paint: été";
+
+        layer* l = make_picture_scrap(new layer(), 10, 12, 0, false);
+        EXPECT_NE(l, nullptr);
+        l->name = "Painted";
+        l->origin_v = 3;
+        l->origin_h = 5;
+        l->opacity = 0x9000;
+        l->notes = "Layer note";
+        FillStore(l->pd.database(), 10, 12, 0x80000000u);
+        mask_entry* own = new_user_mask(doc, l, "Own");
+        EXPECT_NE(own, nullptr);
+        FillChannel(own->mask, 10, 12, 17);
+        own->mask->polarity = 0;
+        EXPECT_TRUE(create_impasto_db(l));
+        FillStore(l->dd.database(), 10, 12, 0x7000);
+        insqueue(doc->members.prev, l);
+        return l;
+    }
+    canvas* doc = nullptr;
+};
+} // namespace
+
+TEST_F(NativeContent, ChannelsDepthNotesAndCloneSourcesRoundTripAndRewriteTheSameBytes)
+{
+    layer* l = Furnish();
+    auto* image = new CloneSourceImage(doc, 24, 40, "Source one");
+    FillStore(image->pixels.database(), 24, 40, 0xFF112233u);
+    doc->clone_source_images.push_back(image);
+
+    for (bool uncompressed : {false, true})
+    {
+        SCOPED_TRACE(uncompressed ? "uncompressed" : "compressed");
+        doc->save_uncompressed = uncompressed;
+        const std::string file = Written(doc);
+        canvas* read = Read(file);
+        ASSERT_NE(read, nullptr);
+        EXPECT_STREQ(read->notes.GetUTF8(), "Under the paint: été");
+
+        const std::vector<mask_entry*> written = Channels(doc, doc), back = Channels(read, read);
+        ASSERT_EQ(back.size(), 2u);
+        for (size_t k = 0; k < 2; ++k)
+        {
+            SCOPED_TRACE(k);
+            EXPECT_STREQ(back[k]->name.GetUTF8(), written[k]->name.GetUTF8());
+            EXPECT_EQ(back[k]->mask->polarity, written[k]->mask->polarity);
+            EXPECT_EQ(back[k]->mask->visible, written[k]->mask->visible);
+            EXPECT_EQ(back[k]->mask->opacity, written[k]->mask->opacity);
+            EXPECT_EQ(back[k]->mask->color, written[k]->mask->color);
+            for (int16_t row = 0; row < 24; ++row)
+                ASSERT_EQ(ChannelRow(back[k]->mask, row, 40), ChannelRow(written[k]->mask, row, 40)) << row;
+        }
+        ASSERT_TRUE(read->dd.present());
+        EXPECT_TRUE(SameStore(read->dd.database(), doc->dd.database(), 24, 40));
+        ASSERT_EQ(read->clone_source_images.size(), 1u);
+        EXPECT_STREQ(read->clone_source_images[0]->name.GetUTF8(), "Source one");
+        EXPECT_TRUE(
+            SameStore(read->clone_source_images[0]->pixels.database(), image->pixels.database(), 24, 40));
+
+        auto* back_layer = dynamic_cast<layer*>(queue_cruiser(read->members.next));
+        ASSERT_NE(back_layer, nullptr);
+        EXPECT_STREQ(back_layer->notes.GetUTF8(), "Layer note");
+        EXPECT_EQ(back_layer->opacity, 0x9000);
+        EXPECT_TRUE(SameStore(back_layer->pd.database(), l->pd.database(), 10, 12));
+        ASSERT_TRUE(back_layer->dd.present());
+        EXPECT_TRUE(SameStore(back_layer->dd.database(), l->dd.database(), 10, 12));
+        const std::vector<mask_entry*> own = Channels(read, back_layer);
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_STREQ(own[0]->name.GetUTF8(), "Own");
+        for (int16_t row = 0; row < 10; ++row)
+            ASSERT_EQ(ChannelRow(own[0]->mask, row, 12), ChannelRow(Channels(doc, l)[0]->mask, row, 12));
+
+        CMemoryDataStream again;
+        ASSERT_EQ(write_RIFF(&again, read, true, false), 0);
+        EXPECT_EQ(again.bytes(), file);
+        dispose_picture(read);
+    }
+}
+
+TEST_F(NativeContent, ChunkSlotsFollowTheChannelList)
+{
+    // Without channels slot 3 is empty and the depth plane takes slot 4.
+    ASSERT_TRUE(create_impasto_db(doc));
+    std::string file = Written(doc);
+    EXPECT_EQ(ChunkType(file, 0, 3), -1);
+    EXPECT_EQ(ChunkType(file, 0, 4), 9);
+
+    // A channel stored inverted (polarity 0) and one as it is.
+    mask_entry* inverted = new_user_mask(doc, doc, "Inverted");
+    mask_entry* plain = new_user_mask(doc, doc, "Plain");
+    FillChannel(inverted->mask, 24, 40, 0);
+    FillChannel(plain->mask, 24, 40, 0);
+    plain->mask->polarity = 1;
+    file = Written(doc);
+    EXPECT_EQ(ChunkType(file, 0, 3), 8);
+    EXPECT_EQ(ChunkType(file, 0, 4), 8);
+    EXPECT_EQ(ChunkType(file, 0, 5), -1);
+    EXPECT_EQ(ChunkType(file, 0, 6), 9);
+    const auto stored_inverted = ChunkRows(file, 0, 3), stored_plain = ChunkRows(file, 0, 4);
+    ASSERT_EQ(stored_inverted.size(), 24u);
+    ASSERT_EQ(stored_plain.size(), 24u);
+    for (int16_t row = 0; row < 24; row += 5)
+    {
+        const std::vector<uint8_t> values = ChannelRow(plain->mask, row, 40);
+        for (int c = 0; c < 40; ++c)
+        {
+            EXPECT_EQ(stored_plain[size_t(row)][size_t(c)], values[size_t(c)]);
+            EXPECT_EQ(stored_inverted[size_t(row)][size_t(c)], 255u - values[size_t(c)]);
+        }
+    }
+}
+
+TEST_F(NativeContent, CloneSourcesAreNamedByHeightAndCentredOnThePaper)
+{
+    canvas* tall = make_picture(600, 6, "Tall.rif", 0x00FFFFFF, false, false);
+    ASSERT_NE(tall, nullptr);
+    tall->paper_color = 0x00ABCDEF;
+    // Smaller than the document: centred on the paper. Larger: its centre.
+    struct Case
+    {
+        int16_t height, width;
+    };
+    const Case cases[] = {{2, 2}, {604, 10}};
+    for (const Case& c : cases)
+    {
+        auto* image = new CloneSourceImage(tall, c.height, c.width, c.height == 2 ? "Small" : "Large");
+        std::vector<uint32_t> row(size_t(c.width));
+        for (int16_t y = 0; y < c.height; ++y)
+        {
+            for (int x = 0; x < c.width; ++x)
+                row[size_t(x)] = 0xFF000000u | uint32_t(y) << 8 | uint32_t(x);
+            image->pixels.database()->pb_put(y, 0, c.width, row.data());
+        }
+        tall->clone_source_images.push_back(image);
+    }
+    const std::string file = Written(tall);
+    CMemoryDataStream in(file);
+    RIFF_IO_Block* block = ri_open(&in, 256, 0);
+    ASSERT_NE(block, nullptr);
+    for (int16_t id : {600, 601})
+    {
+        Handle h = ri_GetResource(block, Code("CSNM"), id);
+        ASSERT_NE(h, nullptr) << id;
+        EXPECT_STREQ(*h, id == 600 ? "Small" : "Large");
+        DisposeHandle(h);
+    }
+    ri_close(block);
+
+    // Slots: 3 empty (no channels), no depth plane, so the images take 4, 5.
+    const auto small = ChunkRows(file, 0, 4), large = ChunkRows(file, 0, 5);
+    ASSERT_EQ(small.size(), 600u);
+    ASSERT_EQ(large.size(), 600u);
+    const uint32_t paper = 0x00ABCDEF;
+    EXPECT_EQ(small[0], std::vector<uint32_t>(6, paper));
+    EXPECT_EQ(small[299], (std::vector<uint32_t>{paper, paper, 0xFF000000u, 0xFF000001u, paper, paper}));
+    EXPECT_EQ(small[300], (std::vector<uint32_t>{paper, paper, 0xFF000100u, 0xFF000101u, paper, paper}));
+    EXPECT_EQ(small[301], std::vector<uint32_t>(6, paper));
+    // 604 rows on 600: t = -2, so row 0 shows the image's row 2; columns
+    // from (10 - 6) / 2 = 2.
+    EXPECT_EQ(large[0], (std::vector<uint32_t>{0xFF000202u, 0xFF000203u, 0xFF000204u, 0xFF000205u,
+                                               0xFF000206u, 0xFF000207u}));
+    EXPECT_EQ(large[599][0], 0xFF000000u | 601u << 8 | 2u);
+
+    canvas* read = Read(file);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->clone_source_images.size(), 2u);
+    EXPECT_EQ(read->clone_source_images[1]->height, 600);
+    EXPECT_STREQ(read->clone_source_images[1]->name.GetUTF8(), "Large");
+    dispose_picture(read);
+    dispose_picture(tall);
+}
+
+TEST_F(NativeContent, OlderVersionsIgnoreChunkTablesDepthAndCloneSources)
+{
+    Furnish();
+    auto* image = new CloneSourceImage(doc, 24, 40, "Source");
+    doc->clone_source_images.push_back(image);
+    doc->save_uncompressed = true;
+    std::string file = Written(doc);
+    PutBE32(reinterpret_cast<uint8_t*>(file.data()), 0x20000);
+    canvas* read = Read(file);
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(Channels(read, read).empty());
+    EXPECT_FALSE(read->dd.present());
+    EXPECT_TRUE(read->clone_source_images.empty());
+    dispose_picture(read);
+}
+
+TEST_F(NativeContent, TheWritersOwnFileIsFlushedAndAFailedWriteIsDeletedWithAlertTwenty)
+{
+    CaughtAlerts alerts;
+    const std::string docs = folder + "/docs/";
+    ASSERT_EQ(mkdir(docs.c_str(), 0700), 0);
+    canvas* big = make_picture(400, 400, TZkStringUTF8((docs + "Big.rif").c_str()), 0, false, false);
+    ASSERT_NE(big, nullptr);
+    big->save_uncompressed = true;
+    CMemoryDataStream memory;
+    ASSERT_EQ(write_RIFF(&memory, big, true, false), 0);
+    ASSERT_EQ(write_RIFF(nullptr, big, true, false), 0);
+    EXPECT_EQ(Contents(docs + "Big.rif"), memory.bytes());
+    EXPECT_FALSE(alerts.Saw("1_20"));
+
+    // The file system refuses the rest of a 640 KB write.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 300000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const int16_t result = write_RIFF(nullptr, big, true, false);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(alerts.Saw("1_20"));
+    struct stat st;
+    EXPECT_NE(stat((docs + "Big.rif").c_str(), &st), 0);
+
+    // An in-memory stream that fails leaves the file on disk alone.
+    dispose_picture(big);
+}
+
+namespace
+{
+// Writes a document block of 2 x 4 raw rows whose chunk table the caller
+// fills: (type, offset) per slot; offset -1 points at a valid 8-bit chunk.
+std::string HostileDocument(const std::vector<std::pair<int16_t, int32_t>>& slots,
+                            const std::vector<std::pair<ResType, std::string>>& resources, int16_t id = 1)
+{
+    CMemoryDataStream out;
+    RIFF_IO_Block* block = ro_open(&out, 2, 4, 7, int16_t(slots.size()), true, 0);
+    block->header.version = kRiffVersionChunkTable;
+    block->header.flags |= kRiffDocument | kRiffNoLevelTable;
+    block->header.pixel_type = 7;
+    block->header.levels = 256;
+    block->header.chunk_table_offset = kRiffHeaderBytes;
+    ro_write_placeholder(block);
+    const std::vector<uint8_t> table(slots.size() * 8, 0);
+    out.write(table.data(), table.size());
+    ro_chunk(block, 7, 0);
+    const uint32_t row[4] = {1, 2, 3, 4};
+    ro_scan(block, row);
+    ro_scan(block, row);
+    ro_chunk(block, 8, 1); // an 8-bit chunk the table may point at
+    const int32_t valid = block->header.chunk_offset[1];
+    block->header.chunk_offset[1] = 0;
+    const uint8_t bytes[4] = {9, 8, 7, 6};
+    ro_scan(block, bytes);
+    ro_scan(block, bytes);
+    for (size_t s = 0; s < slots.size(); ++s)
+    {
+        block->chunk_table[s * 2] = slots[s].first;
+        block->chunk_table[s * 2 + 1] = slots[s].second == -1 ? valid : slots[s].second;
+    }
+    for (const auto& r : resources)
+        ro_AddResource(block, r.second.data(), int32_t(r.second.size()), r.first, id, nullptr);
+    ro_EndResources(block);
+    ro_close(block, false);
+    return out.bytes();
+}
+} // namespace
+
+TEST_F(NativeContent, LyingChunkTablesAndRecordsGiveAClearResult)
+{
+    CaughtAlerts alerts;
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int16_t, int32_t>> slots;
+        std::vector<std::pair<ResType, std::string>> resources;
+        bool opens;
+        size_t channels;
+    };
+    const std::vector<std::pair<int16_t, int32_t>> base = {{7, 0}, {0, 0}, {0, 0}};
+    auto with = [&](std::vector<std::pair<int16_t, int32_t>> extra)
+    {
+        auto s = base;
+        s.insert(s.end(), extra.begin(), extra.end());
+        return s;
+    };
+    std::vector<std::pair<int16_t, int32_t>> forty(40, {8, -1});
+    const Case cases[] = {
+        {"a channel chunk past the end", with({{8, 0x7FFFFFF0}}), {}, true, 0},
+        {"raw rows read from inside the header", with({{8, 8}}), {}, true, 1},
+        {"a chunk of another type ends the list", with({{7, -1}, {8, -1}}), {}, true, 0},
+        {"forty channel chunks keep 32", with(forty), {}, true, 32},
+        {"a short channel record is ignored",
+         with({{8, -1}}),
+         {{Code("MASK"), std::string(10, '\0')}},
+         true,
+         1},
+        {"a depth chunk of 8-bit rows is passed over", with({{0, 0}, {8, -1}}), {}, true, 0},
+        {"a clone-source name without its chunk",
+         with({{0, 0}}),
+         {{Code("CSNM"), std::string("Name\0", 5)}},
+         true,
+         0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string file = HostileDocument(
+            c.slots, c.resources, c.resources.size() && c.resources[0].first == Code("CSNM") ? 2 : 1);
+        canvas* read = Read(file);
+        EXPECT_EQ(read != nullptr, c.opens);
+        if (read)
+        {
+            EXPECT_EQ(Channels(read, read).size(), c.channels);
+            EXPECT_TRUE(read->clone_source_images.empty());
+            EXPECT_FALSE(read->dd.present());
+            dispose_picture(read);
+        }
+    }
+}
+
+TEST_F(NativeContent, EveryTruncationOfAFurnishedFileIsRefusedOrReadWithoutHarm)
+{
+    Furnish();
+    auto* image = new CloneSourceImage(doc, 24, 40, "Source");
+    doc->clone_source_images.push_back(image);
+    CaughtAlerts alerts;
+    for (bool uncompressed : {false, true})
+    {
+        doc->save_uncompressed = uncompressed;
+        const std::string file = Written(doc);
+        for (size_t n = 0; n < file.size(); n += 97)
+        {
+            canvas* read = Read(file.substr(0, n));
+            if (read)
+                dispose_picture(read);
+        }
+    }
+    EXPECT_TRUE(alerts.Saw("1_11") || alerts.Saw("1_17"));
+}
+
+TEST_F(NativeContent, WatercolourAndInkLayersKeepTheirKindWetDataAndInkParameters)
+{
+    auto* wet = static_cast<water_color_layer*>(make_picture_scrap(new water_color_layer(), 6, 7, 0, false));
+    ASSERT_NE(wet, nullptr);
+    FillStore(wet->pd.database(), 6, 7, 0x40000000u);
+    IPictureDatabase* second = RIP_instance()->CreatePictureDatabase(7, 6, 0, tile_data_pixels, 0.0, 0.0);
+    ASSERT_TRUE(wet->wd.adopt(second, wet));
+    FillStore(second, 6, 7, 0x12000000u);
+    insqueue(doc->members.prev, wet);
+    auto* ink = static_cast<liquid_ink_layer*>(make_picture_scrap(new liquid_ink_layer(), 3, 4, 0, false));
+    ASSERT_NE(ink, nullptr);
+    ink->threshold = 0.25f;
+    ink->amount = 3.5f;
+    insqueue(doc->members.prev, ink);
+
+    for (bool uncompressed : {false, true})
+    {
+        SCOPED_TRACE(uncompressed ? "uncompressed" : "compressed");
+        doc->save_uncompressed = uncompressed;
+        const std::string file = Written(doc);
+        canvas* read = Read(file);
+        ASSERT_NE(read, nullptr);
+        auto* back_wet = dynamic_cast<water_color_layer*>(queue_cruiser(read->members.next));
+        ASSERT_NE(back_wet, nullptr);
+        EXPECT_EQ(back_wet->kind, kCruiserWaterColor);
+        EXPECT_TRUE(SameStore(back_wet->pd.database(), wet->pd.database(), 6, 7));
+        ASSERT_TRUE(back_wet->wd.present());
+        EXPECT_TRUE(SameStore(back_wet->wd.database(), second, 6, 7));
+        auto* back_ink = dynamic_cast<liquid_ink_layer*>(queue_cruiser(read->members.next->next));
+        ASSERT_NE(back_ink, nullptr);
+        EXPECT_EQ(back_ink->kind, kCruiserLiquidInk);
+        EXPECT_EQ(back_ink->threshold, 0.25f);
+        EXPECT_EQ(back_ink->amount, 3.5f);
+        EXPECT_FALSE(back_ink->wd.present());
+        CMemoryDataStream again;
+        ASSERT_EQ(write_RIFF(&again, read, true, false), 0);
+        EXPECT_EQ(again.bytes(), file);
+        dispose_picture(read);
+    }
+}
+
+TEST_F(NativeContent, OlderLittleEndianInkRecordsReadTheSameParameters)
+{
+    auto* ink = static_cast<liquid_ink_layer*>(make_picture_scrap(new liquid_ink_layer(), 3, 4, 0, false));
+    ink->threshold = 0.75f;
+    ink->amount = -2.0f;
+    insqueue(doc->members.prev, ink);
+    doc->save_uncompressed = true;
+    std::string file = Written(doc);
+    // The 54-byte big-endian record becomes the older 53-byte little-endian
+    // one in place (its entry and payload lengths shrink by one).
+    const std::string big("\x3F\x40\0\0\xC0\0\0\0", 8);
+    const size_t at = file.find(big);
+    ASSERT_NE(at, std::string::npos);
+    const std::string little("\0\0\x40\x3F\0\0\0\xC0", 8);
+    file.replace(at, 8, little);
+    PutBE32(reinterpret_cast<uint8_t*>(file.data()) + at - 6, 53);
+    canvas* read = Read(file);
+    ASSERT_NE(read, nullptr);
+    auto* back = dynamic_cast<liquid_ink_layer*>(queue_cruiser(read->members.next));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->threshold, 0.75f);
+    EXPECT_EQ(back->amount, -2.0f);
+    dispose_picture(read);
+}
+
+TEST_F(NativeContent, CloneSourcesThatShareRowsAreNotReadTwice)
+{
+    for (const char* name : {"One", "Two"})
+        doc->clone_source_images.push_back(new CloneSourceImage(doc, 24, 40, name));
+    doc->save_uncompressed = true;
+    std::string file = Written(doc);
+    // Without channels or depth the images take slots 4 and 5 of the table
+    // at 320; the second is pointed at the first's rows.
+    auto* table = reinterpret_cast<uint8_t*>(file.data()) + 320;
+    ASSERT_EQ(GetBE16(table + 4 * 8), 7);
+    canvas* read = Read(file);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->clone_source_images.size(), 2u);
+    dispose_picture(read);
+    PutBE32(table + 5 * 8 + 4, GetBE32(table + 4 * 8 + 4));
+    read = Read(file);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->clone_source_images.size(), 1u);
+    EXPECT_STREQ(read->clone_source_images[0]->name.GetUTF8(), "One");
+    dispose_picture(read);
+}

@@ -1,0 +1,593 @@
+// Strokes through the script stream: what the life cycle records, how the
+// samples pack into multipoint tokens and read back (text and binary), the
+// drawing target's refusals and the stroke preflight's alerts.
+#include "ScriptTestSupport.h"
+
+#include "BrushEngine/BrushState.h"
+#include "Platform/Events/Ticks.h"
+#include "Source/BrushLibrary/CurrentVariant.h"
+#include "Source/Canvas/Canvas.h"
+#include "Source/Picture/Picture.h"
+#include "Source/Scripts/Playback.h"
+#include "Source/Scripts/ScripIn.h"
+#include "Source/Scripts/ScripOut.h"
+#include "Source/Scripts/ScriptRegistry.h"
+#include "Source/Scripts/StrokeDrawing.h"
+#include "Source/Scripts/StrokeTokens.h"
+#include "Source/Tools/BrushSubstitution.h"
+#include "Source/Tools/ToolSelector.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> engineCalls;
+
+struct Token
+{
+    short number;
+    uint16_t flags;
+    int32_t length;
+    size_t at;
+};
+
+std::vector<Token> Tokens(const std::vector<uint8_t>& b)
+{
+    std::vector<Token> out;
+    for (size_t at = 0; at + 8 <= b.size();)
+    {
+        Token t{short(b[at] << 8 | b[at + 1]), uint16_t(b[at + 2] << 8 | b[at + 3]),
+                int32_t(uint32_t(b[at + 4]) << 24 | uint32_t(b[at + 5]) << 16 | uint32_t(b[at + 6]) << 8 |
+                        b[at + 7]),
+                at};
+        out.push_back(t);
+        if (t.length < 8)
+            break;
+        at += size_t(t.length);
+    }
+    return out;
+}
+
+BrushSavePnt Sample(double x, double y, int32_t time, int32_t pressure = 0x8000, int32_t tilt = 0x1000)
+{
+    BrushSavePnt s{};
+    s.x = int32_t(x * 65536), s.y = int32_t(y * 65536), s.time = time;
+    s.pressure = pressure, s.tilt = tilt, s.bearing = 0x2000, s.wheel = 0x10000, s.rotation = 0;
+    return s;
+}
+
+class StrokeTokens : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        Platform::UseVirtualTicks(1000);
+        bind_stroke_token_handlers();
+        ASSERT_TRUE(initialize_scripts());
+        engineCalls.clear();
+        stroke_engine_entries.first_point = [](BrushSavePnt*) { engineCalls.push_back("first"); };
+        stroke_engine_entries.next_point = [](BrushSavePnt*) { engineCalls.push_back("next"); };
+        stroke_engine_entries.draw_end = [] { engineCalls.push_back("end"); };
+        stroke_engine_entries.start_wells = [](BrushSavePnt*, bool) {};
+        savedState = pBSR;
+        pBSR = &state;
+        savedVariant = bdef;
+        bdef = BrushDefinition();
+        bdef.pen_type = 1;
+        canvas_main_buffer = &doc;
+        start_stroke();
+        stroke_record = false;
+    }
+    void TearDown() override
+    {
+        stroke_engine_entries = StrokeEngineEntries();
+        stroke_drawing_host = StrokeDrawingHost();
+        stroke_token_host = StrokeTokenHost();
+        doc.set_selected_cruiser(nullptr);
+        canvas_main_buffer = nullptr;
+        clear_drawing_buffer();
+        draw_in_output_point = false;
+        bdef = savedVariant;
+        pBSR = savedState;
+        unbind_script_handlers();
+        Platform::UseRealTicks();
+        ScriptTest::TearDown();
+    }
+
+    // A stroke of n samples recorded live; the tokens written.
+    std::vector<Token> RecordStroke(int n, std::vector<uint8_t>* bytes = nullptr)
+    {
+        session_channel* ch = BroadcastMemoryChannel();
+        for (int i = 0; i < n; ++i)
+        {
+            BrushSavePnt s = Sample(10 + i, 20 + i * 0.5, 100 + i);
+            i == 0 ? draw_first_point(&s) : draw_next_point(&s);
+        }
+        draw_end();
+        std::vector<uint8_t> written = Written(ch);
+        token_end(ch);
+        session_free(ch);
+        if (bytes)
+            *bytes = written;
+        return Tokens(written);
+    }
+
+    bool Import(const std::string& text, std::vector<uint8_t>& bytes)
+    {
+        session_channel* ch = token_start(kMemoryChannel, 0);
+        FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+        const bool ok = text_stream_to_session(ch, f);
+        std::fclose(f);
+        bytes = Written(ch);
+        token_end(ch);
+        session_free(ch);
+        return ok;
+    }
+
+    static std::string Print(const std::vector<uint8_t>& bytes)
+    {
+        char* out = nullptr;
+        size_t size = 0;
+        FILE* f = open_memstream(&out, &size);
+        session_to_text_file(bytes.data(), uint32_t(bytes.size()), f, false);
+        std::fclose(f);
+        std::string text(out, size);
+        std::free(out);
+        return text;
+    }
+
+    canvas doc{false};
+    BrushStateRec state;
+    BrushStateRec* savedState = nullptr;
+    BrushDefinition savedVariant;
+};
+
+TEST_F(StrokeTokens, SamplesPackIntoTokensOfTwenty)
+{
+    struct Case
+    {
+        int samples;
+        std::vector<short> tokens;
+        std::vector<int> counts; // samples of each 335
+    };
+    const Case cases[] = {
+        {1, {1, 334, 3}, {}},
+        {2, {1, 335, 3}, {2}},
+        {20, {1, 335, 3}, {20}},
+        {21, {1, 335, 334, 3}, {20}},
+        {41, {1, 335, 335, 334, 3}, {20, 20}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.samples);
+        engineCalls.clear();
+        std::vector<uint8_t> bytes;
+        std::vector<Token> tokens = RecordStroke(c.samples, &bytes);
+        std::vector<short> numbers;
+        std::vector<int> counts;
+        for (const Token& t : tokens)
+        {
+            numbers.push_back(t.number);
+            if (t.number == 335)
+                counts.push_back(bytes[t.at + 8] << 8 | bytes[t.at + 9]);
+            if (t.number == 334)
+                EXPECT_EQ(t.length, 40);
+        }
+        EXPECT_EQ(numbers, c.tokens);
+        EXPECT_EQ(counts, c.counts);
+        ASSERT_FALSE(engineCalls.empty());
+        EXPECT_EQ(engineCalls.front(), "first");
+        EXPECT_EQ(engineCalls.back(), "end");
+        EXPECT_EQ(engineCalls.size(), size_t(c.samples + 1));
+    }
+}
+
+TEST_F(StrokeTokens, ACapturedStrokeKeepsItsFirstTwelveHundredSamples)
+{
+    stroke_record = true;
+    std::vector<uint8_t> bytes;
+    std::vector<Token> tokens = RecordStroke(1250, &bytes);
+    EXPECT_EQ(nstroke, kStoredStrokeSamples);
+    EXPECT_FALSE(stroke_record) << "consumed by the stroke";
+    int recorded = 0;
+    for (const Token& t : tokens)
+        recorded += t.number == 335 ? bytes[t.at + 8] << 8 | bytes[t.at + 9] : t.number == 334 ? 1 : 0;
+    EXPECT_EQ(recorded, 1250) << "every sample is still recorded";
+    EXPECT_EQ(stroke_array[1199].time, 100 + 1199);
+}
+
+TEST_F(StrokeTokens, AMultiStrokeLaysItsDabsAtTheEnd)
+{
+    bdef.stroke_type = 1;
+    bdef.njitter = 2;
+    bdef.jitter = 1.0f;
+    static std::vector<std::string>* seen;
+    seen = &engineCalls;
+    stroke_drawing_host.done_with_undo = [] { seen->push_back("undo closed"); };
+    RecordStroke(5);
+    // Two sub-strokes of the five samples, laid only at pen-up.
+    std::vector<std::string> expected;
+    for (int k = 0; k < 2; ++k)
+    {
+        expected.push_back("first");
+        for (int i = 1; i < 5; ++i)
+            expected.push_back("next");
+    }
+    expected.push_back("undo closed");
+    EXPECT_EQ(engineCalls, expected);
+    EXPECT_EQ(nstroke, 0) << "the collected samples are spent";
+
+    engineCalls.clear();
+    bdef.njitter = 0;
+    RecordStroke(5);
+    EXPECT_EQ(engineCalls, std::vector<std::string>{"undo closed"}) << "no sub-strokes, nothing painted";
+}
+
+TEST_F(StrokeTokens, ReplaysPlayEveryStepthSampleAndTheLast)
+{
+    static std::vector<int32_t> times;
+    stroke_engine_entries.first_point = [](BrushSavePnt* s) { times.push_back(s->time); };
+    stroke_engine_entries.next_point = [](BrushSavePnt* s) { times.push_back(s->time); };
+    struct Case
+    {
+        int samples;
+        short step;
+        std::vector<int32_t> played;
+    };
+    const Case cases[] = {
+        {10, 3, {0, 1, 4, 7, 9}},
+        {10, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {2, 1, {0, 1}},
+        {1, 1, {0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.samples << " step " << c.step);
+        start_stroke();
+        for (int i = 0; i < c.samples; ++i)
+        {
+            BrushSavePnt s = Sample(i, i, i);
+            save_stroke(&s);
+        }
+        times.clear();
+        EXPECT_TRUE(replay_stroke(0, 0, 0, 0, 0, false, c.step, 0));
+        EXPECT_EQ(times, c.played);
+    }
+}
+
+TEST_F(StrokeTokens, TheStoredStrokeIsBoundedAndCentred)
+{
+    start_stroke();
+    for (int i = 0; i < kStoredStrokeSamples + 5; ++i)
+    {
+        BrushSavePnt s = Sample(10 + (i % 2), 20, i);
+        save_stroke(&s);
+    }
+    EXPECT_EQ(nstroke, kStoredStrokeSamples);
+    EXPECT_EQ(stroke_array[kStoredStrokeSamples - 1].time, kStoredStrokeSamples - 1)
+        << "a full array is kept";
+    center_stroke();
+    EXPECT_EQ(stroke_original_center[0], int32_t(10.5 * 65536));
+    Rect r;
+    stroke_max_rect(&r);
+    EXPECT_EQ(r.right - r.left, 3) << "a stroke spanning one pixel";
+    EXPECT_EQ(stroke_array[0].x + stroke_center_x, 0);
+}
+
+TEST_F(StrokeTokens, DeltasFlagsAndTimesOfTheEncoding)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<BrushSavePnt> samples;
+        uint16_t flags;
+    };
+    BrushSavePnt a = Sample(10, 10, 5), b = Sample(11, 12, 6), farX = Sample(210, 12, 7),
+                 farY = Sample(11, 212, 7);
+    BrushSavePnt tilted = b, paused = b, turned = b;
+    tilted.tilt = 0x3000;
+    paused.time = a.time + 600;
+    turned.bearing = 0x10000, turned.rotation = 0x4000, turned.wheel = 0x8000;
+    const Case cases[] = {
+        {"near samples, constant stylus", {a, b}, 0},
+        {"200 pixels across", {a, farX}, 0x01},
+        {"200 pixels down", {a, farY}, 0x02},
+        {"tilt changes", {a, tilted}, 0x04},
+        {"bearing, wheel and rotation change", {a, turned}, 0x08 | 0x10 | 0x20},
+        {"a pause of ten seconds", {a, paused}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> payload;
+        uint16_t flags = 0;
+        int32_t length = 0;
+        encode_multipoint(c.samples.data(), int(c.samples.size()), payload, &flags, &length);
+        EXPECT_EQ(flags, c.flags);
+        EXPECT_EQ(length, int32_t(8 + payload.size()));
+        std::vector<BrushSavePnt> back;
+        ASSERT_TRUE(decode_multipoint(payload.data(), int32_t(payload.size()), 8, flags, back));
+        ASSERT_EQ(back.size(), c.samples.size());
+        const BrushSavePnt& in = c.samples[1];
+        const BrushSavePnt& out = back[1];
+        EXPECT_LT(std::abs(in.x - out.x), 256);
+        EXPECT_LT(std::abs(in.y - out.y), 256);
+        EXPECT_EQ(out.tilt, in.tilt);
+        EXPECT_EQ(out.bearing, in.bearing);
+        EXPECT_EQ(out.wheel, in.wheel);
+        EXPECT_EQ(out.rotation, in.rotation);
+        if (in.time - c.samples[0].time >= 255)
+            EXPECT_EQ(out.time, c.samples[0].time + 255) << "dt saturates";
+        else
+            EXPECT_EQ(out.time, in.time);
+    }
+}
+
+TEST_F(StrokeTokens, DeltasJustUnderTheBoundStillFitSixteenBits)
+{
+    // The first step leaves the reconstructed position 255 units behind;
+    // the second is a difference just under the 32-bit bound.
+    BrushSavePnt s[3] = {Sample(0, 0, 1), Sample(0, 0, 2), Sample(0, 0, 3)};
+    s[1].x = 0xFF;
+    s[2].x = s[1].x + 0x7FFFF0;
+    s[1].y = -0xFF;
+    s[2].y = s[1].y - 0x7FFFF0;
+    std::vector<uint8_t> payload;
+    uint16_t flags = 0;
+    int32_t length = 0;
+    encode_multipoint(s, 3, payload, &flags, &length);
+    std::vector<BrushSavePnt> back;
+    ASSERT_TRUE(decode_multipoint(payload.data(), int32_t(payload.size()), 8, flags, back));
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_LT(std::abs(int64_t(back[i].x) - s[i].x), 256) << i;
+        EXPECT_LT(std::abs(int64_t(back[i].y) - s[i].y), 256) << i;
+    }
+}
+
+TEST_F(StrokeTokens, ACountThatDoesNotFitThePayloadIsRefused)
+{
+    BrushSavePnt s[3] = {Sample(1, 1, 1), Sample(2, 2, 2), Sample(3, 3, 3)};
+    std::vector<uint8_t> payload;
+    uint16_t flags = 0;
+    int32_t length = 0;
+    encode_multipoint(s, 3, payload, &flags, &length);
+    struct Case
+    {
+        int16_t count;
+        bool accepted;
+    };
+    const Case cases[] = {{3, true},  {4, false},  {2, false},      {1, false},
+                          {0, false}, {-1, false}, {-32768, false}, {32767, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.count);
+        std::vector<uint8_t> p = payload;
+        p[0] = uint8_t(uint16_t(c.count) >> 8), p[1] = uint8_t(c.count);
+        std::vector<BrushSavePnt> back;
+        EXPECT_EQ(decode_multipoint(p.data(), int32_t(p.size()), 8, flags, back), c.accepted);
+        EXPECT_EQ(back.empty(), !c.accepted);
+    }
+    std::vector<BrushSavePnt> back;
+    EXPECT_FALSE(decode_multipoint(payload.data(), 10, 8, flags, back)) << "shorter than the first sample";
+    EXPECT_FALSE(decode_multipoint(payload.data(), int32_t(payload.size()), 8, flags | 0x01, back))
+        << "the flags ask for wider deltas than the payload holds";
+}
+
+TEST_F(StrokeTokens, TextPointsReadBackAsTheNewestTokens)
+{
+    std::string text = "stroke_start\n";
+    for (int i = 0; i < 21; ++i)
+    {
+        char line[160];
+        std::snprintf(line, sizeof line, "pnt x %d.50 y 20.25 time %d prs 0.50 tlt 0.25 brg 0.75\n", 10 + i,
+                      100 + i);
+        text += line;
+    }
+    text += "stroke_end\n";
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(Import(text, bytes));
+    std::vector<Token> tokens = Tokens(bytes);
+    std::vector<short> numbers;
+    for (const Token& t : tokens)
+        numbers.push_back(t.number);
+    EXPECT_EQ(numbers, (std::vector<short>{1, 335, 334, 3}));
+
+    const std::string printed = Print(bytes);
+    EXPECT_NE(printed.find("pnt x   10.50 y   20.25 time 100 prs 0.50 tlt 0.25 brg 0.75 whl 0.00 rot 0.00\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("pnt x   30.50 y   20.25 time 120 prs 0.50"), std::string::npos) << printed;
+    EXPECT_EQ(printed.rfind("stroke_start\n", 0), 0u);
+
+    // The printed text reads back to the same bytes.
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(Import(printed, again));
+    EXPECT_EQ(again, bytes);
+}
+
+TEST_F(StrokeTokens, OlderPointTokensPrintWithTheirDefaults)
+{
+    // A token 2 (six fields) and a token 295 (seven), written by hand.
+    auto token = [](short number, std::vector<int32_t> fields)
+    {
+        std::vector<uint8_t> b;
+        int32_t length = 8 + 4 * int32_t(fields.size());
+        for (int v : {int32_t(number) << 16, length})
+            for (int k = 3; k >= 0; --k)
+                b.push_back(uint8_t(uint32_t(v) >> (8 * k)));
+        for (int32_t v : fields)
+            for (int k = 3; k >= 0; --k)
+                b.push_back(uint8_t(uint32_t(v) >> (8 * k)));
+        return b;
+    };
+    std::vector<uint8_t> bytes = token(2, {0x10000, 0x20000, 7, 0x8000, 0, 0});
+    std::vector<uint8_t> second = token(295, {0x30000, 0x40000, 8, 0x10000, 0x4000, 0x8000, 0x4000});
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    EXPECT_EQ(Print(bytes), "pnt x    1.00 y    2.00 time 7 prs 0.50 tlt 0.00 brg 0.00 whl 1.00 rot 0.00\n"
+                            "pnt x    3.00 y    4.00 time 8 prs 1.00 tlt 0.25 brg 0.50 whl 0.25 rot 0.00\n");
+}
+
+TEST_F(StrokeTokens, AMissingWheelReadsAsZero)
+{
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(Import("pnt x 1 y 2 time 3\nstroke_end\n", bytes));
+    std::vector<Token> tokens = Tokens(bytes);
+    ASSERT_EQ(tokens.size(), 2u);
+    ASSERT_EQ(tokens[0].number, 334);
+    auto field = [&](int i)
+    {
+        const uint8_t* p = bytes.data() + 8 + 4 * i;
+        return int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
+    };
+    EXPECT_EQ(field(3), 0x10000) << "pressure defaults to 1";
+    EXPECT_EQ(field(6), 0) << "wheel";
+    EXPECT_EQ(field(7), 0) << "rotation";
+}
+
+TEST_F(StrokeTokens, ALockedLayerRefusesAndAFreshLayerTakesGelUnderBuildup)
+{
+    layer locked;
+    locked.flags |= kCruiserLocked;
+    doc.set_selected_cruiser(&locked);
+    EXPECT_TRUE(IsLayerLocked());
+    EXPECT_FALSE(set_drawing_buffer());
+    BrushSavePnt s = Sample(1, 1, 1);
+    draw_first_point(&s);
+    EXPECT_TRUE(engineCalls.empty());
+
+    struct Case
+    {
+        int16_t method;
+        uint8_t fresh;
+        uint32_t flags;
+        int16_t composite;
+    };
+    const Case cases[] = {
+        {3, 1, 0, 1},                     // buildup on a fresh layer: Gel
+        {1, 1, 0, 0},                     // cover: unchanged
+        {3, 0, 0, 0},                     // painted before: unchanged
+        {3, 1, kCruiserTemporalBuddy, 0}, // a temporary layer: unchanged
+    };
+    static short panel;
+    stroke_drawing_host.set_composite_method = [](short m) { panel = m; };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.method);
+        panel = -1;
+        layer fresh;
+        fresh.fresh_layer = c.fresh;
+        fresh.flags = c.flags;
+        bdef.pen_type = c.method;
+        doc.set_selected_cruiser(&fresh);
+        ASSERT_TRUE(set_drawing_buffer());
+        EXPECT_EQ(fresh.composite_method, c.composite);
+        EXPECT_EQ(panel, c.composite == 1 ? 1 : -1);
+        doc.set_selected_cruiser(nullptr);
+    }
+}
+
+TEST_F(StrokeTokens, AnEraserSubstitutionPaintsNoGel)
+{
+    BrushDefinition eraser;
+    eraser.dab_type = 4;
+    eraser.pen_type = 3;
+    BrushSubstitution* s = BrushSubstitution::instance();
+    s->setSubstitution(&eraser);
+    bdef.pen_type = 3; // the main variant builds up
+    layer fresh;
+    fresh.fresh_layer = 1;
+    doc.set_selected_cruiser(&fresh);
+    ASSERT_TRUE(set_drawing_buffer());
+    EXPECT_EQ(fresh.composite_method, 0);
+    s->setSubstitution(nullptr);
+    ASSERT_TRUE(set_drawing_buffer());
+    EXPECT_EQ(fresh.composite_method, 1);
+    doc.set_selected_cruiser(nullptr);
+}
+
+TEST_F(StrokeTokens, TheRubberStampClonesTheDocumentForTheCallOnly)
+{
+    static picture* seenSource;
+    seenSource = nullptr;
+    stroke_engine_entries.first_point = [](BrushSavePnt*) { seenSource = clone_source; };
+    CToolSelector stamp(27);
+    CToolSelector::g_Tool = &stamp;
+    clone_source = nullptr;
+    BrushSavePnt s = Sample(3, 3, 1);
+    draw_first_point(&s);
+    draw_end();
+    CToolSelector::g_Tool = nullptr;
+    EXPECT_EQ(seenSource, static_cast<picture*>(&doc));
+    EXPECT_EQ(clone_source, nullptr) << "restored after the call";
+}
+
+TEST_F(StrokeTokens, UpdatesWithinATickRedrawOnce)
+{
+    static std::vector<Rect> redrawn;
+    redrawn.clear();
+    stroke_drawing_host.redraw = [](canvas*, const Rect& r) { redrawn.push_back(r); };
+    ASSERT_TRUE(set_drawing_buffer());
+    draw_in_output_point = true;
+    draw_extents_timestamp = TickCount();
+    const Rect a{0, 0, 4, 4}, b{2, 2, 8, 8};
+    output_point_update(&a, 0, false);
+    output_point_update(&b, 0, false);
+    Platform::AdvanceVirtualTicks(1);
+    output_point_update(&a, 0, false);
+    EXPECT_TRUE(redrawn.empty()) << "not before two ticks";
+    Platform::AdvanceVirtualTicks(1);
+    output_point_update(&b, 0, false);
+    ASSERT_EQ(redrawn.size(), 1u);
+    EXPECT_EQ(redrawn[0].bottom, 8);
+    output_point_update(&a, 0, false);
+    EXPECT_EQ(redrawn.size(), 1u);
+    output_point_update(&a, 0, true);
+    EXPECT_EQ(redrawn.size(), 2u) << "forced";
+}
+
+TEST_F(StrokeTokens, EachPreflightRefusalShowsItsAlert)
+{
+    struct Case
+    {
+        const char* what;
+        int16_t layerKind; // -1: no layer
+        uint32_t layerFlags;
+        int32_t dab;
+        int16_t method;
+        short list, item;
+    };
+    const Case cases[] = {
+        {"a group layer", kCruiserGroup, 0, 0, 1, 1, 219},
+        {"a locked layer", kCruiserPixels, kCruiserLocked, 0, 1, 1, 606},
+        {"a watercolour layer under a dry brush", kCruiserWaterColor, 0, 0, 1, 111, 130},
+        {"a watercolour brush with no way to make its layer", -1, 0, 0, 23, 111, 130},
+        {"a liquid-ink layer under another brush", kCruiserLiquidInk, 0, 0, 1, 1, 627},
+        {"a liquid-ink brush with no way to make its layer", -1, 0, 15, 1, 1, 625},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        alerts.texts.clear();
+        layer l;
+        if (c.layerKind >= 0)
+        {
+            l.kind = c.layerKind;
+            l.flags = c.layerFlags;
+            doc.set_selected_cruiser(&l);
+        }
+        bdef.dab_type = c.dab;
+        bdef.pen_type = c.method;
+        playback_state pbs{};
+        EXPECT_FALSE(proc_stroke_start(3, nullptr, nullptr, reinterpret_cast<char**>(&pbs), false));
+        ASSERT_EQ(alerts.texts.size(), 1u);
+        EXPECT_EQ(alerts.texts[0], w_to_utf8(GetListText(c.list, c.item)));
+        doc.set_selected_cruiser(nullptr);
+    }
+}
+} // namespace
