@@ -1,5 +1,7 @@
 #include "BrushEngineHost.h"
 
+#include "BrushSuite.h"
+
 #include "BrushState.h"
 
 #include <omp.h>
@@ -49,4 +51,5 @@ void BEInit(const TavrinGlobalContext& context, const TavrinGlobalFunctions& fun
     glbTavrin = context;
     glbFunc = functions;
     InstallBrushStateRec(glbTavrin.BSR);
+    InstallBrushSuite();
 }

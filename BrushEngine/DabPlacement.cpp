@@ -6,6 +6,7 @@
 #include "CloneMapping.h"
 #include "ColorVariability.h"
 #include "DigitalWet.h"
+#include "ImageHose.h"
 #include "PaintWell.h"
 #include "PenSpans.h"
 #include "PixelWells.h"
@@ -24,7 +25,7 @@
 
 bool (*structured_clone_store_hook)(picture* target, int32_t* xy, int32_t r1, int32_t r2, int32_t r3,
                                     uint32_t angle, int32_t size, Rect* painted, bool update,
-                                    StructuredCloneParams* params) = nullptr;
+                                    StructuredCloneParams* params) = structured_clone_store;
 void (*extend_wet_area_hook)(picture* target, const Rect* painted) = nullptr;
 
 namespace

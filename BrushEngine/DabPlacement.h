@@ -39,8 +39,8 @@ bool next_wrap_around_alias(int16_t* step, Point* pt, int32_t* xy, const picture
 bool next_wrap_around_alias_2(int16_t* step, int32_t* xy, const picture* settings);
 
 void sww_proc(picture* target, Point pt, int32_t* xy, void* data);
-// The image hose element store (installed by its owner); true when it
-// painted, with the painted rectangle.
+// The image hose element store (structured_clone_store unless replaced);
+// true when it painted, with the painted rectangle.
 extern bool (*structured_clone_store_hook)(picture* target, int32_t* xy, int32_t r1, int32_t r2, int32_t r3,
                                            uint32_t angle, int32_t size, Rect* painted, bool update,
                                            StructuredCloneParams* params);

@@ -36,6 +36,12 @@
 // smoothing 0.5; the grain, clone and well rows each span reads come from
 // fixed 1024-wide rows handed over by a thin wrapper (one call per span for
 // both forms). Their (a) fills the same depth cells.
+// The image hose rows place 2048 elements of 64 x 64 from a nozzle of 16
+// along the same path through the element store, at full opacity: upright
+// (copied row by row) and turned (a different angle each element, sampled
+// bilinearly through the inverse map). Counters: elements_per_s and px_per_s
+// (64 x 64 a placement), beside the reference of copying the same element
+// rows into the same rectangles with pb_get and pb_put (vs_ref).
 #include "BenchSupport.h"
 
 #include "BrushEngine/BERandomData.h"
@@ -50,6 +56,7 @@
 #include "BrushEngine/DigitalWet.h"
 #include "BrushEngine/DigitalWetProcs.h"
 #include "BrushEngine/EraserProcs.h"
+#include "BrushEngine/ImageHose.h"
 #include "BrushEngine/ImpastoProcs.h"
 #include "BrushEngine/MaskProcs.h"
 #include "BrushEngine/MethodTable.h"
@@ -67,6 +74,7 @@
 #include "Source/Variants/BrushDefinition.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
+#include "TavrinRIPLib/RIPCombineKernels.h"
 
 #include <omp.h>
 
@@ -996,6 +1004,153 @@ void RunMappedStrokeRow(benchmark::State& state)
     state.counters["load"] = TavrinBench::LoadAverage();
 }
 
+// The image hose: a nozzle of 4 x 4 elements of 64 x 64 with noise colours
+// and a transparent rim, placed along the path.
+constexpr int kElement = 64;
+
+struct HoseSet
+{
+    picture* nozzle = nullptr;
+    IPictureDatabase* pixels = nullptr;
+    picture_database_holder holder{};
+    StructuredCloneParams params;
+    int16_t bufferWidth = 0, last[3] = {0, 0, 0};
+    void *buf = nullptr, *buf_2 = nullptr, *buf_3 = nullptr;
+    struct Place
+    {
+        int32_t xy[2];
+        int32_t rank;
+        uint32_t angle;
+    };
+    std::vector<Place> places;
+};
+std::unique_ptr<HoseSet> gHose;
+
+// Bilinear nozzle sample at (x - 0.5, y - 0.5), clamped to the nozzle.
+uint32_t NozzleSample(picture* p, Fixed x, Fixed y)
+{
+    const int32_t sx = x - 0x8000, sy = y - 0x8000;
+    const int side = 4 * kElement;
+    const int c = std::clamp(sx >> 16, 0, side - 2), r = std::clamp(sy >> 16, 0, side - 2);
+    uint32_t upper[2], lower[2];
+    IPictureDatabase* d = p->pd.database();
+    d->pb_get(int16_t(r), int16_t(c), 2, upper);
+    d->pb_get(int16_t(r + 1), int16_t(c), 2, lower);
+    return Interpolate(upper, lower, int16_t((sx & 0xFFFF) >> 1), int16_t((sy & 0xFFFF) >> 1));
+}
+
+void MaxFlat(uint32_t* d, const uint32_t* s, int16_t n)
+{
+    RIP_fc_max_mask_flat(d, const_cast<uint32_t*>(s), n);
+}
+void OpacityFlat(uint32_t* d, const uint32_t* s, int16_t n)
+{
+    RIP_fc_opacity_mask_flat(d, const_cast<uint32_t*>(s), n);
+}
+
+std::unique_ptr<HoseSet> MakeHose(int count)
+{
+    auto set = std::make_unique<HoseSet>();
+    const int side = 4 * kElement;
+    set->pixels = RIP_instance()->CreatePictureDatabase(side, side, 0, tile_data_type(0), 0, 0);
+    if (!set->pixels)
+    {
+        std::fprintf(stderr, "no nozzle\n");
+        std::exit(1);
+    }
+    set->pixels->valid = 1;
+    std::vector<uint32_t> row(static_cast<size_t>(side));
+    uint32_t noise = 0x2545F491u;
+    for (int y = 0; y < side; ++y)
+    {
+        TavrinBench::FillNoise(row.data(), row.size(), noise);
+        for (int x = 0; x < side; ++x)
+        {
+            const int ex = x % kElement, ey = y % kElement;
+            const bool rim = ex < 4 || ey < 4 || ex >= kElement - 4 || ey >= kElement - 4;
+            row[size_t(x)] = (row[size_t(x)] & 0xFFFFFF) | (rim ? 0xFF000000u : 0u);
+        }
+        set->pixels->pb_put(int16_t(y), 0, int16_t(side), row.data());
+    }
+    set->nozzle = new picture;
+    set->nozzle->height = set->nozzle->width = int16_t(side);
+    set->holder = {set->pixels, 2};
+    set->nozzle->pd.holder = &set->holder;
+    set->nozzle->pd.attached = 1;
+    // The element store reads the target's own size.
+    gHost.target->height = gHost.target->width = int16_t(kSide);
+    StructuredCloneParams& p = set->params;
+    p.source = set->nozzle;
+    p.cols = 4;
+    p.item_width = p.item_height = kElement;
+    p.rank_1_items = 16;
+    p.index_rank = 1;
+    p.buffer_width = &set->bufferWidth;
+    p.buf = &set->buf, p.buf_2 = &set->buf_2, p.buf_3 = &set->buf_3;
+    p.last_rank_1 = &set->last[0], p.last_rank_2 = &set->last[1], p.last_rank_3 = &set->last[2];
+    for (int i = 0; i < count; ++i)
+    {
+        double t = double(i) / count * 2 * M_PI;
+        double x = 512 + 440 * std::sin(3 * t + 0.3), y = 512 + 440 * std::sin(2 * t);
+        set->places.push_back({{int32_t(x * 65536), int32_t(y * 65536)},
+                               int32_t((uint32_t(i) * 0x9E3779B9u) >> 16),
+                               uint32_t(i * 0x0A3D + 0x0123) & 0xFFFF});
+    }
+    return set;
+}
+
+void HosePass(bool turned)
+{
+    Rect out;
+    for (const HoseSet::Place& e : gHose->places)
+    {
+        int32_t xy[2] = {e.xy[0], e.xy[1]};
+        structured_clone_store(gHost.target, xy, e.rank, 0, 0, turned ? (e.angle ? e.angle : 1) : 0, 0x10000,
+                               &out, true, &gHose->params);
+    }
+}
+
+// The reference: the same element rows copied into the same rectangles.
+void HoseCopyPass()
+{
+    std::vector<uint32_t> row(kElement);
+    IPictureDatabase* nozzle = gHose->pixels;
+    IPictureDatabase* target = gHost.pixels;
+    for (const HoseSet::Place& e : gHose->places)
+    {
+        const int index = (e.rank * 16) >> 16;
+        const int top = ((e.xy[1] + 0x8000) >> 16) - kElement / 2,
+                  left = ((e.xy[0] + 0x8000) >> 16) - kElement / 2;
+        for (int r = 0; r < kElement; ++r)
+        {
+            nozzle->pb_get(int16_t((index / 4) * kElement + r), int16_t((index % 4) * kElement), kElement,
+                           row.data());
+            target->pb_put(int16_t(top + r), int16_t(left), kElement, row.data());
+        }
+    }
+}
+
+void RunHoseRow(benchmark::State& state, bool turned)
+{
+    glbFunc.pb_get_tmap_alpha = NozzleSample;
+    glbFunc.fc_max_mask_flat = MaxFlat;
+    glbFunc.fc_opacity_mask_flat = OpacityFlat;
+    set_brush_state_opacity(0x10000);
+    gHost.state.grain_u16 = 0xFFFF;
+    gHost.state.mask_mode = 1;
+    gHost.state.layer_alpha = gHost.state.masked_target = 0;
+    const TavrinBench::PairedTimes t = TavrinBench::RunBesideReference(
+        state, [turned] { HosePass(turned); }, HoseCopyPass);
+    set_brush_state_opacity(0x8000);
+    set_brush_state_grain_direct(0x8000);
+    if (t.subjectSeconds > 0)
+    {
+        const double elements = double(gHose->places.size()) * double(t.passes);
+        state.counters["elements_per_s"] = elements / t.subjectSeconds;
+        state.counters["px_per_s"] = elements * kElement * kElement / t.subjectSeconds;
+    }
+}
+
 void RegisterRows()
 {
     StartEngine();
@@ -1073,6 +1228,11 @@ void RegisterRows()
                                          [code, threads, set](benchmark::State& state)
                                          { RunRow(state, code, threads, *set); });
         }
+    gHose = MakeHose(2048);
+    for (bool turned : {false, true})
+        TavrinBench::BesideReference(
+            std::string("dabs/ImageHose/element64/") + (turned ? "turned" : "upright"),
+            benchmark::kMicrosecond, [turned](benchmark::State& state) { RunHoseRow(state, turned); });
     const char* warps[] = {"unwarped", "affine", "perspective"};
     for (int warp = 0; warp < 3; ++warp)
         for (int radius : {2, 64})
