@@ -1,6 +1,8 @@
 #include "BrushPanelGlobals.h"
 
 #include "BrushParameterState.h"
+
+#include "BrushEngine/DigitalWet.h"
 #include "Source/Variants/BrushInterfaceReset.h"
 #include "Source/Variants/BrushModule.h"
 #include "Source/Variants/BrushRadiusGrid.h"
@@ -12,7 +14,8 @@
 Fixed global_resat, global_bleed, global_resat_taper;
 Fixed global_wetness, global_pickup, global_dry_rate, global_evaporation_threshold;
 Fixed global_diffusion_amount, global_capillary_factor, global_grain_soak_in, global_diffuse_direc_amount;
-Fixed global_post_diffuse, global_wet_fringe;
+// global_wet_fringe is the digital wet layer's own.
+Fixed global_post_diffuse;
 Fixed global_spread = 65536, global_min_spread = 0, global_flow = 26214400, global_min_flow = 1365;
 Fixed global_mouse_pressure, global_mouse_tilt, global_mouse_bearing, global_mouse_wheel;
 Fixed global_impasto_depth, global_impasto_smoothing, global_impasto_plow;
