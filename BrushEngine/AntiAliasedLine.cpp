@@ -901,11 +901,12 @@ void CAntiAliasedLine::PreloadTiles(const TSpeckleDef& speckles, bool depth)
 {
     CRect all;
     all.Nullify();
-    for (int32_t i = 0; i < speckles.count; ++i)
+    for (int32_t i = 0; speckles.bristles && i < speckles.bristleCount; ++i)
     {
-        const float* r = speckles.records + size_t(i) * size_t(speckles.stride);
+        // Each bristle moves from its previous to its current position.
+        const TBristlePoint& b = speckles.bristles[i];
         CRect one;
-        LineToRect(r[0], r[1], r[2], r[3], one);
+        LineToRect(b.prevX, b.prevY, b.x, b.y, one);
         if (one.right > one.left && one.bottom > one.top)
             all.Add(one);
     }

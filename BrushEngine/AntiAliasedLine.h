@@ -5,6 +5,8 @@
 // per thread, into tiles preloaded on the main thread.
 #pragma once
 
+#include "DeformableMedia/SpeckleDef.h"
+
 #include "StoreContexts.h"
 
 #include "Platform/MacTypes/MacTypes.h"
@@ -18,15 +20,6 @@ class canvas;
 class mask_entry;
 class CPicture;
 class CMask8;
-
-// The bristles of one brush step: records that each begin with the four
-// floats x0, y0, x1, y1 of the bristle's segment, in picture coordinates.
-struct TSpeckleDef
-{
-    const float* records = nullptr;
-    int32_t count = 0;
-    int32_t stride = 4; // floats from one record to the next
-};
 
 // Called for every row or column painted: (data, stroke parameter 16.16,
 // colour, opacity 16.16, depth).

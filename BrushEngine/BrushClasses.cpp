@@ -74,7 +74,7 @@ void CBristleTypeBrush::PaintNextPoint_Parallel(const TSpeckleDef& step, uint32_
                                                 bool depth, CRect& changed)
 {
     changed.Nullify();
-    if (lineCount == 0 || !step.records || step.count <= 0)
+    if (lineCount == 0 || !step.bristles || step.bristleCount <= 0)
         return;
     lines[0].PreloadTiles(step, depth);
     const Rect area = lines[0].preloadRect;
@@ -95,12 +95,12 @@ void CBristleTypeBrush::PaintNextPoint_Parallel(const TSpeckleDef& step, uint32_
         line.bandBottom = parts > 1 ? area.top + int32_t(int64_t(rows) * (thread + 1) / parts) : INT32_MAX;
         CRect& mine = partial[size_t(thread)];
         mine.Nullify();
-        for (int32_t i = 0; i < step.count; ++i)
+        for (int32_t i = 0; i < step.bristleCount; ++i)
         {
-            const float* r = step.records + size_t(i) * size_t(step.stride);
+            const TBristlePoint& b = step.bristles[i];
             CRect one;
-            line.PictureLineTo(r[0], r[1], opacity, colour, r[2], r[3], opacity, colour, one, false, depth,
-                               true);
+            line.PictureLineTo(b.prevX, b.prevY, opacity, colour, b.x, b.y, opacity, colour, one, false,
+                               depth, true);
             if (one.right > one.left && one.bottom > one.top)
                 mine.Add(one);
         }

@@ -86,6 +86,31 @@ struct SavedColours
         *glbTavrin.fore_rgb = rgb;
     }
 };
+// Most dabs of a stroke carry the grain and opacity of the one before: the
+// brush state's factors are a function of the stored value alone, so a
+// value already in force is not derived again.
+struct LastGrain
+{
+    int32_t g = 0;
+    float lo = 0, hi = 0;
+    int32_t stored = 0;
+    bool valid = false;
+} lastGrain;
+
+void SetGrain(int32_t g, const BrushDefinition& v)
+{
+    LastGrain& c = lastGrain;
+    if (c.valid && c.g == g && c.lo == v.min_grain && c.hi == v.max_grain && pBSR->grain == c.stored)
+        return;
+    set_brush_state_grain(g);
+    c = {g, v.min_grain, v.max_grain, pBSR->grain, true};
+}
+
+void SetOpacity(int32_t o)
+{
+    if (pBSR->opacity != o)
+        set_brush_state_opacity(o);
+}
 } // namespace
 
 int32_t nearest_pen_step(int32_t fraction, int32_t n)
@@ -243,10 +268,10 @@ void output_point(int copy, BrushTrackingState* state, StrokeParams& p, Structur
     {
         int32_t f = get_animation_fraction(v.grain_animator, Flag(0x200), v.direction_grain, 0, state,
                                            kControllerGrain);
-        set_brush_state_grain(MulFix(f, Fix(v.grain)));
+        SetGrain(MulFix(f, Fix(v.grain)), v);
         f = get_animation_fraction(v.opacity_animator, Flag(0x100), v.direction_opacity, 0, state,
                                    kControllerOpacity);
-        set_brush_state_opacity(MulFix(f, Fix(v.opacity)));
+        SetOpacity(MulFix(f, Fix(v.opacity)));
         f = get_animation_fraction(v.depth_animator, Flag(0x10000), v.direction_depth, 0, state,
                                    kControllerDepth);
         pBSR->depth = MulFix(f, Fix(v.depth));

@@ -64,7 +64,15 @@ undo_stack_entry* NoUndo(canvas*)
 
 CBrushGlobals gGlobals;
 CBristleBrush* gBrush = nullptr;
-std::vector<float> gRecords;
+std::vector<TBristlePoint> gBristles;
+
+TSpeckleDef Step()
+{
+    TSpeckleDef step;
+    step.bristles = gBristles.data();
+    step.bristleCount = int32_t(gBristles.size());
+    return step;
+}
 std::vector<uint32_t> gPainted; // (y << 16) | x of every pixel the step paints
 
 void StartEngine()
@@ -134,14 +142,19 @@ void StartEngine()
         seed = seed * 1103515245u + 12345u;
         const float angle = float(i) * 2.399963f, radius = 60.0f * float((seed >> 16) % 1000) / 1000.0f;
         const float x = 480.0f + radius * std::cos(angle), y = 480.0f + radius * std::sin(angle);
-        gRecords.insert(gRecords.end(), {x, y, x + 6.0f, y + 8.0f});
+        TBristlePoint b{};
+        b.prevX = x;
+        b.prevY = y;
+        b.x = x + 6.0f;
+        b.y = y + 8.0f;
+        gBristles.push_back(b);
     }
     gBrush = static_cast<CBristleBrush*>(CBristleBrush::Create(kBrushCamelHair, &gGlobals));
     gBrush->SetUpStroke(gHost.target, gHost.drawing, nullptr);
 
     // The pixels one step paints, found by painting it once on white.
     CRect changed;
-    TSpeckleDef step{gRecords.data(), kSegments, 4};
+    TSpeckleDef step = Step();
     gBrush->PaintNextPoint_Parallel(step, 0x00204060, 0.5f, false, changed);
     std::vector<uint32_t> row(kSide);
     for (int y = changed.top; y < changed.bottom; ++y)
@@ -175,7 +188,7 @@ void RunRow(benchmark::State& state, int threads)
 {
     gHost.multicore = threads > 1 ? 1 : 0;
     omp_set_num_threads(threads);
-    TSpeckleDef step{gRecords.data(), kSegments, 4};
+    TSpeckleDef step = Step();
     auto subject = [&]
     {
         CRect changed;

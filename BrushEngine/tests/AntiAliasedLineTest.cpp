@@ -24,6 +24,17 @@
 
 namespace
 {
+// A bristle moving from (x0, y0) to (x1, y1) in one step.
+TBristlePoint Bristle(float x0, float y0, float x1, float y1)
+{
+    TBristlePoint b{};
+    b.prevX = x0;
+    b.prevY = y0;
+    b.x = x1;
+    b.y = y1;
+    return b;
+}
+
 constexpr uint32_t kWhite = 0x00FFFFFF;
 constexpr int kWidth = 480, kHeight = 240; // two tiles side by side
 
@@ -337,13 +348,15 @@ TEST_F(AntiAliasedLineTest, PreloadedPaintingOnFourThreadsEqualsSerial)
 {
     // 200 bristle segments of length 10 that share no pixel, some across
     // the tile border.
-    std::vector<float> records;
+    std::vector<TBristlePoint> records;
     for (int i = 0; i < 200; ++i)
     {
         const float x = 5.0f + float(i % 40) * 11.0f + 0.3f, y = 5.0f + float(i / 40) * 40.0f + 0.6f;
-        records.insert(records.end(), {x, y, x + 2.5f, y + 9.7f});
+        records.push_back(Bristle(x, y, x + 2.5f, y + 9.7f));
     }
-    TSpeckleDef step{records.data(), 200, 4};
+    TSpeckleDef step;
+    step.bristles = records.data();
+    step.bristleCount = 200;
     CBristleBrush* brush = static_cast<CBristleBrush*>(Host().fBrushes[0][kBrushCamelHair]);
     auto paint = [&](bool multicore)
     {
@@ -376,14 +389,16 @@ TEST_F(AntiAliasedLineTest, OverlappingBristlesOnFourThreadsEqualSerial)
     // Bristles cross each other: the threads share the step's rows out, so
     // no pixel is mixed by two threads at once and every pixel gets its
     // segments in order.
-    std::vector<float> records;
+    std::vector<TBristlePoint> records;
     for (int i = 0; i < 200; ++i)
     {
         const float a = float(i) * 0.7f;
         const float x = 230.0f + 20.0f * std::cos(a), y = 100.0f + 20.0f * std::sin(a);
-        records.insert(records.end(), {x, y, x + 8.0f * std::sin(a * 3.0f), y + 6.0f * std::cos(a * 2.0f)});
+        records.push_back(Bristle(x, y, x + 8.0f * std::sin(a * 3.0f), y + 6.0f * std::cos(a * 2.0f)));
     }
-    TSpeckleDef step{records.data(), 200, 4};
+    TSpeckleDef step;
+    step.bristles = records.data();
+    step.bristleCount = 200;
     CBristleBrush* brush = static_cast<CBristleBrush*>(Host().fBrushes[1][kBrushFlat]);
     auto paint = [&](bool multicore, int threads)
     {

@@ -1,9 +1,16 @@
 #include "BrushParameterState.h"
 
+#include "BrushPanelGlobals.h"
+
 #include "BrushEngine/BrushEngineHost.h"
+#include "BrushEngine/ColorVariability.h"
+#include "BrushEngine/MethodTable.h"
+#include "BrushEngine/PointOutput.h"
 #include "BrushEngine/ObjectBrushes.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/Variants/BrushDefinition.h"
+#include "Source/Variants/BrushModule.h"
+#include "Source/Variants/BrushRadiusGrid.h"
 #include "Utility/FixedMath.h"
 
 #include <cmath>
@@ -134,10 +141,58 @@ void derive_brush_globals(const BrushDefinition& d)
     global_height_min = FixedFromPlain(d.dm_height_min);
 }
 
+Fixed subst_max_radius_log, subst_grain, subst_opacity;
+
+namespace
+{
+void (*gColorVariabilityPanel)(int16_t, Fixed, Fixed, Fixed) = nullptr;
+void (*gMethodPopup)() = nullptr;
+} // namespace
+
+void set_brush_globals_panel_hooks(void (*colorVariability)(int16_t, Fixed, Fixed, Fixed),
+                                   void (*invalMethodPopup)())
+{
+    gColorVariabilityPanel = colorVariability;
+    gMethodPopup = invalMethodPopup;
+}
+
 void update_brush_globals()
 {
+    // The engine's procedures exist only after its start-up.
+    const bool engine = glbTavrin.bdef && glbTavrin.storeproc && glbTavrin.colormodifyproc &&
+                        glbTavrin.standard_colormodifyproc;
+    if (glbTavrin.bdef)
+        update_transform();
+    update_brush_well_globals();
+    update_airbrush_control_globals();
+    update_brushctrl_mouse_globals();
+    // Every derivation reads bdef alone, so the mirrors of the definition
+    // may be taken together with the panels' groups around them.
     derive_brush_globals(bdef);
+    update_liquid_ink_globals();
+    update_impasto_globals();
+    update_water_globals();
+    update_digital_water_globals();
+    update_oil_globals();
+    update_hard_media_globals();
+    if (engine)
+    {
+        set_pen_type();
+        set_standard_store_level_procs();
+    }
     rendered_brush_update();
+    if (gColorVariabilityPanel)
+        gColorVariabilityPanel(bdef.color_variability_type, global_h_jitter, global_s_jitter,
+                               global_v_jitter);
+    if (gMethodPopup)
+        gMethodPopup();
+    const BrushDefinition* substitute = brush_in_effect();
+    if (substitute && substitute != &bdef)
+    {
+        subst_max_radius_log = FixedFromPlain(double(std::log(substitute->radius)));
+        subst_grain = FixedFromPlain(substitute->grain);
+        subst_opacity = FixedFromPlain(substitute->opacity);
+    }
 }
 
 int object_brush_type(int32_t dabType)

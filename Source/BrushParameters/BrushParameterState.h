@@ -38,8 +38,17 @@ extern Fixed mean_radius_log, radius_variance;
 // update_brush_globals that read nothing but the definition).
 void derive_brush_globals(const BrushDefinition& d);
 
-// Everything again from the current variant bdef, then the object brushes.
+// Everything again from the current variant bdef: the engine's transform and
+// procedures (once it has started), the panels' mirrors, the object brushes,
+// the colour-variability panel, the method popup and the substitution values.
 void update_brush_globals();
+// The size, grain and opacity of the substituted brush while one is in
+// effect, 16.16 (the size as ln radius).
+extern Fixed subst_max_radius_log, subst_grain, subst_opacity;
+// The colour-variability panel (type and the three amounts) and the method
+// popup, refreshed by update_brush_globals when installed.
+void set_brush_globals_panel_hooks(void (*colorVariability)(int16_t, Fixed, Fixed, Fixed),
+                                   void (*invalMethodPopup)());
 
 // The object-brush type (the entry of a thread's row) a dab type paints
 // with; -1 for the dab types painted without one (0 to 4, 27) and for

@@ -11,7 +11,6 @@
 
 TZkTablet* tablet = nullptr;
 int32_t pscale = 18350, ppower = 146145;
-int32_t global_mouse_pressure = 0x10000, global_mouse_wheel = 0x10000;
 CSpooler* CSpooler::mpInstance = nullptr;
 
 namespace

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "Platform/MacTypes/MacTypes.h"
+// What a packet without pressure or wheel carries: the variant's mouse values.
+#include "Source/BrushParameters/BrushPanelGlobals.h"
 
 #include <cstdint>
 
@@ -15,8 +17,6 @@ extern TZkTablet* tablet;
 // Brush tracking (16.16): the fraction of the pressure range that already
 // gives full pressure, and the curve's exponent.
 extern int32_t pscale, ppower;
-// What a packet without pressure or wheel carries.
-extern int32_t global_mouse_pressure, global_mouse_wheel;
 
 class CSpooler
 {

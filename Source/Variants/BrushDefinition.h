@@ -252,6 +252,8 @@ struct BrushDefinition
     bool is_liquid_ink_brush() const;
 
     // Predicates the brush parameters and the controls ask.
+    // An object-brush dab: above Eraser and not ComputedElliptic.
+    bool is_computed_brush() const { return dab_type > kDabEraser && dab_type != kDabComputedElliptic; }
     bool uses_hard_media() const;
     bool uses_squeeze() const;
     bool use_deformable_media() const;

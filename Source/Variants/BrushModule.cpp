@@ -1,9 +1,65 @@
 #include "BrushModule.h"
 
+#include "DataBinding/DataSource.h"
+
 #include <cstdio>
 #include <cstring>
 
+using Halvane::Tavrin::DataBinding::DataSource;
+using Halvane::Tavrin::DataBinding::IDataListener;
+using Halvane::Tavrin::DataBinding::IDataSource;
+
 BrushDefinition bdef;
+
+namespace
+{
+// Copies a switch's value into its field of bdef whenever the switch changes.
+class BdefSwitchListener : public IDataListener
+{
+public:
+    BdefSwitchListener(DataSource<bool>& source, bool BrushDefinition::*field)
+        : mSource(source), mField(field)
+    {
+        setDataSource(nullptr);
+        source.registerForChangeNotifications(this, true);
+    }
+    ~BdefSwitchListener() override
+    {
+        if (getDataSource())
+            mSource.unregisterForChangeNotifications(this);
+    }
+    void onSourceChanged(const IDataSource*) override { bdef.*mField = mSource.getValue(); }
+
+private:
+    DataSource<bool>& mSource;
+    bool BrushDefinition::*mField;
+};
+} // namespace
+
+DataSource<bool> sBrushMultiCore("brush-use-multicore", false, false);
+class Absolutely_Random_ClassName_750sBrushMultiCore : public BdefSwitchListener
+{
+public:
+    Absolutely_Random_ClassName_750sBrushMultiCore()
+        : BdefSwitchListener(sBrushMultiCore, &BrushDefinition::use_multicore)
+    {
+    }
+};
+static Absolutely_Random_ClassName_750sBrushMultiCore Absolutely_Random_Name_750sBrushMultiCore;
+
+DataSource<bool> g_UsesFeatureScaling("uses-feature-scaling", false, false);
+
+DataSource<bool> g_bdef_ScaleFeatureToSize("bdef-scale-feature-to-size", true, false);
+class Absolutely_Random_ClassName_757g_bdef_ScaleFeatureToSize : public BdefSwitchListener
+{
+public:
+    Absolutely_Random_ClassName_757g_bdef_ScaleFeatureToSize()
+        : BdefSwitchListener(g_bdef_ScaleFeatureToSize, &BrushDefinition::use_feature_scaling)
+    {
+    }
+};
+static Absolutely_Random_ClassName_757g_bdef_ScaleFeatureToSize
+    Absolutely_Random_Name_757g_bdef_ScaleFeatureToSize;
 uint8_t layer_needs_gel = 0;
 uint8_t layer_needs_lerp = 0;
 

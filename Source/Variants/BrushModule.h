@@ -6,6 +6,11 @@
 
 #include <cstdint>
 
+namespace Halvane::Tavrin::DataBinding
+{
+template <class T> class DataSource;
+}
+
 // The current variant: installed in place whenever another variant is
 // chosen, then pushed to the brush controls.
 extern BrushDefinition bdef;
@@ -35,3 +40,10 @@ bool brush_is_subtractive(const BrushDefinition& d);
 // Sets layer_needs_gel and layer_needs_lerp from the current variant.
 void setup_brush_buildup_cover_flags();
 void setup_brush_buildup_cover_flags(const BrushDefinition& d);
+
+// Switches of the current variant shown as data sources. Changing
+// "brush-use-multicore" or "bdef-scale-feature-to-size" writes the value
+// into bdef; "uses-feature-scaling" is written by reset_interface only.
+extern Halvane::Tavrin::DataBinding::DataSource<bool> sBrushMultiCore;
+extern Halvane::Tavrin::DataBinding::DataSource<bool> g_UsesFeatureScaling;
+extern Halvane::Tavrin::DataBinding::DataSource<bool> g_bdef_ScaleFeatureToSize;

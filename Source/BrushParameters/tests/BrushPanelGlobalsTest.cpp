@@ -1,0 +1,232 @@
+#include "Source/BrushParameters/BrushPanelGlobals.h"
+
+#include "BrushEngine/DigitalWet.h"
+#include "Source/BrushParameters/BrushParameterState.h"
+#include "Source/UIUpdate/UpdateTable.h"
+#include "Source/Variants/BrushDefinition.h"
+#include "Source/Variants/BrushInterfaceReset.h"
+#include "Source/Variants/BrushModule.h"
+#include "Source/Variants/BrushRadiusGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using Halvane::Tavrin::DispatchCache;
+
+namespace
+{
+class PanelGlobals : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        bdef = BrushDefinition();
+        bdef.radius = 10;
+    }
+    void TearDown() override
+    {
+        bdef = BrushDefinition();
+        set_brush_in_effect_query(nullptr);
+        set_brush_interface_hooks(nullptr);
+    }
+};
+} // namespace
+
+TEST_F(PanelGlobals, GroupRefreshesConvertTheirFields)
+{
+    bdef.resat = 0.25f;
+    bdef.bleed = -0.25f;
+    bdef.flow = 400.0f;
+    bdef.min_flow = 0.0208f;
+    bdef.spread = 1.0f;
+    bdef.mouse_pressure = 0.5f;
+    bdef.mouse_tilt = 1.0f;
+    bdef.mouse_bearing = 0.5f;
+    bdef.depth = 2.0f;
+    bdef.smoothing = 0.5f;
+    bdef.plow = 1.0f;
+    bdef.volume = 3.0f;
+    bdef.wetness = 0.5f;
+    bdef.diffuse_direction_amount = 0.75f;
+    bdef.oil_load = 0.5f;
+    // Stored crosswise: the vertical minimum squeeze is max-y-squeeze.
+    bdef.max_y_squeeze = 0.5f;
+    bdef.min_y_squeeze = 2.0f;
+    bdef.max_x_squeeze = 0.25f;
+    bdef.min_x_squeeze = 3.0f;
+    bdef.squeeze_log = 2.0f;
+    update_brush_well_globals();
+    update_airbrush_control_globals();
+    update_brushctrl_mouse_globals();
+    update_impasto_globals();
+    update_liquid_ink_globals();
+    update_water_globals();
+    update_oil_globals();
+    update_hard_media_globals();
+
+    struct Case
+    {
+        const char* name;
+        Fixed actual, expected;
+    };
+    const Case cases[] = {
+        {"resat", global_resat, 16384},
+        {"bleed", global_bleed, -16383},
+        {"flow", global_flow, 26214400},
+        {"min flow", global_min_flow, 1363},
+        {"spread", global_spread, 65536},
+        {"mouse pressure", global_mouse_pressure, 32768},
+        {"mouse tilt", global_mouse_tilt, Fixed(double(1.0f * 1.57079f) * 65536.0 + 0.5)},
+        {"mouse bearing", global_mouse_bearing, Fixed(double(0.5f * 6.28318f) * 65536.0 + 0.5)},
+        {"impasto depth", global_impasto_depth, 131072},
+        {"impasto smoothing", global_impasto_smoothing, 32768},
+        {"impasto plow", global_impasto_plow, 65536},
+        {"volume", global_volume, 196608},
+        {"wetness", global_wetness, 32768},
+        {"diffuse direction", global_diffuse_direc_amount, 49152},
+        {"oil load", global_oil_load, 32768},
+        {"vmin", global_vmin_squeeze, 32768},
+        {"vmax", global_vmax_squeeze, 131072},
+        {"hmin", global_hmin_squeeze, 16384},
+        {"hmax", global_hmax_squeeze, 196608},
+        {"step", global_hmsqueeze_step, 131072},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.actual, c.expected) << c.name;
+}
+
+TEST_F(PanelGlobals, DryoutIsTheLogOfTheDistanceOrTenWithoutTapering)
+{
+    struct Case
+    {
+        bool tapering;
+        float distance;
+        Fixed expected;
+    };
+    const Case cases[] = {
+        {false, 50.0f, 655360},
+        {true, 1.0f, 0},
+        {true, float(std::exp(2.0)), Fixed(double(std::log(float(std::exp(2.0)))) * 65536 + 0.5)},
+        // ln 0 saturates instead of converting an infinity.
+        {true, 0.0f, Fixed(INT32_MIN)}};
+    for (const Case& c : cases)
+    {
+        bdef.tapering_resat = c.tapering;
+        bdef.resat_taper_dist = c.distance;
+        update_brush_well_globals();
+        EXPECT_EQ(global_resat_taper, c.expected) << c.distance;
+    }
+}
+
+TEST_F(PanelGlobals, DigitalWaterOnlyForTheDigitalWetMethods)
+{
+    struct Case
+    {
+        int16_t method, strokeType;
+        bool changes;
+    };
+    const Case cases[] = {
+        {41, 0, true}, {45, 0, true}, {44, kStrokeImageHose, false}, {40, 0, false}, {46, 0, false}};
+    for (const Case& c : cases)
+    {
+        global_post_diffuse = 7;
+        global_wet_fringe = 9;
+        bdef.pen_type = c.method;
+        bdef.stroke_type = c.strokeType;
+        bdef.post_diffuse = 3;
+        bdef.wet_fringe = 0.5f;
+        update_digital_water_globals();
+        EXPECT_EQ(global_post_diffuse, c.changes ? 196608 : 7) << c.method;
+        EXPECT_EQ(global_wet_fringe, c.changes ? 32768 : 9) << c.method;
+    }
+}
+
+TEST_F(PanelGlobals, PopupValues)
+{
+    bdef.radius_animator = 4; // Pressure
+    bdef.flow_animator = 0;
+    bdef.rank3_animator = 3;
+    EXPECT_EQ(radius_valueproc(), 3);
+    EXPECT_EQ(flow_valueproc(), -1);
+    EXPECT_EQ(rank3_valueproc(), 2);
+    EXPECT_EQ(jitter_valueproc(), 0);
+
+    struct Case
+    {
+        int16_t mask;
+        int16_t drawTo;
+    };
+    // DrawColor is bit 0 and DrawDepth bit 1.
+    const Case cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {0xC, 0}, {0xE, 1}};
+    for (const Case& c : cases)
+    {
+        bdef.z_drawing_mask = c.mask;
+        EXPECT_EQ(draw_to_valueproc(), c.drawTo) << c.mask;
+    }
+    bdef.z_drawing_type = 0;
+    EXPECT_EQ(depth_method_valueproc(), -1);
+    bdef.z_drawing_type = 5;
+    EXPECT_EQ(depth_method_valueproc(), 4);
+    bdef.liquid_ink_type = 2;
+    EXPECT_EQ(get_liquid_ink_type_value(), 1);
+}
+
+TEST_F(PanelGlobals, UpdateBrushGlobalsDerivesEveryGroupBeforeTheEngineStarts)
+{
+    bdef.opacity = 0.5f;
+    bdef.min_y_squeeze = 0.75f;
+    bdef.oil_blend = 0.25f;
+    bdef.dm_fanness = 0.5f;
+    bdef.ncubicintermediates = 3;
+    update_brush_globals();
+    EXPECT_EQ(global_opacity, 32768);
+    EXPECT_EQ(global_vmax_squeeze, 49152);
+    EXPECT_EQ(global_oil_blend, 16384);
+    EXPECT_EQ(global_fanness, 32768);
+    EXPECT_EQ(global_ncubicintermediates, 196608);
+}
+
+TEST_F(PanelGlobals, SubstitutedBrushGivesTheSubstitutionValues)
+{
+    static BrushDefinition substitute;
+    substitute.radius = float(std::exp(1.0));
+    substitute.grain = 0.25f;
+    substitute.opacity = 0.5f;
+    subst_max_radius_log = subst_grain = subst_opacity = 0;
+    update_brush_globals();
+    EXPECT_EQ(subst_grain, 0); // none in effect
+
+    set_brush_in_effect_query([] { return &substitute; });
+    update_brush_globals();
+    EXPECT_EQ(subst_max_radius_log, Fixed(double(std::log(substitute.radius)) * 65536 + 0.5));
+    EXPECT_EQ(subst_grain, 16384);
+    EXPECT_EQ(subst_opacity, 32768);
+}
+
+TEST_F(PanelGlobals, ResetInterfaceShowsTheDerivedState)
+{
+    install_brush_parameter_hooks();
+    DispatchCache::instance()->clear();
+    bdef.opacity = 0.25f;
+    bdef.resat = 0.5f;
+    bdef.radius_animator = 4;
+    bdef.dab_type = kDabFlat;
+    bdef.z_drawing_mask = 3;
+    bdef.mouse_pressure = 1.0f;
+    bdef.transition_finish = 1.5f;
+    pdw_max_radius_log = 150902;
+    reset_interface();
+    struct Case
+    {
+        short id;
+        int value;
+    };
+    const Case fixed[] = {{73, 16384}, {79, 32768}, {80, 150902}, {60, 65536}, {486, 98304}};
+    for (const Case& c : fixed)
+        EXPECT_EQ(DispatchCache::instance()->getFixedValue(c.id), c.value) << c.id;
+    const Case shorts[] = {{175, 3}, {215, 2}, {154, kDabFlat}, {86, 7}};
+    for (const Case& c : shorts)
+        EXPECT_EQ(DispatchCache::instance()->getShortValue(c.id), c.value) << c.id;
+    pdw_max_radius_log = 0;
+}
