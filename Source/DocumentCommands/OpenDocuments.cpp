@@ -42,6 +42,7 @@ canvas* new_file(int16_t width, int16_t height, double resolution, int16_t, int1
     canvas* document = make_picture(height, width, TZkStringUTF8(name.c_str()), paper, false, false);
     if (!document)
         return nullptr;
+    document->paper_color = paper & 0x00FFFFFF;
     if (resolution > 0)
         document->resolution = float(resolution);
     document->resolution_unit = resolution_unit;
