@@ -202,6 +202,7 @@ CoreEntryHooks core_entry_hooks;
 int Halvane::Tavrin::callTavrinCoreEntryPoint(int argc, char** argv)
 {
     tavrinCoreEnviromentInitialized = true;
+    reset_application_state();
     FrontDoor::Job job;
     std::string problem;
     if (!FrontDoor::ParseCommandLine(argc, argv, job, problem))
