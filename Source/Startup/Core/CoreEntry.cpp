@@ -55,11 +55,6 @@ void ExitToShell(int status)
     std::exit(status);
 }
 
-bool ProbeWindows()
-{
-    return true;
-}
-
 // Alerts go to the framework's message box; a job also notes them and
 // says them on standard error, where its caller reads why it failed.
 class FrameworkAlertBox final : public IAlertMessageBox
@@ -72,9 +67,8 @@ public:
         auto* ux = UXBridge::sInstance;
         if (!ux || !ux->messageBox())
             return 1;
-        return static_cast<unsigned char>(ux->messageBox()->showText(text, kind == 0   ? 1
-                                                                           : kind == 1 ? 2
-                                                                                       : 5));
+        // The kind is the framework's already (1 stop, 2 caution, 5 note).
+        return static_cast<unsigned char>(ux->messageBox()->showText(text, kind));
     }
 };
 

@@ -19,6 +19,7 @@
 #include "Source/Startup/Preferences.h"
 #include "Source/Startup/TavrinSettings.h"
 #include "Source/Startup/WindowObjects.h"
+#include "Platform/AppleEvents/AppleEvents.h"
 #include "TavrinRIPLib/IRIP.h"
 
 #include "DataBinding/tests/TestServices.h"
@@ -247,6 +248,8 @@ protected:
     {
         for (short step = 1; step <= 69; ++step)
             set_startup_step_override(step, nullptr);
+        core_entry_hooks = CoreEntryHooks();
+        SetAlertMessageBox(nullptr);
         Platform::SetEventDriver(nullptr);
         Platform::UseRealTicks();
         Halvane::Tavrin::Events::MainDispatcher::SetHost(nullptr);
@@ -440,4 +443,81 @@ TEST_F(Lifecycle, EndingScriptingStoresTheBackgroundRecording)
     always_recording_enabled = false;
     kill_all_sessions();
     Halvane::Tavrin::Content::ScriptLibrary::SetCurrent(nullptr);
+}
+
+namespace
+{
+int gExitStatus = -1;
+
+int RunEntryPoint(std::vector<std::string> words)
+{
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    return Halvane::Tavrin::callTavrinCoreEntryPoint(int(argv.size()), argv.data());
+}
+} // namespace
+
+// A framework that does not load ends the run with 0 before anything else
+// is prepared: no window list, no Apple-event handlers, no shut-down.
+TEST_F(Lifecycle, WithoutTheFrameworkTheEntryPointReturnsZeroAtOnce)
+{
+    finalize_application(true);
+    core_entry_hooks.load_framework = [] { return false; };
+    Platform::ClearAppleEventHandlers();
+    EXPECT_EQ(RunEntryPoint({"tavrin"}), 0);
+    EXPECT_EQ(windows, nullptr);
+    EXPECT_EQ(AEProcessAppleEvent(nullptr), errAEEventNotHandled) << "no handler was installed";
+    EXPECT_TRUE(startup_steps_run().empty() || startup_steps_run().size() == 69u) << "main_init2 did not run";
+    core_entry_hooks = CoreEntryHooks();
+}
+
+// The oldest system the program runs on is 10.4: 0x1039 shows stop alert
+// 637 and ends the process, 0x1040 goes on.
+TEST_F(Lifecycle, ASystemBelowTenFourShowsAlert637AndEnds)
+{
+    struct Case
+    {
+        uint16_t version;
+        bool ends;
+    };
+    for (const Case c : {Case{0x1039, true}, Case{0x1040, false}})
+    {
+        SCOPED_TRACE(c.version);
+        static uint16_t version;
+        version = c.version;
+        gExitStatus = -1;
+        core_entry_hooks.system_version = [] { return version; };
+        core_entry_hooks.exit_to_shell = [](int status) { gExitStatus = status; };
+        // A job that fails at once keeps the run short when it goes on.
+        const int status = RunEntryPoint({"tavrin", "--script", folder + "/missing.txt"});
+        EXPECT_EQ(status, 1);
+        if (c.ends)
+        {
+            EXPECT_EQ(gExitStatus, 1);
+            ASSERT_FALSE(FrameworkLog().empty());
+            EXPECT_EQ(FrameworkLog().back(), L"alert 1: " + GetListText(1, 637));
+        }
+        else
+        {
+            EXPECT_EQ(gExitStatus, -1);
+            EXPECT_EQ(startup_steps_run().size(), 69u) << "start-up ran in full";
+        }
+        core_entry_hooks = CoreEntryHooks();
+    }
+}
+
+// Without probe windows the frame metrics take their fixed values.
+TEST_F(Lifecycle, FailedProbeWindowsGiveTheFixedFrameWidths)
+{
+    core_entry_hooks.probe_windows = [] { return false; };
+    EXPECT_EQ(RunEntryPoint({"tavrin", "--script", folder + "/missing.txt"}), 1);
+    EXPECT_EQ((std::vector<int>{palette_top_structure_height, palette_left_structure_width,
+                                palette_right_structure_width, palette_bottom_structure_height}),
+              (std::vector<int>{16, 0, 0, 0}));
+    EXPECT_EQ((std::vector<int>{window_top_structure_height, window_left_structure_width,
+                                window_right_structure_width, window_bottom_structure_height}),
+              (std::vector<int>{22, 0, 0, 0}));
+    EXPECT_EQ((std::vector<int>{qd_plane.top, qd_plane.left, qd_plane.bottom, qd_plane.right}),
+              (std::vector<int>{-32000, -32000, 32000, 32000}));
 }
