@@ -1,6 +1,6 @@
 // The front door's road in-process: the program's whole life (start-up,
 // the event loop, shut-down) running a job, with and without a recorded
-// script of 2,000 tokens played one token per null event. The two rows run
+// script of 100,000 tokens played one token per null event. The two rows run
 // beside each other in every iteration; the script row's counters give the
 // tokens a second of the road alone (its time less the empty job's).
 //
@@ -9,17 +9,20 @@
 // road's own cost per token (import, dispatch of a null event, the step).
 #include "BenchSupport.h"
 
+#include "LoaderApp/AppServicesImpl.h"
+#include "LoaderApp/Feature.h"
 #include "Platform/Bundles/Bundles.h"
 #include "Source/Startup/Core/Application.h"
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace
 {
-constexpr int kTokens = 2000;
+constexpr int kTokens = 100000;
 
 std::string sFolder;
 
@@ -41,6 +44,11 @@ void Prepare()
     setenv("XDG_DATA_HOME", (sFolder + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (sFolder + "/config").c_str(), 1);
     setenv("XDG_CACHE_HOME", (sFolder + "/cache").c_str(), 1);
+    // What main does before the core runs.
+    Halvane::Tavrin::Framework::InstallAppServices();
+    std::set<std::string> features;
+    staticFeaturesInitialize(features);
+    Halvane::Tavrin::setFeaturesEnabled(features);
     // The application's resources beside the programs in bin/.
     Platform::SetBundleResourcesFolder(ExecutableFolder() + "../bin/share");
     std::ofstream(sFolder + "/empty.txt") << "script_version_number version 6\n";
