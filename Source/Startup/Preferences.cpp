@@ -57,6 +57,12 @@ void prefs_to_bytes(const preferences_record& record, uint8_t out[kPrefsRecordSi
     Put<uint8_t>(out, kShowWelcome, record.show_welcome);
 }
 
+int prefs_memory_share(const preferences_record& record)
+{
+    const uint32_t share = Get<uint32_t>(record.raw, kMemoryShare);
+    return share >= 1 && share <= 100 ? int(share) : 80;
+}
+
 bool prefs_from_bytes(preferences_record& record, const uint8_t* bytes, size_t size)
 {
     if (!bytes || size != kPrefsRecordSize || Get<int8_t>(bytes, kVersion) < 9)

@@ -33,6 +33,9 @@ extern preferences_record prefs;
 void prefs_set_defaults(preferences_record& record);
 // The 714 bytes stored for the record (machine byte order).
 void prefs_to_bytes(const preferences_record& record, uint8_t out[kPrefsRecordSize]);
+// The share of physical memory the raster core may use, in percent (1 to
+// 100; a stored value outside is taken as the default 80).
+int prefs_memory_share(const preferences_record& record);
 // Takes a stored record: false, leaving the record alone, when it is not
 // 714 bytes or its version byte is below 9.
 bool prefs_from_bytes(preferences_record& record, const uint8_t* bytes, size_t size);

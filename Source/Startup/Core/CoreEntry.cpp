@@ -142,6 +142,16 @@ int AskSaveChanges(canvas*)
     return ux->messageBox()->showKeyButtons("Message Boxes|Save Changes", 1, "DontSave", "Save", "Cancel");
 }
 
+// The open hub's messages by string-table key, with the file they name.
+void ShowOpenHubMessage(const char* key, const TZkStringUTF8& parameter)
+{
+    const std::string text = std::string(key ? key : "") + " (" + parameter.GetUTF8() + ")";
+    FrontDoor::NoteAlert(text);
+    std::fprintf(stderr, "Alert: %s\n", text.c_str());
+    if (auto* ux = UXBridge::sInstance; ux && ux->messageBox())
+        ux->messageBox()->showKey(key ? key : "", 1);
+}
+
 void MeasureFrames()
 {
     const bool probes = core_entry_hooks.probe_windows ? core_entry_hooks.probe_windows() : true;
@@ -243,6 +253,7 @@ int Halvane::Tavrin::callTavrinCoreEntryPoint(int argc, char** argv)
     Events::InstallAppleEventHandlers(&sAppleEventHost);
     Events::MainDispatcher::SetHost(&sDispatcherHost);
     open_documents_host.ask_save_changes = AskSaveChanges;
+    open_hub_host.show_message = ShowOpenHubMessage;
 
     const bool startedUp = main_init2();
     if (startedUp)

@@ -125,6 +125,8 @@ bool WorkspacePrefs()
     std::vector<uint8_t> stored;
     if (TavrinSettings::GetByOstAndId(FOUR_CHAR_CODE("TRPF"), 2, stored))
         prefs_from_bytes(prefs, stored.data(), stored.size());
+    // The raster core's tile budget: the record's share of physical memory.
+    RIP_instance()->SetPhysicalMemoryUsage(prefs_memory_share(prefs));
     // The workspace's scripts: every handler bound, then the tables built.
     bind_session_meta_handlers();
     bind_file_script_handlers();

@@ -274,6 +274,11 @@ TEST_F(FrontDoorRun, TheLayersJobWritesTheSameFilesOnOneAndFourThreads)
     }
     EXPECT_EQ(Contents(Out("t1.rif")), Contents(Out("t4.rif")));
     EXPECT_EQ(Contents(Out("t1.png")), Contents(Out("t4.png")));
+    // The native file given on the command line opens through the launch's
+    // open-documents event and makes the same PNG.
+    const Outcome reopened = RunProgram("tavrin", {Out("t1.rif"), "--png", Out("again.png")}, folder);
+    EXPECT_EQ(reopened.status, 0) << reopened.errors;
+    EXPECT_EQ(Contents(Out("again.png")), Contents(Out("t1.png")));
 
     canvas* image = Open(Out("t1.png"));
     ASSERT_NE(image, nullptr);

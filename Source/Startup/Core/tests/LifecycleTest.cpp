@@ -219,6 +219,29 @@ TEST(PreferencesRecord, AStoredRecordIsTakenOnlyWhenSound)
     EXPECT_EQ(untouched.units, 1);
 }
 
+TEST(PreferencesRecord, TheRasterCoresMemoryShareStaysInRange)
+{
+    preferences_record record;
+    prefs_set_defaults(record);
+    EXPECT_EQ(prefs_memory_share(record), 80);
+    struct Case
+    {
+        uint32_t stored;
+        int taken;
+    };
+    for (const Case c :
+         {Case{50, 50}, Case{1, 1}, Case{100, 100}, Case{0, 80}, Case{101, 80}, Case{0xFFFFFFFF, 80}})
+    {
+        SCOPED_TRACE(c.stored);
+        uint8_t bytes[kPrefsRecordSize];
+        prefs_to_bytes(record, bytes);
+        std::memcpy(bytes + 686, &c.stored, 4);
+        preferences_record read;
+        ASSERT_TRUE(prefs_from_bytes(read, bytes, sizeof bytes));
+        EXPECT_EQ(prefs_memory_share(read), c.taken);
+    }
+}
+
 namespace
 {
 // A run of the program's life in this process: user folders of its own,
