@@ -61,6 +61,8 @@ void set_startup_step_override(short step, bool (*work)());
 // The step whose work is not in this build: it passes without work.
 bool startup_step_is_absent(short step);
 bool InitializeBrushes();
+// Binds the script handlers of the layer operations by their names.
+void bind_layer_operation_handlers();
 
 // The classic event loop; returns when gDoneTavrin is set.
 void run_event_loop();

@@ -16,6 +16,17 @@
 #include "Source/FileIO/Tokens/FileTokens.h"
 #include "Source/Layers/Combine/CompositedReads.h"
 #include "Source/Layers/Create/LayerCreation.h"
+#include "Source/Layers/Operations/Convert.h"
+#include "Source/Layers/Operations/LayerOperations.h"
+#include "Source/Layers/Operations/PluginFloater.h"
+#include "Source/LayerPanel/LayerPanel.h"
+#include "Source/Document/DocWindow.h"
+#include "Source/DocumentCommands/TracingPaper.h"
+#include "Source/DocumentCommands/ViewCommands.h"
+#include "Source/MenuCommands/CloneSourceCommands.h"
+#include "Source/Picture/GridPaper/GridPaper.h"
+#include "Source/Thumbnails/Document/DocumentThumbnail.h"
+#include "FdkPluginInterface/PluginInstance.h"
 #include "Source/Picture/ThreadBuffers.h"
 #include "Source/Scripts/ScriptEnding.h"
 #include "Source/Scripts/ScriptRegistry.h"
@@ -91,15 +102,30 @@ bool NativeFormat()
     return true;
 }
 
+// The window objects' procedures: the document window's side of the
+// canvas and its edit windows.
+bool ObjectProcedures()
+{
+    Halvane::Tavrin::Document::InstallDocumentWindowHost();
+    return true;
+}
+
 bool PictureObjects()
 {
     if (!picture_init())
         return false;
-    // The layer, channel and undo code reach the parts above them through
-    // hooks that only start-up can install.
+    // The layer, channel, undo and document code reach the parts above them
+    // through hooks that only start-up can install.
     InstallLayerCreationHost();
+    InstallLayerCommitHost();
+    InstallConvertHost();
+    InstallLensRedrawHost();
+    InstallLayersPanelRefresh();
     InstallChannels();
     install_undo_hooks();
+    InstallDocumentCommandsHost();
+    InstallDocumentThumbnails();
+    install_tracing_paper_services();
     InstallOpenDocuments();
     return true;
 }
@@ -132,6 +158,9 @@ bool WorkspacePrefs()
     bind_file_script_handlers();
     bind_layer_creation_script_handlers();
     bind_undo_script_handlers();
+    bind_layer_operation_handlers();
+    bind_grid_paper_script_handlers();
+    install_layer_panel();
     InstallSimpleParams();
     return initialize_scripts();
 }
@@ -200,7 +229,7 @@ constexpr Step kSteps[] = {
     {11, "splash info text", nullptr, 0},
     {12, "ASCII translation table", nullptr, 0},
     {13, "utility module and colour picker", nullptr, 0},
-    {14, "object procedures", nullptr, 1},
+    {14, "object procedures", ObjectProcedures, 1},
     {15, "compositing", composite_init, 3},
     {16, "data-source registry", RegistryUp, 0},
     {17, "multicore and IPC", nullptr, 0},
@@ -221,7 +250,7 @@ constexpr Step kSteps[] = {
     {32, "event-loop regions", LoopRegions, 0},
     {33, "marquee patterns", nullptr, 0},
     {34, "drag limits", nullptr, 0},
-    {35, "menus and the application event handler", nullptr, 0},
+    {35, "menus and the application event handler", [] { return install_clone_source_commands(), true; }, 0},
     {36, "lights and translate table", nullptr, 0},
     {37, "workspace palettes", nullptr, 0},
     {38, "unity transfer", nullptr, 0},
@@ -306,5 +335,9 @@ bool RIP_init()
 
 bool InitializeBrushes()
 {
-    return load_colormix_tables() != 0;
+    if (load_colormix_tables() == 0)
+        return false;
+    // No plug-ins are installed yet; what they leave behind is released.
+    InstallPluginInstanceRelease();
+    return true;
 }
