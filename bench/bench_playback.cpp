@@ -15,6 +15,7 @@
 #include "Source/Startup/Core/Application.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
@@ -25,6 +26,16 @@ namespace
 constexpr int kTokens = 100000;
 
 std::string sFolder;
+
+// The user folders made for the run go with it.
+struct FolderRemoval
+{
+    ~FolderRemoval()
+    {
+        if (!sFolder.empty())
+            std::system(("rm -rf '" + sFolder + "'").c_str());
+    }
+} sFolderRemoval;
 
 std::string ExecutableFolder()
 {
