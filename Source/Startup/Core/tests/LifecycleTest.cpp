@@ -15,6 +15,7 @@
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Events/MainDispatcher.h"
 #include "Source/Scripts/ScriptEnding.h"
+#include "Source/Scripts/ScriptPanel.h"
 #include "Source/Scripts/Session.h"
 #include "Source/Startup/Preferences.h"
 #include "Source/Startup/TavrinSettings.h"
@@ -463,6 +464,19 @@ TEST_F(Lifecycle, EndingScriptingStoresTheBackgroundRecording)
     EXPECT_EQ(always_chan, nullptr);
     EXPECT_FALSE(full_recording);
     EXPECT_GT(library->GetScriptSize(number), 0) << "the recording was kept";
+
+    // A user's recording and a paused playback: only the recording ends.
+    rec_chan = start_recording_session(false);
+    ASSERT_NE(rec_chan, nullptr);
+    const short recorded = rec_chan->script_no;
+    full_recording = true;
+    play_paused = true;
+    terminate_scripts();
+    EXPECT_FALSE(full_recording);
+    EXPECT_EQ(rec_chan, nullptr);
+    EXPECT_GT(library->GetScriptSize(recorded), 0);
+    EXPECT_TRUE(play_paused) << "the paused playback is left alone";
+    play_paused = false;
     always_recording_enabled = false;
     kill_all_sessions();
     Halvane::Tavrin::Content::ScriptLibrary::SetCurrent(nullptr);
