@@ -126,11 +126,13 @@ bool IsOptionWord(const std::string& word)
 // Whether the file's text starts with an option word; reads it when so.
 bool ReadJobFile(const std::string& path, std::string& text)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    // Only a regular file is looked into: opening a pipe would wait for a
+    // writer.
     struct stat info;
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || size_t(info.st_size) > kLargestJobFile)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
         return false;
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     const size_t first = text.find_first_not_of(" \t\r\n");
@@ -234,8 +236,12 @@ bool Run::ImportScripts()
         if (!channel)
             return Fail("no script library for \"" + path + "\""), false;
         lnumber = 0;
-        const bool read =
-            access(path.c_str(), R_OK) == 0 && text_file_to_session(channel, TZkStringUTF8(path.c_str()));
+        // A script is a regular file (a pipe or a device would hold the
+        // reader, a folder reads as nothing).
+        struct stat info;
+        const bool read = stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                          access(path.c_str(), R_OK) == 0 &&
+                          text_file_to_session(channel, TZkStringUTF8(path.c_str()));
         const int32_t end = get_session_offset(channel);
         rec_token_direct(channel, 0);
         const short number = channel->script_no;
@@ -422,6 +428,11 @@ bool ParseCommandLine(int argc, char** argv, Job& job, std::string& problem)
         if (word.empty())
             return problem = "an empty file name", false;
         const std::string path = Absolute(word, here);
+        // A document is a regular file; anything else (a pipe would hold the
+        // reader) is refused here.
+        struct stat info;
+        if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            return problem = path + " is not a regular file", false;
         std::string text;
         if (ReadJobFile(path, text))
         {

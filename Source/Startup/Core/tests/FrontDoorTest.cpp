@@ -227,6 +227,17 @@ TEST(FrontDoorCommandLine, AJobFileTakesItsPathsFromItsOwnFolder)
     EXPECT_EQ(job.threads, 2);
     EXPECT_EQ(job.documents, (std::vector<std::string>{base + "/document.rif"}));
 
+    ASSERT_EQ(mkfifo((base + "/pipe").c_str(), 0600), 0);
+    for (const std::string& not_a_file : {base + "/pipe", base})
+    {
+        words = {"tavrin", not_a_file};
+        argv.clear();
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        EXPECT_FALSE(FrontDoor::ParseCommandLine(int(argv.size()), argv.data(), job, problem));
+        EXPECT_NE(problem.find("not a regular file"), std::string::npos) << problem;
+    }
+
     words = {"tavrin", base + "/bad.job"};
     argv.clear();
     for (std::string& w : words)
@@ -326,6 +337,7 @@ TEST_F(FrontDoorRun, AFailedJobEndsWithOneItsAlertAndNoOutput)
                                            "height_unit 1 resolution_unit 1 paper_color red 255 green 255 "
                                            "blue 255 movie 0 frames 1\n";
     std::ofstream(folder + "/a-file") << "not a folder";
+    ASSERT_EQ(mkfifo((folder + "/pipe").c_str(), 0600), 0);
     struct Case
     {
         const char* what;
@@ -335,6 +347,8 @@ TEST_F(FrontDoorRun, AFailedJobEndsWithOneItsAlertAndNoOutput)
     const Case cases[] = {
         {"a bad line", {"--script", folder + "/bad-line.txt"}, "bad-line.txt\" cannot be read"},
         {"a missing script", {"--script", folder + "/missing.txt"}, "missing.txt\" cannot be read"},
+        {"a folder for a script", {"--script", folder + "/out"}, "out\" cannot be read"},
+        {"a pipe for a script", {"--script", folder + "/pipe"}, "pipe\" cannot be read"},
         {"a missing folder",
          {"--script", folder + "/fine.txt", "--png", folder + "/nowhere/x.png"},
          "nowhere\" cannot be written to"},
