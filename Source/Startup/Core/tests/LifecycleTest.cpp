@@ -263,6 +263,12 @@ protected:
         setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
         setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
         TestServices::Install();
+        // The alerts these runs show are logged in the test's own folder
+        // (the framework logs into the working folder).
+        AlertUtilities::SetLogPath(folder + "/alert_log.txt");
+        char here[4096];
+        savedFolder = getcwd(here, sizeof here) ? here : "";
+        ASSERT_EQ(chdir(folder.c_str()), 0);
         Platform::LoadApplicationResourceFolder(Platform::BundleResourcesFolder() + "/Resources");
         Halvane::Tavrin::UXBridge::LoadFramework(ProgramFolder(), "Ostrand", _AppServices(), stdout);
         ASSERT_NE(Halvane::Tavrin::UXBridge::sInstance, nullptr);
@@ -279,6 +285,9 @@ protected:
         Halvane::Tavrin::Events::MainDispatcher::SetHost(nullptr);
         finalize_application(true);
         reset_application_state();
+        AlertUtilities::SetLogPath(std::string());
+        if (!savedFolder.empty() && chdir(savedFolder.c_str()) != 0)
+            ADD_FAILURE() << "cannot go back to " << savedFolder;
         for (const Saved& s : saved)
             s.had ? setenv(s.name, s.value.c_str(), 1) : unsetenv(s.name);
         std::system(("rm -rf '" + folder + "'").c_str());
@@ -295,6 +304,7 @@ protected:
     };
     std::vector<Saved> saved;
     std::string folder;
+    std::string savedFolder;
     CaughtAlerts alerts;
 };
 
