@@ -472,6 +472,11 @@ bool WriteLayerBlock(IDataStream* out, canvas* doc, cruiser* item, int16_t depth
                                                                  : 0;
     h.flags = uint16_t(kRiffLayer | kRiffNoLevelTable | kind_bits |
                        (block->raw && !group ? kRiffRawRows : 0) | (item->selected ? kRiffSelected : 0));
+    // A pixel layer's image mask (its pixels' mask bytes make it transparent
+    // where they are clear) and its inversion.
+    if (const auto* l = dynamic_cast<const layer*>(item))
+        h.flags |= uint16_t((l->transparency_masked ? kRiffImageMask : 0) |
+                            (l->transparency_inverted ? kRiffImageMaskInverted : 0));
     h.pixel_type = 7;
     h.levels = 256;
     h.top = item->origin_v;
@@ -1516,6 +1521,8 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
             l->origin_h = h.left;
             l->bounds = Rect{h.top, h.left, int16_t(h.top + h.height), int16_t(h.left + h.width)};
             l->opacity = uint16_t(h.resolution_high);
+            l->transparency_masked = (h.flags & kRiffImageMask) ? 1 : 0;
+            l->transparency_inverted = (h.flags & kRiffImageMaskInverted) ? 1 : 0;
             std::vector<mask_entry*> channels;
             if (!reader.ReadChunk0(block, l->pd.database(), false) || !reader.ReadSecondStore(block, l) ||
                 reader.ReadChannelAndDepthChunks(block, l, extended && h.version > 0x21FFF, channels) < 0 ||

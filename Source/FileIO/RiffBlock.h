@@ -25,6 +25,8 @@ enum : uint16_t
     kRiffText = 0x0080,
     kRiffLayer = 0x0100,
     kRiffSelected = 0x0200,
+    kRiffImageMask = 0x0800,
+    kRiffImageMaskInverted = 0x1000,
     kRiffShape = 0x4000,
     kRiffPlugin = 0x8000,
 };

@@ -735,4 +735,36 @@ TEST_F(NativeDocument, MaskBytesInTheDocumentsPixelsMarkASelection)
         dispose_picture(read);
     }
     has_selection = false;
+// Whether a pixel layer's mask bytes make it transparent, and whether they
+// are inverted, are kept by the file: without them a new, empty layer reads
+// back as an opaque one and covers the document.
+TEST_F(NativeDocument, ALayersImageMaskAndItsInversionSurviveTheFile)
+{
+    struct Case
+    {
+        uint8_t masked, inverted;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{0, 1}, Case{1, 1}})
+    {
+        SCOPED_TRACE(int(c.masked) * 10 + int(c.inverted));
+        layer* top = make_picture_scrap(new layer(), 5, 6, 0xFF000000, false);
+        ASSERT_NE(top, nullptr);
+        top->name = "Top";
+        top->transparency_masked = c.masked;
+        top->transparency_inverted = c.inverted;
+        insqueue(doc->members.prev, top);
+        const std::string file = Written();
+        canvas* read = Read(file);
+        ASSERT_NE(read, nullptr);
+        auto* back = dynamic_cast<layer*>(queue_cruiser(read->members.next));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->transparency_masked, c.masked);
+        EXPECT_EQ(back->transparency_inverted, c.inverted);
+        CMemoryDataStream again;
+        ASSERT_EQ(write_RIFF(&again, read, true, false), 0);
+        EXPECT_EQ(again.bytes(), file);
+        dispose_picture(read);
+        remqueue(top);
+        dispose_cruiser(top);
+    }
 }

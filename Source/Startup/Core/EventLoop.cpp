@@ -1,0 +1,89 @@
+#include "Application.h"
+
+#include "Platform/Events/EventManager.h"
+#include "Platform/Events/Ticks.h"
+#include "Platform/Ostrand/AppServices.h"
+#include "Platform/QuickDraw/QuickDraw.h"
+#include "Source/DialogUtilities/ProgressMeter.h"
+#include "Source/Events/MainDispatcher.h"
+#include "Source/Scripts/Playback.h"
+#include "Source/Startup/WindowObjects.h"
+
+using Halvane::Tavrin::Events::IdleStateParams;
+using Halvane::Tavrin::Events::MainDispatcher;
+
+namespace
+{
+IdleStateParams idleParams;
+} // namespace
+
+Rect desktop_bounds()
+{
+    Rect bounds{0, 0, 768, 1024};
+    if (auto* services = _AppServices())
+        if (Rect* monitor = services->getMainMonitorRect(true))
+            bounds = *monitor;
+    return bounds;
+}
+
+void set_tracking_region(Point where)
+{
+    if (!tracking_rgn || !outRgn)
+        return;
+    SetEmptyRgn(outRgn);
+    if (windows)
+        for (window_obj* object = windows->next; object && object != windows; object = object->next)
+        {
+            if (!object->open || !object->cursor_region)
+                continue;
+            const int16_t answer = object->cursor_region(object, where, false, &tracking_rgn);
+            // A window's region alone is the tracking region.
+            if (answer == 2)
+                return;
+            if (answer == 1)
+                UnionRgn(outRgn, tracking_rgn, outRgn);
+        }
+    // The desktop; the windows' own regions are left out of it only as far
+    // as a rectangle region can say (a region that covers windows stays
+    // the desktop, so a mouse-moved event comes too late rather than never).
+    const Rect desk = desktop_bounds();
+    RectRgn(tracking_rgn, &desk);
+}
+
+void run_event_loop()
+{
+    using namespace Halvane::Tavrin::Events;
+    EventRecord event{};
+    while (!gDoneTavrin)
+    {
+        event.what = nullEvent;
+        if (isFullPlayback())
+            idleParams.sleepTicks = 0;
+        // A progress meter belongs to the operation that opened it: back in
+        // the loop that operation has ended, so its meter ends too instead
+        // of holding the loop in a pass that neither waits nor dispatches.
+        if (ProgressMeter::Current().shown)
+            wk_done();
+        if (!were_done && idleParams.sleepTicks != 0)
+            set_tracking_region(cursor_point);
+        int answer;
+        do
+        {
+            idleParams.waitStartTick = TickCount();
+            idleParams.waitSleep = idleParams.sleepTicks;
+            can_quit = true;
+            WaitNextEvent(everyEvent, &event, idleParams.sleepTicks, tracking_rgn);
+            answer = MainDispatcher::instance()->Dispatch(event, &idleParams, false);
+        } while (answer == 1 && !gDoneTavrin);
+    }
+}
+
+void free_event_loop_state()
+{
+    for (OpaqueRgnHandle** region : {&save_GrayRgn, &outRgn, &outRectRgn, &tracking_rgn})
+        if (*region)
+        {
+            DisposeRgn(*region);
+            *region = nullptr;
+        }
+}

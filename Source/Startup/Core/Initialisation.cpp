@@ -1,0 +1,343 @@
+#include "Application.h"
+
+#include "LoaderApp/UXBridge.h"
+#include "Platform/Events/EventManager.h"
+#include "Platform/Files/UserFolders.h"
+#include "Platform/Ostrand/UserExperience.h"
+#include "Platform/QuickDraw/QuickDraw.h"
+#include "Source/Channels/Channels.h"
+#include "Source/Contents/Recording/SimpleParamKinds.h"
+#include "Source/DialogUtilities/Alerts.h"
+#include "Source/DocumentCommands/OpenDocuments.h"
+#include "Source/Events/BrushEngineStartup.h"
+#include "Source/Events/LayerCreationStartup.h"
+#include "Source/FileIO/NativeDocument.h"
+#include "Source/FileIO/RiffBlock.h"
+#include "Source/FileIO/Tokens/FileTokens.h"
+#include "Source/Layers/Combine/CompositedReads.h"
+#include "Source/Layers/Create/LayerCreation.h"
+#include "Source/Layers/Operations/Convert.h"
+#include "Source/Layers/Operations/LayerOperations.h"
+#include "Source/Layers/Operations/PluginFloater.h"
+#include "Source/LayerPanel/LayerPanel.h"
+#include "Source/Document/DocWindow.h"
+#include "Source/DocumentCommands/TracingPaper.h"
+#include "Source/DocumentCommands/ViewCommands.h"
+#include "Source/MenuCommands/CloneSourceCommands.h"
+#include "Source/Picture/GridPaper/GridPaper.h"
+#include "Source/Thumbnails/Document/DocumentThumbnail.h"
+#include "FdkPluginInterface/PluginInstance.h"
+#include "Source/Picture/ThreadBuffers.h"
+#include "Source/Scripts/ScriptEnding.h"
+#include "Source/Scripts/ScriptRegistry.h"
+#include "Source/Scripts/SessionMetaTokens.h"
+#include "Source/Shapes/ShapeCreation.h"
+#include "Source/Startup/ApplicationGlobals.h"
+#include "Source/Startup/DataBindingStartup.h"
+#include "Source/Startup/Preferences.h"
+#include "Source/Startup/TavrinSettings.h"
+#include "Source/Undo/UndoOperations.h"
+#include "BrushEngine/BrushEngineInit.h"
+#include "DataBinding/DataSourceRegistry.h"
+#include "TavrinRIPLib/IRIP.h"
+#include "UXUtility/StringTable.h"
+#include "Utility/ColorOps.h"
+
+#include <array>
+#include <string>
+
+bool g_bHasTavrinEvenFinishedStartingUp_Tvrn00036266 = false;
+OpaqueRgnHandle* save_GrayRgn = nullptr;
+OpaqueRgnHandle* outRgn = nullptr;
+OpaqueRgnHandle* outRectRgn = nullptr;
+OpaqueRgnHandle* tracking_rgn = nullptr;
+
+namespace
+{
+using Halvane::Tavrin::UXBridge;
+
+// The string list of start-up's stop alerts.
+constexpr short kStartupAlertList = 9876;
+
+std::vector<short> sStepsRun;
+std::array<bool (*)(), 71> sOverrides{};
+
+// The frame rectangle the headless screen has.
+Rect Desktop()
+{
+    return desktop_bounds();
+}
+
+bool ContentFolders()
+{
+    // The user's content and preference folders must be there (or be made).
+    const std::string data = Platform::XdgDataHome();
+    const std::string config = Platform::XdgConfigHome();
+    if (data.empty() || config.empty())
+        return false;
+    return Platform::EnsurePrivateFolder(data + "/" + Platform::kApplicationFolderName) == 0 &&
+           Platform::EnsurePrivateFolder(config + "/" + Platform::kApplicationFolderName) == 0;
+}
+
+bool RegistryUp()
+{
+    InitializeDataBindingFactories();
+    Halvane::Tavrin::DataBinding::DataSourceRegistry::instance()->initialize();
+    return true;
+}
+
+bool RasterCallbacks()
+{
+    IRIP* core = RIP_instance();
+    core->SetFreeMemoryRequestCallback(dispose_oldest_undo);
+    core->SetReportRipErrorCallback(ReportError);
+    return true;
+}
+
+bool NativeFormat()
+{
+    if (!riff_init())
+        return false;
+    InstallNativeFormat();
+    return true;
+}
+
+// The window objects' procedures: the document window's side of the
+// canvas and its edit windows.
+bool ObjectProcedures()
+{
+    Halvane::Tavrin::Document::InstallDocumentWindowHost();
+    return true;
+}
+
+bool PictureObjects()
+{
+    if (!picture_init())
+        return false;
+    // The layer, channel, undo and document code reach the parts above them
+    // through hooks that only start-up can install.
+    InstallLayerCreationHost();
+    InstallLayerCommitHost();
+    InstallConvertHost();
+    InstallLensRedrawHost();
+    InstallLayersPanelRefresh();
+    InstallChannels();
+    install_undo_hooks();
+    InstallDocumentCommandsHost();
+    InstallDocumentThumbnails();
+    install_tracing_paper_services();
+    InstallOpenDocuments();
+    return true;
+}
+
+bool Brushes()
+{
+    return BrushEngine_brush_init(*RIP_instance());
+}
+
+bool RasterCore()
+{
+    IRIP* core = RIP_instance();
+    core->SetSystemPreferences("");
+    emmx = has_emmx;
+    return RIP_init();
+}
+
+bool WorkspacePrefs()
+{
+    // The preferences record: the stored one when it is sound, else the
+    // defaults.
+    prefs_set_defaults(prefs);
+    std::vector<uint8_t> stored;
+    if (TavrinSettings::GetByOstAndId(FOUR_CHAR_CODE("TRPF"), 2, stored))
+        prefs_from_bytes(prefs, stored.data(), stored.size());
+    // The raster core's tile budget: the record's share of physical memory.
+    RIP_instance()->SetPhysicalMemoryUsage(prefs_memory_share(prefs));
+    // The workspace's scripts: every handler bound, then the tables built.
+    bind_session_meta_handlers();
+    bind_file_script_handlers();
+    bind_layer_creation_script_handlers();
+    bind_undo_script_handlers();
+    bind_layer_operation_handlers();
+    bind_grid_paper_script_handlers();
+    install_layer_panel();
+    InstallSimpleParams();
+    return initialize_scripts();
+}
+
+bool LoopRegions()
+{
+    save_GrayRgn = NewRgn();
+    outRgn = NewRgn();
+    outRectRgn = NewRgn();
+    tracking_rgn = NewRgn();
+    if (save_GrayRgn)
+    {
+        const Rect desk = Desktop();
+        RectRgn(save_GrayRgn, &desk);
+    }
+    return true;
+}
+
+bool BrushTables()
+{
+    return InitializeBrushes();
+}
+
+bool BackgroundRecording()
+{
+    start_always_recording();
+    return true;
+}
+
+bool StartedUp()
+{
+    g_bHasTavrinEvenFinishedStartingUp_Tvrn00036266 = true;
+    return true;
+}
+
+bool ApplicationLoaded()
+{
+    if (UXBridge::sInstance)
+        UXBridge::sInstance->postMessage("application-loaded");
+    return true;
+}
+
+// One step of the ordered initialisation. Without work the step's part is
+// not in this build (or has nothing to do on this platform: the messaging
+// bridge, splash, welcome window, crash reporter, updater, multi-touch and
+// remote control).
+struct Step
+{
+    short number;
+    const char* what;
+    bool (*work)();
+    short alert; // >0: stop alert of list 9876; 0 silent
+};
+
+constexpr Step kSteps[] = {
+    {1, "shared random buffer", nullptr, 0},
+    {2, "brush engine hand-off", [] { return InitBrushEngine(), true; }, 0},
+    {3, "reset question of the user workspace", nullptr, 0},
+    {4, "preferred default font", nullptr, 0},
+    {5, "content folders", ContentFolders, 12},
+    {6, "localised main resource file", nullptr, 0},
+    {7, "messaging bridge", nullptr, 0},
+    {8, "messaging bridge result", nullptr, 0},
+    {9, "display-name substitution", nullptr, 0},
+    {10, "splash screen", nullptr, 0},
+    {11, "splash info text", nullptr, 0},
+    {12, "ASCII translation table", nullptr, 0},
+    {13, "utility module and colour picker", nullptr, 0},
+    {14, "object procedures", ObjectProcedures, 1},
+    {15, "compositing", composite_init, 3},
+    {16, "data-source registry", RegistryUp, 0},
+    {17, "multicore and IPC", nullptr, 0},
+    {18, "workspace files", nullptr, 0},
+    {19, "event flush, application to the front", [] { return FlushEvents(everyEvent, 0), true; }, 0},
+    {20, "raster core callbacks", RasterCallbacks, 0},
+    {21, "buffer queue", nullptr, 0},
+    {22, "native file format", NativeFormat, 5},
+    {23, "picture objects", PictureObjects, 6},
+    {24, "selection paths", nullptr, 7},
+    {25, "brushes", Brushes, 8},
+    {26, "magic wand", nullptr, 0},
+    {27, "raster core temporary file and preferences", nullptr, 0},
+    {28, "processor options", nullptr, 0},
+    {29, "raster core", RasterCore, 0},
+    {30, "shape defaults", [] { return init_shape_defaults(), true; }, 0},
+    {31, "workspace preferences", WorkspacePrefs, 0},
+    {32, "event-loop regions", LoopRegions, 0},
+    {33, "marquee patterns", nullptr, 0},
+    {34, "drag limits", nullptr, 0},
+    {35, "menus and the application event handler", [] { return install_clone_source_commands(), true; }, 0},
+    {36, "lights and translate table", nullptr, 0},
+    {37, "workspace palettes", nullptr, 0},
+    {38, "unity transfer", nullptr, 0},
+    {39, "sketch-pad brush source", nullptr, 0},
+    {40, "sketchbook", nullptr, 0},
+    {41, "workspace user interface", nullptr, 0},
+    {42, "data sources", nullptr, 0},
+    {43, "brush tables and workspace", BrushTables, 0},
+    {44, "background recording", BackgroundRecording, 0},
+    {45, "bindings", nullptr, 0},
+    {46, "docked windows", nullptr, 0},
+    {47, "variant preview, layout and recent menus", nullptr, 0},
+    {48, "welcome window, splash closed", nullptr, 0},
+    {49, "memory purge", nullptr, 0},
+    {50, "mosaic allocation", nullptr, 0},
+    {51, "Bezier support", nullptr, 10},
+    {52, "shape rendering", nullptr, 11},
+    {53, "input spooler", nullptr, 0},
+    {54, "memory, scrap and menus", nullptr, 0},
+    {55, "start-up finished", StartedUp, 0},
+    {56, "selector window", nullptr, 0},
+    {57, "workspace presets", nullptr, 0},
+    {58, "auto-painting told", nullptr, 0},
+    {59, "multi-touch", nullptr, 0},
+    {60, "IPC enabled", nullptr, 0},
+    {61, "legacy palettes hidden", nullptr, 0},
+    {62, "application-loaded", ApplicationLoaded, 0},
+    {63, "brush dynamic properties", nullptr, 0},
+    {64, "welcome-book callback", nullptr, 0},
+    {65, "delayed workspace import", nullptr, 0},
+    {66, "sketchbook page import", nullptr, 0},
+    {67, "crash report of the last run", nullptr, 0},
+    {68, "software update", nullptr, 0},
+    {69, "remote control", nullptr, 0},
+};
+static_assert(std::size(kSteps) == 69, "steps 1 to 69; step 70 is the answer");
+} // namespace
+
+const std::vector<short>& startup_steps_run()
+{
+    return sStepsRun;
+}
+
+void set_startup_step_override(short step, bool (*work)())
+{
+    if (step >= 1 && step <= 69)
+        sOverrides[size_t(step)] = work;
+}
+
+bool startup_step_is_absent(short step)
+{
+    return step >= 1 && step <= 69 && !kSteps[step - 1].work;
+}
+
+bool main_init2()
+{
+    sStepsRun.clear();
+    for (const Step& step : kSteps)
+    {
+        sStepsRun.push_back(step.number);
+        bool (*work)() = sOverrides[size_t(step.number)] ? sOverrides[size_t(step.number)] : step.work;
+        if (!work || work())
+            continue;
+        if (step.alert > 0)
+            stop_alert(kStartupAlertList, step.alert, TZkStringUTF8(), 0);
+        return false;
+    }
+    return true;
+}
+
+void ReportError(short code)
+{
+    const std::string key = "Str#|1_" + std::to_string(code);
+    if (UXBridge::sInstance && UXBridge::sInstance->messageBox())
+        UXBridge::sInstance->messageBox()->showKey(key, 1);
+}
+
+bool RIP_init()
+{
+    return RIP_instance()->init();
+}
+
+bool InitializeBrushes()
+{
+    if (load_colormix_tables() == 0)
+        return false;
+    // No plug-ins are installed yet; what they leave behind is released.
+    InstallPluginInstanceRelease();
+    return true;
+}

@@ -1,0 +1,68 @@
+#include "Application.h"
+
+#include "LoaderApp/UXBridge.h"
+#include "Source/DocumentCommands/OpenDocuments.h"
+#include "Source/Events/MainDispatcher.h"
+#include "Source/Layers/Combine/CompositedReads.h"
+#include "Source/Picture/ThreadBuffers.h"
+#include "Source/Scripts/ScriptEnding.h"
+#include "Source/Startup/Preferences.h"
+#include "Source/Startup/TavrinSettings.h"
+#include "Source/Canvas/UndoQueues.h"
+#include "BrushEngine/BrushEngineInit.h"
+#include "DataBinding/DataSourceRegistry.h"
+#include "TavrinRIPLib/IRIP.h"
+
+#include <vector>
+
+bool gDoneTavrin = false;
+bool applicationTerminateIssued = false;
+
+namespace
+{
+using Halvane::Tavrin::Events::can_quit;
+using Halvane::Tavrin::Events::were_done;
+} // namespace
+
+bool serialize_quit()
+{
+    const uint8_t levels = uint8_t(max_undo_vector);
+    TavrinSettings::UpdateByOstAndId(FOUR_CHAR_CODE("UNPR"), 0, "Undo Max Level", &levels, 1);
+    std::vector<uint8_t> record(kPrefsRecordSize);
+    prefs_to_bytes(prefs, record.data());
+    if (!TavrinSettings::UpdateByOstAndId(FOUR_CHAR_CODE("TRPF"), 2, std::string(), record.data(),
+                                          uint32_t(record.size())))
+        TavrinSettings::DeleteByOstAndId(FOUR_CHAR_CODE("TRPF"), 2);
+    return true;
+}
+
+bool quit_check()
+{
+    if (!can_quit)
+        return false;
+    if (were_done)
+    {
+        gDoneTavrin = true;
+        return true;
+    }
+    if (!close_all_documents(true))
+        return false;
+    if (!serialize_quit())
+        return false;
+    terminate_scripts();
+    BrushEngine_brush_terminate();
+    were_done = true;
+    gDoneTavrin = true;
+    return true;
+}
+
+void finalize_application(bool freeLoopState)
+{
+    if (freeLoopState)
+        free_event_loop_state();
+    Halvane::Tavrin::UXBridge::ShutdownOstrand();
+    Halvane::Tavrin::DataBinding::DataSourceRegistry::instance()->finalize();
+    composite_finalize();
+    dispose_per_thread_buffers();
+    RIP_terminate();
+}

@@ -1,0 +1,570 @@
+// The application's life in-process: the preferences record and the
+// settings store it is kept in, the ordered initialisation, the quit check,
+// the event loop and the end of scripting.
+#include "Source/Startup/Core/Application.h"
+
+#include "LoaderApp/UXBridge.h"
+#include "Platform/Bundles/Bundles.h"
+#include "Platform/Events/EventManager.h"
+#include "Platform/Events/Ticks.h"
+#include "Platform/Ostrand/UserExperience.h"
+#include "Platform/QuickDraw/QuickDraw.h"
+#include "Platform/Resources/Resources.h"
+#include "Source/Contents/Recording/ScriptLibrary.h"
+#include "Source/DialogUtilities/Alerts.h"
+#include "Source/DialogUtilities/ProgressMeter.h"
+#include "Source/Events/MainDispatcher.h"
+#include "Source/Scripts/ScriptEnding.h"
+#include "Source/Scripts/ScriptPanel.h"
+#include "Source/Scripts/Session.h"
+#include "Source/Startup/Preferences.h"
+#include "Source/Startup/TavrinSettings.h"
+#include "Source/Startup/WindowObjects.h"
+#include "Platform/AppleEvents/AppleEvents.h"
+#include "TavrinRIPLib/IRIP.h"
+
+#include "DataBinding/tests/TestServices.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string NewFolder(const char* name)
+{
+    std::string pattern = ::testing::TempDir() + name + "-XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+std::string ProgramFolder()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    path[n > 0 ? n : 0] = '\0';
+    std::string text(path);
+    return text.substr(0, text.rfind('/') + 1);
+}
+
+// Every alert text, in order; the first button is chosen.
+class CaughtAlerts : public IAlertMessageBox
+{
+public:
+    CaughtAlerts() { SetAlertMessageBox(this); }
+    ~CaughtAlerts() override { SetAlertMessageBox(nullptr); }
+    unsigned char showText(const std::wstring& text, short) override
+    {
+        texts.push_back(w_to_utf8(text));
+        return 1;
+    }
+    std::vector<std::string> texts;
+};
+
+constexpr uint32_t kTRPF = FOUR_CHAR_CODE("TRPF"), kUNPR = FOUR_CHAR_CODE("UNPR");
+
+class SettingsFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = NewFolder("settings");
+        ASSERT_FALSE(folder.empty());
+        TavrinSettings::SetFilePath(folder + "/Settings.dat");
+    }
+    void TearDown() override
+    {
+        TavrinSettings::SetFilePath(std::string());
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
+    std::string folder;
+};
+} // namespace
+
+TEST_F(SettingsFile, RecordsAreKeptByTypeAndIdExactlyAsStored)
+{
+    const uint8_t first[] = {1, 2, 3, 0, 255};
+    ASSERT_TRUE(TavrinSettings::UpdateByOstAndId(kTRPF, 2, "", first, sizeof first));
+    ASSERT_TRUE(TavrinSettings::UpdateByOstAndId(kUNPR, 0, "Undo Max Level", first, 1));
+    ASSERT_TRUE(TavrinSettings::UpdateByOstAndId(kTRPF, -3, "minus", first + 1, 2));
+    std::vector<uint8_t> data;
+    std::string name = "x";
+    ASSERT_TRUE(TavrinSettings::GetByOstAndId(kTRPF, 2, data, &name));
+    EXPECT_EQ(data, std::vector<uint8_t>(first, first + 5));
+    EXPECT_EQ(name, "");
+    ASSERT_TRUE(TavrinSettings::GetByOstAndId(kUNPR, 0, data, &name));
+    EXPECT_EQ(data, std::vector<uint8_t>{1});
+    EXPECT_EQ(name, "Undo Max Level");
+    ASSERT_TRUE(TavrinSettings::GetByOstAndId(kTRPF, -3, data, &name));
+    EXPECT_EQ(data, (std::vector<uint8_t>{2, 3}));
+    EXPECT_FALSE(TavrinSettings::GetByOstAndId(kTRPF, 3, data));
+
+    // Replacing keeps one record; deleting takes it away, the others stay.
+    const uint8_t second[] = {9};
+    ASSERT_TRUE(TavrinSettings::UpdateByOstAndId(kTRPF, 2, "", second, 1));
+    ASSERT_TRUE(TavrinSettings::GetByOstAndId(kTRPF, 2, data));
+    EXPECT_EQ(data, std::vector<uint8_t>{9});
+    ASSERT_TRUE(TavrinSettings::DeleteByOstAndId(kTRPF, 2));
+    EXPECT_FALSE(TavrinSettings::GetByOstAndId(kTRPF, 2, data));
+    EXPECT_TRUE(TavrinSettings::GetByOstAndId(kUNPR, 0, data));
+}
+
+// A damaged file gives no records and no crash; the next write replaces it
+// with a sound one.
+TEST_F(SettingsFile, ADamagedFileReadsAsNoRecords)
+{
+    const std::string sound = [this]
+    {
+        const uint8_t bytes[] = {7, 7, 7};
+        TavrinSettings::UpdateByOstAndId(kTRPF, 2, "name", bytes, 3);
+        std::ifstream in(folder + "/Settings.dat", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    ASSERT_EQ(sound.size(), 4u + 4 + 4 + 2 + 1 + 4 + 4 + 3);
+    std::string huge_count = sound;
+    huge_count[4] = char(0x7F);
+    std::string huge_length = sound;
+    huge_length[sound.size() - 5] = char(0x7F);
+    const std::string cases[] = {
+        "",         "TVST",     "XXXX" + sound.substr(4), sound.substr(0, sound.size() - 1), sound + "x",
+        huge_count, huge_length};
+    for (const std::string& bytes : cases)
+    {
+        SCOPED_TRACE(bytes.size());
+        std::ofstream(folder + "/Settings.dat", std::ios::binary | std::ios::trunc) << bytes;
+        std::vector<uint8_t> data;
+        EXPECT_FALSE(TavrinSettings::GetByOstAndId(kTRPF, 2, data));
+    }
+    const uint8_t one = 1;
+    ASSERT_TRUE(TavrinSettings::UpdateByOstAndId(kUNPR, 0, "Undo Max Level", &one, 1));
+    std::vector<uint8_t> data;
+    EXPECT_TRUE(TavrinSettings::GetByOstAndId(kUNPR, 0, data));
+}
+
+TEST(PreferencesRecord, DefaultsSitAtTheirOffsets)
+{
+    preferences_record record;
+    prefs_set_defaults(record);
+    uint8_t bytes[kPrefsRecordSize];
+    prefs_to_bytes(record, bytes);
+    struct Field
+    {
+        size_t offset;
+        std::vector<uint8_t> value; // machine (little-endian) order
+    };
+    const Field fields[] = {
+        {0, {9}},
+        {1, {13}},
+        {644, {0x00, 0x40, 0x01, 0x00}},
+        {648, {1, 0}},
+        {650, {1, 0}},
+        {653, {1}},
+        {656, {0, 0, 0x80, 0x3F}},
+        {660, {1, 1, 0, 0}},
+        {676, {0x77}},
+        {678, {0xB5, 0x63, 0x2A, 0}},
+        {682, {0xFF, 0xFF, 0xFF, 0}},
+        {686, {80, 0, 0, 0}},
+        {690, {1, 0}},
+        {696, {1, 1}},
+    };
+    size_t nonZero = 0;
+    for (const Field& f : fields)
+    {
+        SCOPED_TRACE(f.offset);
+        EXPECT_EQ(std::vector<uint8_t>(bytes + f.offset, bytes + f.offset + f.value.size()), f.value);
+        for (uint8_t b : f.value)
+            nonZero += b != 0;
+    }
+    size_t all = 0;
+    for (uint8_t b : bytes)
+        all += b != 0;
+    EXPECT_EQ(all, nonZero) << "every other byte is zero";
+}
+
+TEST(PreferencesRecord, AStoredRecordIsTakenOnlyWhenSound)
+{
+    preferences_record defaults;
+    prefs_set_defaults(defaults);
+    uint8_t bytes[kPrefsRecordSize];
+    prefs_to_bytes(defaults, bytes);
+    bytes[648] = 2;    // units
+    bytes[662] = 1;    // auto-select layer
+    bytes[650] = 0;    // no days of kept recordings
+    bytes[700] = 0x5A; // a byte no field here names
+    preferences_record record;
+    prefs_set_defaults(record);
+    ASSERT_TRUE(prefs_from_bytes(record, bytes, sizeof bytes));
+    EXPECT_EQ(record.units, 2);
+    EXPECT_EQ(record.auto_select_layer, 1);
+    uint8_t back[kPrefsRecordSize];
+    prefs_to_bytes(record, back);
+    EXPECT_EQ(back[650], 1) << "a stored 0 is raised to 1";
+    EXPECT_EQ(back[700], 0x5A);
+    EXPECT_EQ(back[648], 2);
+
+    preferences_record untouched;
+    prefs_set_defaults(untouched);
+    bytes[0] = 8;
+    EXPECT_FALSE(prefs_from_bytes(untouched, bytes, sizeof bytes)) << "version below 9";
+    bytes[0] = 9;
+    EXPECT_FALSE(prefs_from_bytes(untouched, bytes, sizeof bytes - 1));
+    EXPECT_FALSE(prefs_from_bytes(untouched, nullptr, 0));
+    EXPECT_EQ(untouched.units, 1);
+}
+
+TEST(PreferencesRecord, TheRasterCoresMemoryShareStaysInRange)
+{
+    preferences_record record;
+    prefs_set_defaults(record);
+    EXPECT_EQ(prefs_memory_share(record), 80);
+    struct Case
+    {
+        uint32_t stored;
+        int taken;
+    };
+    for (const Case c :
+         {Case{50, 50}, Case{1, 1}, Case{100, 100}, Case{0, 80}, Case{101, 80}, Case{0xFFFFFFFF, 80}})
+    {
+        SCOPED_TRACE(c.stored);
+        uint8_t bytes[kPrefsRecordSize];
+        prefs_to_bytes(record, bytes);
+        std::memcpy(bytes + 686, &c.stored, 4);
+        preferences_record read;
+        ASSERT_TRUE(prefs_from_bytes(read, bytes, sizeof bytes));
+        EXPECT_EQ(prefs_memory_share(read), c.taken);
+    }
+}
+
+namespace
+{
+// A run of the program's life in this process: user folders of its own,
+// the application's resources and the headless framework loaded.
+class Lifecycle : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = NewFolder("life");
+        ASSERT_FALSE(folder.empty());
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        {
+            const char* value = std::getenv(name);
+            saved.push_back({name, value ? value : "", value != nullptr});
+        }
+        setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
+        TestServices::Install();
+        // The alerts these runs show are logged in the test's own folder
+        // (the framework logs into the working folder).
+        AlertUtilities::SetLogPath(folder + "/alert_log.txt");
+        char here[4096];
+        savedFolder = getcwd(here, sizeof here) ? here : "";
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        Platform::LoadApplicationResourceFolder(Platform::BundleResourcesFolder() + "/Resources");
+        Halvane::Tavrin::UXBridge::LoadFramework(ProgramFolder(), "Ostrand", _AppServices(), stdout);
+        ASSERT_NE(Halvane::Tavrin::UXBridge::sInstance, nullptr);
+        reset_application_state();
+    }
+    void TearDown() override
+    {
+        for (short step = 1; step <= 69; ++step)
+            set_startup_step_override(step, nullptr);
+        core_entry_hooks = CoreEntryHooks();
+        SetAlertMessageBox(nullptr);
+        Platform::SetEventDriver(nullptr);
+        Platform::UseRealTicks();
+        Halvane::Tavrin::Events::MainDispatcher::SetHost(nullptr);
+        finalize_application(true);
+        reset_application_state();
+        AlertUtilities::SetLogPath(std::string());
+        if (!savedFolder.empty() && chdir(savedFolder.c_str()) != 0)
+            ADD_FAILURE() << "cannot go back to " << savedFolder;
+        for (const Saved& s : saved)
+            s.had ? setenv(s.name, s.value.c_str(), 1) : unsetenv(s.name);
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
+    static const std::vector<std::wstring>& FrameworkLog()
+    {
+        return Halvane::Tavrin::UXBridge::sInstance->driver()->log();
+    }
+    struct Saved
+    {
+        const char* name;
+        std::string value;
+        bool had;
+    };
+    std::vector<Saved> saved;
+    std::string folder;
+    std::string savedFolder;
+    CaughtAlerts alerts;
+};
+
+bool Fails()
+{
+    return false;
+}
+} // namespace
+
+// The content folders cannot be made: alert 12, and start-up stops before
+// the messaging bridge (step 7) and the splash screen (step 10).
+TEST_F(Lifecycle, AContentFolderFailureShowsAlertTwelveFirst)
+{
+    std::ofstream(folder + "/a-file") << "in the way";
+    setenv("XDG_DATA_HOME", (folder + "/a-file/data").c_str(), 1);
+    EXPECT_FALSE(main_init2());
+    EXPECT_EQ(startup_steps_run(), (std::vector<short>{1, 2, 3, 4, 5}));
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(alerts.texts[0], w_to_utf8(GetListText(9876, 12)));
+    EXPECT_FALSE(g_bHasTavrinEvenFinishedStartingUp_Tvrn00036266);
+}
+
+// Start-up has finished only once the step after the menu update has run.
+TEST_F(Lifecycle, TheStartedUpFlagIsSetOnlyAfterStepFiftyFour)
+{
+    struct Case
+    {
+        short failing;
+        bool startedUp;
+    };
+    for (const Case c : {Case{54, false}, Case{56, true}})
+    {
+        SCOPED_TRACE(c.failing);
+        g_bHasTavrinEvenFinishedStartingUp_Tvrn00036266 = false;
+        set_startup_step_override(c.failing, Fails);
+        EXPECT_FALSE(main_init2());
+        EXPECT_EQ(startup_steps_run().back(), c.failing);
+        EXPECT_EQ(g_bHasTavrinEvenFinishedStartingUp_Tvrn00036266, c.startedUp);
+        EXPECT_TRUE(alerts.texts.empty()) << "steps without an alert fail silently";
+        set_startup_step_override(c.failing, nullptr);
+        finalize_application(true);
+        Halvane::Tavrin::UXBridge::LoadFramework(ProgramFolder(), "Ostrand", _AppServices(), stdout);
+    }
+    ASSERT_TRUE(main_init2());
+    EXPECT_EQ(startup_steps_run().size(), 69u);
+    EXPECT_TRUE(g_bHasTavrinEvenFinishedStartingUp_Tvrn00036266);
+    bool loaded = false;
+    for (const std::wstring& line : FrameworkLog())
+        loaded = loaded || line == L"message: application-loaded";
+    EXPECT_TRUE(loaded);
+}
+
+TEST_F(Lifecycle, ReportErrorShowsTheStringTableEntryOfItsCode)
+{
+    for (short code : {short(0), short(-108)})
+    {
+        ReportError(code);
+        ASSERT_FALSE(FrameworkLog().empty());
+        EXPECT_EQ(FrameworkLog().back(), L"alert 1: Str#|1_" + std::to_wstring(code));
+    }
+}
+
+// The quit check saves the settings records once; a second request after
+// it has completed quits at once without saving again.
+TEST_F(Lifecycle, ASecondQuitReturnsTrueWithoutSavingAgain)
+{
+    TavrinSettings::SetFilePath(folder + "/Settings.dat");
+    prefs_set_defaults(prefs);
+    prefs.units = 2;
+    Halvane::Tavrin::Events::can_quit = false;
+    EXPECT_FALSE(quit_check()) << "refused while a dispatch runs";
+    EXPECT_FALSE(gDoneTavrin);
+    Halvane::Tavrin::Events::can_quit = true;
+    ASSERT_TRUE(quit_check());
+    EXPECT_TRUE(gDoneTavrin);
+    std::vector<uint8_t> record;
+    std::string name = "x";
+    ASSERT_TRUE(TavrinSettings::GetByOstAndId(kTRPF, 2, record, &name));
+    EXPECT_EQ(record.size(), 714u);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(record[648], 2);
+    ASSERT_TRUE(TavrinSettings::GetByOstAndId(kUNPR, 0, record, &name));
+    EXPECT_EQ(record.size(), 1u);
+    EXPECT_EQ(name, "Undo Max Level");
+
+    std::remove((folder + "/Settings.dat").c_str());
+    gDoneTavrin = false;
+    Halvane::Tavrin::Events::can_quit = true;
+    EXPECT_TRUE(quit_check());
+    EXPECT_TRUE(gDoneTavrin);
+    EXPECT_FALSE(TavrinSettings::GetByOstAndId(kTRPF, 2, record)) << "nothing saved the second time";
+    TavrinSettings::SetFilePath(std::string());
+}
+
+namespace
+{
+// Counts the loop's waits that found no event; ends the loop after `limit`.
+struct CountingDriver : Platform::EventDriver
+{
+    int pumps = 0;
+    int limit = 3;
+    bool meterShownAtPump = false;
+    bool Pump(UInt32) override
+    {
+        meterShownAtPump = meterShownAtPump || ProgressMeter::Current().shown;
+        if (++pumps >= limit)
+            gDoneTavrin = true;
+        return false;
+    }
+};
+} // namespace
+
+TEST_F(Lifecycle, AQuitFlagAlreadySetMeansNoWait)
+{
+    Platform::UseVirtualTicks(1000);
+    CountingDriver driver;
+    Platform::SetEventDriver(&driver);
+    gDoneTavrin = true;
+    run_event_loop();
+    EXPECT_EQ(driver.pumps, 0);
+}
+
+// A progress meter left open never holds the loop: the meter ends when
+// control is back in the loop, and the loop waits and dispatches as ever.
+TEST_F(Lifecycle, AMeterLeftOpenNeitherSpinsNorStopsTheLoop)
+{
+    Platform::UseVirtualTicks(1000);
+    CountingDriver driver;
+    Platform::SetEventDriver(&driver);
+    wk_start("left open");
+    ASSERT_TRUE(ProgressMeter::Current().shown);
+    run_event_loop();
+    EXPECT_EQ(driver.pumps, 3);
+    EXPECT_FALSE(driver.meterShownAtPump);
+    EXPECT_FALSE(ProgressMeter::Current().shown);
+}
+
+TEST_F(Lifecycle, WithNoWindowTheTrackingRegionIsTheDesktop)
+{
+    tracking_rgn = NewRgn();
+    outRgn = NewRgn();
+    window_obj head{};
+    blessD(&head, kPlainObjectKind);
+    head.InitQueue(&head, &head);
+    windows = &head;
+    set_tracking_region(Point{10, 10});
+    const Rect desk = desktop_bounds();
+    EXPECT_TRUE(PtInRgn(Point{desk.top, desk.left}, tracking_rgn));
+    EXPECT_TRUE(PtInRgn(Point{int16_t(desk.bottom - 1), int16_t(desk.right - 1)}, tracking_rgn));
+    EXPECT_FALSE(PtInRgn(Point{desk.bottom, desk.right}, tracking_rgn));
+    windows = nullptr;
+}
+
+// Ending scripting ends the background recording, storing its script.
+TEST_F(Lifecycle, EndingScriptingStoresTheBackgroundRecording)
+{
+    auto library = std::make_unique<Halvane::Tavrin::Content::ScriptLibrary>("life");
+    Halvane::Tavrin::Content::ScriptLibrary::SetCurrent(library.get());
+    always_recording_enabled = false;
+    start_always_recording();
+    EXPECT_EQ(always_chan, nullptr) << "the switch is off";
+    always_recording_enabled = true;
+    start_always_recording();
+    ASSERT_NE(always_chan, nullptr);
+    const short number = always_chan->script_no;
+    terminate_scripts();
+    EXPECT_EQ(always_chan, nullptr);
+    EXPECT_FALSE(full_recording);
+    EXPECT_GT(library->GetScriptSize(number), 0) << "the recording was kept";
+
+    // A user's recording and a paused playback: only the recording ends.
+    rec_chan = start_recording_session(false);
+    ASSERT_NE(rec_chan, nullptr);
+    const short recorded = rec_chan->script_no;
+    full_recording = true;
+    play_paused = true;
+    terminate_scripts();
+    EXPECT_FALSE(full_recording);
+    EXPECT_EQ(rec_chan, nullptr);
+    EXPECT_GT(library->GetScriptSize(recorded), 0);
+    EXPECT_TRUE(play_paused) << "the paused playback is left alone";
+    play_paused = false;
+    always_recording_enabled = false;
+    kill_all_sessions();
+    Halvane::Tavrin::Content::ScriptLibrary::SetCurrent(nullptr);
+}
+
+namespace
+{
+int gExitStatus = -1;
+
+int RunEntryPoint(std::vector<std::string> words)
+{
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    return Halvane::Tavrin::callTavrinCoreEntryPoint(int(argv.size()), argv.data());
+}
+} // namespace
+
+// A framework that does not load ends the run with 0 before anything else
+// is prepared: no window list, no Apple-event handlers, no shut-down.
+TEST_F(Lifecycle, WithoutTheFrameworkTheEntryPointReturnsZeroAtOnce)
+{
+    finalize_application(true);
+    core_entry_hooks.load_framework = [] { return false; };
+    Platform::ClearAppleEventHandlers();
+    EXPECT_EQ(RunEntryPoint({"tavrin"}), 0);
+    EXPECT_EQ(windows, nullptr);
+    EXPECT_EQ(AEProcessAppleEvent(nullptr), errAEEventNotHandled) << "no handler was installed";
+    EXPECT_TRUE(startup_steps_run().empty() || startup_steps_run().size() == 69u) << "main_init2 did not run";
+    core_entry_hooks = CoreEntryHooks();
+}
+
+// The oldest system the program runs on is 10.4: 0x1039 shows stop alert
+// 637 and ends the process, 0x1040 goes on.
+TEST_F(Lifecycle, ASystemBelowTenFourShowsAlert637AndEnds)
+{
+    struct Case
+    {
+        uint16_t version;
+        bool ends;
+    };
+    for (const Case c : {Case{0x1039, true}, Case{0x1040, false}})
+    {
+        SCOPED_TRACE(c.version);
+        static uint16_t version;
+        version = c.version;
+        gExitStatus = -1;
+        core_entry_hooks.system_version = [] { return version; };
+        core_entry_hooks.exit_to_shell = [](int status) { gExitStatus = status; };
+        // A job that fails at once keeps the run short when it goes on.
+        const int status = RunEntryPoint({"tavrin", "--script", folder + "/missing.txt"});
+        EXPECT_EQ(status, 1);
+        if (c.ends)
+        {
+            EXPECT_EQ(gExitStatus, 1);
+            ASSERT_FALSE(FrameworkLog().empty());
+            EXPECT_EQ(FrameworkLog().back(), L"alert 1: " + GetListText(1, 637));
+        }
+        else
+        {
+            EXPECT_EQ(gExitStatus, -1);
+            EXPECT_EQ(startup_steps_run().size(), 69u) << "start-up ran in full";
+        }
+        core_entry_hooks = CoreEntryHooks();
+    }
+}
+
+// Without probe windows the frame metrics take their fixed values.
+TEST_F(Lifecycle, FailedProbeWindowsGiveTheFixedFrameWidths)
+{
+    core_entry_hooks.probe_windows = [] { return false; };
+    EXPECT_EQ(RunEntryPoint({"tavrin", "--script", folder + "/missing.txt"}), 1);
+    EXPECT_EQ((std::vector<int>{palette_top_structure_height, palette_left_structure_width,
+                                palette_right_structure_width, palette_bottom_structure_height}),
+              (std::vector<int>{16, 0, 0, 0}));
+    EXPECT_EQ((std::vector<int>{window_top_structure_height, window_left_structure_width,
+                                window_right_structure_width, window_bottom_structure_height}),
+              (std::vector<int>{22, 0, 0, 0}));
+    EXPECT_EQ((std::vector<int>{qd_plane.top, qd_plane.left, qd_plane.bottom, qd_plane.right}),
+              (std::vector<int>{-32000, -32000, 32000, 32000}));
+}
