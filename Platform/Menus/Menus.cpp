@@ -39,6 +39,7 @@ std::mutex gMutex;
 std::vector<MenuRef> gMenuList;
 std::function<int(MenuRef, Point, short)> gDriver;
 bool gModal = false;
+unsigned long gMenuBarDraws = 0;
 std::vector<std::pair<MenuRef, bool>> gEnablingBeforeModal;
 
 std::string FromPascal(ConstStr255Param p)
@@ -231,6 +232,12 @@ SInt32 PopUpMenuSelect(MenuRef menu, short top, short left, short popUpItem)
     return SInt32((uint32_t(uint16_t(menu->id)) << 16) | uint32_t(picked));
 }
 
+void DrawMenuBar()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    ++gMenuBarDraws;
+}
+
 namespace Platform
 {
 void SetPopUpMenuDriver(std::function<int(MenuRef, Point, short)> driver)
@@ -402,6 +409,20 @@ void SetModalMenuState(bool entering)
         if (std::find(gMenuList.begin(), gMenuList.end(), menu) != gMenuList.end())
             menu->enabled = enabled;
     gEnablingBeforeModal.clear();
+}
+
+unsigned long MenuBarDrawCount()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gMenuBarDraws;
+}
+
+SInt32 MenuChoiceForCommand(const std::string& commandName)
+{
+    MenuItemPlace place = FindMenuCommand(commandName);
+    if (!place.menu)
+        return 0;
+    return SInt32((uint32_t(uint16_t(place.menu->id)) << 16) | uint32_t(place.item));
 }
 
 bool InModalMenuState()

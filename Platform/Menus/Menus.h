@@ -95,6 +95,10 @@ OSStatus GetMenuItemPropertySize(MenuRef menu, MenuItemIndex item, OSType creato
 OSStatus GetMenuItemProperty(MenuRef menu, MenuItemIndex item, OSType creator, OSType tag, UInt32 bufferSize,
                              UInt32* actualSize, void* buffer);
 
+// Redraws the menu bar; headless, it counts the redraws so that tests can
+// read how many a user would have seen.
+void DrawMenuBar();
+
 namespace Platform
 {
 // The row height and the margins CalcMenuSize uses.
@@ -122,6 +126,11 @@ struct MenuItemPlace
     MenuItemIndex item = 0;
 };
 MenuItemPlace FindMenuCommand(const std::string& commandName);
+// How many times the menu bar was drawn since start-up.
+unsigned long MenuBarDrawCount();
+// The menu-tracking result of picking the command's item (menu id in the
+// high 16 bits, item in the low 16); 0 when no enabled item carries it.
+SInt32 MenuChoiceForCommand(const std::string& commandName);
 // The command name an item carries under 'JNPC'/'GUID'; empty without one.
 std::string MenuItemCommand(MenuRef menu, MenuItemIndex item);
 } // namespace Platform
