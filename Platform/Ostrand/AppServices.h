@@ -312,48 +312,49 @@ class IDataServices
 public:
     virtual ~IDataServices() = default;
     // New named sources owned by the caller; a non-empty name registers.
-    virtual DataBinding::IDataSource* createDataSource(const std::string& name, const wchar_t* value,
-                                                       bool persist)
+    virtual DataBinding::IDataSource* createDataSource(const std::string& /*name*/, const wchar_t* /*value*/,
+                                                       bool /*persist*/)
     {
         return nullptr;
     }
-    virtual DataBinding::IDataSource* createDataSource(const std::string& name, const std::wstring& value,
-                                                       bool persist)
+    virtual DataBinding::IDataSource* createDataSource(const std::string& /*name*/,
+                                                       const std::wstring& /*value*/, bool /*persist*/)
     {
         return nullptr;
     }
-    virtual DataBinding::IDataSource*
-    createDataSource(const std::string& name, const std::vector<DataBinding::WString>& value, bool persist)
+    virtual DataBinding::IDataSource* createDataSource(const std::string& /*name*/,
+                                                       const std::vector<DataBinding::WString>& /*value*/,
+                                                       bool /*persist*/)
     {
         return nullptr;
     }
-    virtual DataBinding::IDataSource* createDataSource(const std::string& name, const long& value,
-                                                       bool persist)
+    virtual DataBinding::IDataSource* createDataSource(const std::string& /*name*/, const long& /*value*/,
+                                                       bool /*persist*/)
     {
         return nullptr;
     }
-    virtual DataBinding::IDataSource* createDataSource(const std::string& name, const short& value,
-                                                       bool persist)
+    virtual DataBinding::IDataSource* createDataSource(const std::string& /*name*/, const short& /*value*/,
+                                                       bool /*persist*/)
     {
         return nullptr;
     }
-    virtual DataBinding::IDataSource* createDataSource(const std::string& name, const TZkStringUTF8& value,
-                                                       bool persist)
+    virtual DataBinding::IDataSource* createDataSource(const std::string& /*name*/,
+                                                       const TZkStringUTF8& /*value*/, bool /*persist*/)
     {
         return nullptr;
     }
-    virtual DataBinding::IDataSource* createDataSource(const std::string& name, const bool& value,
-                                                       bool persist)
+    virtual DataBinding::IDataSource* createDataSource(const std::string& /*name*/, const bool& /*value*/,
+                                                       bool /*persist*/)
     {
         return nullptr;
     }
-    virtual DataBinding::IDataSource* createDataSource(const std::string& name, IDataFormatter* value,
-                                                       bool persist)
+    virtual DataBinding::IDataSource* createDataSource(const std::string& /*name*/, IDataFormatter* /*value*/,
+                                                       bool /*persist*/)
     {
         return nullptr;
     }
-    virtual DataBinding::IDataSource* createDataSource(const std::string& name, const Utility::Size& value,
-                                                       bool persist)
+    virtual DataBinding::IDataSource* createDataSource(const std::string& /*name*/,
+                                                       const Utility::Size& /*value*/, bool /*persist*/)
     {
         return nullptr;
     }
@@ -366,38 +367,38 @@ public:
     // the type (value and persist are then ignored), empty when it holds
     // another type, else a new one; it lives while someone holds it.
     virtual std::shared_ptr<DataBinding::IDataSource>
-    createSharedDataSource(const std::string& name, const wchar_t* value, bool persist)
+    createSharedDataSource(const std::string& /*name*/, const wchar_t* /*value*/, bool /*persist*/)
     {
         return {};
     }
     virtual std::shared_ptr<DataBinding::IDataSource>
-    createSharedDataSource(const std::string& name, const std::wstring& value, bool persist)
+    createSharedDataSource(const std::string& /*name*/, const std::wstring& /*value*/, bool /*persist*/)
     {
         return {};
     }
     virtual std::shared_ptr<DataBinding::IDataSource>
-    createSharedDataSource(const std::string& name, const std::vector<DataBinding::WString>& value,
-                           bool persist)
-    {
-        return {};
-    }
-    virtual std::shared_ptr<DataBinding::IDataSource> createSharedDataSource(const std::string& name,
-                                                                             const long& value, bool persist)
-    {
-        return {};
-    }
-    virtual std::shared_ptr<DataBinding::IDataSource> createSharedDataSource(const std::string& name,
-                                                                             const short& value, bool persist)
+    createSharedDataSource(const std::string& /*name*/, const std::vector<DataBinding::WString>& /*value*/,
+                           bool /*persist*/)
     {
         return {};
     }
     virtual std::shared_ptr<DataBinding::IDataSource>
-    createSharedDataSource(const std::string& name, const TZkStringUTF8& value, bool persist)
+    createSharedDataSource(const std::string& /*name*/, const long& /*value*/, bool /*persist*/)
     {
         return {};
     }
-    virtual std::shared_ptr<DataBinding::IDataSource> createSharedDataSource(const std::string& name,
-                                                                             const bool& value, bool persist)
+    virtual std::shared_ptr<DataBinding::IDataSource>
+    createSharedDataSource(const std::string& /*name*/, const short& /*value*/, bool /*persist*/)
+    {
+        return {};
+    }
+    virtual std::shared_ptr<DataBinding::IDataSource>
+    createSharedDataSource(const std::string& /*name*/, const TZkStringUTF8& /*value*/, bool /*persist*/)
+    {
+        return {};
+    }
+    virtual std::shared_ptr<DataBinding::IDataSource>
+    createSharedDataSource(const std::string& /*name*/, const bool& /*value*/, bool /*persist*/)
     {
         return {};
     }
