@@ -24,6 +24,8 @@ using Halvane::Tavrin::Events::DispatcherHost;
 using Halvane::Tavrin::Events::IdleStateParams;
 using Halvane::Tavrin::Events::MainDispatcher;
 using Halvane::Tavrin::Events::WindowHit;
+using TavrinBench::LoadAverage;
+using TavrinBench::RunBesideReference;
 
 // A playback that never ends and a program with nothing else to do.
 class PlaybackHost : public DispatcherHost
