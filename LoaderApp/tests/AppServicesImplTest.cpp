@@ -468,26 +468,31 @@ TEST_F(AppServicesFiles, SharedSourcesLiveWhileHeld)
     namespace DataBinding = Halvane::Tavrin::DataBinding;
     environment.Set("XDG_CONFIG_HOME", (folder + "/config").c_str());
     Halvane::Tavrin::Framework::InstallAppServices();
-    auto* impl = static_cast<AppServicesImpl*>(_AppServices());
+    Halvane::Tavrin::Framework::IDataServices* data = _AppServices();
+    auto value = [](const std::shared_ptr<DataBinding::IDataSource>& source, auto kind)
     {
-        auto first = impl->createSharedDataSource("Shared-Count", 7L, false);
-        auto second = impl->createSharedDataSource("Shared-Count", 9L, false);
+        auto typed = std::dynamic_pointer_cast<DataBinding::TypedDataSource<decltype(kind)>>(source);
+        EXPECT_NE(typed, nullptr);
+        return typed ? typed->getValue() : decltype(kind)();
+    };
+    {
+        auto first = data->createSharedDataSource("Shared-Count", 7L, false);
+        auto second = data->createSharedDataSource("Shared-Count", 9L, false);
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first, second);
-        EXPECT_EQ(second->getValue(), 7);
+        EXPECT_EQ(value(second, 0L), 7);
         // The same name asked as another type gets nothing.
-        EXPECT_EQ(impl->createSharedDataSource("Shared-Count", true, false), nullptr);
-        EXPECT_EQ(impl->findDataSource("Shared-Count", false),
-                  static_cast<DataBinding::IDataSource*>(first.get()));
-        auto text = impl->createSharedDataSource("Shared-Text", static_cast<const wchar_t*>(nullptr), false);
+        EXPECT_EQ(data->createSharedDataSource("Shared-Count", true, false), nullptr);
+        EXPECT_EQ(data->findDataSource("Shared-Count", false), first.get());
+        auto text = data->createSharedDataSource("Shared-Text", static_cast<const wchar_t*>(nullptr), false);
         ASSERT_NE(text, nullptr);
-        EXPECT_EQ(text->getValue(), L"");
-        auto list = impl->createSharedListDataSource("Shared-List", 3);
+        EXPECT_EQ(value(text, std::wstring()), L"");
+        auto list = data->createSharedListDataSource("Shared-List", 3);
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(impl->createSharedListDataSource("Shared-List", 5), list);
+        EXPECT_EQ(data->createSharedListDataSource("Shared-List", 5), list);
     }
     // Once nobody holds it, the next request makes a fresh one.
-    auto fresh = impl->createSharedDataSource("Shared-Count", short(2), false);
+    auto fresh = data->createSharedDataSource("Shared-Count", short(2), false);
     ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(fresh->getValue(), 2);
+    EXPECT_EQ(value(fresh, short()), 2);
 }

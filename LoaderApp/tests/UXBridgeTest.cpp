@@ -103,6 +103,24 @@ TEST_F(UXBridgeTest, HeadlessFrameworkLoadsGetsTheServicesAndEndsWithNullInstanc
     UXBridge::sInstance->postMessage("application-loaded");
     EXPECT_EQ(UXBridge::sInstance->driver()->log().back(), L"message: application-loaded");
 
+    // Start-up's order: hold, refresh, release; the log shows what a user
+    // would have seen.
+    auto* ui = UXBridge::sInstance;
+    ui->animation()->HoldAnimation(true);
+    ui->animation()->HoldAnimation(true);
+    ui->systemAccess()->refresh();
+    ui->animation()->HoldAnimation(false);
+    ui->animation()->HoldAnimation(false);
+    ui->animation()->HoldAnimation(false);
+    ui->cursor()->setCursor(-1);
+    ui->systemAccess()->setWelcomeBookCallback(nullptr);
+    const std::vector<std::wstring>& log = ui->driver()->log();
+    ASSERT_GE(log.size(), 8u);
+    const std::vector<std::wstring> tail(log.end() - 8, log.end());
+    EXPECT_EQ(tail, (std::vector<std::wstring>{L"animation held", L"animation held", L"refresh",
+                                               L"animation held", L"animation running", L"animation running",
+                                               L"cursor -1", L"welcome book cleared"}));
+
     UXBridge::ShutdownOstrand();
     EXPECT_EQ(UXBridge::sInstance, nullptr);
     EXPECT_FALSE(UXBridge::IsBundleLoaded());

@@ -4,6 +4,7 @@
 #include "Ticks.h"
 
 #include "Platform/QuickDraw/QuickDraw.h"
+#include "Platform/Windows/Windows.h"
 
 #include <atomic>
 
@@ -19,15 +20,30 @@ void NullEvent(EventRecord* event)
     event->when = TickCount();
     GetGlobalMouse(&event->where);
 }
+// A visible window with areas left to redraw gives an update event, after
+// every queued event; it comes again until the window has been redrawn.
+bool UpdateEvent(EventMask mask, EventRecord* event)
+{
+    if (!(mask & updateMask))
+        return false;
+    uint32_t number = Platform::NextWindowNeedingUpdate(0);
+    if (number == 0)
+        return false;
+    NullEvent(event);
+    event->what = updateEvt;
+    event->message = number;
+    return true;
+}
 } // namespace
 
 Boolean WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, RgnHandle mouseRegion)
 {
     if (!event)
         return false;
-    if (Platform::TakeQueuedEventMatching(mask, *event))
+    if (Platform::TakeQueuedEventMatching(mask, *event) || UpdateEvent(mask, event))
         return true;
-    if (gDriver && gDriver->Pump(sleep) && Platform::TakeQueuedEventMatching(mask, *event))
+    if (gDriver && gDriver->Pump(sleep) &&
+        (Platform::TakeQueuedEventMatching(mask, *event) || UpdateEvent(mask, event)))
         return true;
     // The mouse has left the tracking region: a mouse-moved event at once.
     Point mouse;
@@ -52,7 +68,7 @@ Boolean GetNextEvent(EventMask mask, EventRecord* event)
 {
     if (!event)
         return false;
-    if (Platform::TakeQueuedEventMatching(mask, *event))
+    if (Platform::TakeQueuedEventMatching(mask, *event) || UpdateEvent(mask, event))
         return true;
     NullEvent(event);
     return false;
@@ -62,7 +78,7 @@ Boolean EventAvail(EventMask mask, EventRecord* event)
 {
     if (!event)
         return false;
-    if (Platform::PeekQueuedEvent(mask, *event))
+    if (Platform::PeekQueuedEvent(mask, *event) || UpdateEvent(mask, event))
         return true;
     NullEvent(event);
     return false;

@@ -13,7 +13,16 @@ struct OpaqueMenuRef
     {
         std::string text;
         bool enabled = true;
-        bool checked = false;
+        CharParameter command = 0;
+        CharParameter mark = 0;
+        SInt16 glyph = 0;
+        struct Property
+        {
+            OSType creator;
+            OSType tag;
+            std::vector<uint8_t> data;
+        };
+        std::vector<Property> properties;
     };
 
     MenuID id = 0;
@@ -29,10 +38,33 @@ namespace
 std::mutex gMutex;
 std::vector<MenuRef> gMenuList;
 std::function<int(MenuRef, Point, short)> gDriver;
+bool gModal = false;
+unsigned long gMenuBarDraws = 0;
+std::vector<std::pair<MenuRef, bool>> gEnablingBeforeModal;
 
 std::string FromPascal(ConstStr255Param p)
 {
     return p ? std::string(reinterpret_cast<const char*>(p + 1), p[0]) : std::string();
+}
+
+OpaqueMenuRef::Item ItemFromText(std::string text)
+{
+    OpaqueMenuRef::Item item;
+    if (!text.empty() && text[0] == '(')
+    {
+        item.enabled = false;
+        text.erase(0, 1);
+    }
+    item.text = std::move(text);
+    return item;
+}
+
+OpaqueMenuRef::Item::Property* FindProperty(OpaqueMenuRef::Item& item, OSType creator, OSType tag)
+{
+    for (auto& p : item.properties)
+        if (p.creator == creator && p.tag == tag)
+            return &p;
+    return nullptr;
 }
 
 OpaqueMenuRef::Item* ItemAt(MenuRef menu, MenuItemIndex item)
@@ -58,6 +90,9 @@ void DisposeMenu(MenuRef menu)
     {
         std::lock_guard<std::mutex> lock(gMutex);
         gMenuList.erase(std::remove(gMenuList.begin(), gMenuList.end(), menu), gMenuList.end());
+        gEnablingBeforeModal.erase(std::remove_if(gEnablingBeforeModal.begin(), gEnablingBeforeModal.end(),
+                                                  [&](const auto& entry) { return entry.first == menu; }),
+                                   gEnablingBeforeModal.end());
     }
     delete menu;
 }
@@ -104,14 +139,7 @@ void AppendMenu(MenuRef menu, ConstStr255Param data)
         size_t end = text.find_first_of(";\r", start);
         if (end == std::string::npos)
             end = text.size();
-        OpaqueMenuRef::Item item;
-        item.text = text.substr(start, end - start);
-        if (!item.text.empty() && item.text[0] == '(')
-        {
-            item.enabled = false;
-            item.text.erase(0, 1);
-        }
-        menu->items.push_back(std::move(item));
+        menu->items.push_back(ItemFromText(text.substr(start, end - start)));
         start = end + 1;
     }
     menu->width = menu->height = 0;
@@ -161,18 +189,6 @@ Boolean IsMenuItemEnabled(MenuRef menu, MenuItemIndex item)
     return it && it->enabled;
 }
 
-void CheckMenuItem(MenuRef menu, MenuItemIndex item, Boolean checked)
-{
-    if (auto* it = ItemAt(menu, item))
-        it->checked = checked;
-}
-
-Boolean IsMenuItemChecked(MenuRef menu, MenuItemIndex item)
-{
-    auto* it = ItemAt(menu, item);
-    return it && it->checked;
-}
-
 void CalcMenuSize(MenuRef menu)
 {
     if (!menu)
@@ -216,11 +232,242 @@ SInt32 PopUpMenuSelect(MenuRef menu, short top, short left, short popUpItem)
     return SInt32((uint32_t(uint16_t(menu->id)) << 16) | uint32_t(picked));
 }
 
+void DrawMenuBar()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    ++gMenuBarDraws;
+}
+
 namespace Platform
 {
 void SetPopUpMenuDriver(std::function<int(MenuRef, Point, short)> driver)
 {
     std::lock_guard<std::mutex> lock(gMutex);
     gDriver = std::move(driver);
+}
+} // namespace Platform
+
+void InsertMenuItem(MenuRef menu, ConstStr255Param itemString, MenuItemIndex afterItem)
+{
+    if (!menu || menu->items.size() >= 0xFFFF)
+        return;
+    size_t at = std::min<size_t>(afterItem, menu->items.size());
+    menu->items.insert(menu->items.begin() + std::ptrdiff_t(at), ItemFromText(FromPascal(itemString)));
+    menu->width = menu->height = 0;
+}
+
+void DeleteMenuItem(MenuRef menu, MenuItemIndex item)
+{
+    if (!ItemAt(menu, item))
+        return;
+    menu->items.erase(menu->items.begin() + (item - 1));
+    menu->width = menu->height = 0;
+}
+
+void SetMenuItemText(MenuRef menu, MenuItemIndex item, ConstStr255Param itemString)
+{
+    SetMenuItemTextUTF8(menu, item, FromPascal(itemString));
+}
+
+void SetMenuItemTextUTF8(MenuRef menu, MenuItemIndex item, const std::string& text)
+{
+    if (auto* it = ItemAt(menu, item))
+    {
+        it->text = text;
+        menu->width = menu->height = 0;
+    }
+}
+
+std::string GetMenuItemTextUTF8(MenuRef menu, MenuItemIndex item)
+{
+    auto* it = ItemAt(menu, item);
+    return it ? it->text : std::string();
+}
+
+void SetItemCmd(MenuRef menu, MenuItemIndex item, CharParameter cmdChar)
+{
+    if (auto* it = ItemAt(menu, item))
+        it->command = cmdChar;
+}
+
+void GetItemCmd(MenuRef menu, MenuItemIndex item, CharParameter* cmdChar)
+{
+    if (!cmdChar)
+        return;
+    auto* it = ItemAt(menu, item);
+    *cmdChar = it ? it->command : 0;
+}
+
+void SetItemMark(MenuRef menu, MenuItemIndex item, CharParameter markChar)
+{
+    if (auto* it = ItemAt(menu, item))
+        it->mark = markChar;
+}
+
+void GetItemMark(MenuRef menu, MenuItemIndex item, CharParameter* markChar)
+{
+    if (!markChar)
+        return;
+    auto* it = ItemAt(menu, item);
+    *markChar = it ? it->mark : 0;
+}
+
+OSErr SetMenuItemKeyGlyph(MenuRef menu, MenuItemIndex item, SInt16 glyph)
+{
+    auto* it = ItemAt(menu, item);
+    if (!it)
+        return menuItemNotFoundErr;
+    it->glyph = glyph;
+    return noErr;
+}
+
+SInt16 GetMenuItemKeyGlyph(MenuRef menu, MenuItemIndex item)
+{
+    auto* it = ItemAt(menu, item);
+    return it ? it->glyph : 0;
+}
+
+void CheckMenuItem(MenuRef menu, MenuItemIndex item, Boolean checked)
+{
+    SetItemMark(menu, item, checked ? checkMark : 0);
+}
+
+Boolean IsMenuItemChecked(MenuRef menu, MenuItemIndex item)
+{
+    auto* it = ItemAt(menu, item);
+    return it && it->mark == checkMark;
+}
+
+OSStatus SetMenuItemProperty(MenuRef menu, MenuItemIndex item, OSType creator, OSType tag, UInt32 size,
+                             const void* data)
+{
+    auto* it = ItemAt(menu, item);
+    if (!it)
+        return menuItemNotFoundErr;
+    if (size && !data)
+        return paramErr;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    std::vector<uint8_t> copy(bytes, bytes + size);
+    if (auto* p = FindProperty(*it, creator, tag))
+        p->data = std::move(copy);
+    else
+        it->properties.push_back({creator, tag, std::move(copy)});
+    return noErr;
+}
+
+OSStatus GetMenuItemPropertySize(MenuRef menu, MenuItemIndex item, OSType creator, OSType tag, UInt32* size)
+{
+    auto* it = ItemAt(menu, item);
+    if (!it)
+        return menuItemNotFoundErr;
+    auto* p = FindProperty(*it, creator, tag);
+    if (!p)
+        return menuPropertyNotFoundErr;
+    if (size)
+        *size = UInt32(p->data.size());
+    return noErr;
+}
+
+OSStatus GetMenuItemProperty(MenuRef menu, MenuItemIndex item, OSType creator, OSType tag, UInt32 bufferSize,
+                             UInt32* actualSize, void* buffer)
+{
+    auto* it = ItemAt(menu, item);
+    if (!it)
+        return menuItemNotFoundErr;
+    auto* p = FindProperty(*it, creator, tag);
+    if (!p)
+        return menuPropertyNotFoundErr;
+    if (!buffer || bufferSize < p->data.size())
+        return paramErr;
+    std::copy(p->data.begin(), p->data.end(), static_cast<uint8_t*>(buffer));
+    if (actualSize)
+        *actualSize = UInt32(p->data.size());
+    return noErr;
+}
+
+namespace Platform
+{
+std::vector<MenuRef> MenuList()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gMenuList;
+}
+
+void SetModalMenuState(bool entering)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (entering == gModal)
+        return;
+    gModal = entering;
+    if (entering)
+    {
+        gEnablingBeforeModal.clear();
+        for (MenuRef menu : gMenuList)
+        {
+            gEnablingBeforeModal.emplace_back(menu, menu->enabled);
+            menu->enabled = false;
+        }
+        return;
+    }
+    // Only menus still listed get their state back; one disposed meanwhile
+    // is gone from the list and is not touched.
+    for (auto& [menu, enabled] : gEnablingBeforeModal)
+        if (std::find(gMenuList.begin(), gMenuList.end(), menu) != gMenuList.end())
+            menu->enabled = enabled;
+    gEnablingBeforeModal.clear();
+}
+
+unsigned long MenuBarDrawCount()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gMenuBarDraws;
+}
+
+SInt32 MenuChoiceForCommand(const std::string& commandName)
+{
+    MenuItemPlace place = FindMenuCommand(commandName);
+    if (!place.menu)
+        return 0;
+    return SInt32((uint32_t(uint16_t(place.menu->id)) << 16) | uint32_t(place.item));
+}
+
+bool InModalMenuState()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gModal;
+}
+
+std::string MenuItemCommand(MenuRef menu, MenuItemIndex item)
+{
+    auto* it = ItemAt(menu, item);
+    if (!it)
+        return std::string();
+    auto* p = FindProperty(*it, FOUR_CHAR_CODE("JNPC"), FOUR_CHAR_CODE("GUID"));
+    if (!p)
+        return std::string();
+    // The name is stored as its bytes; a terminating zero, if any, ends it.
+    std::string name(p->data.begin(), p->data.end());
+    size_t zero = name.find('\0');
+    if (zero != std::string::npos)
+        name.resize(zero);
+    return name;
+}
+
+MenuItemPlace FindMenuCommand(const std::string& commandName)
+{
+    if (commandName.empty())
+        return {};
+    for (MenuRef menu : MenuList())
+    {
+        if (!menu->enabled)
+            continue;
+        for (size_t i = 0; i < menu->items.size(); ++i)
+        {
+            auto index = MenuItemIndex(i + 1);
+            if (menu->items[i].enabled && MenuItemCommand(menu, index) == commandName)
+                return {menu, index};
+        }
+    }
+    return {};
 }
 } // namespace Platform

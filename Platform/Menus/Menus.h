@@ -9,11 +9,14 @@
 #include "Platform/MacTypes/MacTypes.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 struct OpaqueMenuRef;
 typedef OpaqueMenuRef* MenuRef;
 typedef SInt16 MenuID;
 typedef UInt16 MenuItemIndex;
+typedef SInt16 CharParameter;
 
 // Inserting before this identifier puts a menu in the hierarchical and
 // pop-up part of the menu list.
@@ -41,10 +44,6 @@ void GetMenuItemText(MenuRef menu, MenuItemIndex item, Str255 itemString);
 void EnableMenuItem(MenuRef menu, MenuItemIndex item);
 void DisableMenuItem(MenuRef menu, MenuItemIndex item);
 Boolean IsMenuItemEnabled(MenuRef menu, MenuItemIndex item);
-// The check mark beside an item; an item that is not there does nothing
-// and reads as unchecked.
-void CheckMenuItem(MenuRef menu, MenuItemIndex item, Boolean checked);
-Boolean IsMenuItemChecked(MenuRef menu, MenuItemIndex item);
 
 // Measures the menu in the system font at 12 points: the widest item's text
 // plus the mark column and the right margin, and one row a item.
@@ -60,6 +59,48 @@ SInt16 GetMenuHeight(MenuRef menu);
 // picked.
 SInt32 PopUpMenuSelect(MenuRef menu, short top, short left, short popUpItem);
 
+// Inserts one item (text taken literally, a leading '(' disables it) after
+// afterItem; 0 puts it first, a number past the end appends it.
+void InsertMenuItem(MenuRef menu, ConstStr255Param itemString, MenuItemIndex afterItem);
+void DeleteMenuItem(MenuRef menu, MenuItemIndex item);
+void SetMenuItemText(MenuRef menu, MenuItemIndex item, ConstStr255Param itemString);
+// The item's text as UTF-8, for text that does not fit a Pascal string.
+void SetMenuItemTextUTF8(MenuRef menu, MenuItemIndex item, const std::string& text);
+std::string GetMenuItemTextUTF8(MenuRef menu, MenuItemIndex item);
+// The keyboard equivalent and the mark character (0: none).
+void SetItemCmd(MenuRef menu, MenuItemIndex item, CharParameter cmdChar);
+void GetItemCmd(MenuRef menu, MenuItemIndex item, CharParameter* cmdChar);
+void SetItemMark(MenuRef menu, MenuItemIndex item, CharParameter markChar);
+void GetItemMark(MenuRef menu, MenuItemIndex item, CharParameter* markChar);
+// The key glyph an item shows for its keyboard equivalent (0: the key's
+// own character).
+OSErr SetMenuItemKeyGlyph(MenuRef menu, MenuItemIndex item, SInt16 glyph);
+SInt16 GetMenuItemKeyGlyph(MenuRef menu, MenuItemIndex item);
+// A check mark is the mark character 0x12. An item that is not there does
+// nothing and reads as unchecked.
+void CheckMenuItem(MenuRef menu, MenuItemIndex item, Boolean checked);
+Boolean IsMenuItemChecked(MenuRef menu, MenuItemIndex item);
+constexpr CharParameter checkMark = 0x12;
+
+// Data kept on an item under a creator and a tag, copied in and out.
+// Errors: menuItemNotFoundErr for an item that is not there,
+// menuPropertyNotFoundErr when nothing is stored, and paramErr for a null
+// buffer or a buffer too small.
+enum : OSStatus
+{
+    menuPropertyNotFoundErr = -5603,
+    menuItemNotFoundErr = -5620
+};
+OSStatus SetMenuItemProperty(MenuRef menu, MenuItemIndex item, OSType creator, OSType tag, UInt32 size,
+                             const void* data);
+OSStatus GetMenuItemPropertySize(MenuRef menu, MenuItemIndex item, OSType creator, OSType tag, UInt32* size);
+OSStatus GetMenuItemProperty(MenuRef menu, MenuItemIndex item, OSType creator, OSType tag, UInt32 bufferSize,
+                             UInt32* actualSize, void* buffer);
+
+// Redraws the menu bar; headless, it counts the redraws so that tests can
+// read how many a user would have seen.
+void DrawMenuBar();
+
 namespace Platform
 {
 // The row height and the margins CalcMenuSize uses.
@@ -71,4 +112,27 @@ constexpr SInt16 kMenuRightMargin = 16;
 // marked item, it answers the picked item (1-based) or 0. An empty function
 // restores picking nothing.
 void SetPopUpMenuDriver(std::function<int(MenuRef menu, Point where, short markedItem)> driver);
+
+// While a modal dialog runs every listed menu is disabled; leaving gives
+// each one back the enabling it had. Entering twice keeps the first state.
+void SetModalMenuState(bool entering);
+bool InModalMenuState();
+
+// The menus of the menu list, in the order they were inserted.
+std::vector<MenuRef> MenuList();
+// The first enabled item of a listed, enabled menu whose 'JNPC'/'GUID'
+// property holds the command name; {0, 0} when there is none.
+struct MenuItemPlace
+{
+    MenuRef menu = nullptr;
+    MenuItemIndex item = 0;
+};
+MenuItemPlace FindMenuCommand(const std::string& commandName);
+// How many times the menu bar was drawn since start-up.
+unsigned long MenuBarDrawCount();
+// The menu-tracking result of picking the command's item (menu id in the
+// high 16 bits, item in the low 16); 0 when no enabled item carries it.
+SInt32 MenuChoiceForCommand(const std::string& commandName);
+// The command name an item carries under 'JNPC'/'GUID'; empty without one.
+std::string MenuItemCommand(MenuRef menu, MenuItemIndex item);
 } // namespace Platform

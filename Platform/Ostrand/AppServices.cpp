@@ -1,8 +1,11 @@
 #include "AppServices.h"
 
+#include "ZkCore/TZkStringUTF8.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <mutex>
 
 namespace
@@ -26,6 +29,34 @@ FacadeState& State()
 
 namespace Halvane::Tavrin::Framework
 {
+TZkStringUTF8 IResourceServices::GetRecordName(unsigned int, short)
+{
+    return TZkStringUTF8();
+}
+
+std::string& IDefaultsServices::getEnvVariable(const std::string&)
+{
+    // Each caller's thread gets its own empty answer to write into.
+    thread_local std::string empty;
+    empty.clear();
+    return empty;
+}
+
+std::wstring IFileServices::getImagePath(const std::string& name)
+{
+    std::wstring wide;
+    std::mbstate_t state{};
+    const char* source = name.c_str();
+    size_t length = std::mbsrtowcs(nullptr, &source, 0, &state);
+    if (length == static_cast<size_t>(-1))
+        return std::wstring();
+    wide.resize(length);
+    source = name.c_str();
+    state = std::mbstate_t{};
+    std::mbsrtowcs(wide.data(), &source, length, &state);
+    return getImagePath(wide);
+}
+
 void SetAppServicesFactory(AppServicesFactory factory)
 {
     FacadeState& state = State();

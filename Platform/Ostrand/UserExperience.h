@@ -34,6 +34,37 @@ public:
     virtual void end() = 0;
 };
 
+// Redraw held while several changes are made, and groups of animations.
+class IAnimation
+{
+public:
+    virtual ~IAnimation() = default;
+    virtual void HoldAnimation(bool hold) = 0;
+    virtual void BeginGroup() = 0;
+    virtual void EndGroup() = 0;
+};
+
+// The cursor the framework shows, by number; -1 is the arrow.
+class ICursor
+{
+public:
+    virtual ~ICursor() = default;
+    virtual void reload() = 0;
+    virtual void setCursor(int number) = 0;
+    virtual void showCursor(bool show) = 0;
+    virtual void setTransformedCursor(int number, unsigned int flags, float angle) = 0;
+};
+
+class ISystemAccess
+{
+public:
+    virtual ~ISystemAccess() = default;
+    virtual void refresh() = 0;
+    // Called when the welcome book is asked for; null clears it.
+    typedef void (*WelcomeBookCallback)();
+    virtual void setWelcomeBookCallback(WelcomeBookCallback callback) = 0;
+};
+
 // What a test or the front door does with the headless framework: answer
 // message boxes from a table and read what a user would have seen.
 class IHeadlessDriver
@@ -57,6 +88,9 @@ public:
     virtual void postMessage(const std::string& name) = 0;
     virtual ICombinedServices* services() = 0;
     virtual IHeadlessDriver* driver() = 0;
+    virtual IAnimation* animation() = 0;
+    virtual ICursor* cursor() = 0;
+    virtual ISystemAccess* systemAccess() = 0;
 };
 
 extern "C"

@@ -2,6 +2,7 @@
 
 #include "Platform/QuickDraw/QuickDraw.h"
 
+#include <algorithm>
 #include <new>
 
 struct OpaqueWindowPtr
@@ -13,12 +14,25 @@ struct OpaqueWindowPtr
     RgnHandle update = nullptr;
     SRefCon refCon = nullptr;
     int16_t kind = kApplicationWindowKind;
+    bool visible = true;
+    uint32_t number = 0;
+    int32_t surfaceWidth = 0;
+    int32_t surfaceHeight = 0;
+    std::vector<uint32_t> surface;
 };
 
 namespace
 {
 int16_t sTitleBarHeight = 22;
+// Front first.
+std::vector<WindowRef> sWindows;
+uint32_t sLastNumber = 0;
+
+bool Contains(const Rect& r, Point p)
+{
+    return p.v >= r.top && p.v < r.bottom && p.h >= r.left && p.h < r.right;
 }
+} // namespace
 
 void Platform::SetWindowTitleBarHeight(int16_t height)
 {
@@ -28,6 +42,13 @@ void Platform::SetWindowTitleBarHeight(int16_t height)
 WindowRef NewHeadlessWindow(const Rect& bounds, const char* title)
 {
     auto* window = new (std::nothrow) OpaqueWindowPtr{bounds, sTitleBarHeight, title ? title : "", {}};
+    if (!window)
+        return nullptr;
+    // Numbers are not reused, so a stale number finds nothing.
+    window->number = ++sLastNumber;
+    if (window->number == 0)
+        window->number = ++sLastNumber;
+    sWindows.insert(sWindows.begin(), window);
     return window;
 }
 
@@ -35,6 +56,9 @@ void DisposeWindow(WindowRef window)
 {
     if (!window)
         return;
+    sWindows.erase(std::remove(sWindows.begin(), sWindows.end(), window), sWindows.end());
+    if (pVisRgn == window->update)
+        pVisRgn = nullptr;
     DisposeRgn(window->update);
     delete window;
 }
@@ -159,4 +183,124 @@ void SetWindowKind(WindowRef window, int16_t kind)
 int16_t GetWindowKind(WindowRef window)
 {
     return window ? window->kind : 0;
+}
+
+WindowRef FrontWindow()
+{
+    for (WindowRef w : sWindows)
+        if (w->visible)
+            return w;
+    return nullptr;
+}
+
+WindowRef GetNextWindow(WindowRef window)
+{
+    auto at = std::find(sWindows.begin(), sWindows.end(), window);
+    if (at == sWindows.end() || ++at == sWindows.end())
+        return nullptr;
+    return *at;
+}
+
+void SelectWindow(WindowRef window)
+{
+    auto at = std::find(sWindows.begin(), sWindows.end(), window);
+    if (at == sWindows.end())
+        return;
+    std::rotate(sWindows.begin(), at, at + 1);
+}
+
+void ShowWindow(WindowRef window)
+{
+    if (window)
+        window->visible = true;
+}
+
+void HideWindow(WindowRef window)
+{
+    if (window)
+        window->visible = false;
+}
+
+Boolean IsWindowVisible(WindowRef window)
+{
+    return window && window->visible;
+}
+
+int16_t FindWindow(Point where, WindowRef* which)
+{
+    if (which)
+        *which = nullptr;
+    for (WindowRef w : sWindows)
+    {
+        if (!w->visible)
+            continue;
+        Rect structure;
+        GetWindowBounds(w, kWindowStructureRgn, &structure);
+        if (!Contains(structure, where))
+            continue;
+        if (which)
+            *which = w;
+        if (where.v < w->content.top)
+            return where.h < structure.left + Platform::kCloseBoxWidth ? inGoAway : inDrag;
+        if (where.v >= w->content.bottom - Platform::kGrowBoxSize &&
+            where.h >= w->content.right - Platform::kGrowBoxSize)
+            return inGrow;
+        return inContent;
+    }
+    // The menu bar lies under every window's reach only where no window is.
+    if (where.v >= 0 && where.v < Platform::kMenuBarHeight)
+        return inMenuBar;
+    return inNoWindow;
+}
+
+uint32_t* GetWindowPixels(WindowRef window, int32_t* width, int32_t* height)
+{
+    int32_t w = 0, h = 0;
+    if (window)
+    {
+        w = std::max(0, int32_t(window->content.right) - int32_t(window->content.left));
+        h = std::max(0, int32_t(window->content.bottom) - int32_t(window->content.top));
+        if (w != window->surfaceWidth || h != window->surfaceHeight)
+        {
+            window->surface.assign(size_t(w) * size_t(h), 0xFFFFFFFFu);
+            window->surfaceWidth = w;
+            window->surfaceHeight = h;
+        }
+    }
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+    return window && !window->surface.empty() ? window->surface.data() : nullptr;
+}
+
+uint32_t GetWindowNumber(WindowRef window)
+{
+    return window ? window->number : 0;
+}
+
+WindowRef WindowFromNumber(uint32_t number)
+{
+    if (number == 0)
+        return nullptr;
+    for (WindowRef w : sWindows)
+        if (w->number == number)
+            return w;
+    return nullptr;
+}
+
+uint32_t Platform::NextWindowNeedingUpdate(uint32_t after)
+{
+    bool passed = after == 0;
+    for (WindowRef w : sWindows)
+    {
+        if (!passed)
+        {
+            passed = w->number == after;
+            continue;
+        }
+        if (w->visible && !w->invalidated.empty())
+            return w->number;
+    }
+    return 0;
 }

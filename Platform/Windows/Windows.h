@@ -63,8 +63,56 @@ void ClearInvalidatedRects(WindowRef window);
 void BeginUpdate(WindowRef window);
 void EndUpdate(WindowRef window);
 
+// Windows front to back. A new window goes in front; disposing takes it
+// out of the list.
+WindowRef FrontWindow();
+// The window behind this one, or null.
+WindowRef GetNextWindow(WindowRef window);
+// Brings the window to the front.
+void SelectWindow(WindowRef window);
+void ShowWindow(WindowRef window);
+void HideWindow(WindowRef window);
+Boolean IsWindowVisible(WindowRef window);
+
+// Where a global point falls: the menu bar, a part of the frontmost
+// visible window under it, or the desktop (which is then null).
+enum WindowPartCode : int16_t
+{
+    inNoWindow = 0,
+    inMenuBar = 1,
+    inContent = 3,
+    inDrag = 4,
+    inGrow = 5,
+    inGoAway = 6
+};
+int16_t FindWindow(Point where, WindowRef* which);
+
+// The 32-bit pixels of the window's content, row by row, as drawing left
+// them: width x height of the content, refilled with white when the size
+// changes. Empty for a null window.
+uint32_t* GetWindowPixels(WindowRef window, int32_t* width, int32_t* height);
+
+// A window's number for records that hold 32 bits (an update event's
+// message): never 0, unique for the run; 0 for a null window.
+uint32_t GetWindowNumber(WindowRef window);
+// The living window of that number, or null.
+WindowRef WindowFromNumber(uint32_t number);
+
 namespace Platform
 {
+// The menu bar across the top of the primary screen, and the square of
+// the close box at the left of a title bar and of the grow box at the
+// bottom right of the content.
+constexpr int16_t kMenuBarHeight = 22;
+constexpr int16_t kCloseBoxWidth = 20;
+constexpr int16_t kGrowBoxSize = 15;
+
+// The number of the next visible window, front first, whose content has
+// areas invalidated and not yet redrawn, after the one of `after` (0:
+// from the front); 0 when there is none. The event queue asks for it to
+// make update events.
+uint32_t NextWindowNeedingUpdate(uint32_t after);
+
 // The title bar height of new windows (22 until set).
 void SetWindowTitleBarHeight(int16_t height);
 } // namespace Platform

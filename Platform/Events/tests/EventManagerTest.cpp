@@ -2,6 +2,7 @@
 #include "Platform/Events/EventQueue.h"
 #include "Platform/Events/Ticks.h"
 #include "Platform/QuickDraw/QuickDraw.h"
+#include "Platform/Windows/Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -124,4 +125,38 @@ TEST_F(EventManagerTest, LeavingTheTrackingRegionGivesMouseMoved)
     EXPECT_EQ(TickCount(), 510u) << "no sleep when the mouse moved out";
     Platform::SetGlobalMouse(Point{0, 0});
     DisposeRgn(region);
+}
+
+// A window with areas to redraw gives update events after the queued
+// events, until it has been redrawn; hidden windows and masks without
+// updates give none.
+TEST_F(EventManagerTest, InvalidatedWindowsGiveUpdateEventsAfterQueuedOnes)
+{
+    WindowRef back = NewHeadlessWindow(Rect{100, 100, 200, 200}, "back");
+    WindowRef front = NewHeadlessWindow(Rect{120, 120, 220, 220}, "front");
+    Rect area{0, 0, 10, 10};
+    InvalWindowRect(back, &area);
+    PostEvent(keyDown, 'a');
+
+    EventRecord event;
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &event, 30, nullptr));
+    EXPECT_EQ(event.what, keyDown) << "queued events first";
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &event, 30, nullptr));
+    EXPECT_EQ(event.what, updateEvt);
+    EXPECT_EQ(WindowFromNumber(event.message), back);
+    EXPECT_TRUE(EventAvail(updateMask, &event)) << "again until redrawn";
+    EXPECT_FALSE(GetNextEvent(keyDownMask, &event)) << "not for a mask without updates";
+
+    InvalWindowRect(front, &area);
+    ASSERT_TRUE(GetNextEvent(everyEvent, &event));
+    EXPECT_EQ(WindowFromNumber(event.message), front) << "the front window first";
+    BeginUpdate(front);
+    EndUpdate(front);
+    HideWindow(back);
+    uint32_t before = TickCount();
+    EXPECT_FALSE(WaitNextEvent(everyEvent, &event, 30, nullptr));
+    EXPECT_EQ(event.what, nullEvent);
+    EXPECT_EQ(TickCount(), before + 30);
+    DisposeWindow(front);
+    DisposeWindow(back);
 }

@@ -166,3 +166,115 @@ TEST_F(MenusTest, CheckMarksFollowTheirItemsOnly)
     EXPECT_FALSE(IsMenuItemChecked(nullptr, 1));
     DisposeMenu(menu);
 }
+TEST_F(MenusTest, InsertMenuItemPlacesAfterTheGivenItem)
+{
+    struct Case
+    {
+        MenuItemIndex after;
+        const char* expected; // the item texts joined by '|'
+    };
+    const Case cases[] = {
+        {0, "New|A|B"},
+        {1, "A|New|B"},
+        {2, "A|B|New"},
+        {99, "A|B|New"},
+    };
+    for (const Case& c : cases)
+    {
+        MenuRef menu = NewMenu(10, nullptr);
+        AppendMenu(menu, Pascal("A;B").c_str());
+        InsertMenuItem(menu, Pascal("New").c_str(), c.after);
+        std::string joined;
+        for (MenuItemIndex i = 1; i <= CountMenuItems(menu); ++i)
+            joined += (i > 1 ? "|" : "") + ItemText(menu, i);
+        EXPECT_EQ(joined, c.expected) << "after " << c.after;
+        DisposeMenu(menu);
+    }
+    // Text is literal, except that a leading '(' disables the item.
+    MenuRef menu = NewMenu(11, nullptr);
+    InsertMenuItem(menu, Pascal("(Off;still one").c_str(), 0);
+    EXPECT_EQ(CountMenuItems(menu), 1);
+    EXPECT_EQ(ItemText(menu, 1), "Off;still one");
+    EXPECT_FALSE(IsMenuItemEnabled(menu, 1));
+    InsertMenuItem(nullptr, Pascal("x").c_str(), 0);
+    DisposeMenu(menu);
+}
+
+TEST_F(MenusTest, ItemPropertiesAreCopiedInAndOut)
+{
+    MenuRef menu = NewMenu(12, nullptr);
+    AppendMenu(menu, Pascal("One;Two").c_str());
+    const OSType creator = FOUR_CHAR_CODE("JNPC");
+    const OSType tag = FOUR_CHAR_CODE("GUID");
+    EXPECT_EQ(SetMenuItemProperty(menu, 1, creator, tag, 9, "MenuA|Cut"), noErr);
+    EXPECT_EQ(SetMenuItemProperty(menu, 1, creator, tag, 10, "MenuA|Copy"), noErr) << "replaces";
+    UInt32 size = 0;
+    EXPECT_EQ(GetMenuItemPropertySize(menu, 1, creator, tag, &size), noErr);
+    EXPECT_EQ(size, 10u);
+    char small[4];
+    EXPECT_EQ(GetMenuItemProperty(menu, 1, creator, tag, sizeof small, &size, small), paramErr);
+    char buffer[16] = {};
+    EXPECT_EQ(GetMenuItemProperty(menu, 1, creator, tag, sizeof buffer, &size, buffer), noErr);
+    EXPECT_EQ(std::string(buffer, size), "MenuA|Copy");
+
+    struct Case
+    {
+        MenuItemIndex item;
+        OSType tag;
+        OSStatus expected;
+    };
+    const Case cases[] = {
+        {2, tag, menuPropertyNotFoundErr},
+        {1, FOUR_CHAR_CODE("OTHR"), menuPropertyNotFoundErr},
+        {3, tag, menuItemNotFoundErr},
+        {0, tag, menuItemNotFoundErr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetMenuItemPropertySize(menu, c.item, creator, c.tag, &size), c.expected) << c.item;
+    EXPECT_EQ(SetMenuItemProperty(menu, 2, creator, tag, 4, nullptr), paramErr);
+
+    // A trailing zero stored with the name does not become part of it.
+    SetMenuItemProperty(menu, 2, creator, tag, 5, "Name\0");
+    EXPECT_EQ(Platform::MenuItemCommand(menu, 2), "Name");
+    EXPECT_EQ(Platform::MenuItemCommand(menu, 3), "");
+    DisposeMenu(menu);
+}
+
+TEST_F(MenusTest, CommandsAreFoundOnlyOnListedEnabledItems)
+{
+    const OSType creator = FOUR_CHAR_CODE("JNPC");
+    const OSType tag = FOUR_CHAR_CODE("GUID");
+    MenuRef unlisted = NewMenu(20, nullptr);
+    AppendMenu(unlisted, Pascal("Save").c_str());
+    SetMenuItemProperty(unlisted, 1, creator, tag, 13, "MenuFile|Save");
+    EXPECT_EQ(Platform::FindMenuCommand("MenuFile|Save").menu, nullptr);
+
+    MenuRef file = NewMenu(21, nullptr);
+    AppendMenu(file, Pascal("Open;Save").c_str());
+    SetMenuItemProperty(file, 2, creator, tag, 13, "MenuFile|Save");
+    InsertMenu(file, 0);
+    Platform::MenuItemPlace place = Platform::FindMenuCommand("MenuFile|Save");
+    EXPECT_EQ(place.menu, file);
+    EXPECT_EQ(place.item, 2);
+    EXPECT_EQ(Platform::FindMenuCommand("").menu, nullptr);
+
+    DisableMenuItem(file, 0);
+    EXPECT_EQ(Platform::FindMenuCommand("MenuFile|Save").menu, nullptr) << "the whole menu is off";
+    EnableMenuItem(file, 0);
+
+    // The modal state turns every listed menu off and gives each its own
+    // state back.
+    MenuRef edit = NewMenu(22, nullptr);
+    InsertMenu(edit, 0);
+    DisableMenuItem(edit, 0);
+    Platform::SetModalMenuState(true);
+    Platform::SetModalMenuState(true);
+    EXPECT_TRUE(Platform::InModalMenuState());
+    EXPECT_FALSE(IsMenuItemEnabled(file, 0));
+    Platform::SetModalMenuState(false);
+    EXPECT_TRUE(IsMenuItemEnabled(file, 0));
+    EXPECT_FALSE(IsMenuItemEnabled(edit, 0)) << "was off before";
+    DisposeMenu(edit);
+    DisposeMenu(file);
+    DisposeMenu(unlisted);
+}

@@ -52,7 +52,10 @@ std::wstring Widen(const std::string& text)
 class HeadlessUserExperience final : public IUserExperience,
                                      public IMessageBox,
                                      public IProgress,
-                                     public IHeadlessDriver
+                                     public IHeadlessDriver,
+                                     public IAnimation,
+                                     public ICursor,
+                                     public ISystemAccess
 {
 public:
     explicit HeadlessUserExperience(ICombinedServices* services) : mServices(services) {}
@@ -61,6 +64,9 @@ public:
     IProgress* progress() override { return this; }
     ICombinedServices* services() override { return mServices; }
     IHeadlessDriver* driver() override { return this; }
+    IAnimation* animation() override { return this; }
+    ICursor* cursor() override { return this; }
+    ISystemAccess* systemAccess() override { return this; }
     void postMessage(const std::string& name) override { mLog.push_back(L"message: " + Widen(name)); }
 
     // With no answer set, the first button for a plain box, and for three
@@ -83,6 +89,35 @@ public:
     void retitle(const std::wstring& title) override { mLog.push_back(L"progress title: " + title); }
     void end() override { mLog.push_back(L"progress end"); }
 
+    // Holds nest: redraw resumes when the last hold is released; a release
+    // without a hold is ignored.
+    void HoldAnimation(bool hold) override
+    {
+        if (hold)
+            ++mHolds;
+        else if (mHolds > 0)
+            --mHolds;
+        mLog.push_back(L"animation " + std::wstring(mHolds > 0 ? L"held" : L"running"));
+    }
+    void BeginGroup() override { mLog.push_back(L"animation group begin"); }
+    void EndGroup() override { mLog.push_back(L"animation group end"); }
+
+    void reload() override { mLog.push_back(L"cursor reload"); }
+    void setCursor(int number) override { mLog.push_back(L"cursor " + std::to_wstring(number)); }
+    void showCursor(bool show) override { mLog.push_back(show ? L"cursor shown" : L"cursor hidden"); }
+    void setTransformedCursor(int number, unsigned int flags, float angle) override
+    {
+        mLog.push_back(L"cursor " + std::to_wstring(number) + L" transformed " + std::to_wstring(flags) +
+                       L" " + std::to_wstring(int(angle)));
+    }
+
+    void refresh() override { mLog.push_back(L"refresh"); }
+    void setWelcomeBookCallback(WelcomeBookCallback callback) override
+    {
+        mWelcomeBook = callback;
+        mLog.push_back(callback ? L"welcome book set" : L"welcome book cleared");
+    }
+
     void setMessageBoxAnswer(const std::wstring& keyOrText, int answer) override
     {
         mAnswers[keyOrText] = answer;
@@ -104,6 +139,8 @@ private:
     }
 
     ICombinedServices* mServices;
+    int mHolds = 0;
+    WelcomeBookCallback mWelcomeBook = nullptr;
     std::map<std::wstring, int> mAnswers;
     std::vector<std::wstring> mLog;
 };

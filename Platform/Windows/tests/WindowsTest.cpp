@@ -77,3 +77,88 @@ TEST(WindowUpdateTest, TheUpdateAreaIsTheVisibleRegionWhileDrawing)
     DisposeWindow(window);
     EXPECT_EQ(pVisRgn, nullptr) << "a disposed window leaves no visible region behind";
 }
+
+TEST(WindowList, FindWindowNamesThePartUnderThePoint)
+{
+    Platform::SetWindowTitleBarHeight(22);
+    // Content 100..300 x 50..250, title bar 78..100; a second window in
+    // front at 200..260 x 200..260 content.
+    WindowRef back = NewHeadlessWindow(Rect{100, 50, 300, 250}, "back");
+    WindowRef front = NewHeadlessWindow(Rect{200, 200, 260, 260}, "front");
+    struct Case
+    {
+        Point where; // v, h
+        int16_t part;
+        WindowRef which;
+    };
+    const Case cases[] = {
+        {{150, 100}, inContent, back},     {{90, 80}, inDrag, back},          {{90, 55}, inGoAway, back},
+        {{290, 240}, inGrow, back},        {{285, 235}, inGrow, back},        {{284, 235}, inContent, back},
+        {{230, 230}, inContent, front},    {{190, 230}, inDrag, front},       {{10, 400}, inMenuBar, nullptr},
+        {{400, 400}, inNoWindow, nullptr}, {{300, 150}, inNoWindow, nullptr}, {{77, 60}, inNoWindow, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        WindowRef which = reinterpret_cast<WindowRef>(1);
+        EXPECT_EQ(FindWindow(c.where, &which), c.part) << c.where.v << "," << c.where.h;
+        EXPECT_EQ(which, c.which) << c.where.v << "," << c.where.h;
+    }
+    // Hidden, the front window lets the one behind answer.
+    HideWindow(front);
+    WindowRef which = nullptr;
+    EXPECT_EQ(FindWindow(Point{230, 230}, &which), inContent);
+    EXPECT_EQ(which, back);
+    EXPECT_EQ(FindWindow(Point{230, 230}, nullptr), inContent);
+    DisposeWindow(front);
+    DisposeWindow(back);
+}
+
+TEST(WindowList, NewWindowsGoInFrontAndSelectingBringsForward)
+{
+    WindowRef a = NewHeadlessWindow(Rect{0, 0, 10, 10}, "a");
+    WindowRef b = NewHeadlessWindow(Rect{0, 0, 10, 10}, "b");
+    WindowRef c = NewHeadlessWindow(Rect{0, 0, 10, 10}, "c");
+    EXPECT_EQ(FrontWindow(), c);
+    EXPECT_EQ(GetNextWindow(c), b);
+    SelectWindow(a);
+    EXPECT_EQ(FrontWindow(), a);
+    EXPECT_EQ(GetNextWindow(a), c);
+    EXPECT_EQ(GetNextWindow(b), nullptr);
+    HideWindow(a);
+    EXPECT_EQ(FrontWindow(), c) << "the front window is the first visible one";
+
+    uint32_t number = GetWindowNumber(b);
+    EXPECT_NE(number, 0u);
+    EXPECT_EQ(WindowFromNumber(number), b);
+    DisposeWindow(b);
+    EXPECT_EQ(WindowFromNumber(number), nullptr) << "a stale number finds nothing";
+    EXPECT_EQ(GetNextWindow(a), c);
+    SelectWindow(b); // no longer listed: nothing happens
+    EXPECT_EQ(GetWindowNumber(nullptr), 0u);
+    DisposeWindow(a);
+    DisposeWindow(c);
+}
+
+TEST(WindowList, PixelSurfaceFollowsTheContentSize)
+{
+    WindowRef w = NewHeadlessWindow(Rect{10, 20, 13, 24}, "w");
+    int32_t width = 0, height = 0;
+    uint32_t* pixels = GetWindowPixels(w, &width, &height);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(width, 4);
+    EXPECT_EQ(height, 3);
+    EXPECT_EQ(pixels[11], 0xFFFFFFFFu) << "white to start";
+    pixels[0] = 0xFF102030u;
+    EXPECT_EQ(GetWindowPixels(w, nullptr, nullptr)[0], 0xFF102030u) << "kept while the size holds";
+    Rect bigger{10, 20, 15, 30};
+    SetWindowBounds(w, kWindowContentRgn, &bigger);
+    pixels = GetWindowPixels(w, &width, &height);
+    EXPECT_EQ(width * height, 50);
+    EXPECT_EQ(pixels[0], 0xFFFFFFFFu);
+    Rect inverted{10, 20, 5, 10};
+    SetWindowBounds(w, kWindowContentRgn, &inverted);
+    EXPECT_EQ(GetWindowPixels(w, &width, &height), nullptr);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(GetWindowPixels(nullptr, &width, &height), nullptr);
+    DisposeWindow(w);
+}

@@ -735,6 +735,8 @@ TEST_F(NativeDocument, MaskBytesInTheDocumentsPixelsMarkASelection)
         dispose_picture(read);
     }
     has_selection = false;
+}
+
 // Whether a pixel layer's mask bytes make it transparent, and whether they
 // are inverted, are kept by the file: without them a new, empty layer reads
 // back as an opaque one and covers the document.

@@ -1,0 +1,75 @@
+#include "MenuHandling.h"
+
+#include "Platform/Menus/Menus.h"
+#include "Source/Commands/CommandParams.h"
+
+namespace Halvane::Tavrin::Events
+{
+bool need_DrawMenuBar = false;
+bool tearing_off_menu = false;
+bool no_menu_update = false;
+
+namespace
+{
+MenuHandlingParts& Parts()
+{
+    static MenuHandlingParts* parts = new MenuHandlingParts;
+    return *parts;
+}
+
+bool Holds(const std::function<bool()>& check)
+{
+    return check && check();
+}
+} // namespace
+
+void SetMenuHandlingParts(const MenuHandlingParts& parts)
+{
+    Parts() = parts;
+}
+
+void do_menu(long choice, short modifiers, void* palette)
+{
+    const MenuHandlingParts& parts = Parts();
+    auto menu = static_cast<short>(static_cast<uint32_t>(choice) >> 16);
+    auto item = static_cast<short>(choice & 0xFFFF);
+    bool ran = false;
+    if (menu > 0 && parts.legacyMenu && parts.legacyMenu(menu, item, modifiers, palette))
+        ran = true;
+    if (!ran && item > 0)
+    {
+        std::string name = Platform::MenuItemCommand(GetMenuHandle(menu), MenuItemIndex(item));
+        if (!name.empty())
+        {
+            CMDParams params;
+            params.menu_id = menu;
+            params.menu_item = item;
+            // The modifier word, sign-extended as the key field holds it.
+            params.modifiers = static_cast<uint32_t>(static_cast<int32_t>(modifiers));
+            if (parts.executeCommand)
+                parts.executeCommand(name, params);
+            ran = true;
+        }
+    }
+    if (!ran && need_DrawMenuBar)
+    {
+        need_DrawMenuBar = false;
+        DrawMenuBar();
+    }
+    if (parts.resumeMemory)
+        parts.resumeMemory();
+}
+
+void menu_update()
+{
+    const MenuHandlingParts& parts = Parts();
+    if (Holds(parts.isFullPlayback) || Platform::InModalMenuState() || Holds(parts.customizingKeys) ||
+        tearing_off_menu || Holds(parts.layerAndScriptResetsHeld) || no_menu_update)
+        return;
+    if (parts.completeMenuUpdate)
+        parts.completeMenuUpdate();
+    need_DrawMenuBar = true;
+    if (parts.syncModifiedMark)
+        parts.syncModifiedMark();
+}
+} // namespace Halvane::Tavrin::Events

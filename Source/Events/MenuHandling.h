@@ -1,0 +1,45 @@
+// A menu choice turned into work, and the menus kept in step with the
+// program's state. The command table, the legacy menu table and the
+// document windows sit above this library: start-up installs them as
+// MenuHandlingParts; without them a choice only finds its command name.
+#pragma once
+
+#include <functional>
+#include <string>
+
+struct CMDParams;
+
+namespace Halvane::Tavrin::Events
+{
+struct MenuHandlingParts
+{
+    // The legacy table's entry for the menu runs the item; false when the
+    // menu is not listed there.
+    std::function<bool(short menu, short item, short modifiers, void* palette)> legacyMenu;
+    std::function<void(const std::string& name, CMDParams& params)> executeCommand;
+    // The pending menu-update categories are evaluated.
+    std::function<void()> completeMenuUpdate;
+    // The front document window's modified mark follows its document.
+    std::function<void()> syncModifiedMark;
+    // The tile manager frees memory down to what it wants to keep.
+    std::function<void()> resumeMemory;
+    // Held-back phases the menus wait for.
+    std::function<bool()> isFullPlayback;
+    std::function<bool()> customizingKeys;
+    std::function<bool()> layerAndScriptResetsHeld;
+};
+void SetMenuHandlingParts(const MenuHandlingParts& parts);
+
+// A menu bar redraw is due; cleared by the loop's next pass and by a
+// choice that ran nothing.
+extern bool need_DrawMenuBar;
+extern bool tearing_off_menu;
+extern bool no_menu_update;
+
+// choice: the menu id in bits 16-31, the item in bits 0-15 (0: nothing).
+void do_menu(long choice, short modifiers, void* palette);
+// Brings the menus up to date after a change of state; nothing happens
+// during full playback, a modal dialog, key customising, a tear-off, while
+// menu updates are suppressed, or while both list resets are held.
+void menu_update();
+} // namespace Halvane::Tavrin::Events

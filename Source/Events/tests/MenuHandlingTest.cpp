@@ -1,0 +1,130 @@
+#include "Source/Events/MenuHandling.h"
+
+#include "Platform/Menus/Menus.h"
+#include "Source/Commands/CommandParams.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Halvane::Tavrin::Events;
+
+namespace
+{
+struct Ran
+{
+    std::string name;
+    CMDParams params;
+};
+
+class MenuHandling : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        file = NewMenu(128, nullptr);
+        const unsigned char items[] = {9, 'O', 'p', 'e', 'n', ';', 'S', 'a', 'v', 'e'};
+        AppendMenu(file, items);
+        const char name[] = "MenuFile|Save";
+        SetMenuItemProperty(file, 2, FOUR_CHAR_CODE("JNPC"), FOUR_CHAR_CODE("GUID"), sizeof name - 1, name);
+        InsertMenu(file, 0);
+        parts.executeCommand = [this](const std::string& n, CMDParams& p) { ran.push_back({n, p}); };
+        parts.resumeMemory = [this] { ++resumes; };
+        SetMenuHandlingParts(parts);
+        need_DrawMenuBar = false;
+    }
+    void TearDown() override
+    {
+        SetMenuHandlingParts(MenuHandlingParts());
+        DisposeMenu(file);
+        need_DrawMenuBar = tearing_off_menu = no_menu_update = false;
+        Platform::SetModalMenuState(false);
+    }
+    MenuRef file = nullptr;
+    MenuHandlingParts parts;
+    std::vector<Ran> ran;
+    int resumes = 0;
+};
+} // namespace
+
+TEST_F(MenuHandling, ChoiceRunsTheCommandItsItemCarries)
+{
+    SInt32 choice = Platform::MenuChoiceForCommand("MenuFile|Save");
+    EXPECT_EQ(choice, (128 << 16) | 2);
+    do_menu(choice, short(0x8100), nullptr);
+    ASSERT_EQ(ran.size(), 1u);
+    EXPECT_EQ(ran[0].name, "MenuFile|Save");
+    EXPECT_EQ(ran[0].params.menu_id, 128);
+    EXPECT_EQ(ran[0].params.menu_item, 2);
+    EXPECT_EQ(ran[0].params.modifiers, 0xFFFF8100u) << "sign-extended";
+    EXPECT_EQ(ran[0].params.strings[0], L"");
+    EXPECT_EQ(resumes, 1);
+}
+
+TEST_F(MenuHandling, LegacyMenusComeFirst)
+{
+    std::vector<short> legacy;
+    parts.legacyMenu = [&](short menu, short item, short, void*)
+    {
+        legacy.push_back(item);
+        return menu == 128;
+    };
+    SetMenuHandlingParts(parts);
+    do_menu((128 << 16) | 2, 0, nullptr);
+    EXPECT_EQ(legacy, std::vector<short>{2});
+    EXPECT_TRUE(ran.empty()) << "the legacy table took it";
+}
+
+// A choice that runs nothing redraws a pending menu bar once.
+TEST_F(MenuHandling, ChoicesOfNothingRedrawAPendingMenuBarOnce)
+{
+    const long choices[] = {0, (128 << 16) | 1, (128 << 16) | 9, (500 << 16) | 1, -1};
+    for (long choice : choices)
+    {
+        need_DrawMenuBar = true;
+        unsigned long before = Platform::MenuBarDrawCount();
+        do_menu(choice, 0, nullptr);
+        EXPECT_EQ(Platform::MenuBarDrawCount(), before + 1) << std::hex << choice;
+        EXPECT_FALSE(need_DrawMenuBar);
+        do_menu(choice, 0, nullptr);
+        EXPECT_EQ(Platform::MenuBarDrawCount(), before + 1) << "no second redraw";
+    }
+    EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(MenuHandling, MenuUpdateWaitsForHeldPhases)
+{
+    int updates = 0;
+    bool playback = false, customizing = false, resetsHeld = false;
+    parts.completeMenuUpdate = [&] { ++updates; };
+    parts.isFullPlayback = [&] { return playback; };
+    parts.customizingKeys = [&] { return customizing; };
+    parts.layerAndScriptResetsHeld = [&] { return resetsHeld; };
+    SetMenuHandlingParts(parts);
+    struct Case
+    {
+        const char* what;
+        std::function<void(bool)> set;
+    };
+    const Case cases[] = {
+        {"full playback", [&](bool on) { playback = on; }},
+        {"modal dialog", [&](bool on) { Platform::SetModalMenuState(on); }},
+        {"customising keys", [&](bool on) { customizing = on; }},
+        {"tear-off", [&](bool on) { tearing_off_menu = on; }},
+        {"both resets held", [&](bool on) { resetsHeld = on; }},
+        {"updates suppressed", [&](bool on) { no_menu_update = on; }},
+    };
+    for (const Case& c : cases)
+    {
+        need_DrawMenuBar = false;
+        c.set(true);
+        menu_update();
+        EXPECT_EQ(updates, 0) << c.what;
+        EXPECT_FALSE(need_DrawMenuBar) << c.what;
+        c.set(false);
+    }
+    menu_update();
+    EXPECT_EQ(updates, 1);
+    EXPECT_TRUE(need_DrawMenuBar);
+}
