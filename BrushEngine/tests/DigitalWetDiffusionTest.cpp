@@ -8,6 +8,7 @@
 #include "BrushEngine/DigitalWetStore.h"
 #include "BrushEngine/MethodTable.h"
 #include "BrushEngine/StoreContexts.h"
+#include "Utility/tests/GoldenImage.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -236,36 +237,6 @@ std::string GoldenPath()
     return std::string(TAVRIN_BRUSH_GOLDEN_DIR) + "/digital-wet-diffusion.pam";
 }
 
-bool WritePam(const std::string& path, int w, int h, const std::vector<uint32_t>& px)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << "P7\nWIDTH " << w << "\nHEIGHT " << h << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
-    for (uint32_t v : px)
-    {
-        const char b[4] = {char(v >> 16), char(v >> 8), char(v), char(v >> 24)};
-        out.write(b, 4);
-    }
-    return bool(out);
-}
-
-bool ReadPam(const std::string& path, int w, int h, std::vector<uint32_t>& px)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line) && line != "ENDHDR")
-    {
-    }
-    px.assign(size_t(w * h), 0);
-    for (uint32_t& v : px)
-    {
-        unsigned char b[4];
-        if (!in.read(reinterpret_cast<char*>(b), 4))
-            return false;
-        v = uint32_t(b[3]) << 24 | uint32_t(b[0]) << 16 | uint32_t(b[1]) << 8 | b[2];
-    }
-    return true;
-}
-
 TEST_F(DiffusionTest, GoldenStrokesDiffuseTheSameEveryRun)
 {
     UseGrain(32, 48, [](int r, int c) { return uint8_t((r * 37 + c * 91 + (r * c) % 13 * 17) & 0xFF); });
@@ -316,9 +287,10 @@ TEST_F(DiffusionTest, GoldenStrokesDiffuseTheSameEveryRun)
         wet += v != 0;
     EXPECT_GT(wet, 500u);
     if (std::getenv("TAVRIN_REGENERATE_GOLDEN"))
-        ASSERT_TRUE(WritePam(GoldenPath(), kSize, kSize, runs[0]));
+        ASSERT_TRUE(GoldenImage::WritePam(GoldenPath(), kSize, kSize, runs[0]));
     std::vector<uint32_t> golden;
-    ASSERT_TRUE(ReadPam(GoldenPath(), kSize, kSize, golden)) << "no golden image " << GoldenPath();
+    ASSERT_TRUE(GoldenImage::ReadPam(GoldenPath(), kSize, kSize, golden))
+        << "no golden image " << GoldenPath();
     size_t differ = 0;
     for (size_t i = 0; i < golden.size(); ++i)
         differ += golden[i] != runs[0][i];

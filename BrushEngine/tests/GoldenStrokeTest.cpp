@@ -25,6 +25,7 @@
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "Utility/ColorOps.h"
 #include "Utility/Random.h"
+#include "Utility/tests/GoldenImage.h"
 
 #include <omp.h>
 
@@ -95,41 +96,6 @@ constexpr int kRegion = 48;
 std::string GoldenPath(const std::string& name)
 {
     return std::string(TAVRIN_BRUSH_GOLDEN_DIR) + "/" + name + ".pam";
-}
-
-bool WritePam(const std::string& path, const std::vector<uint32_t>& pixels)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << "P7\nWIDTH " << kRegion << "\nHEIGHT " << kRegion
-        << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
-    for (uint32_t p : pixels)
-    {
-        const char rgba[4] = {char(p >> 16), char(p >> 8), char(p), char(p >> 24)};
-        out.write(rgba, 4);
-    }
-    return bool(out);
-}
-
-bool ReadPam(const std::string& path, std::vector<uint32_t>& pixels)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string line, header;
-    while (std::getline(in, line) && line != "ENDHDR")
-        header += line + "\n";
-    std::ostringstream expected;
-    expected << "P7\nWIDTH " << kRegion << "\nHEIGHT " << kRegion
-             << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\n";
-    if (header != expected.str())
-        return false;
-    pixels.assign(size_t(kRegion * kRegion), 0);
-    for (uint32_t& p : pixels)
-    {
-        unsigned char rgba[4];
-        if (!in.read(reinterpret_cast<char*>(rgba), 4))
-            return false;
-        p = uint32_t(rgba[3]) << 24 | uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2];
-    }
-    return true;
 }
 
 class GoldenStrokeTest : public BrushEngineTest
@@ -259,11 +225,12 @@ protected:
                 << name << ": the stroke hardly painted the region";
             if (std::getenv("TAVRIN_REGENERATE_GOLDEN"))
             {
-                EXPECT_TRUE(WritePam(GoldenPath(name), first)) << name;
+                EXPECT_TRUE(GoldenImage::WritePam(GoldenPath(name), kRegion, kRegion, first)) << name;
                 continue;
             }
             std::vector<uint32_t> golden;
-            ASSERT_TRUE(ReadPam(GoldenPath(name), golden)) << "no golden image " << GoldenPath(name);
+            ASSERT_TRUE(GoldenImage::ReadPam(GoldenPath(name), kRegion, kRegion, golden))
+                << "no golden image " << GoldenPath(name);
             size_t differ = 0;
             for (size_t i = 0; i < golden.size(); ++i)
                 differ += golden[i] != first[i];
