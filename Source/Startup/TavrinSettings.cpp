@@ -3,6 +3,9 @@
 #include "Platform/Files/PosixFile.h"
 #include "Platform/Files/UserFolders.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -38,9 +41,17 @@ void Put32(std::vector<uint8_t>& b, uint32_t v)
 bool Load(std::vector<Record>& records)
 {
     records.clear();
-    std::ifstream in(FilePath(), std::ios::binary);
+    const std::string path = FilePath();
+    // Only a regular file of a settings file's size is read: opening a pipe
+    // would wait for a writer, and a huge file would be held whole.
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return errno == ENOENT; // no file yet: no records
+    if (!S_ISREG(info.st_mode) || uint64_t(info.st_size) > kLargestFile)
+        return false;
+    std::ifstream in(path, std::ios::binary);
     if (!in)
-        return true; // no file yet: no records
+        return false;
     std::vector<uint8_t> b;
     b.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (b.size() > kLargestFile || b.size() < 8 || Read32(b, 0) != 0x54565354) // 'TVST'
