@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -162,6 +163,56 @@ TEST(BrushDefinitionXML, RoundTrip)
     EXPECT_EQ(back.clone_jitter_time_threshold, -7);
     // And the second writing is the same text.
     EXPECT_EQ(Write(back), doc);
+}
+
+// Names are bytes (a legacy record's or a script's); whatever they hold, the
+// written file reads back, keeping every byte XML can carry.
+TEST(BrushDefinitionXML, AnyNameBytesWriteAFileThatReadsBack)
+{
+    struct Case
+    {
+        const char* what;
+        std::string name;
+        std::string readBack;
+    } cases[] = {
+        {"plain UTF-8", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x96\x8C",
+         "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x96\x8C"},
+        {"control bytes",
+         std::string("a\x01"
+                     "b\x1F"
+                     "c",
+                     5),
+         "a?b?c"},
+        {"a zero byte", std::string("a\0b", 3), "a?b"},
+        {"white space", "a\tb\nc\rd", "a\tb\nc\rd"},
+        {"a stray continuation byte",
+         "a\x80"
+         "b",
+         "a?b"},
+        {"a cut sequence", "ab\xE2\x82", "ab??"},
+        {"an overlong form",
+         "\xC0\xAF"
+         "x",
+         "??x"},
+        {"a surrogate", "\xED\xA0\x80", "???"},
+        {"a non-character", "\xEF\xBF\xBF", "???"},
+        {"bytes past U+10FFFF", "\xF4\x90\x80\x80", "????"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BrushDefinition d = FullVariant();
+        d.variant_name[0] = uint8_t(c.name.size());
+        std::memcpy(d.variant_name + 1, c.name.data(), c.name.size());
+        d.identifier[0] = uint8_t(c.name.size());
+        std::memcpy(d.identifier + 1, c.name.data(), c.name.size());
+        BrushDefinition back;
+        ASSERT_TRUE(Read(back, Write(d))) << back.error_code;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.variant_name + 1), back.variant_name[0]),
+                  c.readBack);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.identifier + 1), back.identifier[0]),
+                  c.readBack);
+    }
 }
 
 TEST(BrushDefinitionXML, WrittenDocumentMatchesTheStoredOne)
