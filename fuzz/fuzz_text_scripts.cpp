@@ -6,6 +6,7 @@
 // field by field; that must end too.
 #include "FuzzSupport.h"
 
+#include "Source/BrushLibrary/VariantScriptTokens.h"
 #include "Source/Contents/Recording/ScriptLibrary.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/FileIO/Tokens/FileTokens.h"
@@ -20,6 +21,7 @@
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/Session.h"
 #include "Source/Scripts/SessionMetaTokens.h"
+#include "Source/Scripts/StrokeTokens.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bind_shape_layer_script_handlers();
         bind_drawing_option_script_handlers();
         bind_file_script_handlers();
+        bind_stroke_token_handlers();
+        bind_variant_token_handlers();
+        // Brush folders, should a handler look for one, are the private
+        // folder's.
+        Fuzz::PrivateFolder();
         // The alert of every refused line would grow a file beside the
         // program for as long as the fuzzer runs.
         AlertUtilities::SetLogPath("/dev/null");
