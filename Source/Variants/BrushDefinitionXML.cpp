@@ -349,61 +349,14 @@ int Capacity(size_t offset)
     return offset == offsetof(BrushDefinition, variant_name) ? 63 : 31;
 }
 
-// The length of the well-formed UTF-8 sequence at text of a character XML
-// can hold; 0 when there is none.
-size_t XmlCharacterLength(const unsigned char* text, size_t length)
-{
-    const unsigned char c = text[0];
-    if (c < 0x80)
-        return c >= 0x20 || c == '\t' || c == '\n' || c == '\r' ? 1 : 0;
-    size_t n = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF)
-        n = 2;
-    else if (c >= 0xE0 && c <= 0xEF)
-    {
-        n = 3;
-        low = c == 0xE0 ? 0xA0 : 0x80;
-        high = c == 0xED ? 0x9F : 0xBF;
-    }
-    else if (c >= 0xF0 && c <= 0xF4)
-    {
-        n = 4;
-        low = c == 0xF0 ? 0x90 : 0x80;
-        high = c == 0xF4 ? 0x8F : 0xBF;
-    }
-    if (n == 0 || n > length || text[1] < low || text[1] > high)
-        return 0;
-    for (size_t i = 2; i < n; ++i)
-        if (text[i] < 0x80 || text[i] > 0xBF)
-            return 0;
-    // U+FFFE and U+FFFF are no characters.
-    if (n == 3 && c == 0xEF && text[1] == 0xBF && text[2] >= 0xBE)
-        return 0;
-    return n;
-}
-
-// Text bytes as an attribute value that reads back: bytes no XML character
-// is made of (control bytes, broken or cut UTF-8) are written as '?', and
-// the white space an attribute would fold as character references.
+// Text bytes as an attribute value that reads back. The file is read as
+// Latin-1, where every byte but the control bytes is a character: those XML
+// cannot hold are written as '?', and the white space an attribute would
+// fold as character references.
 void WriteEscaped(std::ostream& out, const char* text, size_t length)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    for (size_t i = 0; i < length;)
+    for (size_t i = 0; i < length; ++i)
     {
-        const size_t n = XmlCharacterLength(bytes + i, length - i);
-        if (n == 0)
-        {
-            out << '?';
-            ++i;
-            continue;
-        }
-        if (n > 1)
-        {
-            out.write(text + i, std::streamsize(n));
-            i += n;
-            continue;
-        }
         switch (text[i])
         {
         case '&':
@@ -425,10 +378,9 @@ void WriteEscaped(std::ostream& out, const char* text, size_t length)
             out << "&#13;";
             break;
         default:
-            out << text[i];
+            out << (static_cast<unsigned char>(text[i]) < 0x20 ? '?' : text[i]);
             break;
         }
-        ++i;
     }
 }
 
