@@ -96,8 +96,8 @@ TEST_F(SettingsFile, ADamagedFileHoldsNoRecordsAndIsReplacedByAWrite)
         std::vector<uint8_t> data;
         EXPECT_FALSE(TavrinSettings::GetByOstAndId(0x54455354, 7, data));
         EXPECT_FALSE(TavrinSettings::DeleteByOstAndId(0x54455354, 7));
-        if (c.kind == Kind::Folder)
-            continue; // a folder is not replaced by a file
+        if (c.kind == Kind::Folder || c.kind == Kind::Pipe)
+            continue; // only a file is replaced
         const uint8_t fresh[] = {9};
         ASSERT_TRUE(TavrinSettings::UpdateByOstAndId(0x50524546, 1, "p", fresh, 1));
         std::string name;
