@@ -20,6 +20,9 @@ void Check(bool holds, const std::string& what)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The file reader asks the services for its file system.
+    static bool ready = (Fuzz::InstallServices(), true);
+    (void)ready;
     ApplicationDefaults& defaults = ApplicationDefaults::Instance();
     const std::string path = Fuzz::WriteFile("ApplicationDefaults.xml", data, size);
     for (int way = 0; way < 2; ++way)
