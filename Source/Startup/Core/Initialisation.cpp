@@ -45,6 +45,7 @@
 #include "Source/Startup/TavrinSettings.h"
 #include "Source/Undo/UndoOperations.h"
 #include "BrushEngine/BrushEngineInit.h"
+#include "BrushEngine/BrushState.h"
 #include "DataBinding/DataSourceRegistry.h"
 #include "TavrinRIPLib/IRIP.h"
 #include "UXUtility/StringTable.h"
@@ -378,8 +379,12 @@ bool RIP_init()
 
 bool InitializeBrushes()
 {
-    if (load_colormix_tables() == 0)
+    if (load_colormix_tables() == 0 || !pBSR)
         return false;
+    // Gel and dye layers are composited with the same pigment tables the
+    // brushes mix with.
+    RIP_instance()->SetAbsorbtionDensityTables(const_cast<short*>(pBSR->absorbance_table),
+                                               const_cast<unsigned char*>(pBSR->density_table));
     // No plug-ins are installed yet; what they leave behind is released.
     InstallPluginInstanceRelease();
     return true;
