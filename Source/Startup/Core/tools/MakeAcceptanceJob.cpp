@@ -16,6 +16,7 @@
 //   Brushes/Acceptance Brushes/Acceptance/Elliptic Buildup.xml
 //       a larger computed-elliptic buildup variant whose opacity follows
 //       pressure
+//   (each keeps its colours, blue and red: selecting it makes them current)
 //   painting.txt   the whole recording: a 1024 x 768 white document, the
 //                  first variant's strokes, a new layer, the second
 //                  variant's strokes on it
