@@ -2,6 +2,7 @@
 
 #include "BrushEngine/BrushBuffers.h"
 #include "BrushEngine/BrushBuild.h"
+#include "BrushEngine/BrushState.h"
 #include "BrushEngine/ColorVariability.h"
 #include "BrushEngine/MethodTable.h"
 #include "BrushEngine/PointOutput.h"
@@ -31,6 +32,7 @@
 #include "Source/Thumbnails/Cursor.h"
 #include "Source/Tools/BrushSubstitution.h"
 #include "Source/Undo/UndoOperations.h"
+#include "Utility/ColorOps.h"
 #include "ZkCore/TZkStringUTF8.h"
 
 #include <algorithm>
@@ -195,10 +197,18 @@ void EnginePenType()
     set_standard_store_level_procs();
     update_transform();
 }
+// A variant that keeps its colours makes them current: the engine paints
+// with the brush state's colour and varies the HSV one, so all three follow.
 void SetColours(uint32_t main, uint32_t additional)
 {
     Halvane::Tavrin::CurrentColor::fore_rgb = main;
+    Halvane::Tavrin::CurrentColor::fore_hsv = rgb2hsv(main);
     Halvane::Tavrin::CurrentColor::back_rgb = additional;
+    if (pBSR)
+    {
+        set_brush_state_cur_color(main);
+        set_brush_state_bkg_color(additional);
+    }
 }
 void CurrentColours(uint32_t* main, uint32_t* additional)
 {

@@ -250,6 +250,11 @@ layer* create_layer_hide_canvas(canvas* doc)
     if (!l)
         return nullptr;
     l->kind = kCruiserPixels;
+    // As a new layer is made: shown at full opacity through its own
+    // transparency, or an image with alpha would open invisible.
+    l->level = 1;
+    l->opacity = 0xFFFF;
+    l->transparency_masked = 1;
     l->origin_v = 0;
     l->origin_h = 0;
     l->bounds = Rect{0, 0, doc->height, doc->width};

@@ -1,7 +1,9 @@
 #include "Source/Events/BrushEngineStartup.h"
 
+#include "BrushEngine/BrushState.h"
 #include "BrushEngine/CoverProcs.h"
 #include "BrushEngine/MethodTable.h"
+#include "Source/BrushLibrary/CurrentBrush.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
@@ -16,6 +18,7 @@
 #include "Source/Scripts/StrokeDrawing.h"
 #include "Source/Startup/ApplicationGlobals.h"
 #include "Source/Thumbnails/Cursor.h"
+#include "Utility/ColorOps.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +225,27 @@ TEST_F(BrushEngineStartup, CallsReachTheirOwners)
     *glbTavrin.fore_rgb = 0x00010203;
     glbTavrin.onColorVarialityChanged();
     EXPECT_EQ(model->currentRGB(), 0x00010203u);
+}
+
+// A variant that keeps its colours paints in them: the colour the dabs are
+// laid in follows, not only the colour the panels show.
+TEST_F(BrushEngineStartup, AVariantsOwnColoursBecomeThePaintingColours)
+{
+    using Halvane::Tavrin::CurrentColor;
+    ASSERT_NE(brush_library_host.set_fg_bg_colors, nullptr);
+    ASSERT_NE(pBSR, nullptr);
+    const uint32_t colours[][2] = {{0x00B5402A, 0x00FFFFFF}, {0x002A63B5, 0x00102030}, {0, 0x00FFFFFF}};
+    for (const auto& c : colours)
+    {
+        SCOPED_TRACE(c[0]);
+        set_brush_state_cur_color(0x00777777);
+        brush_library_host.set_fg_bg_colors(c[0], c[1]);
+        EXPECT_EQ(CurrentColor::fore_rgb, c[0]);
+        EXPECT_EQ(CurrentColor::fore_hsv, rgb2hsv(c[0]));
+        EXPECT_EQ(CurrentColor::back_rgb, c[1]);
+        EXPECT_EQ(pBSR->cur_color, c[0]);
+        EXPECT_EQ(pBSR->bkg_color, c[1]);
+    }
 }
 
 TEST_F(BrushEngineStartup, ServicesStillToComeAnswerThroughWhatIsInstalled)

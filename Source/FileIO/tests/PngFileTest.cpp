@@ -166,6 +166,26 @@ TEST_F(PngFile, SixteenBitRgbaLandsOnANewSelectedLayerOverAHiddenCanvas)
     EXPECT_EQ(Cell(l, 0, 1) >> 24, 255u);
 }
 
+// The layer an image with alpha lands on is seen: its opaque pixels are the
+// composite's, whatever the colour.
+TEST_F(PngFile, AnImageWithAlphaIsSeenThroughItsLayer)
+{
+    PngLayout layout;
+    layout.width = 3;
+    layout.color_type = PNG_COLOR_TYPE_RGB_ALPHA;
+    layout.rows = {{0x2A, 0x63, 0xB5, 0xFF, 0xB5, 0x40, 0x2A, 0xFF, 0x00, 0x00, 0x00, 0xFF}};
+    canvas* doc = Keep(Read(MakePng(layout)));
+    ASSERT_NE(doc, nullptr);
+    layer* l = TopLayer(doc);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->opacity, 0xFFFF);
+    uint32_t row[3] = {};
+    pb_get_composited(doc, 0, 0, 3, row, false, false, true);
+    const uint32_t want[3] = {0x002A63B5, 0x00B5402A, 0x00000000};
+    for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(row[x] & 0xFFFFFFu, want[x]) << x;
+}
+
 TEST_F(PngFile, PaletteTransparencyIsBlendedOverWhiteOnTheCanvas)
 {
     PngLayout layout;

@@ -7,6 +7,7 @@
 #include "Platform/Events/EventManager.h"
 #include "Platform/Ostrand/UserExperience.h"
 #include "Platform/Processes/ProcessManager.h"
+#include "Source/BrushLibrary/VariantScriptTokens.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Contents/Recording/ScriptLibrary.h"
 #include "Source/DialogUtilities/Alerts.h"
@@ -217,6 +218,18 @@ struct Run final : Platform::EventDriver
 std::unique_ptr<Run> sRun;
 std::vector<std::string> sAlerts;
 std::string sNoFailure;
+
+// A job has nobody to ask whether to go on without a recorded variant: it
+// says which one is missing and stops, as a stop chosen in the question.
+bool StopAtLostVariant(short kind, const TZkStringUTF8& text)
+{
+    const std::string name = text.GetUTF8();
+    if (kind == 11)
+        error(("The variant \"" + name + "\" cannot be found in the current brush library.").c_str());
+    else
+        error(("The variant cannot be found in the brush library \"" + name + "\".").c_str());
+    return false;
+}
 
 void Run::Fail(const std::string& why)
 {
@@ -468,6 +481,7 @@ void Start(const Job& job)
         sRun.reset();
         return;
     }
+    variant_lost_item = StopAtLostVariant;
     Platform::SetEventDriver(sRun.get());
 }
 
@@ -512,6 +526,8 @@ const std::vector<std::string>& Alerts()
 void Stop()
 {
     Platform::SetEventDriver(nullptr);
+    if (variant_lost_item == StopAtLostVariant)
+        variant_lost_item = nullptr;
     if (sRun && sRun->library)
     {
         kill_all_sessions();

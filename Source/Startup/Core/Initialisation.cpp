@@ -5,6 +5,9 @@
 #include "Platform/Files/UserFolders.h"
 #include "Platform/Ostrand/UserExperience.h"
 #include "Platform/QuickDraw/QuickDraw.h"
+#include "Source/BrushLibrary/VariantScriptTokens.h"
+#include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/CanvasHost.h"
 #include "Source/Channels/Channels.h"
 #include "Source/Contents/Recording/SimpleParamKinds.h"
 #include "Source/DialogUtilities/Alerts.h"
@@ -27,10 +30,14 @@
 #include "Source/Picture/GridPaper/GridPaper.h"
 #include "Source/Thumbnails/Document/DocumentThumbnail.h"
 #include "FdkPluginInterface/PluginInstance.h"
+#include "Source/Picture/Picture.h"
 #include "Source/Picture/ThreadBuffers.h"
+#include "Source/Scripts/Playback.h"
 #include "Source/Scripts/ScriptEnding.h"
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/SessionMetaTokens.h"
+#include "Source/Scripts/StrokeDrawing.h"
+#include "Source/Scripts/StrokeTokens.h"
 #include "Source/Shapes/ShapeCreation.h"
 #include "Source/Startup/ApplicationGlobals.h"
 #include "Source/Startup/DataBindingStartup.h"
@@ -38,6 +45,7 @@
 #include "Source/Startup/TavrinSettings.h"
 #include "Source/Undo/UndoOperations.h"
 #include "BrushEngine/BrushEngineInit.h"
+#include "BrushEngine/BrushState.h"
 #include "DataBinding/DataSourceRegistry.h"
 #include "TavrinRIPLib/IRIP.h"
 #include "UXUtility/StringTable.h"
@@ -110,6 +118,36 @@ bool ObjectProcedures()
     return true;
 }
 
+// The stroke's undo: a pixel entry on the drawing target, whose saved
+// database the engine's tile stores save into.
+void OpenStrokeUndo(canvas* document, mask_entry* mask)
+{
+    main_drawing_undo = nullptr;
+    if (!document)
+        return;
+    const bool withMask = mask && mask->mask_type >= 2 && mask->mask_type <= 4;
+    layer* target = main_drawing_picture && main_drawing_picture != static_cast<picture*>(document)
+                        ? dynamic_cast<layer*>(main_drawing_picture)
+                        : nullptr;
+    const bool opened = target ? init_floating_undo(document, target, withMask, 1, nullptr, true)
+                               : init_undo(document, withMask, 1, nullptr);
+    undo_stack_entry* entry = opened ? open_undo_entry(document) : nullptr;
+    main_drawing_undo = entry ? entry->pd.database() : nullptr;
+}
+
+void RedrawStroke(canvas* document, const Rect& area)
+{
+    if (canvas_host.inval_back)
+        canvas_host.inval_back(document, nullptr, &area, false, true);
+}
+
+// Ending scripting ends a stroke a playback left open, so the engine's
+// stroke and its undo entry are closed before the documents go.
+void EndPlayedStroke()
+{
+    stroke_end_playback(global_pbs);
+}
+
 bool PictureObjects()
 {
     if (!picture_init())
@@ -127,6 +165,10 @@ bool PictureObjects()
     InstallDocumentThumbnails();
     install_tracing_paper_services();
     InstallOpenDocuments();
+    stroke_drawing_host.open_stroke_undo = OpenStrokeUndo;
+    stroke_drawing_host.redraw = RedrawStroke;
+    stroke_drawing_host.done_with_undo = static_cast<void (*)()>(done_with_undo);
+    script_ending_host.stroke_end_playback = EndPlayedStroke;
     return true;
 }
 
@@ -155,6 +197,8 @@ bool WorkspacePrefs()
     RIP_instance()->SetPhysicalMemoryUsage(prefs_memory_share(prefs));
     // The workspace's scripts: every handler bound, then the tables built.
     bind_session_meta_handlers();
+    bind_stroke_token_handlers();
+    bind_variant_token_handlers();
     bind_file_script_handlers();
     bind_layer_creation_script_handlers();
     bind_undo_script_handlers();
@@ -335,8 +379,12 @@ bool RIP_init()
 
 bool InitializeBrushes()
 {
-    if (load_colormix_tables() == 0)
+    if (load_colormix_tables() == 0 || !pBSR)
         return false;
+    // Gel and dye layers are composited with the same pigment tables the
+    // brushes mix with.
+    RIP_instance()->SetAbsorbtionDensityTables(const_cast<short*>(pBSR->absorbance_table),
+                                               const_cast<unsigned char*>(pBSR->density_table));
     // No plug-ins are installed yet; what they leave behind is released.
     InstallPluginInstanceRelease();
     return true;

@@ -15,6 +15,8 @@
 #include "TavrinRIPLib/IPictureDatabase.h"
 
 #include "DataBinding/tests/TestServices.h"
+#include "Platform/Renderer/PigmentTables.h"
+#include "TavrinRIPLib/IRIP.h"
 
 #include <gtest/gtest.h>
 
@@ -118,10 +120,15 @@ protected:
         ASSERT_TRUE(composite_init());
         ASSERT_TRUE(riff_init());
         InstallNativeFormat();
+        // Gel layers are composited with the pigment tables, as in the
+        // program.
+        RIP_instance()->SetAbsorbtionDensityTables(Renderer::getAbsorptionTable(),
+                                                   Renderer::getDensityTable());
         ASSERT_EQ(mkdir((folder + "/out").c_str(), 0700), 0);
     }
     void TearDown() override
     {
+        RIP_instance()->SetAbsorbtionDensityTables(nullptr, nullptr);
         composite_finalize();
         PictureRasterTest::TearDown();
     }
@@ -384,39 +391,171 @@ TEST_F(FrontDoorRun, ABadCommandLineEndsWithTwoAndTheUsage)
     }
 }
 
-// The painting job needs the "variant" and stroke tokens; it runs once they
-// are part of the program.
-TEST_F(FrontDoorRun, DISABLED_ThePaintingJobPaintsTheSameOnOneAndFourThreads)
+// The painting job: the shipped recording of two variants' strokes, the
+// second on a new layer, played by the built program with the job's seed.
+// Its PNG is checked against tests/golden/painting.png: the engine paints
+// the same pixels on one thread and on four, so one golden serves both.
+// After a deliberate change of the painting, regenerate it with
+//   TAVRIN_REGENERATE_GOLDEN=1 build/test/bin/TavrinCore_tests --gtest_filter='FrontDoorRun.ThePainting*'
+// and look at the image before committing it.
+TEST_F(FrontDoorRun, ThePaintingJobPaintsTheSameOnOneAndFourThreads)
 {
     const std::string job = Acceptance() + "/painting.job";
-    for (const char* threads : {"1", "4"})
+    struct Run
     {
-        SCOPED_TRACE(threads);
-        const std::string rif = Out(std::string("p") + threads + ".rif"),
-                          png = Out(std::string("p") + threads + ".png");
+        const char* name;
+        const char* threads;
+    };
+    for (const Run& run : {Run{"p1", "1"}, Run{"p4", "4"}, Run{"again1", "1"}})
+    {
+        SCOPED_TRACE(run.name);
         const Outcome outcome =
-            RunProgram("tavrin", {job, "--threads", threads, "--out", rif, "--png", png}, folder);
+            RunProgram("tavrin",
+                       {job, "--threads", run.threads, "--out", Out(std::string(run.name) + ".rif"), "--png",
+                        Out(std::string(run.name) + ".png")},
+                       folder);
         EXPECT_EQ(outcome.status, 0) << outcome.errors;
         EXPECT_EQ(outcome.errors.find("Alert:"), std::string::npos) << outcome.errors;
     }
-    EXPECT_EQ(Contents(Out("p1.rif")), Contents(Out("p4.rif")));
-    EXPECT_EQ(Contents(Out("p1.png")), Contents(Out("p4.png")));
+    const std::string rif = Contents(Out("p1.rif")), png = Contents(Out("p1.png"));
+    ASSERT_FALSE(rif.empty());
+    ASSERT_FALSE(png.empty());
+    EXPECT_EQ(Contents(Out("p4.rif")), rif) << "four threads wrote another native file";
+    EXPECT_EQ(Contents(Out("p4.png")), png) << "four threads wrote another PNG";
+    EXPECT_EQ(Contents(Out("again1.rif")), rif) << "a second run wrote another native file";
+    EXPECT_EQ(Contents(Out("again1.png")), png) << "a second run wrote another PNG";
+
+    const std::string goldenPath = std::string(TAVRIN_FRONT_DOOR_GOLDEN_DIR) + "/painting.png";
+    if (std::getenv("TAVRIN_REGENERATE_GOLDEN"))
+        std::ofstream(goldenPath, std::ios::binary) << png;
+    canvas* image = Open(Out("p1.png"));
+    canvas* golden = Open(goldenPath);
     canvas* played = Open(Out("p1.rif"));
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(golden, nullptr) << "no golden image " << goldenPath;
     ASSERT_NE(played, nullptr);
-    EXPECT_EQ(countqueue(&played->members), 1);
+    ASSERT_EQ(golden->width, 1024);
+    ASSERT_EQ(golden->height, 768);
+    ASSERT_EQ(image->width, 1024);
+    ASSERT_EQ(image->height, 768);
+
+    // The played document, field by field: the new document of the script
+    // and the one layer create_floater made, painted with buildup (Gel).
+    EXPECT_EQ(played->width, 1024);
+    EXPECT_EQ(played->height, 768);
+    EXPECT_EQ(played->resolution, 72.0f);
+    EXPECT_EQ(played->paper_color & 0xFFFFFFu, 0xFFFFFFu);
+    ASSERT_EQ(countqueue(&played->members), 1) << "one layer made by create_floater";
+    cruiser* added = queue_cruiser(played->members.next);
+    EXPECT_EQ(added->kind, kCruiserPixels);
+    auto* pixels = dynamic_cast<layer*>(added);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels->composite_method, 1) << "buildup on a fresh layer paints through Gel";
+
+    // Pixel by pixel: the PNG is the golden image and the native file's
+    // composite is the PNG. The strokes are there in both colours: the
+    // round cover's blue on the canvas, the buildup's red on the layer.
+    size_t differ = 0, fromFile = 0, blue = 0, red = 0;
+    for (int16_t row = 0; row < 768; ++row)
+    {
+        const std::vector<uint32_t> want = CompositeRow(golden, row), got = CompositeRow(image, row),
+                                    native = CompositeRow(played, row);
+        for (size_t column = 0; column < 1024; ++column)
+        {
+            const uint32_t p = got[column] & 0xFFFFFFu;
+            differ += (want[column] & 0xFFFFFFu) != p;
+            fromFile += (native[column] & 0xFFFFFFu) != p;
+            const int r = int(p >> 16), b = int(p & 0xFF);
+            blue += b > r + 40;
+            red += r > b + 40;
+        }
+    }
+    EXPECT_EQ(differ, 0u) << "the PNG differs from the golden image";
+    EXPECT_EQ(fromFile, 0u) << "the native file does not give back the played pixels";
+    EXPECT_GT(blue, size_t(5000)) << "the round cover strokes hardly painted";
+    EXPECT_GT(red, size_t(5000)) << "the buildup strokes on the layer hardly painted";
+
+    // Written again, the read document gives the same bytes.
     CMemoryDataStream again;
     ASSERT_EQ(write_RIFF(&again, played, true, false), 0);
-    EXPECT_EQ(again.bytes(), Contents(Out("p1.rif")));
+    EXPECT_EQ(again.bytes(), rif);
     dispose_picture(played);
-    // A variant the library does not hold ends the job.
-    std::string script = Contents(Acceptance() + "/painting.txt");
-    const size_t at = script.find("Round Cover");
-    ASSERT_NE(at, std::string::npos);
-    script.replace(at, 11, "Square Cover");
-    std::ofstream(folder + "/missing-variant.txt") << script;
-    const Outcome outcome =
-        RunProgram("tavrin", {"--script", folder + "/missing-variant.txt", "--out", Out("m.rif")}, folder);
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_NE(outcome.errors.find("Alert: "), std::string::npos);
-    EXPECT_FALSE(Exists(Out("m.rif")));
+    dispose_picture(golden);
+    dispose_picture(image);
+}
+
+// A painting job that cannot be played to its end or written ends with 1,
+// says why in an alert and writes neither output.
+TEST_F(FrontDoorRun, AFailedPaintingJobEndsWithOneItsAlertAndNoOutput)
+{
+    const std::string script = Contents(Acceptance() + "/painting.txt");
+    ASSERT_FALSE(script.empty());
+    auto replaced = [&](const std::string& from, const std::string& to)
+    {
+        std::string text = script;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    std::ofstream(folder + "/missing-variant.txt") << replaced("\"Round Cover\"", "\"Square Cover\"");
+    std::ofstream(folder + "/missing-second.txt") << replaced("\"Elliptic Buildup\"", "\"Flat Buildup\"");
+    std::ofstream(folder + "/missing-library.txt")
+        << replaced("variant \"Acceptance Brushes\"", "variant \"Lost Brushes\"");
+    std::ofstream(folder + "/bad-point.txt") << replaced("pnt x  565.08 y  500.68", "pnt x  565.08 y  five");
+    std::ofstream(folder + "/cut-short.txt") << script.substr(0, script.find("create_floater") + 10);
+    struct Case
+    {
+        const char* what;
+        std::string script;
+        std::string png;
+        const char* alert;
+    };
+    const Case cases[] = {
+        // Before the first variant another library is current: the recorded
+        // library is named.
+        {"a missing variant", "missing-variant.txt", Out("x.png"),
+         "The variant cannot be found in the brush library \"Acceptance Brushes\"."},
+        {"a missing second variant", "missing-second.txt", Out("x.png"),
+         "The variant \"Acceptance/Flat Buildup\" cannot be found"},
+        {"a missing library", "missing-library.txt", Out("x.png"),
+         "cannot be found in the brush library \"Lost Brushes\""},
+        {"a bad point line", "bad-point.txt", Out("x.png"), "bad-point.txt\" cannot be read (line 9)"},
+        {"a line cut short", "cut-short.txt", Out("x.png"), "cut-short.txt\" cannot be read"},
+        {"a missing output folder", "missing-variant.txt", folder + "/nowhere/x.png",
+         "nowhere\" cannot be written to"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string scriptPath = folder + "/" + c.script;
+        if (std::string(c.what) == "a missing output folder")
+            scriptPath = Acceptance() + "/painting.txt";
+        const Outcome outcome = RunProgram(
+            "tavrin", {"--script", scriptPath, "--seed", "20261217", "--out", Out("x.rif"), "--png", c.png},
+            folder);
+        EXPECT_EQ(outcome.status, 1) << outcome.errors;
+        EXPECT_NE(outcome.errors.find("Alert: "), std::string::npos) << outcome.errors;
+        EXPECT_NE(outcome.errors.find(c.alert), std::string::npos) << outcome.errors;
+        EXPECT_FALSE(Exists(Out("x.rif")));
+        EXPECT_FALSE(Exists(c.png));
+    }
+}
+
+// A folder the program may not write into: the job writes nothing.
+TEST_F(FrontDoorRun, APaintingJobIntoAReadOnlyFolderWritesNothing)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "running as root: every folder is writable";
+    const std::string locked = folder + "/locked";
+    ASSERT_EQ(mkdir(locked.c_str(), 0500), 0);
+    const Outcome outcome = RunProgram(
+        "tavrin", {Acceptance() + "/painting.job", "--out", Out("x.rif"), "--png", locked + "/x.png"},
+        folder);
+    EXPECT_EQ(outcome.status, 1) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("locked\" cannot be written to"), std::string::npos) << outcome.errors;
+    EXPECT_FALSE(Exists(Out("x.rif")));
+    EXPECT_FALSE(Exists(locked + "/x.png"));
+    chmod(locked.c_str(), 0700);
 }

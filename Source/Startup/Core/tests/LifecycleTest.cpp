@@ -14,7 +14,14 @@
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Events/MainDispatcher.h"
+#include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/MakePicture.h"
+#include "Source/Scripts/Playback.h"
+#include "Source/Scripts/Recorder.h"
+#include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScriptEnding.h"
+#include "Source/Undo/UndoOperations.h"
+#include "TavrinRIPLib/IPictureDatabase.h"
 #include "Source/Scripts/ScriptPanel.h"
 #include "Source/Scripts/Session.h"
 #include "Source/Startup/Preferences.h"
@@ -490,6 +497,75 @@ TEST_F(Lifecycle, EndingScriptingStoresTheBackgroundRecording)
     always_recording_enabled = false;
     kill_all_sessions();
     Halvane::Tavrin::Content::ScriptLibrary::SetCurrent(nullptr);
+}
+
+namespace
+{
+size_t PaintedPixels(canvas* document)
+{
+    size_t painted = 0;
+    std::vector<uint32_t> row(size_t(document->width));
+    for (int16_t y = 0; y < document->height; ++y)
+    {
+        document->pd.database()->pb_get(y, 0, document->width, row.data());
+        for (uint32_t p : row)
+            painted += (p & 0xFFFFFFu) != 0xFFFFFFu;
+    }
+    return painted;
+}
+} // namespace
+
+// After start-up a played "variant" line finds the shipped variant, the
+// stroke lines paint through the engine into an undo entry of their own, and
+// ending scripting in the middle of the stroke ends it: its entry is closed
+// and undoing it brings the white paper back.
+TEST_F(Lifecycle, AfterStartUpAPlayedStrokePaintsIsEndedAndUndone)
+{
+    ASSERT_TRUE(main_init2());
+    canvas* doc = make_picture(64, 48, TZkStringUTF8("stroke"), 0x00FFFFFF, false, false);
+    ASSERT_NE(doc, nullptr);
+    canvas_main_buffer = doc;
+    auto library = std::make_unique<Halvane::Tavrin::Content::ScriptLibrary>("life");
+    Halvane::Tavrin::Content::ScriptLibrary::SetCurrent(library.get());
+
+    // No "stroke_end": the script stops in the middle of its stroke.
+    std::string text = "variant \"Acceptance Brushes\" \"Acceptance\" \"Round Cover\"\nstroke_start\n";
+    for (int i = 0; i < 20; ++i)
+        text += "pnt x " + std::to_string(8 + 2 * i) + ".00 y 24.00 time " + std::to_string(100 + i) +
+                " prs 0.80 tlt 0.50 brg 0.50 whl 0.00 rot 0.00\n";
+    session_channel* channel = token_start(kLibraryChannel, 0);
+    ASSERT_NE(channel, nullptr);
+    FILE* stream = fmemopen(text.data(), text.size(), "rb");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(text_stream_to_session(channel, stream));
+    std::fclose(stream);
+    rec_token_direct(channel, 0);
+    const short number = channel->script_no;
+    token_end(channel);
+    session_free(channel);
+
+    ASSERT_TRUE(playback_init(number, 1));
+    // The variant, the stroke's start and its samples (the reader packs
+    // the "pnt" lines into one token); the end of the script is not played.
+    for (int step = 0; step < 3 && isFullPlayback(); ++step)
+        handleScriptStepEvent();
+    ASSERT_NE(global_pbs, nullptr);
+    EXPECT_TRUE(global_pbs->stroke_open);
+    EXPECT_GT(PaintedPixels(doc), size_t(50)) << "the stroke painted hardly anything";
+    EXPECT_NE(open_undo_entry(doc), nullptr) << "the stroke paints into an open undo entry";
+
+    terminate_scripts();
+    EXPECT_FALSE(isFullPlayback());
+    EXPECT_EQ(open_undo_entry(doc), nullptr) << "ending scripting closes the stroke's entry";
+    const size_t painted = PaintedPixels(doc);
+    undo(false);
+    EXPECT_EQ(PaintedPixels(doc), 0u)
+        << "undo left " << PaintedPixels(doc) << " of " << painted << " painted pixels";
+
+    kill_all_sessions();
+    Halvane::Tavrin::Content::ScriptLibrary::SetCurrent(nullptr);
+    canvas_main_buffer = nullptr;
+    doc->Dispose();
 }
 
 namespace

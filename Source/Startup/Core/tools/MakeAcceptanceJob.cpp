@@ -16,6 +16,7 @@
 //   Brushes/Acceptance Brushes/Acceptance/Elliptic Buildup.xml
 //       a larger computed-elliptic buildup variant whose opacity follows
 //       pressure
+//   (each keeps its colours, blue and red: selecting it makes them current)
 //   painting.txt   the whole recording: a 1024 x 768 white document, the
 //                  first variant's strokes, a new layer, the second
 //                  variant's strokes on it
@@ -38,6 +39,8 @@
 namespace
 {
 constexpr int32_t kDefaultSeed = 20261217;
+// The pen-control flag "SaveColors".
+constexpr int32_t kSaveColors = 1 << 1;
 constexpr int kWidth = 1024, kHeight = 768;
 
 // Brush expression input of the pen's pressure; methods "Opacity" (a
@@ -165,6 +168,9 @@ std::string Variant(bool round)
 {
     BrushDefinition d;
     d.version_number = 1;
+    // Selecting the variant makes its colours current: each paints in its
+    // own colour.
+    d.pen_control_flags = kSaveColors;
     if (round)
     {
         Name(d, "Round Cover");
