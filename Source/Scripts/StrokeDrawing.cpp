@@ -3,6 +3,7 @@
 #include "StrokeTokens.h"
 
 #include "BrushEngine/BrushState.h"
+#include "BrushEngine/DigitalWet.h"
 #include "BrushEngine/PaintWell.h"
 #include "BrushEngine/PixelWells.h"
 #include "BrushEngine/PointOutput.h"
@@ -346,6 +347,11 @@ void finish_batch_draw()
 {
     flush_draw_extents();
     draw_extents_timestamp = TickCount();
+    // Digital watercolour laid by the batch spreads and settles now.
+    picture* target = main_drawing_picture;
+    if (target && target->digital_wet && target->digital_wet->effectsPending)
+        target->digital_wet->ApplyEffects(target, main_drawing_buffer, global_extents, true, true,
+                                          preserve_transparency != 0);
 }
 
 Rect pending_stroke_extents()

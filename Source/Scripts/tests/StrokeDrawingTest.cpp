@@ -1,6 +1,8 @@
 #include "Source/Scripts/StrokeDrawing.h"
 
 #include "BrushEngine/BrushState.h"
+#include "BrushEngine/BrushEngineHost.h"
+#include "BrushEngine/DigitalWet.h"
 #include "Platform/Events/Ticks.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Picture/Picture.h"
@@ -100,5 +102,38 @@ TEST_F(StrokeDrawing, PaintedRectanglesAreRedrawnTogetherOnce)
     finish_batch_draw();
     EXPECT_EQ(redrawn.size(), 1u);
     EXPECT_EQ(draw_extents_timestamp, 510u);
+}
+TEST_F(StrokeDrawing, TheBatchEndAppliesPendingWetEffectsOnly)
+{
+    // With no diffusion passes asked for, the effects still run (the
+    // display and the wet rectangle are brought up to date) but keep the
+    // flag; the call is seen by the engine's update of the painted area.
+    canvas doc{false};
+    canvas_main_buffer = &doc;
+    ASSERT_TRUE(set_drawing_buffer());
+    DigitalWet wet(nullptr, kDigitalWetUndoOperation, false);
+    doc.digital_wet = &wet;
+    std::vector<Rect> updates;
+    static std::vector<Rect>* seen;
+    seen = &updates;
+    auto* saved = glbFunc.output_point_update;
+    glbFunc.output_point_update = [](const Rect* r, short, bool) { seen->push_back(*r); };
+    global_extents = Rect{2, 3, 12, 13};
+
+    struct Case
+    {
+        bool pending;
+        size_t updates;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 1}})
+    {
+        updates.clear();
+        wet.effectsPending = c.pending;
+        finish_batch_draw();
+        EXPECT_EQ(updates.size(), c.updates) << c.pending;
+        EXPECT_EQ(wet.effectsPending, c.pending) << "no passes: the effects stay pending";
+    }
+    glbFunc.output_point_update = saved;
+    doc.digital_wet = nullptr;
 }
 } // namespace
