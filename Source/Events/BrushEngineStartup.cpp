@@ -32,6 +32,7 @@
 #include "Source/Thumbnails/Cursor.h"
 #include "Source/Tools/BrushSubstitution.h"
 #include "Source/Undo/UndoOperations.h"
+#include "Source/WetLayers/WetLayerClasses.h"
 #include "Utility/ColorOps.h"
 #include "ZkCore/TZkStringUTF8.h"
 
@@ -388,12 +389,12 @@ void InitBrushEngine()
         output_point_update,
         forward<&F::GetMappedTiltHelper>,
         forward<&F::ValueForMaxBrushRadius>,
-        forward<&F::getRowVal1>,
-        forward<&F::getRowVal2>,
-        forward<&F::getScanBuf>,
-        forward<&F::getRowSize>,
-        forward<&F::getSoftenBuf>,
-        forward<&F::getSoftenBufSize>,
+        liquid_ink_layer::getRowVal1,
+        liquid_ink_layer::getRowVal2,
+        liquid_ink_layer::getScanBuf,
+        liquid_ink_layer::getRowSize,
+        liquid_ink_layer::getSoftenBuf,
+        liquid_ink_layer::getSoftenBufSize,
         get_latest_undo,
         get_latest_redo,
         forward<&F::getRandomColor>,

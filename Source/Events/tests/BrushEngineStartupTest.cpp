@@ -24,6 +24,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -279,5 +280,46 @@ TEST_F(BrushEngineStartup, MethodTwoRunsItsBlockFormUnlessTheProcessorOptionIsOf
     emmx = saved;
     glbTavrin.bdef->pen_type = savedMethod;
     SelectBrushEngineProcessorOptions(false, emmx);
+}
+// The liquid ink's work buffers reach the engine through its slots whatever
+// is installed in the services record: every thread its own whole set, as
+// large as the slots say (the sanitizer checks every byte written).
+TEST_F(BrushEngineStartup, TheEngineGetsEachThreadsOwnLiquidInkBuffers)
+{
+    brush_engine_services = TavrinGlobalFunctions{};
+    struct Set
+    {
+        void *row1 = nullptr, *row2 = nullptr, *scan = nullptr, *soften = nullptr;
+        int32_t rowSize = 0, softenSize = 0;
+    };
+    const auto take = []
+    {
+        Set s{glbFunc.getRowVal1(),   glbFunc.getRowVal2(), glbFunc.getScanBuf(),
+              glbFunc.getSoftenBuf(), glbFunc.getRowSize(), glbFunc.getSoftenBufSize()};
+        if (s.row1 && s.row2 && s.scan && s.soften)
+        {
+            std::memset(s.row1, 1, size_t(s.rowSize) * 4);
+            std::memset(s.row2, 2, size_t(s.rowSize) * 4);
+            std::memset(s.scan, 3, size_t(s.rowSize) * 4);
+            std::memset(s.soften, 4, size_t(s.softenSize));
+        }
+        return s;
+    };
+    Set here = take(), there;
+    std::thread([&] { there = take(); }).join();
+    for (const Set* s : {&here, &there})
+    {
+        ASSERT_NE(s->row1, nullptr);
+        ASSERT_NE(s->row2, nullptr);
+        ASSERT_NE(s->scan, nullptr);
+        ASSERT_NE(s->soften, nullptr);
+        EXPECT_GE(s->rowSize, 32767) << "a row of the widest picture";
+        EXPECT_GT(s->softenSize, 0);
+    }
+    EXPECT_NE(here.row1, here.row2);
+    EXPECT_NE(here.row1, there.row1);
+    EXPECT_NE(here.scan, there.scan);
+    EXPECT_NE(here.soften, there.soften);
+    EXPECT_EQ(glbFunc.getRowVal1(), here.row1) << "a thread keeps its buffers";
 }
 } // namespace
