@@ -11,6 +11,7 @@
 #include "Platform/Events/Ticks.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/Contents/Nozzle.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Startup/ApplicationGlobals.h"
 #include "Source/Variants/BrushModule.h"
@@ -79,6 +80,31 @@ bool OnLayer()
     return main_drawing_picture && main_drawing_picture != static_cast<picture*>(main_drawing_buffer);
 }
 
+} // namespace
+
+void fill_structured_clone_params(StructuredCloneParams& p)
+{
+    p.cols = structured_clone_cols;
+    p.item_width = structured_clone_item_width;
+    p.item_height = structured_clone_item_height;
+    p.rank_1_items = structured_clone_rank_1_items;
+    p.rank_2_items = structured_clone_rank_2_items;
+    p.rank_3_items = structured_clone_rank_3_items;
+    p.index_rank = structured_clone_index_rank;
+    p.grid = structured_clone_grid;
+    p.buffer_width = &structured_clone_buffer_width;
+    p.buf = &structured_clone_buf;
+    p.buf_2 = &structured_clone_buf_2;
+    p.buf_3 = &structured_clone_buf_3;
+    p.last_rank_1 = &structured_clone_last_rank_1;
+    p.last_rank_2 = &structured_clone_last_rank_2;
+    p.last_rank_3 = &structured_clone_last_rank_3;
+    p.source = structured_clone_source;
+}
+
+namespace
+{
+
 // Restores the clone source on every exit of a life-cycle call.
 class CloneSourceSaver
 {
@@ -112,6 +138,7 @@ struct EngineCall
         params.playback = stroke_playback;
         params.replaying = replaying_stroke;
         params.stroking_selections = stroking_selections;
+        fill_structured_clone_params(clone);
         if (main_drawing_buffer)
         {
             const CSymmetryData& s = main_drawing_buffer->symmetry;

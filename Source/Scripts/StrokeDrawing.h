@@ -13,6 +13,7 @@
 class canvas;
 class mask_entry;
 class IPictureDatabase;
+struct StructuredCloneParams;
 
 // A colour procedure: answers a message about the dab colour, which it may
 // change in place (message 1: works on the packed HSV word?; 2: active?;
@@ -136,6 +137,10 @@ Rect pending_stroke_extents();
 // The position of the target's origin, 16.16 (0 for the document).
 int32_t drawing_origin_x();
 int32_t drawing_origin_y();
+
+// The current nozzle as the engine's image hose reads it at each dab: its
+// grid copied, its row buffers and sequential counters by address.
+void fill_structured_clone_params(StructuredCloneParams& params);
 
 // Stroke life cycle; samples in document coordinates, converted in place.
 void draw_first_point(BrushSavePnt* sample);
