@@ -2,6 +2,7 @@
 
 #include "LoaderApp/UXBridge.h"
 #include "Platform/Events/EventManager.h"
+#include "Platform/Events/Ticks.h"
 #include "Platform/Files/UserFolders.h"
 #include "Platform/Ostrand/UserExperience.h"
 #include "Platform/QuickDraw/QuickDraw.h"
@@ -29,9 +30,11 @@
 #include "Source/MenuCommands/CloneSourceCommands.h"
 #include "Source/Picture/GridPaper/GridPaper.h"
 #include "Source/Thumbnails/Document/DocumentThumbnail.h"
+#include "FdkPluginInterface/AIBrushSuite.h"
 #include "FdkPluginInterface/PluginInstance.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Picture/ThreadBuffers.h"
+#include "Source/Resampling/Mip.h"
 #include "Source/Scripts/Playback.h"
 #include "Source/Scripts/ScriptEnding.h"
 #include "Source/Scripts/ScriptRegistry.h"
@@ -152,6 +155,8 @@ bool PictureObjects()
 {
     if (!picture_init())
         return false;
+    // A nozzle's pyramid goes with its picture.
+    InstallMipRelease();
     // The layer, channel, undo and document code reach the parts above them
     // through hooks that only start-up can install.
     InstallLayerCreationHost();
@@ -223,8 +228,66 @@ bool LoopRegions()
     return true;
 }
 
+// One mouse sample of a plug-in's stroke, at full pressure: event positions
+// are the document's pixels.
+BrushSavePnt MouseSample(Point where)
+{
+    BrushSavePnt s{};
+    s.x = int32_t(where.h) * 65536;
+    s.y = int32_t(where.v) * 65536;
+    s.time = int32_t(TickCount());
+    s.pressure = 0x10000;
+    return s;
+}
+
+// A plug-in brush's own stroke: its first point at the mouse-down, a next
+// point at each mouse move and at the mouse-up, then its end. The loop
+// ends with the button up, whether or not the mouse-up was queued.
+int32_t TrackPluginStroke(void* event, canvas*, AIBrushProcs::TrackFirstPoint first,
+                          AIBrushProcs::TrackNextPoint next, AIBrushProcs::TrackEnd end)
+{
+    const EventRecord* down = static_cast<const EventRecord*>(event);
+    if (!down || !first)
+        return kBrushSuiteNoDocument;
+    BrushSavePnt s = MouseSample(down->where);
+    first(&s, int16_t(down->modifiers));
+    for (;;)
+    {
+        EventRecord e{};
+        if (!GetNextEvent(mUpMask | osMask, &e) &&
+            !(Button() && WaitNextEvent(mUpMask | osMask, &e, 1, nullptr)))
+        {
+            if (Button())
+                continue;
+            break;
+        }
+        const bool moved = e.what == osEvt && (e.message >> 24) == mouseMovedMessage;
+        if (!moved && e.what != mouseUp)
+            continue;
+        s = MouseSample(e.where);
+        if (next)
+            next(&s);
+        if (e.what == mouseUp)
+            break;
+    }
+    if (end)
+        end();
+    return 0;
+}
+
+// A member of the plug-ins' suite this build does not carry out: noted in
+// the alert log, so that a plug-in relying on it can be told apart.
+void NoteUnimplemented(const char* function)
+{
+    log_alert_message((std::string("not implemented: ") + (function ? function : "?")).c_str());
+}
+
 bool BrushTables()
 {
+    // The plug-in host's own members of the brush suite, before any
+    // plug-in asks for it.
+    BrushSuiteHost::track_stroke = TrackPluginStroke;
+    BrushSuiteHost::unimplemented = NoteUnimplemented;
     return InitializeBrushes();
 }
 

@@ -6,11 +6,19 @@
 #include "LoaderApp/UXBridge.h"
 #include "Platform/Bundles/Bundles.h"
 #include "Platform/Events/EventManager.h"
+#include "Platform/Events/EventQueue.h"
 #include "Platform/Events/Ticks.h"
 #include "Platform/Ostrand/UserExperience.h"
 #include "Platform/QuickDraw/QuickDraw.h"
 #include "Platform/Resources/Resources.h"
+#include "Source/BrushLibrary/CurrentVariant.h"
+#include "Source/Contents/Nozzle.h"
 #include "Source/Contents/Recording/ScriptLibrary.h"
+#include "Source/Layers/OwnedPart.h"
+#include "Source/Resampling/Mip.h"
+#include "FdkPluginInterface/AIBrushSuite.h"
+#include "Source/Variants/BrushSavePnt.h"
+#include "BrushEngine/BrushExpressions.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Events/MainDispatcher.h"
@@ -565,6 +573,184 @@ TEST_F(Lifecycle, AfterStartUpAPlayedStrokePaintsIsEndedAndUndone)
     kill_all_sessions();
     Halvane::Tavrin::Content::ScriptLibrary::SetCurrent(nullptr);
     canvas_main_buffer = nullptr;
+    doc->Dispose();
+}
+
+namespace
+{
+// Plays a "Round Cover" stroke along row 24 of doc; between the variant and
+// the stroke, between(): the stroke's brush may be changed there.
+template <class Between> void PlayStroke(Between between)
+{
+    auto library = std::make_unique<Halvane::Tavrin::Content::ScriptLibrary>("life");
+    Halvane::Tavrin::Content::ScriptLibrary::SetCurrent(library.get());
+    std::string text = "variant \"Acceptance Brushes\" \"Acceptance\" \"Round Cover\"\nstroke_start\n";
+    for (int i = 0; i < 20; ++i)
+        text += "pnt x " + std::to_string(8 + 2 * i) + ".00 y 24.00 time " + std::to_string(100 + i) +
+                " prs 0.80 tlt 0.50 brg 0.50 whl 0.00 rot 0.00\n";
+    text += "stroke_end\n";
+    session_channel* channel = token_start(kLibraryChannel, 0);
+    ASSERT_NE(channel, nullptr);
+    FILE* stream = fmemopen(text.data(), text.size(), "rb");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(text_stream_to_session(channel, stream));
+    std::fclose(stream);
+    rec_token_direct(channel, 0);
+    const short number = channel->script_no;
+    token_end(channel);
+    session_free(channel);
+    ASSERT_TRUE(playback_init(number, 1));
+    handleScriptStepEvent(); // the variant
+    between();
+    for (int step = 0; step < 8 && isFullPlayback(); ++step)
+        handleScriptStepEvent();
+    terminate_scripts();
+    kill_all_sessions();
+    Halvane::Tavrin::Content::ScriptLibrary::SetCurrent(nullptr);
+}
+
+// Pixels of a red tint: only a nozzle of red elements paints them.
+std::vector<Point> RedPixels(canvas* document)
+{
+    std::vector<Point> red;
+    std::vector<uint32_t> row(size_t(document->width));
+    for (int16_t y = 0; y < document->height; ++y)
+    {
+        document->pd.database()->pb_get(y, 0, document->width, row.data());
+        for (int16_t x = 0; x < document->width; ++x)
+        {
+            const uint32_t p = row[size_t(x)];
+            if (int(p >> 16 & 0xFF) > int(p >> 8 & 0xFF) + 64)
+                red.push_back(Point{y, x});
+        }
+    }
+    return red;
+}
+} // namespace
+
+// A stroke of an image hose variant paints the current nozzle's elements
+// through the ordinary stroke path: the engine is handed the nozzle at each
+// dab. Elements of 6 x 6 at their own size (the variant's size is one
+// element) are copied upright, centred on the stroke's row.
+TEST_F(Lifecycle, AnImageHoseStrokePaintsTheCurrentNozzlesElements)
+{
+    ASSERT_TRUE(main_init2());
+    canvas* doc = make_picture(48, 64, TZkStringUTF8("hose"), 0x00FFFFFF, false, false);
+    canvas* source = make_picture(12, 12, TZkStringUTF8("nozzle"), 0x00FF0000, false, false);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(source, nullptr);
+    canvas_main_buffer = doc;
+    Halvane::Tavrin::Content::Nozzle nozzle;
+    nozzle.source = source;
+    nozzle.cols = 2;
+    nozzle.item_width = nozzle.item_height = 6;
+    nozzle.rank_1_items = 4;
+    nozzle.index_rank = 1;
+    ASSERT_TRUE(nozzle.Install());
+
+    PlayStroke(
+        []
+        {
+            bdef.stroke_type = kStrokeImageHose;
+            bdef.radius = 3.0f;
+            bdef.min_radius_fraction = 1.0f;
+            bdef.base_angle = 0.0f;
+            bdef.angle_animator = kAnimatorNone;
+        });
+    const std::vector<Point> red = RedPixels(doc);
+    EXPECT_GT(red.size(), size_t(100)) << "the stroke placed hardly any element";
+    for (const Point& p : red)
+        ASSERT_TRUE(p.v >= 21 && p.v <= 27) << "an element pixel at row " << p.v;
+
+    Halvane::Tavrin::Content::UninstallNozzle();
+    canvas_main_buffer = nullptr;
+    doc->Dispose();
+    source->Dispose();
+}
+
+namespace
+{
+std::vector<std::string> gTracked;
+
+void TrackedFirst(BrushSavePnt* s, int16_t modifiers)
+{
+    gTracked.push_back("first " + std::to_string(s->x >> 16) + "," + std::to_string(s->y >> 16) + " " +
+                       std::to_string(modifiers));
+}
+void TrackedNext(BrushSavePnt* s)
+{
+    gTracked.push_back("next " + std::to_string(s->x >> 16) + "," + std::to_string(s->y >> 16));
+}
+void TrackedEnd()
+{
+    gTracked.push_back("end");
+}
+} // namespace
+
+// Start-up installs the pyramid release of nozzle pictures and the plug-in
+// host's own members of the brush suite: a plug-in's stroke is tracked from
+// its mouse-down through the queued moves to the mouse-up, and a member
+// this build does not carry out is noted in the alert log.
+TEST_F(Lifecycle, StartUpInstallsThePyramidReleaseAndThePluginHostsMembers)
+{
+    OwnedPartRelease<IMip>::release = nullptr;
+    BrushSuiteHost::track_stroke = nullptr;
+    BrushSuiteHost::unimplemented = nullptr;
+    ASSERT_TRUE(main_init2());
+    EXPECT_NE(OwnedPartRelease<IMip>::release, nullptr);
+    ASSERT_NE(BrushSuiteHost::track_stroke, nullptr);
+    ASSERT_NE(BrushSuiteHost::unimplemented, nullptr);
+
+    canvas* doc = make_picture(48, 64, TZkStringUTF8("plug-in"), 0x00FFFFFF, false, false);
+    ASSERT_NE(doc, nullptr);
+    struct Case
+    {
+        const char* name;
+        bool mouseUpQueued;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"moves then the mouse-up",
+         true,
+         {"first 3,4 2048", "next 10,11", "next 12,13", "next 20,21", "end"}},
+        {"the button already up", false, {"first 3,4 2048", "next 10,11", "next 12,13", "end"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gTracked.clear();
+        FlushEvents(everyEvent, 0);
+        for (Point where : {Point{11, 10}, Point{13, 12}})
+        {
+            EventRecord moved{};
+            moved.what = osEvt;
+            moved.message = uint32_t(mouseMovedMessage) << 24;
+            moved.where = where;
+            PostEventRecord(moved);
+        }
+        if (c.mouseUpQueued)
+        {
+            EventRecord up{};
+            up.what = mouseUp;
+            up.where = Point{21, 20};
+            PostEventRecord(up);
+        }
+        Platform::SetMouseButton(false);
+        EventRecord down{};
+        down.what = mouseDown;
+        down.where = Point{4, 3};
+        down.modifiers = 0x800;
+        EXPECT_EQ(track(&down, doc, TrackedFirst, TrackedNext, TrackedEnd), 0);
+        EXPECT_EQ(gTracked, c.calls);
+    }
+    EXPECT_EQ(track(nullptr, nullptr, TrackedFirst, TrackedNext, TrackedEnd), kBrushSuiteNoDocument);
+
+    AlertUtilities::ClearLog();
+    fdkSetBrushEnables(nullptr, 1);
+    bool noted = false;
+    for (const std::string& line : AlertUtilities::LogLines())
+        noted = noted || line.find("not implemented: SetBrushEnables") != std::string::npos;
+    EXPECT_TRUE(noted);
     doc->Dispose();
 }
 
