@@ -628,7 +628,13 @@ void undo_stack_entry::PixelRestore(bool undoing, queue* context, bool* wet_done
             if (saved_paths.prev)
                 exchangequeue(&saved_paths, &doc->selection_paths);
             if (!doc->selection_paths.prev || emptyqueue(&doc->selection_paths))
+            {
+                // No paths to trace: the mask bytes are the selection, and
+                // its marquee is drawn again from them.
                 doc->selection_rendered = 1;
+                if (undo_restore_hooks::dirty_selection)
+                    undo_restore_hooks::dirty_selection(doc);
+            }
             const int16_t path_mode = saved_pencil;
             saved_pencil = doc->paths_active;
             doc->paths_active = uint8_t(path_mode);
