@@ -33,16 +33,8 @@ void DeselectFloater(canvas* document)
 // a group; null for a top-level layer or one not in the tree.
 cruiser_group* OutermostGroup(canvas* document, cruiser* layer)
 {
-    if (!document || !layer)
-        return nullptr;
-    cruiser* outer = nullptr;
-    cruiser_group* g = find_tightest_enclosing_group(document, layer);
-    while (g && g != document)
-    {
-        outer = g;
-        g = find_tightest_enclosing_group(document, g);
-    }
-    return outer && outer->is_group() ? outer->as_group() : nullptr;
+    cruiser_group* outer = undo_outermost_enclosing_group(document, layer);
+    return outer && outer->is_group() ? outer : nullptr;
 }
 
 void RecomputeOutermost(canvas* document, cruiser* layer)

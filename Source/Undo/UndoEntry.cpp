@@ -6,6 +6,7 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Channels/Channels.h"
+#include "Source/Layers/LayerWalkers.h"
 #include "Source/Layers/OwnedPart.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Scripts/Recorder.h"
@@ -574,6 +575,18 @@ bool undo_stack_entry::UndoRedoSwapFloatingDatabases(queue* context)
     return false;
 }
 
+// The layer takes back its position and bounds; the group around it grows
+// or shrinks with it.
+void undo_stack_entry::ExchangePlace(picture* t)
+{
+    std::swap(saved_left, t->origin_h);
+    std::swap(saved_top, t->origin_v);
+    std::swap(saved_bounds, t->bounds);
+    if (cruiser_group* outer = undo_outermost_enclosing_group(document, t))
+        if (outer->kind == kCruiserGroup)
+            compute_group_rect(outer);
+}
+
 void undo_stack_entry::PixelRestore(bool undoing, queue* context, bool* wet_done)
 {
     canvas* doc = document;
@@ -615,7 +628,13 @@ void undo_stack_entry::PixelRestore(bool undoing, queue* context, bool* wet_done
             if (saved_paths.prev)
                 exchangequeue(&saved_paths, &doc->selection_paths);
             if (!doc->selection_paths.prev || emptyqueue(&doc->selection_paths))
+            {
+                // No paths to trace: the mask bytes are the selection, and
+                // its marquee is drawn again from them.
                 doc->selection_rendered = 1;
+                if (undo_restore_hooks::dirty_selection)
+                    undo_restore_hooks::dirty_selection(doc);
+            }
             const int16_t path_mode = saved_pencil;
             saved_pencil = doc->paths_active;
             doc->paths_active = uint8_t(path_mode);
@@ -637,9 +656,7 @@ void undo_stack_entry::PixelRestore(bool undoing, queue* context, bool* wet_done
         if (!t)
             return;
         OffsetRectBy(undo_redraw, t->origin_h, t->origin_v);
-        std::swap(saved_left, t->origin_h);
-        std::swap(saved_top, t->origin_v);
-        std::swap(saved_bounds, t->bounds);
+        ExchangePlace(t);
         settle(due, false);
         return;
     }
@@ -668,9 +685,7 @@ void undo_stack_entry::PixelRestore(bool undoing, queue* context, bool* wet_done
         t->h_margin = uint16_t(h_margin);
         t->v_margin = uint16_t(v_margin);
     }
-    std::swap(saved_left, t->origin_h);
-    std::swap(saved_top, t->origin_v);
-    std::swap(saved_bounds, t->bounds);
+    ExchangePlace(t);
     settle(false, false);
 }
 

@@ -27,6 +27,7 @@
 
 class canvas;
 class cruiser;
+class cruiser_group;
 class layer;
 class picture;
 class IPictureDatabase;
@@ -289,6 +290,7 @@ public:
 private:
     void PixelRestore(bool undoing, queue* context, bool* wet_done);
     void PathsRestore();
+    void ExchangePlace(picture* target);
     void RedisplayAndRecord(short token);
 };
 
@@ -321,6 +323,14 @@ extern undo_stack_entry* redo_plugin_limit;
 // Save requests of the current operation that found no open entry.
 extern int32_t undo_errors_in_operation;
 extern uint32_t rubberlast[2];
+
+// The top-level member of document whose tree holds layer (a group, or a
+// pixel layer holding items); null for a top-level layer or one not found.
+// Uses the list walk's ocg_pic, flt_aborted and flt_outermost_pic.
+cruiser_group* undo_outermost_enclosing_group(cruiser_group* document, cruiser* layer);
+// Its recursive step: searches group's members, depth counting from 1 at
+// the top level.
+void floater_traverse(cruiser_group* group, short depth);
 
 // Installs the canvas's meta-undo hooks (done on first use of an opener
 // too; start-up calls it once).

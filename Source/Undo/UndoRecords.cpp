@@ -327,7 +327,7 @@ void SwapPluginPicture(undo_stack_entry* entry, plugin_picture_record& r)
     if (entry->reference_layer)
         entry->reference_layer->bounds = target->bounds;
     if (entry->document)
-        if (cruiser_group* outer = real_find_enclosing_group(entry->document, target->as_group()))
+        if (cruiser_group* outer = undo_outermost_enclosing_group(entry->document, target))
             if (outer->kind == kCruiserGroup)
                 compute_group_rect(outer);
 }

@@ -5,6 +5,7 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Channels/LayerMask.h"
+#include "Source/Layers/LayerWalkers.h"
 #include "Source/Mosaic/MosaicTiles.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/Picture/FloatingPicture.h"
@@ -763,5 +764,101 @@ TEST_F(LayerRestoreTest, ShapeAttributeRecordsAreExchangedNewestFirst)
     EXPECT_EQ(s->fill_color, 3u);
     EXPECT_EQ(s->stroke_width, 0x50000);
     EXPECT_STREQ(s->name.GetUTF8(), "after");
+}
+
+TEST_F(LayerRestoreTest, OutermostEnclosingGroupIsTheTopLevelMemberAroundTheLayer)
+{
+    // T, G{H{K{L}}, M}, E{}, P{F} bottom to top; P is a pixel layer holding F.
+    cruiser* t = Item("T");
+    cruiser_group* g = Group("G");
+    cruiser_group* h = Group("H");
+    cruiser_group* k = Group("K");
+    cruiser* l = Item("L");
+    cruiser* m = Item("M");
+    cruiser_group* e = Group("E");
+    cruiser* p = Item("P");
+    cruiser* f = Item("F");
+    OnTop(k->members, l);
+    OnTop(h->members, k);
+    OnTop(g->members, h);
+    OnTop(g->members, m);
+    OnTop(p->as_group()->members, f);
+    for (cruiser* x : {t, static_cast<cruiser*>(g), static_cast<cruiser*>(e), p})
+        OnTop(doc->members, x);
+    cruiser* stranger = Item("S");
+    struct Case
+    {
+        const char* what;
+        cruiser* layer;
+        cruiser* expected;
+    } cases[] = {
+        {"three groups deep", l, g},
+        {"two groups deep", k, g},
+        {"one group deep", h, g},
+        {"beside a group", m, g},
+        {"top-level layer", t, nullptr},
+        {"top-level group", g, nullptr},
+        {"empty group", e, nullptr},
+        {"in a pixel layer", f, p},
+        {"not in the tree", stranger, nullptr},
+        {"no layer", nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(undo_outermost_enclosing_group(doc, c.layer), c.expected) << c.what;
+    EXPECT_EQ(undo_outermost_enclosing_group(nullptr, l), nullptr);
+    delete stranger;
+}
+
+TEST_F(LayerRestoreTest, LayerRestoreRecomputesTheOutermostGroupAroundTheLayer)
+{
+    // A layer moved by a pixel operation comes back; the top-level group
+    // around it shrinks back to its members. A group not around it is left
+    // as it is.
+    for (bool nested : {true, false})
+    {
+        Rect area{10, 20, 50, 80};
+        auto* l = static_cast<layer*>(make_floating_picture(doc, &area, 0xFF00FF00u, true, 0, 0, true));
+        ASSERT_NE(l, nullptr);
+        cruiser_group* g = Group("G");
+        cruiser_group* h = Group("H");
+        cruiser* m = Item("M");
+        m->bounds = Rect{100, 100, 120, 130};
+        OnTop(doc->members, g);
+        OnTop(g->members, h);
+        OnTop(g->members, m);
+        OnTop(nested ? h->members : doc->members, l);
+        const Rect stale{1, 2, 3, 4};
+        if (nested)
+            compute_group_rect(g);
+        else
+            g->bounds = stale;
+        const Rect before = l->bounds, group_before = g->bounds;
+        ASSERT_TRUE(init_floating_undo(doc, l, false, 91, nullptr, false));
+        // The operation moves the layer 200 pixels right.
+        l->origin_h = int16_t(l->origin_h + 200);
+        l->bounds.left = int16_t(l->bounds.left + 200);
+        l->bounds.right = int16_t(l->bounds.right + 200);
+        const Rect moved = l->bounds;
+        if (nested)
+            compute_group_rect(g);
+        const Rect group_moved = g->bounds;
+        done_with_undo(doc);
+        auto same = [](const Rect& a, const Rect& b)
+        { return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right; };
+        ASSERT_FALSE(nested && same(group_before, group_moved));
+        undo(false);
+        EXPECT_TRUE(same(l->bounds, before)) << nested;
+        EXPECT_TRUE(same(g->bounds, group_before)) << nested;
+        if (nested)
+            EXPECT_TRUE(same(h->bounds, before)); // the inner group follows too
+        redo();
+        EXPECT_TRUE(same(l->bounds, moved)) << nested;
+        EXPECT_TRUE(same(g->bounds, nested ? group_moved : stale)) << nested;
+        doc->dispose_undo_redo();
+        remqueue(l);
+        dispose_picture_scrap(l);
+        remqueue(g);
+        delete g;
+    }
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "Source/Undo/UndoOperations.h"
+#include "Source/Undo/LayerRestore.h"
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
@@ -406,6 +407,29 @@ TEST_F(UndoEngineTest, SelectionComesBackWithThePixels)
     redo();
     EXPECT_FALSE(doc->selection_active);
     EXPECT_EQ(doc->selection_rect.bottom, 30);
+}
+
+int g_dirtied = 0;
+
+TEST_F(UndoEngineTest, ASelectionWithoutPathsComesBackAsMaskAndIsRedrawn)
+{
+    g_dirtied = 0;
+    undo_restore_hooks::dirty_selection = [](canvas*) { ++g_dirtied; };
+    save_selection_undo(doc, nullptr, 7);
+    done_with_undo(doc);
+    for (bool undoing : {true, false})
+    {
+        const int before = g_dirtied;
+        doc->selection_rendered = 0;
+        if (undoing)
+            undo(false);
+        else
+            redo();
+        EXPECT_EQ(doc->selection_rendered, 1) << undoing;
+        EXPECT_EQ(g_dirtied, before + 1) << undoing;
+        EXPECT_TRUE(!doc->selection_paths.prev || emptyqueue(&doc->selection_paths)) << undoing;
+    }
+    undo_restore_hooks::dirty_selection = nullptr;
 }
 
 TEST_F(UndoEngineTest, CheckLastUndoReadsTheStackItTests)

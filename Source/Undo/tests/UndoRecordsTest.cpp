@@ -4,6 +4,8 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Channels/LayerMask.h"
+#include "Source/Layers/LayerWalkers.h"
+#include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
@@ -262,6 +264,54 @@ struct TextCall
     int16_t position, count;
 };
 std::vector<TextCall> g_text_calls;
+
+TEST_F(UndoRecordsTest, APluginPictureSizeRestoreRecomputesTheTopLevelGroup)
+{
+    // The layer sits two groups deep, G{H{L}, M}: the restore of its size,
+    // place and bounds must reach G, not only H.
+    Rect area{10, 20, 50, 80};
+    auto* l = static_cast<layer*>(make_floating_picture(doc, &area, 0xFF0000FFu, true, 0, 0, true));
+    ASSERT_NE(l, nullptr);
+    cruiser_group* g = make_empty_cruiser_group();
+    cruiser_group* h = make_empty_cruiser_group();
+    auto* m = new layer(); // a plain layer object, no pixels
+    m->bounds = Rect{100, 100, 120, 130};
+    insqueue(doc->members.prev, g);
+    insqueue(&g->members, h);
+    insqueue(h, m);
+    insqueue(&h->members, l);
+    compute_group_rect(g);
+    const Rect before = l->bounds, group_before = g->bounds;
+    ASSERT_TRUE(init_operations_undo(264, doc));
+    PFloaterPictureUndo request;
+    request.layer = l;
+    request.rect = Rect{0, 0, l->height, l->width};
+    request.save_pixels = 1;
+    request.save_size = 1;
+    request.copy_now = 1;
+    ASSERT_TRUE(add_undo_plugin_floater_picture(&request));
+    // The plug-in moves its picture 200 pixels down.
+    l->origin_v = int16_t(l->origin_v + 200);
+    l->bounds.top = int16_t(l->bounds.top + 200);
+    l->bounds.bottom = int16_t(l->bounds.bottom + 200);
+    compute_group_rect(g);
+    const Rect group_moved = g->bounds;
+    done_with_undo(doc);
+    auto same = [](const Rect& a, const Rect& b)
+    { return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right; };
+    ASSERT_FALSE(same(group_before, group_moved));
+    undo(false);
+    EXPECT_TRUE(same(l->bounds, before));
+    EXPECT_TRUE(same(h->bounds, before));
+    EXPECT_TRUE(same(g->bounds, group_before));
+    redo();
+    EXPECT_TRUE(same(g->bounds, group_moved));
+    doc->dispose_undo_redo();
+    remqueue(l);
+    dispose_picture_scrap(l);
+    remqueue(g);
+    delete g;
+}
 
 TEST_F(UndoRecordsTest, TextRecordsReplayAsDeletionAndInsertion)
 {
