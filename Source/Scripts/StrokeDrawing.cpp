@@ -1,6 +1,7 @@
 #include "StrokeDrawing.h"
 
 #include "StrokeTokens.h"
+#include "TemporalBuddy.h"
 
 #include "BrushEngine/BrushState.h"
 #include "BrushEngine/DigitalWet.h"
@@ -415,6 +416,7 @@ void draw_first_point(BrushSavePnt* sample)
 {
     CloneSourceSaver guard;
     RubberStampSource();
+    mTemporalBuddy.InitBuddy();
     if (!set_drawing_buffer())
         return;
     ToTarget(sample);
@@ -480,6 +482,7 @@ void draw_end()
         EngineEnd();
         finish_batch_draw();
     }
+    mTemporalBuddy.FinalizeBuddy();
     global_extents_virgin = true;
     if (was_recording && !was_multi)
     {
