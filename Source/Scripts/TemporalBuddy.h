@@ -15,7 +15,8 @@ class IPictureDatabase;
 
 // What the buddy needs of the parts above the recorder; each owner installs
 // its entry at start-up. Without create no buddy is made and strokes paint
-// straight into their target.
+// straight into their target. create goes with undo_to_target: the
+// stroke's undo entry names the buddy, which is gone after the merge.
 struct TemporalBuddyHost
 {
     // A private layer of the target's size at its origin, over it; null
