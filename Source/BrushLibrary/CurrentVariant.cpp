@@ -6,7 +6,7 @@ BEStoreProc storeproc = nullptr;
 
 namespace
 {
-int16_t methods_category = 0;
+int16_t methods_category = 1; // cover
 int stroke_previews = 0;
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "BrushPaths.h"
 #include "CurrentBrush.h"
 #include "CurrentVariant.h"
+#include "MethodScriptTokens.h"
 
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
@@ -371,4 +372,5 @@ void bind_variant_token_handlers()
     bind_script_handler("proc_variant_change", proc_variant_change);
     bind_script_handler("proc_variant_body", proc_variant_body);
     bind_script_handler("proc_restore_current_variant", proc_restore_current_variant);
+    bind_method_token_handlers();
 }

@@ -1,6 +1,7 @@
 #include "StrokeDrawing.h"
 
 #include "StrokeTokens.h"
+#include "TemporalBuddy.h"
 
 #include "BrushEngine/BrushState.h"
 #include "BrushEngine/DigitalWet.h"
@@ -442,6 +443,7 @@ void draw_first_point(BrushSavePnt* sample)
 {
     CloneSourceSaver guard;
     RubberStampSource();
+    mTemporalBuddy.InitBuddy();
     if (!set_drawing_buffer())
         return;
     ToTarget(sample);
@@ -507,6 +509,7 @@ void draw_end()
         EngineEnd();
         finish_batch_draw();
     }
+    mTemporalBuddy.FinalizeBuddy();
     global_extents_virgin = true;
     if (was_recording && !was_multi)
     {
