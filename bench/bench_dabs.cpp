@@ -572,25 +572,15 @@ void SetCloneMapping(int warp)
     refigure_clone_mapping();
 }
 
-void RunRow(benchmark::State& state, int method, int threads, const DabSet& set)
+// Times the fast form (0), the flat fill of the same cells (1) and the plain
+// form (2) in rotation, the fast form as the iteration time, and reports the
+// fast form's rates and the two ratios.
+template <class Pass> void InterleaveFastFillPlain(benchmark::State& state, const DabSet& set, Pass&& timed)
 {
-    using Clock = std::chrono::steady_clock;
-    Install(method, threads);
-    const BEVectorProc fast = vectorproc, plain = PlainOf(method);
     double seconds[3] = {0, 0, 0};
     auto pass = [&](int which)
     {
-        auto start = Clock::now();
-        if (which == 1)
-            FillPass(set, gHost.target == gHost.wet ? gHost.wetPlanes[3] : gHost.pixels,
-                     gHost.state.cur_color);
-        else
-        {
-            vectorproc = which == 0 ? fast : plain;
-            StorePass(set);
-        }
-        benchmark::ClobberMemory();
-        double s = std::chrono::duration<double>(Clock::now() - start).count();
+        double s = timed(which);
         seconds[which] += s;
         return s;
     };
@@ -608,7 +598,6 @@ void RunRow(benchmark::State& state, int method, int threads, const DabSet& set)
         }
         rotation = (rotation + 1) % 3;
     }
-    vectorproc = fast;
     double n = double(state.iterations());
     if (seconds[0] > 0)
     {
@@ -619,6 +608,29 @@ void RunRow(benchmark::State& state, int method, int threads, const DabSet& set)
     }
     state.counters["threads"] = BrushEngineTeamSize();
     state.counters["load"] = TavrinBench::LoadAverage();
+}
+
+void RunRow(benchmark::State& state, int method, int threads, const DabSet& set)
+{
+    using Clock = std::chrono::steady_clock;
+    Install(method, threads);
+    const BEVectorProc fast = vectorproc, plain = PlainOf(method);
+    auto pass = [&](int which)
+    {
+        auto start = Clock::now();
+        if (which == 1)
+            FillPass(set, gHost.target == gHost.wet ? gHost.wetPlanes[3] : gHost.pixels,
+                     gHost.state.cur_color);
+        else
+        {
+            vectorproc = which == 0 ? fast : plain;
+            StorePass(set);
+        }
+        benchmark::ClobberMemory();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    InterleaveFastFillPlain(state, set, pass);
+    vectorproc = fast;
 }
 
 std::unique_ptr<DabSet> gSmall, gLarge, gHuge;
@@ -825,7 +837,6 @@ void RunDepthRow(benchmark::State& state, int form, int threads, const DabSet& s
     gHost.state.smoothing_8_8 = 0x80;
     gHost.state.z_drawing_mask = 0;
     const DepthForms forms = kDepthForms[form];
-    double seconds[3] = {0, 0, 0};
     auto pass = [&](int which)
     {
         auto start = Clock::now();
@@ -837,35 +848,10 @@ void RunDepthRow(benchmark::State& state, int form, int threads, const DabSet& s
             DepthPass(set);
         }
         benchmark::ClobberMemory();
-        double s = std::chrono::duration<double>(Clock::now() - start).count();
-        seconds[which] += s;
-        return s;
+        return std::chrono::duration<double>(Clock::now() - start).count();
     };
-    for (int which = 0; which < 3; ++which)
-        pass(which), seconds[which] = 0; // warm
-    int rotation = 0;
-    for (auto _ : state)
-    {
-        for (int k = 0; k < 3; ++k)
-        {
-            int which = (k + rotation) % 3;
-            double s = pass(which);
-            if (which == 0)
-                state.SetIterationTime(s);
-        }
-        rotation = (rotation + 1) % 3;
-    }
+    InterleaveFastFillPlain(state, set, pass);
     impastovectorproc = nullptr;
-    double n = double(state.iterations());
-    if (seconds[0] > 0)
-    {
-        state.counters["dabs_per_s"] = double(set.dabs.size()) * n / seconds[0];
-        state.counters["area_px_per_s"] = double(set.areaPerPass) * n / seconds[0];
-        state.counters["vs_fill"] = seconds[1] / seconds[0];
-        state.counters["vs_plain"] = seconds[2] / seconds[0];
-    }
-    state.counters["threads"] = BrushEngineTeamSize();
-    state.counters["load"] = TavrinBench::LoadAverage();
 }
 
 void RegisterDepthRows(int all)

@@ -77,11 +77,6 @@ int32_t Get32(const uint8_t* p)
     return int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
 }
 
-int32_t* Fields(BrushSavePnt& s)
-{
-    return &s.x;
-}
-
 void PutSample(std::vector<uint8_t>& b, const BrushSavePnt& s)
 {
     const int32_t* f = &s.x;
