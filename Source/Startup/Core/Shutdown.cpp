@@ -61,6 +61,8 @@ void finalize_application(bool freeLoopState)
     if (freeLoopState)
         free_event_loop_state();
     Halvane::Tavrin::UXBridge::ShutdownOstrand();
+    // The framework's menu bar goes with the framework.
+    unload_menus();
     Halvane::Tavrin::DataBinding::DataSourceRegistry::instance()->finalize();
     composite_finalize();
     dispose_per_thread_buffers();
