@@ -33,6 +33,7 @@
 #include "DataBinding/tests/TestServices.h"
 
 #include "LoaderApp/Feature.h"
+#include "LoaderApp/LeopardBundle.h"
 #include "Platform/Menus/Menus.h"
 
 #include <gtest/gtest.h>
@@ -371,8 +372,11 @@ TEST_F(Lifecycle, StartUpBuildsTheMenuBar)
                 << c.command;
         EXPECT_EQ(MenuIDPFloaters, run.pluginMenu);
         EXPECT_EQ(Platform::MenuList().size(), 7u);
+        // Shut-down also ends the image-browser bundle's instance.
+        ASSERT_NE(Halvane::Tavrin::LeopardBundle::GetInstance(), nullptr);
         finalize_application(true);
         EXPECT_TRUE(Platform::MenuList().empty());
+        EXPECT_EQ(Halvane::Tavrin::LeopardBundle::s_cocoaBundle, nullptr);
         Halvane::Tavrin::UXBridge::LoadFramework(ProgramFolder(), "Ostrand", _AppServices(), stdout);
     }
     Halvane::Tavrin::setFeaturesEnabled(edition);
