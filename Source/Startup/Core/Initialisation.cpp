@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Palette.h"
 
 #include "LoaderApp/UXBridge.h"
 #include "Platform/Events/EventManager.h"
@@ -307,7 +308,7 @@ constexpr Step kSteps[] = {
     {44, "background recording", BackgroundRecording, 0},
     {45, "bindings", nullptr, 0},
     {46, "docked windows", nullptr, 0},
-    {47, "variant preview, layout and recent menus", nullptr, 0},
+    {47, "variant preview, layout and recent menus", [] { return rebuild_palette_layout_menu(), true; }, 0},
     {48, "welcome window, splash closed", nullptr, 0},
     {49, "memory purge", nullptr, 0},
     {50, "mosaic allocation", nullptr, 0},

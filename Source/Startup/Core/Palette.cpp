@@ -1,11 +1,46 @@
 #include "Palette.h"
 
 #include "LoaderApp/Feature.h"
+#include "Platform/Ostrand/PanelLayouts.h"
 #include "UXUtility/StringTable.h"
 
 using Halvane::Tavrin::DataBinding::DataSource;
 using Halvane::Tavrin::DataBinding::IDataListener;
 using Halvane::Tavrin::DataBinding::IDataSource;
+
+Halvane::Tavrin::DataBinding::ListDataSource<short> mLayoutsMenuDS("Layouts-List-Datasource", -1, false);
+
+CHANGE_HANDLER(mLayoutsMenuDS, {
+    const unsigned long selected = mLayoutsMenuDS.getSelectedIndex();
+    if (selected >= mLayoutsMenuDS.count())
+        return;
+    cleanup_palettes(short(selected + 1), nullptr);
+    // Choosing the same layout again applies it again.
+    mLayoutsMenuDS.setSelectedIndex(Halvane::Tavrin::DataBinding::kNoSelection);
+})
+
+void rebuild_palette_layout_menu()
+{
+    mLayoutsMenuDS.batchChange(true);
+    mLayoutsMenuDS.clear();
+    for (const auto& entry : Halvane::Tavrin::Framework::PanelLayouts()->layouts())
+        mLayoutsMenuDS.addBack(0, entry.second);
+    mLayoutsMenuDS.batchChange(false);
+}
+
+void cleanup_palettes(short n, const void*)
+{
+    if (Halvane::Tavrin::Feature::Enabled("Radidezu-UI"))
+        return;
+    Halvane::Tavrin::Framework::IPanelLayouts* layouts = Halvane::Tavrin::Framework::PanelLayouts();
+    if (n >= 1)
+    {
+        int position = n - 1;
+        layouts->restoreLayout(position);
+    }
+    else
+        layouts->restoreDefaultLayout();
+}
 
 namespace
 {

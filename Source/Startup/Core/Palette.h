@@ -60,3 +60,15 @@ extern Halvane::Tavrin::DataBinding::DataSource<bool> g_ShowHidePanels;
 extern Halvane::Tavrin::DataBinding::DataSource<bool> g_ShowHidePanelsToggle;
 extern Halvane::Tavrin::DataBinding::DataSource<TZkStringUTF8> g_ShowHidePanelsText;
 extern Halvane::Tavrin::DataBinding::DataSource<TZkStringUTF8> g_ShowHidePanelsToolTip;
+
+#include "DataBinding/ListDataSource.h"
+
+// The saved palette layouts, as the Window menu's layouts submenu shows
+// them: one item a layout, key 0, in the panel manager's order. Choosing
+// item i applies layout i + 1 and clears the choice again.
+extern Halvane::Tavrin::DataBinding::ListDataSource<short> mLayoutsMenuDS;
+// Refills the list from the panel manager.
+void rebuild_palette_layout_menu();
+// Applies saved layout n (1 for the first) when n is 1 or more, the default
+// arrangement otherwise. The rectangle is not read.
+void cleanup_palettes(short n, const void* rect);

@@ -1,6 +1,8 @@
 #include "Source/Startup/Core/Palette.h"
 
 #include "DataBinding/DataSourceRegistry.h"
+#include "LoaderApp/Feature.h"
+#include "Platform/Ostrand/PanelLayouts.h"
 #include "DataBinding/tests/TestServices.h"
 #include "UXUtility/StringTable.h"
 
@@ -67,4 +69,54 @@ TEST(PanelSources, TheToggleHidesAndShowsThePanelsAndTheirTexts)
         EXPECT_EQ(shown.calls, c.notices);
     }
     g_ShowHidePanels.unregisterForChangeNotifications(&shown);
+}
+
+TEST(PaletteLayouts, TheSubmenuListsTheSavedLayoutsAndAChoiceAppliesOne)
+{
+    namespace Framework = Halvane::Tavrin::Framework;
+    Framework::ClearPanelLayouts();
+    Framework::IPanelLayouts* layouts = Framework::PanelLayouts();
+    for (const wchar_t* file : {L"Painting.xml", L"Sketching.xml", L"Review.xml"})
+        layouts->saveLayout(file, L"");
+    EXPECT_NE(DataSourceRegistry::instance()->find(std::string("Layouts-List-Datasource")), nullptr);
+    rebuild_palette_layout_menu();
+    ASSERT_EQ(mLayoutsMenuDS.count(), 3u);
+    EXPECT_EQ(mLayoutsMenuDS.getValueAtIndex(0), L"Painting");
+    EXPECT_EQ(mLayoutsMenuDS.getValueAtIndex(2), L"Review");
+    EXPECT_EQ(mLayoutsMenuDS.getKeyAtIndex(1), 0);
+    EXPECT_EQ(mLayoutsMenuDS.getSelectedIndex(), kNoSelection);
+
+    struct Case
+    {
+        unsigned long chosen;
+        const wchar_t* restored;
+    };
+    const Case cases[] = {
+        {0, L"Painting"}, {2, L"Review"}, {2, L"Review"}, {3, L"Review"}, {1, L"Sketching"}};
+    for (const Case& c : cases)
+    {
+        mLayoutsMenuDS.setSelectedIndex(c.chosen);
+        EXPECT_EQ(Framework::LastRestoredLayout(), c.restored) << c.chosen;
+        EXPECT_EQ(mLayoutsMenuDS.getSelectedIndex(), kNoSelection) << c.chosen;
+    }
+    cleanup_palettes(-1, nullptr);
+    EXPECT_EQ(Framework::LastRestoredLayout(), L"default");
+
+    // With the newer interface the arrangement is its own business.
+    Halvane::Tavrin::setFeaturesEnabled({"Radidezu-UI"});
+    cleanup_palettes(1, nullptr);
+    mLayoutsMenuDS.setSelectedIndex(0);
+    EXPECT_EQ(Framework::LastRestoredLayout(), L"default");
+    Halvane::Tavrin::setFeaturesEnabled({});
+
+    // Removing a layout and rebuilding leaves the others, in order.
+    layouts->deleteLayout(L"Painting");
+    rebuild_palette_layout_menu();
+    ASSERT_EQ(mLayoutsMenuDS.count(), 2u);
+    EXPECT_EQ(mLayoutsMenuDS.getValueAtIndex(0), L"Sketching");
+    mLayoutsMenuDS.setSelectedIndex(0);
+    EXPECT_EQ(Framework::LastRestoredLayout(), L"Sketching");
+    Framework::ClearPanelLayouts();
+    rebuild_palette_layout_menu();
+    EXPECT_EQ(mLayoutsMenuDS.count(), 0u);
 }
