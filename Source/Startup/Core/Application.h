@@ -47,6 +47,16 @@ namespace Halvane::Tavrin
 int callTavrinCoreEntryPoint(int argc, char** argv);
 } // namespace Halvane::Tavrin
 
+// Builds the menu bar (the framework's "MainTavrinMenuBar") and finds the
+// dynamic plug-in menu. A menu bar that cannot be built does not stop
+// start-up: menu_bar_error() then says why (empty when it was built).
+void load_menus();
+// Disposes the menus load_menus built (shut-down).
+void unload_menus();
+const std::string& menu_bar_error();
+// The menu of "MenuLayers|Dynamic_Plugins"; -1 when there is none.
+extern SInt16 MenuIDPFloaters;
+
 // The ordered initialisation; true when the event loop may run.
 bool main_init2();
 // The raster core's error report: the message box of "Str#|1_{code}".

@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Palette.h"
 
 #include "LoaderApp/UXBridge.h"
 #include "Platform/Events/EventManager.h"
@@ -357,7 +358,8 @@ constexpr Step kSteps[] = {
     {32, "event-loop regions", LoopRegions, 0},
     {33, "marquee patterns", nullptr, 0},
     {34, "drag limits", nullptr, 0},
-    {35, "menus and the application event handler", [] { return install_clone_source_commands(), true; }, 0},
+    {35, "menus and the application event handler",
+     [] { return load_menus(), install_clone_source_commands(), true; }, 0},
     {36, "lights and translate table", nullptr, 0},
     {37, "workspace palettes", nullptr, 0},
     {38, "unity transfer", nullptr, 0},
@@ -369,7 +371,7 @@ constexpr Step kSteps[] = {
     {44, "background recording", BackgroundRecording, 0},
     {45, "bindings", nullptr, 0},
     {46, "docked windows", nullptr, 0},
-    {47, "variant preview, layout and recent menus", nullptr, 0},
+    {47, "variant preview, layout and recent menus", [] { return rebuild_palette_layout_menu(), true; }, 0},
     {48, "welcome window, splash closed", nullptr, 0},
     {49, "memory purge", nullptr, 0},
     {50, "mosaic allocation", nullptr, 0},

@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "LoaderApp/LeopardBundle.h"
 #include "LoaderApp/UXBridge.h"
 #include "Source/DocumentCommands/OpenDocuments.h"
 #include "Source/Events/MainDispatcher.h"
@@ -60,7 +61,10 @@ void finalize_application(bool freeLoopState)
 {
     if (freeLoopState)
         free_event_loop_state();
+    Halvane::Tavrin::LeopardBundle::finalize();
     Halvane::Tavrin::UXBridge::ShutdownOstrand();
+    // The framework's menu bar goes with the framework.
+    unload_menus();
     Halvane::Tavrin::DataBinding::DataSourceRegistry::instance()->finalize();
     composite_finalize();
     dispose_per_thread_buffers();

@@ -40,6 +40,10 @@
 
 #include "DataBinding/tests/TestServices.h"
 
+#include "LoaderApp/Feature.h"
+#include "LoaderApp/LeopardBundle.h"
+#include "Platform/Menus/Menus.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -340,6 +344,50 @@ TEST_F(Lifecycle, AContentFolderFailureShowsAlertTwelveFirst)
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_EQ(alerts.texts[0], w_to_utf8(GetListText(9876, 12)));
     EXPECT_FALSE(g_bHasTavrinEvenFinishedStartingUp_Tvrn00036266);
+}
+
+// Start-up builds the framework's menu bar, whose items carry their
+// commands, and finds the dynamic plug-in menu when plug-ins are in the
+// edition; shut-down takes the menus away, and a second start-up in the
+// same process builds them again.
+TEST_F(Lifecycle, StartUpBuildsTheMenuBar)
+{
+    std::set<std::string> edition;
+    staticFeaturesInitialize(edition);
+    ASSERT_EQ(edition.count("Plugins"), 1u);
+    std::set<std::string> withoutPlugins = edition;
+    withoutPlugins.erase("Plugins");
+    struct Run
+    {
+        const std::set<std::string>* features;
+        SInt16 pluginMenu;
+    };
+    for (const Run run : {Run{&edition, 131}, Run{&withoutPlugins, -1}, Run{&edition, 131}})
+    {
+        SCOPED_TRACE(run.pluginMenu);
+        Halvane::Tavrin::setFeaturesEnabled(*run.features);
+        MenuIDPFloaters = 0;
+        ASSERT_TRUE(main_init2());
+        EXPECT_EQ(menu_bar_error(), "");
+        struct Case
+        {
+            const char* command;
+            MenuID menu;
+        };
+        for (const Case c : {Case{"MenuFile|Save", 128}, Case{"MenuFile|Quit", 128},
+                             Case{"MenuEdit|Undo", 129}, Case{"MenuLayers|Dynamic_Plugins", 131}})
+            EXPECT_EQ(uint32_t(Platform::MenuChoiceForCommand(c.command)) >> 16, uint32_t(c.menu))
+                << c.command;
+        EXPECT_EQ(MenuIDPFloaters, run.pluginMenu);
+        EXPECT_EQ(Platform::MenuList().size(), 7u);
+        // Shut-down also ends the image-browser bundle's instance.
+        ASSERT_NE(Halvane::Tavrin::LeopardBundle::GetInstance(), nullptr);
+        finalize_application(true);
+        EXPECT_TRUE(Platform::MenuList().empty());
+        EXPECT_EQ(Halvane::Tavrin::LeopardBundle::s_cocoaBundle, nullptr);
+        Halvane::Tavrin::UXBridge::LoadFramework(ProgramFolder(), "Ostrand", _AppServices(), stdout);
+    }
+    Halvane::Tavrin::setFeaturesEnabled(edition);
 }
 
 // Start-up has finished only once the step after the menu update has run.

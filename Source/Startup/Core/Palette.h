@@ -1,0 +1,74 @@
+// The data sources the panels bind to for the whole panel set (the panel
+// mode, the show/hide-panels button and its texts), and the way the program
+// declares a reaction to a data source's change.
+//
+// Main thread only.
+#pragma once
+
+#include "DataBinding/DataSource.h"
+#include "ZkCore/TZkStringUTF8.h"
+
+#include <string>
+
+// Declares a change handler of a data source variable: a listener class and
+// a static instance registered with the source during static
+// initialisation, after the source. The body sees the changed source as
+// `source`. CHANGE_HANDLER is told at once; HAS_CHANGED_HANDLER hears the
+// has-changed notifications, and is told at once only once the core
+// environment is up.
+#define TAVRIN_HANDLER_JOIN2(a, b, c) a##b##c
+#define TAVRIN_HANDLER_JOIN(a, b, c) TAVRIN_HANDLER_JOIN2(a, b, c)
+#define TAVRIN_HANDLER_DECLARE(line, variable, hasChangedForm, ...)                                          \
+    namespace                                                                                                \
+    {                                                                                                        \
+    class TAVRIN_HANDLER_JOIN(Absolutely_Random_ClassName_, line, variable)                                  \
+        : public Halvane::Tavrin::DataBinding::IDataListener                                                 \
+    {                                                                                                        \
+    public:                                                                                                  \
+        explicit TAVRIN_HANDLER_JOIN(Absolutely_Random_ClassName_, line,                                     \
+                                     variable)(Halvane::Tavrin::DataBinding::IDataSource & watched)          \
+            : mWatched(&watched)                                                                             \
+        {                                                                                                    \
+            if (hasChangedForm)                                                                              \
+                watched.registerForHasChangedNotifications(this, tavrinCoreEnviromentInitialized);           \
+            else                                                                                             \
+                watched.registerForChangeNotifications(this, true);                                          \
+        }                                                                                                    \
+        ~TAVRIN_HANDLER_JOIN(Absolutely_Random_ClassName_, line, variable)() override                        \
+        {                                                                                                    \
+            mWatched->unregisterForChangeNotifications(this);                                                \
+        }                                                                                                    \
+        void onSourceChanged(const Halvane::Tavrin::DataBinding::IDataSource* source) override               \
+        {                                                                                                    \
+            (void)source;                                                                                    \
+            __VA_ARGS__                                                                                      \
+        }                                                                                                    \
+                                                                                                             \
+    private:                                                                                                 \
+        Halvane::Tavrin::DataBinding::IDataSource* mWatched;                                                 \
+    };                                                                                                       \
+    TAVRIN_HANDLER_JOIN(Absolutely_Random_ClassName_, line, variable)                                        \
+    TAVRIN_HANDLER_JOIN(Absolutely_Random_Name_, line, variable)(variable);                                  \
+    }
+#define CHANGE_HANDLER(variable, ...) TAVRIN_HANDLER_DECLARE(__LINE__, variable, false, __VA_ARGS__)
+#define HAS_CHANGED_HANDLER(variable, ...) TAVRIN_HANDLER_DECLARE(__LINE__, variable, true, __VA_ARGS__)
+
+extern bool tavrinCoreEnviromentInitialized;
+
+extern Halvane::Tavrin::DataBinding::DataSource<std::wstring> g_OpenClosePalettesTooltip;
+extern Halvane::Tavrin::DataBinding::DataSource<bool> g_ShowHidePanels;
+extern Halvane::Tavrin::DataBinding::DataSource<bool> g_ShowHidePanelsToggle;
+extern Halvane::Tavrin::DataBinding::DataSource<TZkStringUTF8> g_ShowHidePanelsText;
+extern Halvane::Tavrin::DataBinding::DataSource<TZkStringUTF8> g_ShowHidePanelsToolTip;
+
+#include "DataBinding/ListDataSource.h"
+
+// The saved palette layouts, as the Window menu's layouts submenu shows
+// them: one item a layout, key 0, in the panel manager's order. Choosing
+// item i applies layout i + 1 and clears the choice again.
+extern Halvane::Tavrin::DataBinding::ListDataSource<short> mLayoutsMenuDS;
+// Refills the list from the panel manager.
+void rebuild_palette_layout_menu();
+// Applies saved layout n (1 for the first) when n is 1 or more, the default
+// arrangement otherwise. The rectangle is not read.
+void cleanup_palettes(short n, const void* rect);
