@@ -525,6 +525,23 @@ void PlayNew(const NewRecord& r, bool long_form)
     }
     SetPaperColour(r.paper);
 }
+// Modes 2 to 4 of both "new" tokens: the stored record printed, played or
+// described.
+bool ReadNewAnd(short mode, session_channel* channel, token_header* header, bool three)
+{
+    NewRecord r;
+    const int32_t at = get_session_offset(channel);
+    if (!ReadNew(channel, header, r, three))
+        return false;
+    if (mode == 2)
+        PrintNew(r, three);
+    else if (mode == 3)
+        PlayNew(r, three);
+    else
+        DescribeNew(at, header, three);
+    return true;
+}
+
 } // namespace
 
 void rec_new_file_tavrin3()
@@ -571,18 +588,7 @@ bool proc_new_file(short mode, session_channel* channel, token_header* header, c
     case 2:
     case 3:
     case 4:
-    {
-        const int32_t at = get_session_offset(channel);
-        if (!ReadNew(channel, header, r, false))
-            return false;
-        if (mode == 2)
-            PrintNew(r, false);
-        else if (mode == 3)
-            PlayNew(r, false);
-        else
-            DescribeNew(at, header, false);
-        return true;
-    }
+        return ReadNewAnd(mode, channel, header, false);
     default:
         return true;
     }
@@ -616,18 +622,7 @@ bool proc_new_file_tavrin3(short mode, session_channel* channel, token_header* h
     case 2:
     case 3:
     case 4:
-    {
-        const int32_t at = get_session_offset(channel);
-        if (!ReadNew(channel, header, r, true))
-            return false;
-        if (mode == 2)
-            PrintNew(r, true);
-        else if (mode == 3)
-            PlayNew(r, true);
-        else
-            DescribeNew(at, header, true);
-        return true;
-    }
+        return ReadNewAnd(mode, channel, header, true);
     default:
         return true;
     }
