@@ -196,13 +196,16 @@ ITile* Resident(IPictureDatabase* d, int column, int row)
     return d->GetSlot(column, row)->RGetTile(false);
 }
 
-ITile* ResidentOrLoaded(IPictureDatabase* d, int column, int row)
+// The tile of a position pinned for the caller (who unpins it): resident,
+// or loaded. Pinned from the cell without a gap, so that no other thread's
+// load can take it to the swap file between the look and the pin.
+ITile* PinnedResidentOrLoaded(IPictureDatabase* d, int column, int row)
 {
     if (column >= d->tilesAcross || row >= d->tilesDown || !d->controls)
         return nullptr;
-    if (ITile* t = d->GetSlot(column, row)->RGetTile(false))
+    if (ITile* t = d->GetSlot(column, row)->PinTile(false))
         return t;
-    return d->load_tile(int16_t(column), int16_t(row), false, false, false);
+    return d->load_held_tile(int16_t(column), int16_t(row), false, false).release();
 }
 
 void WriteLayout(const WalkPlan& plan, BrushStateRec* state)
@@ -265,9 +268,8 @@ void for_all_tiles_touching_rect(contextinfo* request, TileWalkProc proc)
                         for (int i = 0; i < 4; ++i)
                         {
                             t.database[i] = plan.database[i];
-                            if (plan.database[i] &&
-                                (t.tile[i] = ResidentOrLoaded(plan.database[i], column, row)))
-                                t.tile[i]->Pin();
+                            if (plan.database[i])
+                                t.tile[i] = PinnedResidentOrLoaded(plan.database[i], column, row);
                         }
                         FillVisit(t, plan, request->type, column, row);
                         proc(request, &t);
@@ -297,10 +299,10 @@ void preload_tiles_touching_rect(contextinfo* request, undo_stack_entry* undo)
             for (int i = 0; i < 4; ++i)
             {
                 IPictureDatabase* d = plan.database[i];
-                ITile* t = d ? ResidentOrLoaded(d, column, row) : nullptr;
+                // Held until unlock_tiles_touching_rect.
+                ITile* t = d ? PinnedResidentOrLoaded(d, column, row) : nullptr;
                 if (!t)
                     continue;
-                t->Pin();
                 bool channel = plan.channel && i == 0;
                 IPictureDatabase* saved =
                     (!channel && undo && plan.saved[i]) ? (undo->*plan.saved[i]).database() : nullptr;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace
@@ -173,9 +174,20 @@ void IPictureDatabase::flush_database()
         dirty.push_back(&controls[i]);
     }
     std::stable_sort(dirty.begin(), dirty.end(), comp_tile_da);
+    // Each claimed for its write, as the manager's own write-back does: a
+    // holder could otherwise change cells the write has passed and lose them
+    // with the dirty flag the write clears. A held tile waits for later.
     for (ITileControl* slot : dirty)
-        if (ITile* t = slot->tile.load())
-            manager->write_tile(t, t->owner);
+        InTilesPool(
+            [&]
+            {
+                ITile* t = slot->tile.load();
+                if (!t || !t->ClaimToLeave())
+                    return;
+                if (t->owner == slot)
+                    manager->write_tile(t, slot);
+                t->flags.fetch_and(~uint32_t(kTileLeaving), std::memory_order_release);
+            });
 }
 
 bool IPictureDatabase::TouchTile(IPictureDatabase* other, short column, short row)
@@ -315,6 +327,60 @@ void ExchangeSlots(IPictureDatabase* aBase, ITileControl* a, int aColumn, int aR
     place(tb, a, aBase, aColumn, aRow);
     place(ta, b, bBase, bColumn, bRow);
 }
+
+// Marks a tile of a cell as leaving for the time of a move, whether held or
+// not (a holder keeps reading or writing its block, which moves whole), so
+// that nobody pins it from a cell halfway through. A tile that is already
+// leaving is being written by someone who holds neither section: it is
+// waited for.
+void ClaimForMove(ITile* t)
+{
+    if (!t)
+        return;
+    uint32_t old = t->flags.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        if (old & kTileLeaving)
+        {
+            std::this_thread::yield();
+            old = t->flags.load(std::memory_order_relaxed);
+            continue;
+        }
+        if (t->flags.compare_exchange_weak(old, old | kTileLeaving, std::memory_order_acq_rel,
+                                           std::memory_order_relaxed))
+            return;
+    }
+}
+
+void EndMove(ITile* t)
+{
+    if (t)
+        t->flags.fetch_and(~uint32_t(kTileLeaving), std::memory_order_release);
+}
+
+// Tiles change cells only with both sections held: no load is between
+// reading a cell and publishing into it, and no tile is being chosen to
+// leave memory or written back by the manager (which writes through the
+// tile's owner and the owner's swap slot).
+template <class Body> void WithTilesStill(Body&& body)
+{
+#pragma omp critical(topLevelLockForTileLoad)
+    InTilesPool(body);
+}
+
+void MoveSlots(IPictureDatabase* aBase, ITileControl* a, int aColumn, int aRow, IPictureDatabase* bBase,
+               ITileControl* b, int bColumn, int bRow)
+{
+    ITile* ta = a->tile.load();
+    ITile* tb = b->tile.load();
+    ClaimForMove(ta);
+    if (tb != ta)
+        ClaimForMove(tb);
+    ExchangeSlots(aBase, a, aColumn, aRow, bBase, b, bColumn, bRow);
+    EndMove(ta);
+    if (tb != ta)
+        EndMove(tb);
+}
 } // namespace
 
 void IPictureDatabase::swap_tile_identities(short column, short row, IPictureDatabase* other,
@@ -327,8 +393,12 @@ void IPictureDatabase::swap_tile_identities(short column, short row, IPictureDat
         row >= tilesDown || otherColumn < 0 || otherRow < 0 || otherColumn >= other->tilesAcross ||
         otherRow >= other->tilesDown)
         return;
-    ExchangeSlots(this, GetSlot(column, row), column, row, other, other->GetSlot(otherColumn, otherRow),
-                  otherColumn, otherRow);
+    WithTilesStill(
+        [&]
+        {
+            MoveSlots(this, GetSlot(column, row), column, row, other, other->GetSlot(otherColumn, otherRow),
+                      otherColumn, otherRow);
+        });
 }
 
 void IPictureDatabase::SwapTileArrays(IPictureDatabase* other, bool packed, Rect& area)
@@ -339,18 +409,22 @@ void IPictureDatabase::SwapTileArrays(IPictureDatabase* other, bool packed, Rect
     if (!valid || !other || !other->valid)
         return;
     const int width = packed ? kTileSide * 4 : kTileSide;
-    for (int r = 0; r < other->tilesDown; ++r)
-        for (int c = 0; c < other->tilesAcross; ++c)
+    WithTilesStill(
+        [&]
         {
-            ITileControl* theirs = other->GetSlot(c, r);
-            if (!theirs->HasFlags(kSlotUndoTouched) || r >= tilesDown || c >= tilesAcross)
-                continue;
-            ExchangeSlots(this, GetSlot(c, r), c, r, other, theirs, c, r);
-            area.top = std::min<int16_t>(area.top, ClampToShort(r * kTileSide));
-            area.bottom = std::max<int16_t>(area.bottom, ClampToShort(r * kTileSide + kTileSide));
-            area.left = std::min<int16_t>(area.left, ClampToShort(c * width));
-            area.right = std::max<int16_t>(area.right, ClampToShort(c * width + width));
-        }
+            for (int r = 0; r < other->tilesDown; ++r)
+                for (int c = 0; c < other->tilesAcross; ++c)
+                {
+                    ITileControl* theirs = other->GetSlot(c, r);
+                    if (!theirs->HasFlags(kSlotUndoTouched) || r >= tilesDown || c >= tilesAcross)
+                        continue;
+                    MoveSlots(this, GetSlot(c, r), c, r, other, theirs, c, r);
+                    area.top = std::min<int16_t>(area.top, ClampToShort(r * kTileSide));
+                    area.bottom = std::max<int16_t>(area.bottom, ClampToShort(r * kTileSide + kTileSide));
+                    area.left = std::min<int16_t>(area.left, ClampToShort(c * width));
+                    area.right = std::max<int16_t>(area.right, ClampToShort(c * width + width));
+                }
+        });
 }
 
 Rect IPictureDatabase::GetUndoneRect()

@@ -28,13 +28,12 @@ void ConvertDatabase(IPictureDatabase* pixels, ICMTransform* transform)
     for (short row = 0; row < pixels->tilesDown; ++row)
         for (short column = 0; column < pixels->tilesAcross; ++column)
         {
-            ITile* tile = pixels->load_tile(column, row, true, false, false);
+            // Held while converted: another thread's load may not take it
+            // to the swap file half done, nor hand it to another cell.
+            HeldTile tile = pixels->load_held_tile(column, row, true, false);
             if (!tile)
                 continue;
-            const bool was_pinned = tile->flags.fetch_or(kTilePinned) & kTilePinned;
             CMSManager::instance().ApplyTransform(transform, tile->pixels, size_t(kTileSide) * 4, kTileSide);
-            if (!was_pinned)
-                tile->flags.fetch_and(~uint32_t(kTilePinned));
         }
 }
 } // namespace

@@ -42,7 +42,13 @@ bool SearchTile(IPictureDatabase* db, int column, int row, uint32_t mask, int si
     if (process_const_tile_bounds(db->fillValue, mask, slot, side, best, found))
         return found;
     const bool alphaOnly = mask == kMaskBytes;
-    if (ITile* tile = slot->RGetTile(true))
+    // Held while searched: unheld, another thread's load could take it to
+    // the swap file and fill its block with another cell's pixels. One that
+    // is leaving right now is loaded again (the loader waits for it).
+    HeldTile tile(slot->PinTile(true));
+    if (!tile && slot->tile.load(std::memory_order_acquire))
+        tile = db->load_held_tile(short(column), short(row), false, false);
+    if (tile)
     {
         // Searched from its pixels: the stored words may lag its last write.
         const auto edge = FindTileDataBoundsEdge(side);

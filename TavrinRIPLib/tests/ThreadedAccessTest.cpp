@@ -152,3 +152,74 @@ TEST_F(ThreadedAccessTest, PaintingThreadsLatchFailuresWithoutAlerting)
     for (ITile* t : grabbed)
         Manager()->ungrab_tile(t);
 }
+
+// Undo exchanges cells between databases while other threads' loads take
+// tiles to the swap file: a tile that moved while it was written would go
+// out under the other cell's slot, and the cell it left would lose the
+// tile it took in.
+TEST_F(ThreadedAccessTest, CellsExchangedWhileTilesGoToTheSwapFile)
+{
+    for (bool queued : {false, true})
+    {
+        SCOPED_TRACE(queued ? "swap thread" : "in place");
+        StartRasterCore();
+        Manager()->swapQueueEnabled.store(queued);
+        LimitTiles(24);
+        constexpr short kSide = 240 * 4;
+        IPictureDatabase* a = NewDatabase(kSide, kSide, 0);
+        IPictureDatabase* b = NewDatabase(kSide, kSide, 0);
+        IPictureDatabase* churn = NewDatabase(480, 240 * 20, 0);
+        std::vector<uint32_t> row(kSide);
+        for (int y = 0; y < kSide; ++y)
+        {
+            for (int x = 0; x < kSide; ++x)
+                row[size_t(x)] = PatternCell(1, y, x);
+            ASSERT_TRUE(a->pb_put(short(y), 0, kSide, row.data()));
+            for (int x = 0; x < kSide; ++x)
+                row[size_t(x)] = PatternCell(2, y, x);
+            ASSERT_TRUE(b->pb_put(short(y), 0, kSide, row.data()));
+        }
+        std::atomic<int> churning{5};
+        std::atomic<int> failures{0};
+#pragma omp parallel num_threads(7)
+        {
+            const int thread = omp_get_thread_num();
+            if (thread == 0)
+            {
+                // Each cell twice a round, so every one ends where it began.
+                while (churning.load() > 0)
+                    for (int i = 0; i < 32; ++i)
+                        a->swap_tile_identities(short(i % 4), short(i / 4 % 4), b, short(i % 4),
+                                                short(i / 4 % 4));
+            }
+            else if (thread == 1)
+            {
+                // Brings the exchanged tiles back into memory, to be taken away again.
+                for (uint32_t i = 0; churning.load() > 0; ++i)
+                {
+                    IPictureDatabase* d = i % 2 ? a : b;
+                    d->GetPixel(short(i / 2 % 4 * 240 + 7), short(i / 8 % 4 * 240 + 7));
+                }
+            }
+            else
+            {
+                std::vector<uint32_t> line(480);
+                const int band = thread - 2;
+                for (uint32_t pass = 0; pass < 3; ++pass)
+                    for (int y = band * 960; y < band * 960 + 960; y += 5)
+                    {
+                        for (int x = 0; x < 480; ++x)
+                            line[size_t(x)] = PatternCell(pass, y, x);
+                        if (!churn->pb_put(short(y), 0, 480, line.data()) ||
+                            !churn->pb_get(short(y), 0, 480, line.data()))
+                            failures.fetch_add(1);
+                    }
+                churning.fetch_sub(1);
+            }
+        }
+        EXPECT_EQ(failures.load(), 0);
+        EXPECT_EQ(CountPatternMismatches(a, 1, kSide, kSide), 0);
+        EXPECT_EQ(CountPatternMismatches(b, 2, kSide, kSide), 0);
+        EXPECT_FALSE(Manager()->GetDiskError());
+    }
+}
