@@ -12,7 +12,13 @@
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Thumbnails/Cursor.h"
 
+#include "TavrinRIPLib/ITileManager.h"
+
 #include <gtest/gtest.h>
+#include <omp.h>
+
+#include <atomic>
+#include <vector>
 
 namespace
 {
@@ -376,4 +382,53 @@ TEST(LayerMaskCoverTest, ALayerWithoutAMaskIsCovered)
     const Rect area{0, 0, 10, 10};
     EXPECT_TRUE(layer_mask_cover_oversize(&l, &area, false));
     EXPECT_TRUE(layer_mask_cover_oversize(nullptr, &area, false));
+}
+
+// Other threads' loads take tiles to the swap file while the search reads
+// them: an unheld tile could leave and its block be filled with another
+// cell's pixels halfway through the search.
+TEST_F(LayerBounds, SearchWhileOtherThreadsTakeTilesAway)
+{
+    ITileManager::instance()->maxTiles.store(14);
+    // Two cells far inside their tiles, (235, 300) and (700, 650): each
+    // side's search scans most of a tile from its pixels.
+    picture_database painted = MadeDatabase(960, 960, 0);
+    Put(painted, 235, 300, 0x80402010u);
+    Put(painted, 700, 650, 0x80402010u);
+    picture_database churn = MadeDatabase(480, 240 * 12, 0);
+    std::atomic<int> churning{4}, wrong{0}, searches{0}, failures{0};
+#pragma omp parallel num_threads(5)
+    {
+        const int thread = omp_get_thread_num();
+        if (thread == 0)
+            while (churning.load() > 0)
+            {
+                // Its tiles into memory again, to be taken away during the search.
+                for (int i = 0; i < 16; ++i)
+                    painted.database()->GetPixel(short(i / 4 * 240 + 5), short(i % 4 * 240 + 5));
+                Rect area{0, 0, 960, 960};
+                if (!find_database_bounds(painted, area, 0xFFFFFFFFu) || area.top != 235 ||
+                    area.left != 300 || area.bottom != 701 || area.right != 651)
+                    wrong.fetch_add(1);
+                searches.fetch_add(1);
+            }
+        else
+        {
+            std::vector<uint32_t> line(480);
+            const int band = thread - 1;
+            for (uint32_t pass = 0; pass < 8; ++pass)
+                for (int y = band * 720; y < band * 720 + 720; y += 3)
+                {
+                    for (int x = 0; x < 480; ++x)
+                        line[size_t(x)] = 0x01000001u * (pass + 1) + uint32_t(x * 7 + y);
+                    if (!churn.database()->pb_put(short(y), 0, 480, line.data()) ||
+                        !churn.database()->pb_get(short(y), 0, 480, line.data()))
+                        failures.fetch_add(1);
+                }
+            churning.fetch_sub(1);
+        }
+    }
+    EXPECT_GT(searches.load(), 0);
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(failures.load(), 0);
 }
