@@ -17,6 +17,16 @@
 
 namespace
 {
+// Tiles and swap slots change cells only with both sections held: no load
+// is between reading a cell (or its alias source's) and publishing into it,
+// and no tile is being chosen to leave memory or written back by the
+// manager (which writes through the tile's owner and the owner's swap slot).
+template <class Body> void WithTilesStill(Body&& body)
+{
+#pragma omp critical(topLevelLockForTileLoad)
+    InTilesPool(body);
+}
+
 constexpr uint32_t kBoundsNothing = 0xFFFFFFFFu;
 constexpr uint32_t kBoundsWholeTile = 0xEFEF;
 
@@ -245,7 +255,9 @@ bool IPictureDatabase::alias_db(bool alias, IPictureDatabase* undo, int firstRow
             ITileControl* v = undo->GetSlot(c, r);
             if (alias)
             {
-                if (!ITileControl::alias_tile_for_undo(s, v))
+                bool aliased = false;
+                WithTilesStill([&] { aliased = ITileControl::alias_tile_for_undo(s, v); });
+                if (!aliased)
                     return false;
             }
             else
@@ -272,7 +284,6 @@ int32_t IPictureDatabase::cleanup_aliased_pdb()
     IPictureDatabase* layer = aliasedBy;
     if (!layer || !layer->aliasSource)
         return 0;
-    layer->aliasSource = nullptr;
     int32_t failures = 0, others = 0;
     int rows = std::min(tilesDown, layer->tilesDown), columns = std::min(tilesAcross, layer->tilesAcross);
     for (int r = 0; r < rows; ++r)
@@ -283,12 +294,16 @@ int32_t IPictureDatabase::cleanup_aliased_pdb()
             if (theirs->HasFlags(kSlotAliased))
             {
                 own->ClearFlags(kSlotUndoTouched);
-                if (!ITileControl::unalias_tile_for_undo(theirs, own))
+                bool restored = false;
+                WithTilesStill([&] { restored = ITileControl::unalias_tile_for_undo(theirs, own); });
+                if (!restored)
                     ++failures;
             }
             else
                 ++others;
         }
+    // Only now: a load of a cell still aliased reads its cells from here.
+    WithTilesStill([&] { layer->aliasSource = nullptr; });
     if (ITileManager::instance()->get_n_tiles() < 2 * others)
         layer->flush_database();
     return failures;
@@ -356,16 +371,6 @@ void EndMove(ITile* t)
 {
     if (t)
         t->flags.fetch_and(~uint32_t(kTileLeaving), std::memory_order_release);
-}
-
-// Tiles change cells only with both sections held: no load is between
-// reading a cell and publishing into it, and no tile is being chosen to
-// leave memory or written back by the manager (which writes through the
-// tile's owner and the owner's swap slot).
-template <class Body> void WithTilesStill(Body&& body)
-{
-#pragma omp critical(topLevelLockForTileLoad)
-    InTilesPool(body);
 }
 
 void MoveSlots(IPictureDatabase* aBase, ITileControl* a, int aColumn, int aRow, IPictureDatabase* bBase,

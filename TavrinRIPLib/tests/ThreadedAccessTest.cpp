@@ -223,3 +223,75 @@ TEST_F(ThreadedAccessTest, CellsExchangedWhileTilesGoToTheSwapFile)
         EXPECT_FALSE(Manager()->GetDiskError());
     }
 }
+
+// Undo hands a layer's stored cells to its saved copy (aliasing) and takes
+// them back while another thread reads the layer and others' loads take
+// tiles to the swap file: a load in the middle of either could read a slot
+// that was changing hands, or find the saved copy already gone.
+TEST_F(ThreadedAccessTest, CellsAliasedWhileTilesGoToTheSwapFile)
+{
+    for (bool queued : {false, true})
+    {
+        SCOPED_TRACE(queued ? "swap thread" : "in place");
+        StartRasterCore();
+        Manager()->swapQueueEnabled.store(queued);
+        LimitTiles(24);
+        constexpr short kSide = 240 * 4;
+        IPictureDatabase* layer = NewDatabase(kSide, kSide, 0);
+        IPictureDatabase* saved = NewDatabase(kSide, kSide, 0);
+        IPictureDatabase* churn = NewDatabase(480, 240 * 20, 0);
+        std::vector<uint32_t> row(kSide);
+        for (int y = 0; y < kSide; ++y)
+        {
+            for (int x = 0; x < kSide; ++x)
+                row[size_t(x)] = PatternCell(1, y, x);
+            ASSERT_TRUE(layer->pb_put(short(y), 0, kSide, row.data()));
+        }
+        std::atomic<int> churning{5};
+        std::atomic<int> failures{0}, wrongReads{0};
+#pragma omp parallel num_threads(7)
+        {
+            const int thread = omp_get_thread_num();
+            if (thread == 0)
+            {
+                while (churning.load() > 0)
+                {
+                    // Refused while the reader holds a tile being written
+                    // out: what was aliased is taken back all the same.
+                    layer->alias_db(true, saved, 0, 0, 3, 3);
+                    if (saved->cleanup_aliased_pdb() != 0)
+                        failures.fetch_add(1);
+                }
+            }
+            else if (thread == 1)
+            {
+                // Brings the layer's tiles back into memory, each read checked.
+                for (uint32_t i = 0; churning.load() > 0; ++i)
+                {
+                    const int y = int(i * 37 % kSide), x = int(i * 101 % kSide);
+                    if (layer->GetPixel(short(y), short(x)) != PatternCell(1, y, x))
+                        wrongReads.fetch_add(1);
+                }
+            }
+            else
+            {
+                std::vector<uint32_t> line(480);
+                const int band = thread - 2;
+                for (uint32_t pass = 0; pass < 3; ++pass)
+                    for (int y = band * 960; y < band * 960 + 960; y += 5)
+                    {
+                        for (int x = 0; x < 480; ++x)
+                            line[size_t(x)] = PatternCell(pass, y, x);
+                        if (!churn->pb_put(short(y), 0, 480, line.data()) ||
+                            !churn->pb_get(short(y), 0, 480, line.data()))
+                            failures.fetch_add(1);
+                    }
+                churning.fetch_sub(1);
+            }
+        }
+        EXPECT_EQ(failures.load(), 0);
+        EXPECT_EQ(wrongReads.load(), 0);
+        EXPECT_EQ(CountPatternMismatches(layer, 1, kSide, kSide), 0);
+        EXPECT_FALSE(Manager()->GetDiskError());
+    }
+}
