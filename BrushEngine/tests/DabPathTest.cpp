@@ -16,9 +16,11 @@
 #include "Source/Picture/Picture.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
+#include "TavrinRIPLib/ITileManager.h"
 
 #include <omp.h>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -103,6 +105,82 @@ TEST_F(DabPathTest, WalkVisitsTilesInRowOrderAndPinsNest)
             {
                 EXPECT_EQ(t->PinCount(), 0);
             }
+}
+
+// Each visited tile must be the tile of its position while other threads'
+// loads take tiles to the swap file: a tile taken from its cell and pinned
+// a moment later may have left for another cell in between.
+std::atomic<int> wrongVisits{0};
+uint32_t CellValue(int row, int column)
+{
+    return 0x01000000u | uint32_t(row) << 12 | uint32_t(column);
+}
+void CheckVisit(contextinfo*, tileinfo* t)
+{
+    ITile* tile = t->tile[0];
+    if (!tile)
+    {
+        wrongVisits.fetch_add(1);
+        return;
+    }
+    for (int r = 0; r < 240; r += 17)
+        for (int c = 0; c < 240; c += 13)
+            if (tile->pixels[r * 240 + c] != CellValue(t->org_v + r, t->org_h + c))
+            {
+                wrongVisits.fetch_add(1);
+                return;
+            }
+}
+
+TEST_F(DabPathTest, WalkVisitsItsOwnTilesWhileOthersGoToTheSwapFile)
+{
+    IPictureDatabase* pixels = Host().pixels;
+    std::vector<uint32_t> row(480);
+    for (int y = 0; y < 480; ++y)
+    {
+        for (int x = 0; x < 480; ++x)
+            row[size_t(x)] = CellValue(y, x);
+        ASSERT_TRUE(pixels->pb_put(short(y), 0, 480, row.data()));
+    }
+    ITileManager::instance()->maxTiles.store(12);
+    IPictureDatabase* churn =
+        RIP_instance()->CreatePictureDatabase(480, 240 * 10, 0, tile_data_type(0), 0, 0);
+    ASSERT_TRUE(churn && churn->valid);
+    wrongVisits.store(0);
+    std::atomic<int> churning{5}, walks{0};
+#pragma omp parallel num_threads(6)
+    {
+        const int thread = omp_get_thread_num();
+        if (thread == 0)
+            while (churning.load() > 0)
+            {
+                Rect r = {0, 0, 480, 480};
+                contextinfo request{};
+                request.picture = target;
+                request.type = 0;
+                request.rect = &r;
+                request.state = pBSR;
+                for_all_tiles_touching_rect(&request, CheckVisit);
+                walks.fetch_add(1);
+            }
+        else
+        {
+            std::vector<uint32_t> line(480);
+            const int band = thread - 1;
+            for (uint32_t pass = 0; pass < 4; ++pass)
+                for (int y = band * 480; y < band * 480 + 480; y += 3)
+                {
+                    for (int x = 0; x < 480; ++x)
+                        line[size_t(x)] = pass * 7919u + uint32_t(y * 480 + x);
+                    churn->pb_put(short(y), 0, 480, line.data());
+                }
+            churning.fetch_sub(1);
+        }
+    }
+    EXPECT_GT(walks.load(), 0);
+    EXPECT_EQ(wrongVisits.load(), 0);
+    if (!churn->dispose_database())
+        delete churn;
 }
 
 TEST_F(DabPathTest, PreloadWritesTheLayoutOnceAndUnlockReleases)
