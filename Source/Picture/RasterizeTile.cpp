@@ -327,13 +327,18 @@ void RasterizeTile(int16_t mode, const COffsetAffine2D& transform, const Rect& a
         uint32_t* out = run.first;
         const int n = run.count;
         int32_t x = run.x, y = run.y;
+        // One to one along a row from a whole source pixel (to the mixes'
+        // eighth bits) gives every pixel weights 255 x 255, 0, 0, 0: both
+        // bilinear mixes return their first sample exactly, so the row is
+        // sampled as nearest, a straight copy or one kernel call.
+        const bool mixes = smooth && !(run.variant == 1 && a == 0x10000 && ((x | y) & 0xFF00) == 0);
         switch (mode)
         {
         case kRasterCopy:
-            if (!smooth && run.variant == 1 && a == 0x10000)
+            if (!mixes && run.variant == 1 && a == 0x10000)
                 // 1:1 along a fixed source row: a straight copy.
                 std::memcpy(out, tile + size_t(y >> 16) * size_t(stride) + size_t(x >> 16), size_t(n) * 4);
-            else if (!smooth && run.variant == 1)
+            else if (!mixes && run.variant == 1)
             {
                 const uint32_t* line = tile + size_t(y >> 16) * size_t(stride);
                 for (int i = 0; i < n; ++i, x += a)
@@ -342,7 +347,7 @@ void RasterizeTile(int16_t mode, const COffsetAffine2D& transform, const Rect& a
             else
                 for (int i = 0; i < n; ++i, x += a, y += b)
                 {
-                    if (!smooth)
+                    if (!mixes)
                     {
                         out[i] = src.At(x >> 16, y >> 16);
                         continue;
@@ -367,7 +372,7 @@ void RasterizeTile(int16_t mode, const COffsetAffine2D& transform, const Rect& a
         case kRasterComposite:
         case kRasterTransferComposite:
         {
-            if (mode == kRasterComposite && !smooth && !mask && run.variant == 1 && a == 0x10000)
+            if (mode == kRasterComposite && !mixes && !mask && run.variant == 1 && a == 0x10000)
             {
                 // 1:1 along a source row: the kernel reads the row as it is.
                 std::memcpy(scratch, tile + size_t(y >> 16) * size_t(stride) + size_t(x >> 16),
@@ -381,7 +386,7 @@ void RasterizeTile(int16_t mode, const COffsetAffine2D& transform, const Rect& a
                 uint32_t p;
                 if (mode == kRasterTransferComposite)
                     p = Transferred(src.At(sx, sy));
-                else if (smooth)
+                else if (mixes)
                 {
                     uint32_t p00, p01, p10, p11;
                     src.Quad(sx, sy, p00, p01, p10, p11);

@@ -262,3 +262,70 @@ TEST_F(RasterizeTileTest, MaskTileModes)
     EXPECT_NE(tinted[0], 0x000000FFu) << "mask below 255: tinted";
     EXPECT_EQ(tinted[1], 0x000000FFu) << "full mask: left";
 }
+
+TEST_F(RasterizeTileTest, BilinearOneToOneOnWholePixelsEqualsItsFirstSample)
+{
+    // Colours and transparencies that differ from every neighbour, so any
+    // mixing shows.
+    std::vector<uint32_t> tile(240 * 240);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 240; ++x)
+            tile[size_t(y * 240 + x)] = uint32_t((x * 53 + y * 29) & 255) << 24 |
+                                        uint32_t((x * 7) & 255) << 16 | uint32_t((y * 67) & 255) << 8 |
+                                        uint32_t((x * 13 + y * 101) & 255);
+    struct Case
+    {
+        const char* what;
+        int32_t sx, sy;
+        bool mixes; // the fractions' eighth bits are not zero
+    };
+    const Case cases[] = {
+        {"whole pixels", 7 << 16, 3 << 16, false},
+        {"below an eighth bit of a pixel", (7 << 16) | 0xC0, (3 << 16) | 0x7F, false},
+        {"half a pixel across", (7 << 16) | 0x8000, 3 << 16, true},
+        {"a quarter pixel down", 7 << 16, (3 << 16) | 0x4000, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int fx = (c.sx >> 8) & 255, fy = (c.sy >> 8) & 255;
+        for (int16_t mode : {kRasterCopy, kRasterComposite})
+        {
+            SCOPED_TRACE(mode == kRasterCopy ? "copy" : "composite");
+            IRIP::float_combine_setup(0xC000, false, 8, true, false, false, false, false, false);
+            Window window(50, 4);
+            std::fill(window.pixels.begin(), window.pixels.end(), 0x00336699);
+            window.Draw(mode, 0x10000, 0, 0, 0x10000, c.sx, c.sy, tile.data(), true);
+            bool anyMixed = false, anyDiffers = false;
+            for (int row = 0; row < 4; ++row)
+            {
+                const int sy = (c.sy >> 16) + row, sx = c.sx >> 16;
+                std::vector<uint32_t> samples(50), expected(50, 0x00336699);
+                for (int i = 0; i < 50; ++i)
+                {
+                    const uint32_t* p = &tile[size_t(sy * 240 + sx + i)];
+                    samples[size_t(i)] =
+                        bilinear_alpha(uint32_t(fx), uint32_t(fy), p[0], p[1], p[240], p[241]);
+                    anyMixed |= samples[size_t(i)] != p[0];
+                    anyDiffers |= window.At(i, row) != p[0];
+                }
+                if (mode == kRasterComposite)
+                    IRIP::GetFloatCombineProc()(expected.data(), samples.data(), 50);
+                else
+                    expected = std::vector<uint32_t>(tile.begin() + sy * 240 + sx,
+                                                     tile.begin() + sy * 240 + sx + 50);
+                // The opaque copy's mix has no formula outside its file: only
+                // its whole-pixel rows are compared here.
+                if (mode == kRasterCopy && c.mixes)
+                    continue;
+                for (int x = 0; x < 50; ++x)
+                    ASSERT_EQ(window.At(x, row), expected[size_t(x)]) << x << ", " << row;
+            }
+            if (mode == kRasterCopy)
+            {
+                EXPECT_EQ(anyDiffers, c.mixes) << "a copy mixes only off whole pixels";
+            }
+            EXPECT_EQ(anyMixed, c.mixes) << "the mixes return the first sample exactly at zero fractions";
+        }
+    }
+}
