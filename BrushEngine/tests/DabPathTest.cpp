@@ -17,6 +17,7 @@
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
 #include "TavrinRIPLib/ITileManager.h"
+#include "TavrinRIPLib/tests/SwapChurn.h"
 
 #include <omp.h>
 
@@ -165,15 +166,7 @@ TEST_F(DabPathTest, WalkVisitsItsOwnTilesWhileOthersGoToTheSwapFile)
             }
         else
         {
-            std::vector<uint32_t> line(480);
-            const int band = thread - 1;
-            for (uint32_t pass = 0; pass < 4; ++pass)
-                for (int y = band * 480; y < band * 480 + 480; y += 3)
-                {
-                    for (int x = 0; x < 480; ++x)
-                        line[size_t(x)] = pass * 7919u + uint32_t(y * 480 + x);
-                    churn->pb_put(short(y), 0, 480, line.data());
-                }
+            RipTesting::ChurnBand(churn, (thread - 1) * 480, 480, 3, 4, false);
             churning.fetch_sub(1);
         }
     }

@@ -1,5 +1,6 @@
 // Many OpenMP threads reading and writing rows of the same databases.
 #include "RIPTestSupport.h"
+#include "SwapChurn.h"
 
 #include <omp.h>
 
@@ -203,17 +204,7 @@ TEST_F(ThreadedAccessTest, CellsExchangedWhileTilesGoToTheSwapFile)
             }
             else
             {
-                std::vector<uint32_t> line(480);
-                const int band = thread - 2;
-                for (uint32_t pass = 0; pass < 3; ++pass)
-                    for (int y = band * 960; y < band * 960 + 960; y += 5)
-                    {
-                        for (int x = 0; x < 480; ++x)
-                            line[size_t(x)] = PatternCell(pass, y, x);
-                        if (!churn->pb_put(short(y), 0, 480, line.data()) ||
-                            !churn->pb_get(short(y), 0, 480, line.data()))
-                            failures.fetch_add(1);
-                    }
+                failures.fetch_add(RipTesting::ChurnBand(churn, (thread - 2) * 960, 960, 5, 3));
                 churning.fetch_sub(1);
             }
         }
@@ -275,17 +266,7 @@ TEST_F(ThreadedAccessTest, CellsAliasedWhileTilesGoToTheSwapFile)
             }
             else
             {
-                std::vector<uint32_t> line(480);
-                const int band = thread - 2;
-                for (uint32_t pass = 0; pass < 3; ++pass)
-                    for (int y = band * 960; y < band * 960 + 960; y += 5)
-                    {
-                        for (int x = 0; x < 480; ++x)
-                            line[size_t(x)] = PatternCell(pass, y, x);
-                        if (!churn->pb_put(short(y), 0, 480, line.data()) ||
-                            !churn->pb_get(short(y), 0, 480, line.data()))
-                            failures.fetch_add(1);
-                    }
+                failures.fetch_add(RipTesting::ChurnBand(churn, (thread - 2) * 960, 960, 5, 3));
                 churning.fetch_sub(1);
             }
         }

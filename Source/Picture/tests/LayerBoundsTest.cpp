@@ -6,6 +6,7 @@
 
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
+#include "TavrinRIPLib/tests/SwapChurn.h"
 
 #include "Platform/MacTypes/tests/ExpectRect.h"
 #include "DataBinding/tests/TestServices.h"
@@ -414,17 +415,7 @@ TEST_F(LayerBounds, SearchWhileOtherThreadsTakeTilesAway)
             }
         else
         {
-            std::vector<uint32_t> line(480);
-            const int band = thread - 1;
-            for (uint32_t pass = 0; pass < 8; ++pass)
-                for (int y = band * 720; y < band * 720 + 720; y += 3)
-                {
-                    for (int x = 0; x < 480; ++x)
-                        line[size_t(x)] = 0x01000001u * (pass + 1) + uint32_t(x * 7 + y);
-                    if (!churn.database()->pb_put(short(y), 0, 480, line.data()) ||
-                        !churn.database()->pb_get(short(y), 0, 480, line.data()))
-                        failures.fetch_add(1);
-                }
+            failures.fetch_add(RipTesting::ChurnBand(churn.database(), (thread - 1) * 720, 720, 3, 8));
             churning.fetch_sub(1);
         }
     }
