@@ -8,6 +8,8 @@
 #include "Source/Channels/Channels.h"
 #include "Source/Layers/LayerWalkers.h"
 #include "Source/Layers/OwnedPart.h"
+#include "Source/Paths/Frisket.h"
+#include "Source/Paths/FrisketModes.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Scripts/Recorder.h"
 
@@ -242,6 +244,7 @@ void undo_stack_entry::clean()
     rubber_rect[0] = rubber_rect[1] = 0;
     saved_paths = {nullptr, nullptr};
     saved_bounds = saved_doc_rect = saved_sel_rect = Rect{0, 0, 0, 0};
+    marquee_rect_saved = 0;
     owned_layers = layer_pairs = data_swaps = layer_changes = {nullptr, nullptr};
     shape_data_swaps = shape_attr_swaps = {nullptr, nullptr};
     saved_name = TZkStringUTF8();
@@ -313,11 +316,18 @@ undo_stack_entry::~undo_stack_entry()
             saved_handle = nullptr;
         }
         saved_doc_rect = Rect{0, 0, 0, 0};
+        marquee_rect_saved = 0;
         if (kind == undo_layer_mask_applied)
             DisposeSlot(extra_db);
         document = nullptr;
         target = nullptr;
         update_undo_redo_state();
+    }
+    if (saved_paths.prev)
+    {
+        if (!emptyqueue(&saved_paths))
+            free_frisket_queue(&saved_paths);
+        saved_paths = {nullptr, nullptr};
     }
     // Layers a layer operation took out (or an undone one put in) are the
     // entry's.
@@ -595,6 +605,7 @@ void undo_stack_entry::PixelRestore(bool undoing, queue* context, bool* wet_done
     const bool awaits_layer = !target && has_sim_c;
     if (!doc || (!target && !awaits_layer))
         return;
+    ExchangeMarqueeRect();
     if (!EmptyRect(saved_sel_rect))
         std::swap(saved_sel_rect, doc->selection_rect);
     auto settle = [&](bool due, bool at_once)
@@ -624,23 +635,37 @@ void undo_stack_entry::PixelRestore(bool undoing, queue* context, bool* wet_done
         if (mask_entry_flag && !layer_entry)
         {
             // The selection comes back with the pixels: paths, path mode
-            // and whether the selection is active.
+            // and whether the selection is active. The document's own
+            // values are taken first, so that the entry holds them after:
+            // the paths' restore sets both from the entry.
+            const int16_t path_mode = saved_pencil;
+            const bool was_active = doc->selection_active;
+            const uint8_t was_drawing = doc->paths_active;
             if (saved_paths.prev)
-                exchangequeue(&saved_paths, &doc->selection_paths);
+                undo_friskets(this, true, false);
             if (!doc->selection_paths.prev || emptyqueue(&doc->selection_paths))
             {
                 // No paths to trace: the mask bytes are the selection, and
                 // its marquee is drawn again from them.
+                doc->paths_rendered = 0;
                 doc->selection_rendered = 1;
                 if (undo_restore_hooks::dirty_selection)
                     undo_restore_hooks::dirty_selection(doc);
             }
-            const int16_t path_mode = saved_pencil;
-            saved_pencil = doc->paths_active;
-            doc->paths_active = uint8_t(path_mode);
-            const bool active = doc->selection_active;
+            if (path_mode != 0)
+            {
+                doc->paths_active = 1;
+                doc->draw_inside = 1;
+                external_set_pencil(kFrisketInside);
+            }
+            else
+            {
+                external_set_pencil(kFrisketAnywhere);
+                doc->paths_active = 0;
+            }
+            saved_pencil = was_drawing;
             doc->selection_active = saved_value_b != 0;
-            saved_value_b = active;
+            saved_value_b = was_active;
         }
         if (t != doc)
             OffsetRectBy(undo_redraw, t->origin_h, t->origin_v);
@@ -694,14 +719,10 @@ void undo_stack_entry::PathsRestore()
     canvas* doc = document;
     if (!doc)
         return;
-    if (saved_paths.prev)
-        exchangequeue(&saved_paths, &doc->selection_paths);
-    const int16_t path_mode = saved_pencil;
-    saved_pencil = doc->paths_active;
-    doc->paths_active = uint8_t(path_mode);
-    const bool active = doc->selection_active;
-    doc->selection_active = saved_value_b != 0;
-    saved_value_b = active;
+    undo_friskets(this, false, true);
+    ExchangeMarqueeRect();
+    if (canvas_main_buffer && canvas_main_buffer->GetEditArea())
+        redo_fri_list(canvas_main_buffer);
 }
 
 group_undo_stack_entry::group_undo_stack_entry(int16_t operation)

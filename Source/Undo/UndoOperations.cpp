@@ -8,6 +8,7 @@
 #include "Source/Channels/LayerMask.h"
 #include "Source/Channels/SelectionLoad.h"
 #include "Source/Canvas/CloneSources.h"
+#include "Source/Paths/Frisket.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScripOut.h"
@@ -1021,6 +1022,46 @@ void touch_wet_undo(IPictureDatabase* live, int16_t column, int16_t row)
 
 // ---- Selection saves ------------------------------------------------------
 
+namespace
+{
+void SaveSelectionState(undo_stack_entry* entry, canvas* document)
+{
+    entry->saved_sel_rect = document->selection_rect;
+    entry->saved_pencil = document->paths_active;
+    entry->saved_value_b = document->selection_active;
+}
+
+// The paths of the entry's source (the document, or its selected layer for
+// a layer entry) replace what the entry kept, then the selection state.
+void SaveFrisketsInto(undo_stack_entry* entry, canvas* document)
+{
+    if (entry->saved_paths.prev)
+    {
+        free_frisket_queue(&entry->saved_paths);
+        entry->saved_paths = {nullptr, nullptr};
+    }
+    picture* source = document;
+    if (entry->layer_entry)
+        source = dynamic_cast<picture*>(document->selected_cruiser);
+    if (source && (source->kind == kCruiserPixels || source->kind == kCruiserWaterColor) &&
+        !copy_frisket_queue(&entry->saved_paths, &source->selection_paths))
+    {
+        // Half a copy would take paths away on undo: keep none.
+        entry->saved_paths = {nullptr, nullptr};
+        ++undo_errors_in_operation;
+    }
+    SaveSelectionState(entry, document);
+}
+
+void SaveMarqueeRect(undo_stack_entry* entry, canvas* document)
+{
+    if (!document->selection_active)
+        return;
+    entry->saved_doc_rect = document->marquee_rect;
+    entry->marquee_rect_saved = 1;
+}
+} // namespace
+
 void save_frisket_undo(canvas* document)
 {
     if (!document || document->undo_suspended)
@@ -1031,9 +1072,7 @@ void save_frisket_undo(canvas* document)
         ++undo_errors_in_operation;
         return;
     }
-    entry->saved_sel_rect = document->selection_rect;
-    entry->saved_pencil = document->paths_active;
-    entry->saved_value_b = document->selection_active;
+    SaveFrisketsInto(entry, document);
 }
 
 void save_selection_undo(canvas* document, Rect* rect, int16_t operation)
@@ -1048,7 +1087,12 @@ void save_selection_undo(canvas* document, Rect* rect, int16_t operation)
     if (!entry)
         return;
     entry->mask_entry_flag = 1;
-    save_frisket_undo(document);
+    SaveSelectionState(entry, document);
+    // Without paths neither paths nor the marquee rectangle are kept.
+    if (!document->selection_paths.next || emptyqueue(&document->selection_paths))
+        return;
+    SaveFrisketsInto(entry, document);
+    SaveMarqueeRect(entry, document);
 }
 
 void save_frisket_only_undo(canvas* document, int16_t operation)
@@ -1066,8 +1110,13 @@ void save_frisket_only_undo(canvas* document, int16_t operation)
         save_frisket_undo(document);
         return;
     }
-    if (init_other_undo(document, undo_paths, operation, false))
-        save_frisket_undo(document);
+    if (!init_other_undo(document, undo_paths, operation, false))
+        return;
+    undo_stack_entry* entry = open_undo_entry(document);
+    if (!entry)
+        return;
+    SaveFrisketsInto(entry, document);
+    SaveMarqueeRect(entry, document);
 }
 
 namespace

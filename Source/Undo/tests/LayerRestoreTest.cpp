@@ -3,6 +3,7 @@
 #include "Source/Undo/UndoRecords.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/CanvasHost.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Channels/LayerMask.h"
 #include "Source/Layers/LayerWalkers.h"
@@ -119,6 +120,53 @@ TEST_F(LayerRestoreTest, UndoAndRedoOfACreationKeepTheLayersPlace)
         redo();
         EXPECT_EQ(Names(*c.list), c.with);
     }
+}
+
+// Undoing a float (the lifted pixels leave as a layer) gives the marquee
+// back the selection's bounds and draws inside it again, unless a drawing
+// mode is already on or nothing was selected in the mask.
+TEST_F(LayerRestoreTest, UndoingAFloatBringsBackTheMarqueeAndTheInsideMode)
+{
+    int window = 0;
+    EditArea* (*saved_edit_area)(DocWindow*) = canvas_host.window_edit_area;
+    doc->doc_window = reinterpret_cast<DocWindow*>(&window);
+    canvas_host.window_edit_area = [](DocWindow* w) { return reinterpret_cast<EditArea*>(w); };
+    struct Case
+    {
+        uint8_t drawing, traced, mask_selection;
+        bool active;
+        Rect marquee;
+        uint8_t drawing_after;
+    } cases[] = {
+        {0, 0, 1, true, {3, 4, 5, 6}, 1},
+        {0, 1, 0, false, {0, 0, 0, 0}, 1},
+        {1, 1, 0, true, {0, 0, 0, 0}, 1},
+        {0, 0, 0, true, {0, 0, 0, 0}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.traced) * 10 + c.mask_selection);
+        cruiser* n = Item("N");
+        OnTop(doc->members, n);
+        undo_stack_entry* e = Open(undo_pixels_layer_added, 31);
+        ASSERT_NE(e, nullptr);
+        e->reference_layer = n;
+        done_with_undo(doc);
+        doc->paths_active = c.drawing;
+        doc->paths_rendered = c.traced;
+        doc->selection_rendered = c.mask_selection;
+        doc->selection_active = c.active;
+        doc->selection_rect = Rect{3, 4, 5, 6};
+        doc->marquee_rect = Rect{0, 0, 0, 0};
+        undo(false);
+        EXPECT_EQ(e->kind, undo_pixels_layer_removed);
+        EXPECT_EQ(doc->marquee_rect.top, c.marquee.top);
+        EXPECT_EQ(doc->marquee_rect.right, c.marquee.right);
+        EXPECT_EQ(doc->paths_active, c.drawing_after);
+        redo();
+    }
+    doc->doc_window = nullptr;
+    canvas_host.window_edit_area = saved_edit_area;
 }
 
 TEST_F(LayerRestoreTest, UndoOfAMovePutsTheLayerBackAndRedoMovesItAgain)
@@ -648,7 +696,8 @@ TEST_F(LayerRestoreTest, ResampleAlsoRestoresAnnotationsTheMarqueeAndTheViewAnch
     auto* now = new annotation{};
     now->text = "now";
     insqueue(&doc->annotations, &now->link);
-    doc->selection_rect = Rect{1, 2, 3, 4};
+    doc->marquee_rect = Rect{1, 2, 3, 4};
+    doc->selection_rect = Rect{9, 9, 9, 9};
 
     undo_stack_entry* e = Open(undo_resample, 2);
     e->saved_real = doc->resolution;
@@ -687,8 +736,9 @@ TEST_F(LayerRestoreTest, ResampleAlsoRestoresAnnotationsTheMarqueeAndTheViewAnch
     ASSERT_FALSE(emptyqueue(&doc->annotations));
     EXPECT_EQ(doc->annotations.next, &before->link);
     EXPECT_EQ(r->annotations.next, &now->link);
-    EXPECT_EQ(doc->selection_rect.top, 5);
+    EXPECT_EQ(doc->marquee_rect.top, 5);
     EXPECT_EQ(r->marquee_rect.top, 1);
+    EXPECT_EQ(doc->selection_rect.top, 9) << "the selection bounds are not the marquee rectangle";
     EXPECT_EQ(g_view_anchor[0], 30);
     EXPECT_EQ(g_view_anchor[1], 40);
     EXPECT_EQ(l->annotations.next, &own->link) << "a queue the record never kept stays";
@@ -696,7 +746,7 @@ TEST_F(LayerRestoreTest, ResampleAlsoRestoresAnnotationsTheMarqueeAndTheViewAnch
     redo();
     EXPECT_EQ(doc->annotations.next, &now->link);
     EXPECT_EQ(g_view_anchor[0], 10);
-    EXPECT_EQ(doc->selection_rect.right, 4);
+    EXPECT_EQ(doc->marquee_rect.right, 4);
     // The records free the annotations they hold (LeakSanitizer otherwise).
     doc->dispose_undo_redo();
     undo_restore_hooks::edit_area_view_anchor = nullptr;
