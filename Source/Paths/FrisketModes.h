@@ -37,6 +37,7 @@ void redo_fri_list(canvas* document);
 void fri_reset(bool reset);
 void inval_frisket_commands();
 
+// Also holds back flo_reset of the layer controls.
 extern bool dont_flo_reset;
 
 // Update identifier of the drawing mode.

@@ -719,7 +719,9 @@ void undo_stack_entry::PathsRestore()
     canvas* doc = document;
     if (!doc)
         return;
-    undo_friskets(this, false, true);
+    // Paths that could not be kept are not taken from the document.
+    if (saved_paths.prev)
+        undo_friskets(this, false, true);
     ExchangeMarqueeRect();
     if (canvas_main_buffer && canvas_main_buffer->GetEditArea())
         redo_fri_list(canvas_main_buffer);

@@ -2,6 +2,7 @@
 #include "UndoOperations.h"
 #include "UndoRecords.h"
 
+#include "Source/Canvas/ActiveLayer.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Selection/GroupMoves.h"
 #include "Source/Channels/Channels.h"
@@ -68,6 +69,51 @@ undo_stack_entry* AsEntry(queue* node)
 // Prologue steps b to d: a new operation starts, the previous one's entry
 // closes. The current stack's newest entry closes too, so that inside a
 // meta undo an opener that refuses leaves no earlier member open.
+// Operations that work on a pending floating selection, which their opener
+// therefore leaves in place.
+bool KeepsFloatingSelection(int16_t operation)
+{
+    switch (operation)
+    {
+    case 31:
+    case 32:
+    case 33:
+    case 49:
+    case 89:
+    case 91:
+    case 94:
+    case 95:
+    case 150:
+    case 283:
+    case 329:
+    case 330:
+    case 331:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A floating selection held in a pixel layer is merged into that layer
+// before another operation opens its entry.
+void DropPendingFloatingSelection(canvas* document, int16_t operation)
+{
+    cruiser* item = document->selected_cruiser;
+    if (KeepsFloatingSelection(operation) || !item || item->is_canvas)
+        return;
+    if (auto* l = dynamic_cast<layer*>(item); l && l->kind == kCruiserPixels && l->ref_kind > 0)
+        return;
+    if (!is_floating_item(document, item) || !layer_change_host.drop_floater_on_layer)
+        return;
+    if (layer_change_host.hold_layer_notifications)
+        layer_change_host.hold_layer_notifications(true);
+    const bool dropped = layer_change_host.drop_floater_on_layer(document, item, false);
+    if (layer_change_host.hold_layer_notifications)
+        layer_change_host.hold_layer_notifications(false);
+    if (dropped && layer_change_host.remove_from_layer_view)
+        layer_change_host.remove_from_layer_view(item);
+}
+
 void Prologue(canvas* document)
 {
     undo_errors_in_operation = 0;
@@ -409,6 +455,7 @@ bool init_undo(canvas* document, bool mask, int16_t operation, mask_entry* chann
 {
     if (!document)
         return false;
+    DropPendingFloatingSelection(document, operation);
     Prologue(document);
     if (document->undo_suspended)
         return false;
@@ -440,6 +487,7 @@ bool init_other_undo(canvas* document, int16_t kind, int16_t operation, bool wet
 {
     if (!document)
         return false;
+    DropPendingFloatingSelection(document, operation);
     Prologue(document);
     if (document->undo_suspended)
         return false;

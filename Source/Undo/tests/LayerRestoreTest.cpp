@@ -2,6 +2,7 @@
 #include "Source/Undo/ShapeAttributeRecords.h"
 #include "Source/Undo/UndoRecords.h"
 
+#include "Source/Canvas/ActiveLayer.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/CanvasHost.h"
 #include "Source/Canvas/MakePicture.h"
@@ -120,6 +121,67 @@ TEST_F(LayerRestoreTest, UndoAndRedoOfACreationKeepTheLayersPlace)
         redo();
         EXPECT_EQ(Names(*c.list), c.with);
     }
+}
+
+std::vector<std::string> g_floater_log;
+
+// An opener merges a floating selection pending in a pixel layer into it
+// first, unless its operation works on that selection.
+TEST_F(LayerRestoreTest, OpenersDropAPendingFloatingSelectionUnlessTheOperationKeepsIt)
+{
+    const LayerChangeHost saved_host = layer_change_host;
+    g_floater_log.clear();
+    layer_change_host.drop_floater_on_layer = [](canvas*, cruiser* item, bool) -> bool
+    {
+        g_floater_log.push_back("drop " + std::string(item->name.GetUTF8()));
+        return true;
+    };
+    layer_change_host.hold_layer_notifications = [](bool hold)
+    { g_floater_log.push_back(hold ? "hold" : "release"); };
+    layer_change_host.remove_from_layer_view = [](cruiser* item)
+    { g_floater_log.push_back("remove " + std::string(item->name.GetUTF8())); };
+    cruiser* host = Item("P");
+    cruiser* floating = Item("F");
+    OnTop(doc->members, host);
+    OnTop(static_cast<picture*>(host)->members, floating);
+    doc->selected_cruiser = floating;
+
+    for (int16_t kept : {31, 32, 33, 49, 89, 91, 94, 95, 150, 283, 329, 330, 331})
+    {
+        ASSERT_TRUE(init_undo(doc, false, kept, nullptr));
+        done_with_undo(doc);
+    }
+    ASSERT_TRUE(init_floating_undo(doc, static_cast<layer*>(host), false, 1, nullptr, false));
+    done_with_undo(doc);
+    EXPECT_TRUE(g_floater_log.empty()) << "kept, and never by the layer opener";
+    ASSERT_TRUE(init_other_undo(doc, undo_layer_opacity, 1, false));
+    done_with_undo(doc);
+    EXPECT_EQ(g_floater_log, (std::vector<std::string>{"hold", "drop F", "release", "remove F"}));
+    // A top-level layer is no floating selection.
+    g_floater_log.clear();
+    doc->selected_cruiser = host;
+    ASSERT_TRUE(init_undo(doc, false, 1, nullptr));
+    done_with_undo(doc);
+    EXPECT_TRUE(g_floater_log.empty());
+    doc->selected_cruiser = nullptr;
+    layer_change_host = saved_host;
+}
+
+// Only pixel, watercolour and liquid-ink layers have pixels to save.
+TEST_F(LayerRestoreTest, LayerSavesOfAGroupShapeOrTextOpenNothing)
+{
+    cruiser* item = Item("L");
+    OnTop(doc->members, item);
+    const std::pair<int16_t, int> cases[] = {
+        {kCruiserGroup, 0}, {kCruiserShape, 0}, {kCruiserText, 0}, {kCruiserPixels, 1}};
+    for (const auto& [kind, entries] : cases)
+    {
+        item->kind = kind;
+        save_floating_for_undo(doc, item, nullptr, 1);
+        done_with_undo(doc);
+        EXPECT_EQ(countqueue(&doc->undo_queue), entries) << kind;
+    }
+    item->kind = kCruiserPixels;
 }
 
 // Undoing a float (the lifted pixels leave as a layer) gives the marquee

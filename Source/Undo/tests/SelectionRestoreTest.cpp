@@ -363,3 +363,24 @@ TEST_F(SelectionRestoreTest, WhatEachSelectionSaveKeeps)
     shape_layer->Dispose();
 }
 } // namespace
+
+namespace
+{
+// A copy that failed leaves the entry without paths: its undo must not take
+// the document's.
+TEST_F(SelectionRestoreTest, AnEntryThatKeptNoPathsLeavesTheDocumentsPaths)
+{
+    SetPaths({{10, kFrisketSelected}});
+    Select(Rect{1, 1, 2, 2}, Rect{1, 1, 2, 2}, true, 1);
+    save_frisket_only_undo(doc, 251);
+    undo_stack_entry* entry = Newest(doc);
+    free_frisket_queue(&entry->saved_paths);
+    entry->saved_paths = {nullptr, nullptr};
+    done_with_undo(doc);
+    SetPaths({{20, 0}});
+    const std::vector<int32_t> now = PathsOf(&doc->selection_paths);
+    undo(false);
+    EXPECT_EQ(PathsOf(&doc->selection_paths), now);
+    EXPECT_TRUE(SameRect(doc->marquee_rect, Rect{1, 1, 2, 2}));
+}
+} // namespace
