@@ -6,6 +6,7 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Channels/Channels.h"
+#include "Source/Channels/LayerMask.h"
 #include "Source/Layers/LayerWalkers.h"
 #include "Source/Layers/OwnedPart.h"
 #include "Source/Paths/Frisket.h"
@@ -597,6 +598,19 @@ void undo_stack_entry::ExchangePlace(picture* t)
             compute_group_rect(outer);
 }
 
+namespace
+{
+// The saved tiles of a channel back into it (and its tiles into the entry);
+// packed: four values to a stored pixel, for the redraw rectangle.
+void SwapMaskTiles(undo_stack_entry* e, bool packed)
+{
+    IPictureDatabase* live = e->saved_mask->pd.database();
+    IPictureDatabase* saved = e->pd.database();
+    if (live && saved && live->valid && saved->valid)
+        live->SwapTileArrays(saved, packed, undo_redraw);
+}
+} // namespace
+
 void undo_stack_entry::PixelRestore(bool undoing, queue* context, bool* wet_done)
 {
     canvas* doc = document;
@@ -628,6 +642,15 @@ void undo_stack_entry::PixelRestore(bool undoing, queue* context, bool* wet_done
         std::swap(rubber_rect[0], rubberlast[0]);
         std::swap(rubber_rect[1], rubberlast[1]);
         MakeInvertedEmpty(undo_redraw);
+        if (mask_entry_flag && saved_mask)
+        {
+            // A channel: its packed tiles, four values to a stored pixel.
+            SwapMaskTiles(this, true);
+            if (target && target != doc)
+                OffsetRectBy(undo_redraw, target->origin_h, target->origin_v);
+            settle(false, true);
+            return;
+        }
         const bool due = UndoRedoSwapFloatingDatabases(context);
         picture* t = target;
         if (!t)
@@ -676,7 +699,11 @@ void undo_stack_entry::PixelRestore(bool undoing, queue* context, bool* wet_done
     if (awaits_layer || (saved_width == target->width && saved_height == target->height))
     {
         MakeInvertedEmpty(undo_redraw);
-        const bool due = UndoRedoSwapFloatingDatabases(context);
+        bool due = false;
+        if (saved_mask)
+            SwapMaskTiles(this, false);
+        else
+            due = UndoRedoSwapFloatingDatabases(context);
         picture* t = target;
         if (!t)
             return;
@@ -693,15 +720,23 @@ void undo_stack_entry::PixelRestore(bool undoing, queue* context, bool* wet_done
             live.owner = t;
             saved.owner = doc;
         };
-        exchange(t->pd, pd);
-        if (has_media_db)
-            exchange(t->wd, wd);
-        if (has_depth_db)
-            exchange(t->dd, dd);
-        if (has_wet_db)
-            exchange(t->fd, fd);
-        if (has_wet_state_db)
-            exchange(t->td, td);
+        if (saved_mask)
+        {
+            // The mask's own database goes, not the layer's.
+            exchange(saved_mask->pd, pd);
+        }
+        else
+        {
+            exchange(t->pd, pd);
+            if (has_media_db)
+                exchange(t->wd, wd);
+            if (has_depth_db)
+                exchange(t->dd, dd);
+            if (has_wet_db)
+                exchange(t->fd, fd);
+            if (has_wet_state_db)
+                exchange(t->td, td);
+        }
         std::swap(saved_height, t->height);
         std::swap(saved_width, t->width);
         int16_t h_margin = int16_t(t->h_margin), v_margin = int16_t(t->v_margin);

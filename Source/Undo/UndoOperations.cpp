@@ -145,6 +145,11 @@ bool TempFileOpen()
     return manager && manager->GetTempFileOpen();
 }
 
+// Channel kinds of a mask entry.
+constexpr int16_t kDocumentChannel = 2;
+constexpr int16_t kLayerChannel = 3;
+constexpr int16_t kLayerMaskChannel = 4;
+
 bool CleanupFor(int16_t operation)
 {
     // Auto playback and a transform commit always copy.
@@ -344,17 +349,32 @@ void install_undo_hooks()
 
 // ---- Entry fillers -------------------------------------------------------
 
-bool undo_stack_entry::init_stack_entry(canvas* doc, queue* stack, bool mask, int16_t op, mask_entry*)
+bool undo_stack_entry::init_stack_entry(canvas* doc, queue* stack, bool mask, int16_t op, mask_entry* channel)
 {
     kind = undo_pixels;
     operation = op;
     open_ticks = TickCount();
     insqueue(stack, this);
     InitRecordQueues(this);
-    // Channels keep their own store; until they are undoable here, a mask
-    // save keeps the document's pixels.
+    int width = doc->width, height = doc->height;
+    saved_mask = nullptr;
+    if (!channel)
+        channel = current_mask(doc);
+    if (mask && channel && channel->mask &&
+        (channel->mask_type == kLayerMaskChannel || channel->mask_type == kDocumentChannel))
+    {
+        // Four mask values to a stored pixel.
+        saved_mask = channel->mask;
+        if (channel->mask_type == kDocumentChannel)
+            width = (width + 3) / 4;
+        else
+        {
+            width = (width - saved_mask->full_rect.left + 3) / 4;
+            height = height - saved_mask->full_rect.top;
+        }
+    }
     saving = 1;
-    MakeSlot(pd, doc->pd.database(), doc->width, doc->height, doc);
+    MakeSlot(pd, doc->pd.database(), int16_t(std::max(width, 1)), int16_t(std::max(height, 1)), doc);
     has_media_db = has_depth_db = has_wet_db = has_wet_state_db = 0;
     if (!mask)
     {
@@ -379,15 +399,24 @@ bool undo_stack_entry::init_stack_entry(canvas* doc, queue* stack, bool mask, in
 }
 
 bool undo_stack_entry::init_floating_stack_entry(canvas* doc, queue* stack, layer* t, bool mask, int16_t op,
-                                                 mask_entry*, bool simulation)
+                                                 mask_entry* channel, bool simulation)
 {
     kind = undo_pixels;
     operation = op;
     open_ticks = TickCount();
     insqueue(stack, this);
     InitRecordQueues(this);
+    int width = t->width;
+    saved_mask = nullptr;
+    if (mask && channel && channel->mask &&
+        (channel->mask_type == kLayerMaskChannel ||
+         (channel->mask_type == kLayerChannel && channel->owner == static_cast<picture*>(t))))
+    {
+        saved_mask = channel->mask;
+        width = (width + 3) / 4;
+    }
     saving = 1;
-    MakeSlot(pd, t->pd.database(), t->width, t->height, doc);
+    MakeSlot(pd, t->pd.database(), int16_t(std::max(width, 1)), t->height, doc);
     if (!mask)
     {
         has_media_db = LiveDb(t->wd) && MakeSlot(wd, t->wd.database(), t->width, t->height, doc);
@@ -935,6 +964,30 @@ bool undo_tiles_of_rect(const Rect& rect, int width, int height, bool channel, u
     return true;
 }
 
+namespace
+{
+// A channel's tiles: four values to a stored pixel, so 960 columns to a
+// tile column. A layer mask's rectangle starts at its own corner.
+void SaveChannelTiles(canvas* document, picture* target, undo_stack_entry* entry, Rect r, bool alias)
+{
+    r.top = std::max<int16_t>(r.top, 0);
+    r.left = std::max<int16_t>(r.left, 0);
+    r.bottom = std::min<int16_t>(r.bottom, target->height);
+    r.right = std::min<int16_t>(r.right, target->width);
+    const mask_entry* current = current_mask(document);
+    if (current && current->mask_type == kLayerMaskChannel)
+    {
+        r.bottom = int16_t(r.bottom - entry->saved_mask->full_rect.top);
+        r.right = int16_t(r.right - entry->saved_mask->full_rect.left);
+    }
+    if (r.bottom <= r.top || r.right <= r.left)
+        return;
+    SaveTiles(entry->saved_mask->pd.database(), entry->pd.database(), alias, r.top / kUndoTileSide,
+              r.left / kChannelTileColumns, (r.bottom - 1) / kUndoTileSide,
+              (r.right - 1) / kChannelTileColumns);
+}
+} // namespace
+
 void save_pixels_for_undo(canvas* document, picture* target, Rect* rect, bool mask)
 {
     if (!document || !target || !rect || document->undo_suspended)
@@ -947,14 +1000,17 @@ void save_pixels_for_undo(canvas* document, picture* target, Rect* rect, bool ma
         return;
     }
     const bool channel = mask && entry->saved_mask;
-    undo_tile_range range{};
-    if (!undo_tiles_of_rect(*rect, target->width, target->height, channel, range))
-        return;
     const bool alias = entry->cleanup_pending != 0;
+    if (channel)
+    {
+        SaveChannelTiles(document, target, entry, *rect, alias);
+        return;
+    }
+    undo_tile_range range{};
+    if (!undo_tiles_of_rect(*rect, target->width, target->height, false, range))
+        return;
     const int firstRow = range.first_row, lastRow = range.last_row;
     const int firstColumn = range.first_column, lastColumn = range.last_column;
-    if (channel)
-        return; // channel stores are saved by the channel library
     auto save = [&](picture_database& live, picture_database& saved)
     { SaveTiles(live.database(), saved.database(), alias, firstRow, firstColumn, lastRow, lastColumn); };
     save(target->pd, entry->pd);
