@@ -716,6 +716,51 @@ TEST_F(Lifecycle, AnImageHoseStrokePaintsTheCurrentNozzlesElements)
     source->Dispose();
 }
 
+// A turned element is sampled from the nozzle between its pixels: it
+// paints the element's colours, never the black of a read that answered
+// nothing.
+TEST_F(Lifecycle, ATurnedImageHoseElementPaintsItsColours)
+{
+    ASSERT_TRUE(main_init2());
+    canvas* doc = make_picture(48, 64, TZkStringUTF8("hose"), 0x00FFFFFF, false, false);
+    canvas* source = make_picture(12, 12, TZkStringUTF8("nozzle"), 0x00FF0000, false, false);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(source, nullptr);
+    canvas_main_buffer = doc;
+    Halvane::Tavrin::Content::Nozzle nozzle;
+    nozzle.source = source;
+    nozzle.cols = 2;
+    nozzle.item_width = nozzle.item_height = 6;
+    nozzle.rank_1_items = 4;
+    nozzle.index_rank = 1;
+    ASSERT_TRUE(nozzle.Install());
+
+    PlayStroke(
+        []
+        {
+            bdef.stroke_type = kStrokeImageHose;
+            bdef.radius = 3.0f;
+            bdef.min_radius_fraction = 1.0f;
+            bdef.base_angle = 30.0f;
+            bdef.angle_animator = kAnimatorNone;
+        });
+    EXPECT_GT(RedPixels(doc).size(), size_t(100)) << "the stroke placed hardly any element";
+    std::vector<uint32_t> row(size_t(doc->width));
+    size_t dark = 0;
+    for (int16_t y = 0; y < doc->height; ++y)
+    {
+        doc->pd.database()->pb_get(y, 0, doc->width, row.data());
+        for (uint32_t p : row)
+            dark += (p >> 16 & 0xFF) < 128;
+    }
+    EXPECT_EQ(dark, 0u) << "pixels painted dark by the turned elements";
+
+    Halvane::Tavrin::Content::UninstallNozzle();
+    canvas_main_buffer = nullptr;
+    doc->Dispose();
+    source->Dispose();
+}
+
 namespace
 {
 std::vector<std::string> gTracked;
