@@ -20,6 +20,7 @@
 #include "Source/Contents/PaperGrain.h"
 #include "Source/FileIO/MemoryPrep.h"
 #include "Source/Ghost/BrushPanelTokens.h"
+#include "Source/Gradients/GradientRamp.h"
 #include "Source/Resampling/CompositedPixels.h"
 #include "Source/Resampling/PixelFetch.h"
 #include "Source/Resampling/PixelReads.h"
@@ -57,7 +58,6 @@ int16_t clone_buf_height = 0, clone_buf_width = 0;
 Rect wellbuf_rect = {0, 0, 0, 0};
 int16_t nvector = 0;
 aa_pen** pen_vector = nullptr;
-void* sample_ramp = nullptr;
 CBrushGlobals* fBrushGlobals = nullptr;
 CBrush*** fBrushes = nullptr;
 BrushStateRec BSR;
@@ -413,7 +413,7 @@ void InitBrushEngine()
         add_clone_dest_cp,
         composite_start,
         set_drawing_buffer,
-        forward<&F::test_update_ramp>,
+        test_update_ramp,
         get_methods_category,
         interpolate_neighborhood,
         MeterFraction,

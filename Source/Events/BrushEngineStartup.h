@@ -11,7 +11,7 @@
 // Host variables the engine reads and writes that belong to no other part:
 // the paper grain's shape and origin, the pens and their step counts, the
 // clone and well buffer sizes, the object brushes, the brush state and the
-// velocity defaults.
+// velocity defaults. (The gradient ramp is the gradients' own.)
 extern uint8_t clone_following;
 extern int16_t grain_x_offset, grain_y_offset;
 extern int16_t sGrainCols, sGrainRows, sGrainTiledCols, sGrainRowOrg, sGrainColOrg;
@@ -22,7 +22,6 @@ extern int16_t clone_buf_height, clone_buf_width;
 extern Rect wellbuf_rect;
 extern int16_t nvector;
 extern aa_pen** pen_vector;
-extern void* sample_ramp;
 extern CBrushGlobals* fBrushGlobals;
 extern CBrush*** fBrushes;
 extern BrushStateRec BSR;

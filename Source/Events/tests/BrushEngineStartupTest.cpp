@@ -321,6 +321,18 @@ TEST_F(BrushEngineStartup, PixelGrainAndMemorySlotsReachTheirOwners)
     EXPECT_EQ(run[2], 6);
     sGrainBody = savedBody;
     sGrainCols = saved[0], sGrainRows = saved[1], sGrainTiledCols = saved[2];
+
+    // The gradient ramp the engine looks graduated colours up in is built
+    // by the slot's owner from the current colours.
+    using Halvane::Tavrin::CurrentColor;
+    const unsigned savedColours[2] = {CurrentColor::fore_rgb, CurrentColor::back_rgb};
+    CurrentColor::fore_rgb = 0x00FF0000, CurrentColor::back_rgb = 0x000000FF;
+    glbFunc.test_update_ramp();
+    const auto* ramp = static_cast<const uint32_t*>(*glbTavrin.sample_ramp);
+    ASSERT_NE(ramp, nullptr);
+    EXPECT_EQ(ramp[0], 0x000000FFu);
+    EXPECT_EQ(ramp[4096], 0x00FF0000u);
+    CurrentColor::fore_rgb = savedColours[0], CurrentColor::back_rgb = savedColours[1];
 }
 TEST_F(BrushEngineStartup, MethodTwoRunsItsBlockFormUnlessTheProcessorOptionIsOff)
 {
