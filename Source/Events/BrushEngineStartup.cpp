@@ -13,6 +13,8 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Canvas/UndoQueues.h"
+#include "Source/Channels/Channels.h"
+#include "Source/Channels/LayerMask.h"
 #include "Source/Channels/LayerOrigin.h"
 #include "Source/Cloning/CloneSetup.h"
 #include "FdkPluginInterface/FdkHostCallbacks.h"
@@ -155,6 +157,10 @@ void PictureSize(picture* target, int16_t* height, int16_t* width)
 void DoneWithUndo()
 {
     done_with_undo();
+}
+uint32_t MaskPixel(picture* target, void* mask, int16_t kind, int32_t x, int32_t y)
+{
+    return load_pixel_mask(target, static_cast<user_mask*>(mask), kind, x, y);
 }
 uint32_t CompositedBelow(canvas* document, layer* floater, int32_t x, int32_t y)
 {
@@ -385,7 +391,7 @@ void InitBrushEngine()
         load_averaged_pixel,
         load_averaged_pixel_depth,
         load_averaged_pixel_composited,
-        forward<&F::load_pixel_mask>,
+        MaskPixel,
         load_pixel_composited,
         CompositedBelow,
         forward<&F::load_median_dye_pixel>,
