@@ -1,5 +1,7 @@
 #include "BrushEngineStartup.h"
 
+#include "TemporalBuddyStartup.h"
+
 #include "BrushEngine/BrushBuffers.h"
 #include "BrushEngine/BrushBuild.h"
 #include "BrushEngine/BrushState.h"
@@ -479,6 +481,7 @@ void InitBrushEngine()
         brush_library_host.current_colors = CurrentColours;
     if (!brush_library_host.pressure_table)
         brush_library_host.pressure_table = PressureTable;
+    InstallTemporalBuddyHost();
     brush_substitution_host.set_aside_pens = SetPensAside;
     brush_substitution_host.restore_pens = RestorePens;
     brush_substitution_host.build = BuildSubstituted;

@@ -45,7 +45,7 @@ undo_stack_entry* get_latest_redo(canvas* document);
 // Fills the host context record (slots 0, 1 and 39 zero) and the host
 // callback table and hands them to BEInit; installs the engine's side of
 // installing variants (dab build, method procedures, stored colours,
-// pressure table) where nothing else is installed, and of brush
-// substitution. Once, on the main thread, at
+// pressure table) where nothing else is installed, of brush substitution
+// and of the temporal buddy. Once, on the main thread, at
 // start-up, before the brush engine's own initialisation.
 void InitBrushEngine();
