@@ -204,6 +204,21 @@ void TouchForUndo(picture*, int16_t kind, IPictureDatabase* database, int16_t co
     }
     touch_tile(database, column, row, true, nullptr);
 }
+// The stroke in progress for the mean dye read of wet media.
+DyeSampleTarget StrokeDyeTarget()
+{
+    DyeSampleTarget t;
+    t.drawing_picture = main_drawing_picture;
+    t.drawing_buffer = main_drawing_buffer;
+    if (main_drawing_mask)
+        t.mask_kind = main_drawing_mask->mask_type, t.mask = main_drawing_mask->mask;
+    if (pBSR)
+    {
+        t.absorption = pBSR->absorbance_table, t.density = pBSR->density_table;
+        t.seen_over_below = pBSR->pick_up_underlying != 0, t.lighten = pBSR->layer_alpha != 0;
+    }
+    return t;
+}
 canvas* DocumentOf(picture*)
 {
     return main_drawing_buffer ? main_drawing_buffer : canvas_main_buffer;
@@ -396,7 +411,7 @@ void InitBrushEngine()
         MaskPixel,
         load_pixel_composited,
         CompositedBelow,
-        forward<&F::load_median_dye_pixel>,
+        load_median_dye_pixel,
         CombinePixel,
         save_pixel_layer,
         pb_get_tmap,
@@ -468,6 +483,7 @@ void InitBrushEngine()
                                                    &sGrainTiledCols, &sGrainRowOrg, &sGrainColOrg};
     Halvane::Tavrin::Content::sDrawingPictureOrigin = DrawingPictureOrigin;
     fdk_picture_host.touch_for_undo = TouchForUndo;
+    dye_sample_target = StrokeDyeTarget;
     fdk_picture_host.document_of = DocumentOf;
 
     // The engine's side of installing variants and of brush substitution.

@@ -23,3 +23,29 @@ uint32_t pb_get_tmap_composited_below_floater(canvas* document, cruiser* floater
 // Combines source onto *destination with the layer's composite method,
 // opacity and masks (the second set-up flag is flag).
 void pixel_combine(layer* target, uint32_t* destination, uint32_t* source, bool flag);
+
+class picture;
+class user_mask;
+
+// The stroke in progress as the mean dye read sees it; the brush engine's
+// host fills it in at start-up (dye_sample_target), so the read follows
+// the drawing target, its channel and the brush state's pigment tables.
+struct DyeSampleTarget
+{
+    picture* drawing_picture = nullptr;
+    canvas* drawing_buffer = nullptr;
+    int16_t mask_kind = 0; // of the channel the stroke paints through
+    user_mask* mask = nullptr;
+    const int16_t* absorption = nullptr; // 256 absorbances by channel value
+    const uint8_t* density = nullptr;    // channel value by absorbance
+    bool seen_over_below = false;        // the layer is seen over the layers below
+    bool lighten = false;                // colours lightened by their transparency
+};
+extern DyeSampleTarget (*dye_sample_target)();
+
+// The mean colour of a cross of five samples (one below 1.5 pixels of
+// radius) taken in dye space through the pigment tables, for wet media;
+// mask byte 0. On the drawing picture the samples follow its channel, the
+// drawing buffer's mask and the brush state's flags. 0 without the tables
+// or a picture.
+uint32_t load_median_dye_pixel(picture* source, int16_t plane, int32_t x, int32_t y, int32_t radius);

@@ -3,6 +3,11 @@
 // their tiling, and each plane's cells blend by their type.
 #include "Source/Resampling/PixelFetch.h"
 #include "Source/Resampling/PixelReads.h"
+#include "Source/Resampling/CompositedPixels.h"
+
+#include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/MakePicture.h"
+#include "Source/Picture/PictureUtilities.h"
 
 #include "Source/Picture/Picture.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
@@ -174,5 +179,76 @@ TEST(PixelFetch, MissingPicturesReadZero)
     empty.height = 4;
     EXPECT_EQ(pb_get_tmap_alpha(&empty, 0, 0), 0u);
     save_pixel_layer(&empty, kPlaneImage, 0, 0, 1u); // nothing to write into
+}
+} // namespace
+
+namespace
+{
+// Tables under which dye space is channel value turned around: absorbance
+// 255 - c, and back.
+int16_t gAbsorption[256];
+uint8_t gDensity[256];
+DyeSampleTarget gTarget;
+
+class MeanDyeTest : public PixelFetchTest
+{
+protected:
+    void SetUp() override
+    {
+        PixelFetchTest::SetUp();
+        for (int i = 0; i < 256; ++i)
+            gAbsorption[i] = int16_t(255 - i), gDensity[i] = uint8_t(255 - i);
+        gTarget = DyeSampleTarget();
+        gTarget.absorption = gAbsorption;
+        gTarget.density = gDensity;
+        dye_sample_target = [] { return gTarget; };
+    }
+    void TearDown() override
+    {
+        dye_sample_target = nullptr;
+        if (buffer)
+            dispose_picture(buffer);
+        PixelFetchTest::TearDown();
+    }
+    canvas* buffer = nullptr;
+};
+
+TEST_F(MeanDyeTest, FiveSamplesAreAveragedInDyeSpace)
+{
+    Make(10, 10, [](int c, int r) { return c == 7 && r == 5 ? 0xFF0000FAu : 0xFF000000u; });
+    // A single sample: the cell's colour, mask byte 0.
+    EXPECT_EQ(load_median_dye_pixel(source, kPlaneImage, 7, 5, Fix(1)), 0xFAu);
+    // Blue absorbances 255 x 4 and 5: mean (1025 + 3) / 5 = 205, blue 50.
+    EXPECT_EQ(load_median_dye_pixel(source, kPlaneImage, 5, 5, Fix(4)), 50u);
+    // Without the tables there is no dye space to read in.
+    gTarget.density = nullptr;
+    EXPECT_EQ(load_median_dye_pixel(source, kPlaneImage, 5, 5, Fix(4)), 0u);
+}
+
+TEST_F(MeanDyeTest, TheDrawingPictureLightensByTransparencyAndHonoursTheBuffersMask)
+{
+    Make(10, 10, [](int c, int) { return c == 5 ? 0x00000000u : 0xFF000000u; });
+    gTarget.drawing_picture = source;
+    gTarget.lighten = true;
+    // A sample whose mask byte is 255 is white; one of 0 keeps its colour.
+    EXPECT_EQ(load_median_dye_pixel(source, kPlaneImage, 4, 5, Fix(1)), 0xFFFFFFu);
+    EXPECT_EQ(load_median_dye_pixel(source, kPlaneImage, 5, 5, Fix(1)), 0u);
+
+    // The buffer's mask lets only the centre through: its colour alone.
+    buffer = make_picture(10, 10, "/tmp/dye.riff", 0, false, false);
+    ASSERT_NE(buffer, nullptr);
+    for (int16_t r = 0; r < 10; ++r)
+        for (int16_t c = 0; c < 10; ++c)
+        {
+            uint32_t v = c == 5 && r == 5 ? 0xFF000000u : 0u;
+            buffer->pd.database()->pb_put(r, c, 1, &v);
+        }
+    buffer->mask_used = 1;
+    gTarget.drawing_buffer = buffer;
+    gTarget.lighten = false;
+    EXPECT_EQ(load_median_dye_pixel(source, kPlaneImage, 5, 5, Fix(4)), 0u);
+    // No sample passes: the centre still counts, and its lone absorbance
+    // reads the density table inside (the rounding once went one past).
+    EXPECT_EQ(load_median_dye_pixel(source, kPlaneImage, 2, 2, Fix(4)), 0u);
 }
 } // namespace
