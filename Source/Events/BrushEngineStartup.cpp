@@ -24,6 +24,7 @@
 #include "Source/Contents/PaperGrain.h"
 #include "Source/FileIO/MemoryPrep.h"
 #include "Source/Ghost/BrushPanelTokens.h"
+#include "Source/Ghost/TiltMapper.h"
 #include "Source/Gradients/GradientRamp.h"
 #include "Source/Resampling/CompositedPixels.h"
 #include "Source/Resampling/PixelFetch.h"
@@ -462,7 +463,7 @@ void InitBrushEngine()
         RIP_memory_prep,
         finish_batch_draw,
         output_point_update,
-        forward<&F::GetMappedTiltHelper>,
+        GetMappedTiltHelper,
         forward<&F::ValueForMaxBrushRadius>,
         liquid_ink_layer::getRowVal1,
         liquid_ink_layer::getRowVal2,
