@@ -252,3 +252,51 @@ TEST_F(MeanDyeTest, TheDrawingPictureLightensByTransparencyAndHonoursTheBuffersM
     EXPECT_EQ(load_median_dye_pixel(source, kPlaneImage, 2, 2, Fix(4)), 0u);
 }
 } // namespace
+
+namespace
+{
+// The composited reads of a document without layers see the canvas: the
+// point read keeps its mask byte, the fractional read blends like the
+// canvas's own and clears it.
+TEST_F(PixelFetchTest, CompositedReadsOfADocumentWithoutLayersSeeTheCanvas)
+{
+    canvas* document = make_picture(8, 10, "/tmp/composited.riff", 0, false, false);
+    ASSERT_NE(document, nullptr);
+    for (int16_t r = 0; r < 8; ++r)
+        for (int16_t c = 0; c < 10; ++c)
+        {
+            uint32_t v = Distinct(c, r);
+            document->pd.database()->pb_put(r, c, 1, &v);
+        }
+    EXPECT_EQ(load_pixel_composited(document, 3, 2) & 0xFFFFFFu, Distinct(3, 2) & 0xFFFFFFu);
+    EXPECT_EQ(load_pixel_composited(document, 3, 2) >> 24, Distinct(3, 2) >> 24);
+    EXPECT_EQ(load_pixel_composited(document, -4, 2) & 0xFFFFFFu, Distinct(0, 2) & 0xFFFFFFu);
+    EXPECT_EQ(pb_get_tmap_composited(document, Fix(4.0), Fix(2.5)),
+              pb_get_tmap(document, Fix(4.0), Fix(2.5)));
+    EXPECT_EQ(load_averaged_pixel_composited(document, 5, 4, Fix(4)),
+              load_averaged_pixel(document, 5, 4, Fix(4)) & 0xFFFFFFu);
+    EXPECT_EQ(load_pixel_composited(nullptr, 0, 0), 0u);
+    dispose_picture(document);
+}
+} // namespace
+
+namespace
+{
+// One pixel laid over another by a layer's combine: a full-opacity layer
+// covers, one at half opacity blends half way.
+TEST_F(PixelFetchTest, OnePixelCombinesByTheLayersMethod)
+{
+    layer over;
+    over.opacity = 0xFFFF;
+    over.composite_method = 0;
+    uint32_t below = 0x00FFFFFFu, source = 0x00FF0000u;
+    pixel_combine(&over, &below, &source, false);
+    EXPECT_EQ(below & 0xFFFFFFu, 0xFF0000u);
+    over.opacity = 0x8000;
+    below = 0x00FFFFFFu, source = 0x00FF0000u;
+    pixel_combine(&over, &below, &source, false);
+    EXPECT_EQ(below >> 16 & 0xFF, 0xFFu);
+    EXPECT_NEAR(double(below >> 8 & 0xFF), 127.5, 1.0);
+    EXPECT_NEAR(double(below & 0xFF), 127.5, 1.0);
+}
+} // namespace
