@@ -16,6 +16,7 @@
 #include "Source/Picture/Picture.h"
 #include "Source/Picture/RasterizeTile.h"
 #include "Source/Picture/ThreadBuffers.h"
+#include "Source/Picture/TileReduction.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/ITile.h"
 
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 DisplayHost display_host;
 
@@ -65,18 +67,20 @@ void TileQuad::Release()
             t->Unpin(), t = nullptr;
 }
 
-ITile* ReadTile(IPictureDatabase* db, int column, int row)
+HeldTile ReadTile(IPictureDatabase* db, int column, int row)
 {
     if (!db || !db->valid || column < 0 || row < 0 || column >= db->tilesAcross || row >= db->tilesDown)
-        return nullptr;
-    // A tile in memory needs no trip through the loader's lock; the reduced
-    // copies cached with it stay valid for reads.
-    if (ITile* t = db->GetSlot(column, row)->RGetTile(true))
+        return HeldTile();
+    // Pinned before its pixels are read: an unpinned tile may leave its cell
+    // and be refilled for another while it is sampled. A tile in memory needs
+    // no trip through the loader's lock; the reduced copies cached with it
+    // stay valid for reads.
+    if (ITile* t = db->GetSlot(column, row)->PinTile(true))
     {
         t->Touch();
-        return t;
+        return HeldTile(t);
     }
-    return db->load_tile_read_only(short(column), short(row));
+    return db->load_held_tile(short(column), short(row), false, false, true);
 }
 
 bool loadTiles(TileQuad& quad, picture* p, int16_t row, int16_t column, int16_t reach, const Rect& local,
@@ -93,15 +97,14 @@ bool loadTiles(TileQuad& quad, picture* p, int16_t row, int16_t column, int16_t 
         if (slot->HasFlags(kSlotConstant) && (slot->value.load(std::memory_order_relaxed) >> 24) == 0xFF)
             return false;
     }
-    ITile* t0 = ReadTile(db, column, row);
+    HeldTile t0 = ReadTile(db, column, row);
     if (!t0)
         return false;
     if (skipTransparent && !hasWet && !(p->flags & kCruiserOwnsTemporalBuddy) &&
         (t0->flags.load(std::memory_order_relaxed) & kTileConstant) && (t0->value >> 24) == 0xFF)
         return false;
     // Held for the whole step: the overlays load other tiles meanwhile.
-    t0->Pin();
-    quad.t[0] = quad.pinned[0] = t0;
+    quad.t[0] = quad.pinned[0] = t0.release();
     if (!withNeighbours)
         return true;
     const bool needRight = local.right >= reach && column + 1 < db->tilesAcross;
@@ -112,11 +115,10 @@ bool loadTiles(TileQuad& quad, picture* p, int16_t row, int16_t column, int16_t 
     {
         if (!needed[k])
             continue;
-        ITile* t = ReadTile(db, column + positions[k][0], row + positions[k][1]);
+        HeldTile t = ReadTile(db, column + positions[k][0], row + positions[k][1]);
         if (!t)
             return false;
-        t->Pin();
-        quad.t[k] = quad.pinned[k] = t;
+        quad.t[k] = quad.pinned[k] = t.release();
     }
     return true;
 }
@@ -128,12 +130,14 @@ void loadTilesData(uint32_t* data[4], const TileQuad& quad, bool withNeighbours)
         data[k] = withNeighbours && quad.t[k] ? quad.t[k]->pixels : nullptr;
 }
 
-const uint8_t* ChannelTileRows(user_mask* channel, int16_t row, int16_t column)
+const uint8_t* ChannelTileRows(user_mask* channel, int16_t row, int16_t column, HeldTile& hold)
 {
+    hold.reset();
     if (!channel || !channel->pd.present() || column < 0)
         return nullptr;
     // Four 240-wide tiles of a channel share one packed 32-bit tile.
-    ITile* t = ReadTile(channel->pd.database(), column / 4, row);
+    hold = ReadTile(channel->pd.database(), column / 4, row);
+    ITile* t = hold;
     if (!t)
         return nullptr;
     return reinterpret_cast<const uint8_t*>(t->pixels) + size_t(column % 4) * kSide;
@@ -190,6 +194,75 @@ struct Band
     }
 };
 
+// Whether a picture's tiles are sampled as they are, with nothing laid over
+// them first (so their cached reductions are what the display shows).
+bool PlainTiles(picture* p, picture* buddy)
+{
+    return !buddy && !(p->flags & kCruiserOwnsTemporalBuddy) &&
+           !(p->digital_wet && (p->fd.present() || p->td.present()));
+}
+
+// The controls whose cached reduction a step may use: an overlay replaces a
+// tile's pixels by its own, and a reduction of those must not be cached as
+// the tile's.
+ITileControl* CacheControl(const TileQuad& quad, uint32_t* const data[4], int k)
+{
+    ITile* t = quad.t[k];
+    return t && data[k] == t->pixels ? t->owner : nullptr;
+}
+
+// At 50 % and below, the reductions a band samples are brought up to date
+// in one parallel region before the walk, each tile on one thread, instead
+// of one reduction at a time on the walk's thread. Tiles whose reduction is
+// current are not even loaded.
+void PrepareReductions(const Band& band, picture* p, int rowFirst, int columnFirst, int rowEnd, int columnEnd,
+                       bool opaque)
+{
+    if (!rasterize_settings.area_averaging ||
+        (rasterize_settings.auto_painting_running && rasterize_settings.auto_painting_running()) ||
+        !reduced_copy_cached(band.scale, kSide))
+        return;
+    IPictureDatabase* db = p && p->pd.present() ? p->pd.database() : nullptr;
+    if (!db || !db->valid)
+        return;
+    if (band.highQuality)
+        ++rowEnd, ++columnEnd; // the neighbours the resampler reads
+    rowFirst = std::max(rowFirst, 0), columnFirst = std::max(columnFirst, 0);
+    rowEnd = std::min<int>(rowEnd, db->tilesDown), columnEnd = std::min<int>(columnEnd, db->tilesAcross);
+    // Held a batch at a time, so that a small tile budget is not exhausted.
+    constexpr size_t kBatch = 128;
+    // The list stays with the walk's thread, its room kept between walks.
+    thread_local std::vector<ITile*> kept;
+    std::vector<ITile*>& tiles = kept;
+    auto reduce = [&]
+    {
+        ITile* const* list = tiles.data();
+        const int n = int(tiles.size());
+        const int32_t zoom = band.scale;
+#pragma omp parallel for schedule(dynamic) if (n > 1 && omp_get_active_level() < omp_get_max_active_levels())
+        for (int i = 0; i < n; ++i)
+            prepare_reduced_copy(list[i]->pixels, zoom, kSide, opaque, list[i]->owner);
+        for (ITile* t : tiles)
+            t->Unpin();
+        tiles.clear();
+    };
+    tiles.clear();
+    for (int row = rowFirst; row < rowEnd; ++row)
+        for (int column = columnFirst; column < columnEnd; ++column)
+        {
+            ITileControl* slot = db->GetSlot(column, row);
+            if (slot->HasFlags(kSlotConstant) || reduced_copy_current(band.scale, kSide, slot))
+                continue;
+            HeldTile t = ReadTile(db, column, row);
+            if (!t)
+                continue;
+            tiles.push_back(t.release());
+            if (tiles.size() == kBatch)
+                reduce();
+        }
+    reduce();
+}
+
 struct CanvasWalk
 {
     picture* shown;
@@ -207,6 +280,8 @@ void iterateOverTiles(const Band& band, const CanvasWalk& w, int16_t rowFirst, i
     canvas& doc = band.doc;
     const bool hidden = (w.shown->flags & kCruiserHidden) != 0;
     const bool noLayerSelected = doc.selected_cruiser == nullptr;
+    if (!hidden && !w.channelOnly && !w.onionSkin && PlainTiles(w.shown, w.buddy))
+        PrepareReductions(band, w.shown, rowFirst, columnFirst, rowEnd, columnEnd, true);
     for (int16_t row = rowFirst; row < rowEnd; ++row)
         for (int16_t column = columnFirst; column < columnEnd; ++column)
         {
@@ -232,7 +307,8 @@ void iterateOverTiles(const Band& band, const CanvasWalk& w, int16_t rowFirst, i
             }
             if (w.channelOnly)
             {
-                const uint8_t* rows = ChannelTileRows(w.channel, row, column);
+                HeldTile hold;
+                const uint8_t* rows = ChannelTileRows(w.channel, row, column, hold);
                 if (!rows)
                     continue;
                 const int16_t mode =
@@ -268,7 +344,7 @@ void iterateOverTiles(const Band& band, const CanvasWalk& w, int16_t rowFirst, i
             if (ok)
             {
                 const int16_t mode = w.previewTransfer && noLayerSelected ? kRasterTransfer : kRasterCopy;
-                auto control = [&](int k) { return quad.t[k] ? quad.t[k]->owner : nullptr; };
+                auto control = [&](int k) { return CacheControl(quad, data, k); };
                 RasterizeTile(mode, band.view.window_to_picture, dst, start, data[0], data[1], data[2],
                               data[3], tileRect, kSide, local, band.buffer, band.rect, nullptr, nullptr,
                               nullptr, nullptr, nullptr, nullptr, band.scale, band.highQuality, control(0),
@@ -301,6 +377,8 @@ void iterateOverLayerTiles(const Band& band, const LayerWalk& w, int16_t rowFirs
     const bool showMask = w.maskViewActive && w.channel;
     const bool maskEnabled = ownMask && ownMask->enabled;
     uint32_t* scratch = get_ppof_buf();
+    if (!showMask && PlainTiles(p, w.buddy))
+        PrepareReductions(band, p, rowFirst, columnFirst, rowEnd, columnEnd, false);
     for (int16_t row = rowFirst; row < rowEnd; ++row)
         for (int16_t column = columnFirst; column < columnEnd; ++column)
         {
@@ -355,7 +433,7 @@ void iterateOverLayerTiles(const Band& band, const LayerWalk& w, int16_t rowFirs
                 const int16_t mode = w.previewTransfer && w.item == doc.selected_cruiser
                                          ? kRasterTransferComposite
                                          : kRasterComposite;
-                auto control = [&](int k) { return quad.t[k] ? quad.t[k]->owner : nullptr; };
+                auto control = [&](int k) { return CacheControl(quad, data, k); };
                 RasterizeTile(mode, band.view.window_to_picture, dst, start, data[0], data[1], data[2],
                               data[3], tileRect, kSide, local, band.buffer, band.rect, scratch, nullptr,
                               const_cast<uint8_t*>(mask), nullptr, nullptr, nullptr, band.scale,
@@ -364,10 +442,11 @@ void iterateOverLayerTiles(const Band& band, const LayerWalk& w, int16_t rowFirs
                 continue;
             }
             const uint8_t* rows = nullptr;
+            HeldTile hold;
             if (w.channel == ownMask)
                 rows = ownMask->GetApplyTile(maskV, maskH, nullptr);
             else
-                rows = ChannelTileRows(w.channel, row, column);
+                rows = ChannelTileRows(w.channel, row, column, hold);
             if (!rows)
                 continue;
             const int16_t mode = w.previewTransfer && !doc.selected_cruiser ? kRasterMaskTransferComposite
