@@ -145,7 +145,8 @@ const uint8_t* ChannelTileRows(user_mask* channel, int16_t row, int16_t column, 
 
 bool EnsureScanBuffers(int32_t count)
 {
-    if (get_ppof_buf() && get_ppof_pixel_cnt() >= count)
+    // Every thread a walk may draw on needs its own.
+    if (get_ppof_buf() && get_ppof_pixel_cnt() >= count && max_buffers >= omp_get_max_threads())
         return true;
     // Made for every thread at once, never inside a parallel region.
     if (omp_in_parallel())
@@ -274,84 +275,115 @@ struct CanvasWalk
     picture* buddy;
 };
 
+// Whether tiles drawn side by side would share a reduced copy: a smooth
+// walk at 50 % and below samples its neighbours' reductions as well.
+bool TilesShareReductions(const Band& band)
+{
+    return band.highQuality && rasterize_settings.area_averaging && tile_is_reduced(band.scale);
+}
+
+// The tiles of a band, each drawn by drawTile(row, column); spread over the
+// threads when parallel. Each window pixel shows the one tile its source
+// position falls in, so tiles drawn at once never write the same pixel;
+// the scan buffers, overlay tiles and kernels are per thread.
+template <class Draw>
+void ForEachTile(bool parallel, int rowFirst, int columnFirst, int rowEnd, int columnEnd, Draw&& drawTile)
+{
+    const int columns = columnEnd - columnFirst,
+              count = std::max(0, rowEnd - rowFirst) * std::max(0, columns);
+    // Only with scan buffers for each thread (a thread without one would
+    // draw nothing).
+    if (parallel && count > 1 && omp_get_max_threads() > 1 && max_buffers >= omp_get_max_threads() &&
+        omp_get_active_level() < omp_get_max_active_levels())
+    {
+#pragma omp parallel for schedule(dynamic)
+        for (int i = 0; i < count; ++i)
+            drawTile(int16_t(rowFirst + i / columns), int16_t(columnFirst + i % columns));
+        return;
+    }
+    for (int row = rowFirst; row < rowEnd; ++row)
+        for (int column = columnFirst; column < columnEnd; ++column)
+            drawTile(int16_t(row), int16_t(column));
+}
+
 void iterateOverTiles(const Band& band, const CanvasWalk& w, int16_t rowFirst, int16_t columnFirst,
                       int16_t rowEnd, int16_t columnEnd)
 {
     canvas& doc = band.doc;
     const bool hidden = (w.shown->flags & kCruiserHidden) != 0;
     const bool noLayerSelected = doc.selected_cruiser == nullptr;
-    if (!hidden && !w.channelOnly && !w.onionSkin && PlainTiles(w.shown, w.buddy))
+    const bool plain = !hidden && !w.channelOnly && !w.onionSkin && PlainTiles(w.shown, w.buddy);
+    if (plain)
         PrepareReductions(band, w.shown, rowFirst, columnFirst, rowEnd, columnEnd, true);
-    for (int16_t row = rowFirst; row < rowEnd; ++row)
-        for (int16_t column = columnFirst; column < columnEnd; ++column)
+    auto drawTile = [&](int16_t row, int16_t column)
+    {
+        const Rect tileRect = TileRect(row, column);
+        const Rect sect = Intersect(tileRect, w.pictureRect);
+        if (EmptyRect(sect))
+            return;
+        Rect local = Offset(sect, -tileRect.left, -tileRect.top);
+        local.right = std::min<int16_t>(local.right, int16_t(doc.width - tileRect.left));
+        local.bottom = std::min<int16_t>(local.bottom, int16_t(doc.height - tileRect.top));
+        Rect dst;
+        if (EmptyRect(local) || !band.Destination(Offset(local, tileRect.left, tileRect.top), 1, dst))
+            return;
+        int32_t start[2];
+        band.Start(dst, 0, 0, start);
+        if (hidden)
         {
-            const Rect tileRect = TileRect(row, column);
-            const Rect sect = Intersect(tileRect, w.pictureRect);
-            if (EmptyRect(sect))
-                continue;
-            Rect local = Offset(sect, -tileRect.left, -tileRect.top);
-            local.right = std::min<int16_t>(local.right, int16_t(doc.width - tileRect.left));
-            local.bottom = std::min<int16_t>(local.bottom, int16_t(doc.height - tileRect.top));
-            Rect dst;
-            if (EmptyRect(local) || !band.Destination(Offset(local, tileRect.left, tileRect.top), 1, dst))
-                continue;
-            int32_t start[2];
-            band.Start(dst, 0, 0, start);
-            if (hidden)
-            {
-                RasterizeTile(kRasterCheckerboard, band.view.window_to_picture, dst, start, nullptr, nullptr,
-                              nullptr, nullptr, tileRect, kSide, local, band.buffer, band.rect, nullptr,
-                              nullptr, nullptr, nullptr, nullptr, nullptr, band.scale, band.highQuality,
-                              nullptr, nullptr, nullptr, nullptr);
-                continue;
-            }
-            if (w.channelOnly)
-            {
-                HeldTile hold;
-                const uint8_t* rows = ChannelTileRows(w.channel, row, column, hold);
-                if (!rows)
-                    continue;
-                const int16_t mode =
-                    w.previewTransfer && noLayerSelected ? kRasterMaskTransferGrey : kRasterMaskGrey;
-                RasterizeMaskTile(mode, band.view.window_to_picture, dst, start, rows, tileRect, 960, local,
-                                  band.buffer, band.rect, nullptr, 0xFF0000, 0x8000);
-                continue;
-            }
-            TileQuad quad;
-            if (!loadTiles(quad, w.shown, row, column, band.reach, local, band.highQuality, false))
-            {
-                quad.Release();
-                continue;
-            }
-            CombineBuddyData(w.shown, nullptr, w.buddy, quad, row, column, band.reach, local,
-                             band.highQuality, band.scale);
-            DisplayWetData(w.shown, quad, row, column, band.reach, local, false, band.highQuality,
-                           band.scale);
-            uint32_t* data[4];
-            loadTilesData(data, quad, band.highQuality);
-            bool ok = true;
-            for (int k = 0; k < 4 && ok; ++k)
-            {
-                if (k > 0 && !(band.highQuality && quad.t[k]))
-                    continue;
-                Rect r;
-                if (!QuadRect(k, quad, local, band.reach, band.highQuality, r))
-                    r = local;
-                PixMapHandle pixmap = nullptr;
-                ok = combineOnionSkin(quad.t[k], data[k], pixmap, int16_t(row + (k >> 1)),
-                                      int16_t(column + (k & 1)), r, w.movie, w.onionProc, w.onionSkin, k);
-            }
-            if (ok)
-            {
-                const int16_t mode = w.previewTransfer && noLayerSelected ? kRasterTransfer : kRasterCopy;
-                auto control = [&](int k) { return CacheControl(quad, data, k); };
-                RasterizeTile(mode, band.view.window_to_picture, dst, start, data[0], data[1], data[2],
-                              data[3], tileRect, kSide, local, band.buffer, band.rect, nullptr, nullptr,
-                              nullptr, nullptr, nullptr, nullptr, band.scale, band.highQuality, control(0),
-                              control(1), control(2), control(3));
-            }
-            quad.Release();
+            RasterizeTile(kRasterCheckerboard, band.view.window_to_picture, dst, start, nullptr, nullptr,
+                          nullptr, nullptr, tileRect, kSide, local, band.buffer, band.rect, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, band.scale, band.highQuality, nullptr, nullptr,
+                          nullptr, nullptr);
+            return;
         }
+        if (w.channelOnly)
+        {
+            HeldTile hold;
+            const uint8_t* rows = ChannelTileRows(w.channel, row, column, hold);
+            if (!rows)
+                return;
+            const int16_t mode =
+                w.previewTransfer && noLayerSelected ? kRasterMaskTransferGrey : kRasterMaskGrey;
+            RasterizeMaskTile(mode, band.view.window_to_picture, dst, start, rows, tileRect, 960, local,
+                              band.buffer, band.rect, nullptr, 0xFF0000, 0x8000);
+            return;
+        }
+        TileQuad quad;
+        if (!loadTiles(quad, w.shown, row, column, band.reach, local, band.highQuality, false))
+        {
+            quad.Release();
+            return;
+        }
+        CombineBuddyData(w.shown, nullptr, w.buddy, quad, row, column, band.reach, local, band.highQuality,
+                         band.scale);
+        DisplayWetData(w.shown, quad, row, column, band.reach, local, false, band.highQuality, band.scale);
+        uint32_t* data[4];
+        loadTilesData(data, quad, band.highQuality);
+        bool ok = true;
+        for (int k = 0; k < 4 && ok; ++k)
+        {
+            if (k > 0 && !(band.highQuality && quad.t[k]))
+                continue;
+            Rect r;
+            if (!QuadRect(k, quad, local, band.reach, band.highQuality, r))
+                r = local;
+            PixMapHandle pixmap = nullptr;
+            ok = combineOnionSkin(quad.t[k], data[k], pixmap, int16_t(row + (k >> 1)),
+                                  int16_t(column + (k & 1)), r, w.movie, w.onionProc, w.onionSkin, k);
+        }
+        if (ok)
+        {
+            const int16_t mode = w.previewTransfer && noLayerSelected ? kRasterTransfer : kRasterCopy;
+            auto control = [&](int k) { return CacheControl(quad, data, k); };
+            RasterizeTile(mode, band.view.window_to_picture, dst, start, data[0], data[1], data[2], data[3],
+                          tileRect, kSide, local, band.buffer, band.rect, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, band.scale, band.highQuality, control(0), control(1), control(2),
+                          control(3));
+        }
+        quad.Release();
+    };
+    ForEachTile(plain && !TilesShareReductions(band), rowFirst, columnFirst, rowEnd, columnEnd, drawTile);
 }
 
 struct LayerWalk
@@ -376,84 +408,85 @@ void iterateOverLayerTiles(const Band& band, const LayerWalk& w, int16_t rowFirs
     layer_mask* ownMask = p->layer_mask;
     const bool showMask = w.maskViewActive && w.channel;
     const bool maskEnabled = ownMask && ownMask->enabled;
-    uint32_t* scratch = get_ppof_buf();
-    if (!showMask && PlainTiles(p, w.buddy))
+    const bool plain = !showMask && PlainTiles(p, w.buddy);
+    if (plain)
         PrepareReductions(band, p, rowFirst, columnFirst, rowEnd, columnEnd, false);
-    for (int16_t row = rowFirst; row < rowEnd; ++row)
-        for (int16_t column = columnFirst; column < columnEnd; ++column)
+    auto drawTile = [&](int16_t row, int16_t column)
+    {
+        uint32_t* scratch = get_ppof_buf(); // the drawing thread's
+        const Rect tileRect = TileRect(row, column);
+        const Rect sect = Intersect(tileRect, w.layerRect);
+        if (EmptyRect(sect))
+            return;
+        Rect local = Offset(sect, -tileRect.left, -tileRect.top);
+        local.right = std::min<int16_t>(local.right, int16_t(p->width - tileRect.left));
+        local.bottom = std::min<int16_t>(local.bottom, int16_t(p->height - tileRect.top));
+        // Clip to the document.
+        const int docLeft = w.dh + tileRect.left, docTop = w.dv + tileRect.top;
+        if (docLeft + local.left >= doc.width || docTop + local.top >= doc.height ||
+            docLeft + local.right <= 0 || docTop + local.bottom <= 0)
+            return;
+        local.left = int16_t(std::max<int>(local.left, -docLeft));
+        local.top = int16_t(std::max<int>(local.top, -docTop));
+        local.right = int16_t(std::min<int>(local.right, doc.width - docLeft));
+        local.bottom = int16_t(std::min<int>(local.bottom, doc.height - docTop));
+        if (local.left > local.right || local.top > local.bottom)
+            return;
+        Rect dst;
+        if (!band.Destination(Offset(local, docLeft, docTop), 0, dst))
+            return;
+        int32_t start[2];
+        band.Start(dst, w.dh, w.dv, start);
+        const int maskV = w.originV + tileRect.top, maskH = w.originH + tileRect.left;
+        if (!showMask)
         {
-            const Rect tileRect = TileRect(row, column);
-            const Rect sect = Intersect(tileRect, w.layerRect);
-            if (EmptyRect(sect))
-                continue;
-            Rect local = Offset(sect, -tileRect.left, -tileRect.top);
-            local.right = std::min<int16_t>(local.right, int16_t(p->width - tileRect.left));
-            local.bottom = std::min<int16_t>(local.bottom, int16_t(p->height - tileRect.top));
-            // Clip to the document.
-            const int docLeft = w.dh + tileRect.left, docTop = w.dv + tileRect.top;
-            if (docLeft + local.left >= doc.width || docTop + local.top >= doc.height ||
-                docLeft + local.right <= 0 || docTop + local.bottom <= 0)
-                continue;
-            local.left = int16_t(std::max<int>(local.left, -docLeft));
-            local.top = int16_t(std::max<int>(local.top, -docTop));
-            local.right = int16_t(std::min<int>(local.right, doc.width - docLeft));
-            local.bottom = int16_t(std::min<int>(local.bottom, doc.height - docTop));
-            if (local.left > local.right || local.top > local.bottom)
-                continue;
-            Rect dst;
-            if (!band.Destination(Offset(local, docLeft, docTop), 0, dst))
-                continue;
-            int32_t start[2];
-            band.Start(dst, w.dh, w.dv, start);
-            const int maskV = w.originV + tileRect.top, maskH = w.originH + tileRect.left;
-            if (!showMask)
+            TileQuad quad;
+            if (!loadTiles(quad, p, row, column, band.reach, local, band.highQuality, true))
             {
-                TileQuad quad;
-                if (!loadTiles(quad, p, row, column, band.reach, local, band.highQuality, true))
+                quad.Release();
+                return;
+            }
+            CombineBuddyData(p, w.kernelLayer, w.buddy, quad, row, column, band.reach, local,
+                             band.highQuality, band.scale);
+            DisplayWetData(p, quad, row, column, band.reach, local, true, band.highQuality, band.scale);
+            uint32_t* data[4];
+            loadTilesData(data, quad, band.highQuality);
+            const uint8_t* mask = nullptr;
+            if (maskEnabled)
+            {
+                // A stroke in progress paints the buddy's mask.
+                mask = ownMask->GetApplyTile(maskV, maskH, w.buddy);
+                if (!mask)
                 {
                     quad.Release();
-                    continue;
+                    return;
                 }
-                CombineBuddyData(p, w.kernelLayer, w.buddy, quad, row, column, band.reach, local,
-                                 band.highQuality, band.scale);
-                DisplayWetData(p, quad, row, column, band.reach, local, true, band.highQuality, band.scale);
-                uint32_t* data[4];
-                loadTilesData(data, quad, band.highQuality);
-                const uint8_t* mask = nullptr;
-                if (maskEnabled)
-                {
-                    // A stroke in progress paints the buddy's mask.
-                    mask = ownMask->GetApplyTile(maskV, maskH, w.buddy);
-                    if (!mask)
-                    {
-                        quad.Release();
-                        continue;
-                    }
-                }
-                const int16_t mode = w.previewTransfer && w.item == doc.selected_cruiser
-                                         ? kRasterTransferComposite
-                                         : kRasterComposite;
-                auto control = [&](int k) { return CacheControl(quad, data, k); };
-                RasterizeTile(mode, band.view.window_to_picture, dst, start, data[0], data[1], data[2],
-                              data[3], tileRect, kSide, local, band.buffer, band.rect, scratch, nullptr,
-                              const_cast<uint8_t*>(mask), nullptr, nullptr, nullptr, band.scale,
-                              band.highQuality, control(0), control(1), control(2), control(3));
-                quad.Release();
-                continue;
             }
-            const uint8_t* rows = nullptr;
-            HeldTile hold;
-            if (w.channel == ownMask)
-                rows = ownMask->GetApplyTile(maskV, maskH, nullptr);
-            else
-                rows = ChannelTileRows(w.channel, row, column, hold);
-            if (!rows)
-                continue;
-            const int16_t mode = w.previewTransfer && !doc.selected_cruiser ? kRasterMaskTransferComposite
-                                                                            : kRasterMaskComposite;
-            RasterizeMaskTile(mode, band.view.window_to_picture, dst, start, rows, tileRect, 960, local,
-                              band.buffer, band.rect, scratch, 0xFF0000, 0x8000);
+            const int16_t mode = w.previewTransfer && w.item == doc.selected_cruiser
+                                     ? kRasterTransferComposite
+                                     : kRasterComposite;
+            auto control = [&](int k) { return CacheControl(quad, data, k); };
+            RasterizeTile(mode, band.view.window_to_picture, dst, start, data[0], data[1], data[2], data[3],
+                          tileRect, kSide, local, band.buffer, band.rect, scratch, nullptr,
+                          const_cast<uint8_t*>(mask), nullptr, nullptr, nullptr, band.scale, band.highQuality,
+                          control(0), control(1), control(2), control(3));
+            quad.Release();
+            return;
         }
+        const uint8_t* rows = nullptr;
+        HeldTile hold;
+        if (w.channel == ownMask)
+            rows = ownMask->GetApplyTile(maskV, maskH, nullptr);
+        else
+            rows = ChannelTileRows(w.channel, row, column, hold);
+        if (!rows)
+            return;
+        const int16_t mode =
+            w.previewTransfer && !doc.selected_cruiser ? kRasterMaskTransferComposite : kRasterMaskComposite;
+        RasterizeMaskTile(mode, band.view.window_to_picture, dst, start, rows, tileRect, 960, local,
+                          band.buffer, band.rect, scratch, 0xFF0000, 0x8000);
+    };
+    ForEachTile(plain && !TilesShareReductions(band), rowFirst, columnFirst, rowEnd, columnEnd, drawTile);
 }
 
 // Layers drawn from their mask cache: anything but plain pixels.

@@ -16,6 +16,7 @@
 #include "TavrinRIPLib/ITileManager.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <string>
 #include <vector>
@@ -222,6 +223,39 @@ TEST_F(DisplayReductionTest, ReductionsMadeBeforeTheWalkMatchTheWalksOwn)
         EXPECT_EQ(cached, own);
     }
 }
+// Tiles drawn on several threads at once give the pixels one thread gives:
+// no window pixel is drawn by two tiles.
+TEST_F(DisplayReductionTest, TilesDrawnOnSeveralThreadsMatchOneThread)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t zoom;
+        int turns;
+        int32_t anchorX, anchorY;
+        bool highQuality;
+    } cases[] = {
+        {"100 %", 0x10000, 0, 0, 0, false},
+        {"100 %, scrolled, smooth", 0x10000, 0, 37, 11, true},
+        {"150 %, quarter turn, smooth", 0x18000, 1, 0, 480, true},
+        {"50 %", 0x8000, 0, 0, 0, false},
+        {"37.5 %, smooth", 0x6000, 0, 0, 0, true},
+        {"300 %, smooth", 0x30000, 0, 150, 90, true},
+    };
+    Build();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetView(c.zoom, c.turns, c.anchorX, c.anchorY);
+        omp_set_num_threads(1);
+        const auto one = Draw(0, 0, 360, 240, c.highQuality);
+        omp_set_num_threads(4);
+        const auto four = Draw(0, 0, 360, 240, c.highQuality);
+        omp_set_num_threads(2);
+        EXPECT_EQ(four, one);
+    }
+}
+
 // The onion skin lays earlier frames over a tile's pixels: a reduction of
 // that blend is not the tile's, and must not be kept as its cached copy.
 TEST_F(DisplayReductionTest, TheOnionSkinBlendIsNotCachedAsTheTilesReduction)
