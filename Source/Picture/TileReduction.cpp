@@ -65,7 +65,9 @@ void reduce_tile(const uint32_t* source, int stride, int factor, bool opaque, ui
     {
         for (int x = 0; x < side; ++x)
         {
-            uint64_t sum[3] = {0, 0, 0}, weight = 0, transparency = 0;
+            // 32 bits hold every sum up to factor 256 (255 x 255 x 65536), and
+            // their divisions are the cheaper ones.
+            uint32_t sum[3] = {0, 0, 0}, weight = 0, transparency = 0;
             for (int j = 0; j < factor; ++j)
             {
                 const uint32_t* row = source + size_t(y * factor + j) * size_t(stride) + size_t(x * factor);
@@ -80,17 +82,17 @@ void reduce_tile(const uint32_t* source, int stride, int factor, bool opaque, ui
                     transparency += t;
                 }
             }
+            const uint32_t area32 = uint32_t(area);
             uint32_t result;
             if (opaque)
                 // Each channel = sum / (f x f); transparency 0.
-                result =
-                    uint32_t(sum[0] / area) | uint32_t(sum[1] / area) << 8 | uint32_t(sum[2] / area) << 16;
+                result = sum[0] / area32 | (sum[1] / area32) << 8 | (sum[2] / area32) << 16;
             else if (weight == 0)
                 result = 0xFFFFFFFFu; // a fully transparent block
             else
                 // Colour = sum(c w) / sum(w), w = 255 - t; transparency = sum(t) / (f x f).
-                result = uint32_t(sum[0] / weight) | uint32_t(sum[1] / weight) << 8 |
-                         uint32_t(sum[2] / weight) << 16 | uint32_t(transparency / area) << 24;
+                result = sum[0] / weight | (sum[1] / weight) << 8 | (sum[2] / weight) << 16 |
+                         (transparency / area32) << 24;
             out[size_t(y) * size_t(side) + size_t(x)] = result;
         }
     }
