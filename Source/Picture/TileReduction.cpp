@@ -160,11 +160,6 @@ bool Reducible(const uint32_t* pixels, ITileControl* control)
 }
 } // namespace
 
-bool tile_is_reduced(int32_t zoom)
-{
-    return ReductionFactor(zoom, 240) > 0;
-}
-
 bool reduced_copy_cached(int32_t zoom, int16_t stride)
 {
     const int f = ReductionFactor(zoom, stride);

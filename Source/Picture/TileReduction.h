@@ -30,8 +30,6 @@ void adjust_tb_params(int32_t& zoom, int16_t& stride, int32_t& a, int32_t& b, in
 // reduction the zoom (16.16) uses, so that every reduced cell the display
 // samples is averaged from finished pixels; unchanged above 50 %.
 void adjust_rect_for_areaav(struct Rect& r, int32_t zoom);
-// Whether a zoom (16.16) samples tiles through a reduction.
-bool tile_is_reduced(int32_t zoom);
 // Whether the reduction a zoom (16.16) samples is cached per tile.
 bool reduced_copy_cached(int32_t zoom, int16_t stride);
 // Whether control holds an up-to-date reduction for that zoom.

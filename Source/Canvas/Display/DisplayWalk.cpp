@@ -275,32 +275,12 @@ struct CanvasWalk
     picture* buddy;
 };
 
-// Whether tiles drawn side by side would share a reduced copy: a smooth
-// walk at 50 % and below samples its neighbours' reductions as well.
-bool TilesShareReductions(const Band& band)
-{
-    return band.highQuality && rasterize_settings.area_averaging && tile_is_reduced(band.scale);
-}
-
-// The tiles of a band, each drawn by drawTile(row, column); spread over the
-// threads when parallel. Each window pixel shows the one tile its source
-// position falls in, so tiles drawn at once never write the same pixel;
-// the scan buffers, overlay tiles and kernels are per thread.
+// The tiles of a band, each drawn by drawTile(row, column), in order on the
+// calling thread: a parallel region per band and layer costs more than the
+// tiles' work whenever the threads share their cores with other programs.
 template <class Draw>
-void ForEachTile(bool parallel, int rowFirst, int columnFirst, int rowEnd, int columnEnd, Draw&& drawTile)
+void ForEachTile(int rowFirst, int columnFirst, int rowEnd, int columnEnd, Draw&& drawTile)
 {
-    const int columns = columnEnd - columnFirst,
-              count = std::max(0, rowEnd - rowFirst) * std::max(0, columns);
-    // Only with scan buffers for each thread (a thread without one would
-    // draw nothing).
-    if (parallel && count > 1 && omp_get_max_threads() > 1 && max_buffers >= omp_get_max_threads() &&
-        omp_get_active_level() < omp_get_max_active_levels())
-    {
-#pragma omp parallel for schedule(dynamic)
-        for (int i = 0; i < count; ++i)
-            drawTile(int16_t(rowFirst + i / columns), int16_t(columnFirst + i % columns));
-        return;
-    }
     for (int row = rowFirst; row < rowEnd; ++row)
         for (int column = columnFirst; column < columnEnd; ++column)
             drawTile(int16_t(row), int16_t(column));
@@ -383,7 +363,7 @@ void iterateOverTiles(const Band& band, const CanvasWalk& w, int16_t rowFirst, i
         }
         quad.Release();
     };
-    ForEachTile(plain && !TilesShareReductions(band), rowFirst, columnFirst, rowEnd, columnEnd, drawTile);
+    ForEachTile(rowFirst, columnFirst, rowEnd, columnEnd, drawTile);
 }
 
 struct LayerWalk
@@ -486,7 +466,7 @@ void iterateOverLayerTiles(const Band& band, const LayerWalk& w, int16_t rowFirs
         RasterizeMaskTile(mode, band.view.window_to_picture, dst, start, rows, tileRect, 960, local,
                           band.buffer, band.rect, scratch, 0xFF0000, 0x8000);
     };
-    ForEachTile(plain && !TilesShareReductions(band), rowFirst, columnFirst, rowEnd, columnEnd, drawTile);
+    ForEachTile(rowFirst, columnFirst, rowEnd, columnEnd, drawTile);
 }
 
 // Layers drawn from their mask cache: anything but plain pixels.

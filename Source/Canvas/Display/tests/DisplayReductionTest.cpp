@@ -77,6 +77,15 @@ protected:
         return Draw(0, 0, 360, 240);
     }
 
+    // Every reduced copy of the document made afresh on the next draw.
+    void MakeReductionsStale()
+    {
+        for (IPictureDatabase* db : {doc->pd.database(), top->pd.database()})
+            for (int row = 0; row < db->tilesDown; ++row)
+                for (int column = 0; column < db->tilesAcross; ++column)
+                    db->GetSlot(column, row)->MarkCachesStale();
+    }
+
     float savedLevels = 4.0f;
     layer* top = nullptr;
 };
@@ -223,9 +232,9 @@ TEST_F(DisplayReductionTest, ReductionsMadeBeforeTheWalkMatchTheWalksOwn)
         EXPECT_EQ(cached, own);
     }
 }
-// Tiles drawn on several threads at once give the pixels one thread gives:
-// no window pixel is drawn by two tiles.
-TEST_F(DisplayReductionTest, TilesDrawnOnSeveralThreadsMatchOneThread)
+// The pixels do not depend on the thread count, though the reductions of a
+// band are made on several threads at once.
+TEST_F(DisplayReductionTest, SeveralThreadsDrawWhatOneThreadDraws)
 {
     struct Case
     {
@@ -248,8 +257,10 @@ TEST_F(DisplayReductionTest, TilesDrawnOnSeveralThreadsMatchOneThread)
         SCOPED_TRACE(c.what);
         SetView(c.zoom, c.turns, c.anchorX, c.anchorY);
         omp_set_num_threads(1);
+        MakeReductionsStale();
         const auto one = Draw(0, 0, 360, 240, c.highQuality);
         omp_set_num_threads(4);
+        MakeReductionsStale();
         const auto four = Draw(0, 0, 360, 240, c.highQuality);
         omp_set_num_threads(2);
         EXPECT_EQ(four, one);
