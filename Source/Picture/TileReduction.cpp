@@ -57,16 +57,48 @@ void adjust_rect_for_areaav(Rect& r, int32_t zoom)
     r.bottom = up(r.bottom), r.right = up(r.right);
 }
 
+namespace
+{
+// Division of a numerator below 2^24 by w (1 .. 65535) as a multiply:
+// n / w = (n x m) >> 40 with m = floor(2^40 / w) + 1, exact because the
+// error n (m - 2^40 / w) / 2^40 stays below 2^-16 <= 1 / w, less than the
+// gap from n / w to the next whole number.
+struct Reciprocals
+{
+    uint64_t m[65536];
+    Reciprocals()
+    {
+        m[0] = 0;
+        for (uint32_t w = 1; w < 65536; ++w)
+            m[w] = (uint64_t(1) << 40) / w + 1;
+    }
+};
+const Reciprocals& reciprocals()
+{
+    static const Reciprocals table;
+    return table;
+}
+
+inline uint32_t Divide(uint32_t n, uint64_t m)
+{
+    return uint32_t((uint64_t(n) * m) >> 40);
+}
+} // namespace
+
 void reduce_tile(const uint32_t* source, int stride, int factor, bool opaque, uint32_t* out)
 {
     const int side = stride / factor;
     const int area = factor * factor;
+    // Every sum stays below 2^24 (255 x 255 x 256) up to factor 16; larger
+    // factors divide plainly.
+    const bool quick = factor <= 16;
+    const uint64_t* m = reciprocals().m;
+    auto divide = [&](uint32_t n, uint32_t d) { return quick ? Divide(n, m[d]) : n / d; };
     for (int y = 0; y < side; ++y)
     {
         for (int x = 0; x < side; ++x)
         {
-            // 32 bits hold every sum up to factor 256 (255 x 255 x 65536), and
-            // their divisions are the cheaper ones.
+            // 32 bits hold every sum up to factor 256 (255 x 255 x 65536).
             uint32_t sum[3] = {0, 0, 0}, weight = 0, transparency = 0;
             for (int j = 0; j < factor; ++j)
             {
@@ -86,13 +118,13 @@ void reduce_tile(const uint32_t* source, int stride, int factor, bool opaque, ui
             uint32_t result;
             if (opaque)
                 // Each channel = sum / (f x f); transparency 0.
-                result = sum[0] / area32 | (sum[1] / area32) << 8 | (sum[2] / area32) << 16;
+                result = divide(sum[0], area32) | divide(sum[1], area32) << 8 | divide(sum[2], area32) << 16;
             else if (weight == 0)
                 result = 0xFFFFFFFFu; // a fully transparent block
             else
                 // Colour = sum(c w) / sum(w), w = 255 - t; transparency = sum(t) / (f x f).
-                result = sum[0] / weight | (sum[1] / weight) << 8 | (sum[2] / weight) << 16 |
-                         (transparency / area32) << 24;
+                result = divide(sum[0], weight) | divide(sum[1], weight) << 8 | divide(sum[2], weight) << 16 |
+                         divide(transparency, area32) << 24;
             out[size_t(y) * size_t(side) + size_t(x)] = result;
         }
     }
