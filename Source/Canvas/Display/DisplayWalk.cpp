@@ -19,6 +19,7 @@
 #include "Source/Picture/TileReduction.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/ITile.h"
+#include "TavrinRIPLib/ITileManager.h"
 
 #include <omp.h>
 
@@ -230,8 +231,9 @@ void PrepareReductions(const Band& band, picture* p, int rowFirst, int columnFir
         ++rowEnd, ++columnEnd; // the neighbours the resampler reads
     rowFirst = std::max(rowFirst, 0), columnFirst = std::max(columnFirst, 0);
     rowEnd = std::min<int>(rowEnd, db->tilesDown), columnEnd = std::min<int>(columnEnd, db->tilesAcross);
-    // Held a batch at a time, so that a small tile budget is not exhausted.
-    constexpr size_t kBatch = 128;
+    // Held a batch at a time, at most a quarter of the tile budget, so that
+    // other loads still find tiles to take.
+    const size_t batch = std::clamp<size_t>(ITileManager::instance()->maxTiles.load() / 4, 1, 128);
     // The list stays with the walk's thread, its room kept between walks.
     thread_local std::vector<ITile*> kept;
     std::vector<ITile*>& tiles = kept;
@@ -258,7 +260,7 @@ void PrepareReductions(const Band& band, picture* p, int rowFirst, int columnFir
             if (!t)
                 continue;
             tiles.push_back(t.release());
-            if (tiles.size() == kBatch)
+            if (tiles.size() >= batch)
                 reduce();
         }
     reduce();
