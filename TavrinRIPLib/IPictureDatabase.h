@@ -116,7 +116,7 @@ public:
     ITile* GetLoadTile(short row, short column, bool forWrite, ITile* keep);
     // As load_tile, but the tile comes pinned: nothing takes it from the
     // cell until the holder lets it go.
-    HeldTile load_held_tile(short column, short row, bool forWrite, bool noRead);
+    HeldTile load_held_tile(short column, short row, bool forWrite, bool noRead, bool keepCaches = false);
     ITileControl* GetSlot(int column, int row) { return controls + row * tilesAcross + column; }
 
     // Rows and single cells.
@@ -187,14 +187,15 @@ public:
 private:
     // The tile of a run's segment, pinned until the holder goes: the one in
     // memory, touched (and marked changed for a write), or else loaded.
+    // A read leaves the reduced copies valid: only writes make them stale.
     HeldTile SegmentTileForRead(ITileControl* slot, int column, int row)
     {
-        if (ITile* t = slot->PinTile(false))
+        if (ITile* t = slot->PinTile(true))
         {
             t->Touch();
             return HeldTile(t);
         }
-        return load_held_tile(short(column), short(row), false, false);
+        return load_held_tile(short(column), short(row), false, false, true);
     }
     HeldTile SegmentTileForWrite(ITileControl* slot, int column, int row)
     {

@@ -311,13 +311,14 @@ ITile* IPictureDatabase::load_tile(short column, short row, bool forWrite, bool 
     return result;
 }
 
-HeldTile IPictureDatabase::load_held_tile(short column, short row, bool forWrite, bool noRead)
+HeldTile IPictureDatabase::load_held_tile(short column, short row, bool forWrite, bool noRead,
+                                          bool keepCaches)
 {
     if (!valid || column < 0 || column >= tilesAcross || row < 0 || row >= tilesDown)
         return HeldTile();
     ITile* result = nullptr;
 #pragma omp critical(topLevelLockForTileLoad)
-    result = LoadTileLocked(column, row, forWrite, noRead, false, true);
+    result = LoadTileLocked(column, row, forWrite, noRead, keepCaches && !forWrite, true);
     return HeldTile(result);
 }
 
@@ -586,8 +587,9 @@ bool IPictureDatabase::pb_get(short row, short column, short count, uint32_t* ds
             continue;
         }
         // Pinned for the copy: a tile left unpinned could be written out and
-        // given to another cell while this thread is held off its CPU.
-        ITile* t = slot->PinTile(false);
+        // given to another cell while this thread is held off its CPU. A read
+        // leaves the reduced copies valid.
+        ITile* t = slot->PinTile(true);
         if (t)
             t->Touch();
         else
@@ -601,7 +603,7 @@ bool IPictureDatabase::pb_get(short row, short column, short count, uint32_t* ds
                     ReadNextTileRowAhead(tileRow + 1, first, last);
             }
             reserved = true;
-            t = load_held_tile(short(c), short(tileRow), false, false).release();
+            t = load_held_tile(short(c), short(tileRow), false, false, true).release();
         }
         if (t)
         {

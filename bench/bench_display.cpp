@@ -2,8 +2,9 @@
 // window band by band (64 rows a band) over a 4000 x 3000 document of noise
 // with 1, 4 and 10 visible normal layers, beside pb_get of the same picture
 // rows from the canvas and each layer in the same run; at 100 %, 50 % and
-// 400 %, on one thread and on all. Also the canvas-only walk with ten small
-// layers whose bounds miss the window, beside the canvas-only walk.
+// 400 %, on one thread and on all. At 50 % the walk is a redraw (reduced
+// copies cached by an earlier walk); the cold row makes them afresh. Also the canvas-only walk with
+// ten small layers whose bounds miss the window, beside the canvas-only walk.
 #include "BenchSupport.h"
 
 #include "Source/Canvas/Canvas.h"
@@ -125,6 +126,17 @@ void PlainReads(Document& d, const CanvasTransforms& view, std::vector<uint32_t>
     benchmark::DoNotOptimize(row.data());
 }
 
+void MakeReductionsStale(Document& d)
+{
+    std::vector<IPictureDatabase*> databases{d.doc->pd.database()};
+    for (layer* l : d.layers)
+        databases.push_back(l->pd.database());
+    for (IPictureDatabase* db : databases)
+        for (int row = 0; row < db->tilesDown; ++row)
+            for (int column = 0; column < db->tilesAcross; ++column)
+                db->GetSlot(column, row)->MarkCachesStale();
+}
+
 void Prepare(int threads)
 {
     omp_set_num_threads(threads);
@@ -133,7 +145,7 @@ void Prepare(int threads)
     make_per_thread_buffers();
 }
 
-void WalkBesidePlainReads(benchmark::State& state, int layers, int32_t zoom, int threads)
+void WalkBesidePlainReads(benchmark::State& state, int layers, int32_t zoom, int threads, bool cold = false)
 {
     StartRasterCore();
     Prepare(threads);
@@ -145,14 +157,28 @@ void WalkBesidePlainReads(benchmark::State& state, int layers, int32_t zoom, int
     for (size_t i = 0; i < documents.Size(); ++i)
         documents[i].doc->view_scale = zoom;
     std::vector<uint32_t> window(size_t(kWindowWidth) * kWindowHeight), row(kWidth);
-    const TavrinBench::PairedTimes times = TavrinBench::RunOverRotation(
-        state, documents,
-        [&](Document& d)
+    // A redraw: at 50 % and below each document's reduced copies were made
+    // by a first walk, as on screen (the cold row times that first walk).
+    if (zoom <= 0x8000 && !cold)
+        for (size_t i = 0; i < documents.Size(); ++i)
+            Redraw(documents[i].doc, view, window);
+    // The cold row makes every reduced copy stale before each pass, untimed.
+    Document* current = nullptr;
+    size_t referencePass = 0;
+    const TavrinBench::PairedTimes times = TavrinBench::RunBesideReference(
+        state,
+        [&]
         {
-            Redraw(d.doc, view, window);
+            Redraw(current->doc, view, window);
             benchmark::DoNotOptimize(window.data());
         },
-        [&](Document& d) { PlainReads(d, view, row); });
+        [&] { PlainReads(documents[referencePass++ % documents.Size()], view, row); },
+        [&]
+        {
+            current = &documents.Next();
+            if (cold)
+                MakeReductionsStale(*current);
+        });
     if (times.subjectSeconds > 0)
         state.counters["window_pixels_per_s"] =
             double(kWindowWidth) * kWindowHeight * double(times.passes) / times.subjectSeconds;
@@ -247,6 +273,11 @@ void Register()
                                              { WalkBesidePlainReads(s, layers, zoom, threads); });
             }
         }
+    for (int threads : {1, all})
+        TavrinBench::BesideReference(
+            "Image/50pct_cold/4_layers/threads:" + std::to_string(threads) + "_vs_pb_get",
+            benchmark::kMillisecond,
+            [=](benchmark::State& s) { WalkBesidePlainReads(s, 4, 0x8000, threads, true); });
     for (int threads : {1, all})
         TavrinBench::BesideReference(
             "Image/100pct/10_missed_layers/threads:" + std::to_string(threads) + "_vs_canvas_only",

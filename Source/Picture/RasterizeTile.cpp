@@ -302,6 +302,9 @@ void RasterizeTile(int16_t mode, const COffsetAffine2D& transform, const Rect& a
         return cache->cached_normals[i];
     };
 
+    // The layer's kernel, looked up once for the tile rather than per row.
+    const RIPCombineProc combine =
+        mode == kRasterComposite || mode == kRasterTransferComposite ? IRIP::GetFloatCombineProc() : nullptr;
     for (int row = area.top; row < area.bottom; ++row, rowStart += rowLength, x0 += c, y0 += d)
     {
         uint32_t* first = rowStart + (area.left - destination_rect.left);
@@ -377,7 +380,7 @@ void RasterizeTile(int16_t mode, const COffsetAffine2D& transform, const Rect& a
                 // 1:1 along a source row: the kernel reads the row as it is.
                 std::memcpy(scratch, tile + size_t(y >> 16) * size_t(stride) + size_t(x >> 16),
                             size_t(n) * 4);
-                IRIP::GetFloatCombineProc()(out, scratch, int16_t(n));
+                combine(out, scratch, int16_t(n));
                 break;
             }
             for (int i = 0; i < n; ++i, x += a, y += b)
@@ -398,7 +401,7 @@ void RasterizeTile(int16_t mode, const COffsetAffine2D& transform, const Rect& a
                     p = Masked(p, mask[size_t(sy) * size_t(4 * stride) + size_t(sx)]);
                 scratch[i] = p;
             }
-            IRIP::GetFloatCombineProc()(out, scratch, int16_t(n));
+            combine(out, scratch, int16_t(n));
             break;
         }
         case kRasterDepthAdd:
@@ -491,6 +494,9 @@ void RasterizeMaskTile(int16_t mode, const COffsetAffine2D& transform, const Rec
     const int32_t minX = std::max(0, valid.left - 2) * 65536, minY = std::max(0, valid.top - 2) * 65536;
     const int32_t maxX = std::min<int32_t>(valid.right, pitch) * 65536;
     const int32_t maxY = std::min<int32_t>(valid.bottom, kTileSide) * 65536;
+    const RIPCombineProc combine = mode == kRasterMaskComposite || mode == kRasterMaskTransferComposite
+                                       ? IRIP::GetFloatCombineProc()
+                                       : nullptr;
     for (int row = area.top; row < area.bottom; ++row, rowStart += rowLength, x0 += c, y0 += d)
     {
         uint32_t* first = rowStart + (area.left - destination_rect.left);
@@ -531,6 +537,6 @@ void RasterizeMaskTile(int16_t mode, const COffsetAffine2D& transform, const Rec
             }
         }
         if (mode == kRasterMaskComposite || mode == kRasterMaskTransferComposite)
-            IRIP::GetFloatCombineProc()(out, scratch, int16_t(run.count));
+            combine(out, scratch, int16_t(run.count));
     }
 }

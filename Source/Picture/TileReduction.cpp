@@ -7,8 +7,6 @@
 
 #include "Platform/MacTypes/MacTypes.h"
 
-#include <omp.h>
-
 #include <algorithm>
 
 const int16_t zoomVals[17] = {0, 0, 2, 2, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8, 8, 8, 16};
@@ -46,12 +44,6 @@ int FactorOf(int32_t inverse)
 {
     return zoomVals[std::min(16, inverse >> 16)];
 }
-
-// Nested work is split only when the runtime allows another active level.
-bool NestedAllowed()
-{
-    return omp_get_active_level() < omp_get_max_active_levels();
-}
 } // namespace
 
 void adjust_rect_for_areaav(Rect& r, int32_t zoom)
@@ -65,16 +57,49 @@ void adjust_rect_for_areaav(Rect& r, int32_t zoom)
     r.bottom = up(r.bottom), r.right = up(r.right);
 }
 
+namespace
+{
+// Division of a numerator below 2^24 by w (1 .. 65535) as a multiply:
+// n / w = (n x m) >> 40 with m = floor(2^40 / w) + 1, exact because the
+// error n (m - 2^40 / w) / 2^40 stays below 2^-16 <= 1 / w, less than the
+// gap from n / w to the next whole number.
+struct Reciprocals
+{
+    uint64_t m[65536];
+    Reciprocals()
+    {
+        m[0] = 0;
+        for (uint32_t w = 1; w < 65536; ++w)
+            m[w] = (uint64_t(1) << 40) / w + 1;
+    }
+};
+const Reciprocals& reciprocals()
+{
+    static const Reciprocals table;
+    return table;
+}
+
+inline uint32_t Divide(uint32_t n, uint64_t m)
+{
+    return uint32_t((uint64_t(n) * m) >> 40);
+}
+} // namespace
+
 void reduce_tile(const uint32_t* source, int stride, int factor, bool opaque, uint32_t* out)
 {
     const int side = stride / factor;
     const int area = factor * factor;
-#pragma omp parallel for schedule(static) if (NestedAllowed())
+    // Every sum stays below 2^24 (255 x 255 x 256) up to factor 16; larger
+    // factors divide plainly.
+    const bool quick = factor <= 16;
+    const uint64_t* m = reciprocals().m;
+    auto divide = [&](uint32_t n, uint32_t d) { return quick ? Divide(n, m[d]) : n / d; };
     for (int y = 0; y < side; ++y)
     {
         for (int x = 0; x < side; ++x)
         {
-            uint64_t sum[3] = {0, 0, 0}, weight = 0, transparency = 0;
+            // 32 bits hold every sum up to factor 256 (255 x 255 x 65536).
+            uint32_t sum[3] = {0, 0, 0}, weight = 0, transparency = 0;
             for (int j = 0; j < factor; ++j)
             {
                 const uint32_t* row = source + size_t(y * factor + j) * size_t(stride) + size_t(x * factor);
@@ -89,17 +114,17 @@ void reduce_tile(const uint32_t* source, int stride, int factor, bool opaque, ui
                     transparency += t;
                 }
             }
+            const uint32_t area32 = uint32_t(area);
             uint32_t result;
             if (opaque)
                 // Each channel = sum / (f x f); transparency 0.
-                result =
-                    uint32_t(sum[0] / area) | uint32_t(sum[1] / area) << 8 | uint32_t(sum[2] / area) << 16;
+                result = divide(sum[0], area32) | divide(sum[1], area32) << 8 | divide(sum[2], area32) << 16;
             else if (weight == 0)
                 result = 0xFFFFFFFFu; // a fully transparent block
             else
                 // Colour = sum(c w) / sum(w), w = 255 - t; transparency = sum(t) / (f x f).
-                result = uint32_t(sum[0] / weight) | uint32_t(sum[1] / weight) << 8 |
-                         uint32_t(sum[2] / weight) << 16 | uint32_t(transparency / area) << 24;
+                result = divide(sum[0], weight) | divide(sum[1], weight) << 8 | divide(sum[2], weight) << 16 |
+                         divide(transparency, area32) << 24;
             out[size_t(y) * size_t(side) + size_t(x)] = result;
         }
     }
@@ -109,7 +134,6 @@ void reduce_mask(const uint8_t* source, int stride, int factor, uint8_t* out)
 {
     const int side = stride / factor;
     const int pitch = 4 * stride, outPitch = 4 * side;
-#pragma omp parallel for schedule(static) if (NestedAllowed())
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
         {
@@ -121,52 +145,89 @@ void reduce_mask(const uint8_t* source, int stride, int factor, uint8_t* out)
         }
 }
 
+namespace
+{
+// The factor a zoom (16.16) reduces by, 0 when it samples the tile itself.
+int ReductionFactor(int32_t zoom, int16_t stride)
+{
+    if (stride <= 0)
+        return 0;
+    const int32_t inverse = InverseZoom(zoom);
+    if (inverse < 131072)
+        return 0;
+    const int f = FactorOf(inverse);
+    if (f <= 0 || cache_from_zoom_lookup(f) < 0 || stride % f != 0)
+        return 0;
+    return f;
+}
+
+// The cached reduction by f of a tile, brought up to date; null when that
+// factor is not cached or no cache can be had.
+uint32_t* CachedReduction(const uint32_t* pixels, int f, int16_t stride, bool opaque, ITileControl* control)
+{
+    const int level = cache_from_zoom_lookup(f);
+    if (f < sZoomFactorCached || !control ||
+        size_t(stride / f) * size_t(stride / f) * 4 > ITileControl::cache_type_to_size[level])
+        return nullptr;
+    void* buffer = nullptr;
+    const bool recompute = control->GetCacheTile(ITileControl::cache_type(level), buffer);
+    if (!buffer)
+        return nullptr;
+    auto* target = static_cast<uint32_t*>(buffer);
+    if (!recompute)
+        return target;
+    // A valid finer level is reduced by two instead of the tile by f.
+    const int finer = level - 1;
+    if (finer >= 0 && control->caches[finer] && !control->IsCacheStale(finer))
+        reduce_tile(static_cast<const uint32_t*>(control->caches[finer]), stride * 2 / f, 2, opaque, target);
+    else
+        reduce_tile(pixels, stride, f, opaque, target);
+    control->ValidateCache(ITileControl::cache_type(level));
+    return target;
+}
+
+bool Reducible(const uint32_t* pixels, ITileControl* control)
+{
+    return pixels && !(control && control->HasFlags(kSlotConstant));
+}
+} // namespace
+
+bool reduced_copy_cached(int32_t zoom, int16_t stride)
+{
+    const int f = ReductionFactor(zoom, stride);
+    return f > 0 && f >= sZoomFactorCached;
+}
+
+bool reduced_copy_current(int32_t zoom, int16_t stride, const ITileControl* control)
+{
+    const int f = ReductionFactor(zoom, stride);
+    if (f <= 0 || !control)
+        return false;
+    const int level = cache_from_zoom_lookup(f);
+    return control->caches[level] && !control->IsCacheStale(level);
+}
+
+void prepare_reduced_copy(const uint32_t* pixels, int32_t zoom, int16_t stride, bool opaque,
+                          ITileControl* control)
+{
+    const int f = ReductionFactor(zoom, stride);
+    if (f > 0 && Reducible(pixels, control))
+        CachedReduction(pixels, f, stride, opaque, control);
+}
+
 uint32_t* adjust_tb(uint32_t* pixels, uint8_t*& mask, int32_t zoom, int16_t stride, bool opaque, int guard,
                     ITileControl* control)
 {
-    if (!pixels || (control && control->HasFlags(kSlotConstant)) || stride <= 0)
+    if (!Reducible(pixels, control))
         return pixels;
-    const int32_t inverse = InverseZoom(zoom);
-    if (inverse < 131072)
-        return pixels;
-    const int f = FactorOf(inverse);
-    const int level = cache_from_zoom_lookup(f);
-    if (f <= 0 || level < 0 || stride % f != 0)
+    const int f = ReductionFactor(zoom, stride);
+    if (f <= 0)
         return pixels;
     buffer_guard* buffers = get_buffer_guard();
     guard = std::clamp(guard, 0, 3);
 
-    uint32_t* target = nullptr;
-    bool cached = false;
-    if (f >= sZoomFactorCached && control &&
-        size_t(stride / f) * size_t(stride / f) * 4 <= ITileControl::cache_type_to_size[level])
-    {
-        void* buffer = nullptr;
-        const bool recompute = control->GetCacheTile(ITileControl::cache_type(level), buffer);
-        if (buffer)
-        {
-            target = static_cast<uint32_t*>(buffer);
-            cached = true;
-            if (!recompute)
-            {
-                if (mask && buffers)
-                {
-                    reduce_mask(mask, stride, f, reinterpret_cast<uint8_t*>(buffers->pixels[4]));
-                    mask = reinterpret_cast<uint8_t*>(buffers->pixels[4]);
-                }
-                return target;
-            }
-            // A valid finer level is reduced by two instead of the tile by f.
-            const int finer = level - 1;
-            if (finer >= 0 && control->caches[finer] && !control->IsCacheStale(finer))
-                reduce_tile(static_cast<const uint32_t*>(control->caches[finer]), stride * 2 / f, 2, opaque,
-                            target);
-            else
-                reduce_tile(pixels, stride, f, opaque, target);
-            control->ValidateCache(ITileControl::cache_type(level));
-        }
-    }
-    if (!cached)
+    uint32_t* target = CachedReduction(pixels, f, stride, opaque, control);
+    if (!target)
     {
         if (!buffers)
             return pixels;

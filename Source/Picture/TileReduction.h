@@ -30,7 +30,18 @@ void adjust_tb_params(int32_t& zoom, int16_t& stride, int32_t& a, int32_t& b, in
 // reduction the zoom (16.16) uses, so that every reduced cell the display
 // samples is averaged from finished pixels; unchanged above 50 %.
 void adjust_rect_for_areaav(struct Rect& r, int32_t zoom);
+// Whether the reduction a zoom (16.16) samples is cached per tile.
+bool reduced_copy_cached(int32_t zoom, int16_t stride);
+// Whether control holds an up-to-date reduction for that zoom.
+bool reduced_copy_current(int32_t zoom, int16_t stride, const ITileControl* control);
+// Brings the cached reduction of a tile for that zoom up to date, as
+// adjust_tb would on its first use; nothing when that reduction is not
+// cached. Safe on several threads at once for different controls, so that
+// a walk can reduce its tiles in one parallel region.
+void prepare_reduced_copy(const uint32_t* pixels, int32_t zoom, int16_t stride, bool opaque,
+                          ITileControl* control);
 // One reduction by factor of a stride x stride tile into out ((stride /
-// factor) square), in parallel over output rows.
+// factor) square), on the calling thread: the callers spread whole tiles
+// over threads.
 void reduce_tile(const uint32_t* source, int stride, int factor, bool opaque, uint32_t* out);
 void reduce_mask(const uint8_t* source, int stride, int factor, uint8_t* out);

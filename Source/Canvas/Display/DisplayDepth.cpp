@@ -63,10 +63,11 @@ void iterateOverDepthTiles(canvas& doc, uint32_t* buffer, const Rect& rect, cons
                 !WindowPart(view, rect, Offset(local, tileRect.left, tileRect.top), 1, false, dst))
                 continue;
             uint32_t* depth = nullptr;
-            ITile* t = nullptr;
+            HeldTile t;
             if (!hidden)
             {
-                t = shown->dd.present() ? ReadTile(shown->dd.database(), column, row) : nullptr;
+                if (shown->dd.present())
+                    t = ReadTile(shown->dd.database(), column, row);
                 if (!t)
                     continue;
                 depth = t->pixels;
@@ -110,17 +111,16 @@ void iterateOverLayerDepthTiles(canvas& doc, uint32_t* buffer, const Rect& rect,
             Rect dst;
             if (!WindowPart(view, rect, Offset(local, docLeft, docTop), 0, false, dst))
                 continue;
-            ITile* depth = ReadTile(depthDb, column, row);
+            HeldTile depth = ReadTile(depthDb, column, row);
             if (!depth)
                 continue;
             uint32_t* colour = nullptr;
-            ITile* pixels = nullptr;
+            HeldTile pixels;
             if (l->depth_method == 3)
             {
                 // This method weighs the depth by the layer's colour.
-                depth->Pin();
-                pixels = l->pd.present() ? ReadTile(l->pd.database(), column, row) : nullptr;
-                depth->Unpin();
+                if (l->pd.present())
+                    pixels = ReadTile(l->pd.database(), column, row);
                 if (!pixels)
                     continue;
                 colour = pixels->pixels;
@@ -161,7 +161,8 @@ void display::iterateOverMaskTiles(canvas& doc, uint32_t* buffer, const Rect& re
                 user_mask* channel = static_cast<mask_entry*>(static_cast<base_cruiser*>(q))->mask;
                 if (!channel || !channel->visible)
                     continue;
-                const uint8_t* rows = ChannelTileRows(channel, row, column);
+                HeldTile hold;
+                const uint8_t* rows = ChannelTileRows(channel, row, column, hold);
                 if (!rows)
                     continue;
                 RasterizeMaskTile(kRasterMaskTintOutside, view.window_to_picture, dst, start, rows, tileRect,

@@ -63,7 +63,8 @@ bool CombineOne(layer* forLayer, picture* buddy, ITile*& tile, int row, int colu
     IPictureDatabase* db = buddy->pd.present() ? buddy->pd.database() : nullptr;
     if (!into || !tile || ConstantAt(db, column, row))
         return false;
-    ITile* source = db->GetLoadTile(short(row), short(column), false, tile);
+    // Pinned while its rows are combined (the tile itself is pinned by the walk).
+    HeldTile source = ReadTile(db, column, row);
     if (!source)
         return false;
     if (forLayer)
@@ -97,7 +98,7 @@ bool WetOne(picture* p, ITile*& tile, int row, int column, Rect r, bool marker, 
     IPictureDatabase* db = plane.present() ? plane.database() : nullptr;
     if (!into || !tile || ConstantAt(db, column, row))
         return false;
-    ITile* wet = db->GetLoadTile(short(row), short(column), false, tile);
+    HeldTile wet = ReadTile(db, column, row);
     if (!wet)
         return false;
     if (forLayer)
@@ -195,17 +196,17 @@ bool combineOnionSkin(ITile* tile, uint32_t*& data, PixMapHandle& pixmap, int16_
         return false;
     const int n = movie->onion_layers;
     const int sheets = n >= 2 && n <= 5 ? n - 1 : 0;
+    HeldTile held[4];
     ITile* frames[4] = {nullptr, nullptr, nullptr, nullptr};
     tile->Pin();
     bool ok = true;
     for (int i = 0; i < sheets && ok; ++i)
     {
         picture* sheet = movie->sheets[i];
-        frames[i] = sheet && sheet->pd.present() ? ReadTile(sheet->pd.database(), column, row) : nullptr;
-        if (frames[i])
-            frames[i]->Pin();
-        else
-            ok = false;
+        if (sheet && sheet->pd.present())
+            held[i] = ReadTile(sheet->pd.database(), column, row);
+        frames[i] = held[i];
+        ok = frames[i] != nullptr;
     }
     if (ok)
     {
@@ -214,9 +215,6 @@ bool combineOnionSkin(ITile* tile, uint32_t*& data, PixMapHandle& pixmap, int16_
                   reinterpret_cast<uint32_t*>((*pixmap)->baseAddr), kSide, kSide, 1, &area);
         data = reinterpret_cast<uint32_t*>((*pixmap)->baseAddr);
     }
-    for (ITile* t : frames)
-        if (t)
-            t->Unpin();
     tile->Unpin();
     return ok;
 }

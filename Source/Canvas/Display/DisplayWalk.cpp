@@ -16,13 +16,16 @@
 #include "Source/Picture/Picture.h"
 #include "Source/Picture/RasterizeTile.h"
 #include "Source/Picture/ThreadBuffers.h"
+#include "Source/Picture/TileReduction.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/ITile.h"
+#include "TavrinRIPLib/ITileManager.h"
 
 #include <omp.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 DisplayHost display_host;
 
@@ -65,18 +68,20 @@ void TileQuad::Release()
             t->Unpin(), t = nullptr;
 }
 
-ITile* ReadTile(IPictureDatabase* db, int column, int row)
+HeldTile ReadTile(IPictureDatabase* db, int column, int row)
 {
     if (!db || !db->valid || column < 0 || row < 0 || column >= db->tilesAcross || row >= db->tilesDown)
-        return nullptr;
-    // A tile in memory needs no trip through the loader's lock; the reduced
-    // copies cached with it stay valid for reads.
-    if (ITile* t = db->GetSlot(column, row)->RGetTile(true))
+        return HeldTile();
+    // Pinned before its pixels are read: an unpinned tile may leave its cell
+    // and be refilled for another while it is sampled. A tile in memory needs
+    // no trip through the loader's lock; the reduced copies cached with it
+    // stay valid for reads.
+    if (ITile* t = db->GetSlot(column, row)->PinTile(true))
     {
         t->Touch();
-        return t;
+        return HeldTile(t);
     }
-    return db->load_tile_read_only(short(column), short(row));
+    return db->load_held_tile(short(column), short(row), false, false, true);
 }
 
 bool loadTiles(TileQuad& quad, picture* p, int16_t row, int16_t column, int16_t reach, const Rect& local,
@@ -93,15 +98,14 @@ bool loadTiles(TileQuad& quad, picture* p, int16_t row, int16_t column, int16_t 
         if (slot->HasFlags(kSlotConstant) && (slot->value.load(std::memory_order_relaxed) >> 24) == 0xFF)
             return false;
     }
-    ITile* t0 = ReadTile(db, column, row);
+    HeldTile t0 = ReadTile(db, column, row);
     if (!t0)
         return false;
     if (skipTransparent && !hasWet && !(p->flags & kCruiserOwnsTemporalBuddy) &&
         (t0->flags.load(std::memory_order_relaxed) & kTileConstant) && (t0->value >> 24) == 0xFF)
         return false;
     // Held for the whole step: the overlays load other tiles meanwhile.
-    t0->Pin();
-    quad.t[0] = quad.pinned[0] = t0;
+    quad.t[0] = quad.pinned[0] = t0.release();
     if (!withNeighbours)
         return true;
     const bool needRight = local.right >= reach && column + 1 < db->tilesAcross;
@@ -112,11 +116,10 @@ bool loadTiles(TileQuad& quad, picture* p, int16_t row, int16_t column, int16_t 
     {
         if (!needed[k])
             continue;
-        ITile* t = ReadTile(db, column + positions[k][0], row + positions[k][1]);
+        HeldTile t = ReadTile(db, column + positions[k][0], row + positions[k][1]);
         if (!t)
             return false;
-        t->Pin();
-        quad.t[k] = quad.pinned[k] = t;
+        quad.t[k] = quad.pinned[k] = t.release();
     }
     return true;
 }
@@ -128,12 +131,14 @@ void loadTilesData(uint32_t* data[4], const TileQuad& quad, bool withNeighbours)
         data[k] = withNeighbours && quad.t[k] ? quad.t[k]->pixels : nullptr;
 }
 
-const uint8_t* ChannelTileRows(user_mask* channel, int16_t row, int16_t column)
+const uint8_t* ChannelTileRows(user_mask* channel, int16_t row, int16_t column, HeldTile& hold)
 {
+    hold.reset();
     if (!channel || !channel->pd.present() || column < 0)
         return nullptr;
     // Four 240-wide tiles of a channel share one packed 32-bit tile.
-    ITile* t = ReadTile(channel->pd.database(), column / 4, row);
+    hold = ReadTile(channel->pd.database(), column / 4, row);
+    ITile* t = hold;
     if (!t)
         return nullptr;
     return reinterpret_cast<const uint8_t*>(t->pixels) + size_t(column % 4) * kSide;
@@ -141,7 +146,8 @@ const uint8_t* ChannelTileRows(user_mask* channel, int16_t row, int16_t column)
 
 bool EnsureScanBuffers(int32_t count)
 {
-    if (get_ppof_buf() && get_ppof_pixel_cnt() >= count)
+    // Every thread a walk may draw on needs its own.
+    if (get_ppof_buf() && get_ppof_pixel_cnt() >= count && max_buffers >= omp_get_max_threads())
         return true;
     // Made for every thread at once, never inside a parallel region.
     if (omp_in_parallel())
@@ -190,6 +196,76 @@ struct Band
     }
 };
 
+// Whether a picture's tiles are sampled as they are, with nothing laid over
+// them first (so their cached reductions are what the display shows).
+bool PlainTiles(picture* p, picture* buddy)
+{
+    return !buddy && !(p->flags & kCruiserOwnsTemporalBuddy) &&
+           !(p->digital_wet && (p->fd.present() || p->td.present()));
+}
+
+// The controls whose cached reduction a step may use: an overlay replaces a
+// tile's pixels by its own, and a reduction of those must not be cached as
+// the tile's.
+ITileControl* CacheControl(const TileQuad& quad, uint32_t* const data[4], int k)
+{
+    ITile* t = quad.t[k];
+    return t && data[k] == t->pixels ? t->owner : nullptr;
+}
+
+// At 50 % and below, the reductions a band samples are brought up to date
+// in one parallel region before the walk, each tile on one thread, instead
+// of one reduction at a time on the walk's thread. Tiles whose reduction is
+// current are not even loaded.
+void PrepareReductions(const Band& band, picture* p, int rowFirst, int columnFirst, int rowEnd, int columnEnd,
+                       bool opaque)
+{
+    if (!rasterize_settings.area_averaging ||
+        (rasterize_settings.auto_painting_running && rasterize_settings.auto_painting_running()) ||
+        !reduced_copy_cached(band.scale, kSide))
+        return;
+    IPictureDatabase* db = p && p->pd.present() ? p->pd.database() : nullptr;
+    if (!db || !db->valid)
+        return;
+    if (band.highQuality)
+        ++rowEnd, ++columnEnd; // the neighbours the resampler reads
+    rowFirst = std::max(rowFirst, 0), columnFirst = std::max(columnFirst, 0);
+    rowEnd = std::min<int>(rowEnd, db->tilesDown), columnEnd = std::min<int>(columnEnd, db->tilesAcross);
+    // Held a batch at a time, at most a quarter of the tile budget, so that
+    // other loads still find tiles to take.
+    const size_t batch = std::clamp<size_t>(ITileManager::instance()->maxTiles.load() / 4, 1, 128);
+    // The list stays with the walk's thread, its room kept between walks.
+    thread_local std::vector<ITile*> kept;
+    std::vector<ITile*>& tiles = kept;
+    auto reduce = [&]
+    {
+        ITile* const* list = tiles.data();
+        const int n = int(tiles.size());
+        const int32_t zoom = band.scale;
+#pragma omp parallel for schedule(dynamic) if (n > 1 && omp_get_active_level() < omp_get_max_active_levels())
+        for (int i = 0; i < n; ++i)
+            prepare_reduced_copy(list[i]->pixels, zoom, kSide, opaque, list[i]->owner);
+        for (ITile* t : tiles)
+            t->Unpin();
+        tiles.clear();
+    };
+    tiles.clear();
+    for (int row = rowFirst; row < rowEnd; ++row)
+        for (int column = columnFirst; column < columnEnd; ++column)
+        {
+            ITileControl* slot = db->GetSlot(column, row);
+            if (slot->HasFlags(kSlotConstant) || reduced_copy_current(band.scale, kSide, slot))
+                continue;
+            HeldTile t = ReadTile(db, column, row);
+            if (!t)
+                continue;
+            tiles.push_back(t.release());
+            if (tiles.size() >= batch)
+                reduce();
+        }
+    reduce();
+}
+
 struct CanvasWalk
 {
     picture* shown;
@@ -201,81 +277,95 @@ struct CanvasWalk
     picture* buddy;
 };
 
+// The tiles of a band, each drawn by drawTile(row, column), in order on the
+// calling thread: a parallel region per band and layer costs more than the
+// tiles' work whenever the threads share their cores with other programs.
+template <class Draw>
+void ForEachTile(int rowFirst, int columnFirst, int rowEnd, int columnEnd, Draw&& drawTile)
+{
+    for (int row = rowFirst; row < rowEnd; ++row)
+        for (int column = columnFirst; column < columnEnd; ++column)
+            drawTile(int16_t(row), int16_t(column));
+}
+
 void iterateOverTiles(const Band& band, const CanvasWalk& w, int16_t rowFirst, int16_t columnFirst,
                       int16_t rowEnd, int16_t columnEnd)
 {
     canvas& doc = band.doc;
     const bool hidden = (w.shown->flags & kCruiserHidden) != 0;
     const bool noLayerSelected = doc.selected_cruiser == nullptr;
-    for (int16_t row = rowFirst; row < rowEnd; ++row)
-        for (int16_t column = columnFirst; column < columnEnd; ++column)
+    const bool plain = !hidden && !w.channelOnly && !w.onionSkin && PlainTiles(w.shown, w.buddy);
+    if (plain)
+        PrepareReductions(band, w.shown, rowFirst, columnFirst, rowEnd, columnEnd, true);
+    auto drawTile = [&](int16_t row, int16_t column)
+    {
+        const Rect tileRect = TileRect(row, column);
+        const Rect sect = Intersect(tileRect, w.pictureRect);
+        if (EmptyRect(sect))
+            return;
+        Rect local = Offset(sect, -tileRect.left, -tileRect.top);
+        local.right = std::min<int16_t>(local.right, int16_t(doc.width - tileRect.left));
+        local.bottom = std::min<int16_t>(local.bottom, int16_t(doc.height - tileRect.top));
+        Rect dst;
+        if (EmptyRect(local) || !band.Destination(Offset(local, tileRect.left, tileRect.top), 1, dst))
+            return;
+        int32_t start[2];
+        band.Start(dst, 0, 0, start);
+        if (hidden)
         {
-            const Rect tileRect = TileRect(row, column);
-            const Rect sect = Intersect(tileRect, w.pictureRect);
-            if (EmptyRect(sect))
-                continue;
-            Rect local = Offset(sect, -tileRect.left, -tileRect.top);
-            local.right = std::min<int16_t>(local.right, int16_t(doc.width - tileRect.left));
-            local.bottom = std::min<int16_t>(local.bottom, int16_t(doc.height - tileRect.top));
-            Rect dst;
-            if (EmptyRect(local) || !band.Destination(Offset(local, tileRect.left, tileRect.top), 1, dst))
-                continue;
-            int32_t start[2];
-            band.Start(dst, 0, 0, start);
-            if (hidden)
-            {
-                RasterizeTile(kRasterCheckerboard, band.view.window_to_picture, dst, start, nullptr, nullptr,
-                              nullptr, nullptr, tileRect, kSide, local, band.buffer, band.rect, nullptr,
-                              nullptr, nullptr, nullptr, nullptr, nullptr, band.scale, band.highQuality,
-                              nullptr, nullptr, nullptr, nullptr);
-                continue;
-            }
-            if (w.channelOnly)
-            {
-                const uint8_t* rows = ChannelTileRows(w.channel, row, column);
-                if (!rows)
-                    continue;
-                const int16_t mode =
-                    w.previewTransfer && noLayerSelected ? kRasterMaskTransferGrey : kRasterMaskGrey;
-                RasterizeMaskTile(mode, band.view.window_to_picture, dst, start, rows, tileRect, 960, local,
-                                  band.buffer, band.rect, nullptr, 0xFF0000, 0x8000);
-                continue;
-            }
-            TileQuad quad;
-            if (!loadTiles(quad, w.shown, row, column, band.reach, local, band.highQuality, false))
-            {
-                quad.Release();
-                continue;
-            }
-            CombineBuddyData(w.shown, nullptr, w.buddy, quad, row, column, band.reach, local,
-                             band.highQuality, band.scale);
-            DisplayWetData(w.shown, quad, row, column, band.reach, local, false, band.highQuality,
-                           band.scale);
-            uint32_t* data[4];
-            loadTilesData(data, quad, band.highQuality);
-            bool ok = true;
-            for (int k = 0; k < 4 && ok; ++k)
-            {
-                if (k > 0 && !(band.highQuality && quad.t[k]))
-                    continue;
-                Rect r;
-                if (!QuadRect(k, quad, local, band.reach, band.highQuality, r))
-                    r = local;
-                PixMapHandle pixmap = nullptr;
-                ok = combineOnionSkin(quad.t[k], data[k], pixmap, int16_t(row + (k >> 1)),
-                                      int16_t(column + (k & 1)), r, w.movie, w.onionProc, w.onionSkin, k);
-            }
-            if (ok)
-            {
-                const int16_t mode = w.previewTransfer && noLayerSelected ? kRasterTransfer : kRasterCopy;
-                auto control = [&](int k) { return quad.t[k] ? quad.t[k]->owner : nullptr; };
-                RasterizeTile(mode, band.view.window_to_picture, dst, start, data[0], data[1], data[2],
-                              data[3], tileRect, kSide, local, band.buffer, band.rect, nullptr, nullptr,
-                              nullptr, nullptr, nullptr, nullptr, band.scale, band.highQuality, control(0),
-                              control(1), control(2), control(3));
-            }
-            quad.Release();
+            RasterizeTile(kRasterCheckerboard, band.view.window_to_picture, dst, start, nullptr, nullptr,
+                          nullptr, nullptr, tileRect, kSide, local, band.buffer, band.rect, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, band.scale, band.highQuality, nullptr, nullptr,
+                          nullptr, nullptr);
+            return;
         }
+        if (w.channelOnly)
+        {
+            HeldTile hold;
+            const uint8_t* rows = ChannelTileRows(w.channel, row, column, hold);
+            if (!rows)
+                return;
+            const int16_t mode =
+                w.previewTransfer && noLayerSelected ? kRasterMaskTransferGrey : kRasterMaskGrey;
+            RasterizeMaskTile(mode, band.view.window_to_picture, dst, start, rows, tileRect, 960, local,
+                              band.buffer, band.rect, nullptr, 0xFF0000, 0x8000);
+            return;
+        }
+        TileQuad quad;
+        if (!loadTiles(quad, w.shown, row, column, band.reach, local, band.highQuality, false))
+        {
+            quad.Release();
+            return;
+        }
+        CombineBuddyData(w.shown, nullptr, w.buddy, quad, row, column, band.reach, local, band.highQuality,
+                         band.scale);
+        DisplayWetData(w.shown, quad, row, column, band.reach, local, false, band.highQuality, band.scale);
+        uint32_t* data[4];
+        loadTilesData(data, quad, band.highQuality);
+        bool ok = true;
+        for (int k = 0; k < 4 && ok; ++k)
+        {
+            if (k > 0 && !(band.highQuality && quad.t[k]))
+                continue;
+            Rect r;
+            if (!QuadRect(k, quad, local, band.reach, band.highQuality, r))
+                r = local;
+            PixMapHandle pixmap = nullptr;
+            ok = combineOnionSkin(quad.t[k], data[k], pixmap, int16_t(row + (k >> 1)),
+                                  int16_t(column + (k & 1)), r, w.movie, w.onionProc, w.onionSkin, k);
+        }
+        if (ok)
+        {
+            const int16_t mode = w.previewTransfer && noLayerSelected ? kRasterTransfer : kRasterCopy;
+            auto control = [&](int k) { return CacheControl(quad, data, k); };
+            RasterizeTile(mode, band.view.window_to_picture, dst, start, data[0], data[1], data[2], data[3],
+                          tileRect, kSide, local, band.buffer, band.rect, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, band.scale, band.highQuality, control(0), control(1), control(2),
+                          control(3));
+        }
+        quad.Release();
+    };
+    ForEachTile(rowFirst, columnFirst, rowEnd, columnEnd, drawTile);
 }
 
 struct LayerWalk
@@ -300,81 +390,85 @@ void iterateOverLayerTiles(const Band& band, const LayerWalk& w, int16_t rowFirs
     layer_mask* ownMask = p->layer_mask;
     const bool showMask = w.maskViewActive && w.channel;
     const bool maskEnabled = ownMask && ownMask->enabled;
-    uint32_t* scratch = get_ppof_buf();
-    for (int16_t row = rowFirst; row < rowEnd; ++row)
-        for (int16_t column = columnFirst; column < columnEnd; ++column)
+    const bool plain = !showMask && PlainTiles(p, w.buddy);
+    if (plain)
+        PrepareReductions(band, p, rowFirst, columnFirst, rowEnd, columnEnd, false);
+    auto drawTile = [&](int16_t row, int16_t column)
+    {
+        uint32_t* scratch = get_ppof_buf(); // the drawing thread's
+        const Rect tileRect = TileRect(row, column);
+        const Rect sect = Intersect(tileRect, w.layerRect);
+        if (EmptyRect(sect))
+            return;
+        Rect local = Offset(sect, -tileRect.left, -tileRect.top);
+        local.right = std::min<int16_t>(local.right, int16_t(p->width - tileRect.left));
+        local.bottom = std::min<int16_t>(local.bottom, int16_t(p->height - tileRect.top));
+        // Clip to the document.
+        const int docLeft = w.dh + tileRect.left, docTop = w.dv + tileRect.top;
+        if (docLeft + local.left >= doc.width || docTop + local.top >= doc.height ||
+            docLeft + local.right <= 0 || docTop + local.bottom <= 0)
+            return;
+        local.left = int16_t(std::max<int>(local.left, -docLeft));
+        local.top = int16_t(std::max<int>(local.top, -docTop));
+        local.right = int16_t(std::min<int>(local.right, doc.width - docLeft));
+        local.bottom = int16_t(std::min<int>(local.bottom, doc.height - docTop));
+        if (local.left > local.right || local.top > local.bottom)
+            return;
+        Rect dst;
+        if (!band.Destination(Offset(local, docLeft, docTop), 0, dst))
+            return;
+        int32_t start[2];
+        band.Start(dst, w.dh, w.dv, start);
+        const int maskV = w.originV + tileRect.top, maskH = w.originH + tileRect.left;
+        if (!showMask)
         {
-            const Rect tileRect = TileRect(row, column);
-            const Rect sect = Intersect(tileRect, w.layerRect);
-            if (EmptyRect(sect))
-                continue;
-            Rect local = Offset(sect, -tileRect.left, -tileRect.top);
-            local.right = std::min<int16_t>(local.right, int16_t(p->width - tileRect.left));
-            local.bottom = std::min<int16_t>(local.bottom, int16_t(p->height - tileRect.top));
-            // Clip to the document.
-            const int docLeft = w.dh + tileRect.left, docTop = w.dv + tileRect.top;
-            if (docLeft + local.left >= doc.width || docTop + local.top >= doc.height ||
-                docLeft + local.right <= 0 || docTop + local.bottom <= 0)
-                continue;
-            local.left = int16_t(std::max<int>(local.left, -docLeft));
-            local.top = int16_t(std::max<int>(local.top, -docTop));
-            local.right = int16_t(std::min<int>(local.right, doc.width - docLeft));
-            local.bottom = int16_t(std::min<int>(local.bottom, doc.height - docTop));
-            if (local.left > local.right || local.top > local.bottom)
-                continue;
-            Rect dst;
-            if (!band.Destination(Offset(local, docLeft, docTop), 0, dst))
-                continue;
-            int32_t start[2];
-            band.Start(dst, w.dh, w.dv, start);
-            const int maskV = w.originV + tileRect.top, maskH = w.originH + tileRect.left;
-            if (!showMask)
+            TileQuad quad;
+            if (!loadTiles(quad, p, row, column, band.reach, local, band.highQuality, true))
             {
-                TileQuad quad;
-                if (!loadTiles(quad, p, row, column, band.reach, local, band.highQuality, true))
+                quad.Release();
+                return;
+            }
+            CombineBuddyData(p, w.kernelLayer, w.buddy, quad, row, column, band.reach, local,
+                             band.highQuality, band.scale);
+            DisplayWetData(p, quad, row, column, band.reach, local, true, band.highQuality, band.scale);
+            uint32_t* data[4];
+            loadTilesData(data, quad, band.highQuality);
+            const uint8_t* mask = nullptr;
+            if (maskEnabled)
+            {
+                // A stroke in progress paints the buddy's mask.
+                mask = ownMask->GetApplyTile(maskV, maskH, w.buddy);
+                if (!mask)
                 {
                     quad.Release();
-                    continue;
+                    return;
                 }
-                CombineBuddyData(p, w.kernelLayer, w.buddy, quad, row, column, band.reach, local,
-                                 band.highQuality, band.scale);
-                DisplayWetData(p, quad, row, column, band.reach, local, true, band.highQuality, band.scale);
-                uint32_t* data[4];
-                loadTilesData(data, quad, band.highQuality);
-                const uint8_t* mask = nullptr;
-                if (maskEnabled)
-                {
-                    // A stroke in progress paints the buddy's mask.
-                    mask = ownMask->GetApplyTile(maskV, maskH, w.buddy);
-                    if (!mask)
-                    {
-                        quad.Release();
-                        continue;
-                    }
-                }
-                const int16_t mode = w.previewTransfer && w.item == doc.selected_cruiser
-                                         ? kRasterTransferComposite
-                                         : kRasterComposite;
-                auto control = [&](int k) { return quad.t[k] ? quad.t[k]->owner : nullptr; };
-                RasterizeTile(mode, band.view.window_to_picture, dst, start, data[0], data[1], data[2],
-                              data[3], tileRect, kSide, local, band.buffer, band.rect, scratch, nullptr,
-                              const_cast<uint8_t*>(mask), nullptr, nullptr, nullptr, band.scale,
-                              band.highQuality, control(0), control(1), control(2), control(3));
-                quad.Release();
-                continue;
             }
-            const uint8_t* rows = nullptr;
-            if (w.channel == ownMask)
-                rows = ownMask->GetApplyTile(maskV, maskH, nullptr);
-            else
-                rows = ChannelTileRows(w.channel, row, column);
-            if (!rows)
-                continue;
-            const int16_t mode = w.previewTransfer && !doc.selected_cruiser ? kRasterMaskTransferComposite
-                                                                            : kRasterMaskComposite;
-            RasterizeMaskTile(mode, band.view.window_to_picture, dst, start, rows, tileRect, 960, local,
-                              band.buffer, band.rect, scratch, 0xFF0000, 0x8000);
+            const int16_t mode = w.previewTransfer && w.item == doc.selected_cruiser
+                                     ? kRasterTransferComposite
+                                     : kRasterComposite;
+            auto control = [&](int k) { return CacheControl(quad, data, k); };
+            RasterizeTile(mode, band.view.window_to_picture, dst, start, data[0], data[1], data[2], data[3],
+                          tileRect, kSide, local, band.buffer, band.rect, scratch, nullptr,
+                          const_cast<uint8_t*>(mask), nullptr, nullptr, nullptr, band.scale, band.highQuality,
+                          control(0), control(1), control(2), control(3));
+            quad.Release();
+            return;
         }
+        const uint8_t* rows = nullptr;
+        HeldTile hold;
+        if (w.channel == ownMask)
+            rows = ownMask->GetApplyTile(maskV, maskH, nullptr);
+        else
+            rows = ChannelTileRows(w.channel, row, column, hold);
+        if (!rows)
+            return;
+        const int16_t mode =
+            w.previewTransfer && !doc.selected_cruiser ? kRasterMaskTransferComposite : kRasterMaskComposite;
+        RasterizeMaskTile(mode, band.view.window_to_picture, dst, start, rows, tileRect, 960, local,
+                          band.buffer, band.rect, scratch, 0xFF0000, 0x8000);
+    };
+    ForEachTile(rowFirst, columnFirst, rowEnd, columnEnd, drawTile);
 }
 
 // Layers drawn from their mask cache: anything but plain pixels.

@@ -5,6 +5,7 @@
 #include "Platform/MacTypes/MacTypes.h"
 #include "Platform/QuickDraw/QuickDraw.h"
 #include "TavrinRIPLib/IRIP.h"
+#include "TavrinRIPLib/ITile.h"
 
 #include <cstdint>
 
@@ -30,8 +31,9 @@ struct TileQuad
     void Release();
 };
 
-// The tile at (column, row) of a database for reading, or null.
-ITile* ReadTile(class IPictureDatabase* db, int column, int row);
+// The tile at (column, row) of a database for reading, pinned while the
+// holder lives, or none.
+HeldTile ReadTile(class IPictureDatabase* db, int column, int row);
 
 bool loadTiles(TileQuad& quad, picture* p, int16_t row, int16_t column, int16_t reach, const Rect& local,
                bool withNeighbours, bool skipTransparent);
@@ -50,8 +52,9 @@ bool combineOnionSkin(ITile* tile, uint32_t*& data, PixMapHandle& pixmap, int16_
                       int xy);
 
 // The rows of a channel's packed 8-bit tile for tile column `column`, 960
-// bytes apart; null when the tile cannot be loaded.
-const uint8_t* ChannelTileRows(user_mask* channel, int16_t row, int16_t column);
+// bytes apart, valid while hold keeps the tile pinned; null when the tile
+// cannot be loaded.
+const uint8_t* ChannelTileRows(user_mask* channel, int16_t row, int16_t column, HeldTile& hold);
 
 // Scan buffers of at least count pixels for every thread; false when they
 // cannot be had.

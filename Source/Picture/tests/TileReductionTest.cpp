@@ -34,7 +34,65 @@ uint32_t BlockAverage(const std::vector<uint32_t>& tile, int stride, int f, int 
                 sums[c] += tile[size_t((by * f + j) * stride + bx * f + i)] >> (8 * c) & 255;
     return sums[0] / uint32_t(f * f) | (sums[1] / uint32_t(f * f)) << 8 | (sums[2] / uint32_t(f * f)) << 16;
 }
+// The reduction written plainly: 64-bit sums and divisions.
+std::vector<uint32_t> ReferenceReduction(const std::vector<uint32_t>& tile, int stride, int f, bool opaque)
+{
+    const int side = stride / f;
+    std::vector<uint32_t> out(size_t(side * side));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            uint64_t sum[3] = {0, 0, 0}, weight = 0, transparency = 0;
+            for (int j = 0; j < f; ++j)
+                for (int i = 0; i < f; ++i)
+                {
+                    const uint32_t p = tile[size_t((y * f + j) * stride + x * f + i)];
+                    const uint64_t t = p >> 24, w = opaque ? 1 : 255 - t;
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += (p >> (8 * c) & 255) * w;
+                    weight += w, transparency += t;
+                }
+            const uint64_t area = uint64_t(f * f);
+            uint32_t r = 0;
+            if (opaque)
+                r = uint32_t(sum[0] / area | (sum[1] / area) << 8 | (sum[2] / area) << 16);
+            else if (weight == 0)
+                r = 0xFFFFFFFFu;
+            else
+                r = uint32_t(sum[0] / weight | (sum[1] / weight) << 8 | (sum[2] / weight) << 16 |
+                             (transparency / area) << 24);
+            out[size_t(y * side + x)] = r;
+        }
+    return out;
+}
 } // namespace
+
+// The reduction divides by multiplying with reciprocals; it matches plain
+// division on every factor, on random cells and on the extremes (all
+// opaque white, nearly transparent, one opaque cell in a clear block).
+TEST(TileReductionArithmetic, MatchesPlainDivision)
+{
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int fill = 0; fill < 4; ++fill)
+    {
+        std::vector<uint32_t> tile(240 * 240);
+        for (size_t k = 0; k < tile.size(); ++k)
+            tile[k] = fill == 0   ? next()
+                      : fill == 1 ? 0x00FFFFFFu
+                      : fill == 2 ? 0xFEFFFFFFu - (next() & 0x010101u)
+                                  : (k % 7 == 0 ? 0x00FFFFFFu : 0xFF000000u | (next() & 0xFFFFFFu));
+        for (int f : {2, 4, 8, 16})
+            for (bool opaque : {true, false})
+            {
+                SCOPED_TRACE(::testing::Message()
+                             << "fill " << fill << ", factor " << f << ", opaque " << opaque);
+                std::vector<uint32_t> out(size_t((240 / f) * (240 / f)));
+                reduce_tile(tile.data(), 240, f, opaque, out.data());
+                EXPECT_EQ(out, ReferenceReduction(tile, 240, f, opaque));
+            }
+    }
+}
 
 class TileReduction : public PictureRasterTest
 {
