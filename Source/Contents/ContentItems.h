@@ -26,6 +26,8 @@ public:
     // The grain height at (x, y), the texture repeating in both directions;
     // 0 for a paper without grain.
     uint8_t GrainAt(int x, int y) const;
+    // width x height grain heights, row by row (empty without grain).
+    const std::vector<uint8_t>& Grain() const { return grain; }
 
     float scale = 1.0f;
     float contrast = 1.0f;

@@ -4,6 +4,15 @@
 #include "RiffBlock.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Cloning/AutoPainting.h"
+#include "Source/Contents/ContentItems.h"
+#include "Source/Contents/LegacyPaper.h"
+#include "Source/Document/RulerGuides.h"
+#include "Source/Mosaic/MosaicPacking.h"
+#include "Source/Mosaic/MosaicTiles.h"
+#include "Source/Paths/Frisket.h"
+#include "Source/Paths/FrisketPacking.h"
+#include "Source/Picture/Annotations.h"
 #include "Source/Canvas/CanvasHost.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Canvas/CloneSources.h"
@@ -20,6 +29,8 @@
 #include "Source/Layers/LayerWalkers.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
+
+#include "Platform/Renderer/Impasto.h"
 
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
@@ -74,6 +85,56 @@ void AddUTF8(RIFF_IO_Block* block, ResType type, int16_t id, const TZkStringUTF8
 {
     const std::string utf8 = text.GetUTF8();
     ro_AddResource(block, utf8.c_str(), int32_t(utf8.size() + 1), type, id, nullptr);
+}
+
+// A packer's handle as a resource; nothing when the packer gave none.
+void AddHandle(RIFF_IO_Block* block, Handle h, ResType type, const char* name)
+{
+    if (!h)
+        return;
+    const Size n = GetHandleSize(h);
+    if (n > 0 && n < INT32_MAX)
+        ro_AddResource(block, *h, int32_t(n), type, 0, name ? Pascal(name).data() : nullptr);
+    DisposeHandle(h);
+}
+
+// A resource's payload; false when the block has none of that type and id.
+bool Payload(RIFF_IO_Block* block, ResType type, int16_t id, std::vector<uint8_t>& bytes)
+{
+    Handle h = ri_GetResource(block, type, id);
+    if (!h)
+        return false;
+    const auto* p = reinterpret_cast<const uint8_t*>(*h);
+    bytes.assign(p, p + GetHandleSize(h));
+    DisposeHandle(h);
+    return true;
+}
+
+// 'ANNO', and 'ANOU' when the UTF-8 packing gives data.
+void AddAnnotations(RIFF_IO_Block* block, const picture* p)
+{
+    AddHandle(block, pack_annotations(p), Code("ANNO"), "Annotations");
+    AddHandle(block, pack_annotations_utf8(p), Code("ANOU"), "Annotations Utf8");
+}
+
+// The annotations of a block replace the picture's.
+void ReadAnnotations(RIFF_IO_Block* block, picture* p)
+{
+    free_annotations(p);
+    std::vector<uint8_t> anno, anou;
+    if (!Payload(block, Code("ANNO"), 0, anno))
+        return;
+    const bool utf8 = Payload(block, Code("ANOU"), 0, anou);
+    unpack_annotations(p, anno.data(), anno.size(), utf8 ? anou.data() : nullptr, anou.size());
+}
+
+// 'JNKT' holds paths only when its payload says so.
+void ReadPaths(RIFF_IO_Block* block, queue* paths)
+{
+    std::vector<uint8_t> bytes;
+    if (Payload(block, Code("JNKT"), 0, bytes) && bytes.size() >= 4 &&
+        std::memcmp(bytes.data(), "JNKT", 4) == 0)
+        unpack_frisket_queue(paths, bytes.data(), bytes.size());
 }
 
 // The layers a document writes, a container before its contents, from the
@@ -476,7 +537,9 @@ bool WriteLayerBlock(IDataStream* out, canvas* doc, cruiser* item, int16_t depth
     // where they are clear) and its inversion.
     if (const auto* l = dynamic_cast<const layer*>(item))
         h.flags |= uint16_t((l->transparency_masked ? kRiffImageMask : 0) |
-                            (l->transparency_inverted ? kRiffImageMaskInverted : 0));
+                            (l->transparency_inverted ? kRiffImageMaskInverted : 0) |
+                            (l->mask_used ? kRiffPathProtection : 0) |
+                            (l->mask_inverted ? kRiffProtectionInverted : 0));
     h.pixel_type = 7;
     h.levels = 256;
     h.top = item->origin_v;
@@ -519,6 +582,11 @@ bool WriteLayerBlock(IDataStream* out, canvas* doc, cruiser* item, int16_t depth
         uint8_t record[kLiquidInkRecordBytes];
         PackLiquidInk(ink, record);
         ro_AddResource(block, record, kLiquidInkRecordBytes, Code("LIPR"), 0, nullptr);
+    }
+    if (!group)
+    {
+        AddAnnotations(block, pixels);
+        AddHandle(block, pack_frisket_queue(&pixels->selection_paths, 0, true), Code("JNKT"), "Friskets");
     }
     write_note_resources(block, item->notes);
     ro_EndResources(block);
@@ -792,12 +860,82 @@ TZkStringUTF8 NameFromText(const std::u16string& units)
 }
 } // namespace
 
+namespace
+{
+// 'EIMP': the fields the lighting record holds as integers (the rest are
+// copied as they stand): int16 at 0, 2 and 4; twenty 32-byte entries of two
+// int16 and seven int32 from 6; five int32 from 646; int16 at 666, 668, 670
+// and 676. Swapping is its own inverse.
+void SwapLightingRecord(uint8_t* record)
+{
+    for (int at : {0, 2, 4})
+        short_swap(record + at);
+    for (int entry = 0; entry < 20; ++entry)
+    {
+        uint8_t* e = record + 6 + entry * 32;
+        short_swap(e);
+        short_swap(e + 2);
+        for (int k = 0; k < 7; ++k)
+            int_swap(e + 4 + 4 * k);
+    }
+    for (int k = 0; k < 5; ++k)
+        int_swap(record + 646 + 4 * k);
+    for (int at : {666, 668, 670, 676})
+        short_swap(record + at);
+}
+
+// 'APST': the int32 fields stored big-endian; every other byte as the
+// record holds it.
+constexpr int kAutoPaintingSwaps[] = {11832, 11840, 11848, 11856, 11860, 11864};
+
+void SwapAutoPaintingRecord(uint8_t* record)
+{
+    for (int at : kAutoPaintingSwaps)
+        int_swap(record + at);
+}
+
+// 'WRAP' (12 bytes, little-endian): the pattern switch (from its byte), type,
+// offset and point, and a zero.
+constexpr int kWrapRecordBytes = 12;
+
+void PutLE16(uint8_t* p, int16_t v)
+{
+    p[0] = uint8_t(v), p[1] = uint8_t(uint16_t(v) >> 8);
+}
+int16_t GetLE16(const uint8_t* p)
+{
+    return int16_t(uint16_t(p[0] | p[1] << 8));
+}
+} // namespace
+
 int16_t write_resources(canvas* doc, RIFF_IO_Block* block, bool)
 {
     uint8_t paper[4];
     PutBE32(paper, doc->paper_color & 0x00FFFFFF);
     ro_AddResource(block, paper, 4, Code("PCOL"), 0, Pascal("Paper Color").data());
+    if (doc->paper)
+        AddHandle(block, Halvane::Tavrin::Content::LegacyPaperConverter::CreateHandle(*doc->paper),
+                  Code("JNPG"), "Paper Texture");
+    AddAnnotations(block, doc);
     write_note_resources(block, doc->notes);
+
+    uint8_t wrap[kWrapRecordBytes] = {};
+    const int16_t wrap_fields[5] = {int16_t(doc->pattern_on), doc->pattern_type, doc->pattern_offset,
+                                    doc->pattern_point[0], doc->pattern_point[1]};
+    for (int i = 0; i < 5; ++i)
+        PutLE16(wrap + 2 * i, wrap_fields[i]);
+    ro_AddResource(block, wrap, sizeof wrap, Code("WRAP"), 0, nullptr);
+
+    AddHandle(block, pack_mosaic_tiles(doc), Code("MOSA"), nullptr);
+    AddHandle(block, pack_ruler_guide_prefs(doc), Code("RULR"), nullptr);
+
+    if (doc->impasto_emap && doc->has_impasto)
+    {
+        uint8_t lighting[CEmap::kRecordBytes];
+        doc->impasto_emap->pack_emap_impasto(lighting);
+        SwapLightingRecord(lighting);
+        ro_AddResource(block, lighting, sizeof lighting, Code("EIMP"), 0, nullptr);
+    }
 
     RIFF_Golden_Grid golden;
     if (doc->SaveGoldenGridSettings(&golden))
@@ -813,6 +951,17 @@ int16_t write_resources(canvas* doc, RIFF_IO_Block* block, bool)
             SwapFields(perspective.bytes + kPerspectiveHeaderBytes + i * kPerspectivePointBytes,
                        kPerspectivePointSwaps);
         ro_AddResource(block, perspective.bytes, sizeof perspective.bytes, Code("3PPG"), 0, nullptr);
+    }
+    {
+        // The document's own settings unless it is the current document,
+        // whose settings are the application's.
+        const AutoPaintingSettings* settings = doc->auto_painting_settings && doc != canvas::main_buffer
+                                                   ? doc->auto_painting_settings
+                                                   : AutoPainting::instance()->GetSettings();
+        std::vector<uint8_t> record(AutoPaintingSettings::kRecordBytes);
+        settings->PackRecord(record.data());
+        SwapAutoPaintingRecord(record.data());
+        ro_AddResource(block, record.data(), int32_t(record.size()), Code("APST"), 0, nullptr);
     }
     RIFF_Layout_Grid layout;
     if (doc->SaveLayoutGridSettings(&layout))
@@ -980,7 +1129,7 @@ int16_t write_RIFF(IDataStream* out, canvas* doc, bool with_resources, bool with
     return result;
 }
 
-bool read_resources(canvas* doc, RIFF_IO_Block* block, bool, bool, bool)
+bool read_resources(canvas* doc, RIFF_IO_Block* block, bool skip_paths_and_guides, bool, bool)
 {
     const auto payload = [&](const char(&type)[5], int16_t id, std::vector<uint8_t>& bytes)
     {
@@ -1000,7 +1149,46 @@ bool read_resources(canvas* doc, RIFF_IO_Block* block, bool, bool, bool)
     doc->paper_color = current ? current->getValue() & 0x00FFFFFF : 0xFFFFFF;
     if (payload("PCOL", 0, bytes) && bytes.size() >= 4)
         doc->paper_color = GetBE32(bytes.data()) & 0x00FFFFFF;
+    if (payload("JNPG", 0, bytes))
+    {
+        Halvane::Tavrin::Content::Paper paper;
+        if (Halvane::Tavrin::Content::LegacyPaperConverter::GetData(bytes.data(), bytes.size(), paper))
+            if (auto* kept = new (std::nothrow) Halvane::Tavrin::Content::Paper(paper))
+            {
+                delete doc->paper;
+                doc->paper = kept;
+                doc->paper_id = kept->GetUniqueId();
+            }
+    }
+    if (!skip_paths_and_guides)
+        ReadPaths(block, &doc->selection_paths);
+    ReadAnnotations(block, doc);
     doc->notes = read_note(block);
+
+    // Wrap-around: off unless the file says otherwise.
+    doc->pattern_on = 0, doc->pattern_type = 1, doc->pattern_offset = 0;
+    doc->pattern_point[0] = doc->pattern_point[1] = 0;
+    if (payload("WRAP", 0, bytes) && bytes.size() >= size_t(kWrapRecordBytes))
+    {
+        doc->pattern_on = uint8_t(GetLE16(bytes.data()));
+        doc->pattern_type = GetLE16(bytes.data() + 2);
+        doc->pattern_offset = GetLE16(bytes.data() + 4);
+        doc->pattern_point[0] = GetLE16(bytes.data() + 6);
+        doc->pattern_point[1] = GetLE16(bytes.data() + 8);
+    }
+    if (payload("RULR", 0, bytes))
+        unpack_ruler_guide_prefs(doc, bytes.data(), bytes.size());
+    if (payload("EIMP", 0, bytes) && bytes.size() >= size_t(CEmap::kRecordBytes) && create_impasto_db(doc))
+    {
+        if (!doc->impasto_emap)
+            doc->impasto_emap = new_impasto_lighting();
+        if (doc->impasto_emap)
+        {
+            SwapLightingRecord(bytes.data());
+            doc->impasto_emap->unpack_emap_impasto(bytes.data());
+            doc->has_impasto = true;
+        }
+    }
 
     // Records of another length are not ours: the settings keep their
     // defaults.
@@ -1026,6 +1214,14 @@ bool read_resources(canvas* doc, RIFF_IO_Block* block, bool, bool, bool)
                        kPerspectivePointSwaps);
         doc->RestorePerspectiveGridSettings(&perspective, int32_t(n));
     }
+    if (payload("APST", 0, bytes) && bytes.size() == AutoPaintingSettings::kRecordBytes)
+    {
+        if (!doc->auto_painting_settings)
+            doc->auto_painting_settings = AutoPainting::instance()->CreateAutoPaintingSettings();
+        SwapAutoPaintingRecord(bytes.data());
+        if (doc->auto_painting_settings)
+            doc->auto_painting_settings->UnpackRecord(bytes.data());
+    }
     if (payload("LGIO", 0, bytes) && bytes.size() == sizeof(RIFF_Layout_Grid))
     {
         RIFF_Layout_Grid layout;
@@ -1048,6 +1244,15 @@ bool read_resources(canvas* doc, RIFF_IO_Block* block, bool, bool, bool)
         if (payload("CSCN", 0, bytes))
             doc->RestoreCloneSourceName(bytes.data(), int32_t(bytes.size()));
     }
+    // Mosaic tiles: the file's replace any the document has.
+    while (!emptyqueue(&doc->mosaic_tiles))
+    {
+        queue* q = doc->mosaic_tiles.next;
+        remqueue(q);
+        free_mosaic_tile(reinterpret_cast<mosaic_tile*>(q));
+    }
+    if (payload("MOSA", 0, bytes))
+        unpack_mosaic_tiles(doc, bytes.data(), bytes.size());
     return true;
 }
 
@@ -1523,6 +1728,8 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
             l->opacity = uint16_t(h.resolution_high);
             l->transparency_masked = (h.flags & kRiffImageMask) ? 1 : 0;
             l->transparency_inverted = (h.flags & kRiffImageMaskInverted) ? 1 : 0;
+            l->mask_used = (h.flags & kRiffPathProtection) ? 1 : 0;
+            l->mask_inverted = (h.flags & kRiffProtectionInverted) ? 1 : 0;
             std::vector<mask_entry*> channels;
             if (!reader.ReadChunk0(block, l->pd.database(), false) || !reader.ReadSecondStore(block, l) ||
                 reader.ReadChannelAndDepthChunks(block, l, extended && h.version > 0x21FFF, channels) < 0 ||
@@ -1538,6 +1745,9 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
                                     size_t(GetHandleSize(record)));
                     DisposeHandle(record);
                 }
+            ReadAnnotations(block, l);
+            if (h.flags & kRiffPathProtection)
+                ReadPaths(block, &l->selection_paths);
             item = l;
         }
         else
