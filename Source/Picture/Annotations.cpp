@@ -4,6 +4,7 @@
 
 #include "Platform/Memory/Memory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -80,7 +81,8 @@ bool Parse(const uint8_t* data, size_t bytes, std::vector<Parsed>& out, GetText&
         at += kPointBytes;
         if (!getText(data, bytes, at, entry.text))
             return false;
-        at += at & 1;
+        // The last entry's padding may be missing.
+        at = std::min(at + (at & 1), bytes);
         out.push_back(std::move(entry));
     }
     return true;
