@@ -1,16 +1,21 @@
 // Native documents read from memory, as canvas duplication and the open hub
 // hand them to the reader. Oracle: a document that reads writes again, what
 // it writes reads back with the same size, pixels, guides, channels, depth
-// plane, note and clone sources, and writes the same bytes again.
+// plane, note, clone sources and the resources of other parts (annotations,
+// paths, wrap-around, rulers, mosaic tiles, impasto lighting, auto-painting
+// settings, the paper), and writes the same bytes again.
 #include "FuzzSupport.h"
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/CloneSources.h"
 #include "Source/Channels/Channels.h"
 #include "Source/Channels/LayerMask.h"
+#include "Source/Cloning/AutoPainting.h"
+#include "Source/Contents/ContentItems.h"
 #include "Source/FileIO/NativeDocument.h"
 #include "Source/Picture/PictureUtilities.h"
 
+#include "Platform/Memory/Memory.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
 #include "TavrinRIPLib/TileServerController.h"
@@ -33,6 +38,10 @@ void StartRasterCore()
     TileServerController::SetServerClientFactory(nullptr);
     if (!rip->init())
         Fuzz::Fail("native_document", "the raster core does not start");
+    // Without a memory budget the raster core holds no tiles, and no
+    // document reads at all.
+    Platform::SetPhysicalMemoryOverride(uint64_t(512) << 20);
+    rip->SetPhysicalMemoryUsage(80);
     started = true;
 }
 
@@ -82,6 +91,24 @@ std::string CloneSources(canvas* doc)
                std::to_string(image->width) + '|';
     return out;
 }
+// The resources of other parts, as text.
+std::string Resources(canvas* doc)
+{
+    std::string out;
+    for (queue* q = doc->annotations.next; q != &doc->annotations; q = q->next)
+        out += std::string(reinterpret_cast<annotation*>(q)->text.GetUTF8()) + '|';
+    int tiles = 0, paths = 0;
+    for (queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
+        ++tiles;
+    for (queue* q = doc->selection_paths.next; q != &doc->selection_paths; q = q->next)
+        ++paths;
+    out += std::to_string(doc->pattern_on) + ',' + std::to_string(doc->pattern_type) + ',' +
+           std::to_string(doc->pattern_offset) + ',' + std::to_string(doc->guide_prefs->unit) + ',' +
+           std::to_string(tiles) + ',' + std::to_string(paths) + ',' + std::to_string(doc->has_impasto) +
+           ',' + std::to_string(doc->auto_painting_settings ? doc->auto_painting_settings->style : -1) + ',' +
+           std::to_string(doc->paper ? doc->paper->Grain().size() : 0);
+    return out;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -110,6 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fuzz::Fail("native_document", "channels changed");
     if (CloneSources(again) != CloneSources(doc))
         Fuzz::Fail("native_document", "clone sources changed");
+    if (Resources(again) != Resources(doc))
+        Fuzz::Fail("native_document", "the resources of other parts changed");
     if (again->dd.present() != doc->dd.present() || again->notes != doc->notes)
         Fuzz::Fail("native_document", "the depth plane or the note changed");
     // Once read, a document writes the same bytes every time.
