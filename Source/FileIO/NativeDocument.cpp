@@ -27,6 +27,7 @@
 #include "SaveHub.h"
 #include "Source/ColorManagement/ColorManagement.h"
 #include "Source/Layers/LayerWalkers.h"
+#include "Source/Layers/OwnedPart.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
 
@@ -230,6 +231,14 @@ bool HasDepth(const picture* p)
     return p->dd.present() && depth && depth->valid;
 }
 
+// Wet paint the engine says is not all dry, in the picture's wet store.
+bool HasWetPaint(const picture* p)
+{
+    const IPictureDatabase* wet = p->fd.database();
+    return native_wet_host.holds_wet_paint && p->fd.present() && wet && wet->valid &&
+           native_wet_host.holds_wet_paint(p);
+}
+
 // Channel record ('MASK', 104 bytes, big-endian fields).
 constexpr int kChannelRecordBytes = 104;
 
@@ -347,6 +356,8 @@ void write_note_resources(RIFF_IO_Block* block, const TZkStringUTF8& text)
 }
 
 } // namespace
+
+NativeWetHost native_wet_host;
 
 void write_note(RIFF_IO_Block* block, const TZkStringUTF8& text)
 {
@@ -569,6 +580,12 @@ bool WriteLayerBlock(IDataStream* out, canvas* doc, cruiser* item, int16_t depth
         {
             ro_chunk(block, 7, 1);
             ok = ok && WriteRows(block, second, height, width, buffer);
+        }
+        // Wet paint on the layer (watercolour layers keep theirs in chunk 1).
+        if (item->kind != kCruiserWaterColor && HasWetPaint(pixels))
+        {
+            ro_chunk(block, 7, 2);
+            ok = ok && WriteRows(block, pixels->fd.database(), height, width, buffer);
         }
         WriteChannelAndDepthChunks(block, pixels, channels, ok, buffer);
         AddChannelRecords(block, channels);
@@ -1051,6 +1068,11 @@ int16_t WriteDocument(IDataStream* out, canvas* doc, bool with_resources, bool w
 
     ro_chunk(block, 7, 0);
     bool ok = WriteRows(block, pixels, doc->height, doc->width, buffer);
+    if (HasWetPaint(doc))
+    {
+        ro_chunk(block, 7, 2);
+        ok = ok && WriteRows(block, doc->fd.database(), doc->height, doc->width, buffer);
+    }
     auto slot = WriteChannelAndDepthChunks(block, doc, channels, ok, buffer);
     for (const CloneSourceImage* image : clones)
     {
@@ -1341,6 +1363,27 @@ struct Reader
         return owner->wd.adopt(db, owner) && ReadRows(block, db, false);
     }
 
+    // Chunk 2, when the block has it: wet paint into a new wet store of
+    // the picture's size, then its wet layer.
+    bool ReadWetPaint(RIFF_IO_Block* block, picture* owner)
+    {
+        if (!ri_chunk(block, 2))
+            return true;
+        IPictureDatabase* db = RIP_instance()->CreatePictureDatabase(owner->width, owner->height, 0,
+                                                                     tile_data_pixels, 0.0, 4294967295.0);
+        if (!db || !db->valid)
+        {
+            end_picture_database(db);
+            return false;
+        }
+        owner->fd.release();
+        if (!owner->fd.adopt(db, owner) || !ReadRows(block, db, false))
+            return false;
+        if (native_wet_host.make_wet_layer)
+            native_wet_host.make_wet_layer(owner);
+        return true;
+    }
+
     // The current chunk's rows of 32-bit values into store.
     bool ReadRows(RIFF_IO_Block* block, IPictureDatabase* store, bool strip)
     {
@@ -1512,6 +1555,10 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         {
             doc->dd.release();
             doc->DisposeCloneSourceList();
+            // Wet paint too: the file says whether it has any.
+            doc->fd.release();
+            OwnedPartRelease<DigitalWet>::Run(doc->digital_wet);
+            doc->digital_wet = nullptr;
         }
     }
     else
@@ -1566,6 +1613,8 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
     doc->resolution = float(header.resolution_high + header.resolution_low / 65536.0);
     doc->resolution_unit = (header.flags & kRiffInchesToCm) ? 2 : 1;
     if (!reader.ReadChunk0(block, doc->pd.database(), options.strip_selection, true))
+        return fail(block, 17);
+    if (!reader.ReadWetPaint(block, doc))
         return fail(block, 17);
     {
         std::vector<mask_entry*> channels;
@@ -1732,6 +1781,7 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
             l->mask_inverted = (h.flags & kRiffProtectionInverted) ? 1 : 0;
             std::vector<mask_entry*> channels;
             if (!reader.ReadChunk0(block, l->pd.database(), false) || !reader.ReadSecondStore(block, l) ||
+                (l->kind != kCruiserWaterColor && !reader.ReadWetPaint(block, l)) ||
                 reader.ReadChannelAndDepthChunks(block, l, extended && h.version > 0x21FFF, channels) < 0 ||
                 !reader.ReadChannelRecords(block, channels))
             {

@@ -14,6 +14,7 @@
 #include <vector>
 
 class canvas;
+class picture;
 class cruiser;
 class layer_mask;
 class shape;
@@ -67,6 +68,19 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
 // Restores the document resources of a block; false only when the user
 // cancelled a question.
 bool read_resources(canvas* document, RIFF_IO_Block* block, bool skip_paths_and_guides, bool ask, bool reuse);
+
+// What the native format needs of the wet-paint engine, which lies above
+// this library and installs it at start-up. Without it wet paint is
+// neither written nor given a wet layer when read (its rows are kept).
+struct NativeWetHost
+{
+    // True when the picture holds wet paint that is not entirely dry.
+    bool (*holds_wet_paint)(const picture* p) = nullptr;
+    // Gives the picture a wet layer over its filled wet store (undo code
+    // 153) and recomputes its wet rectangle; false when it cannot.
+    bool (*make_wet_layer)(picture* p) = nullptr;
+};
+extern NativeWetHost native_wet_host;
 
 // Installs the in-memory round trip canvas::duplicate uses.
 void InstallNativeFormat();

@@ -622,3 +622,74 @@ TEST_F(NativeContent, CloneSourcesThatShareRowsAreNotReadTwice)
     EXPECT_STREQ(read->clone_source_images[0]->name.GetUTF8(), "One");
     dispose_picture(read);
 }
+
+namespace
+{
+// A wet-paint engine for the format alone: paint is wet where the wet
+// store holds anything, and each wet layer made is counted.
+int wet_layers_made = 0;
+bool AnyWet(const picture* p)
+{
+    std::vector<uint32_t> row(static_cast<size_t>(p->width));
+    for (int16_t y = 0; y < p->height; ++y)
+    {
+        p->fd.database()->pb_get(y, 0, p->width, row.data());
+        for (uint32_t v : row)
+            if (v)
+                return true;
+    }
+    return false;
+}
+} // namespace
+
+TEST_F(NativeContent, WetPaintOfTheDocumentAndItsLayersIsChunkTwoAndGetsAWetLayer)
+{
+    struct Uninstall
+    {
+        ~Uninstall() { native_wet_host = {}; }
+    } uninstall;
+    native_wet_host.holds_wet_paint = AnyWet;
+    native_wet_host.make_wet_layer = [](picture*) { return ++wet_layers_made > 0; };
+    layer* l = make_picture_scrap(new layer(), 5, 6, 0, false);
+    ASSERT_NE(l, nullptr);
+    insqueue(doc->members.prev, l);
+    for (picture* p : {static_cast<picture*>(doc), static_cast<picture*>(l)})
+    {
+        IPictureDatabase* wet = RIP_instance()->CreatePictureDatabase(p->width, p->height, 0,
+                                                                      tile_data_pixels, 0.0, 4294967295.0);
+        ASSERT_TRUE(p->fd.adopt(wet, p));
+    }
+    FillStore(doc->fd.database(), 24, 40, 0x41000000u);
+    FillStore(l->fd.database(), 5, 6, 0x02000000u);
+    // A dry layer writes no wet chunk.
+    layer* dry = make_picture_scrap(new layer(), 2, 2, 0, false);
+    insqueue(doc->members.prev, dry);
+    ASSERT_TRUE(dry->fd.adopt(
+        RIP_instance()->CreatePictureDatabase(2, 2, 0, tile_data_pixels, 0.0, 4294967295.0), dry));
+
+    for (bool uncompressed : {false, true})
+    {
+        SCOPED_TRACE(uncompressed ? "uncompressed" : "compressed");
+        doc->save_uncompressed = uncompressed;
+        wet_layers_made = 0;
+        const std::string file = Written(doc);
+        EXPECT_EQ(ChunkType(file, 0, 2), 7) << "the document's wet paint";
+        canvas* read = Read(file);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(wet_layers_made, 2) << "the document and the wet layer, not the dry one";
+        ASSERT_TRUE(read->fd.present());
+        EXPECT_TRUE(SameStore(read->fd.database(), doc->fd.database(), 24, 40));
+        auto* back = dynamic_cast<layer*>(queue_cruiser(read->members.next));
+        ASSERT_NE(back, nullptr);
+        ASSERT_TRUE(back->fd.present());
+        EXPECT_TRUE(SameStore(back->fd.database(), l->fd.database(), 5, 6));
+        auto* back_dry = dynamic_cast<layer*>(queue_cruiser(read->members.next->next));
+        ASSERT_NE(back_dry, nullptr);
+        EXPECT_FALSE(back_dry->fd.present());
+        EXPECT_EQ(Written(read), file);
+        dispose_picture(read);
+    }
+    // Without the engine, wet paint is not written.
+    native_wet_host = {};
+    EXPECT_EQ(ChunkType(Written(doc), 0, 2), -1);
+}

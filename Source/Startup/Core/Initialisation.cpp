@@ -16,6 +16,7 @@
 #include "Source/DocumentCommands/OpenDocuments.h"
 #include "Source/Events/BrushEngineStartup.h"
 #include "Source/Events/LayerCreationStartup.h"
+#include "BrushEngine/DigitalWet.h"
 #include "Source/FileIO/NativeDocument.h"
 #include "Source/FileIO/RiffBlock.h"
 #include "Source/FileIO/Tokens/FileTokens.h"
@@ -111,6 +112,18 @@ bool NativeFormat()
     if (!riff_init())
         return false;
     InstallNativeFormat();
+    // Wet paint in native files: written while not all dry, given its wet
+    // layer when read.
+    native_wet_host.holds_wet_paint = [](const picture* p)
+    { return p->digital_wet && !p->digital_wet->AllDry(); };
+    native_wet_host.make_wet_layer = [](picture* p)
+    {
+        if (!p->digital_wet)
+            p->digital_wet = make_digital_wet(p, true);
+        else
+            p->digital_wet->SetWetRect(p);
+        return p->digital_wet != nullptr;
+    };
     return true;
 }
 
