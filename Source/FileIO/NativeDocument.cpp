@@ -181,6 +181,23 @@ bool CollectLayers(cruiser_group* root, std::vector<std::pair<cruiser*, int16_t>
     return true;
 }
 
+void PutLE32(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24);
+}
+uint32_t GetLE32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The picture a reference layer shows, when it is one that can be written.
+const picture* ReferenceSource(const layer* l)
+{
+    const picture* source = l->ref_kind == 1 ? l->ref_source : nullptr;
+    const IPictureDatabase* store = source ? source->pd.database() : nullptr;
+    return store && store->valid && source->height > 0 && source->width > 0 ? source : nullptr;
+}
+
 void PackLayerRecord(cruiser* item, int16_t depth, uint8_t record[kLayerRecordBytes])
 {
     std::memset(record, 0, kLayerRecordBytes);
@@ -192,6 +209,19 @@ void PackLayerRecord(cruiser* item, int16_t depth, uint8_t record[kLayerRecordBy
         PutBE16(record + 12, uint16_t(pixels->composite_method));
         PutBE16(record + 30, pixels->opacity);
         PutBE16(record + 346, uint16_t(pixels->depth_method));
+        if (const picture* source = ReferenceSource(pixels))
+        {
+            // The reference transform: its origin relative to the source's
+            // top-left (little-endian, as the record's swap rule leaves
+            // it), the forward and inverse matrices and the instance origin.
+            record[10] = 1;
+            record[14] = pixels->ref_flag;
+            PutBE16(record + 18, uint16_t(pixels->ref_state));
+            PutLE32(record + 288, uint32_t(pixels->ref_transform[0]) - uint32_t(source->origin_h) * 65536u);
+            PutLE32(record + 292, uint32_t(pixels->ref_transform[1]) - uint32_t(source->origin_v) * 65536u);
+            for (int k = 2; k < 12; ++k)
+                PutBE32(record + 288 + 4 * k, uint32_t(pixels->ref_transform[k]));
+        }
     }
     TZkStringUTF8 name(item->name);
     name.ToPPtr(record + 32);
@@ -520,7 +550,7 @@ void UnpackLiquidInk(liquid_ink_layer* ink, const uint8_t* record, size_t length
 }
 
 bool WriteLayerBlock(IDataStream* out, canvas* doc, cruiser* item, int16_t depth, bool more,
-                     bool uncompressed, std::vector<uint32_t>& buffer)
+                     bool uncompressed, std::vector<uint32_t>& buffer, bool source_block = false)
 {
     const bool group = item->kind == kCruiserGroup;
     auto* pixels = group ? nullptr : static_cast<picture*>(item);
@@ -608,8 +638,15 @@ bool WriteLayerBlock(IDataStream* out, canvas* doc, cruiser* item, int16_t depth
     write_note_resources(block, item->notes);
     ro_EndResources(block);
     // A layer mask follows its layer in a block of its own.
-    const layer_mask* mask = item->layer_mask;
-    ro_close(block, more || mask);
+    // A reference layer's source picture follows it as a pixel block, then
+    // the layer's mask.
+    const layer_mask* mask = source_block ? nullptr : item->layer_mask;
+    const auto* l = source_block ? nullptr : dynamic_cast<const layer*>(item);
+    const picture* source = l ? ReferenceSource(l) : nullptr;
+    ro_close(block, more || mask || source);
+    if (ok && source)
+        ok = WriteLayerBlock(out, doc, const_cast<picture*>(source), depth, more || mask, uncompressed,
+                             buffer, true);
     if (ok && mask)
         ok = write_layer_mask(out, mask, uncompressed, more);
     return ok;
@@ -1472,6 +1509,18 @@ struct Reader
                 pixels->composite_method = method >= 0 && method <= 25 ? method : 0;
                 const int16_t depth_method = int16_t(GetBE16(r + 346));
                 pixels->depth_method = depth_method >= 0 && depth_method <= 3 ? depth_method : 0;
+                // A reference layer: its source is the next block's picture.
+                pixels->ref_kind = r[10] != 0 ? 1 : 0;
+                pixels->ref_source = nullptr;
+                if (pixels->ref_kind)
+                {
+                    pixels->ref_flag = r[14];
+                    pixels->ref_state = int16_t(GetBE16(r + 18));
+                    pixels->ref_transform[0] = int32_t(GetLE32(r + 288));
+                    pixels->ref_transform[1] = int32_t(GetLE32(r + 292));
+                    for (int k = 2; k < 12; ++k)
+                        pixels->ref_transform[k] = int32_t(GetBE32(r + 288 + 4 * k));
+                }
             }
         }
         if (h)
@@ -1659,6 +1708,7 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
     // The layer blocks; a container stack by depth.
     std::vector<cruiser_group*> containers{doc};
     cruiser* last = nullptr;
+    layer* reference = nullptr;
     int64_t base = block->base;
     int32_t next = header.next_block;
     ri_close(block);
@@ -1807,9 +1857,30 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
                 return fail(block, 249);
             item = g;
         }
+        if (reference && item->kind == kCruiserPixels && h.height != 0 && h.width != 0)
+        {
+            // The pending reference layer's source: not a layer of the tree,
+            // and never a reference itself.
+            auto* source = static_cast<layer*>(item);
+            reference->ref_source = source;
+            // A floating reference layer holds its source and lets go of it.
+            reference->floating = 1;
+            reference->ref_transform[0] =
+                int32_t(uint32_t(reference->ref_transform[0]) + uint32_t(source->origin_h) * 65536u);
+            reference->ref_transform[1] =
+                int32_t(uint32_t(reference->ref_transform[1]) + uint32_t(source->origin_v) * 65536u);
+            reference = nullptr;
+            ri_close(block);
+            continue;
+        }
+        // A reference whose source does not follow is a plain layer.
+        if (reference)
+            reference->ref_kind = 0, reference = nullptr;
         if (item->kind == kCruiserGroup || item->kind == kCruiserPixels || item->kind == kCruiserWaterColor ||
             item->kind == kCruiserLiquidInk)
             depth = reader.ReadLayerRecord(block, item);
+        if (auto* l = dynamic_cast<layer*>(item); l && l->ref_kind)
+            reference = l;
         // Nesting stays bounded whatever depths a file holds, so that no
         // file makes the walks and disposal of the tree recurse without end.
         depth = std::min(depth, kMaxReadNesting);
@@ -1834,6 +1905,8 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         last = item;
         ri_close(block);
     }
+    if (reference)
+        reference->ref_kind = 0;
     for (queue* q = doc->members.next; q != &doc->members; q = q->next)
         if (queue_cruiser(q)->kind == kCruiserGroup)
             compute_group_rect(static_cast<cruiser_group*>(queue_cruiser(q)));

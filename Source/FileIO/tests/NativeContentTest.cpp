@@ -693,3 +693,108 @@ TEST_F(NativeContent, WetPaintOfTheDocumentAndItsLayersIsChunkTwoAndGetsAWetLaye
     native_wet_host = {};
     EXPECT_EQ(ChunkType(Written(doc), 0, 2), -1);
 }
+
+namespace
+{
+// A reference layer over a 4 x 5 source picture at (2, 3), with a mask.
+layer* AddReferenceLayer(canvas* doc)
+{
+    layer* l = make_picture_scrap(new layer(), 6, 7, 0, false);
+    layer* source = make_picture_scrap(new layer(), 4, 5, 0xFF000000, false);
+    if (!l || !source)
+        return nullptr;
+    source->origin_h = 2, source->origin_v = 3;
+    FillStore(source->pd.database(), 4, 5, 0xFF204000u);
+    l->floating = 1;
+    l->ref_kind = 1;
+    l->ref_source = source;
+    l->ref_flag = 5;
+    l->ref_state = 2;
+    for (int k = 0; k < 12; ++k)
+        l->ref_transform[k] = (k + 1) * 65536 + k;
+    l->layer_mask = make_layer_mask(Rect{0, 0, 6, 7}, 90);
+    insqueue(doc->members.prev, l);
+    return l;
+}
+} // namespace
+
+TEST_F(NativeContent, AReferenceLayerIsFollowedByItsSourceAndThenItsMask)
+{
+    layer* l = AddReferenceLayer(doc);
+    ASSERT_NE(l, nullptr);
+    for (bool uncompressed : {false, true})
+    {
+        SCOPED_TRACE(uncompressed ? "uncompressed" : "compressed");
+        doc->save_uncompressed = uncompressed;
+        const std::string file = Written(doc);
+
+        // Document, reference layer, its source (4 x 5 at (2, 3)), the mask.
+        std::vector<RIFF_Header> blocks;
+        CMemoryDataStream in(file);
+        for (int64_t base = 0;;)
+        {
+            RIFF_IO_Block* block = ri_open(&in, 256, base);
+            ASSERT_NE(block, nullptr);
+            blocks.push_back(block->header);
+            ri_close(block);
+            if (blocks.back().next_block == 0)
+                break;
+            base += blocks.back().next_block;
+        }
+        ASSERT_EQ(blocks.size(), 4u);
+        EXPECT_EQ(blocks[2].height, 4);
+        EXPECT_EQ(blocks[2].width, 5);
+        EXPECT_EQ(blocks[2].top, 3);
+        EXPECT_EQ(blocks[2].left, 2);
+        EXPECT_TRUE(blocks[3].flags & kRiffLayerMask);
+
+        canvas* read = Read(file);
+        ASSERT_NE(read, nullptr);
+        auto* back = dynamic_cast<layer*>(queue_cruiser(read->members.next));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(read->members.next->next, &read->members) << "the source is no layer of the tree";
+        EXPECT_EQ(back->ref_kind, 1);
+        ASSERT_NE(back->ref_source, nullptr);
+        EXPECT_EQ(back->ref_source->height, 4);
+        EXPECT_EQ(back->ref_source->width, 5);
+        EXPECT_TRUE(SameStore(back->ref_source->pd.database(), l->ref_source->pd.database(), 4, 5));
+        EXPECT_EQ(back->ref_flag, 5);
+        EXPECT_EQ(back->ref_state, 2);
+        for (int k = 0; k < 12; ++k)
+            EXPECT_EQ(back->ref_transform[k], l->ref_transform[k]) << k;
+        EXPECT_NE(back->layer_mask, nullptr) << "the mask belongs to the reference layer";
+        EXPECT_EQ(Written(read), file);
+        dispose_picture(read);
+    }
+}
+
+TEST_F(NativeContent, AReferenceLayerWhoseSourceDoesNotFollowIsAPlainLayer)
+{
+    layer* l = AddReferenceLayer(doc);
+    ASSERT_NE(l, nullptr);
+    dispose_layer_mask(l);
+    doc->save_uncompressed = true;
+    const std::string file = Written(doc);
+    CMemoryDataStream in(file);
+    RIFF_IO_Block* block = ri_open(&in, 256, 0);
+    ASSERT_NE(block, nullptr);
+    const int64_t layer_base = block->header.next_block;
+    ri_close(block);
+    block = ri_open(&in, 256, layer_base);
+    ASSERT_NE(block, nullptr);
+    const int64_t source_base = layer_base + block->header.next_block;
+    ri_close(block);
+
+    // The file ends with the reference layer's block: its next-block offset
+    // (header bytes 56 to 59) cleared.
+    std::string cut = file.substr(0, size_t(source_base));
+    for (int i = 56; i < 60; ++i)
+        cut[size_t(layer_base) + size_t(i)] = 0;
+    canvas* read = Read(cut);
+    ASSERT_NE(read, nullptr);
+    auto* back = dynamic_cast<layer*>(queue_cruiser(read->members.next));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->ref_kind, 0);
+    EXPECT_EQ(back->ref_source, nullptr);
+    dispose_picture(read);
+}
