@@ -285,6 +285,16 @@ void FurnishResources(canvas* doc)
     frisket* inner = newfrisket(1);
     insqueue(path->sub_paths.prev, &inner->link);
     insqueue(doc->members.prev, pixels);
+    // A reference layer and its source, and wet paint on the document.
+    layer* reference = make_picture_scrap(new layer(), 2, 3, 0, false);
+    reference->floating = 1;
+    reference->ref_kind = 1;
+    reference->ref_source = make_picture_scrap(new layer(), 3, 2, 0xFF808080, false);
+    reference->ref_transform[2] = reference->ref_transform[5] = 65536;
+    insqueue(doc->members.prev, reference);
+    doc->fd.adopt(RIP_instance()->CreatePictureDatabase(doc->width, doc->height, 0x41000000, tile_data_pixels,
+                                                        0.0, 4294967295.0),
+                  doc);
 }
 
 void NativeDocumentSeeds()
@@ -296,6 +306,8 @@ void NativeDocumentSeeds()
     TileServerController::SetServerClientFactory(nullptr);
     if (!rip->init())
         Fuzz::Fail("make_seeds", "the raster core does not start");
+    // Wet paint is written wherever the wet store holds any.
+    native_wet_host.holds_wet_paint = [](const picture*) { return true; };
     for (bool uncompressed : {false, true})
         for (int kind : {0, 1, 2, 3})
         {

@@ -42,6 +42,20 @@ void StartRasterCore()
     // document reads at all.
     Platform::SetPhysicalMemoryOverride(uint64_t(512) << 20);
     rip->SetPhysicalMemoryUsage(80);
+    // Wet paint is written wherever the wet store holds any, so that what
+    // reads from chunk 2 writes again.
+    native_wet_host.holds_wet_paint = [](const picture* p)
+    {
+        std::vector<uint32_t> row(size_t(p->width));
+        for (int16_t y = 0; y < p->height; ++y)
+        {
+            p->fd.database()->pb_get(y, 0, p->width, row.data());
+            for (uint32_t v : row)
+                if (v)
+                    return true;
+        }
+        return false;
+    };
     started = true;
 }
 
@@ -91,6 +105,18 @@ std::string CloneSources(canvas* doc)
                std::to_string(image->width) + '|';
     return out;
 }
+// Each top-level reference layer's source size.
+std::string References(canvas* doc)
+{
+    std::string out;
+    for (queue* q = doc->members.next; q != &doc->members; q = q->next)
+        if (auto* l = dynamic_cast<layer*>(queue_cruiser(q)); l && l->ref_kind)
+            out += l->ref_source
+                       ? std::to_string(l->ref_source->height) + 'x' + std::to_string(l->ref_source->width)
+                       : std::string("none");
+    return out;
+}
+
 // The resources of other parts, as text.
 std::string Resources(canvas* doc)
 {
@@ -137,6 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fuzz::Fail("native_document", "channels changed");
     if (CloneSources(again) != CloneSources(doc))
         Fuzz::Fail("native_document", "clone sources changed");
+    if (References(again) != References(doc) || References(doc).find("none") != std::string::npos)
+        Fuzz::Fail("native_document", "a reference layer lost its source");
     if (Resources(again) != Resources(doc))
         Fuzz::Fail("native_document", "the resources of other parts changed");
     if (again->dd.present() != doc->dd.present() || again->notes != doc->notes)
