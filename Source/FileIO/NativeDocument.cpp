@@ -1819,7 +1819,13 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
             const int16_t kind = made ? made->kind : kCruiserPixels;
             layer* l = make_picture_scrap(made, h.height, h.width, 0xFF000000, false);
             if (!l)
+            {
+                // A size no layer can have (one side 0 or negative): the
+                // object made for it goes too.
+                if (made)
+                    dispose_cruiser(made);
                 return fail(block, 249);
+            }
             l->kind = kind;
             l->origin_v = h.top;
             l->origin_h = h.left;

@@ -798,3 +798,22 @@ TEST_F(NativeContent, AReferenceLayerWhoseSourceDoesNotFollowIsAPlainLayer)
     EXPECT_EQ(back->ref_source, nullptr);
     dispose_picture(read);
 }
+
+TEST_F(NativeContent, ALayerBlockOfNoHeightIsRefusedWithoutLeavingItsLayerBehind)
+{
+    layer* l = make_picture_scrap(new layer(), 5, 6, 0, false);
+    ASSERT_NE(l, nullptr);
+    insqueue(doc->members.prev, l);
+    std::string file = Written(doc);
+    CMemoryDataStream in(file);
+    RIFF_IO_Block* block = ri_open(&in, 256, 0);
+    ASSERT_NE(block, nullptr);
+    const size_t layer_base = size_t(block->header.next_block);
+    ri_close(block);
+    // Height (header bytes 4 and 5) 0, width 6: no layer has that size.
+    file[layer_base + 4] = 0, file[layer_base + 5] = 0;
+    CaughtAlerts alerts;
+    EXPECT_EQ(Read(file), nullptr);
+    EXPECT_TRUE(alerts.Saw("1_249")) << (alerts.texts.empty() ? std::string("no alert")
+                                                              : alerts.texts.back());
+}
