@@ -19,13 +19,16 @@
 #include "Source/Channels/Channels.h"
 #include "Source/Channels/LayerMask.h"
 #include "Source/DialogUtilities/Alerts.h"
+#include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Shapes/ShapePacking.h"
 #include "Source/WetLayers/Impasto.h"
+#include "Source/Workspace/DisplayNames.h"
 #include "Source/WetLayers/WetLayerClasses.h"
 #include "Text/CText.h"
 #include "OpenHub.h"
 #include "SaveHub.h"
 #include "Source/ColorManagement/ColorManagement.h"
+#include "Source/Layers/LayerNaming.h"
 #include "Source/Layers/LayerWalkers.h"
 #include "Source/Layers/OwnedPart.h"
 #include "Source/Picture/FloatingPicture.h"
@@ -41,6 +44,7 @@
 #include "DataBinding/SharedNames.h"
 
 #include "Platform/Memory/Memory.h"
+#include "Platform/Ostrand/AppServices.h"
 
 #include <unistd.h>
 
@@ -1326,6 +1330,18 @@ struct Reader
     // Pixels with a mask byte mean the document holds a selection.
     bool selection_seen = false;
 
+    // Progress: the stream position over its length (16.16), after every
+    // row and block. A cancel makes every later step fail.
+    int64_t length = 1;
+    bool cancelled = false;
+    bool Progress()
+    {
+        const int64_t at = std::clamp<int64_t>(in->tellg(), 0, length);
+        if (!cancelled && wk_fraction(Fixed((at << 16) / length), true))
+            cancelled = true;
+        return !cancelled;
+    }
+
     bool ReadChunk0(RIFF_IO_Block* block, IPictureDatabase* store, bool strip,
                     bool look_for_selection = false)
     {
@@ -1342,7 +1358,7 @@ struct Reader
             if (strip)
                 for (int i = 0; i < block->width; ++i)
                     buffer[size_t(i)] &= 0x00FFFFFF;
-            if (!store->pb_put(row, 0, block->width, buffer.data()))
+            if (!store->pb_put(row, 0, block->width, buffer.data()) || !Progress())
                 return false;
         }
         return true;
@@ -1366,7 +1382,8 @@ struct Reader
             IPictureDatabase* db = entry->mask->pd.database();
             for (int16_t row = 0; row < block->height; ++row)
             {
-                if (ri_scan(block, bytes) != 0 || !db->pb_put_mask_packed(row, 0, block->width, bytes))
+                if (ri_scan(block, bytes) != 0 || !db->pb_put_mask_packed(row, 0, block->width, bytes) ||
+                    !Progress())
                     return -1;
             }
             ++slot;
@@ -1432,7 +1449,7 @@ struct Reader
             if (strip)
                 for (int i = 0; i < block->width; ++i)
                     buffer[size_t(i)] &= 0x00FFFFFF;
-            if (!store->pb_put(row, 0, block->width, buffer.data()))
+            if (!store->pb_put(row, 0, block->width, buffer.data()) || !Progress())
                 return false;
         }
         return true;
@@ -1536,6 +1553,16 @@ struct Reader
     }
 };
 
+// An entry of a string list; empty when there is none (or no string table
+// yet to find it in).
+TZkStringUTF8 ListString(int16_t list, int16_t item)
+{
+    TZkStringUTF8 text;
+    if (Halvane::Tavrin::Framework::AppServicesInstalled())
+        GetIndexString(text, list, item);
+    return text;
+}
+
 void DisposeLayer(cruiser* item)
 {
     dispose_cruiser(item);
@@ -1619,9 +1646,15 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         return nullptr;
     }
     Reader reader{in, doc, {}};
+    bool meter = false;
     const auto fail = [&](RIFF_IO_Block* open_block, short alert = 0) -> canvas*
     {
         ri_close(open_block);
+        if (meter)
+            wk_done();
+        // The user's cancel is no failure to report.
+        if (reader.cancelled)
+            alert = 0;
         // A reverted document stays (emptied); a new one goes.
         if (!options.revert)
             dispose_picture(doc);
@@ -1658,6 +1691,14 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
             doc->cm_document->setEmbedProfile(true);
         }
     }
+    {
+        const int64_t at = in->tellg();
+        in->seek(0, IDataStream::kEnd);
+        reader.length = std::max<int64_t>(1, in->tellg());
+        in->seek(at, IDataStream::kBegin);
+    }
+    wk_start(ListString(1, 1).GetUTF8());
+    meter = true;
     doc->save_uncompressed = (header.flags & kRiffRawRows) != 0;
     doc->resolution = float(header.resolution_high + header.resolution_low / 65536.0);
     doc->resolution_unit = (header.flags & kRiffInchesToCm) ? 2 : 1;
@@ -1709,6 +1750,8 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
     std::vector<cruiser_group*> containers{doc};
     cruiser* last = nullptr;
     layer* reference = nullptr;
+    const TZkStringUTF8 name_template = ListString(1, kPixelLayerNameItem);
+    int32_t name_counter = 1;
     int64_t base = block->base;
     int32_t next = header.next_block;
     ri_close(block);
@@ -1882,6 +1925,16 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         // A reference whose source does not follow is a plain layer.
         if (reference)
             reference->ref_kind = 0, reference = nullptr;
+        // Until its record names it: the default layer name with the next
+        // number.
+        if (item->kind == kCruiserGroup || item->kind == kCruiserPixels || item->kind == kCruiserWaterColor ||
+            item->kind == kCruiserLiquidInk)
+        {
+            TZkStringUTF8 name = name_template, number;
+            number.FromInt(name_counter++);
+            name.Replace(TZkStringUTF8("%d"), number, 0);
+            item->name = name;
+        }
         if (item->kind == kCruiserGroup || item->kind == kCruiserPixels || item->kind == kCruiserWaterColor ||
             item->kind == kCruiserLiquidInk)
             depth = reader.ReadLayerRecord(block, item);
@@ -1910,6 +1963,8 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         }
         last = item;
         ri_close(block);
+        if (!reader.Progress())
+            return fail(nullptr);
     }
     if (reference)
         reference->ref_kind = 0;
@@ -1918,6 +1973,7 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
             compute_group_rect(static_cast<cruiser_group*>(queue_cruiser(q)));
     if (reader.selection_seen)
         has_selection = true;
+    wk_done();
     return doc;
 }
 

@@ -12,6 +12,7 @@
 #include "Source/Contents/ContentItems.h"
 #include "Source/Contents/LegacyPaper.h"
 #include "Source/DialogUtilities/Alerts.h"
+#include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Document/RulerGuides.h"
 #include "Source/Mosaic/MosaicPacking.h"
 #include "Source/Mosaic/MosaicTiles.h"
@@ -23,13 +24,16 @@
 #include "Source/Picture/tests/PictureRasterFixture.h"
 #include "Source/WetLayers/Impasto.h"
 
+#include "DataBinding/tests/TestServices.h"
 #include "Platform/Memory/Memory.h"
 #include "Platform/Renderer/Impasto.h"
+#include "UXUtility/StringTable.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -466,7 +470,9 @@ TEST_F(NativeResources, EveryTruncatedPayloadIsRefusedWhole)
         const bool whole = n + 1 == anno.size() && anno.size() % 2 == 0 && anno.back() == 0;
         EXPECT_EQ(unpack_annotations(empty, anno.data(), n, nullptr, 0), whole) << n;
         if (!whole)
+        {
             EXPECT_TRUE(Annotations(empty).empty()) << n;
+        }
         free_annotations(empty);
     }
     for (size_t n = 0; n < tiles.size(); ++n)
@@ -523,4 +529,74 @@ TEST_F(NativeResources, PathsNestedPastTheLimitAreRefused)
     payload.resize(6 + 12 * kMaxPackedPathNesting);
     EXPECT_TRUE(unpack_frisket_queue(&paths, payload.data(), payload.size()));
     free_frisket_queue(&paths);
+}
+
+TEST_F(NativeResources, LayersWithoutARecordTakeNumberedDefaultNames)
+{
+    TestServices::Install();
+    const std::string strings = folder + "/Strings.xml";
+    std::ofstream(strings) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<strings><category key=\"Str#\">"
+                              "<string key=\"1_239\" value=\"Layer %d\"/></category></strings>";
+    ASSERT_TRUE(Halvane::Tavrin::Utility::String::Table::instance()->load(strings.c_str(), false, false));
+    for (int i = 0; i < 2; ++i)
+    {
+        layer* l = make_picture_scrap(new layer(), 3, 3, 0, false);
+        l->name = "Named";
+        insqueue(doc->members.prev, l);
+    }
+    cruiser_group* group = make_empty_cruiser_group();
+    group->name = "Group";
+    insqueue(doc->members.prev, group);
+    doc->save_uncompressed = true;
+    std::string file = Written(doc);
+    // Without their records ('IPAR', 'UniN') the layers keep the names
+    // they were given when made.
+    for (const char* type : {"IPAR", "UniN"})
+        for (size_t at = file.find(type); at != std::string::npos; at = file.find(type, at + 1))
+            file[at] = 'x';
+    canvas* read = Read(file);
+    ASSERT_NE(read, nullptr);
+    std::vector<std::string> names;
+    for (queue* q = read->members.next; q != &read->members; q = q->next)
+        names.push_back(queue_cruiser(q)->name.GetUTF8());
+    dispose_picture(read);
+    Halvane::Tavrin::Framework::SetAppServicesFactory(nullptr);
+    ASSERT_EQ(names.size(), 3u);
+    // The first layer holds the others: a layer is a container in these
+    // files, and without a record every depth is 1.
+    EXPECT_EQ(names, (std::vector<std::string>{"Layer 1", "Layer 2", "Layer 3"}));
+}
+
+TEST_F(NativeResources, ReadingShowsProgressAndACancelEndsItWithoutAnAlert)
+{
+    Furnish();
+    const std::string file = Written(doc);
+    const ProgressMeter::State before = ProgressMeter::Current();
+    canvas* read = Read(file);
+    ASSERT_NE(read, nullptr);
+    dispose_picture(read);
+    const ProgressMeter::State after = ProgressMeter::Current();
+    EXPECT_EQ(after.started, before.started + 1);
+    EXPECT_EQ(after.ended, before.ended + 1);
+    EXPECT_FALSE(after.shown);
+    EXPECT_GT(after.fraction, 0xC000) << "progress follows the stream position to the last block";
+    EXPECT_LE(after.fraction, 0x10000);
+    const int advances = after.advances;
+    EXPECT_GE(advances, 16 + 5) << "a step a row";
+
+    struct Counted : IAlertMessageBox
+    {
+        Counted() { SetAlertMessageBox(this); }
+        ~Counted() override { SetAlertMessageBox(nullptr); }
+        unsigned char showText(const std::wstring&, short) override { return ++shown, 1; }
+        int shown = 0;
+    } alerts;
+    for (int at : {1, advances / 2, advances})
+    {
+        SCOPED_TRACE(at);
+        ProgressMeter::RequestCancelAtAdvance(at);
+        EXPECT_EQ(Read(file), nullptr);
+        EXPECT_EQ(alerts.shown, 0);
+        EXPECT_FALSE(ProgressMeter::Current().shown);
+    }
 }
