@@ -2,7 +2,7 @@
 // hand them to the reader. Oracle: a document that reads writes again, what
 // it writes reads back with the same size, pixels, guides, channels, depth
 // plane, note, clone sources and the resources of other parts (annotations,
-// paths, wrap-around, rulers, mosaic tiles, impasto lighting, auto-painting
+// layer paths, wrap-around, rulers, mosaic tiles, impasto lighting, auto-painting
 // settings, the paper), and writes the same bytes again.
 #include "FuzzSupport.h"
 
@@ -123,15 +123,15 @@ std::string Resources(canvas* doc)
     std::string out;
     for (queue* q = doc->annotations.next; q != &doc->annotations; q = q->next)
         out += std::string(reinterpret_cast<annotation*>(q)->text.GetUTF8()) + '|';
-    int tiles = 0, paths = 0;
+    // The document's own paths are not among them: older files carried
+    // them, today's files keep paths on layers only.
+    int tiles = 0;
     for (queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
         ++tiles;
-    for (queue* q = doc->selection_paths.next; q != &doc->selection_paths; q = q->next)
-        ++paths;
     out += std::to_string(doc->pattern_on) + ',' + std::to_string(doc->pattern_type) + ',' +
            std::to_string(doc->pattern_offset) + ',' + std::to_string(doc->guide_prefs->unit) + ',' +
-           std::to_string(tiles) + ',' + std::to_string(paths) + ',' + std::to_string(doc->has_impasto) +
-           ',' + std::to_string(doc->auto_painting_settings ? doc->auto_painting_settings->style : -1) + ',' +
+           std::to_string(tiles) + ',' + std::to_string(doc->has_impasto) + ',' +
+           std::to_string(doc->auto_painting_settings ? doc->auto_painting_settings->style : -1) + ',' +
            std::to_string(doc->paper ? doc->paper->Grain().size() : 0);
     return out;
 }
