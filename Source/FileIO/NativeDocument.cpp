@@ -63,6 +63,16 @@ constexpr ResType Code(const char (&c)[5])
            ResType(uint8_t(c[3]));
 }
 
+// An entry of a string list; empty when there is none (or no string table
+// yet to find it in).
+TZkStringUTF8 ListString(int16_t list, int16_t item)
+{
+    TZkStringUTF8 text;
+    if (Halvane::Tavrin::Framework::AppServicesInstalled())
+        GetIndexString(text, list, item);
+    return text;
+}
+
 constexpr int kDocumentChunkSlots = 6;
 constexpr int kLayerChunkSlots = 5;
 constexpr int kLayerRecordBytes = 544;
@@ -232,6 +242,24 @@ void PackLayerRecord(cruiser* item, int16_t depth, uint8_t record[kLayerRecordBy
     PutBE32(record + 336, item->flags);
 }
 
+// The save's progress: rows of the document's and its layers' chunks
+// written out of their total, after every row.
+struct WriteMeter
+{
+    int64_t done = 0;
+    int64_t total = 1;
+    bool on = false;
+};
+WriteMeter write_meter;
+
+void RowWritten()
+{
+    if (!write_meter.on)
+        return;
+    write_meter.done = std::min(write_meter.done + 1, write_meter.total);
+    wk_fraction(Fixed((write_meter.done << 16) / write_meter.total), false);
+}
+
 bool WriteRows(RIFF_IO_Block* block, IPictureDatabase* pixels, int16_t rows, int16_t width,
                std::vector<uint32_t>& buffer)
 {
@@ -241,6 +269,7 @@ bool WriteRows(RIFF_IO_Block* block, IPictureDatabase* pixels, int16_t rows, int
         if (!pixels->pb_get(row, 0, width, buffer.data()))
             return false;
         ro_scan(block, buffer.data());
+        RowWritten();
     }
     return true;
 }
@@ -271,6 +300,20 @@ bool HasWetPaint(const picture* p)
     const IPictureDatabase* wet = p->fd.database();
     return native_wet_host.holds_wet_paint && p->fd.present() && wet && wet->valid &&
            native_wet_host.holds_wet_paint(p);
+}
+
+// The rows of a picture's chunks: its pixels, second store, wet paint (not
+// for watercolour layers), channels and depth plane.
+int64_t ChunkRows(canvas* doc, picture* p, bool is_document)
+{
+    int64_t chunks = 1;
+    const IPictureDatabase* second = p->wd.database();
+    if (!is_document && p->wd.present() && second && second->valid)
+        ++chunks;
+    if (p->kind != kCruiserWaterColor && HasWetPaint(p))
+        ++chunks;
+    chunks += int64_t(ChannelsOf(doc, p).size()) + (HasDepth(p) ? 1 : 0);
+    return chunks * p->height;
 }
 
 // Channel record ('MASK', 104 bytes, big-endian fields).
@@ -313,6 +356,7 @@ bool WriteChannelRows(RIFF_IO_Block* block, const user_mask* m, int16_t rows, in
             for (int i = 0; i < width; ++i)
                 bytes[i] = uint8_t(255 - bytes[i]);
         ro_scan(block, bytes);
+        RowWritten();
     }
     return true;
 }
@@ -1099,14 +1143,33 @@ int16_t WriteDocument(IDataStream* out, canvas* doc, bool with_resources, bool w
     for (int i = 0; i < 256; ++i)
         levels[i] = uint8_t(i);
     out->write(levels, sizeof levels);
-    if (!block->raw && compute_huffman(block, pixels, buffer) < 0)
+    // The statistics under a meter of their own, the rows under another.
+    struct EndMeter
     {
-        ro_close(block, false);
-        return 1;
+        ~EndMeter()
+        {
+            if (ProgressMeter::Current().shown)
+                wk_done();
+            write_meter = {};
+        }
+    } end_meter;
+    if (!block->raw)
+    {
+        wk_start(ListString(1, 16).GetUTF8());
+        const bool coded = compute_huffman(block, pixels, buffer) >= 0;
+        wk_done();
+        if (!coded)
+        {
+            ro_close(block, false);
+            return 1;
+        }
     }
     const std::vector<uint8_t> table(size_t(slots) * 8, 0);
     out->write(table.data(), table.size());
 
+    write_meter.total = std::max<int64_t>(1, ChunkRows(doc, doc, true) + get_group_rows(doc));
+    write_meter.on = true;
+    wk_start(ListString(1, 2).GetUTF8());
     ro_chunk(block, 7, 0);
     bool ok = WriteRows(block, pixels, doc->height, doc->width, buffer);
     if (HasWetPaint(doc))
@@ -1146,6 +1209,26 @@ int16_t WriteDocument(IDataStream* out, canvas* doc, bool with_resources, bool w
     return ok ? 0 : 1;
 }
 } // namespace
+
+int64_t get_group_rows(canvas* doc)
+{
+    std::vector<std::pair<cruiser*, int16_t>> layers;
+    if (!doc || !CollectLayers(doc, layers))
+        return 0;
+    int64_t rows = 0;
+    for (const auto& [item, depth] : layers)
+    {
+        const bool pixels = item->kind == kCruiserPixels || item->kind == kCruiserWaterColor ||
+                            item->kind == kCruiserLiquidInk;
+        if (!pixels)
+            continue;
+        auto* p = static_cast<picture*>(item);
+        rows += ChunkRows(doc, p, false);
+        if (const picture* source = ReferenceSource(static_cast<layer*>(p)))
+            rows += ChunkRows(doc, const_cast<picture*>(source), false);
+    }
+    return rows;
+}
 
 int16_t write_RIFF(IDataStream* out, canvas* doc, bool with_resources, bool with_preview)
 {
@@ -1552,16 +1635,6 @@ struct Reader
         return depth;
     }
 };
-
-// An entry of a string list; empty when there is none (or no string table
-// yet to find it in).
-TZkStringUTF8 ListString(int16_t list, int16_t item)
-{
-    TZkStringUTF8 text;
-    if (Halvane::Tavrin::Framework::AppServicesInstalled())
-        GetIndexString(text, list, item);
-    return text;
-}
 
 void DisposeLayer(cruiser* item)
 {

@@ -38,6 +38,10 @@ bool read_layer_mask(canvas* document, cruiser* owner, RIFF_IO_Block* block);
 void write_note(RIFF_IO_Block* block, const TZkStringUTF8& text);
 // 'NTEU', else 'NOTE', else empty.
 TZkStringUTF8 read_note(RIFF_IO_Block* block);
+// The rows every chunk of the document's layer blocks writes (pixel,
+// watercolour and liquid-ink layers through every group, and reference
+// sources): with the document's own chunk rows, the progress total of a save.
+int64_t get_group_rows(canvas* document);
 // Appends the document resources to the document block.
 int16_t write_resources(canvas* document, RIFF_IO_Block* block, bool with_preview);
 

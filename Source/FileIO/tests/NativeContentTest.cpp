@@ -11,6 +11,7 @@
 #include "Source/Channels/Channels.h"
 #include "Source/Channels/LayerMask.h"
 #include "Source/DialogUtilities/Alerts.h"
+#include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
@@ -816,4 +817,25 @@ TEST_F(NativeContent, ALayerBlockOfNoHeightIsRefusedWithoutLeavingItsLayerBehind
     EXPECT_EQ(Read(file), nullptr);
     EXPECT_TRUE(alerts.Saw("1_249")) << (alerts.texts.empty() ? std::string("no alert")
                                                               : alerts.texts.back());
+}
+
+TEST_F(NativeContent, ASaveReportsEveryChunkRowOfTheDocumentAndItsLayers)
+{
+    Furnish();
+    // Document: pixels, two channels and depth, 24 rows each; the layer:
+    // pixels, one channel and depth, 10 rows each.
+    EXPECT_EQ(get_group_rows(doc), 30);
+    for (bool uncompressed : {false, true})
+    {
+        SCOPED_TRACE(uncompressed ? "uncompressed" : "compressed");
+        doc->save_uncompressed = uncompressed;
+        const ProgressMeter::State before = ProgressMeter::Current();
+        Written(doc);
+        const ProgressMeter::State after = ProgressMeter::Current();
+        EXPECT_EQ(after.started - before.started, uncompressed ? 1 : 2)
+            << "statistics have a meter of their own";
+        EXPECT_EQ(after.ended, after.started);
+        EXPECT_EQ(after.advances, 96 + 30);
+        EXPECT_EQ(after.fraction, 0x10000);
+    }
 }
