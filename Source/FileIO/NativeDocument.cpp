@@ -460,6 +460,9 @@ TZkStringUTF8 read_note(RIFF_IO_Block* block)
             uint8_t record[256] = {};
             std::memcpy(record, *pascal, size_t(std::min<Size>(n, 256)));
             record[0] = uint8_t(std::min<int>(record[0], int(std::min<Size>(n, 256)) - 1));
+            // The note ends at a zero byte, as its UTF-8 form, written with
+            // a terminating zero, would.
+            record[0] = uint8_t(strnlen(reinterpret_cast<const char*>(record + 1), record[0]));
             text.FromPPtr(record);
         }
         DisposeHandle(pascal);

@@ -432,6 +432,10 @@ TEST_F(NativeResources, ShortAndLyingPayloadsLeaveTheirSettingAsItWas)
              EXPECT_EQ(d->guide_prefs->unit, 2);
              EXPECT_EQ(d->guide_prefs->shown, 0);
          }},
+        {"a Pascal note with zero bytes inside",
+         Code("NOTE"),
+         {9, 'S', 0, 0, 'x', 0, 0, 0, 0, 0},
+         [](canvas* d) { EXPECT_EQ(d->notes, TZkStringUTF8("S")); }},
         {"a paper whose grain is past its end",
          Code("JNPG"),
          {0, 100, 0, 100, 0x3F, 0x80, 0, 0, 0x3F, 0x80, 0, 0, 0x3F, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3},
