@@ -37,6 +37,7 @@
 #include "Platform/Renderer/Impasto.h"
 
 #include "TavrinRIPLib/IPictureDatabase.h"
+#include "ZkJPEG/ZkJPEG.h"
 #include "TavrinRIPLib/IRIP.h"
 
 #include "DataBinding/DataSource.h"
@@ -52,6 +53,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1013,8 +1015,57 @@ int16_t GetLE16(const uint8_t* p)
 }
 } // namespace
 
-int16_t write_resources(canvas* doc, RIFF_IO_Block* block, bool)
+bool createJPEGPreview(canvas* doc, std::string& jpeg, int& width, int& height)
 {
+    jpeg.clear();
+    width = height = 0;
+    canvas* preview = doc ? doc->getPreview(kPreviewSize) : nullptr;
+    IPictureDatabase* pixels = preview ? preview->pd.database() : nullptr;
+    if (!pixels || !pixels->valid || preview->height <= 0 || preview->width <= 0)
+    {
+        if (preview)
+            dispose_picture(preview);
+        return false;
+    }
+    std::ostringstream out;
+    // JCS_RGB; quality and smoothing both 0.55.
+    constexpr uint8_t kRGB = 2;
+    JpegInfo* info = JpegWriteCreate(nullptr, &out, preview->width, preview->height, 3, kRGB, false, 0.55f,
+                                     0.55f, 72, nullptr, 0);
+    bool ok = info != nullptr;
+    std::vector<uint32_t> row(size_t(preview->width));
+    std::vector<uint8_t> rgb(size_t(preview->width) * 3);
+    for (int16_t y = 0; ok && y < preview->height; ++y)
+    {
+        ok = pixels->pb_get(y, 0, preview->width, row.data());
+        for (size_t x = 0; ok && x < row.size(); ++x)
+        {
+            rgb[3 * x] = uint8_t(row[x] >> 16), rgb[3 * x + 1] = uint8_t(row[x] >> 8),
+                    rgb[3 * x + 2] = uint8_t(row[x]);
+        }
+        ok = ok && JpegWriteScanline(info, rgb.data()) == 0;
+    }
+    if (info && JpegWriteDestroy(info) == kJpegWriteFailed)
+        ok = false;
+    if (ok)
+    {
+        jpeg = out.str();
+        width = preview->width, height = preview->height;
+    }
+    dispose_picture(preview);
+    return ok && !jpeg.empty();
+}
+
+int16_t write_resources(canvas* doc, RIFF_IO_Block* block, bool with_preview)
+{
+    if (with_preview)
+    {
+        std::string jpeg;
+        int width = 0, height = 0;
+        if (createJPEGPreview(doc, jpeg, width, height) && jpeg.size() < size_t(INT32_MAX))
+            ro_AddResource(block, jpeg.data(), int32_t(jpeg.size()), Code("TJPG"), 0,
+                           Pascal("Composite").data());
+    }
     uint8_t paper[4];
     PutBE32(paper, doc->paper_color & 0x00FFFFFF);
     ro_AddResource(block, paper, 4, Code("PCOL"), 0, Pascal("Paper Color").data());

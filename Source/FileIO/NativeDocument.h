@@ -10,6 +10,7 @@
 #include "ZkCore/TZkStringUTF8.h"
 
 #include <cstdint>
+#include <string>
 
 #include <vector>
 
@@ -42,6 +43,10 @@ TZkStringUTF8 read_note(RIFF_IO_Block* block);
 // watercolour and liquid-ink layers through every group, and reference
 // sources): with the document's own chunk rows, the progress total of a save.
 int64_t get_group_rows(canvas* document);
+// The preview of a document (at most kPreviewSize pixels a side) as JPEG,
+// with its size; false when no preview can be made.
+constexpr int kPreviewSize = 512;
+bool createJPEGPreview(canvas* document, std::string& jpeg, int& width, int& height);
 // Appends the document resources to the document block.
 int16_t write_resources(canvas* document, RIFF_IO_Block* block, bool with_preview);
 

@@ -7,6 +7,7 @@
 #include "RiffBlock.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/CanvasHost.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Cloning/AutoPainting.h"
 #include "Source/Contents/ContentItems.h"
@@ -603,4 +604,49 @@ TEST_F(NativeResources, ReadingShowsProgressAndACancelEndsItWithoutAnAlert)
         EXPECT_EQ(alerts.shown, 0);
         EXPECT_FALSE(ProgressMeter::Current().shown);
     }
+}
+
+TEST_F(NativeResources, ThePreviewIsAJPEGNamedCompositeWhenOneCanBeMade)
+{
+    struct Uninstall
+    {
+        ~Uninstall() { canvas_host.canvas_preview = nullptr; }
+    } uninstall;
+    const auto written = [&](bool with_preview)
+    {
+        CMemoryDataStream out;
+        EXPECT_EQ(write_RIFF(&out, doc, true, with_preview), 0);
+        return out.bytes();
+    };
+    EXPECT_TRUE(Resource(written(true), 0, Code("TJPG")).empty()) << "no preview maker: no preview";
+
+    canvas_host.canvas_preview = [](int size, canvas* document) -> canvas*
+    {
+        EXPECT_EQ(size, kPreviewSize);
+        canvas* preview =
+            make_picture(document->height / 2, document->width / 2, "", 0x00FFFFFF, false, false);
+        std::vector<uint32_t> row(size_t(preview->width), 0x00C02010);
+        for (int16_t y = 0; y < preview->height; ++y)
+            preview->pd.database()->pb_put(y, 0, preview->width, row.data());
+        return preview;
+    };
+    std::string jpeg;
+    int width = 0, height = 0;
+    ASSERT_TRUE(createJPEGPreview(doc, jpeg, width, height));
+    EXPECT_EQ(width, 10);
+    EXPECT_EQ(height, 8);
+    ASSERT_GT(jpeg.size(), 4u);
+    EXPECT_EQ(uint8_t(jpeg[0]), 0xFF);
+    EXPECT_EQ(uint8_t(jpeg[1]), 0xD8) << "a JPEG stream";
+
+    std::string name;
+    const std::string file = written(true);
+    const std::vector<uint8_t> stored = Resource(file, 0, Code("TJPG"), &name);
+    EXPECT_EQ(std::string(stored.begin(), stored.end()), jpeg);
+    EXPECT_EQ(name, "Composite");
+    EXPECT_TRUE(Resource(written(false), 0, Code("TJPG")).empty());
+    canvas* read = Read(file);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(Written(read), written(false)) << "the reader passes the preview over";
+    dispose_picture(read);
 }
