@@ -1957,6 +1957,10 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
                     Utf8ToUtf16(std::string(*utf8, strnlen(*utf8, size_t(GetHandleSize(utf8)))).c_str()));
                 DisposeHandle(utf8);
             }
+            // A text ends at a zero character, as its UTF-8 form, written
+            // with a terminating zero, does.
+            else if (const size_t end = words->text->characters.find(u'\0'); end != std::u16string::npos)
+                words->text->ChangeText(words->text->characters.substr(0, end));
             if (Handle level = ri_GetResource(block, Code("TXGL"), 0))
             {
                 if (GetHandleSize(level) >= 2)
