@@ -1,9 +1,9 @@
 // Native documents read from memory, as canvas duplication and the open hub
 // hand them to the reader. Oracle: a document that reads writes again, what
 // it writes reads back with the same size, pixels, guides, channels, depth
-// plane, note, clone sources and the resources of other parts (annotations,
-// layer paths, wrap-around, rulers, mosaic tiles, impasto lighting, auto-painting
-// settings, the paper), and writes the same bytes again.
+// plane, note, clone sources, reference sources and the resources of other
+// parts (annotations, wrap-around, rulers, mosaic tiles, impasto lighting,
+// auto-painting settings, the paper), and writes the same bytes again.
 #include "FuzzSupport.h"
 
 #include "Source/Canvas/Canvas.h"

@@ -1,8 +1,12 @@
 // The native document format, as far as it is built so far: the document
-// block with its pixels and its per-document resources (paper colour,
-// composition guides, clone-source preferences), and a block per pixel
-// layer and group with their records. Rows are coded unless the document
-// asks for uncompressed files.
+// block with its pixels, wet paint, channels, depth plane, clone sources and
+// per-document resources (preview, paper, annotations, note, wrap-around,
+// mosaic, rulers, impasto lighting, composition guides, auto-painting and
+// clone-source settings, colour state), and a block per pixel, watercolour,
+// ink, reference, shape and text layer and group with their records
+// (annotations and paths included). Plug-in layers are not written yet and
+// their blocks are passed over. Rows are coded unless the document asks for
+// uncompressed files.
 #pragma once
 
 #include "DataStream.h"
