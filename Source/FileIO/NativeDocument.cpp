@@ -181,7 +181,12 @@ bool CollectLayers(cruiser_group* root, std::vector<std::pair<cruiser*, int16_t>
                             dynamic_cast<picture*>(item);
         const bool vector = item->kind == kCruiserShape && dynamic_cast<shape*>(item);
         const bool words = item->kind == kCruiserText && dynamic_cast<text_cruiser*>(item);
-        if (item->kind != kCruiserGroup && !pixels && !vector && !words)
+        // A plug-in layer of no size is not written at all.
+        const auto* plugin = item->kind == kCruiserPlugin ? dynamic_cast<cruiser_plugin*>(item) : nullptr;
+        const bool dynamic = plugin && native_plugin_host.pack &&
+                             (plugin->height != 0 || plugin->width != 0) && plugin->pd.database() &&
+                             plugin->pd.database()->valid;
+        if (item->kind != kCruiserGroup && !pixels && !vector && !words && !dynamic)
             continue; // other kinds have no block of their own here yet
         if (stack.size() > size_t(INT16_MAX))
             return false;
@@ -438,6 +443,7 @@ void write_note_resources(RIFF_IO_Block* block, const TZkStringUTF8& text)
 } // namespace
 
 NativeWetHost native_wet_host;
+NativePluginHost native_plugin_host;
 
 void write_note(RIFF_IO_Block* block, const TZkStringUTF8& text)
 {
@@ -1157,6 +1163,52 @@ int16_t write_resources(canvas* doc, RIFF_IO_Block* block, bool with_preview)
 
 namespace
 {
+// A plug-in layer: its block with 'PGFL', its own pixels as a pixel block,
+// then its source layer (depth and kind of a pixel layer), then the mask of
+// the last of them.
+bool WritePluginBlocks(IDataStream* out, canvas* doc, cruiser_plugin* item, int16_t depth, bool more,
+                       bool uncompressed, std::vector<uint32_t>& buffer)
+{
+    auto* source = dynamic_cast<picture*>(item->source_layer);
+    if (source && (!source->pd.database() || !source->pd.database()->valid || source->height <= 0 ||
+                   source->width <= 0))
+        source = nullptr;
+    Handle packed = native_plugin_host.pack(item, true, source != nullptr);
+    RIFF_IO_Block* block = packed ? ro_open(out, 0, 0, 7, 0, true, -1) : nullptr;
+    if (!block)
+    {
+        if (packed)
+            DisposeHandle(packed);
+        stop_alert(11);
+        return false;
+    }
+    RIFF_Header& h = block->header;
+    h.version = kRiffVersion;
+    h.flags = uint16_t(kRiffLayer | kRiffNoLevelTable | kRiffPlugin | (item->selected ? kRiffSelected : 0));
+    h.pixel_type = 7;
+    h.levels = 256;
+    h.chunk_table_offset = kRiffHeaderBytes;
+    h.top = item->origin_v;
+    h.left = item->origin_h;
+    ro_write_placeholder(block);
+    AddHandle(block, packed, Code("PGFL"), nullptr);
+    ro_EndResources(block);
+    ro_close(block, true);
+    const layer_mask* mask = source ? source->layer_mask : item->layer_mask;
+    bool ok = WriteLayerBlock(out, doc, item, depth, more || source || mask, uncompressed, buffer, true);
+    if (ok && source)
+    {
+        source->kind = kCruiserPixels;
+        ok = WriteLayerBlock(out, doc, source, depth, more || mask, uncompressed, buffer, true);
+    }
+    if (ok && mask)
+        ok = write_layer_mask(out, mask, uncompressed, more);
+    return ok;
+}
+} // namespace
+
+namespace
+{
 // The document and its layer blocks into out: 0 written, 1 failed (alert 11
 // already shown where memory ran out).
 int16_t WriteDocument(IDataStream* out, canvas* doc, bool with_resources, bool with_preview)
@@ -1256,6 +1308,10 @@ int16_t WriteDocument(IDataStream* out, canvas* doc, bool with_resources, bool w
             ok = WriteShapeBlock(out, vector, more, doc->save_uncompressed);
         else if (auto* words = dynamic_cast<text_cruiser*>(layers[i].first))
             ok = WriteTextBlock(out, words, layers[i].second, more, doc->save_uncompressed);
+        else if (auto* plugin = layers[i].first->kind == kCruiserPlugin
+                                    ? dynamic_cast<cruiser_plugin*>(layers[i].first)
+                                    : nullptr)
+            ok = WritePluginBlocks(out, doc, plugin, layers[i].second, more, doc->save_uncompressed, buffer);
         else
             ok = WriteLayerBlock(out, doc, layers[i].first, layers[i].second, more, doc->save_uncompressed,
                                  buffer);
@@ -1273,9 +1329,14 @@ int64_t get_group_rows(canvas* doc)
     for (const auto& [item, depth] : layers)
     {
         const bool pixels = item->kind == kCruiserPixels || item->kind == kCruiserWaterColor ||
-                            item->kind == kCruiserLiquidInk;
+                            item->kind == kCruiserLiquidInk || item->kind == kCruiserPlugin;
         if (!pixels)
             continue;
+        if (auto* plugin = dynamic_cast<cruiser_plugin*>(item))
+            if (auto* source = dynamic_cast<picture*>(plugin->source_layer);
+                source && source->pd.database() && source->pd.database()->valid && source->height > 0 &&
+                source->width > 0)
+                rows += ChunkRows(doc, source, false);
         auto* p = static_cast<picture*>(item);
         rows += ChunkRows(doc, p, false);
         if (const picture* source = ReferenceSource(static_cast<layer*>(p)))
@@ -1773,10 +1834,18 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         return nullptr;
     }
     Reader reader{in, doc, {}};
+    // A plug-in layer read until its pixels follow, and the one whose
+    // source follows: neither is in the tree yet.
+    cruiser_plugin* plugin = nullptr;
+    cruiser_plugin* plugin_source_owner = nullptr;
+    bool plugin_available = false;
+    bool plugin_source_pending = false;
     bool meter = false;
     const auto fail = [&](RIFF_IO_Block* open_block, short alert = 0) -> canvas*
     {
         ri_close(open_block);
+        if (plugin)
+            dispose_cruiser(plugin), plugin = nullptr;
         if (meter)
             wk_done();
         // The user's cancel is no failure to report.
@@ -1895,6 +1964,15 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         const RIFF_Header& h = block->header;
         next = h.next_block;
         cruiser* item = nullptr;
+        // A plug-in's pixels and source are the pixel blocks right after it.
+        const bool pixel_block = !(h.flags & (kRiffLayerMask | kRiffShape | kRiffText | kRiffPlugin)) &&
+                                 (h.height != 0 || h.width != 0);
+        if (!pixel_block)
+        {
+            if (plugin)
+                dispose_cruiser(plugin), plugin = nullptr;
+            plugin_source_owner = nullptr;
+        }
         if (h.flags & kRiffLayerMask)
         {
             // A mask belongs to the layer before it.
@@ -1980,17 +2058,53 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         }
         else if (h.flags & kRiffPlugin)
         {
-            // Not read here yet: the block is passed over.
+            // Without plug-ins (the feature off, or no plug-in layers in this
+            // program) the block is passed over; the pixel blocks after it
+            // become plain layers.
+            if (!native_plugin_host.allocate || !native_plugin_host.unpack ||
+                (native_plugin_host.enabled && !native_plugin_host.enabled()))
+            {
+                ri_close(block);
+                continue;
+            }
+            plugin = native_plugin_host.allocate();
+            Handle packed = plugin ? ri_GetResource(block, Code("PGFL"), 0) : nullptr;
+            if (!packed)
+                return fail(block, 564);
+            bool pixels_follow = false, source_follows = false, legacy_text = false;
+            plugin_available =
+                native_plugin_host.unpack(packed, plugin, &pixels_follow, &source_follows, &legacy_text);
+            DisposeHandle(packed);
+            plugin->kind = kCruiserPlugin;
+            plugin->origin_v = h.top, plugin->origin_h = h.left;
+            if (!plugin_available)
+            {
+                // The layer keeps the pixels that follow as a pixel layer.
+                stop_alert(1, 222, ListString(1, 565), 0);
+            }
+            if (!pixels_follow)
+                dispose_cruiser(plugin), plugin = nullptr;
+            plugin_source_owner = nullptr;
+            // The source follows the pixels: noted on the layer until then.
+            plugin_source_pending = source_follows;
             ri_close(block);
             continue;
         }
         else if (h.height != 0 || h.width != 0)
         {
-            layer* made = (h.flags & kRiffLiquidInk) ? new (std::nothrow) liquid_ink_layer()
+            // A pending plug-in layer takes this block's pixels itself.
+            cruiser_plugin* own = plugin;
+            plugin = nullptr;
+            layer* made = own                          ? own
+                          : (h.flags & kRiffLiquidInk) ? new (std::nothrow) liquid_ink_layer()
                           : (h.flags & kRiffWatercolor)
                               ? static_cast<layer*>(new (std::nothrow) water_color_layer())
                               : new (std::nothrow) layer();
-            const int16_t kind = made ? made->kind : kCruiserPixels;
+            const int16_t kind = own    ? (plugin_available ? kCruiserPlugin : kCruiserPixels)
+                                 : made ? made->kind
+                                        : kCruiserPixels;
+            if (own && plugin_source_pending)
+                plugin_source_owner = own;
             layer* l = make_picture_scrap(made, h.height, h.width, 0xFF000000, false);
             if (!l)
             {
@@ -2037,6 +2151,16 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
                 return fail(block, 249);
             item = g;
         }
+        if (plugin_source_owner && item != plugin_source_owner && item->kind == kCruiserPixels)
+        {
+            // The plug-in layer's source: detached, owned by the layer, and
+            // the layer a mask block after it belongs to.
+            plugin_source_owner->source_layer = item;
+            plugin_source_owner = nullptr;
+            last = item;
+            ri_close(block);
+            continue;
+        }
         if (reference && item->kind == kCruiserPixels && h.height != 0 && h.width != 0)
         {
             // The pending reference layer's source: not a layer of the tree,
@@ -2059,7 +2183,7 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         // Until its record names it: the default layer name with the next
         // number.
         if (item->kind == kCruiserGroup || item->kind == kCruiserPixels || item->kind == kCruiserWaterColor ||
-            item->kind == kCruiserLiquidInk)
+            item->kind == kCruiserLiquidInk || item->kind == kCruiserPlugin)
         {
             TZkStringUTF8 name = name_template, number;
             number.FromInt(name_counter++);
@@ -2067,7 +2191,7 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
             item->name = name;
         }
         if (item->kind == kCruiserGroup || item->kind == kCruiserPixels || item->kind == kCruiserWaterColor ||
-            item->kind == kCruiserLiquidInk)
+            item->kind == kCruiserLiquidInk || item->kind == kCruiserPlugin)
             depth = reader.ReadLayerRecord(block, item);
         if (auto* l = dynamic_cast<layer*>(item); l && l->ref_kind)
             reference = l;
@@ -2099,6 +2223,8 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
     }
     if (reference)
         reference->ref_kind = 0;
+    if (plugin)
+        dispose_cruiser(plugin), plugin = nullptr;
     for (queue* q = doc->members.next; q != &doc->members; q = q->next)
         if (queue_cruiser(q)->kind == kCruiserGroup)
             compute_group_rect(static_cast<cruiser_group*>(queue_cruiser(q)));

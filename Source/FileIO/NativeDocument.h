@@ -3,14 +3,14 @@
 // per-document resources (preview, paper, annotations, note, wrap-around,
 // mosaic, rulers, impasto lighting, composition guides, auto-painting and
 // clone-source settings, colour state), and a block per pixel, watercolour,
-// ink, reference, shape and text layer and group with their records
-// (annotations and paths included). Plug-in layers are not written yet and
-// their blocks are passed over. Rows are coded unless the document asks for
-// uncompressed files.
+// ink, reference, plug-in, shape and text layer and group with their
+// records (annotations and paths included). Rows are coded unless the
+// document asks for uncompressed files.
 #pragma once
 
 #include "DataStream.h"
 
+#include "Platform/MacTypes/MacTypes.h"
 #include "ZkCore/TZkStringUTF8.h"
 
 #include <cstdint>
@@ -20,6 +20,7 @@
 
 class canvas;
 class picture;
+class cruiser_plugin;
 class cruiser;
 class layer_mask;
 class shape;
@@ -94,6 +95,24 @@ struct NativeWetHost
     bool (*make_wet_layer)(picture* p) = nullptr;
 };
 extern NativeWetHost native_wet_host;
+
+// What the native format needs of plug-in layers, which lie above this
+// library; installed at start-up. Without it plug-in layers are neither
+// written nor read (their blocks are passed over).
+struct NativePluginHost
+{
+    // The layer's 'PGFL' payload (its packed object and the two flags), or
+    // null.
+    Handle (*pack)(cruiser_plugin* item, bool pixels_follow, bool source_follows) = nullptr;
+    // A new plug-in layer object, or null.
+    cruiser_plugin* (*allocate)() = nullptr;
+    // Restores the layer from a payload; true when its plug-in is there.
+    bool (*unpack)(Handle payload, cruiser_plugin* item, bool* pixels_follow, bool* source_follows,
+                   bool* legacy_text) = nullptr;
+    // The "Plugins" feature; missing: on.
+    bool (*enabled)() = nullptr;
+};
+extern NativePluginHost native_plugin_host;
 
 // Installs the in-memory round trip canvas::duplicate uses.
 void InstallNativeFormat();

@@ -839,3 +839,103 @@ TEST_F(NativeContent, ASaveReportsEveryChunkRowOfTheDocumentAndItsLayers)
         EXPECT_EQ(after.fraction, 0x10000);
     }
 }
+
+namespace
+{
+// Plug-in layers for the format alone: the packed object is the two flags
+// and a byte saying whether the plug-in is there.
+bool plugin_installed = true;
+void InstallPluginHost()
+{
+    native_plugin_host.allocate = []() -> cruiser_plugin* { return new cruiser_plugin(); };
+    native_plugin_host.pack = [](cruiser_plugin*, bool pixels, bool source) -> Handle
+    {
+        Handle h = NewHandle(3);
+        (*h)[0] = char(pixels), (*h)[1] = char(source), (*h)[2] = char(plugin_installed);
+        return h;
+    };
+    native_plugin_host.unpack = [](Handle h, cruiser_plugin*, bool* pixels, bool* source, bool* legacy)
+    {
+        *pixels = (*h)[0] != 0, *source = (*h)[1] != 0, *legacy = false;
+        return GetHandleSize(h) >= 3 && (*h)[2] != 0;
+    };
+}
+} // namespace
+
+TEST_F(NativeContent, APluginLayerIsItsBlockItsPixelsAndItsSourceThenTheSourcesMask)
+{
+    struct Uninstall
+    {
+        ~Uninstall() { native_plugin_host = {}, plugin_installed = true; }
+    } uninstall;
+    InstallPluginHost();
+    auto* plugin = static_cast<cruiser_plugin*>(make_picture_scrap(new cruiser_plugin(), 4, 6, 0, false));
+    ASSERT_NE(plugin, nullptr);
+    plugin->kind = kCruiserPlugin;
+    plugin->name = "Lens";
+    FillStore(plugin->pd.database(), 4, 6, 0xFF003000u);
+    layer* source = make_picture_scrap(new layer(), 3, 5, 0, false);
+    FillStore(source->pd.database(), 3, 5, 0xFF700000u);
+    source->layer_mask = make_layer_mask(Rect{0, 0, 3, 5}, 40);
+    plugin->source_layer = source;
+    insqueue(doc->members.prev, plugin);
+    EXPECT_EQ(get_group_rows(doc), 4 + 3);
+    // An empty plug-in layer writes nothing.
+    auto* empty = new cruiser_plugin();
+    empty->kind = kCruiserPlugin;
+    insqueue(doc->members.prev, empty);
+
+    for (bool installed : {true, false})
+    {
+        SCOPED_TRACE(installed ? "plug-in installed" : "plug-in missing");
+        plugin_installed = installed;
+        const std::string file = Written(doc);
+        std::vector<uint16_t> flags;
+        CMemoryDataStream in(file);
+        for (int64_t base = 0;;)
+        {
+            RIFF_IO_Block* block = ri_open(&in, 256, base);
+            ASSERT_NE(block, nullptr);
+            flags.push_back(block->header.flags & (kRiffPlugin | kRiffLayerMask | kRiffDocument));
+            const int32_t next = block->header.next_block;
+            ri_close(block);
+            if (next == 0)
+                break;
+            base += next;
+        }
+        EXPECT_EQ(flags, (std::vector<uint16_t>{kRiffDocument, kRiffPlugin, 0, 0, kRiffLayerMask}));
+
+        CaughtAlerts alerts;
+        canvas* read = Read(file);
+        ASSERT_NE(read, nullptr);
+        auto* back = dynamic_cast<cruiser_plugin*>(queue_cruiser(read->members.next));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(read->members.next->next, &read->members)
+            << "one layer: the source is no layer of the tree";
+        EXPECT_EQ(back->kind, installed ? kCruiserPlugin : kCruiserPixels);
+        EXPECT_EQ(alerts.Saw("1_222"), !installed);
+        EXPECT_STREQ(back->name.GetUTF8(), "Lens");
+        EXPECT_TRUE(SameStore(back->pd.database(), plugin->pd.database(), 4, 6));
+        auto* back_source = dynamic_cast<layer*>(back->source_layer);
+        ASSERT_NE(back_source, nullptr) << "the source is kept, also for a missing plug-in";
+        EXPECT_TRUE(SameStore(back_source->pd.database(), source->pd.database(), 3, 5));
+        EXPECT_NE(back_source->layer_mask, nullptr) << "the mask belongs to the source";
+        if (installed)
+            EXPECT_EQ(Written(read), file);
+        dispose_picture(read);
+    }
+    // Without plug-in layers in the program their blocks are passed over,
+    // and their pixels and source become plain layers.
+    const std::string file = Written(doc);
+    native_plugin_host = {};
+    canvas* read = Read(file);
+    ASSERT_NE(read, nullptr);
+    int layers = 0;
+    for (queue* q = read->members.next; q != &read->members; q = q->next)
+    {
+        ++layers;
+        EXPECT_EQ(queue_cruiser(q)->kind, kCruiserPixels);
+    }
+    EXPECT_EQ(layers, 2);
+    dispose_picture(read);
+}

@@ -124,6 +124,20 @@ bool NativeFormat()
             p->digital_wet->SetWetRect(p);
         return p->digital_wet != nullptr;
     };
+    // Plug-in layers: their packed objects and the "Plugins" feature.
+    native_plugin_host.allocate = pf_allocate;
+    native_plugin_host.pack = [](cruiser_plugin* item, bool pixels_follow, bool source_follows) -> Handle
+    {
+        Handle packed = pf_allocate_save_obj(item);
+        if (packed && !pf_pack_save_obj(item, packed, pixels_follow, source_follows))
+        {
+            DisposeHandle(packed);
+            packed = nullptr;
+        }
+        return packed;
+    };
+    native_plugin_host.unpack = pf_unpack_save_obj;
+    native_plugin_host.enabled = [] { return plugin_floater_host.plugins_enabled; };
     return true;
 }
 
