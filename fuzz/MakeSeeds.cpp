@@ -292,6 +292,12 @@ void FurnishResources(canvas* doc)
     reference->ref_source = make_picture_scrap(new layer(), 3, 2, 0xFF808080, false);
     reference->ref_transform[2] = reference->ref_transform[5] = 65536;
     insqueue(doc->members.prev, reference);
+    auto* plugin =
+        static_cast<cruiser_plugin*>(make_picture_scrap(new cruiser_plugin(), 2, 2, 0xFF102030, false));
+    plugin->kind = kCruiserPlugin;
+    plugin->plugin_flags = 1;
+    plugin->source_layer = make_picture_scrap(new layer(), 1, 2, 0xFF405060, false);
+    insqueue(doc->members.prev, plugin);
     doc->fd.adopt(RIP_instance()->CreatePictureDatabase(doc->width, doc->height, 0x41000000, tile_data_pixels,
                                                         0.0, 4294967295.0),
                   doc);
@@ -308,6 +314,13 @@ void NativeDocumentSeeds()
         Fuzz::Fail("make_seeds", "the raster core does not start");
     // Wet paint is written wherever the wet store holds any.
     native_wet_host.holds_wet_paint = [](const picture*) { return true; };
+    // Plug-in layers packed as the native document harness reads them.
+    native_plugin_host.pack = [](cruiser_plugin* item, bool pixels, bool source) -> Handle
+    {
+        Handle h = NewHandle(3);
+        (*h)[0] = char(pixels), (*h)[1] = char(source), (*h)[2] = char(item->plugin_flags != 0);
+        return h;
+    };
     for (bool uncompressed : {false, true})
         for (int kind : {0, 1, 2, 3})
         {

@@ -42,6 +42,22 @@ void StartRasterCore()
     // document reads at all.
     Platform::SetPhysicalMemoryOverride(uint64_t(512) << 20);
     rip->SetPhysicalMemoryUsage(80);
+    // Plug-in layers whose packed object is its two flags and whether the
+    // plug-in is there.
+    native_plugin_host.allocate = []() -> cruiser_plugin* { return new cruiser_plugin(); };
+    native_plugin_host.pack = [](cruiser_plugin* item, bool pixels, bool source) -> Handle
+    {
+        Handle h = NewHandle(3);
+        (*h)[0] = char(pixels), (*h)[1] = char(source), (*h)[2] = char(item->plugin_flags != 0);
+        return h;
+    };
+    native_plugin_host.unpack = [](Handle h, cruiser_plugin* item, bool* pixels, bool* source, bool* legacy)
+    {
+        const bool whole = GetHandleSize(h) >= 3;
+        *pixels = whole && (*h)[0] != 0, *source = whole && (*h)[1] != 0, *legacy = false;
+        item->plugin_flags = whole && (*h)[2] != 0 ? 1 : 0;
+        return whole;
+    };
     // Wet paint is written wherever the wet store holds any, so that what
     // reads from chunk 2 writes again.
     native_wet_host.holds_wet_paint = [](const picture* p)
