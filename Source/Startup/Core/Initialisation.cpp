@@ -17,6 +17,7 @@
 #include "Source/Events/BrushEngineStartup.h"
 #include "Source/Events/LayerCreationStartup.h"
 #include "BrushEngine/DigitalWet.h"
+#include "Platform/Memory/Memory.h"
 #include "Source/FileIO/NativeDocument.h"
 #include "Source/FileIO/RiffBlock.h"
 #include "Source/FileIO/Tokens/FileTokens.h"
