@@ -8,7 +8,11 @@
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Channels/Channels.h"
 #include "Source/Channels/LayerMask.h"
+#include "Source/Cloning/AutoPainting.h"
+#include "Source/Contents/ContentItems.h"
 #include "Source/FileIO/NativeDocument.h"
+#include "Source/Mosaic/MosaicTiles.h"
+#include "Source/Paths/Frisket.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/WetLayers/Impasto.h"
@@ -247,9 +251,58 @@ void NumberSeeds()
 // Native documents by the program's writer: pixels only; pixels with a
 // group, a painted layer with a layer mask and every guide record; channels,
 // depth planes, notes, watercolour and ink layers, a compound shape, a text
-// layer and an embedded clone source; each
-// coded and raw; and
+// layer and an embedded clone source; the resources of other parts
+// (annotations, paths, wrap-around, rulers, mosaic tiles, impasto lighting,
+// auto-painting settings, the paper); each coded and raw; and
 // copies of the coded ones cut short or with bytes changed.
+void FurnishResources(canvas* doc)
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* note = new annotation();
+        note->source[0] = int16_t(i), note->source[1] = 2, note->destination[0] = 5, note->destination[1] = 4;
+        note->text.FromUTF8(i ? "Zweite Notiz ✓" : "First");
+        insqueue(doc->annotations.prev, &note->link);
+    }
+    doc->pattern_on = 1, doc->pattern_type = 2, doc->pattern_offset = 3;
+    *doc->guide_prefs = {1, 3, 2, 1, 1};
+    const int32_t bounds[4] = {0, 0, 3 << 16, 2 << 16};
+    insqueue(doc->mosaic_tiles.prev, &make_mosaic_tile(0x00336699, bounds)->link);
+    create_impasto_db(doc);
+    doc->impasto_emap = new_impasto_lighting();
+    doc->has_impasto = true;
+    doc->auto_painting_settings->style = 2;
+    delete doc->paper;
+    doc->paper = new Halvane::Tavrin::Content::Paper(L"seed-paper", L"Seed", 2, 2, {10, 20, 30, 40});
+    layer* pixels = make_picture_scrap(new layer(), 3, 4, 0xFF204060, false);
+    pixels->mask_used = 1;
+    auto* note = new annotation();
+    note->text.FromUTF8("On the layer");
+    insqueue(pixels->annotations.prev, &note->link);
+    frisket* path = newfrisket(2);
+    frisket_point(path, 1)[0] = 3 << 16;
+    insqueue(pixels->selection_paths.prev, &path->link);
+    frisket* inner = newfrisket(1);
+    insqueue(path->sub_paths.prev, &inner->link);
+    insqueue(doc->members.prev, pixels);
+    // A reference layer and its source, and wet paint on the document.
+    layer* reference = make_picture_scrap(new layer(), 2, 3, 0, false);
+    reference->floating = 1;
+    reference->ref_kind = 1;
+    reference->ref_source = make_picture_scrap(new layer(), 3, 2, 0xFF808080, false);
+    reference->ref_transform[2] = reference->ref_transform[5] = 65536;
+    insqueue(doc->members.prev, reference);
+    auto* plugin =
+        static_cast<cruiser_plugin*>(make_picture_scrap(new cruiser_plugin(), 2, 2, 0xFF102030, false));
+    plugin->kind = kCruiserPlugin;
+    plugin->plugin_flags = 1;
+    plugin->source_layer = make_picture_scrap(new layer(), 1, 2, 0xFF405060, false);
+    insqueue(doc->members.prev, plugin);
+    doc->fd.adopt(RIP_instance()->CreatePictureDatabase(doc->width, doc->height, 0x41000000, tile_data_pixels,
+                                                        0.0, 4294967295.0),
+                  doc);
+}
+
 void NativeDocumentSeeds()
 {
     setenv("XDG_CACHE_HOME", (Fuzz::PrivateFolder() + "/cache").c_str(), 1);
@@ -259,8 +312,17 @@ void NativeDocumentSeeds()
     TileServerController::SetServerClientFactory(nullptr);
     if (!rip->init())
         Fuzz::Fail("make_seeds", "the raster core does not start");
+    // Wet paint is written wherever the wet store holds any.
+    native_wet_host.holds_wet_paint = [](const picture*) { return true; };
+    // Plug-in layers packed as the native document harness reads them.
+    native_plugin_host.pack = [](cruiser_plugin* item, bool pixels, bool source) -> Handle
+    {
+        Handle h = NewHandle(3);
+        (*h)[0] = char(pixels), (*h)[1] = char(source), (*h)[2] = char(item->plugin_flags != 0);
+        return h;
+    };
     for (bool uncompressed : {false, true})
-        for (int kind : {0, 1, 2})
+        for (int kind : {0, 1, 2, 3})
         {
             const bool rich = kind == 1;
             canvas* doc = make_picture(7, 5, "Seed.riff", 0x00C08040, false, false);
@@ -338,12 +400,15 @@ void NativeDocumentSeeds()
                 auto* image = new CloneSourceImage(doc, 3, 9, "Clone");
                 doc->clone_source_images.push_back(image);
             }
+            if (kind == 3)
+                FurnishResources(doc);
             CMemoryDataStream out;
             if (write_RIFF(&out, doc, true, false) != 0)
                 Fuzz::Fail("make_seeds", "the native writer failed");
-            const std::string name = std::string(kind == 2 ? "content"
-                                                 : rich    ? "layers-and-guides"
-                                                           : "pixels") +
+            const std::string name = std::string(kind == 3   ? "resources"
+                                                 : kind == 2 ? "content"
+                                                 : rich      ? "layers-and-guides"
+                                                             : "pixels") +
                                      (uncompressed ? "" : "-coded");
             const std::string bytes = out.bytes();
             Put("native_document", name, bytes);

@@ -1,16 +1,21 @@
 // Native documents read from memory, as canvas duplication and the open hub
 // hand them to the reader. Oracle: a document that reads writes again, what
 // it writes reads back with the same size, pixels, guides, channels, depth
-// plane, note and clone sources, and writes the same bytes again.
+// plane, note, clone sources, reference sources and the resources of other
+// parts (annotations, wrap-around, rulers, mosaic tiles, impasto lighting,
+// auto-painting settings, the paper), and writes the same bytes again.
 #include "FuzzSupport.h"
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/CloneSources.h"
 #include "Source/Channels/Channels.h"
 #include "Source/Channels/LayerMask.h"
+#include "Source/Cloning/AutoPainting.h"
+#include "Source/Contents/ContentItems.h"
 #include "Source/FileIO/NativeDocument.h"
 #include "Source/Picture/PictureUtilities.h"
 
+#include "Platform/Memory/Memory.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
 #include "TavrinRIPLib/TileServerController.h"
@@ -33,6 +38,40 @@ void StartRasterCore()
     TileServerController::SetServerClientFactory(nullptr);
     if (!rip->init())
         Fuzz::Fail("native_document", "the raster core does not start");
+    // Without a memory budget the raster core holds no tiles, and no
+    // document reads at all.
+    Platform::SetPhysicalMemoryOverride(uint64_t(512) << 20);
+    rip->SetPhysicalMemoryUsage(80);
+    // Plug-in layers whose packed object is its two flags and whether the
+    // plug-in is there.
+    native_plugin_host.allocate = []() -> cruiser_plugin* { return new cruiser_plugin(); };
+    native_plugin_host.pack = [](cruiser_plugin* item, bool pixels, bool source) -> Handle
+    {
+        Handle h = NewHandle(3);
+        (*h)[0] = char(pixels), (*h)[1] = char(source), (*h)[2] = char(item->plugin_flags != 0);
+        return h;
+    };
+    native_plugin_host.unpack = [](Handle h, cruiser_plugin* item, bool* pixels, bool* source, bool* legacy)
+    {
+        const bool whole = GetHandleSize(h) >= 3;
+        *pixels = whole && (*h)[0] != 0, *source = whole && (*h)[1] != 0, *legacy = false;
+        item->plugin_flags = whole && (*h)[2] != 0 ? 1 : 0;
+        return whole;
+    };
+    // Wet paint is written wherever the wet store holds any, so that what
+    // reads from chunk 2 writes again.
+    native_wet_host.holds_wet_paint = [](const picture* p)
+    {
+        std::vector<uint32_t> row(size_t(p->width));
+        for (int16_t y = 0; y < p->height; ++y)
+        {
+            p->fd.database()->pb_get(y, 0, p->width, row.data());
+            for (uint32_t v : row)
+                if (v)
+                    return true;
+        }
+        return false;
+    };
     started = true;
 }
 
@@ -82,6 +121,36 @@ std::string CloneSources(canvas* doc)
                std::to_string(image->width) + '|';
     return out;
 }
+// Each top-level reference layer's source size.
+std::string References(canvas* doc)
+{
+    std::string out;
+    for (queue* q = doc->members.next; q != &doc->members; q = q->next)
+        if (auto* l = dynamic_cast<layer*>(queue_cruiser(q)); l && l->ref_kind)
+            out += l->ref_source
+                       ? std::to_string(l->ref_source->height) + 'x' + std::to_string(l->ref_source->width)
+                       : std::string("none");
+    return out;
+}
+
+// The resources of other parts, as text.
+std::string Resources(canvas* doc)
+{
+    std::string out;
+    for (queue* q = doc->annotations.next; q != &doc->annotations; q = q->next)
+        out += std::string(reinterpret_cast<annotation*>(q)->text.GetUTF8()) + '|';
+    // The document's own paths are not among them: older files carried
+    // them, today's files keep paths on layers only.
+    int tiles = 0;
+    for (queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
+        ++tiles;
+    out += std::to_string(doc->pattern_on) + ',' + std::to_string(doc->pattern_type) + ',' +
+           std::to_string(doc->pattern_offset) + ',' + std::to_string(doc->guide_prefs->unit) + ',' +
+           std::to_string(tiles) + ',' + std::to_string(doc->has_impasto) + ',' +
+           std::to_string(doc->auto_painting_settings ? doc->auto_painting_settings->style : -1) + ',' +
+           std::to_string(doc->paper ? doc->paper->Grain().size() : 0);
+    return out;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -110,6 +179,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fuzz::Fail("native_document", "channels changed");
     if (CloneSources(again) != CloneSources(doc))
         Fuzz::Fail("native_document", "clone sources changed");
+    if (References(again) != References(doc) || References(doc).find("none") != std::string::npos)
+        Fuzz::Fail("native_document", "a reference layer lost its source");
+    if (Resources(again) != Resources(doc))
+        Fuzz::Fail("native_document", "the resources of other parts changed");
     if (again->dd.present() != doc->dd.present() || again->notes != doc->notes)
         Fuzz::Fail("native_document", "the depth plane or the note changed");
     // Once read, a document writes the same bytes every time.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Renderer
 {
@@ -136,6 +137,55 @@ void CEmap::SetLight(float x, float y, float z)
     float hx = light[0], hy = light[1], hz = light[2] + 1.0f;
     float h = std::sqrt(hx * hx + hy * hy + hz * hz);
     half[0] = hx / h, half[1] = hy / h, half[2] = hz / h;
+}
+
+namespace
+{
+template <class T> void PutNative(uint8_t* p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+template <class T> T GetNative(const uint8_t* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+constexpr int kFirstLightOffset = 6, kReliefOffset = 646, kAmbientOffset = 666;
+} // namespace
+
+void CEmap::pack_emap_impasto(uint8_t record[kRecordBytes]) const
+{
+    std::memset(record, 0, kRecordBytes);
+    PutNative<int16_t>(record, 1);
+    PutNative<uint16_t>(record + 2, params.brightness);
+    PutNative<uint16_t>(record + 4, params.shine);
+    uint8_t* entry = record + kFirstLightOffset;
+    PutNative<int16_t>(entry, 1);
+    for (int i = 0; i < 3; ++i)
+        PutNative<int32_t>(entry + 4 + 4 * i, int32_t(std::lround(double(light[i]) * 65536.0)));
+    PutNative<int32_t>(record + kReliefOffset, int32_t(std::lround(double(relief) * 65536.0)));
+    PutNative<uint16_t>(record + kAmbientOffset, params.ambient);
+}
+
+void CEmap::unpack_emap_impasto(const uint8_t record[kRecordBytes])
+{
+    params.brightness = GetNative<uint16_t>(record + 2);
+    params.shine = GetNative<uint16_t>(record + 4);
+    params.ambient = GetNative<uint16_t>(record + kAmbientOffset);
+    const uint8_t* entry = record + kFirstLightOffset;
+    const int16_t count = GetNative<int16_t>(record);
+    if (count >= 1 && GetNative<int16_t>(entry) != 0)
+    {
+        const float x = float(GetNative<int32_t>(entry + 4) / 65536.0);
+        const float y = float(GetNative<int32_t>(entry + 8) / 65536.0);
+        const float z = float(GetNative<int32_t>(entry + 12) / 65536.0);
+        if (z > 0.0f)
+            SetLight(x, y, z);
+    }
+    const double r = GetNative<int32_t>(record + kReliefOffset) / 65536.0;
+    if (r >= 0.0 && r <= 64.0)
+        relief = float(r);
 }
 
 uint32_t CEmap::NormalFromDifferences(double fx, double fy)

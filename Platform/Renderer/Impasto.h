@@ -97,6 +97,17 @@ public:
     // Normal from two height differences (raw 8.16 depth units) scaled by s.
     static uint32_t NormalFromDifferences(double fx, double fy);
 
+    // The lighting as a 702-byte record in memory order: int16 light count
+    // (1), brightness, shine; twenty 32-byte light entries from offset 6
+    // (int16 on, int16 0, then int32 x, y, z of the direction in 16.16 and
+    // four zero int32), five int32 from 646 (relief in 16.16, then zero),
+    // int16 ambient at 666, zero int16 at 668, 670 and 676.
+    static constexpr int kRecordBytes = 702;
+    void pack_emap_impasto(uint8_t record[kRecordBytes]) const;
+    // The inverse; values no lighting can have (no light on, a direction
+    // from behind, a relief outside 0 to 64) leave that part as it was.
+    void unpack_emap_impasto(const uint8_t record[kRecordBytes]);
+
     float relief = 1.0f; // how strongly the paint's height shows
     RenderParams params;
     float light[3];

@@ -26,6 +26,8 @@ public:
     // The grain height at (x, y), the texture repeating in both directions;
     // 0 for a paper without grain.
     uint8_t GrainAt(int x, int y) const;
+    // width x height grain heights, row by row (empty without grain).
+    const std::vector<uint8_t>& Grain() const { return grain; }
 
     // The current paper's grain for a run of a row at a picture position
     // (PaperGrain.h); whether the selected paper has directional grain.

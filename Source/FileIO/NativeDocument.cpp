@@ -4,24 +4,40 @@
 #include "RiffBlock.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Cloning/AutoPainting.h"
+#include "Source/Contents/ContentItems.h"
+#include "Source/Contents/LegacyPaper.h"
+#include "Source/Document/RulerGuides.h"
+#include "Source/Mosaic/MosaicPacking.h"
+#include "Source/Mosaic/MosaicTiles.h"
+#include "Source/Paths/Frisket.h"
+#include "Source/Paths/FrisketPacking.h"
+#include "Source/Picture/Annotations.h"
 #include "Source/Canvas/CanvasHost.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Canvas/CloneSources.h"
 #include "Source/Channels/Channels.h"
 #include "Source/Channels/LayerMask.h"
 #include "Source/DialogUtilities/Alerts.h"
+#include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Shapes/ShapePacking.h"
 #include "Source/WetLayers/Impasto.h"
+#include "Source/Workspace/DisplayNames.h"
 #include "Source/WetLayers/WetLayerClasses.h"
 #include "Text/CText.h"
 #include "OpenHub.h"
 #include "SaveHub.h"
 #include "Source/ColorManagement/ColorManagement.h"
+#include "Source/Layers/LayerNaming.h"
 #include "Source/Layers/LayerWalkers.h"
+#include "Source/Layers/OwnedPart.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
 
+#include "Platform/Renderer/Impasto.h"
+
 #include "TavrinRIPLib/IPictureDatabase.h"
+#include "ZkJPEG/ZkJPEG.h"
 #include "TavrinRIPLib/IRIP.h"
 
 #include "DataBinding/DataSource.h"
@@ -29,6 +45,7 @@
 #include "DataBinding/SharedNames.h"
 
 #include "Platform/Memory/Memory.h"
+#include "Platform/Ostrand/AppServices.h"
 
 #include <unistd.h>
 
@@ -36,6 +53,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +63,16 @@ constexpr ResType Code(const char (&c)[5])
 {
     return ResType(uint8_t(c[0])) << 24 | ResType(uint8_t(c[1])) << 16 | ResType(uint8_t(c[2])) << 8 |
            ResType(uint8_t(c[3]));
+}
+
+// An entry of a string list; empty when there is none (or no string table
+// yet to find it in).
+TZkStringUTF8 ListString(int16_t list, int16_t item)
+{
+    TZkStringUTF8 text;
+    if (Halvane::Tavrin::Framework::AppServicesInstalled())
+        GetIndexString(text, list, item);
+    return text;
 }
 
 constexpr int kDocumentChunkSlots = 6;
@@ -76,6 +104,56 @@ void AddUTF8(RIFF_IO_Block* block, ResType type, int16_t id, const TZkStringUTF8
     ro_AddResource(block, utf8.c_str(), int32_t(utf8.size() + 1), type, id, nullptr);
 }
 
+// A packer's handle as a resource; nothing when the packer gave none.
+void AddHandle(RIFF_IO_Block* block, Handle h, ResType type, const char* name)
+{
+    if (!h)
+        return;
+    const Size n = GetHandleSize(h);
+    if (n > 0 && n < INT32_MAX)
+        ro_AddResource(block, *h, int32_t(n), type, 0, name ? Pascal(name).data() : nullptr);
+    DisposeHandle(h);
+}
+
+// A resource's payload; false when the block has none of that type and id.
+bool Payload(RIFF_IO_Block* block, ResType type, int16_t id, std::vector<uint8_t>& bytes)
+{
+    Handle h = ri_GetResource(block, type, id);
+    if (!h)
+        return false;
+    const auto* p = reinterpret_cast<const uint8_t*>(*h);
+    bytes.assign(p, p + GetHandleSize(h));
+    DisposeHandle(h);
+    return true;
+}
+
+// 'ANNO', and 'ANOU' when the UTF-8 packing gives data.
+void AddAnnotations(RIFF_IO_Block* block, const picture* p)
+{
+    AddHandle(block, pack_annotations(p), Code("ANNO"), "Annotations");
+    AddHandle(block, pack_annotations_utf8(p), Code("ANOU"), "Annotations Utf8");
+}
+
+// The annotations of a block replace the picture's.
+void ReadAnnotations(RIFF_IO_Block* block, picture* p)
+{
+    free_annotations(p);
+    std::vector<uint8_t> anno, anou;
+    if (!Payload(block, Code("ANNO"), 0, anno))
+        return;
+    const bool utf8 = Payload(block, Code("ANOU"), 0, anou);
+    unpack_annotations(p, anno.data(), anno.size(), utf8 ? anou.data() : nullptr, anou.size());
+}
+
+// 'JNKT' holds paths only when its payload says so.
+void ReadPaths(RIFF_IO_Block* block, queue* paths)
+{
+    std::vector<uint8_t> bytes;
+    if (Payload(block, Code("JNKT"), 0, bytes) && bytes.size() >= 4 &&
+        std::memcmp(bytes.data(), "JNKT", 4) == 0)
+        unpack_frisket_queue(paths, bytes.data(), bytes.size());
+}
+
 // The layers a document writes, a container before its contents, from the
 // bottom of each list up, with their depths. Every depth is walked (an
 // explicit stack, so deep trees cannot exhaust the call stack); false when a
@@ -103,7 +181,12 @@ bool CollectLayers(cruiser_group* root, std::vector<std::pair<cruiser*, int16_t>
                             dynamic_cast<picture*>(item);
         const bool vector = item->kind == kCruiserShape && dynamic_cast<shape*>(item);
         const bool words = item->kind == kCruiserText && dynamic_cast<text_cruiser*>(item);
-        if (item->kind != kCruiserGroup && !pixels && !vector && !words)
+        // A plug-in layer of no size is not written at all.
+        const auto* plugin = item->kind == kCruiserPlugin ? dynamic_cast<cruiser_plugin*>(item) : nullptr;
+        const bool dynamic = plugin && native_plugin_host.pack &&
+                             (plugin->height != 0 || plugin->width != 0) && plugin->pd.database() &&
+                             plugin->pd.database()->valid;
+        if (item->kind != kCruiserGroup && !pixels && !vector && !words && !dynamic)
             continue; // other kinds have no block of their own here yet
         if (stack.size() > size_t(INT16_MAX))
             return false;
@@ -119,6 +202,23 @@ bool CollectLayers(cruiser_group* root, std::vector<std::pair<cruiser*, int16_t>
     return true;
 }
 
+void PutLE32(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24);
+}
+uint32_t GetLE32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The picture a reference layer shows, when it is one that can be written.
+const picture* ReferenceSource(const layer* l)
+{
+    const picture* source = l->ref_kind == 1 ? l->ref_source : nullptr;
+    const IPictureDatabase* store = source ? source->pd.database() : nullptr;
+    return store && store->valid && source->height > 0 && source->width > 0 ? source : nullptr;
+}
+
 void PackLayerRecord(cruiser* item, int16_t depth, uint8_t record[kLayerRecordBytes])
 {
     std::memset(record, 0, kLayerRecordBytes);
@@ -130,10 +230,41 @@ void PackLayerRecord(cruiser* item, int16_t depth, uint8_t record[kLayerRecordBy
         PutBE16(record + 12, uint16_t(pixels->composite_method));
         PutBE16(record + 30, pixels->opacity);
         PutBE16(record + 346, uint16_t(pixels->depth_method));
+        if (const picture* source = ReferenceSource(pixels))
+        {
+            // The reference transform: its origin relative to the source's
+            // top-left (little-endian, as the record's swap rule leaves
+            // it), the forward and inverse matrices and the instance origin.
+            record[10] = 1;
+            record[14] = pixels->ref_flag;
+            PutBE16(record + 18, uint16_t(pixels->ref_state));
+            PutLE32(record + 288, uint32_t(pixels->ref_transform[0]) - uint32_t(source->origin_h) * 65536u);
+            PutLE32(record + 292, uint32_t(pixels->ref_transform[1]) - uint32_t(source->origin_v) * 65536u);
+            for (int k = 2; k < 12; ++k)
+                PutBE32(record + 288 + 4 * k, uint32_t(pixels->ref_transform[k]));
+        }
     }
     TZkStringUTF8 name(item->name);
     name.ToPPtr(record + 32);
     PutBE32(record + 336, item->flags);
+}
+
+// The save's progress: rows of the document's and its layers' chunks
+// written out of their total, after every row.
+struct WriteMeter
+{
+    int64_t done = 0;
+    int64_t total = 1;
+    bool on = false;
+};
+WriteMeter write_meter;
+
+void RowWritten()
+{
+    if (!write_meter.on)
+        return;
+    write_meter.done = std::min(write_meter.done + 1, write_meter.total);
+    wk_fraction(Fixed((write_meter.done << 16) / write_meter.total), false);
 }
 
 bool WriteRows(RIFF_IO_Block* block, IPictureDatabase* pixels, int16_t rows, int16_t width,
@@ -145,6 +276,7 @@ bool WriteRows(RIFF_IO_Block* block, IPictureDatabase* pixels, int16_t rows, int
         if (!pixels->pb_get(row, 0, width, buffer.data()))
             return false;
         ro_scan(block, buffer.data());
+        RowWritten();
     }
     return true;
 }
@@ -167,6 +299,28 @@ bool HasDepth(const picture* p)
 {
     const IPictureDatabase* depth = p->dd.database();
     return p->dd.present() && depth && depth->valid;
+}
+
+// Wet paint the engine says is not all dry, in the picture's wet store.
+bool HasWetPaint(const picture* p)
+{
+    const IPictureDatabase* wet = p->fd.database();
+    return native_wet_host.holds_wet_paint && p->fd.present() && wet && wet->valid &&
+           native_wet_host.holds_wet_paint(p);
+}
+
+// The rows of a picture's chunks: its pixels, second store, wet paint (not
+// for watercolour layers), channels and depth plane.
+int64_t ChunkRows(canvas* doc, picture* p, bool is_document)
+{
+    int64_t chunks = 1;
+    const IPictureDatabase* second = p->wd.database();
+    if (!is_document && p->wd.present() && second && second->valid)
+        ++chunks;
+    if (p->kind != kCruiserWaterColor && HasWetPaint(p))
+        ++chunks;
+    chunks += int64_t(ChannelsOf(doc, p).size()) + (HasDepth(p) ? 1 : 0);
+    return chunks * p->height;
 }
 
 // Channel record ('MASK', 104 bytes, big-endian fields).
@@ -209,6 +363,7 @@ bool WriteChannelRows(RIFF_IO_Block* block, const user_mask* m, int16_t rows, in
             for (int i = 0; i < width; ++i)
                 bytes[i] = uint8_t(255 - bytes[i]);
         ro_scan(block, bytes);
+        RowWritten();
     }
     return true;
 }
@@ -287,6 +442,9 @@ void write_note_resources(RIFF_IO_Block* block, const TZkStringUTF8& text)
 
 } // namespace
 
+NativeWetHost native_wet_host;
+NativePluginHost native_plugin_host;
+
 void write_note(RIFF_IO_Block* block, const TZkStringUTF8& text)
 {
     write_note_resources(block, text);
@@ -310,6 +468,9 @@ TZkStringUTF8 read_note(RIFF_IO_Block* block)
             uint8_t record[256] = {};
             std::memcpy(record, *pascal, size_t(std::min<Size>(n, 256)));
             record[0] = uint8_t(std::min<int>(record[0], int(std::min<Size>(n, 256)) - 1));
+            // The note ends at a zero byte, as its UTF-8 form, written with
+            // a terminating zero, would.
+            record[0] = uint8_t(strnlen(reinterpret_cast<const char*>(record + 1), record[0]));
             text.FromPPtr(record);
         }
         DisposeHandle(pascal);
@@ -448,7 +609,7 @@ void UnpackLiquidInk(liquid_ink_layer* ink, const uint8_t* record, size_t length
 }
 
 bool WriteLayerBlock(IDataStream* out, canvas* doc, cruiser* item, int16_t depth, bool more,
-                     bool uncompressed, std::vector<uint32_t>& buffer)
+                     bool uncompressed, std::vector<uint32_t>& buffer, bool source_block = false)
 {
     const bool group = item->kind == kCruiserGroup;
     auto* pixels = group ? nullptr : static_cast<picture*>(item);
@@ -476,7 +637,9 @@ bool WriteLayerBlock(IDataStream* out, canvas* doc, cruiser* item, int16_t depth
     // where they are clear) and its inversion.
     if (const auto* l = dynamic_cast<const layer*>(item))
         h.flags |= uint16_t((l->transparency_masked ? kRiffImageMask : 0) |
-                            (l->transparency_inverted ? kRiffImageMaskInverted : 0));
+                            (l->transparency_inverted ? kRiffImageMaskInverted : 0) |
+                            (l->mask_used ? kRiffPathProtection : 0) |
+                            (l->mask_inverted ? kRiffProtectionInverted : 0));
     h.pixel_type = 7;
     h.levels = 256;
     h.top = item->origin_v;
@@ -507,6 +670,12 @@ bool WriteLayerBlock(IDataStream* out, canvas* doc, cruiser* item, int16_t depth
             ro_chunk(block, 7, 1);
             ok = ok && WriteRows(block, second, height, width, buffer);
         }
+        // Wet paint on the layer (watercolour layers keep theirs in chunk 1).
+        if (item->kind != kCruiserWaterColor && HasWetPaint(pixels))
+        {
+            ro_chunk(block, 7, 2);
+            ok = ok && WriteRows(block, pixels->fd.database(), height, width, buffer);
+        }
         WriteChannelAndDepthChunks(block, pixels, channels, ok, buffer);
         AddChannelRecords(block, channels);
     }
@@ -520,11 +689,23 @@ bool WriteLayerBlock(IDataStream* out, canvas* doc, cruiser* item, int16_t depth
         PackLiquidInk(ink, record);
         ro_AddResource(block, record, kLiquidInkRecordBytes, Code("LIPR"), 0, nullptr);
     }
+    if (!group)
+    {
+        AddAnnotations(block, pixels);
+        AddHandle(block, pack_frisket_queue(&pixels->selection_paths, 0, true), Code("JNKT"), "Friskets");
+    }
     write_note_resources(block, item->notes);
     ro_EndResources(block);
     // A layer mask follows its layer in a block of its own.
-    const layer_mask* mask = item->layer_mask;
-    ro_close(block, more || mask);
+    // A reference layer's source picture follows it as a pixel block, then
+    // the layer's mask.
+    const layer_mask* mask = source_block ? nullptr : item->layer_mask;
+    const auto* l = source_block ? nullptr : dynamic_cast<const layer*>(item);
+    const picture* source = l ? ReferenceSource(l) : nullptr;
+    ro_close(block, more || mask || source);
+    if (ok && source)
+        ok = WriteLayerBlock(out, doc, const_cast<picture*>(source), depth, more || mask, uncompressed,
+                             buffer, true);
     if (ok && mask)
         ok = write_layer_mask(out, mask, uncompressed, more);
     return ok;
@@ -792,12 +973,131 @@ TZkStringUTF8 NameFromText(const std::u16string& units)
 }
 } // namespace
 
-int16_t write_resources(canvas* doc, RIFF_IO_Block* block, bool)
+namespace
 {
+// 'EIMP': the fields the lighting record holds as integers (the rest are
+// copied as they stand): int16 at 0, 2 and 4; twenty 32-byte entries of two
+// int16 and seven int32 from 6; five int32 from 646; int16 at 666, 668, 670
+// and 676. Swapping is its own inverse.
+void SwapLightingRecord(uint8_t* record)
+{
+    for (int at : {0, 2, 4})
+        short_swap(record + at);
+    for (int entry = 0; entry < 20; ++entry)
+    {
+        uint8_t* e = record + 6 + entry * 32;
+        short_swap(e);
+        short_swap(e + 2);
+        for (int k = 0; k < 7; ++k)
+            int_swap(e + 4 + 4 * k);
+    }
+    for (int k = 0; k < 5; ++k)
+        int_swap(record + 646 + 4 * k);
+    for (int at : {666, 668, 670, 676})
+        short_swap(record + at);
+}
+
+// 'APST': the int32 fields stored big-endian; every other byte as the
+// record holds it.
+constexpr int kAutoPaintingSwaps[] = {11832, 11840, 11848, 11856, 11860, 11864};
+
+void SwapAutoPaintingRecord(uint8_t* record)
+{
+    for (int at : kAutoPaintingSwaps)
+        int_swap(record + at);
+}
+
+// 'WRAP' (12 bytes, little-endian): the pattern switch (from its byte), type,
+// offset and point, and a zero.
+constexpr int kWrapRecordBytes = 12;
+
+void PutLE16(uint8_t* p, int16_t v)
+{
+    p[0] = uint8_t(v), p[1] = uint8_t(uint16_t(v) >> 8);
+}
+int16_t GetLE16(const uint8_t* p)
+{
+    return int16_t(uint16_t(p[0] | p[1] << 8));
+}
+} // namespace
+
+bool createJPEGPreview(canvas* doc, std::string& jpeg, int& width, int& height)
+{
+    jpeg.clear();
+    width = height = 0;
+    canvas* preview = doc ? doc->getPreview(kPreviewSize) : nullptr;
+    IPictureDatabase* pixels = preview ? preview->pd.database() : nullptr;
+    if (!pixels || !pixels->valid || preview->height <= 0 || preview->width <= 0)
+    {
+        if (preview)
+            dispose_picture(preview);
+        return false;
+    }
+    std::ostringstream out;
+    // JCS_RGB; quality and smoothing both 0.55.
+    constexpr uint8_t kRGB = 2;
+    JpegInfo* info = JpegWriteCreate(nullptr, &out, preview->width, preview->height, 3, kRGB, false, 0.55f,
+                                     0.55f, 72, nullptr, 0);
+    bool ok = info != nullptr;
+    std::vector<uint32_t> row(size_t(preview->width));
+    std::vector<uint8_t> rgb(size_t(preview->width) * 3);
+    for (int16_t y = 0; ok && y < preview->height; ++y)
+    {
+        ok = pixels->pb_get(y, 0, preview->width, row.data());
+        for (size_t x = 0; ok && x < row.size(); ++x)
+        {
+            rgb[3 * x] = uint8_t(row[x] >> 16), rgb[3 * x + 1] = uint8_t(row[x] >> 8),
+                    rgb[3 * x + 2] = uint8_t(row[x]);
+        }
+        ok = ok && JpegWriteScanline(info, rgb.data()) == 0;
+    }
+    if (info && JpegWriteDestroy(info) == kJpegWriteFailed)
+        ok = false;
+    if (ok)
+    {
+        jpeg = out.str();
+        width = preview->width, height = preview->height;
+    }
+    dispose_picture(preview);
+    return ok && !jpeg.empty();
+}
+
+int16_t write_resources(canvas* doc, RIFF_IO_Block* block, bool with_preview)
+{
+    if (with_preview)
+    {
+        std::string jpeg;
+        int width = 0, height = 0;
+        if (createJPEGPreview(doc, jpeg, width, height) && jpeg.size() < size_t(INT32_MAX))
+            ro_AddResource(block, jpeg.data(), int32_t(jpeg.size()), Code("TJPG"), 0,
+                           Pascal("Composite").data());
+    }
     uint8_t paper[4];
     PutBE32(paper, doc->paper_color & 0x00FFFFFF);
     ro_AddResource(block, paper, 4, Code("PCOL"), 0, Pascal("Paper Color").data());
+    if (doc->paper)
+        AddHandle(block, Halvane::Tavrin::Content::LegacyPaperConverter::CreateHandle(*doc->paper),
+                  Code("JNPG"), "Paper Texture");
+    AddAnnotations(block, doc);
     write_note_resources(block, doc->notes);
+
+    uint8_t wrap[kWrapRecordBytes] = {};
+    const int16_t wrap_fields[5] = {int16_t(doc->pattern_on), doc->pattern_type, doc->pattern_offset,
+                                    doc->pattern_point[0], doc->pattern_point[1]};
+    for (int i = 0; i < 5; ++i)
+        PutLE16(wrap + 2 * i, wrap_fields[i]);
+    ro_AddResource(block, wrap, sizeof wrap, Code("WRAP"), 0, nullptr);
+
+    AddHandle(block, pack_mosaic_tiles(doc), Code("MOSA"), nullptr);
+    AddHandle(block, pack_ruler_guide_prefs(doc), Code("RULR"), nullptr);
+
+    if (doc->impasto_emap && doc->has_impasto)
+    {
+        uint8_t lighting[CEmap::kRecordBytes];
+        doc->impasto_emap->pack_emap_impasto(lighting);
+        SwapLightingRecord(lighting);
+        ro_AddResource(block, lighting, sizeof lighting, Code("EIMP"), 0, nullptr);
+    }
 
     RIFF_Golden_Grid golden;
     if (doc->SaveGoldenGridSettings(&golden))
@@ -813,6 +1113,17 @@ int16_t write_resources(canvas* doc, RIFF_IO_Block* block, bool)
             SwapFields(perspective.bytes + kPerspectiveHeaderBytes + i * kPerspectivePointBytes,
                        kPerspectivePointSwaps);
         ro_AddResource(block, perspective.bytes, sizeof perspective.bytes, Code("3PPG"), 0, nullptr);
+    }
+    {
+        // The document's own settings unless it is the current document,
+        // whose settings are the application's.
+        const AutoPaintingSettings* settings = doc->auto_painting_settings && doc != canvas::main_buffer
+                                                   ? doc->auto_painting_settings
+                                                   : AutoPainting::instance()->GetSettings();
+        std::vector<uint8_t> record(AutoPaintingSettings::kRecordBytes);
+        settings->PackRecord(record.data());
+        SwapAutoPaintingRecord(record.data());
+        ro_AddResource(block, record.data(), int32_t(record.size()), Code("APST"), 0, nullptr);
     }
     RIFF_Layout_Grid layout;
     if (doc->SaveLayoutGridSettings(&layout))
@@ -849,6 +1160,52 @@ int16_t write_resources(canvas* doc, RIFF_IO_Block* block, bool)
     }
     return 0;
 }
+
+namespace
+{
+// A plug-in layer: its block with 'PGFL', its own pixels as a pixel block,
+// then its source layer (depth and kind of a pixel layer), then the mask of
+// the last of them.
+bool WritePluginBlocks(IDataStream* out, canvas* doc, cruiser_plugin* item, int16_t depth, bool more,
+                       bool uncompressed, std::vector<uint32_t>& buffer)
+{
+    auto* source = dynamic_cast<picture*>(item->source_layer);
+    if (source && (!source->pd.database() || !source->pd.database()->valid || source->height <= 0 ||
+                   source->width <= 0))
+        source = nullptr;
+    Handle packed = native_plugin_host.pack(item, true, source != nullptr);
+    RIFF_IO_Block* block = packed ? ro_open(out, 0, 0, 7, 0, true, -1) : nullptr;
+    if (!block)
+    {
+        if (packed)
+            DisposeHandle(packed);
+        stop_alert(11);
+        return false;
+    }
+    RIFF_Header& h = block->header;
+    h.version = kRiffVersion;
+    h.flags = uint16_t(kRiffLayer | kRiffNoLevelTable | kRiffPlugin | (item->selected ? kRiffSelected : 0));
+    h.pixel_type = 7;
+    h.levels = 256;
+    h.chunk_table_offset = kRiffHeaderBytes;
+    h.top = item->origin_v;
+    h.left = item->origin_h;
+    ro_write_placeholder(block);
+    AddHandle(block, packed, Code("PGFL"), nullptr);
+    ro_EndResources(block);
+    ro_close(block, true);
+    const layer_mask* mask = source ? source->layer_mask : item->layer_mask;
+    bool ok = WriteLayerBlock(out, doc, item, depth, more || source || mask, uncompressed, buffer, true);
+    if (ok && source)
+    {
+        source->kind = kCruiserPixels;
+        ok = WriteLayerBlock(out, doc, source, depth, more || mask, uncompressed, buffer, true);
+    }
+    if (ok && mask)
+        ok = write_layer_mask(out, mask, uncompressed, more);
+    return ok;
+}
+} // namespace
 
 namespace
 {
@@ -892,16 +1249,40 @@ int16_t WriteDocument(IDataStream* out, canvas* doc, bool with_resources, bool w
     for (int i = 0; i < 256; ++i)
         levels[i] = uint8_t(i);
     out->write(levels, sizeof levels);
-    if (!block->raw && compute_huffman(block, pixels, buffer) < 0)
+    // The statistics under a meter of their own, the rows under another.
+    struct EndMeter
     {
-        ro_close(block, false);
-        return 1;
+        ~EndMeter()
+        {
+            if (ProgressMeter::Current().shown)
+                wk_done();
+            write_meter = {};
+        }
+    } end_meter;
+    if (!block->raw)
+    {
+        wk_start(ListString(1, 16).GetUTF8());
+        const bool coded = compute_huffman(block, pixels, buffer) >= 0;
+        wk_done();
+        if (!coded)
+        {
+            ro_close(block, false);
+            return 1;
+        }
     }
     const std::vector<uint8_t> table(size_t(slots) * 8, 0);
     out->write(table.data(), table.size());
 
+    write_meter.total = std::max<int64_t>(1, ChunkRows(doc, doc, true) + get_group_rows(doc));
+    write_meter.on = true;
+    wk_start(ListString(1, 2).GetUTF8());
     ro_chunk(block, 7, 0);
     bool ok = WriteRows(block, pixels, doc->height, doc->width, buffer);
+    if (HasWetPaint(doc))
+    {
+        ro_chunk(block, 7, 2);
+        ok = ok && WriteRows(block, doc->fd.database(), doc->height, doc->width, buffer);
+    }
     auto slot = WriteChannelAndDepthChunks(block, doc, channels, ok, buffer);
     for (const CloneSourceImage* image : clones)
     {
@@ -927,6 +1308,10 @@ int16_t WriteDocument(IDataStream* out, canvas* doc, bool with_resources, bool w
             ok = WriteShapeBlock(out, vector, more, doc->save_uncompressed);
         else if (auto* words = dynamic_cast<text_cruiser*>(layers[i].first))
             ok = WriteTextBlock(out, words, layers[i].second, more, doc->save_uncompressed);
+        else if (auto* plugin = layers[i].first->kind == kCruiserPlugin
+                                    ? dynamic_cast<cruiser_plugin*>(layers[i].first)
+                                    : nullptr)
+            ok = WritePluginBlocks(out, doc, plugin, layers[i].second, more, doc->save_uncompressed, buffer);
         else
             ok = WriteLayerBlock(out, doc, layers[i].first, layers[i].second, more, doc->save_uncompressed,
                                  buffer);
@@ -934,6 +1319,31 @@ int16_t WriteDocument(IDataStream* out, canvas* doc, bool with_resources, bool w
     return ok ? 0 : 1;
 }
 } // namespace
+
+int64_t get_group_rows(canvas* doc)
+{
+    std::vector<std::pair<cruiser*, int16_t>> layers;
+    if (!doc || !CollectLayers(doc, layers))
+        return 0;
+    int64_t rows = 0;
+    for (const auto& [item, depth] : layers)
+    {
+        const bool pixels = item->kind == kCruiserPixels || item->kind == kCruiserWaterColor ||
+                            item->kind == kCruiserLiquidInk || item->kind == kCruiserPlugin;
+        if (!pixels)
+            continue;
+        if (auto* plugin = dynamic_cast<cruiser_plugin*>(item))
+            if (auto* source = dynamic_cast<picture*>(plugin->source_layer);
+                source && source->pd.database() && source->pd.database()->valid && source->height > 0 &&
+                source->width > 0)
+                rows += ChunkRows(doc, source, false);
+        auto* p = static_cast<picture*>(item);
+        rows += ChunkRows(doc, p, false);
+        if (const picture* source = ReferenceSource(static_cast<layer*>(p)))
+            rows += ChunkRows(doc, const_cast<picture*>(source), false);
+    }
+    return rows;
+}
 
 int16_t write_RIFF(IDataStream* out, canvas* doc, bool with_resources, bool with_preview)
 {
@@ -980,7 +1390,7 @@ int16_t write_RIFF(IDataStream* out, canvas* doc, bool with_resources, bool with
     return result;
 }
 
-bool read_resources(canvas* doc, RIFF_IO_Block* block, bool, bool, bool)
+bool read_resources(canvas* doc, RIFF_IO_Block* block, bool skip_paths_and_guides, bool, bool)
 {
     const auto payload = [&](const char(&type)[5], int16_t id, std::vector<uint8_t>& bytes)
     {
@@ -1000,7 +1410,46 @@ bool read_resources(canvas* doc, RIFF_IO_Block* block, bool, bool, bool)
     doc->paper_color = current ? current->getValue() & 0x00FFFFFF : 0xFFFFFF;
     if (payload("PCOL", 0, bytes) && bytes.size() >= 4)
         doc->paper_color = GetBE32(bytes.data()) & 0x00FFFFFF;
+    if (payload("JNPG", 0, bytes))
+    {
+        Halvane::Tavrin::Content::Paper paper;
+        if (Halvane::Tavrin::Content::LegacyPaperConverter::GetData(bytes.data(), bytes.size(), paper))
+            if (auto* kept = new (std::nothrow) Halvane::Tavrin::Content::Paper(paper))
+            {
+                delete doc->paper;
+                doc->paper = kept;
+                doc->paper_id = kept->GetUniqueId();
+            }
+    }
+    if (!skip_paths_and_guides)
+        ReadPaths(block, &doc->selection_paths);
+    ReadAnnotations(block, doc);
     doc->notes = read_note(block);
+
+    // Wrap-around: off unless the file says otherwise.
+    doc->pattern_on = 0, doc->pattern_type = 1, doc->pattern_offset = 0;
+    doc->pattern_point[0] = doc->pattern_point[1] = 0;
+    if (payload("WRAP", 0, bytes) && bytes.size() >= size_t(kWrapRecordBytes))
+    {
+        doc->pattern_on = uint8_t(GetLE16(bytes.data()));
+        doc->pattern_type = GetLE16(bytes.data() + 2);
+        doc->pattern_offset = GetLE16(bytes.data() + 4);
+        doc->pattern_point[0] = GetLE16(bytes.data() + 6);
+        doc->pattern_point[1] = GetLE16(bytes.data() + 8);
+    }
+    if (payload("RULR", 0, bytes))
+        unpack_ruler_guide_prefs(doc, bytes.data(), bytes.size());
+    if (payload("EIMP", 0, bytes) && bytes.size() >= size_t(CEmap::kRecordBytes) && create_impasto_db(doc))
+    {
+        if (!doc->impasto_emap)
+            doc->impasto_emap = new_impasto_lighting();
+        if (doc->impasto_emap)
+        {
+            SwapLightingRecord(bytes.data());
+            doc->impasto_emap->unpack_emap_impasto(bytes.data());
+            doc->has_impasto = true;
+        }
+    }
 
     // Records of another length are not ours: the settings keep their
     // defaults.
@@ -1026,6 +1475,14 @@ bool read_resources(canvas* doc, RIFF_IO_Block* block, bool, bool, bool)
                        kPerspectivePointSwaps);
         doc->RestorePerspectiveGridSettings(&perspective, int32_t(n));
     }
+    if (payload("APST", 0, bytes) && bytes.size() == AutoPaintingSettings::kRecordBytes)
+    {
+        if (!doc->auto_painting_settings)
+            doc->auto_painting_settings = AutoPainting::instance()->CreateAutoPaintingSettings();
+        SwapAutoPaintingRecord(bytes.data());
+        if (doc->auto_painting_settings)
+            doc->auto_painting_settings->UnpackRecord(bytes.data());
+    }
     if (payload("LGIO", 0, bytes) && bytes.size() == sizeof(RIFF_Layout_Grid))
     {
         RIFF_Layout_Grid layout;
@@ -1048,6 +1505,15 @@ bool read_resources(canvas* doc, RIFF_IO_Block* block, bool, bool, bool)
         if (payload("CSCN", 0, bytes))
             doc->RestoreCloneSourceName(bytes.data(), int32_t(bytes.size()));
     }
+    // Mosaic tiles: the file's replace any the document has.
+    while (!emptyqueue(&doc->mosaic_tiles))
+    {
+        queue* q = doc->mosaic_tiles.next;
+        remqueue(q);
+        free_mosaic_tile(reinterpret_cast<mosaic_tile*>(q));
+    }
+    if (payload("MOSA", 0, bytes))
+        unpack_mosaic_tiles(doc, bytes.data(), bytes.size());
     return true;
 }
 
@@ -1061,6 +1527,18 @@ struct Reader
 
     // Pixels with a mask byte mean the document holds a selection.
     bool selection_seen = false;
+
+    // Progress: the stream position over its length (16.16), after every
+    // row and block. A cancel makes every later step fail.
+    int64_t length = 1;
+    bool cancelled = false;
+    bool Progress()
+    {
+        const int64_t at = std::clamp<int64_t>(in->tellg(), 0, length);
+        if (!cancelled && wk_fraction(Fixed((at << 16) / length), true))
+            cancelled = true;
+        return !cancelled;
+    }
 
     bool ReadChunk0(RIFF_IO_Block* block, IPictureDatabase* store, bool strip,
                     bool look_for_selection = false)
@@ -1078,7 +1556,7 @@ struct Reader
             if (strip)
                 for (int i = 0; i < block->width; ++i)
                     buffer[size_t(i)] &= 0x00FFFFFF;
-            if (!store->pb_put(row, 0, block->width, buffer.data()))
+            if (!store->pb_put(row, 0, block->width, buffer.data()) || !Progress())
                 return false;
         }
         return true;
@@ -1102,7 +1580,8 @@ struct Reader
             IPictureDatabase* db = entry->mask->pd.database();
             for (int16_t row = 0; row < block->height; ++row)
             {
-                if (ri_scan(block, bytes) != 0 || !db->pb_put_mask_packed(row, 0, block->width, bytes))
+                if (ri_scan(block, bytes) != 0 || !db->pb_put_mask_packed(row, 0, block->width, bytes) ||
+                    !Progress())
                     return -1;
             }
             ++slot;
@@ -1136,6 +1615,27 @@ struct Reader
         return owner->wd.adopt(db, owner) && ReadRows(block, db, false);
     }
 
+    // Chunk 2, when the block has it: wet paint into a new wet store of
+    // the picture's size, then its wet layer.
+    bool ReadWetPaint(RIFF_IO_Block* block, picture* owner)
+    {
+        if (!ri_chunk(block, 2))
+            return true;
+        IPictureDatabase* db = RIP_instance()->CreatePictureDatabase(owner->width, owner->height, 0,
+                                                                     tile_data_pixels, 0.0, 4294967295.0);
+        if (!db || !db->valid)
+        {
+            end_picture_database(db);
+            return false;
+        }
+        owner->fd.release();
+        if (!owner->fd.adopt(db, owner) || !ReadRows(block, db, false))
+            return false;
+        if (native_wet_host.make_wet_layer)
+            native_wet_host.make_wet_layer(owner);
+        return true;
+    }
+
     // The current chunk's rows of 32-bit values into store.
     bool ReadRows(RIFF_IO_Block* block, IPictureDatabase* store, bool strip)
     {
@@ -1147,7 +1647,7 @@ struct Reader
             if (strip)
                 for (int i = 0; i < block->width; ++i)
                     buffer[size_t(i)] &= 0x00FFFFFF;
-            if (!store->pb_put(row, 0, block->width, buffer.data()))
+            if (!store->pb_put(row, 0, block->width, buffer.data()) || !Progress())
                 return false;
         }
         return true;
@@ -1224,6 +1724,18 @@ struct Reader
                 pixels->composite_method = method >= 0 && method <= 25 ? method : 0;
                 const int16_t depth_method = int16_t(GetBE16(r + 346));
                 pixels->depth_method = depth_method >= 0 && depth_method <= 3 ? depth_method : 0;
+                // A reference layer: its source is the next block's picture.
+                pixels->ref_kind = r[10] != 0 ? 1 : 0;
+                pixels->ref_source = nullptr;
+                if (pixels->ref_kind)
+                {
+                    pixels->ref_flag = r[14];
+                    pixels->ref_state = int16_t(GetBE16(r + 18));
+                    pixels->ref_transform[0] = int32_t(GetLE32(r + 288));
+                    pixels->ref_transform[1] = int32_t(GetLE32(r + 292));
+                    for (int k = 2; k < 12; ++k)
+                        pixels->ref_transform[k] = int32_t(GetBE32(r + 288 + 4 * k));
+                }
             }
         }
         if (h)
@@ -1307,6 +1819,10 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         {
             doc->dd.release();
             doc->DisposeCloneSourceList();
+            // Wet paint too: the file says whether it has any.
+            doc->fd.release();
+            OwnedPartRelease<DigitalWet>::Run(doc->digital_wet);
+            doc->digital_wet = nullptr;
         }
     }
     else
@@ -1318,9 +1834,23 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         return nullptr;
     }
     Reader reader{in, doc, {}};
+    // A plug-in layer read until its pixels follow, and the one whose
+    // source follows: neither is in the tree yet.
+    cruiser_plugin* plugin = nullptr;
+    cruiser_plugin* plugin_source_owner = nullptr;
+    bool plugin_available = false;
+    bool plugin_source_pending = false;
+    bool meter = false;
     const auto fail = [&](RIFF_IO_Block* open_block, short alert = 0) -> canvas*
     {
         ri_close(open_block);
+        if (plugin)
+            dispose_cruiser(plugin), plugin = nullptr;
+        if (meter)
+            wk_done();
+        // The user's cancel is no failure to report.
+        if (reader.cancelled)
+            alert = 0;
         // A reverted document stays (emptied); a new one goes.
         if (!options.revert)
             dispose_picture(doc);
@@ -1357,10 +1887,20 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
             doc->cm_document->setEmbedProfile(true);
         }
     }
+    {
+        const int64_t at = in->tellg();
+        in->seek(0, IDataStream::kEnd);
+        reader.length = std::max<int64_t>(1, in->tellg());
+        in->seek(at, IDataStream::kBegin);
+    }
+    wk_start(ListString(1, 1).GetUTF8());
+    meter = true;
     doc->save_uncompressed = (header.flags & kRiffRawRows) != 0;
     doc->resolution = float(header.resolution_high + header.resolution_low / 65536.0);
     doc->resolution_unit = (header.flags & kRiffInchesToCm) ? 2 : 1;
     if (!reader.ReadChunk0(block, doc->pd.database(), options.strip_selection, true))
+        return fail(block, 17);
+    if (!reader.ReadWetPaint(block, doc))
         return fail(block, 17);
     {
         std::vector<mask_entry*> channels;
@@ -1405,6 +1945,9 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
     // The layer blocks; a container stack by depth.
     std::vector<cruiser_group*> containers{doc};
     cruiser* last = nullptr;
+    layer* reference = nullptr;
+    const TZkStringUTF8 name_template = ListString(1, kPixelLayerNameItem);
+    int32_t name_counter = 1;
     int64_t base = block->base;
     int32_t next = header.next_block;
     ri_close(block);
@@ -1421,6 +1964,15 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         const RIFF_Header& h = block->header;
         next = h.next_block;
         cruiser* item = nullptr;
+        // A plug-in's pixels and source are the pixel blocks right after it.
+        const bool pixel_block = !(h.flags & (kRiffLayerMask | kRiffShape | kRiffText | kRiffPlugin)) &&
+                                 (h.height != 0 || h.width != 0);
+        if (!pixel_block)
+        {
+            if (plugin)
+                dispose_cruiser(plugin), plugin = nullptr;
+            plugin_source_owner = nullptr;
+        }
         if (h.flags & kRiffLayerMask)
         {
             // A mask belongs to the layer before it.
@@ -1483,6 +2035,10 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
                     Utf8ToUtf16(std::string(*utf8, strnlen(*utf8, size_t(GetHandleSize(utf8)))).c_str()));
                 DisposeHandle(utf8);
             }
+            // A text ends at a zero character, as its UTF-8 form, written
+            // with a terminating zero, does.
+            else if (const size_t end = words->text->characters.find(u'\0'); end != std::u16string::npos)
+                words->text->ChangeText(words->text->characters.substr(0, end));
             if (Handle level = ri_GetResource(block, Code("TXGL"), 0))
             {
                 if (GetHandleSize(level) >= 2)
@@ -1502,20 +2058,62 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         }
         else if (h.flags & kRiffPlugin)
         {
-            // Not read here yet: the block is passed over.
+            // Without plug-ins (the feature off, or no plug-in layers in this
+            // program) the block is passed over; the pixel blocks after it
+            // become plain layers.
+            if (!native_plugin_host.allocate || !native_plugin_host.unpack ||
+                (native_plugin_host.enabled && !native_plugin_host.enabled()))
+            {
+                ri_close(block);
+                continue;
+            }
+            plugin = native_plugin_host.allocate();
+            Handle packed = plugin ? ri_GetResource(block, Code("PGFL"), 0) : nullptr;
+            if (!packed)
+                return fail(block, 564);
+            bool pixels_follow = false, source_follows = false, legacy_text = false;
+            plugin_available =
+                native_plugin_host.unpack(packed, plugin, &pixels_follow, &source_follows, &legacy_text);
+            DisposeHandle(packed);
+            plugin->kind = kCruiserPlugin;
+            plugin->origin_v = h.top, plugin->origin_h = h.left;
+            if (!plugin_available)
+            {
+                // The layer keeps the pixels that follow as a pixel layer.
+                stop_alert(1, 222, ListString(1, 565), 0);
+            }
+            if (!pixels_follow)
+                dispose_cruiser(plugin), plugin = nullptr;
+            plugin_source_owner = nullptr;
+            // The source follows the pixels: noted on the layer until then.
+            plugin_source_pending = source_follows;
             ri_close(block);
             continue;
         }
         else if (h.height != 0 || h.width != 0)
         {
-            layer* made = (h.flags & kRiffLiquidInk) ? new (std::nothrow) liquid_ink_layer()
+            // A pending plug-in layer takes this block's pixels itself.
+            cruiser_plugin* own = plugin;
+            plugin = nullptr;
+            layer* made = own                          ? own
+                          : (h.flags & kRiffLiquidInk) ? new (std::nothrow) liquid_ink_layer()
                           : (h.flags & kRiffWatercolor)
                               ? static_cast<layer*>(new (std::nothrow) water_color_layer())
                               : new (std::nothrow) layer();
-            const int16_t kind = made ? made->kind : kCruiserPixels;
+            const int16_t kind = own    ? (plugin_available ? kCruiserPlugin : kCruiserPixels)
+                                 : made ? made->kind
+                                        : kCruiserPixels;
+            if (own && plugin_source_pending)
+                plugin_source_owner = own;
             layer* l = make_picture_scrap(made, h.height, h.width, 0xFF000000, false);
             if (!l)
+            {
+                // A size no layer can have (one side 0 or negative): the
+                // object made for it goes too.
+                if (made)
+                    dispose_cruiser(made);
                 return fail(block, 249);
+            }
             l->kind = kind;
             l->origin_v = h.top;
             l->origin_h = h.left;
@@ -1523,8 +2121,11 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
             l->opacity = uint16_t(h.resolution_high);
             l->transparency_masked = (h.flags & kRiffImageMask) ? 1 : 0;
             l->transparency_inverted = (h.flags & kRiffImageMaskInverted) ? 1 : 0;
+            l->mask_used = (h.flags & kRiffPathProtection) ? 1 : 0;
+            l->mask_inverted = (h.flags & kRiffProtectionInverted) ? 1 : 0;
             std::vector<mask_entry*> channels;
             if (!reader.ReadChunk0(block, l->pd.database(), false) || !reader.ReadSecondStore(block, l) ||
+                (l->kind != kCruiserWaterColor && !reader.ReadWetPaint(block, l)) ||
                 reader.ReadChannelAndDepthChunks(block, l, extended && h.version > 0x21FFF, channels) < 0 ||
                 !reader.ReadChannelRecords(block, channels))
             {
@@ -1538,6 +2139,9 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
                                     size_t(GetHandleSize(record)));
                     DisposeHandle(record);
                 }
+            ReadAnnotations(block, l);
+            if (h.flags & kRiffPathProtection)
+                ReadPaths(block, &l->selection_paths);
             item = l;
         }
         else
@@ -1547,9 +2151,50 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
                 return fail(block, 249);
             item = g;
         }
+        if (plugin_source_owner && item != plugin_source_owner && item->kind == kCruiserPixels)
+        {
+            // The plug-in layer's source: detached, owned by the layer, and
+            // the layer a mask block after it belongs to.
+            plugin_source_owner->source_layer = item;
+            plugin_source_owner = nullptr;
+            last = item;
+            ri_close(block);
+            continue;
+        }
+        if (reference && item->kind == kCruiserPixels && h.height != 0 && h.width != 0)
+        {
+            // The pending reference layer's source: not a layer of the tree,
+            // and never a reference itself.
+            auto* source = static_cast<layer*>(item);
+            reference->ref_source = source;
+            // A floating reference layer holds its source and lets go of it.
+            reference->floating = 1;
+            reference->ref_transform[0] =
+                int32_t(uint32_t(reference->ref_transform[0]) + uint32_t(source->origin_h) * 65536u);
+            reference->ref_transform[1] =
+                int32_t(uint32_t(reference->ref_transform[1]) + uint32_t(source->origin_v) * 65536u);
+            reference = nullptr;
+            ri_close(block);
+            continue;
+        }
+        // A reference whose source does not follow is a plain layer.
+        if (reference)
+            reference->ref_kind = 0, reference = nullptr;
+        // Until its record names it: the default layer name with the next
+        // number.
         if (item->kind == kCruiserGroup || item->kind == kCruiserPixels || item->kind == kCruiserWaterColor ||
-            item->kind == kCruiserLiquidInk)
+            item->kind == kCruiserLiquidInk || item->kind == kCruiserPlugin)
+        {
+            TZkStringUTF8 name = name_template, number;
+            number.FromInt(name_counter++);
+            name.Replace(TZkStringUTF8("%d"), number, 0);
+            item->name = name;
+        }
+        if (item->kind == kCruiserGroup || item->kind == kCruiserPixels || item->kind == kCruiserWaterColor ||
+            item->kind == kCruiserLiquidInk || item->kind == kCruiserPlugin)
             depth = reader.ReadLayerRecord(block, item);
+        if (auto* l = dynamic_cast<layer*>(item); l && l->ref_kind)
+            reference = l;
         // Nesting stays bounded whatever depths a file holds, so that no
         // file makes the walks and disposal of the tree recurse without end.
         depth = std::min(depth, kMaxReadNesting);
@@ -1573,12 +2218,19 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
         }
         last = item;
         ri_close(block);
+        if (!reader.Progress())
+            return fail(nullptr);
     }
+    if (reference)
+        reference->ref_kind = 0;
+    if (plugin)
+        dispose_cruiser(plugin), plugin = nullptr;
     for (queue* q = doc->members.next; q != &doc->members; q = q->next)
         if (queue_cruiser(q)->kind == kCruiserGroup)
             compute_group_rect(static_cast<cruiser_group*>(queue_cruiser(q)));
     if (reader.selection_seen)
         has_selection = true;
+    wk_done();
     return doc;
 }
 

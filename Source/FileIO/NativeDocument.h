@@ -1,19 +1,26 @@
 // The native document format, as far as it is built so far: the document
-// block with its pixels and its per-document resources (paper colour,
-// composition guides, clone-source preferences), and a block per pixel
-// layer and group with their records. Rows are coded unless the document
-// asks for uncompressed files.
+// block with its pixels, wet paint, channels, depth plane, clone sources and
+// per-document resources (preview, paper, annotations, note, wrap-around,
+// mosaic, rulers, impasto lighting, composition guides, auto-painting and
+// clone-source settings, colour state), and a block per pixel, watercolour,
+// ink, reference, plug-in, shape and text layer and group with their
+// records (annotations and paths included). Rows are coded unless the
+// document asks for uncompressed files.
 #pragma once
 
 #include "DataStream.h"
 
+#include "Platform/MacTypes/MacTypes.h"
 #include "ZkCore/TZkStringUTF8.h"
 
 #include <cstdint>
+#include <string>
 
 #include <vector>
 
 class canvas;
+class picture;
+class cruiser_plugin;
 class cruiser;
 class layer_mask;
 class shape;
@@ -37,6 +44,14 @@ bool read_layer_mask(canvas* document, cruiser* owner, RIFF_IO_Block* block);
 void write_note(RIFF_IO_Block* block, const TZkStringUTF8& text);
 // 'NTEU', else 'NOTE', else empty.
 TZkStringUTF8 read_note(RIFF_IO_Block* block);
+// The rows every chunk of the document's layer blocks writes (pixel,
+// watercolour and liquid-ink layers through every group, and reference
+// sources): with the document's own chunk rows, the progress total of a save.
+int64_t get_group_rows(canvas* document);
+// The preview of a document (at most kPreviewSize pixels a side) as JPEG,
+// with its size; false when no preview can be made.
+constexpr int kPreviewSize = 512;
+bool createJPEGPreview(canvas* document, std::string& jpeg, int& width, int& height);
 // Appends the document resources to the document block.
 int16_t write_resources(canvas* document, RIFF_IO_Block* block, bool with_preview);
 
@@ -67,6 +82,37 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
 // Restores the document resources of a block; false only when the user
 // cancelled a question.
 bool read_resources(canvas* document, RIFF_IO_Block* block, bool skip_paths_and_guides, bool ask, bool reuse);
+
+// What the native format needs of the wet-paint engine, which lies above
+// this library and installs it at start-up. Without it wet paint is
+// neither written nor given a wet layer when read (its rows are kept).
+struct NativeWetHost
+{
+    // True when the picture holds wet paint that is not entirely dry.
+    bool (*holds_wet_paint)(const picture* p) = nullptr;
+    // Gives the picture a wet layer over its filled wet store (undo code
+    // 153) and recomputes its wet rectangle; false when it cannot.
+    bool (*make_wet_layer)(picture* p) = nullptr;
+};
+extern NativeWetHost native_wet_host;
+
+// What the native format needs of plug-in layers, which lie above this
+// library; installed at start-up. Without it plug-in layers are neither
+// written nor read (their blocks are passed over).
+struct NativePluginHost
+{
+    // The layer's 'PGFL' payload (its packed object and the two flags), or
+    // null.
+    Handle (*pack)(cruiser_plugin* item, bool pixels_follow, bool source_follows) = nullptr;
+    // A new plug-in layer object, or null.
+    cruiser_plugin* (*allocate)() = nullptr;
+    // Restores the layer from a payload; true when its plug-in is there.
+    bool (*unpack)(Handle payload, cruiser_plugin* item, bool* pixels_follow, bool* source_follows,
+                   bool* legacy_text) = nullptr;
+    // The "Plugins" feature; missing: on.
+    bool (*enabled)() = nullptr;
+};
+extern NativePluginHost native_plugin_host;
 
 // Installs the in-memory round trip canvas::duplicate uses.
 void InstallNativeFormat();

@@ -25,8 +25,10 @@ enum : uint16_t
     kRiffText = 0x0080,
     kRiffLayer = 0x0100,
     kRiffSelected = 0x0200,
+    kRiffPathProtection = 0x0400,
     kRiffImageMask = 0x0800,
     kRiffImageMaskInverted = 0x1000,
+    kRiffProtectionInverted = 0x2000,
     kRiffShape = 0x4000,
     kRiffPlugin = 0x8000,
 };

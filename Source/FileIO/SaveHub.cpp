@@ -120,7 +120,7 @@ int16_t RunWriter(canvas* doc, int16_t saveAlpha, bool interactive)
     case kNativeType:
         // The writer opens the file itself, flushes it and deletes what a
         // failed write left.
-        return write_RIFF(nullptr, doc, true, false);
+        return write_RIFF(nullptr, doc, true, true);
     case kPngType:
         return create_PNG(doc, saveAlpha != 0, interactive);
     default:

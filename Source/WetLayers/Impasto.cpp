@@ -1,9 +1,14 @@
 #include "Impasto.h"
 
+#include "Source/Layers/OwnedPart.h"
 #include "Source/Picture/Picture.h"
+
+#include "Platform/Renderer/Impasto.h"
 
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
+
+#include <new>
 
 bool create_impasto_db(picture* p)
 {
@@ -21,4 +26,10 @@ bool create_impasto_db(picture* p)
     }
     // On failure adopt has ended the database already.
     return p->dd.adopt(depth, p);
+}
+
+CEmap* new_impasto_lighting()
+{
+    OwnedPartRelease<CEmap>::Install([](CEmap* map) { delete map; });
+    return new (std::nothrow) CEmap();
 }

@@ -11,6 +11,7 @@
 #include "Source/Channels/Channels.h"
 #include "Source/Channels/LayerMask.h"
 #include "Source/DialogUtilities/Alerts.h"
+#include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
@@ -620,5 +621,321 @@ TEST_F(NativeContent, CloneSourcesThatShareRowsAreNotReadTwice)
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(read->clone_source_images.size(), 1u);
     EXPECT_STREQ(read->clone_source_images[0]->name.GetUTF8(), "One");
+    dispose_picture(read);
+}
+
+namespace
+{
+// A wet-paint engine for the format alone: paint is wet where the wet
+// store holds anything, and each wet layer made is counted.
+int wet_layers_made = 0;
+bool AnyWet(const picture* p)
+{
+    std::vector<uint32_t> row(static_cast<size_t>(p->width));
+    for (int16_t y = 0; y < p->height; ++y)
+    {
+        p->fd.database()->pb_get(y, 0, p->width, row.data());
+        for (uint32_t v : row)
+            if (v)
+                return true;
+    }
+    return false;
+}
+} // namespace
+
+TEST_F(NativeContent, WetPaintOfTheDocumentAndItsLayersIsChunkTwoAndGetsAWetLayer)
+{
+    struct Uninstall
+    {
+        ~Uninstall() { native_wet_host = {}; }
+    } uninstall;
+    native_wet_host.holds_wet_paint = AnyWet;
+    native_wet_host.make_wet_layer = [](picture*) { return ++wet_layers_made > 0; };
+    layer* l = make_picture_scrap(new layer(), 5, 6, 0, false);
+    ASSERT_NE(l, nullptr);
+    insqueue(doc->members.prev, l);
+    for (picture* p : {static_cast<picture*>(doc), static_cast<picture*>(l)})
+    {
+        IPictureDatabase* wet = RIP_instance()->CreatePictureDatabase(p->width, p->height, 0,
+                                                                      tile_data_pixels, 0.0, 4294967295.0);
+        ASSERT_TRUE(p->fd.adopt(wet, p));
+    }
+    FillStore(doc->fd.database(), 24, 40, 0x41000000u);
+    FillStore(l->fd.database(), 5, 6, 0x02000000u);
+    // A dry layer writes no wet chunk.
+    layer* dry = make_picture_scrap(new layer(), 2, 2, 0, false);
+    insqueue(doc->members.prev, dry);
+    ASSERT_TRUE(dry->fd.adopt(
+        RIP_instance()->CreatePictureDatabase(2, 2, 0, tile_data_pixels, 0.0, 4294967295.0), dry));
+
+    for (bool uncompressed : {false, true})
+    {
+        SCOPED_TRACE(uncompressed ? "uncompressed" : "compressed");
+        doc->save_uncompressed = uncompressed;
+        wet_layers_made = 0;
+        const std::string file = Written(doc);
+        EXPECT_EQ(ChunkType(file, 0, 2), 7) << "the document's wet paint";
+        canvas* read = Read(file);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(wet_layers_made, 2) << "the document and the wet layer, not the dry one";
+        ASSERT_TRUE(read->fd.present());
+        EXPECT_TRUE(SameStore(read->fd.database(), doc->fd.database(), 24, 40));
+        auto* back = dynamic_cast<layer*>(queue_cruiser(read->members.next));
+        ASSERT_NE(back, nullptr);
+        ASSERT_TRUE(back->fd.present());
+        EXPECT_TRUE(SameStore(back->fd.database(), l->fd.database(), 5, 6));
+        auto* back_dry = dynamic_cast<layer*>(queue_cruiser(read->members.next->next));
+        ASSERT_NE(back_dry, nullptr);
+        EXPECT_FALSE(back_dry->fd.present());
+        EXPECT_EQ(Written(read), file);
+        dispose_picture(read);
+    }
+    // Without the engine, wet paint is not written.
+    native_wet_host = {};
+    EXPECT_EQ(ChunkType(Written(doc), 0, 2), -1);
+}
+
+namespace
+{
+// A reference layer over a 4 x 5 source picture at (2, 3), with a mask.
+layer* AddReferenceLayer(canvas* doc)
+{
+    layer* l = make_picture_scrap(new layer(), 6, 7, 0, false);
+    layer* source = make_picture_scrap(new layer(), 4, 5, 0xFF000000, false);
+    if (!l || !source)
+        return nullptr;
+    source->origin_h = 2, source->origin_v = 3;
+    FillStore(source->pd.database(), 4, 5, 0xFF204000u);
+    l->floating = 1;
+    l->ref_kind = 1;
+    l->ref_source = source;
+    l->ref_flag = 5;
+    l->ref_state = 2;
+    for (int k = 0; k < 12; ++k)
+        l->ref_transform[k] = (k + 1) * 65536 + k;
+    l->layer_mask = make_layer_mask(Rect{0, 0, 6, 7}, 90);
+    insqueue(doc->members.prev, l);
+    return l;
+}
+} // namespace
+
+TEST_F(NativeContent, AReferenceLayerIsFollowedByItsSourceAndThenItsMask)
+{
+    layer* l = AddReferenceLayer(doc);
+    ASSERT_NE(l, nullptr);
+    for (bool uncompressed : {false, true})
+    {
+        SCOPED_TRACE(uncompressed ? "uncompressed" : "compressed");
+        doc->save_uncompressed = uncompressed;
+        const std::string file = Written(doc);
+
+        // Document, reference layer, its source (4 x 5 at (2, 3)), the mask.
+        std::vector<RIFF_Header> blocks;
+        CMemoryDataStream in(file);
+        for (int64_t base = 0;;)
+        {
+            RIFF_IO_Block* block = ri_open(&in, 256, base);
+            ASSERT_NE(block, nullptr);
+            blocks.push_back(block->header);
+            ri_close(block);
+            if (blocks.back().next_block == 0)
+                break;
+            base += blocks.back().next_block;
+        }
+        ASSERT_EQ(blocks.size(), 4u);
+        EXPECT_EQ(blocks[2].height, 4);
+        EXPECT_EQ(blocks[2].width, 5);
+        EXPECT_EQ(blocks[2].top, 3);
+        EXPECT_EQ(blocks[2].left, 2);
+        EXPECT_TRUE(blocks[3].flags & kRiffLayerMask);
+
+        canvas* read = Read(file);
+        ASSERT_NE(read, nullptr);
+        auto* back = dynamic_cast<layer*>(queue_cruiser(read->members.next));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(read->members.next->next, &read->members) << "the source is no layer of the tree";
+        EXPECT_EQ(back->ref_kind, 1);
+        ASSERT_NE(back->ref_source, nullptr);
+        EXPECT_EQ(back->ref_source->height, 4);
+        EXPECT_EQ(back->ref_source->width, 5);
+        EXPECT_TRUE(SameStore(back->ref_source->pd.database(), l->ref_source->pd.database(), 4, 5));
+        EXPECT_EQ(back->ref_flag, 5);
+        EXPECT_EQ(back->ref_state, 2);
+        for (int k = 0; k < 12; ++k)
+            EXPECT_EQ(back->ref_transform[k], l->ref_transform[k]) << k;
+        EXPECT_NE(back->layer_mask, nullptr) << "the mask belongs to the reference layer";
+        EXPECT_EQ(Written(read), file);
+        dispose_picture(read);
+    }
+}
+
+TEST_F(NativeContent, AReferenceLayerWhoseSourceDoesNotFollowIsAPlainLayer)
+{
+    layer* l = AddReferenceLayer(doc);
+    ASSERT_NE(l, nullptr);
+    dispose_layer_mask(l);
+    doc->save_uncompressed = true;
+    const std::string file = Written(doc);
+    CMemoryDataStream in(file);
+    RIFF_IO_Block* block = ri_open(&in, 256, 0);
+    ASSERT_NE(block, nullptr);
+    const int64_t layer_base = block->header.next_block;
+    ri_close(block);
+    block = ri_open(&in, 256, layer_base);
+    ASSERT_NE(block, nullptr);
+    const int64_t source_base = layer_base + block->header.next_block;
+    ri_close(block);
+
+    // The file ends with the reference layer's block: its next-block offset
+    // (header bytes 56 to 59) cleared.
+    std::string cut = file.substr(0, size_t(source_base));
+    for (int i = 56; i < 60; ++i)
+        cut[size_t(layer_base) + size_t(i)] = 0;
+    canvas* read = Read(cut);
+    ASSERT_NE(read, nullptr);
+    auto* back = dynamic_cast<layer*>(queue_cruiser(read->members.next));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->ref_kind, 0);
+    EXPECT_EQ(back->ref_source, nullptr);
+    dispose_picture(read);
+}
+
+TEST_F(NativeContent, ALayerBlockOfNoHeightIsRefusedWithoutLeavingItsLayerBehind)
+{
+    layer* l = make_picture_scrap(new layer(), 5, 6, 0, false);
+    ASSERT_NE(l, nullptr);
+    insqueue(doc->members.prev, l);
+    std::string file = Written(doc);
+    CMemoryDataStream in(file);
+    RIFF_IO_Block* block = ri_open(&in, 256, 0);
+    ASSERT_NE(block, nullptr);
+    const size_t layer_base = size_t(block->header.next_block);
+    ri_close(block);
+    // Height (header bytes 4 and 5) 0, width 6: no layer has that size.
+    file[layer_base + 4] = 0, file[layer_base + 5] = 0;
+    CaughtAlerts alerts;
+    EXPECT_EQ(Read(file), nullptr);
+    EXPECT_TRUE(alerts.Saw("1_249")) << (alerts.texts.empty() ? std::string("no alert")
+                                                              : alerts.texts.back());
+}
+
+TEST_F(NativeContent, ASaveReportsEveryChunkRowOfTheDocumentAndItsLayers)
+{
+    Furnish();
+    // Document: pixels, two channels and depth, 24 rows each; the layer:
+    // pixels, one channel and depth, 10 rows each.
+    EXPECT_EQ(get_group_rows(doc), 30);
+    for (bool uncompressed : {false, true})
+    {
+        SCOPED_TRACE(uncompressed ? "uncompressed" : "compressed");
+        doc->save_uncompressed = uncompressed;
+        const ProgressMeter::State before = ProgressMeter::Current();
+        Written(doc);
+        const ProgressMeter::State after = ProgressMeter::Current();
+        EXPECT_EQ(after.started - before.started, uncompressed ? 1 : 2)
+            << "statistics have a meter of their own";
+        EXPECT_EQ(after.ended, after.started);
+        EXPECT_EQ(after.advances, 96 + 30);
+        EXPECT_EQ(after.fraction, 0x10000);
+    }
+}
+
+namespace
+{
+// Plug-in layers for the format alone: the packed object is the two flags
+// and a byte saying whether the plug-in is there.
+bool plugin_installed = true;
+void InstallPluginHost()
+{
+    native_plugin_host.allocate = []() -> cruiser_plugin* { return new cruiser_plugin(); };
+    native_plugin_host.pack = [](cruiser_plugin*, bool pixels, bool source) -> Handle
+    {
+        Handle h = NewHandle(3);
+        (*h)[0] = char(pixels), (*h)[1] = char(source), (*h)[2] = char(plugin_installed);
+        return h;
+    };
+    native_plugin_host.unpack = [](Handle h, cruiser_plugin*, bool* pixels, bool* source, bool* legacy)
+    {
+        *pixels = (*h)[0] != 0, *source = (*h)[1] != 0, *legacy = false;
+        return GetHandleSize(h) >= 3 && (*h)[2] != 0;
+    };
+}
+} // namespace
+
+TEST_F(NativeContent, APluginLayerIsItsBlockItsPixelsAndItsSourceThenTheSourcesMask)
+{
+    struct Uninstall
+    {
+        ~Uninstall() { native_plugin_host = {}, plugin_installed = true; }
+    } uninstall;
+    InstallPluginHost();
+    auto* plugin = static_cast<cruiser_plugin*>(make_picture_scrap(new cruiser_plugin(), 4, 6, 0, false));
+    ASSERT_NE(plugin, nullptr);
+    plugin->kind = kCruiserPlugin;
+    plugin->name = "Lens";
+    FillStore(plugin->pd.database(), 4, 6, 0xFF003000u);
+    layer* source = make_picture_scrap(new layer(), 3, 5, 0, false);
+    FillStore(source->pd.database(), 3, 5, 0xFF700000u);
+    source->layer_mask = make_layer_mask(Rect{0, 0, 3, 5}, 40);
+    plugin->source_layer = source;
+    insqueue(doc->members.prev, plugin);
+    EXPECT_EQ(get_group_rows(doc), 4 + 3);
+    // An empty plug-in layer writes nothing.
+    auto* empty = new cruiser_plugin();
+    empty->kind = kCruiserPlugin;
+    insqueue(doc->members.prev, empty);
+
+    for (bool installed : {true, false})
+    {
+        SCOPED_TRACE(installed ? "plug-in installed" : "plug-in missing");
+        plugin_installed = installed;
+        const std::string file = Written(doc);
+        std::vector<uint16_t> flags;
+        CMemoryDataStream in(file);
+        for (int64_t base = 0;;)
+        {
+            RIFF_IO_Block* block = ri_open(&in, 256, base);
+            ASSERT_NE(block, nullptr);
+            flags.push_back(block->header.flags & (kRiffPlugin | kRiffLayerMask | kRiffDocument));
+            const int32_t next = block->header.next_block;
+            ri_close(block);
+            if (next == 0)
+                break;
+            base += next;
+        }
+        EXPECT_EQ(flags, (std::vector<uint16_t>{kRiffDocument, kRiffPlugin, 0, 0, kRiffLayerMask}));
+
+        CaughtAlerts alerts;
+        canvas* read = Read(file);
+        ASSERT_NE(read, nullptr);
+        auto* back = dynamic_cast<cruiser_plugin*>(queue_cruiser(read->members.next));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(read->members.next->next, &read->members)
+            << "one layer: the source is no layer of the tree";
+        EXPECT_EQ(back->kind, installed ? kCruiserPlugin : kCruiserPixels);
+        EXPECT_EQ(alerts.Saw("1_222"), !installed);
+        EXPECT_STREQ(back->name.GetUTF8(), "Lens");
+        EXPECT_TRUE(SameStore(back->pd.database(), plugin->pd.database(), 4, 6));
+        auto* back_source = dynamic_cast<layer*>(back->source_layer);
+        ASSERT_NE(back_source, nullptr) << "the source is kept, also for a missing plug-in";
+        EXPECT_TRUE(SameStore(back_source->pd.database(), source->pd.database(), 3, 5));
+        EXPECT_NE(back_source->layer_mask, nullptr) << "the mask belongs to the source";
+        if (installed)
+            EXPECT_EQ(Written(read), file);
+        dispose_picture(read);
+    }
+    // Without plug-in layers in the program their blocks are passed over,
+    // and their pixels and source become plain layers.
+    const std::string file = Written(doc);
+    native_plugin_host = {};
+    canvas* read = Read(file);
+    ASSERT_NE(read, nullptr);
+    int layers = 0;
+    for (queue* q = read->members.next; q != &read->members; q = q->next)
+    {
+        ++layers;
+        EXPECT_EQ(queue_cruiser(q)->kind, kCruiserPixels);
+    }
+    EXPECT_EQ(layers, 2);
     dispose_picture(read);
 }

@@ -170,3 +170,28 @@ TEST_F(NativeText, TextThatDoesNotUnpackIsDroppedAndTheRestKept)
         dispose_picture(read);
     }
 }
+
+TEST_F(NativeText, APackedTextWithoutItsUtf8EndsAtAZeroCharacter)
+{
+    insqueue(doc->members.prev, MakeText(std::u16string(u"ab\0cd", 5), 2, 3));
+    CMemoryDataStream out;
+    ASSERT_EQ(write_RIFF(&out, doc, true, false), 0);
+    std::string file = out.bytes();
+    // Without 'txtu' only the packed text is read.
+    const size_t at = file.find("txtu");
+    ASSERT_NE(at, std::string::npos);
+    file[at] = 'x';
+    canvas* read = Read(file);
+    ASSERT_NE(read, nullptr);
+    auto* back = dynamic_cast<text_cruiser*>(queue_cruiser(read->members.next));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->text->characters, u"ab");
+    CMemoryDataStream again, twice;
+    ASSERT_EQ(write_RIFF(&again, read, true, false), 0);
+    canvas* reread = Read(again.bytes());
+    ASSERT_NE(reread, nullptr);
+    ASSERT_EQ(write_RIFF(&twice, reread, true, false), 0);
+    EXPECT_EQ(twice.bytes(), again.bytes()) << "what reads writes the same bytes again";
+    dispose_picture(reread);
+    dispose_picture(read);
+}

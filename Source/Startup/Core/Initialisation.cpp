@@ -16,6 +16,8 @@
 #include "Source/DocumentCommands/OpenDocuments.h"
 #include "Source/Events/BrushEngineStartup.h"
 #include "Source/Events/LayerCreationStartup.h"
+#include "BrushEngine/DigitalWet.h"
+#include "Platform/Memory/Memory.h"
 #include "Source/FileIO/NativeDocument.h"
 #include "Source/FileIO/RiffBlock.h"
 #include "Source/FileIO/Tokens/FileTokens.h"
@@ -111,6 +113,32 @@ bool NativeFormat()
     if (!riff_init())
         return false;
     InstallNativeFormat();
+    // Wet paint in native files: written while not all dry, given its wet
+    // layer when read.
+    native_wet_host.holds_wet_paint = [](const picture* p)
+    { return p->digital_wet && !p->digital_wet->AllDry(); };
+    native_wet_host.make_wet_layer = [](picture* p)
+    {
+        if (!p->digital_wet)
+            p->digital_wet = make_digital_wet(p, true);
+        else
+            p->digital_wet->SetWetRect(p);
+        return p->digital_wet != nullptr;
+    };
+    // Plug-in layers: their packed objects and the "Plugins" feature.
+    native_plugin_host.allocate = pf_allocate;
+    native_plugin_host.pack = [](cruiser_plugin* item, bool pixels_follow, bool source_follows) -> Handle
+    {
+        Handle packed = pf_allocate_save_obj(item);
+        if (packed && !pf_pack_save_obj(item, packed, pixels_follow, source_follows))
+        {
+            DisposeHandle(packed);
+            packed = nullptr;
+        }
+        return packed;
+    };
+    native_plugin_host.unpack = pf_unpack_save_obj;
+    native_plugin_host.enabled = [] { return plugin_floater_host.plugins_enabled; };
     return true;
 }
 
