@@ -184,6 +184,41 @@ void DensityBlocks(const SpanInputs& c, const BrushStateRec* s)
     const uint32_t u16 = s->opacity_u16;
     const uint32_t* sel = Canvas ? c.dest : c.frisket;
     uint32_t fs[kBlock];
+    // Mode 1: the factor of full coverage, with its channel table (one for
+    // all three channels) once the span is long enough to repay it.
+    uint32_t fFull = 0;
+    const ChannelTables* full = nullptr;
+    if (Mode == 1 && c.n >= 16)
+    {
+        const uint32_t x = u16 * 255u * 257u;
+        fFull = Increase ? ((x >> 17) | 32768u) : 65535u - (x >> 16);
+        const int shift = Increase ? 15 : 16;
+        full = &ThreadChannelTables().For(A, D, uint32_t(Increase ? TableKind::Scale15 : TableKind::Scale16),
+                                          fFull, 0, 0,
+                                          [&](int, int x) { return D[(fFull * uint32_t(A[x])) >> shift]; });
+    }
+    if (full)
+    {
+        // Eight pixels of full coverage through the table, the others one by one.
+        const int shift = Increase ? 15 : 16;
+        for (int i = 0; i < c.n; i += 8)
+        {
+            if (i + 8 <= c.n && FullCoverage8(c.cov + i))
+            {
+                for (int j = i; j < i + 8; ++j)
+                    c.dest[j] = (*full)(c.dest[j]);
+                continue;
+            }
+            for (int j = i, end = std::min(i + 8, c.n); j < end; ++j)
+                if (const uint32_t v = c.cov[j])
+                {
+                    const uint32_t x = u16 * v * 257u;
+                    c.dest[j] =
+                        Scale(A, D, c.dest[j], Increase ? ((x >> 17) | 32768u) : 65535u - (x >> 16), shift);
+                }
+        }
+        return;
+    }
     for (int from = 0; from < c.n; from += kBlock)
     {
         const int n = std::min(kBlock, c.n - from);
