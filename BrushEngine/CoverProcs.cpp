@@ -31,21 +31,27 @@ bool CpuHasAvx512()
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl");
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
 }
 const bool gCpuHasAvx512 = CpuHasAvx512();
-std::atomic<bool> gUseAvx512{gCpuHasAvx512};
 } // namespace
+
+std::atomic<bool> gBrushEngineAVX512{gCpuHasAvx512};
 
 bool BrushEngineCpuHasAVX512()
 {
     return gCpuHasAvx512;
 }
 
+bool BrushEngineUsesAVX512()
+{
+    return gBrushEngineAVX512.load(std::memory_order_relaxed);
+}
+
 bool BrushEngineUseAVX512(bool use)
 {
-    gUseAvx512.store(use && gCpuHasAvx512, std::memory_order_relaxed);
-    return gUseAvx512.load(std::memory_order_relaxed);
+    gBrushEngineAVX512.store(use && gCpuHasAvx512, std::memory_order_relaxed);
+    return gBrushEngineAVX512.load(std::memory_order_relaxed);
 }
 
 namespace
@@ -748,7 +754,7 @@ void flat_overwrite(VectorBrushMessage* m, BrushStateRec* s)
     {
         if (m->count <= 0)
             return;
-        if (gUseAvx512.load(std::memory_order_relaxed))
+        if (gBrushEngineAVX512.load(std::memory_order_relaxed))
             CoverLanes512::FlatOpaqueSpan(static_cast<uint32_t*>(m->dest), m->coverage, m->count,
                                           s->cur_color, s->opacity_u16);
         else

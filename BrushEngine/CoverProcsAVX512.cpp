@@ -1,4 +1,4 @@
-// Built with AVX-512 (F, BW, VL) allowed: nothing here may run before the
+// Built with AVX-512 (F, BW, VL, VBMI) allowed: nothing here may run before the
 // processor has been asked (CoverProcs.cpp chooses these forms at run time),
 // so this file includes no header whose inline functions another file
 // could share.
@@ -49,5 +49,42 @@ void FlatOpaqueSpan(uint32_t* dest, const uint8_t* coverage, int count, uint32_t
         return;
     const __m512i d = _mm512_maskz_loadu_epi32(covered, dest + i);
     _mm512_mask_storeu_epi32(dest + i, covered, step(d));
+}
+
+void ChannelTableRun(uint32_t* dest, int count, const uint8_t* red, const uint8_t* green, const uint8_t* blue)
+{
+    // A 256-byte table is four registers: vpermi2b looks up the low seven
+    // bits of every byte in each half, bit 7 chooses the half.
+    struct Table
+    {
+        __m512i q0, q1, q2, q3;
+        explicit Table(const uint8_t* t)
+            : q0(_mm512_loadu_si512(t)), q1(_mm512_loadu_si512(t + 64)), q2(_mm512_loadu_si512(t + 128)),
+              q3(_mm512_loadu_si512(t + 192))
+        {
+        }
+        __m512i operator()(__m512i x, __mmask64 high) const
+        {
+            return _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(q0, x, q1),
+                                          _mm512_permutex2var_epi8(q2, x, q3));
+        }
+    };
+    const Table r(red), g(green), b(blue);
+    const __mmask64 blueBytes = 0x1111111111111111ull, greenBytes = blueBytes << 1, redBytes = blueBytes << 2;
+    auto step = [&](__m512i d)
+    {
+        const __mmask64 high = _mm512_movepi8_mask(d);
+        d = _mm512_mask_mov_epi8(d, blueBytes, b(d, high));
+        d = _mm512_mask_mov_epi8(d, greenBytes, g(d, high));
+        return _mm512_mask_mov_epi8(d, redBytes, r(d, high));
+    };
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
+        _mm512_storeu_si512(dest + i, step(_mm512_loadu_si512(dest + i)));
+    const int left = count - i;
+    if (left <= 0)
+        return;
+    const __mmask16 inSpan = __mmask16((1u << left) - 1u);
+    _mm512_mask_storeu_epi32(dest + i, inSpan, step(_mm512_maskz_loadu_epi32(inSpan, dest + i)));
 }
 } // namespace CoverLanes512

@@ -6,6 +6,7 @@
 #include "BrushState.h"
 #include "ColorConverter.h"
 #include "CoverProcs.h"
+#include "CoverProcs_p.h"
 #include "PenSpans.h"
 
 #include <immintrin.h>
@@ -281,6 +282,16 @@ struct ChannelTables
         }
         return *this;
     }
+    // count pixels through the tables: sixteen a step with AVX-512, else one
+    // by one.
+    void Run(uint32_t* dest, int count) const
+    {
+        if (gBrushEngineAVX512.load(std::memory_order_relaxed))
+            CoverLanes512::ChannelTableRun(dest, count, t[0], t[1], t[2]);
+        else
+            for (int i = 0; i < count; ++i)
+                dest[i] = (*this)(dest[i]);
+    }
     // One pixel: the top byte kept, each colour channel through its table
     // (0 red, 1 green, 2 blue).
     uint32_t operator()(uint32_t d) const
@@ -309,5 +320,14 @@ inline bool FullCoverage8(const uint8_t* p)
     uint64_t w;
     std::memcpy(&w, p, 8);
     return w == ~uint64_t(0);
+}
+
+// The end of the run of whole steps of full coverage from i (itself one).
+inline int FullCoverageRunEnd(const uint8_t* coverage, int i, int count)
+{
+    int end = i + 8;
+    while (end + 8 <= count && FullCoverage8(coverage + end))
+        end += 8;
+    return end;
 }
 } // namespace PixelMix

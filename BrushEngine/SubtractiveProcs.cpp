@@ -207,8 +207,9 @@ void SubtractiveLanes(const SpanInputs& c, const Factors& f, const BrushStateRec
         const int count = std::min(8, c.n - i);
         if (full && count == 8 && FullCoverage8(c.cov + i))
         {
-            for (int j = 0; j < 8; ++j)
-                c.dest[i + j] = (*full)(c.dest[i + j]);
+            const int end = FullCoverageRunEnd(c.cov, i, c.n);
+            full->Run(c.dest + i, end - i);
+            i = end - 8; // the loop's step follows
             continue;
         }
         V v = Bytes(c.cov + i, count);

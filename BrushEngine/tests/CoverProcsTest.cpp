@@ -89,25 +89,6 @@ protected:
     int32_t* Cursor() { return beRandomHelper.cursors[0]; }
 };
 
-// The vector forms this processor can run: the AVX2 ones always, the
-// AVX-512 ones where it has them; the choice is restored on exit.
-class VectorFormChoice
-{
-public:
-    static std::vector<bool> Available()
-    {
-        std::vector<bool> forms{false};
-        if (BrushEngineCpuHasAVX512())
-            forms.push_back(true);
-        return forms;
-    }
-    explicit VectorFormChoice(bool avx512) : was(BrushEngineUseAVX512(avx512)) {}
-    ~VectorFormChoice() { BrushEngineUseAVX512(was); }
-
-private:
-    bool was;
-};
-
 TEST_F(CoverProcsTest, VectorFormsEqualPlainFormsOverAllByteValues)
 {
     for (bool avx512 : VectorFormChoice::Available())
