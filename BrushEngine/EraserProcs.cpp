@@ -137,9 +137,30 @@ template <Paint K, int Mode, bool Canvas> void CoverLanes(const SpanInputs& c, c
     const int* ramp = reinterpret_cast<const int*>(s->mask_table);
     const uint32_t* sel = (Canvas || K == Paint::MaskRamp) ? c.dest : c.frisket;
     const V zero = _mm256_setzero_si256(), evenBytes = Set(0x00FF00FFu), lowHalf = Set(0xFFFFu);
+    // The eraser in mode 1: full coverage mixes each channel toward the paper
+    // by one weight, so whole runs of it go through channel tables.
+    const ChannelTables* full = nullptr;
+    if constexpr (K == Paint::Paper && Mode == 1)
+        if (c.n >= 16)
+        {
+            const uint32_t P = s->paper_color, u = (uint32_t(s->opacity_k16447) * 255u + 64u) >> 7;
+            full = &ThreadChannelTables().For(
+                nullptr, nullptr, uint32_t(TableKind::Mix), P & 0xFFFFFF, u, 0,
+                [&](int channel, int x)
+                { return Mix(x, int(P >> (16 - 8 * channel)) & 0xFF, int(u), 16384); });
+        }
     for (int i = 0; i < c.n; i += 8)
     {
         const int count = std::min(8, c.n - i);
+        if (count == 8 && NoCoverage8(c.cov + i))
+            continue;
+        if (full && count == 8 && FullCoverage8(c.cov + i))
+        {
+            const int end = FullCoverageRunEnd(c.cov, i, c.n);
+            full->Run(c.dest + i, end - i);
+            i = end - 8; // the loop's step follows
+            continue;
+        }
         const V v = Bytes(c.cov + i, count);
         const V covered = _mm256_xor_si256(_mm256_cmpeq_epi32(v, zero), Set(0xFFFFFFFFu));
         if (_mm256_testz_si256(covered, covered))

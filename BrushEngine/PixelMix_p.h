@@ -306,12 +306,22 @@ enum class TableKind : uint32_t
 {
     Subtract = 1, // D[A[X] + ((a_c h) >> 16)]
     Scale15,      // D[(f A[X]) >> 15]
-    Scale16       // D[(f A[X]) >> 16]
+    Scale16,      // D[(f A[X]) >> 16]
+    Mix           // X + ((16384 + u (P_c - X)) >> 15)
 };
 inline ChannelTables& ThreadChannelTables()
 {
     thread_local ChannelTables tables;
     return tables;
+}
+
+// Whether the eight coverage bytes at p are all 0: a step that paints
+// nothing, passed over without widening its bytes.
+inline bool NoCoverage8(const uint8_t* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w == 0;
 }
 
 // Whether the eight coverage bytes at p are all 255.

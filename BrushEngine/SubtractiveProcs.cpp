@@ -205,6 +205,8 @@ void SubtractiveLanes(const SpanInputs& c, const Factors& f, const BrushStateRec
     for (int i = 0; i < c.n; i += 8)
     {
         const int count = std::min(8, c.n - i);
+        if (count == 8 && NoCoverage8(c.cov + i))
+            continue;
         if (full && count == 8 && FullCoverage8(c.cov + i))
         {
             const int end = FullCoverageRunEnd(c.cov, i, c.n);
