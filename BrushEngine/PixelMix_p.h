@@ -199,7 +199,8 @@ private:
 
 // D[i] of indices below kDensityEntries: 4 bytes gathered from
 // min(i, kDensityEntries - 4) and the wanted one shifted down, so that no
-// read passes the table's end (an index outside the table gives 0).
+// read passes the table's end (an index outside the table gives no byte of
+// memory past it, whatever value it gives).
 inline V Densities(const uint8_t* D, V i)
 {
     V at = _mm256_min_epu32(i, Set(uint32_t(ColorConverter::kDensityEntries - 4)));
