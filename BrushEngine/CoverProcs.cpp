@@ -3,6 +3,7 @@
 #include "BERandomData.h"
 #include "BrushEngineHost.h"
 #include "BrushState.h"
+#include "CoverProcs_p.h"
 #include "PenSpans.h"
 
 #include "Source/Canvas/Canvas.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -21,6 +23,35 @@ bool BrushTargetIsCanvas()
     picture* p = glbTavrin.main_drawing_picture ? *glbTavrin.main_drawing_picture : nullptr;
     canvas* c = glbTavrin.main_drawing_buffer ? *glbTavrin.main_drawing_buffer : nullptr;
     return p == static_cast<picture*>(c);
+}
+
+namespace
+{
+bool CpuHasAvx512()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+}
+const bool gCpuHasAvx512 = CpuHasAvx512();
+} // namespace
+
+std::atomic<bool> gBrushEngineAVX512{gCpuHasAvx512};
+
+bool BrushEngineCpuHasAVX512()
+{
+    return gCpuHasAvx512;
+}
+
+bool BrushEngineUsesAVX512()
+{
+    return gBrushEngineAVX512.load(std::memory_order_relaxed);
+}
+
+bool BrushEngineUseAVX512(bool use)
+{
+    gBrushEngineAVX512.store(use && gCpuHasAvx512, std::memory_order_relaxed);
+    return gBrushEngineAVX512.load(std::memory_order_relaxed);
 }
 
 namespace
@@ -721,7 +752,12 @@ void flat_overwrite(VectorBrushMessage* m, BrushStateRec* s)
     const int mode = m->mode & 0xF;
     if (mode != 2 && mode != 3 && !s->layer_alpha)
     {
-        if (m->count > 0)
+        if (m->count <= 0)
+            return;
+        if (gBrushEngineAVX512.load(std::memory_order_relaxed))
+            CoverLanes512::FlatOpaqueSpan(static_cast<uint32_t*>(m->dest), m->coverage, m->count,
+                                          s->cur_color, s->opacity_u16);
+        else
             FlatOpaqueSpan(static_cast<uint32_t*>(m->dest), m->coverage, m->count, s->cur_color,
                            s->opacity_u16);
         return;

@@ -40,6 +40,14 @@ void clone_flat_overwrite(VectorBrushMessage* message, BrushStateRec* state);
 void pen_opacity_SSE(VectorBrushMessage* message, BrushStateRec* state);
 } // namespace CoverReference
 
+// Whether this processor has the AVX-512 forms' instructions (F, BW, VL,
+// VBMI),
+// and the choice of those forms where they exist (on by default when it
+// has them; the AVX2 forms otherwise). Returns whether they are in use.
+bool BrushEngineCpuHasAVX512();
+bool BrushEngineUseAVX512(bool use);
+bool BrushEngineUsesAVX512();
+
 // Whether the target is the drawing canvas itself (then the selection is
 // the destination's own top byte) rather than a layer.
 bool BrushTargetIsCanvas();

@@ -5,6 +5,7 @@
 #include "Pens.h"
 #include "CloneMapping.h"
 #include "ColorVariability.h"
+#include "DabCount.h"
 #include "DigitalWet.h"
 #include "ImageHose.h"
 #include "PaintWell.h"
@@ -159,6 +160,7 @@ bool StoreDab(picture* target, pen_header* pen, Point pt, int32_t* xy, Rect& cli
     const bool colour = !depth || (v.z_drawing_mask & kDrawColour);
     pBSR->dab_x = xy[0];
     pBSR->dab_y = xy[1];
+    DabCount::Add();
     if (colour && glbTavrin.storeproc && *glbTavrin.storeproc)
         (*glbTavrin.storeproc)(pen, pt, xy, target, pBSR);
     if (depth && impastostoreproc)

@@ -123,32 +123,70 @@ enum class Paint
     GrainRamp // grain_colorize, plain path
 };
 
+// Eight pixels a step: the weight u of each pixel in 32-bit lanes, then the
+// mix X + ((16384 + u (P - X)) >> 15) of every colour channel as
+// X + pmulhrsw(P - X, u) in 16-bit lanes (u < 32768, |P - X| <= 255: the
+// same integer), blue and red in the even lanes, green and the top byte in
+// the odd ones with the top byte's weight 0. The last pixels of the span are
+// one partial step.
 template <Paint K, int Mode, bool Canvas> void CoverLanes(const SpanInputs& c, const BrushStateRec* s)
 {
-    const uint32_t k16447 = s->opacity_k16447, k516 = s->opacity_k516;
-    const uint32_t paper = s->paper_color;
-    const uint32_t* ramp = s->mask_table;
+    using namespace Lanes;
+    const V factor = Set(Mode == 1 ? uint32_t(s->opacity_k16447) : uint32_t(s->opacity_k516));
+    const V paper = Set(s->paper_color);
+    const int* ramp = reinterpret_cast<const int*>(s->mask_table);
     const uint32_t* sel = (Canvas || K == Paint::MaskRamp) ? c.dest : c.frisket;
-    uint32_t* d = c.dest;
-#pragma omp simd
-    for (int i = 0; i < c.n; ++i)
+    const V zero = _mm256_setzero_si256(), evenBytes = Set(0x00FF00FFu), lowHalf = Set(0xFFFFu);
+    // The eraser in mode 1: full coverage mixes each channel toward the paper
+    // by one weight, so whole runs of it go through channel tables.
+    const ChannelTables* full = nullptr;
+    if constexpr (K == Paint::Paper && Mode == 1)
+        if (c.n >= 16)
+        {
+            const uint32_t P = s->paper_color, u = (uint32_t(s->opacity_k16447) * 255u + 64u) >> 7;
+            full = &ThreadChannelTables().For(
+                nullptr, nullptr, uint32_t(TableKind::Mix), P & 0xFFFFFF, u, 0,
+                [&](int channel, int x)
+                { return Mix(x, int(P >> (16 - 8 * channel)) & 0xFF, int(u), 16384); });
+        }
+    for (int i = 0; i < c.n; i += 8)
     {
-        uint32_t v = c.cov[i];
-        uint32_t x = d[i];
-        uint32_t sp = 0;
-        if constexpr (Mode != 1)
-            sp = Mode == 2 ? sel[i] >> 24 : 255u - (sel[i] >> 24);
-        int u = Mode == 1 ? int((k16447 * v + 64u) >> 7) : int((k516 * v * sp + 512u) >> 10);
-        uint32_t P = paper;
+        const int count = std::min(8, c.n - i);
+        if (count == 8 && NoCoverage8(c.cov + i))
+            continue;
+        if (full && count == 8 && FullCoverage8(c.cov + i))
+        {
+            const int end = FullCoverageRunEnd(c.cov, i, c.n);
+            full->Run(c.dest + i, end - i);
+            i = end - 8; // the loop's step follows
+            continue;
+        }
+        const V v = Bytes(c.cov + i, count);
+        const V covered = _mm256_xor_si256(_mm256_cmpeq_epi32(v, zero), Set(0xFFFFFFFFu));
+        if (_mm256_testz_si256(covered, covered))
+            continue;
+        const V d = Pixels(c.dest + i, count);
+        V u;
+        if constexpr (Mode == 1)
+            u = _mm256_srli_epi32(_mm256_add_epi32(Mul(factor, v), Set(64)), 7);
+        else
+        {
+            V t = _mm256_srli_epi32(Pixels(sel + i, count), 24);
+            V sp = Mode == 2 ? t : _mm256_sub_epi32(Set(255), t);
+            u = _mm256_srli_epi32(_mm256_add_epi32(Mul(Mul(factor, v), sp), Set(512)), 10);
+        }
+        V P = paper;
         if constexpr (K == Paint::MaskRamp)
-            P = ramp[x >> 24];
+            P = _mm256_i32gather_epi32(ramp, _mm256_srli_epi32(d, 24), 4);
         if constexpr (K == Paint::GrainRamp)
-            P = ramp[c.grain[i]];
-        int R = Mix(int(x >> 16) & 0xFF, int(P >> 16) & 0xFF, u, 16384);
-        int G = Mix(int(x >> 8) & 0xFF, int(P >> 8) & 0xFF, u, 16384);
-        int B = Mix(int(x) & 0xFF, int(P) & 0xFF, u, 16384);
-        uint32_t mixed = (x & 0xFF000000u) | uint32_t(R << 16) | uint32_t(G << 8) | uint32_t(B);
-        d[i] = v ? mixed : x;
+            P = _mm256_i32gather_epi32(ramp, Bytes(c.grain + i, count), 4);
+        const V uEven = _mm256_or_si256(u, _mm256_slli_epi32(u, 16));
+        const V uOdd = _mm256_and_si256(u, lowHalf);
+        V e = _mm256_and_si256(d, evenBytes), o = _mm256_srli_epi16(d, 8);
+        e = _mm256_add_epi16(e,
+                             _mm256_mulhrs_epi16(_mm256_sub_epi16(_mm256_and_si256(P, evenBytes), e), uEven));
+        o = _mm256_add_epi16(o, _mm256_mulhrs_epi16(_mm256_sub_epi16(_mm256_srli_epi16(P, 8), o), uOdd));
+        Write(c.dest + i, count, d, _mm256_or_si256(e, _mm256_slli_epi16(o, 8)), covered);
     }
 }
 
@@ -184,6 +222,44 @@ void DensityBlocks(const SpanInputs& c, const BrushStateRec* s)
     const uint32_t u16 = s->opacity_u16;
     const uint32_t* sel = Canvas ? c.dest : c.frisket;
     uint32_t fs[kBlock];
+    // Mode 1: the factor of full coverage, with its channel table (one for
+    // all three channels) once the span is long enough to repay it.
+    uint32_t fFull = 0;
+    const ChannelTables* full = nullptr;
+    if (Mode == 1 && c.n >= 16)
+    {
+        const uint32_t x = u16 * 255u * 257u;
+        fFull = Increase ? ((x >> 17) | 32768u) : 65535u - (x >> 16);
+        const int shift = Increase ? 15 : 16;
+        full = &ThreadChannelTables().For(A, D, uint32_t(Increase ? TableKind::Scale15 : TableKind::Scale16),
+                                          fFull, 0, 0,
+                                          [&](int, int x) { return D[(fFull * uint32_t(A[x])) >> shift]; });
+    }
+    if (full)
+    {
+        // Eight pixels of full coverage through the table, the others one by one.
+        const int shift = Increase ? 15 : 16;
+        for (int i = 0; i < c.n; i += 8)
+        {
+            if (i + 8 <= c.n && FullCoverage8(c.cov + i))
+            {
+                const int end = FullCoverageRunEnd(c.cov, i, c.n);
+                full->Run(c.dest + i, end - i);
+                i = end - 8; // the loop's step follows
+                continue;
+            }
+            for (int j = i, end = std::min(i + 8, c.n); j < end; ++j)
+                if (const uint32_t v = c.cov[j]; v == 255)
+                    c.dest[j] = (*full)(c.dest[j]);
+                else if (v)
+                {
+                    const uint32_t x = u16 * v * 257u;
+                    c.dest[j] =
+                        Scale(A, D, c.dest[j], Increase ? ((x >> 17) | 32768u) : 65535u - (x >> 16), shift);
+                }
+        }
+        return;
+    }
     for (int from = 0; from < c.n; from += kBlock)
     {
         const int n = std::min(kBlock, c.n - from);

@@ -4,11 +4,16 @@
 #pragma once
 
 #include "BrushState.h"
+#include "ColorConverter.h"
 #include "CoverProcs.h"
+#include "CoverProcs_p.h"
 #include "PenSpans.h"
+
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace PixelMix
 {
@@ -151,5 +156,189 @@ inline uint32_t SubtractPixel(const int16_t* A, const uint8_t* D, uint32_t d, co
     int g = NewTransparency(t, k);
     uint32_t s = Subtract(A, D, 0, Seen(R, t), Seen(G, t), Seen(B, t), p, h);
     return Reencode(int(s >> 16) & 0xFF, int(s >> 8) & 0xFF, int(s) & 0xFF, g);
+}
+
+// ---- The table look-ups in eight 32-bit lanes (AVX2 gathers), for the
+// absorbance-table procedures. The density table has
+// ColorConverter::kDensityEntries entries, as both of its makers build it.
+namespace Lanes
+{
+using V = __m256i;
+inline V Set(uint32_t x)
+{
+    return _mm256_set1_epi32(int(x));
+}
+inline V Mul(V a, V b)
+{
+    return _mm256_mullo_epi32(a, b);
+}
+inline V Channel(V p, int shift)
+{
+    return _mm256_and_si256(_mm256_srli_epi32(p, shift), Set(0xFF));
+}
+
+// A[X] of channel values 0 to 255, sign-extended as uint32_t(A[X]) is:
+// 4 bytes gathered ending at A[X] (A[X - 1], A[X]), so that no read passes
+// either end of the 256 entries, and A[0] from a register.
+class Absorbances
+{
+public:
+    explicit Absorbances(const int16_t* table) : A(table), first(Set(uint32_t(int32_t(table[0])))) {}
+    V operator()(V X) const
+    {
+        const V zero = _mm256_setzero_si256();
+        V at = _mm256_sub_epi32(_mm256_slli_epi32(_mm256_max_epi32(X, Set(1)), 1), Set(2));
+        V v = _mm256_srai_epi32(_mm256_i32gather_epi32(reinterpret_cast<const int*>(A), at, 1), 16);
+        return _mm256_blendv_epi8(v, first, _mm256_cmpeq_epi32(X, zero));
+    }
+
+private:
+    const int16_t* A;
+    V first;
+};
+
+// D[i] of indices below kDensityEntries: 4 bytes gathered from
+// min(i, kDensityEntries - 4) and the wanted one shifted down, so that no
+// read passes the table's end (an index outside the table gives no byte of
+// memory past it, whatever value it gives).
+inline V Densities(const uint8_t* D, V i)
+{
+    V at = _mm256_min_epu32(i, Set(uint32_t(ColorConverter::kDensityEntries - 4)));
+    V v = _mm256_i32gather_epi32(reinterpret_cast<const int*>(D), at, 1);
+    v = _mm256_srlv_epi32(v, _mm256_slli_epi32(_mm256_sub_epi32(i, at), 3));
+    return _mm256_and_si256(v, Set(0xFF));
+}
+
+// Eight coverage (or grain) bytes from p, of which the first `count` are
+// read (the rest 0), widened to lanes.
+inline V Bytes(const uint8_t* p, int count)
+{
+    uint64_t w = 0;
+    if (count >= 8)
+        std::memcpy(&w, p, 8);
+    else
+        std::memcpy(&w, p, size_t(count));
+    return _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(w)));
+}
+
+// The lanes below count.
+inline V InSpan(int count)
+{
+    return _mm256_cmpgt_epi32(Set(uint32_t(count)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// Eight pixels of p, of which the first `count` are read (the rest 0).
+inline V Pixels(const uint32_t* p, int count)
+{
+    if (count >= 8)
+        return _mm256_loadu_si256(reinterpret_cast<const V*>(p));
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), InSpan(count));
+}
+
+// Writes the lanes of `write` among the first `count` pixels of p.
+inline void Write(uint32_t* p, int count, V old, V out, V write)
+{
+    if (count >= 8)
+        _mm256_storeu_si256(reinterpret_cast<V*>(p), _mm256_blendv_epi8(old, out, write));
+    else
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(p), _mm256_and_si256(write, InSpan(count)), out);
+}
+
+// The top byte of d with D[A[X] + ((a_c h) >> 16)] for each colour channel.
+inline V Subtract(const Absorbances& A, const uint8_t* D, V d, V aR, V aG, V aB, V h)
+{
+    V r = Densities(D, _mm256_add_epi32(A(Channel(d, 16)), _mm256_srli_epi32(Mul(aR, h), 16)));
+    V g = Densities(D, _mm256_add_epi32(A(Channel(d, 8)), _mm256_srli_epi32(Mul(aG, h), 16)));
+    V b = Densities(D, _mm256_add_epi32(A(Channel(d, 0)), _mm256_srli_epi32(Mul(aB, h), 16)));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(d, Set(0xFF000000u)), _mm256_slli_epi32(r, 16)),
+                           _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
+}
+} // namespace Lanes
+
+// A thread's memo of one weight's three channel tables: out_c = F(c, X) for
+// every channel value X. A span in mode 1 paints most of its pixels at full
+// coverage, all with the same weight; their six look-ups a pixel (A[X], then
+// D of the sum) become three in these tables, made once for the weight and
+// kept while the tables, the paint and the weight stay (the pigment tables
+// are built once and kept for the run).
+struct ChannelTables
+{
+    const void* A = nullptr;
+    const void* D = nullptr;
+    uint32_t key[4] = {};
+    bool valid = false;
+    uint8_t t[3][256] = {};
+
+    // The tables for this key, made with f(channel, X) when they differ.
+    template <class F>
+    const ChannelTables& For(const void* a, const void* d, uint32_t k0, uint32_t k1, uint32_t k2, uint32_t k3,
+                             F&& f)
+    {
+        if (!valid || A != a || D != d || key[0] != k0 || key[1] != k1 || key[2] != k2 || key[3] != k3)
+        {
+            for (int channel = 0; channel < 3; ++channel)
+                for (int x = 0; x < 256; ++x)
+                    t[channel][x] = uint8_t(f(channel, x));
+            A = a, D = d, key[0] = k0, key[1] = k1, key[2] = k2, key[3] = k3, valid = true;
+        }
+        return *this;
+    }
+    // count pixels through the tables: sixteen a step with AVX-512, else one
+    // by one.
+    void Run(uint32_t* dest, int count) const
+    {
+        if (gBrushEngineAVX512.load(std::memory_order_relaxed))
+            CoverLanes512::ChannelTableRun(dest, count, t[0], t[1], t[2]);
+        else
+            for (int i = 0; i < count; ++i)
+                dest[i] = (*this)(dest[i]);
+    }
+    // One pixel: the top byte kept, each colour channel through its table
+    // (0 red, 1 green, 2 blue).
+    uint32_t operator()(uint32_t d) const
+    {
+        return (d & 0xFF000000u) | uint32_t(t[0][(d >> 16) & 0xFF]) << 16 |
+               uint32_t(t[1][(d >> 8) & 0xFF]) << 8 | uint32_t(t[2][d & 0xFF]);
+    }
+};
+
+// The calling thread's memo; kind tells the procedures' rules apart.
+enum class TableKind : uint32_t
+{
+    Subtract = 1, // D[A[X] + ((a_c h) >> 16)]
+    Scale15,      // D[(f A[X]) >> 15]
+    Scale16,      // D[(f A[X]) >> 16]
+    Mix           // X + ((16384 + u (P_c - X)) >> 15)
+};
+inline ChannelTables& ThreadChannelTables()
+{
+    thread_local ChannelTables tables;
+    return tables;
+}
+
+// Whether the eight coverage bytes at p are all 0: a step that paints
+// nothing, passed over without widening its bytes.
+inline bool NoCoverage8(const uint8_t* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w == 0;
+}
+
+// Whether the eight coverage bytes at p are all 255.
+inline bool FullCoverage8(const uint8_t* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w == ~uint64_t(0);
+}
+
+// The end of the run of whole steps of full coverage from i (itself one).
+inline int FullCoverageRunEnd(const uint8_t* coverage, int i, int count)
+{
+    int end = i + 8;
+    while (end + 8 <= count && FullCoverage8(coverage + end))
+        end += 8;
+    return end;
 }
 } // namespace PixelMix

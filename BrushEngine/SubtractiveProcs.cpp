@@ -137,12 +137,126 @@ void SubtractiveBlocks(const SpanInputs& c, const Factors& f, const BrushStateRe
     }
 }
 
+// The weights of eight pixels in lanes, as SubWeight gives them; `in` the
+// lanes inside the band (all for the pen forms). k is not needed on an
+// opaque layer.
+template <Sub K, int Mode>
+inline Lanes::V SubWeightLanes(const Factors& f, Lanes::V v, Lanes::V g, Lanes::V sp, Lanes::V& in)
+{
+    using namespace Lanes;
+    if constexpr (K == Sub::Pen)
+    {
+        if constexpr (Mode == 1)
+            return _mm256_srli_epi32(Mul(Mul(Set(f.u16), v), Set(257)), 16);
+        else
+            return _mm256_srli_epi32(Mul(Mul(Set(f.k258), v), sp), 8);
+    }
+    else if constexpr (K == Sub::GrainPen)
+    {
+        V G = _mm256_sub_epi32(Set(255),
+                               _mm256_srli_epi32(_mm256_sub_epi32(Set(f.A * 255u), Mul(Set(f.A), g)), 16));
+        if constexpr (Mode == 1)
+            return _mm256_srli_epi32(Mul(Mul(Set(f.k258), v), G), 8);
+        else
+            return _mm256_srli_epi32(Mul(Mul(Mul(Set(f.k257), v), sp), G), 16);
+    }
+    else
+    {
+        // b = min(8 (L - q), 255) where q = g >> 3 lies below the level L, else 0.
+        V L = Mode == 1 ? _mm256_srli_epi32(Mul(Set(f.grain_u16), v), 16)
+                        : _mm256_srli_epi32(Mul(Mul(Set(f.grain_k257), v), sp), 16);
+        V q = K == Sub::Band ? _mm256_setzero_si256() : _mm256_srli_epi32(g, 3);
+        V b = _mm256_min_epi32(_mm256_slli_epi32(_mm256_sub_epi32(L, q), 3), Set(255));
+        in = _mm256_cmpgt_epi32(L, q);
+        return Mul(Set(f.k257), _mm256_and_si256(b, in));
+    }
+}
+
+// On an opaque layer: eight pixels a step, the weights and the six table
+// look-ups of each pixel in lanes; the span's last pixels one partial step.
+template <Sub K, int Mode, bool Canvas>
+void SubtractiveLanes(const SpanInputs& c, const Factors& f, const BrushStateRec* s)
+{
+    using namespace Lanes;
+    const Absorbances A(s->absorbance_table);
+    const uint8_t* D = s->density_table;
+    const PaintAbsorbance p = AbsorbanceOf(s->absorbance_table, s->cur_color);
+    const V aR = Set(p.r), aG = Set(p.g), aB = Set(p.b);
+    const V zero = _mm256_setzero_si256();
+    // Mode 1 without grain: the channel tables of the full-coverage weight,
+    // when it paints (with grain each pixel's weight has its own byte).
+    const ChannelTables* full = nullptr;
+    if constexpr (Mode == 1 && (K == Sub::Pen || K == Sub::Band))
+    {
+        V in = Set(0xFFFFFFFFu);
+        const uint32_t h = uint32_t(_mm256_cvtsi256_si32(SubWeightLanes<K, 1>(f, Set(255), zero, zero, in)));
+        if (_mm256_cvtsi256_si32(in) != 0 && c.n >= 16)
+        {
+            const int16_t* At = s->absorbance_table;
+            full = &ThreadChannelTables().For(
+                At, D, uint32_t(TableKind::Subtract), p.r << 16 | p.g, p.b, h,
+                [&](int channel, int x)
+                {
+                    const uint32_t a = channel == 0 ? p.r : channel == 1 ? p.g : p.b;
+                    return D[uint32_t(At[x]) + ((a * h) >> 16)];
+                });
+        }
+    }
+    for (int i = 0; i < c.n; i += 8)
+    {
+        const int count = std::min(8, c.n - i);
+        if (count == 8 && NoCoverage8(c.cov + i))
+            continue;
+        if (full && count == 8 && FullCoverage8(c.cov + i))
+        {
+            const int end = FullCoverageRunEnd(c.cov, i, c.n);
+            full->Run(c.dest + i, end - i);
+            i = end - 8; // the loop's step follows
+            continue;
+        }
+        V v = Bytes(c.cov + i, count);
+        V paint = _mm256_xor_si256(_mm256_cmpeq_epi32(v, zero), Set(0xFFFFFFFFu));
+        if (_mm256_testz_si256(paint, paint))
+            continue;
+        V sp = zero;
+        if constexpr (Mode != 1)
+        {
+            V sel = _mm256_srli_epi32(Pixels((Canvas ? c.dest : c.frisket) + i, count), 24);
+            sp = Mode == 2 ? sel : _mm256_sub_epi32(Set(255), sel);
+        }
+        V g = zero;
+        if constexpr (K == Sub::GrainPen || K == Sub::GrainBand)
+            g = Bytes(c.grain + i, count);
+        V in = paint;
+        V h = SubWeightLanes<K, Mode>(f, v, g, sp, in);
+        if constexpr (K == Sub::Band || K == Sub::GrainBand)
+        {
+            // Outside the band the pixel stays.
+            paint = _mm256_and_si256(paint, in);
+            if (_mm256_testz_si256(paint, paint))
+                continue;
+        }
+        V d = Pixels(c.dest + i, count);
+        Write(c.dest + i, count, d, Subtract(A, D, d, aR, aG, aB, h), paint);
+    }
+}
+
 template <Sub K> void SubtractiveFast(VectorBrushMessage* m, BrushStateRec* s)
 {
     SpanInputs c = InputsOf(m, s);
     if (!s->absorbance_table || !s->density_table || c.n == 0)
         return;
     Factors f = FactorsOf(s);
+    if (!c.alpha)
+    {
+        if (c.mode == 1)
+            SubtractiveLanes<K, 1, false>(c, f, s);
+        else if (c.mode == 2)
+            c.canvas ? SubtractiveLanes<K, 2, true>(c, f, s) : SubtractiveLanes<K, 2, false>(c, f, s);
+        else
+            c.canvas ? SubtractiveLanes<K, 3, true>(c, f, s) : SubtractiveLanes<K, 3, false>(c, f, s);
+        return;
+    }
     if (c.mode == 1)
         SubtractiveBlocks<K, 1, false>(c, f, s);
     else if (c.mode == 2)

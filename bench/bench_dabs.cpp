@@ -36,6 +36,11 @@
 // smoothing 0.5; the grain, clone and well rows each span reads come from
 // fixed 1024-wide rows handed over by a thin wrapper (one call per span for
 // both forms). Their (a) fills the same depth cells.
+// The buffered-store rows ("Drop" (17), "Comb" and "Random", radius 2 and
+// 64) time each store beside flat overwrite (1) of the same dabs: vs_ref is
+// the store's share of flat overwrite's speed, x_ref its time as a multiple
+// of it. Their per-pixel samples and rows come from the layer's resident
+// tiles through the host's pixel calls.
 // The image hose rows place 2048 elements of 64 x 64 from a nozzle of 16
 // along the same path through the element store, at full opacity: upright
 // (copied row by row) and turned (a different angle each element, sampled
@@ -54,6 +59,8 @@
 #include "BrushEngine/ColorConverter.h"
 #include "BrushEngine/CoverProcs.h"
 #include "BrushEngine/DigitalWet.h"
+#include "BrushEngine/DropStores.h"
+#include "BrushEngine/CombStores.h"
 #include "BrushEngine/DigitalWetProcs.h"
 #include "BrushEngine/EraserProcs.h"
 #include "BrushEngine/ImageHose.h"
@@ -1137,6 +1144,122 @@ void RunHoseRow(benchmark::State& state, bool turned)
     }
 }
 
+// ---- The buffered stores (drop, comb, random) beside flat overwrite of the
+// same dabs. Their samples go through the host's pixel and row reads, here
+// straight from the layer's resident tiles: no lock, no copy of a tile.
+uint32_t ResidentPixel(int32_t x, int32_t y)
+{
+    x = std::clamp(x, 0, kSide - 1);
+    y = std::clamp(y, 0, kSide - 1);
+    ITile* tile = gHost.pixels->GetSlot(int16_t(x / 240), int16_t(y / 240))->RGetTile(false);
+    return tile ? tile->Row(y % 240)[x % 240] : 0xFF000000u;
+}
+void HostPixel(picture*, int16_t, uint32_t* pixel, int32_t x, int32_t y)
+{
+    *pixel = ResidentPixel(x, y);
+}
+// Bilinear between the four pixels around (x - 0.5, y - 0.5), 16.16.
+void HostPixelInterpolated(picture*, int16_t, uint32_t* pixel, Fixed x, Fixed y)
+{
+    const int32_t sx = x - 0x8000, sy = y - 0x8000;
+    const int c = sx >> 16, r = sy >> 16;
+    const uint32_t upper[2] = {ResidentPixel(c, r), ResidentPixel(c + 1, r)};
+    const uint32_t lower[2] = {ResidentPixel(c, r + 1), ResidentPixel(c + 1, r + 1)};
+    *pixel = Interpolate(upper, lower, int16_t((sx & 0xFFFF) >> 1), int16_t((sy & 0xFFFF) >> 1));
+}
+// A row's pixels tile by tile; outside the layer a read gives 0xFF000000
+// and a write nothing.
+template <bool Put, class Pixels> void ResidentRow(int16_t row, int16_t column, int16_t count, Pixels* pixels)
+{
+    for (int x = column, end = column + count; x < end;)
+    {
+        if (row < 0 || row >= kSide || x < 0 || x >= kSide)
+        {
+            if constexpr (!Put)
+                pixels[x - column] = 0xFF000000u;
+            ++x;
+            continue;
+        }
+        const int n = std::min({end, (x / 240 + 1) * 240, kSide}) - x;
+        ITile* tile = gHost.pixels->GetSlot(int16_t(x / 240), int16_t(row / 240))->RGetTile(false);
+        if (tile)
+        {
+            uint32_t* at = tile->Row(row % 240) + x % 240;
+            if constexpr (Put)
+                std::copy_n(pixels + (x - column), n, at);
+            else
+                std::copy_n(at, n, pixels + (x - column));
+        }
+        x += n;
+    }
+}
+void HostGetRow(picture*, int16_t, int16_t row, int16_t column, int16_t count, uint32_t* pixels)
+{
+    ResidentRow<false>(row, column, count, pixels);
+}
+void HostPutRow(picture*, int16_t, int16_t row, int16_t column, int16_t count, const uint32_t* pixels)
+{
+    ResidentRow<true>(row, column, count, pixels);
+}
+void HostTouchRect(const Rect*, picture*, int16_t) {} // undo off, every tile resident
+
+struct DabProcedures
+{
+    BEStoreProc store;
+    BETileProc tile;
+    BEVectorProc vector;
+    static DabProcedures Now() { return {gHost.store, tileproc, vectorproc}; }
+    void Install() const { gHost.store = store, tileproc = tile, vectorproc = vector; }
+};
+
+// kind: 0 drop (method 17), 1 comb, 2 random. A fixed stroke direction
+// (half a radian), the radius of the set's pens.
+void RunBufferedRow(benchmark::State& state, int kind, int threads, const DabSet& set, int radius)
+{
+    const TavrinGlobalFunctions savedFunctions = glbFunc;
+    int32_t* const savedDirection = glbTavrin.stroke_direc;
+    int32_t* const savedRadius = glbTavrin.cur_radius;
+    int32_t direction = 0x8000, radius16 = radius << 16;
+    glbTavrin.stroke_direc = &direction;
+    glbTavrin.cur_radius = &radius16;
+    glbFunc.fdkGetPicturePixel = HostPixel;
+    glbFunc.fdkGetPicturePixelInterp = HostPixelInterpolated;
+    glbFunc.fdkGetPictureRow = HostGetRow;
+    glbFunc.fdkPutPictureRow = HostPutRow;
+    glbFunc.fdkTouchRect = HostTouchRect;
+    Install(1, threads);
+    const DabProcedures flat = DabProcedures::Now();
+    if (kind == 0)
+        Install(17, threads);
+    else if (kind == 1)
+        set_comb_brush_type();
+    else
+        set_random_brush_type();
+    const DabProcedures subject = DabProcedures::Now();
+    const TavrinBench::PairedTimes t = TavrinBench::RunBesideReference(
+        state,
+        [&]
+        {
+            subject.Install();
+            StorePass(set);
+        },
+        [&]
+        {
+            flat.Install();
+            StorePass(set);
+        });
+    if (t.subjectSeconds > 0)
+    {
+        state.counters["dabs_per_s"] = double(set.dabs.size()) * double(t.passes) / t.subjectSeconds;
+        state.counters["area_px_per_s"] = double(set.areaPerPass) * double(t.passes) / t.subjectSeconds;
+    }
+    state.counters["threads"] = BrushEngineTeamSize();
+    flat.Install();
+    glbFunc = savedFunctions;
+    glbTavrin.stroke_direc = savedDirection;
+    glbTavrin.cur_radius = savedRadius;
+}
+
 void RegisterRows()
 {
     StartEngine();
@@ -1235,6 +1358,18 @@ void RegisterRows()
                                              });
             }
     RegisterDepthRows(all);
+    const char* buffered[] = {"Drop", "Comb", "Random"};
+    for (int kind = 0; kind < 3; ++kind)
+        for (int radius : {2, 64})
+            for (int threads : {1, all})
+            {
+                std::string name = std::string("dabs/") + buffered[kind] + "/radius" +
+                                   std::to_string(radius) + (threads == 1 ? "/one_thread" : "/all_threads");
+                const DabSet* set = radius == 2 ? gSmall.get() : gLarge.get();
+                TavrinBench::BesideReference(name, benchmark::kMicrosecond,
+                                             [kind, threads, set, radius](benchmark::State& state)
+                                             { RunBufferedRow(state, kind, threads, *set, radius); });
+            }
 }
 } // namespace
 

@@ -9,9 +9,11 @@
 // dispatch of a null event, the step). The stroke rows play the acceptance
 // painting's strokes repeated into a 2,000-stroke script (each copy moved
 // by a seeded offset), on one thread and on all: the engine, the stroke's
-// undo and the redraw on the same road, as strokes and samples a second.
+// undo and the redraw on the same road, as strokes, samples and dabs a
+// second (the engine's dab count over the job; dabs_per_job beside).
 #include "BenchSupport.h"
 
+#include "BrushEngine/DabCount.h"
 #include "LoaderApp/AppServicesImpl.h"
 #include "LoaderApp/Feature.h"
 #include "Platform/Bundles/Bundles.h"
@@ -211,10 +213,13 @@ void BM_PaintingRoad(benchmark::State& state)
     const int threads = state.range(0) > 0 ? int(state.range(0)) : omp_get_num_procs();
     double empty = 0, full = 0;
     int n = 0;
+    uint64_t dabs = 0;
     for (auto _ : state)
     {
         const double e = Life(sFolder + "/empty.txt", threads);
+        const uint64_t dabsBefore = DabCount::Total();
         const double f = Life(sFolder + "/strokes.txt", threads);
+        dabs += DabCount::Total() - dabsBefore;
         if (e < 0 || f < 0)
         {
             state.SkipWithError("the job failed");
@@ -229,6 +234,8 @@ void BM_PaintingRoad(benchmark::State& state)
     state.counters["threads"] = threads;
     state.counters["strokes_per_s"] = painting > 0 ? double(kStrokes) * n / painting : 0;
     state.counters["samples_per_s"] = painting > 0 ? double(sSamples) * n / painting : 0;
+    state.counters["dabs_per_s"] = painting > 0 ? double(dabs) / painting : 0;
+    state.counters["dabs_per_job"] = double(dabs) / n;
     state.counters["job_s"] = full / n;
     state.counters["load"] = TavrinBench::LoadAverage();
 }

@@ -91,39 +91,44 @@ protected:
 
 TEST_F(CoverProcsTest, VectorFormsEqualPlainFormsOverAllByteValues)
 {
-    std::mt19937 rng(7);
-    const int32_t opacities[] = {0, 0x40, 0x3FFF, 0x8000, 0xC123, 0xFFFF, 0x10000};
-    const int32_t grains[] = {0, 0x2000, 0x8000, 0x10000};
-    for (const ProcPair& proc : kProcs)
-        for (int32_t opacity : opacities)
-            for (int32_t grain : grains)
-                for (int mode = 1; mode <= 3; ++mode)
-                    for (int alpha = 0; alpha < 2; ++alpha)
-                        for (int canvasTarget = 0; canvasTarget < 2; ++canvasTarget)
-                            for (int flags = 0; flags < (proc.clone ? 4 : 1); ++flags)
-                            {
-                                SCOPED_TRACE(::testing::Message()
-                                             << proc.name << " opacity " << opacity << " grain " << grain
-                                             << " mode " << mode << " alpha " << alpha << " canvas "
-                                             << canvasTarget << " clone flags " << flags);
-                                set_brush_state_opacity(opacity);
-                                set_brush_state_grain_direct(grain);
-                                pBSR->cur_color = rng() & 0xFFFFFF;
-                                pBSR->layer_alpha = uint8_t(alpha);
-                                Variant().clone_flags = uint8_t(flags);
-                                SetTarget(canvasTarget);
-                                Span a = MakeSpan(rng, int(rng() & 0xFF));
-                                Span b = a;
-                                int32_t* start = Cursor();
-                                VectorBrushMessage ma = MessageOf(a, mode);
-                                proc.fast(&ma, pBSR);
-                                int32_t* fastEnd = Cursor();
-                                beRandomHelper.cursors[0] = start;
-                                VectorBrushMessage mb = MessageOf(b, mode);
-                                proc.reference(&mb, pBSR);
-                                ASSERT_EQ(a.dest, b.dest);
-                                ASSERT_EQ(fastEnd, Cursor());
-                            }
+    for (bool avx512 : VectorFormChoice::Available())
+    {
+        SCOPED_TRACE(avx512 ? "AVX-512 forms" : "AVX2 forms");
+        VectorFormChoice choice(avx512);
+        std::mt19937 rng(7);
+        const int32_t opacities[] = {0, 0x40, 0x3FFF, 0x8000, 0xC123, 0xFFFF, 0x10000};
+        const int32_t grains[] = {0, 0x2000, 0x8000, 0x10000};
+        for (const ProcPair& proc : kProcs)
+            for (int32_t opacity : opacities)
+                for (int32_t grain : grains)
+                    for (int mode = 1; mode <= 3; ++mode)
+                        for (int alpha = 0; alpha < 2; ++alpha)
+                            for (int canvasTarget = 0; canvasTarget < 2; ++canvasTarget)
+                                for (int flags = 0; flags < (proc.clone ? 4 : 1); ++flags)
+                                {
+                                    SCOPED_TRACE(::testing::Message()
+                                                 << proc.name << " opacity " << opacity << " grain " << grain
+                                                 << " mode " << mode << " alpha " << alpha << " canvas "
+                                                 << canvasTarget << " clone flags " << flags);
+                                    set_brush_state_opacity(opacity);
+                                    set_brush_state_grain_direct(grain);
+                                    pBSR->cur_color = rng() & 0xFFFFFF;
+                                    pBSR->layer_alpha = uint8_t(alpha);
+                                    Variant().clone_flags = uint8_t(flags);
+                                    SetTarget(canvasTarget);
+                                    Span a = MakeSpan(rng, int(rng() & 0xFF));
+                                    Span b = a;
+                                    int32_t* start = Cursor();
+                                    VectorBrushMessage ma = MessageOf(a, mode);
+                                    proc.fast(&ma, pBSR);
+                                    int32_t* fastEnd = Cursor();
+                                    beRandomHelper.cursors[0] = start;
+                                    VectorBrushMessage mb = MessageOf(b, mode);
+                                    proc.reference(&mb, pBSR);
+                                    ASSERT_EQ(a.dest, b.dest);
+                                    ASSERT_EQ(fastEnd, Cursor());
+                                }
+    }
 }
 
 // Spans of every length up to a few steps, starting anywhere, inside a row
@@ -131,55 +136,60 @@ TEST_F(CoverProcsTest, VectorFormsEqualPlainFormsOverAllByteValues)
 // partial step writes only the span's covered pixels.
 TEST_F(CoverProcsTest, EverySpanLengthMatchesThePlainFormAndStaysInside)
 {
-    std::mt19937 rng(11);
-    const uint32_t kGuard = 0x5A5A5A5Au;
-    for (const ProcPair& proc : kProcs)
-        for (int32_t opacity : {0x3FFF, 0x10000})
-            for (int mode = 1; mode <= 3; ++mode)
-                for (int alpha = 0; alpha < 2; ++alpha)
-                    for (int length = 1; length <= 27; ++length)
-                        for (int offset : {0, 3})
-                        {
-                            SCOPED_TRACE(::testing::Message()
-                                         << proc.name << " opacity " << opacity << " mode " << mode
-                                         << " alpha " << alpha << " length " << length << " offset "
-                                         << offset);
-                            set_brush_state_opacity(opacity);
-                            set_brush_state_grain_direct(0x8000);
-                            pBSR->cur_color = rng() & 0xFFFFFF;
-                            pBSR->layer_alpha = uint8_t(alpha);
-                            Variant().clone_flags = 0;
-                            SetTarget(false);
-                            Span a = MakeSpan(rng, int(rng() & 0xFF));
-                            // Some zero coverage inside short spans too.
-                            for (size_t i = 0; i < a.coverage.size(); i += 5)
-                                a.coverage[i] = 0;
-                            for (int i = 0; i < offset; ++i)
-                                a.dest[size_t(i)] = kGuard;
-                            for (size_t i = size_t(offset + length); i < a.dest.size(); ++i)
-                                a.dest[i] = kGuard;
-                            Span b = a;
-                            int32_t* start = Cursor();
-                            VectorBrushMessage ma = MessageOf(a, mode);
-                            VectorBrushMessage mb = MessageOf(b, mode);
-                            for (VectorBrushMessage* m : {&ma, &mb})
+    for (bool avx512 : VectorFormChoice::Available())
+    {
+        SCOPED_TRACE(avx512 ? "AVX-512 forms" : "AVX2 forms");
+        VectorFormChoice choice(avx512);
+        std::mt19937 rng(11);
+        const uint32_t kGuard = 0x5A5A5A5Au;
+        for (const ProcPair& proc : kProcs)
+            for (int32_t opacity : {0x3FFF, 0x10000})
+                for (int mode = 1; mode <= 3; ++mode)
+                    for (int alpha = 0; alpha < 2; ++alpha)
+                        for (int length = 1; length <= 40; ++length)
+                            for (int offset : {0, 3})
                             {
-                                m->count = int16_t(length);
-                                m->dest = static_cast<uint32_t*>(m->dest) + offset;
-                                m->coverage += offset, m->grain += offset, m->clone += offset,
-                                    m->frisket += offset;
+                                SCOPED_TRACE(::testing::Message()
+                                             << proc.name << " opacity " << opacity << " mode " << mode
+                                             << " alpha " << alpha << " length " << length << " offset "
+                                             << offset);
+                                set_brush_state_opacity(opacity);
+                                set_brush_state_grain_direct(0x8000);
+                                pBSR->cur_color = rng() & 0xFFFFFF;
+                                pBSR->layer_alpha = uint8_t(alpha);
+                                Variant().clone_flags = 0;
+                                SetTarget(false);
+                                Span a = MakeSpan(rng, int(rng() & 0xFF));
+                                // Some zero coverage inside short spans too.
+                                for (size_t i = 0; i < a.coverage.size(); i += 5)
+                                    a.coverage[i] = 0;
+                                for (int i = 0; i < offset; ++i)
+                                    a.dest[size_t(i)] = kGuard;
+                                for (size_t i = size_t(offset + length); i < a.dest.size(); ++i)
+                                    a.dest[i] = kGuard;
+                                Span b = a;
+                                int32_t* start = Cursor();
+                                VectorBrushMessage ma = MessageOf(a, mode);
+                                VectorBrushMessage mb = MessageOf(b, mode);
+                                for (VectorBrushMessage* m : {&ma, &mb})
+                                {
+                                    m->count = int16_t(length);
+                                    m->dest = static_cast<uint32_t*>(m->dest) + offset;
+                                    m->coverage += offset, m->grain += offset, m->clone += offset,
+                                        m->frisket += offset;
+                                }
+                                proc.fast(&ma, pBSR);
+                                int32_t* fastEnd = Cursor();
+                                beRandomHelper.cursors[0] = start;
+                                proc.reference(&mb, pBSR);
+                                ASSERT_EQ(a.dest, b.dest);
+                                ASSERT_EQ(fastEnd, Cursor());
+                                for (int i = 0; i < offset; ++i)
+                                    ASSERT_EQ(a.dest[size_t(i)], kGuard);
+                                for (size_t i = size_t(offset + length); i < a.dest.size(); ++i)
+                                    ASSERT_EQ(a.dest[i], kGuard);
                             }
-                            proc.fast(&ma, pBSR);
-                            int32_t* fastEnd = Cursor();
-                            beRandomHelper.cursors[0] = start;
-                            proc.reference(&mb, pBSR);
-                            ASSERT_EQ(a.dest, b.dest);
-                            ASSERT_EQ(fastEnd, Cursor());
-                            for (int i = 0; i < offset; ++i)
-                                ASSERT_EQ(a.dest[size_t(i)], kGuard);
-                            for (size_t i = size_t(offset + length); i < a.dest.size(); ++i)
-                                ASSERT_EQ(a.dest[i], kGuard);
-                        }
+    }
 }
 
 TEST_F(CoverProcsTest, FullOpacityAndCoverageGiveExactlyTheColour)

@@ -8,6 +8,7 @@
 #include "BrushEngine/PenSpans.h"
 #include "BrushEngine/SubtractiveProcs.h"
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -185,6 +186,79 @@ TEST_F(PigmentProcsTest, EverySpanLengthStaysInside)
                 for (size_t i = size_t(offset + length); i < a.dest.size(); ++i)
                     ASSERT_EQ(a.dest[i], kGuard);
             }
+}
+
+// Runs of full coverage, as inside a dab: the fast forms take whole steps of
+// eight such pixels through tables made for the full-coverage weight and
+// kept between spans. Every destination byte value meets them, the runs
+// start and end at every place in a step, and the paint, opacity and
+// tables change between spans so that a table kept from the span before
+// would show.
+TEST_F(PigmentProcsTest, FullCoverageRunsEqualPlainForms)
+{
+    for (bool avx512 : VectorFormChoice::Available())
+    {
+        SCOPED_TRACE(avx512 ? "AVX-512 forms" : "AVX2 forms");
+        VectorFormChoice choice(avx512);
+        std::mt19937 rng(37);
+        // A second pair of tables at other addresses, the absorbances shifted.
+        std::vector<int16_t> otherA(ColorConverter::m_atab, ColorConverter::m_atab + 256);
+        for (int16_t& a : otherA)
+            a = int16_t(std::min(a + 40, 3000));
+        std::vector<uint8_t> otherD(ColorConverter::m_dtab,
+                                    ColorConverter::m_dtab + ColorConverter::kDensityEntries);
+        std::reverse(otherD.begin(), otherD.begin() + 4000);
+        for (const ProcPair& proc : kProcs)
+            for (int32_t opacity : {0x40, 0x8000, 0xC123, 0x10000})
+                for (int mode = 1; mode <= 3; ++mode)
+                    for (int alpha = 0; alpha < 2; ++alpha)
+                        for (int tables = 0; tables < 2; ++tables)
+                            for (int repeat = 0; repeat < 2; ++repeat)
+                            {
+                                SCOPED_TRACE(::testing::Message()
+                                             << proc.name << " opacity " << opacity << " mode " << mode
+                                             << " alpha " << alpha << " tables " << tables << " repeat "
+                                             << repeat);
+                                set_brush_state_opacity(opacity);
+                                set_brush_state_grain_direct(0x8000);
+                                pBSR->absorbance_table = tables ? otherA.data() : ColorConverter::m_atab;
+                                pBSR->density_table = tables ? otherD.data() : ColorConverter::m_dtab;
+                                // The same paint twice, then another.
+                                if (repeat == 0)
+                                    pBSR->cur_color = rng() & 0xFFFFFF;
+                                pBSR->layer_alpha = uint8_t(alpha);
+                                SetTarget(false);
+                                Span a = MakeSpan(rng, int(rng() & 0xFF));
+                                const int n = int(a.dest.size());
+                                for (int i = 0; i < n; ++i)
+                                {
+                                    a.dest[size_t(i)] =
+                                        (a.dest[size_t(i)] & 0xFF000000u) | uint32_t(i & 0xFF) << 16 |
+                                        uint32_t((i * 7 + 3) & 0xFF) << 8 | uint32_t((i * 13 + 5) & 0xFF);
+                                    a.coverage[size_t(i)] = 255;
+                                }
+                                // Holes and soft pixels at every place of a step.
+                                for (int i = 40; i < n; i += 37)
+                                    a.coverage[size_t(i)] = uint8_t(i % 3 == 0 ? 0 : 128 + i % 100);
+                                Span b = a;
+                                for (int start : {0, 5})
+                                {
+                                    VectorBrushMessage ma = MessageOf(a, mode), mb = MessageOf(b, mode);
+                                    for (VectorBrushMessage* m : {&ma, &mb})
+                                    {
+                                        m->count = int16_t(n - start - 3);
+                                        m->dest = static_cast<uint32_t*>(m->dest) + start;
+                                        m->coverage += start, m->grain += start, m->frisket += start,
+                                            m->clone += start;
+                                    }
+                                    proc.fast(&ma, pBSR);
+                                    proc.reference(&mb, pBSR);
+                                    ASSERT_EQ(a.dest, b.dest);
+                                }
+                            }
+    }
+    pBSR->absorbance_table = ColorConverter::m_atab;
+    pBSR->density_table = ColorConverter::m_dtab;
 }
 
 // One covered pixel through one procedure; the result for each form.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "BrushEngine/BrushEngineHost.h"
+#include "BrushEngine/CoverProcs.h"
 #include "BrushEngine/BrushState.h"
 #include "Source/Variants/BrushDefinition.h"
 
@@ -100,4 +101,23 @@ protected:
 private:
     std::string folder, savedCacheHome;
     bool hadCacheHome = false;
+};
+
+// The vector forms this processor can run: the AVX2 ones always, the
+// AVX-512 ones where it has them; the choice is restored on exit.
+class VectorFormChoice
+{
+public:
+    static std::vector<bool> Available()
+    {
+        std::vector<bool> forms{false};
+        if (BrushEngineCpuHasAVX512())
+            forms.push_back(true);
+        return forms;
+    }
+    explicit VectorFormChoice(bool avx512) : was(BrushEngineUsesAVX512()) { BrushEngineUseAVX512(avx512); }
+    ~VectorFormChoice() { BrushEngineUseAVX512(was); }
+
+private:
+    bool was;
 };

@@ -1,0 +1,90 @@
+// Built with AVX-512 (F, BW, VL, VBMI) allowed: nothing here may run before the
+// processor has been asked (CoverProcs.cpp chooses these forms at run time),
+// so this file includes no header whose inline functions another file
+// could share.
+#include "CoverProcs_p.h"
+
+#include <immintrin.h>
+
+namespace CoverLanes512
+{
+void FlatOpaqueSpan(uint32_t* dest, const uint8_t* coverage, int count, uint32_t paint, uint32_t u16)
+{
+    // Blue and red in the even 16-bit lanes, green and the top byte in the
+    // odd ones (the top byte's weight 0): X + pmulhrsw(P - X, u), which
+    // rounds (x + 0x4000) >> 15 with an arithmetic shift.
+    const __m512i uEven = _mm512_set1_epi32(int((u16 >> 1) * 0x10001u));
+    const __m512i uOdd = _mm512_set1_epi32(int(u16 >> 1));
+    const __m512i pEven = _mm512_set1_epi32(int(paint & 0x00FF00FFu));
+    const __m512i pOdd = _mm512_set1_epi32(int((paint >> 8) & 0x00FF00FFu));
+    const __m512i evenBytes = _mm512_set1_epi32(0x00FF00FF);
+    auto step = [&](__m512i d)
+    {
+        __m512i e = _mm512_and_si512(d, evenBytes);
+        __m512i o = _mm512_srli_epi16(d, 8);
+        e = _mm512_add_epi16(e, _mm512_mulhrs_epi16(_mm512_sub_epi16(pEven, e), uEven));
+        o = _mm512_add_epi16(o, _mm512_mulhrs_epi16(_mm512_sub_epi16(pOdd, o), uOdd));
+        return _mm512_or_si512(e, _mm512_slli_epi16(o, 8));
+    };
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i));
+        const __mmask16 covered = _mm_test_epi8_mask(c, c);
+        if (!covered)
+            continue; // nothing covered: the pixels are not even read
+        uint32_t* at = dest + i;
+        const __m512i d = _mm512_loadu_si512(at);
+        // A merge and a whole store: cheaper than a masked store here.
+        _mm512_storeu_si512(at, _mm512_mask_mov_epi32(d, covered, step(d)));
+    }
+    const int left = count - i;
+    if (left <= 0)
+        return;
+    // The last pixels: one step whose loads and store stop at the span's end.
+    const __mmask16 inSpan = __mmask16((1u << left) - 1u);
+    const __m128i c = _mm_maskz_loadu_epi8(inSpan, coverage + i);
+    const __mmask16 covered = _mm_mask_test_epi8_mask(inSpan, c, c);
+    if (!covered)
+        return;
+    const __m512i d = _mm512_maskz_loadu_epi32(covered, dest + i);
+    _mm512_mask_storeu_epi32(dest + i, covered, step(d));
+}
+
+void ChannelTableRun(uint32_t* dest, int count, const uint8_t* red, const uint8_t* green, const uint8_t* blue)
+{
+    // A 256-byte table is four registers: vpermi2b looks up the low seven
+    // bits of every byte in each half, bit 7 chooses the half.
+    struct Table
+    {
+        __m512i q0, q1, q2, q3;
+        explicit Table(const uint8_t* t)
+            : q0(_mm512_loadu_si512(t)), q1(_mm512_loadu_si512(t + 64)), q2(_mm512_loadu_si512(t + 128)),
+              q3(_mm512_loadu_si512(t + 192))
+        {
+        }
+        __m512i operator()(__m512i x, __mmask64 high) const
+        {
+            return _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(q0, x, q1),
+                                          _mm512_permutex2var_epi8(q2, x, q3));
+        }
+    };
+    const Table r(red), g(green), b(blue);
+    const __mmask64 blueBytes = 0x1111111111111111ull, greenBytes = blueBytes << 1, redBytes = blueBytes << 2;
+    auto step = [&](__m512i d)
+    {
+        const __mmask64 high = _mm512_movepi8_mask(d);
+        d = _mm512_mask_mov_epi8(d, blueBytes, b(d, high));
+        d = _mm512_mask_mov_epi8(d, greenBytes, g(d, high));
+        return _mm512_mask_mov_epi8(d, redBytes, r(d, high));
+    };
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
+        _mm512_storeu_si512(dest + i, step(_mm512_loadu_si512(dest + i)));
+    const int left = count - i;
+    if (left <= 0)
+        return;
+    const __mmask16 inSpan = __mmask16((1u << left) - 1u);
+    _mm512_mask_storeu_epi32(dest + i, inSpan, step(_mm512_maskz_loadu_epi32(inSpan, dest + i)));
+}
+} // namespace CoverLanes512
