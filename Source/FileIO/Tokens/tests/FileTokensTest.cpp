@@ -3,6 +3,7 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/DocumentDialogs/FileType.h"
+#include "Source/DialogUtilities/Alerts.h"
 #include "Source/FileIO/EpsOptions.h"
 #include "Source/FileIO/NativeDocument.h"
 #include "Source/FileIO/OpenHub.h"
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -307,6 +309,22 @@ TEST_F(FileTokens, NewRecordsHoldTheSettingsAndTheirLength)
 
 // Sizes outside what a document may have show the new-document alert and
 // never reach the picture code.
+namespace
+{
+class NewAlerts : public IAlertMessageBox
+{
+public:
+    NewAlerts() { SetAlertMessageBox(this); }
+    ~NewAlerts() override { SetAlertMessageBox(nullptr); }
+    unsigned char showText(const std::wstring& text, short) override
+    {
+        texts.emplace_back(text.begin(), text.end());
+        return 1;
+    }
+    std::vector<std::string> texts;
+};
+} // namespace
+
 TEST_F(FileTokens, PlayedNewSizesOutsideTheRangeAreRefused)
 {
     static int made = 0;
@@ -316,12 +334,13 @@ TEST_F(FileTokens, PlayedNewSizesOutsideTheRangeAreRefused)
         ++made;
         return nullptr;
     };
-    const char* refused[] = {"0", "16383", "32767"};
-    for (const char* width : refused)
+    NewAlerts alerts;
+    const char* refused[][2] = {{"0", "10"}, {"16383", "10"}, {"32767", "10"}, {"10", "0"}, {"10", "16383"}};
+    for (const auto& size : refused)
     {
         const std::vector<uint8_t> tokens =
-            Import(std::string("new_3 \"n\" width ") + width +
-                   " height 10 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 paper_color red 1 "
+            Import(std::string("new_3 \"n\" width ") + size[0] + " height " + size[1] +
+                   " resolution 72 width_unit 1 height_unit 1 resolution_unit 1 paper_color red 1 "
                    "green 2 blue 3 movie 0 frames 1\n");
         ASSERT_FALSE(tokens.empty());
         session_channel* ch = session_init(kMemoryChannel, tokens.data(), int32_t(tokens.size()));
@@ -331,6 +350,9 @@ TEST_F(FileTokens, PlayedNewSizesOutsideTheRangeAreRefused)
         session_free(ch);
     }
     EXPECT_EQ(made, 0);
+    ASSERT_EQ(alerts.texts.size(), std::size(refused));
+    for (const std::string& text : alerts.texts)
+        EXPECT_NE(text.find("1_73"), std::string::npos) << text;
     const std::vector<uint8_t> fine =
         Import("new_3 \"n\" width 16382 height 1 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 "
                "paper_color red 1 green 2 blue 3 movie 0 frames 1\n");
