@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -265,5 +266,25 @@ TEST_F(OpenHub, FinderOpensImportContentFilesByTheirTypeCode)
         EXPECT_EQ(printed, 0);
         EXPECT_TRUE(first_print);
         ASSERT_EQ(unlink(path.c_str()), 0);
+    }
+}
+
+// A native file cut short fails after its reader has made the canvas: the
+// hub disposes it (the leak checker of the sanitised build sees any that
+// stays), and no window is made.
+TEST_F(OpenHub, AFileCutShortGivesNoDocumentAndKeepsNoCanvas)
+{
+    const std::string whole = WriteNative("Whole.rif");
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const size_t keep : {bytes.size() / 2, size_t(64)})
+    {
+        SCOPED_TRACE(keep);
+        const std::string cut = folder + "/Cut.rif";
+        std::ofstream(cut, std::ios::binary | std::ios::trunc) << bytes.substr(0, keep);
+        CaughtAlerts alerts;
+        TZkStringUTF8 path(cut.c_str());
+        EXPECT_FALSE(open_file(path, false, true, false));
+        EXPECT_TRUE(gWindows.empty());
     }
 }
