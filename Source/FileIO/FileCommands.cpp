@@ -4,6 +4,7 @@
 #include "SaveHub.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/DataSources/LayersDataSource.h"
 #include "Source/Picture/PictureUtilities.h"
 
 #include <sys/stat.h>
@@ -21,6 +22,16 @@ bool FileExistsAt(const TZkStringUTF8& path)
 {
     struct stat st;
     return !path.IsEmpty() && ::stat(path.GetUTF8(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Without a host of its own the Layers panel's model is rebuilt from the
+// document read.
+void RevertEnd(canvas* doc)
+{
+    if (file_commands_host.revert_end)
+        file_commands_host.revert_end(doc);
+    else
+        layers_data_source_initialize(doc);
 }
 
 void MakeCurrent(canvas* doc)
@@ -121,8 +132,7 @@ void do_file_revert(bool silent)
     {
         // A reader that made a document of its own in spite of the revert.
         clean_up(read);
-        if (file_commands_host.revert_end)
-            file_commands_host.revert_end(doc);
+        RevertEnd(doc);
         return;
     }
     if (has_selection)
@@ -132,8 +142,7 @@ void do_file_revert(bool silent)
         file_commands_host.rec_revert();
     if (file_commands_host.document_structure_changed)
         file_commands_host.document_structure_changed(doc);
-    if (file_commands_host.revert_end)
-        file_commands_host.revert_end(doc);
+    RevertEnd(doc);
 }
 
 bool test_changes(canvas* doc)

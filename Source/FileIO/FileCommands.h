@@ -34,7 +34,9 @@ struct FileCommandsHost
     void (*add_to_recent)(const TZkStringUTF8& path, const TZkStringUTF8& name) = nullptr;
     // Revert: revert_begin tells the Layers panel that its list is being
     // cleared and holds its notifications; revert_end lets them go again and
-    // shows the layers now in the document. Every begin has its end.
+    // shows the layers now in the document. Every begin has its end. Null
+    // end: the Layers panel's model is rebuilt through the layers data
+    // source.
     void (*revert_begin)(canvas* document) = nullptr;
     void (*revert_end)(canvas* document) = nullptr;
     // A revert read the file back: the document's structure changed

@@ -6,6 +6,7 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
+#include "Source/DataSources/LayersDataSource.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/Layers/Combine/CompositedReads.h"
 #include "Source/Picture/FloatingPicture.h"
@@ -366,4 +367,22 @@ TEST_F(FileCommands, CloseOfACloneSourceClosesItsReferenceFirst)
             EXPECT_EQ(doc, nullptr);
         }
     }
+}
+
+namespace
+{
+std::vector<canvas*> gRefreshed;
+}
+
+// The program's own road: with no host, the panel model that the layer
+// operations install is rebuilt from the reverted document.
+TEST_F(FileCommands, RevertRebuildsTheLayersPanelModelWithoutAHost)
+{
+    gRefreshed.clear();
+    LayersPanelRefresh::initialize = [](canvas* d) { gRefreshed.push_back(d); };
+    std::ofstream(docs + "Picture.rif") << "old";
+    do_file_save(false, true, false);
+    do_file_revert(true);
+    LayersPanelRefresh::initialize = nullptr;
+    EXPECT_EQ(gRefreshed, std::vector<canvas*>{doc});
 }
