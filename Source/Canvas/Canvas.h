@@ -296,6 +296,13 @@ public:
     // While non-zero, choosing another layer broadcasts nothing.
     int16_t floater_broadcast_block = 0;
     bool selection_active = false;
+    // The marquee rectangle (picture pixels): while the selection is a plain
+    // rectangle, the whole selection; its window copy follows it.
+    Rect marquee_rect = {0, 0, 0, 0};
+    Rect marquee_screen_rect = {0, 0, 0, 0};
+    // With the path drawing mode on (paths_active): 1 paints inside the
+    // selection, 0 outside.
+    uint8_t draw_inside = 0;
     cruiser* selected_cruiser = nullptr; // null: the canvas itself
     int32_t selected_cruiser_type = 0;
 

@@ -9,6 +9,7 @@
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
 
+#include <algorithm>
 #include <new>
 
 mask_entry::~mask_entry()
@@ -149,4 +150,61 @@ void InstallChannels()
 {
     DocumentChannels::new_mask = new_mask;
     DocumentChannels::select_mask = select_mask;
+}
+
+namespace
+{
+int FloorMod(int a, int d)
+{
+    const int r = a % d;
+    return r < 0 ? r + d : r;
+}
+int FloorDiv(int a, int d)
+{
+    const int q = a / d;
+    return (a % d != 0 && a < 0) ? q - 1 : q;
+}
+} // namespace
+
+uint32_t load_pixel_mask(picture* target, user_mask* mask, int16_t kind, int32_t x, int32_t y)
+{
+    if (!mask || !mask->pd.present())
+        return 0;
+    IPictureDatabase* db = mask->pd.database();
+    x = std::clamp<int32_t>(x, INT16_MIN, INT16_MAX);
+    y = std::clamp<int32_t>(y, INT16_MIN, INT16_MAX);
+    if (kind == 4)
+    {
+        x = std::clamp<int32_t>(x, 0, db->tilesAcross * 960 - 1);
+        y = std::clamp<int32_t>(y, 0, db->tilesDown * 240 - 1);
+    }
+    else if (target && target->width > 0 && target->height > 0)
+    {
+        const int W = target->width, H = target->height, d = uint16_t(target->pattern_offset);
+        if (!target->pattern_on)
+        {
+            x = std::clamp<int32_t>(x, 0, W - 1);
+            y = std::clamp<int32_t>(y, 0, H - 1);
+        }
+        else if (target->pattern_type == 1)
+        {
+            x = FloorMod(x, W);
+            y = FloorMod(y, H);
+        }
+        else if (target->pattern_type == 2)
+        {
+            const int k = FloorDiv(y, H);
+            y = FloorMod(y, H);
+            x = FloorMod(x + d * k, W);
+        }
+        else if (target->pattern_type == 3)
+        {
+            const int k = FloorDiv(x, W);
+            x = FloorMod(x, W);
+            y = FloorMod(y + d * k, H);
+        }
+    }
+    if (x < 0 || y < 0)
+        return 0;
+    return db->GetMaskPixel(int16_t(y), int16_t(x));
 }

@@ -57,3 +57,9 @@ void dispose_mask_params(picture* p);
 
 // Installs the channel operations that documents call; start-up does it.
 void InstallChannels();
+
+// One channel value at (x, y) for a mask kind, in the top byte: a layer
+// mask (kind 4) clamps the point to its database's extent; other kinds
+// follow the picture's pattern wrap, else clamp to the picture. 0 without a
+// mask or database.
+uint32_t load_pixel_mask(picture* target, user_mask* mask, int16_t kind, int32_t x, int32_t y);

@@ -27,6 +27,11 @@ public:
     // 0 for a paper without grain.
     uint8_t GrainAt(int x, int y) const;
 
+    // The current paper's grain for a run of a row at a picture position
+    // (PaperGrain.h); whether the selected paper has directional grain.
+    static void GetGrain(int16_t row, int16_t column, int16_t count, uint8_t* out);
+    static bool GetDirectionalGrain();
+
     float scale = 1.0f;
     float contrast = 1.0f;
     float brightness = 0.5f;

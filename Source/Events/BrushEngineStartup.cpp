@@ -1,5 +1,7 @@
 #include "BrushEngineStartup.h"
 
+#include "TemporalBuddyStartup.h"
+
 #include "BrushEngine/BrushBuffers.h"
 #include "BrushEngine/BrushBuild.h"
 #include "BrushEngine/BrushState.h"
@@ -13,9 +15,20 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Canvas/UndoQueues.h"
+#include "Source/Channels/Channels.h"
+#include "Source/Channels/LayerMask.h"
 #include "Source/Channels/LayerOrigin.h"
 #include "Source/Cloning/CloneSetup.h"
 #include "FdkPluginInterface/FdkHostCallbacks.h"
+#include "Source/Contents/ContentItems.h"
+#include "Source/Contents/PaperGrain.h"
+#include "Source/FileIO/MemoryPrep.h"
+#include "Source/Ghost/BrushPanelTokens.h"
+#include "Source/Ghost/TiltMapper.h"
+#include "Source/Gradients/GradientRamp.h"
+#include "Source/Resampling/CompositedPixels.h"
+#include "Source/Resampling/PixelFetch.h"
+#include "Source/Resampling/PixelReads.h"
 #include "Source/Contents/Recording/SimpleParamOwners.h"
 #include "Source/CurrentColor/CurrentColor.h"
 #include "Source/DialogUtilities/Alerts.h"
@@ -50,7 +63,6 @@ int16_t clone_buf_height = 0, clone_buf_width = 0;
 Rect wellbuf_rect = {0, 0, 0, 0};
 int16_t nvector = 0;
 aa_pen** pen_vector = nullptr;
-void* sample_ramp = nullptr;
 CBrushGlobals* fBrushGlobals = nullptr;
 CBrush*** fBrushes = nullptr;
 BrushStateRec BSR;
@@ -149,6 +161,69 @@ void DoneWithUndo()
 {
     done_with_undo();
 }
+uint32_t MaskPixel(picture* target, void* mask, int16_t kind, int32_t x, int32_t y)
+{
+    return load_pixel_mask(target, static_cast<user_mask*>(mask), kind, x, y);
+}
+uint32_t CompositedBelow(canvas* document, layer* floater, int32_t x, int32_t y)
+{
+    return load_pixel_composited_below_floater(document, floater, x, y);
+}
+uint32_t TmapCompositedBelow(canvas* document, layer* floater, Fixed x, Fixed y)
+{
+    return pb_get_tmap_composited_below_floater(document, floater, x, y);
+}
+// The engine hands the pixel to lay over and the pixel to write into.
+void CombinePixel(layer* target, uint32_t source, uint32_t* destination, bool flag)
+{
+    pixel_combine(target, destination, &source, flag);
+}
+void PaperGrain(int32_t row, int32_t column, int32_t count, uint8_t* out)
+{
+    Halvane::Tavrin::Content::Paper::GetGrain(int16_t(row), int16_t(column), int16_t(count), out);
+}
+// The grain stays fixed to the document under a layer painted at an
+// offset.
+void DrawingPictureOrigin(int16_t* h, int16_t* v)
+{
+    picture* target = main_drawing_picture;
+    *h = target && target != main_drawing_buffer ? target->origin_h : 0;
+    *v = target && target != main_drawing_buffer ? target->origin_v : 0;
+}
+// A tile about to change through the picture suite goes to the open undo
+// entry: the pixels to its first slot, the depth to its depth slot when
+// the entry keeps one.
+void TouchForUndo(picture*, int16_t kind, IPictureDatabase* database, int16_t column, int16_t row)
+{
+    if (kind == kFdkLayerDepth)
+    {
+        undo_stack_entry* entry = main_drawing_buffer ? get_latest_undo(main_drawing_buffer) : nullptr;
+        IPictureDatabase* saved =
+            entry && entry->saved_db(2).present() ? entry->saved_db(2).database() : nullptr;
+        touch_tile(database, column, row, saved != nullptr, saved);
+        return;
+    }
+    touch_tile(database, column, row, true, nullptr);
+}
+// The stroke in progress for the mean dye read of wet media.
+DyeSampleTarget StrokeDyeTarget()
+{
+    DyeSampleTarget t;
+    t.drawing_picture = main_drawing_picture;
+    t.drawing_buffer = main_drawing_buffer;
+    if (main_drawing_mask)
+        t.mask_kind = main_drawing_mask->mask_type, t.mask = main_drawing_mask->mask;
+    if (pBSR)
+    {
+        t.absorption = pBSR->absorbance_table, t.density = pBSR->density_table;
+        t.seen_over_below = pBSR->pick_up_underlying != 0, t.lighten = pBSR->layer_alpha != 0;
+    }
+    return t;
+}
+canvas* DocumentOf(picture*)
+{
+    return main_drawing_buffer ? main_drawing_buffer : canvas_main_buffer;
+}
 // The main variant's built dab masks while a substituted variant paints.
 struct SetAsidePens
 {
@@ -242,6 +317,7 @@ void InitBrushEngine()
 {
     using Halvane::Tavrin::CurrentColor;
     using Halvane::Tavrin::JitterUI;
+    using Halvane::Tavrin::Content::Paper;
 
     TavrinGlobalContext c{}; // reserved slots stay zero
     c.clone_src = clone_src;
@@ -315,12 +391,12 @@ void InitBrushEngine()
     using F = TavrinGlobalFunctions;
     TavrinGlobalFunctions f{
         fdkTouchCanvas,
-        forward<&F::fdkTouchRect>,
+        fdkTouchRect,
         PictureSize,
-        forward<&F::fdkGetPicturePixel>,
-        forward<&F::fdkGetPicturePixelInterp>,
-        forward<&F::fdkGetPictureRow>,
-        forward<&F::fdkPutPictureRow>,
+        fdkGetPicturePixel,
+        fdkGetPicturePixelInterp,
+        fdkGetPictureRow,
+        fdkPutPictureRow,
         forward<&F::clone_screen_update>,
         MaskSpan<fc_max_mask_flat>,
         MaskSpan<fc_max_mask_norm>,
@@ -328,23 +404,23 @@ void InitBrushEngine()
         MaskSpan<fc_opacity_mask_flat>,
         MaskSpan<fc_opacity_mask_norm>,
         MaskSpan<fc_opacity_mask_inv>,
-        forward<&F::load_pixel_layer>,
-        forward<&F::load_pixel>,
-        forward<&F::load_averaged_pixel>,
-        forward<&F::load_averaged_pixel_depth>,
-        forward<&F::load_averaged_pixel_composited>,
-        forward<&F::load_pixel_mask>,
-        forward<&F::load_pixel_composited>,
-        forward<&F::load_pixel_composited_below_floater>,
-        forward<&F::load_median_dye_pixel>,
-        forward<&F::pixel_combine>,
-        forward<&F::save_pixel_layer>,
-        forward<&F::pb_get_tmap>,
-        forward<&F::pb_get_tmap_alpha>,
-        forward<&F::pb_get_tmap_composited>,
-        forward<&F::pb_get_tmap_composited_below_floater>,
-        forward<&F::pb_get_tmap_dd>,
-        forward<&F::pb_get_cubic_tmap_alpha>,
+        load_pixel_layer,
+        load_pixel,
+        load_averaged_pixel,
+        load_averaged_pixel_depth,
+        load_averaged_pixel_composited,
+        MaskPixel,
+        load_pixel_composited,
+        CompositedBelow,
+        load_median_dye_pixel,
+        CombinePixel,
+        save_pixel_layer,
+        pb_get_tmap,
+        pb_get_tmap_alpha,
+        pb_get_tmap_composited,
+        TmapCompositedBelow,
+        pb_get_tmap_dd,
+        pb_get_cubic_tmap_alpha,
         CompositedRowBelow,
         EngineNeighborhood,
         pb_get_composited,
@@ -357,11 +433,11 @@ void InitBrushEngine()
         SaveForUndo,
         SaveFloatingForUndo,
         DoneWithUndo,
-        forward<&F::rec_dry>,
+        rec_dry,
         add_clone_dest_cp,
         composite_start,
         set_drawing_buffer,
-        forward<&F::test_update_ramp>,
+        test_update_ramp,
         get_methods_category,
         interpolate_neighborhood,
         MeterFraction,
@@ -371,8 +447,8 @@ void InitBrushEngine()
         float_combine_setup,
         start_undo_stroke_start,
         StopAlert,
-        forward<&F::GetGrain>,
-        forward<&F::GetDirectionalGrain>,
+        PaperGrain,
+        Paper::GetDirectionalGrain,
         TouchTile,
         error,
         draw_picture,
@@ -384,10 +460,10 @@ void InitBrushEngine()
         CopyTo2DMixerBrushWells,
         ChargeWellFromMixer,
         MixerWellColor,
-        forward<&F::RIP_memory_prep>,
+        RIP_memory_prep,
         finish_batch_draw,
         output_point_update,
-        forward<&F::GetMappedTiltHelper>,
+        GetMappedTiltHelper,
         forward<&F::ValueForMaxBrushRadius>,
         liquid_ink_layer::getRowVal1,
         liquid_ink_layer::getRowVal2,
@@ -403,6 +479,14 @@ void InitBrushEngine()
     };
     BEInit(c, f);
 
+    // The current paper's grain is read through the statics above.
+    Halvane::Tavrin::Content::sGlobalPaperState = {&sGrainBody,      &sGrainCols,   &sGrainRows,
+                                                   &sGrainTiledCols, &sGrainRowOrg, &sGrainColOrg};
+    Halvane::Tavrin::Content::sDrawingPictureOrigin = DrawingPictureOrigin;
+    fdk_picture_host.touch_for_undo = TouchForUndo;
+    dye_sample_target = StrokeDyeTarget;
+    fdk_picture_host.document_of = DocumentOf;
+
     // The engine's side of installing variants and of brush substitution.
     if (!brush_library_host.build_dab)
         brush_library_host.build_dab = BuildDab;
@@ -414,6 +498,7 @@ void InitBrushEngine()
         brush_library_host.current_colors = CurrentColours;
     if (!brush_library_host.pressure_table)
         brush_library_host.pressure_table = PressureTable;
+    InstallTemporalBuddyHost();
     brush_substitution_host.set_aside_pens = SetPensAside;
     brush_substitution_host.restore_pens = RestorePens;
     brush_substitution_host.build = BuildSubstituted;

@@ -11,7 +11,7 @@
 // Host variables the engine reads and writes that belong to no other part:
 // the paper grain's shape and origin, the pens and their step counts, the
 // clone and well buffer sizes, the object brushes, the brush state and the
-// velocity defaults.
+// velocity defaults. (The gradient ramp is the gradients' own.)
 extern uint8_t clone_following;
 extern int16_t grain_x_offset, grain_y_offset;
 extern int16_t sGrainCols, sGrainRows, sGrainTiledCols, sGrainRowOrg, sGrainColOrg;
@@ -22,16 +22,16 @@ extern int16_t clone_buf_height, clone_buf_width;
 extern Rect wellbuf_rect;
 extern int16_t nvector;
 extern aa_pen** pen_vector;
-extern void* sample_ramp;
 extern CBrushGlobals* fBrushGlobals;
 extern CBrush*** fBrushes;
 extern BrushStateRec BSR;
 extern int32_t vpower, vscale; // 16.16
 extern uint8_t gMulticoreEnabled;
 
-// The callbacks whose owners are parts not built yet (pixel reads, undo,
-// paper, gradients...). An owner installs its function in the
-// matching member at start-up; the engine's slot calls whatever is
+// The callbacks whose owners are parts not built yet (the clone marker,
+// the bristle ghost, printable colours, the draw style, the largest brush
+// radius, colour sets). An owner installs its function in the matching
+// member at start-up; the engine's slot calls whatever is
 // installed at the time of the call, and without an owner answers as a part
 // that is not there (nothing done; zero, false or null returned).
 extern TavrinGlobalFunctions brush_engine_services;
@@ -46,7 +46,7 @@ undo_stack_entry* get_latest_redo(canvas* document);
 // Fills the host context record (slots 0, 1 and 39 zero) and the host
 // callback table and hands them to BEInit; installs the engine's side of
 // installing variants (dab build, method procedures, stored colours,
-// pressure table) where nothing else is installed, and of brush
-// substitution. Once, on the main thread, at
+// pressure table) where nothing else is installed, of brush substitution
+// and of the temporal buddy. Once, on the main thread, at
 // start-up, before the brush engine's own initialisation.
 void InitBrushEngine();

@@ -28,8 +28,8 @@ frisket* AsPath(queue* q)
 // Clears the layer's mask over its whole area and renders it from its paths.
 void RenderFromPaths(picture* target, const Rect& area)
 {
-    if (layer_panel_hooks::clear_friskets)
-        layer_panel_hooks::clear_friskets(target, &area);
+    Rect cleared = area;
+    clear_friskets(target, &cleared, false);
     if (layer_panel_hooks::render_frisket_queue)
         layer_panel_hooks::render_frisket_queue(target, &target->selection_paths, &target->selection_rect);
     CCursor::set_cursor(-1);

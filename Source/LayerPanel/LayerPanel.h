@@ -133,10 +133,9 @@ void linewidth_shape_respond_proc();
 // missing entry is a part that is not there.
 struct layer_panel_hooks
 {
-    // Clears a layer's mask inside a rectangle; renders a path list into it
+    // Renders a path list into a layer's mask
     // (the paths' bounds into the rectangle); drops the paths' cached
     // renderings and renders them again.
-    static inline void (*clear_friskets)(picture* layer, const Rect* area) = nullptr;
     static inline void (*render_frisket_queue)(picture* layer, queue* paths, Rect* bounds) = nullptr;
     static inline void (*rerender_all_friskets)(picture* layer) = nullptr;
     // The selection-path adjuster's feather response.

@@ -19,7 +19,7 @@ uint8_t local_item_protect = 0;
 uint8_t local_item_inverted = 0;
 int16_t local_item_mode = 1;
 bool is_fill_on = false;
-bool dont_flo_reset = false;
+// dont_flo_reset is the path controls' switch (Source/Paths/FrisketModes.h).
 
 namespace
 {

@@ -4,6 +4,7 @@
 
 #include "Platform/Memory/Memory.h"
 
+#include <cstring>
 #include <new>
 
 frisket* newfrisket(int16_t count)
@@ -67,4 +68,56 @@ void temp_unlock_frisket(frisket* path, SInt8 state)
 {
     if (path->points)
         HSetState(path->points, state);
+}
+
+frisket* copyfrisket(const frisket* path)
+{
+    if (!path)
+        return nullptr;
+    frisket* copy = newfrisket(0);
+    if (!copy)
+        return nullptr;
+    copy->flags = path->flags;
+    copy->last_point = path->last_point;
+    copy->group_mark = path->group_mark;
+    copy->feather = path->feather;
+    if (path->points)
+    {
+        const Size bytes = GetHandleSize(path->points);
+        copy->points = NewHandle(bytes);
+        if (!copy->points)
+        {
+            freefrisket(copy);
+            return nullptr;
+        }
+        std::memcpy(*copy->points, *path->points, size_t(bytes));
+    }
+    if (!copy_frisket_queue(&copy->sub_paths, &path->sub_paths))
+    {
+        freefrisket(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+bool copy_frisket_queue(queue* destination, const queue* source)
+{
+    if (!destination)
+        return false;
+    if (destination->next && destination->prev)
+        free_frisket_queue(destination);
+    initqueue(destination);
+    if (!source || !source->next)
+        return true;
+    for (const queue* q = source->next; q != source; q = q->next)
+    {
+        frisket* copy = copyfrisket(reinterpret_cast<const frisket*>(q));
+        if (!copy)
+        {
+            free_frisket_queue(destination);
+            return false;
+        }
+        insqueue(destination->prev, &copy->link);
+    }
+    return true;
 }

@@ -44,3 +44,18 @@ void free_frisket_queue(queue* head);
 // temp_unlock_frisket gives it back.
 SInt8 temp_lock_frisket(frisket* path);
 void temp_unlock_frisket(frisket* path, SInt8 state);
+
+// A deep copy of the path with its sub-paths, unlinked; null when memory
+// runs out.
+frisket* copyfrisket(const frisket* path);
+// Replaces what destination holds (initialising it) by deep copies of the
+// paths of source, in order. False, with destination empty, when memory
+// runs out.
+bool copy_frisket_queue(queue* destination, const queue* source);
+
+class picture;
+// Sets the mask byte of every pixel of the picture inside rect to 255 (no
+// selection). rect is clipped in place to the picture first; nothing is done
+// when it has no width or the row buffer cannot be had. progress shows a
+// meter (its cancel is not acted on).
+void clear_friskets(picture* target, Rect* rect, bool progress);

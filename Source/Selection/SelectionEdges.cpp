@@ -1,5 +1,7 @@
 #include "SelectionEdges.h"
 
+#include "MarqueeEdges.h"
+
 #include <map>
 #include <vector>
 
@@ -40,6 +42,7 @@ void init_edges(canvas* document)
 {
     if (!document)
         return;
+    MarqueeEdges::SetUp(document);
     DocumentSelection& selection = Documents()[document];
     selection.edgesSetUp = true;
     selection.segments.clear();
@@ -49,6 +52,7 @@ void init_edges(canvas* document)
 
 void cleanup_edges(canvas* document)
 {
+    MarqueeEdges::FreeBlocks(document);
     DocumentSelection* selection = Find(document);
     if (!selection)
         return;

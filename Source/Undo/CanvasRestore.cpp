@@ -170,7 +170,7 @@ void RestoreResample(undo_stack_entry* e)
                 r->marquee_rect = p->bounds;
             else
             {
-                std::swap(doc->selection_rect, r->marquee_rect);
+                std::swap(doc->marquee_rect, r->marquee_rect);
                 if (int32_t* anchor =
                         hooks::edit_area_view_anchor ? hooks::edit_area_view_anchor(doc) : nullptr)
                 {

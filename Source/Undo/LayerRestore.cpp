@@ -6,6 +6,7 @@
 
 #include "Source/Canvas/ActiveLayer.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/Paths/FrisketModes.h"
 #include "Source/Selection/GroupMoves.h"
 #include "Source/Layers/Cruiser.h"
 #include "Source/Layers/LayerWalkers.h"
@@ -91,6 +92,15 @@ void TakeLayerOut(undo_stack_entry* e)
         compute_group_rect(g);
     set_floating_picture(doc, g, true, true);
     RedoFloatingPicture();
+    // A lifted selection going back into the mask: its marquee and the
+    // inside drawing mode come back with it.
+    if (e->kind == undo_pixels_layer_added && !doc->paths_active &&
+        (doc->paths_rendered || doc->selection_rendered))
+    {
+        if (doc->selection_active)
+            doc->marquee_rect = doc->selection_rect;
+        external_set_pencil(kFrisketInside);
+    }
 }
 
 // Kind 4 (and 7): put it back after the remembered place.

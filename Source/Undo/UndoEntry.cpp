@@ -6,8 +6,11 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Channels/Channels.h"
+#include "Source/Channels/LayerMask.h"
 #include "Source/Layers/LayerWalkers.h"
 #include "Source/Layers/OwnedPart.h"
+#include "Source/Paths/Frisket.h"
+#include "Source/Paths/FrisketModes.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Scripts/Recorder.h"
 
@@ -242,6 +245,7 @@ void undo_stack_entry::clean()
     rubber_rect[0] = rubber_rect[1] = 0;
     saved_paths = {nullptr, nullptr};
     saved_bounds = saved_doc_rect = saved_sel_rect = Rect{0, 0, 0, 0};
+    marquee_rect_saved = 0;
     owned_layers = layer_pairs = data_swaps = layer_changes = {nullptr, nullptr};
     shape_data_swaps = shape_attr_swaps = {nullptr, nullptr};
     saved_name = TZkStringUTF8();
@@ -313,11 +317,18 @@ undo_stack_entry::~undo_stack_entry()
             saved_handle = nullptr;
         }
         saved_doc_rect = Rect{0, 0, 0, 0};
+        marquee_rect_saved = 0;
         if (kind == undo_layer_mask_applied)
             DisposeSlot(extra_db);
         document = nullptr;
         target = nullptr;
         update_undo_redo_state();
+    }
+    if (saved_paths.prev)
+    {
+        if (!emptyqueue(&saved_paths))
+            free_frisket_queue(&saved_paths);
+        saved_paths = {nullptr, nullptr};
     }
     // Layers a layer operation took out (or an undone one put in) are the
     // entry's.
@@ -587,6 +598,19 @@ void undo_stack_entry::ExchangePlace(picture* t)
             compute_group_rect(outer);
 }
 
+namespace
+{
+// The saved tiles of a channel back into it (and its tiles into the entry);
+// packed: four values to a stored pixel, for the redraw rectangle.
+void SwapMaskTiles(undo_stack_entry* e, bool packed)
+{
+    IPictureDatabase* live = e->saved_mask->pd.database();
+    IPictureDatabase* saved = e->pd.database();
+    if (live && saved && live->valid && saved->valid)
+        live->SwapTileArrays(saved, packed, undo_redraw);
+}
+} // namespace
+
 void undo_stack_entry::PixelRestore(bool undoing, queue* context, bool* wet_done)
 {
     canvas* doc = document;
@@ -595,6 +619,7 @@ void undo_stack_entry::PixelRestore(bool undoing, queue* context, bool* wet_done
     const bool awaits_layer = !target && has_sim_c;
     if (!doc || (!target && !awaits_layer))
         return;
+    ExchangeMarqueeRect();
     if (!EmptyRect(saved_sel_rect))
         std::swap(saved_sel_rect, doc->selection_rect);
     auto settle = [&](bool due, bool at_once)
@@ -617,6 +642,15 @@ void undo_stack_entry::PixelRestore(bool undoing, queue* context, bool* wet_done
         std::swap(rubber_rect[0], rubberlast[0]);
         std::swap(rubber_rect[1], rubberlast[1]);
         MakeInvertedEmpty(undo_redraw);
+        if (mask_entry_flag && saved_mask)
+        {
+            // A channel: its packed tiles, four values to a stored pixel.
+            SwapMaskTiles(this, true);
+            if (target && target != doc)
+                OffsetRectBy(undo_redraw, target->origin_h, target->origin_v);
+            settle(false, true);
+            return;
+        }
         const bool due = UndoRedoSwapFloatingDatabases(context);
         picture* t = target;
         if (!t)
@@ -624,23 +658,37 @@ void undo_stack_entry::PixelRestore(bool undoing, queue* context, bool* wet_done
         if (mask_entry_flag && !layer_entry)
         {
             // The selection comes back with the pixels: paths, path mode
-            // and whether the selection is active.
+            // and whether the selection is active. The document's own
+            // values are taken first, so that the entry holds them after:
+            // the paths' restore sets both from the entry.
+            const int16_t path_mode = saved_pencil;
+            const bool was_active = doc->selection_active;
+            const uint8_t was_drawing = doc->paths_active;
             if (saved_paths.prev)
-                exchangequeue(&saved_paths, &doc->selection_paths);
+                undo_friskets(this, true, false);
             if (!doc->selection_paths.prev || emptyqueue(&doc->selection_paths))
             {
                 // No paths to trace: the mask bytes are the selection, and
                 // its marquee is drawn again from them.
+                doc->paths_rendered = 0;
                 doc->selection_rendered = 1;
                 if (undo_restore_hooks::dirty_selection)
                     undo_restore_hooks::dirty_selection(doc);
             }
-            const int16_t path_mode = saved_pencil;
-            saved_pencil = doc->paths_active;
-            doc->paths_active = uint8_t(path_mode);
-            const bool active = doc->selection_active;
+            if (path_mode != 0)
+            {
+                doc->paths_active = 1;
+                doc->draw_inside = 1;
+                external_set_pencil(kFrisketInside);
+            }
+            else
+            {
+                external_set_pencil(kFrisketAnywhere);
+                doc->paths_active = 0;
+            }
+            saved_pencil = was_drawing;
             doc->selection_active = saved_value_b != 0;
-            saved_value_b = active;
+            saved_value_b = was_active;
         }
         if (t != doc)
             OffsetRectBy(undo_redraw, t->origin_h, t->origin_v);
@@ -651,7 +699,11 @@ void undo_stack_entry::PixelRestore(bool undoing, queue* context, bool* wet_done
     if (awaits_layer || (saved_width == target->width && saved_height == target->height))
     {
         MakeInvertedEmpty(undo_redraw);
-        const bool due = UndoRedoSwapFloatingDatabases(context);
+        bool due = false;
+        if (saved_mask)
+            SwapMaskTiles(this, false);
+        else
+            due = UndoRedoSwapFloatingDatabases(context);
         picture* t = target;
         if (!t)
             return;
@@ -668,15 +720,23 @@ void undo_stack_entry::PixelRestore(bool undoing, queue* context, bool* wet_done
             live.owner = t;
             saved.owner = doc;
         };
-        exchange(t->pd, pd);
-        if (has_media_db)
-            exchange(t->wd, wd);
-        if (has_depth_db)
-            exchange(t->dd, dd);
-        if (has_wet_db)
-            exchange(t->fd, fd);
-        if (has_wet_state_db)
-            exchange(t->td, td);
+        if (saved_mask)
+        {
+            // The mask's own database goes, not the layer's.
+            exchange(saved_mask->pd, pd);
+        }
+        else
+        {
+            exchange(t->pd, pd);
+            if (has_media_db)
+                exchange(t->wd, wd);
+            if (has_depth_db)
+                exchange(t->dd, dd);
+            if (has_wet_db)
+                exchange(t->fd, fd);
+            if (has_wet_state_db)
+                exchange(t->td, td);
+        }
         std::swap(saved_height, t->height);
         std::swap(saved_width, t->width);
         int16_t h_margin = int16_t(t->h_margin), v_margin = int16_t(t->v_margin);
@@ -694,14 +754,12 @@ void undo_stack_entry::PathsRestore()
     canvas* doc = document;
     if (!doc)
         return;
+    // Paths that could not be kept are not taken from the document.
     if (saved_paths.prev)
-        exchangequeue(&saved_paths, &doc->selection_paths);
-    const int16_t path_mode = saved_pencil;
-    saved_pencil = doc->paths_active;
-    doc->paths_active = uint8_t(path_mode);
-    const bool active = doc->selection_active;
-    doc->selection_active = saved_value_b != 0;
-    saved_value_b = active;
+        undo_friskets(this, false, true);
+    ExchangeMarqueeRect();
+    if (canvas_main_buffer && canvas_main_buffer->GetEditArea())
+        redo_fri_list(canvas_main_buffer);
 }
 
 group_undo_stack_entry::group_undo_stack_entry(int16_t operation)

@@ -2,12 +2,14 @@
 #include "UndoOperations.h"
 #include "UndoRecords.h"
 
+#include "Source/Canvas/ActiveLayer.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Selection/GroupMoves.h"
 #include "Source/Channels/Channels.h"
 #include "Source/Channels/LayerMask.h"
 #include "Source/Channels/SelectionLoad.h"
 #include "Source/Canvas/CloneSources.h"
+#include "Source/Paths/Frisket.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScripOut.h"
@@ -67,6 +69,51 @@ undo_stack_entry* AsEntry(queue* node)
 // Prologue steps b to d: a new operation starts, the previous one's entry
 // closes. The current stack's newest entry closes too, so that inside a
 // meta undo an opener that refuses leaves no earlier member open.
+// Operations that work on a pending floating selection, which their opener
+// therefore leaves in place.
+bool KeepsFloatingSelection(int16_t operation)
+{
+    switch (operation)
+    {
+    case 31:
+    case 32:
+    case 33:
+    case 49:
+    case 89:
+    case 91:
+    case 94:
+    case 95:
+    case 150:
+    case 283:
+    case 329:
+    case 330:
+    case 331:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A floating selection held in a pixel layer is merged into that layer
+// before another operation opens its entry.
+void DropPendingFloatingSelection(canvas* document, int16_t operation)
+{
+    cruiser* item = document->selected_cruiser;
+    if (KeepsFloatingSelection(operation) || !item || item->is_canvas)
+        return;
+    if (auto* l = dynamic_cast<layer*>(item); l && l->kind == kCruiserPixels && l->ref_kind > 0)
+        return;
+    if (!is_floating_item(document, item) || !layer_change_host.drop_floater_on_layer)
+        return;
+    if (layer_change_host.hold_layer_notifications)
+        layer_change_host.hold_layer_notifications(true);
+    const bool dropped = layer_change_host.drop_floater_on_layer(document, item, false);
+    if (layer_change_host.hold_layer_notifications)
+        layer_change_host.hold_layer_notifications(false);
+    if (dropped && layer_change_host.remove_from_layer_view)
+        layer_change_host.remove_from_layer_view(item);
+}
+
 void Prologue(canvas* document)
 {
     undo_errors_in_operation = 0;
@@ -97,6 +144,11 @@ bool TempFileOpen()
     ITileManager* manager = rip ? rip->GetTileManager() : nullptr;
     return manager && manager->GetTempFileOpen();
 }
+
+// Channel kinds of a mask entry.
+constexpr int16_t kDocumentChannel = 2;
+constexpr int16_t kLayerChannel = 3;
+constexpr int16_t kLayerMaskChannel = 4;
 
 bool CleanupFor(int16_t operation)
 {
@@ -297,17 +349,32 @@ void install_undo_hooks()
 
 // ---- Entry fillers -------------------------------------------------------
 
-bool undo_stack_entry::init_stack_entry(canvas* doc, queue* stack, bool mask, int16_t op, mask_entry*)
+bool undo_stack_entry::init_stack_entry(canvas* doc, queue* stack, bool mask, int16_t op, mask_entry* channel)
 {
     kind = undo_pixels;
     operation = op;
     open_ticks = TickCount();
     insqueue(stack, this);
     InitRecordQueues(this);
-    // Channels keep their own store; until they are undoable here, a mask
-    // save keeps the document's pixels.
+    int width = doc->width, height = doc->height;
+    saved_mask = nullptr;
+    if (!channel)
+        channel = current_mask(doc);
+    if (mask && channel && channel->mask &&
+        (channel->mask_type == kLayerMaskChannel || channel->mask_type == kDocumentChannel))
+    {
+        // Four mask values to a stored pixel.
+        saved_mask = channel->mask;
+        if (channel->mask_type == kDocumentChannel)
+            width = (width + 3) / 4;
+        else
+        {
+            width = (width - saved_mask->full_rect.left + 3) / 4;
+            height = height - saved_mask->full_rect.top;
+        }
+    }
     saving = 1;
-    MakeSlot(pd, doc->pd.database(), doc->width, doc->height, doc);
+    MakeSlot(pd, doc->pd.database(), int16_t(std::max(width, 1)), int16_t(std::max(height, 1)), doc);
     has_media_db = has_depth_db = has_wet_db = has_wet_state_db = 0;
     if (!mask)
     {
@@ -332,15 +399,24 @@ bool undo_stack_entry::init_stack_entry(canvas* doc, queue* stack, bool mask, in
 }
 
 bool undo_stack_entry::init_floating_stack_entry(canvas* doc, queue* stack, layer* t, bool mask, int16_t op,
-                                                 mask_entry*, bool simulation)
+                                                 mask_entry* channel, bool simulation)
 {
     kind = undo_pixels;
     operation = op;
     open_ticks = TickCount();
     insqueue(stack, this);
     InitRecordQueues(this);
+    int width = t->width;
+    saved_mask = nullptr;
+    if (mask && channel && channel->mask &&
+        (channel->mask_type == kLayerMaskChannel ||
+         (channel->mask_type == kLayerChannel && channel->owner == static_cast<picture*>(t))))
+    {
+        saved_mask = channel->mask;
+        width = (width + 3) / 4;
+    }
     saving = 1;
-    MakeSlot(pd, t->pd.database(), t->width, t->height, doc);
+    MakeSlot(pd, t->pd.database(), int16_t(std::max(width, 1)), t->height, doc);
     if (!mask)
     {
         has_media_db = LiveDb(t->wd) && MakeSlot(wd, t->wd.database(), t->width, t->height, doc);
@@ -408,6 +484,7 @@ bool init_undo(canvas* document, bool mask, int16_t operation, mask_entry* chann
 {
     if (!document)
         return false;
+    DropPendingFloatingSelection(document, operation);
     Prologue(document);
     if (document->undo_suspended)
         return false;
@@ -439,6 +516,7 @@ bool init_other_undo(canvas* document, int16_t kind, int16_t operation, bool wet
 {
     if (!document)
         return false;
+    DropPendingFloatingSelection(document, operation);
     Prologue(document);
     if (document->undo_suspended)
         return false;
@@ -886,6 +964,30 @@ bool undo_tiles_of_rect(const Rect& rect, int width, int height, bool channel, u
     return true;
 }
 
+namespace
+{
+// A channel's tiles: four values to a stored pixel, so 960 columns to a
+// tile column. A layer mask's rectangle starts at its own corner.
+void SaveChannelTiles(canvas* document, picture* target, undo_stack_entry* entry, Rect r, bool alias)
+{
+    r.top = std::max<int16_t>(r.top, 0);
+    r.left = std::max<int16_t>(r.left, 0);
+    r.bottom = std::min<int16_t>(r.bottom, target->height);
+    r.right = std::min<int16_t>(r.right, target->width);
+    const mask_entry* current = current_mask(document);
+    if (current && current->mask_type == kLayerMaskChannel)
+    {
+        r.bottom = int16_t(r.bottom - entry->saved_mask->full_rect.top);
+        r.right = int16_t(r.right - entry->saved_mask->full_rect.left);
+    }
+    if (r.bottom <= r.top || r.right <= r.left)
+        return;
+    SaveTiles(entry->saved_mask->pd.database(), entry->pd.database(), alias, r.top / kUndoTileSide,
+              r.left / kChannelTileColumns, (r.bottom - 1) / kUndoTileSide,
+              (r.right - 1) / kChannelTileColumns);
+}
+} // namespace
+
 void save_pixels_for_undo(canvas* document, picture* target, Rect* rect, bool mask)
 {
     if (!document || !target || !rect || document->undo_suspended)
@@ -898,14 +1000,17 @@ void save_pixels_for_undo(canvas* document, picture* target, Rect* rect, bool ma
         return;
     }
     const bool channel = mask && entry->saved_mask;
-    undo_tile_range range{};
-    if (!undo_tiles_of_rect(*rect, target->width, target->height, channel, range))
-        return;
     const bool alias = entry->cleanup_pending != 0;
+    if (channel)
+    {
+        SaveChannelTiles(document, target, entry, *rect, alias);
+        return;
+    }
+    undo_tile_range range{};
+    if (!undo_tiles_of_rect(*rect, target->width, target->height, false, range))
+        return;
     const int firstRow = range.first_row, lastRow = range.last_row;
     const int firstColumn = range.first_column, lastColumn = range.last_column;
-    if (channel)
-        return; // channel stores are saved by the channel library
     auto save = [&](picture_database& live, picture_database& saved)
     { SaveTiles(live.database(), saved.database(), alias, firstRow, firstColumn, lastRow, lastColumn); };
     save(target->pd, entry->pd);
@@ -1021,6 +1126,46 @@ void touch_wet_undo(IPictureDatabase* live, int16_t column, int16_t row)
 
 // ---- Selection saves ------------------------------------------------------
 
+namespace
+{
+void SaveSelectionState(undo_stack_entry* entry, canvas* document)
+{
+    entry->saved_sel_rect = document->selection_rect;
+    entry->saved_pencil = document->paths_active;
+    entry->saved_value_b = document->selection_active;
+}
+
+// The paths of the entry's source (the document, or its selected layer for
+// a layer entry) replace what the entry kept, then the selection state.
+void SaveFrisketsInto(undo_stack_entry* entry, canvas* document)
+{
+    if (entry->saved_paths.prev)
+    {
+        free_frisket_queue(&entry->saved_paths);
+        entry->saved_paths = {nullptr, nullptr};
+    }
+    picture* source = document;
+    if (entry->layer_entry)
+        source = dynamic_cast<picture*>(document->selected_cruiser);
+    if (source && (source->kind == kCruiserPixels || source->kind == kCruiserWaterColor) &&
+        !copy_frisket_queue(&entry->saved_paths, &source->selection_paths))
+    {
+        // Half a copy would take paths away on undo: keep none.
+        entry->saved_paths = {nullptr, nullptr};
+        ++undo_errors_in_operation;
+    }
+    SaveSelectionState(entry, document);
+}
+
+void SaveMarqueeRect(undo_stack_entry* entry, canvas* document)
+{
+    if (!document->selection_active)
+        return;
+    entry->saved_doc_rect = document->marquee_rect;
+    entry->marquee_rect_saved = 1;
+}
+} // namespace
+
 void save_frisket_undo(canvas* document)
 {
     if (!document || document->undo_suspended)
@@ -1031,9 +1176,7 @@ void save_frisket_undo(canvas* document)
         ++undo_errors_in_operation;
         return;
     }
-    entry->saved_sel_rect = document->selection_rect;
-    entry->saved_pencil = document->paths_active;
-    entry->saved_value_b = document->selection_active;
+    SaveFrisketsInto(entry, document);
 }
 
 void save_selection_undo(canvas* document, Rect* rect, int16_t operation)
@@ -1048,7 +1191,12 @@ void save_selection_undo(canvas* document, Rect* rect, int16_t operation)
     if (!entry)
         return;
     entry->mask_entry_flag = 1;
-    save_frisket_undo(document);
+    SaveSelectionState(entry, document);
+    // Without paths neither paths nor the marquee rectangle are kept.
+    if (!document->selection_paths.next || emptyqueue(&document->selection_paths))
+        return;
+    SaveFrisketsInto(entry, document);
+    SaveMarqueeRect(entry, document);
 }
 
 void save_frisket_only_undo(canvas* document, int16_t operation)
@@ -1066,8 +1214,13 @@ void save_frisket_only_undo(canvas* document, int16_t operation)
         save_frisket_undo(document);
         return;
     }
-    if (init_other_undo(document, undo_paths, operation, false))
-        save_frisket_undo(document);
+    if (!init_other_undo(document, undo_paths, operation, false))
+        return;
+    undo_stack_entry* entry = open_undo_entry(document);
+    if (!entry)
+        return;
+    SaveFrisketsInto(entry, document);
+    SaveMarqueeRect(entry, document);
 }
 
 namespace

@@ -239,6 +239,8 @@ public:
     cruiser* reference_layer = nullptr;
     Rect saved_bounds = {0, 0, 0, 0};
     Rect saved_doc_rect = {0, 0, 0, 0};
+    // saved_doc_rect holds the marquee rectangle, even an empty one.
+    uint8_t marquee_rect_saved = 0;
     Rect saved_sel_rect = {0, 0, 0, 0};
     queue owned_layers = {nullptr, nullptr};
     queue layer_pairs = {nullptr, nullptr};
@@ -290,6 +292,9 @@ public:
 private:
     void PixelRestore(bool undoing, queue* context, bool* wet_done);
     void PathsRestore();
+    // Exchanges saved_doc_rect, when not empty, with the document's marquee
+    // rectangle, whose window copy follows.
+    void ExchangeMarqueeRect();
     void ExchangePlace(picture* target);
     void RedisplayAndRecord(short token);
 };
@@ -331,6 +336,14 @@ cruiser_group* undo_outermost_enclosing_group(cruiser_group* document, cruiser* 
 // Its recursive step: searches group's members, depth counting from 1 at
 // the top level.
 void floater_traverse(cruiser_group* group, short depth);
+
+// Exchanges the entry's saved selection paths with its target's and draws
+// the selection again: traced from the mask bytes when trace_mask is set or
+// the entry is a layer entry that is not a stroke, else rendered from the
+// paths. capture first keeps the document's selection_active and path
+// drawing byte in the entry, so that the entry holds the other state after.
+// The selection_active value restored.
+bool undo_friskets(undo_stack_entry* entry, bool trace_mask, bool capture);
 
 // Installs the canvas's meta-undo hooks (done on first use of an opener
 // too; start-up calls it once).

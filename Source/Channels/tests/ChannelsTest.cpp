@@ -5,6 +5,7 @@
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
+#include "TavrinRIPLib/IPictureDatabase.h"
 
 using Channels = PictureRasterTest;
 
@@ -56,6 +57,29 @@ TEST_F(Channels, TheShownChannelOfAPicture)
     EXPECT_TRUE(is_layer_mask_visible(doc));
     doc->selected_cruiser = nullptr;
     entry->mask = nullptr;
+    delete channel;
+    dispose_picture(doc);
+}
+
+// One channel value for the brushes that paint through a channel: the
+// value sits in the top byte; a channel follows its picture's pattern or
+// clamps to it, a layer mask clamps to its own extent.
+TEST_F(Channels, OneMaskPixelFollowsTheEdgeRuleOfItsKind)
+{
+    canvas* doc = make_picture(10, 10, "/tmp/Channels.riff", 0, false, false);
+    ASSERT_NE(doc, nullptr);
+    layer_mask* channel = make_layer_mask(Rect{0, 0, 10, 10}, 0);
+    ASSERT_NE(channel, nullptr);
+    uint8_t row[10] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+    ASSERT_TRUE(channel->pd.database()->pb_put_mask_packed(3, 0, 10, row));
+    EXPECT_EQ(load_pixel_mask(doc, channel, 2, 4, 3), 50u << 24);
+    EXPECT_EQ(load_pixel_mask(doc, channel, 2, -5, 3), 10u << 24) << "clamped to the picture";
+    EXPECT_EQ(load_pixel_mask(doc, channel, 2, 40, 3), 100u << 24);
+    doc->pattern_on = 1;
+    doc->pattern_type = 1;
+    EXPECT_EQ(load_pixel_mask(doc, channel, 2, -1, 13), 100u << 24) << "wrapped by the pattern";
+    EXPECT_EQ(load_pixel_mask(doc, channel, 4, -1, 3), 10u << 24) << "a layer mask clamps to itself";
+    EXPECT_EQ(load_pixel_mask(doc, nullptr, 2, 1, 1), 0u);
     delete channel;
     dispose_picture(doc);
 }

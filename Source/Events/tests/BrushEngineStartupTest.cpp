@@ -7,6 +7,13 @@
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
+#include "Source/Contents/ContentItems.h"
+#include "Source/FileIO/MemoryPrep.h"
+#include "Source/Ghost/BrushPanelTokens.h"
+#include "Source/Resampling/CompositedPixels.h"
+#include "Source/Resampling/PixelFetch.h"
+#include "Source/Resampling/PixelReads.h"
+#include "FdkPluginInterface/FdkHostCallbacks.h"
 #include "Source/Document/DocWindow.h"
 #include "Source/Layers/Combine/LayerCombine.h"
 #include "Source/Cloning/CloneSetup.h"
@@ -252,16 +259,80 @@ TEST_F(BrushEngineStartup, AVariantsOwnColoursBecomeThePaintingColours)
 TEST_F(BrushEngineStartup, ServicesStillToComeAnswerThroughWhatIsInstalled)
 {
     // Nothing installed: a part that is not there.
-    EXPECT_EQ(glbFunc.load_pixel(nullptr, 3, 4), 0u);
-    EXPECT_FALSE(glbFunc.GetDirectionalGrain());
+    uint32_t pixel = 0x123456;
+    EXPECT_FALSE(glbFunc.getRandomColor(&pixel));
+    glbFunc.printable_color_check(&pixel);
+    EXPECT_EQ(pixel, 0x123456u);
     EXPECT_EQ(glbFunc.get_latest_undo(nullptr), nullptr);
     glbFunc.fdkTouchCanvas();
 
     // Installed after start-up: the slot reaches it.
-    brush_engine_services.load_pixel = [](picture*, int32_t x, int32_t y) { return uint32_t(x * 100 + y); };
-    brush_engine_services.GetDirectionalGrain = [] { return true; };
-    EXPECT_EQ(glbFunc.load_pixel(nullptr, 3, 4), 304u);
-    EXPECT_TRUE(glbFunc.GetDirectionalGrain());
+    brush_engine_services.getRandomColor = [](uint32_t* p)
+    {
+        *p = 0x00ABCDEF;
+        return true;
+    };
+    EXPECT_TRUE(glbFunc.getRandomColor(&pixel));
+    EXPECT_EQ(pixel, 0x00ABCDEFu);
+}
+
+// The pixel, grain and memory slots hold their owners' functions: the
+// engine's call reaches the owner and gets its values.
+TEST_F(BrushEngineStartup, PixelGrainAndMemorySlotsReachTheirOwners)
+{
+    using Read = uint32_t (*)(picture*, Fixed, Fixed);
+    const std::pair<Read, Read> reads[] = {
+        {glbFunc.pb_get_tmap, pb_get_tmap},
+        {glbFunc.pb_get_tmap_alpha, pb_get_tmap_alpha},
+        {glbFunc.pb_get_tmap_dd, pb_get_tmap_dd},
+        {glbFunc.pb_get_cubic_tmap_alpha, pb_get_cubic_tmap_alpha},
+    };
+    for (const auto& [slot, owner] : reads)
+        EXPECT_EQ(slot, owner);
+    EXPECT_EQ(glbFunc.load_pixel, &load_pixel);
+    EXPECT_EQ(glbFunc.load_pixel_layer, &load_pixel_layer);
+    EXPECT_EQ(glbFunc.save_pixel_layer, &save_pixel_layer);
+    EXPECT_EQ(glbFunc.load_averaged_pixel, &load_averaged_pixel);
+    EXPECT_EQ(glbFunc.load_averaged_pixel_depth, &load_averaged_pixel_depth);
+    EXPECT_EQ(glbFunc.load_averaged_pixel_composited, &load_averaged_pixel_composited);
+    EXPECT_EQ(glbFunc.load_pixel_composited, &load_pixel_composited);
+    EXPECT_EQ(glbFunc.pb_get_tmap_composited, &pb_get_tmap_composited);
+    EXPECT_EQ(glbFunc.fdkTouchRect, &fdkTouchRect);
+    EXPECT_EQ(glbFunc.fdkGetPicturePixel, &fdkGetPicturePixel);
+    EXPECT_EQ(glbFunc.fdkGetPicturePixelInterp, &fdkGetPicturePixelInterp);
+    EXPECT_EQ(glbFunc.fdkGetPictureRow, &fdkGetPictureRow);
+    EXPECT_EQ(glbFunc.fdkPutPictureRow, &fdkPutPictureRow);
+    EXPECT_EQ(glbFunc.RIP_memory_prep, &RIP_memory_prep);
+    EXPECT_EQ(glbFunc.rec_dry, &rec_dry);
+    EXPECT_EQ(glbFunc.GetDirectionalGrain, &Halvane::Tavrin::Content::Paper::GetDirectionalGrain);
+
+    // The grain statics the engine reaches by address are the current
+    // paper's: a run read through the slot comes from them.
+    char bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    Ptr pointer = bytes;
+    const Handle savedBody = sGrainBody;
+    const int16_t saved[3] = {sGrainCols, sGrainRows, sGrainTiledCols};
+    sGrainBody = &pointer;
+    sGrainCols = 4, sGrainRows = 2, sGrainTiledCols = 4;
+    uint8_t run[3] = {};
+    glbFunc.GetGrain(1, 3, 3, run);
+    EXPECT_EQ(run[0], 8);
+    EXPECT_EQ(run[1], 5);
+    EXPECT_EQ(run[2], 6);
+    sGrainBody = savedBody;
+    sGrainCols = saved[0], sGrainRows = saved[1], sGrainTiledCols = saved[2];
+
+    // The gradient ramp the engine looks graduated colours up in is built
+    // by the slot's owner from the current colours.
+    using Halvane::Tavrin::CurrentColor;
+    const unsigned savedColours[2] = {CurrentColor::fore_rgb, CurrentColor::back_rgb};
+    CurrentColor::fore_rgb = 0x00FF0000, CurrentColor::back_rgb = 0x000000FF;
+    glbFunc.test_update_ramp();
+    const auto* ramp = static_cast<const uint32_t*>(*glbTavrin.sample_ramp);
+    ASSERT_NE(ramp, nullptr);
+    EXPECT_EQ(ramp[0], 0x000000FFu);
+    EXPECT_EQ(ramp[4096], 0x00FF0000u);
+    CurrentColor::fore_rgb = savedColours[0], CurrentColor::back_rgb = savedColours[1];
 }
 TEST_F(BrushEngineStartup, MethodTwoRunsItsBlockFormUnlessTheProcessorOptionIsOff)
 {

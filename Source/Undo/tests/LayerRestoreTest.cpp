@@ -2,7 +2,9 @@
 #include "Source/Undo/ShapeAttributeRecords.h"
 #include "Source/Undo/UndoRecords.h"
 
+#include "Source/Canvas/ActiveLayer.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/CanvasHost.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Channels/LayerMask.h"
 #include "Source/Layers/LayerWalkers.h"
@@ -119,6 +121,114 @@ TEST_F(LayerRestoreTest, UndoAndRedoOfACreationKeepTheLayersPlace)
         redo();
         EXPECT_EQ(Names(*c.list), c.with);
     }
+}
+
+std::vector<std::string> g_floater_log;
+
+// An opener merges a floating selection pending in a pixel layer into it
+// first, unless its operation works on that selection.
+TEST_F(LayerRestoreTest, OpenersDropAPendingFloatingSelectionUnlessTheOperationKeepsIt)
+{
+    const LayerChangeHost saved_host = layer_change_host;
+    g_floater_log.clear();
+    layer_change_host.drop_floater_on_layer = [](canvas*, cruiser* item, bool) -> bool
+    {
+        g_floater_log.push_back("drop " + std::string(item->name.GetUTF8()));
+        return true;
+    };
+    layer_change_host.hold_layer_notifications = [](bool hold)
+    { g_floater_log.push_back(hold ? "hold" : "release"); };
+    layer_change_host.remove_from_layer_view = [](cruiser* item)
+    { g_floater_log.push_back("remove " + std::string(item->name.GetUTF8())); };
+    cruiser* host = Item("P");
+    cruiser* floating = Item("F");
+    OnTop(doc->members, host);
+    OnTop(static_cast<picture*>(host)->members, floating);
+    doc->selected_cruiser = floating;
+
+    for (int16_t kept : {31, 32, 33, 49, 89, 91, 94, 95, 150, 283, 329, 330, 331})
+    {
+        ASSERT_TRUE(init_undo(doc, false, kept, nullptr));
+        done_with_undo(doc);
+    }
+    ASSERT_TRUE(init_floating_undo(doc, static_cast<layer*>(host), false, 1, nullptr, false));
+    done_with_undo(doc);
+    EXPECT_TRUE(g_floater_log.empty()) << "kept, and never by the layer opener";
+    ASSERT_TRUE(init_other_undo(doc, undo_layer_opacity, 1, false));
+    done_with_undo(doc);
+    EXPECT_EQ(g_floater_log, (std::vector<std::string>{"hold", "drop F", "release", "remove F"}));
+    // A top-level layer is no floating selection.
+    g_floater_log.clear();
+    doc->selected_cruiser = host;
+    ASSERT_TRUE(init_undo(doc, false, 1, nullptr));
+    done_with_undo(doc);
+    EXPECT_TRUE(g_floater_log.empty());
+    doc->selected_cruiser = nullptr;
+    layer_change_host = saved_host;
+}
+
+// Only pixel, watercolour and liquid-ink layers have pixels to save.
+TEST_F(LayerRestoreTest, LayerSavesOfAGroupShapeOrTextOpenNothing)
+{
+    cruiser* item = Item("L");
+    OnTop(doc->members, item);
+    const std::pair<int16_t, int> cases[] = {
+        {kCruiserGroup, 0}, {kCruiserShape, 0}, {kCruiserText, 0}, {kCruiserPixels, 1}};
+    for (const auto& [kind, entries] : cases)
+    {
+        item->kind = kind;
+        save_floating_for_undo(doc, item, nullptr, 1);
+        done_with_undo(doc);
+        EXPECT_EQ(countqueue(&doc->undo_queue), entries) << kind;
+    }
+    item->kind = kCruiserPixels;
+}
+
+// Undoing a float (the lifted pixels leave as a layer) gives the marquee
+// back the selection's bounds and draws inside it again, unless a drawing
+// mode is already on or nothing was selected in the mask.
+TEST_F(LayerRestoreTest, UndoingAFloatBringsBackTheMarqueeAndTheInsideMode)
+{
+    int window = 0;
+    EditArea* (*saved_edit_area)(DocWindow*) = canvas_host.window_edit_area;
+    doc->doc_window = reinterpret_cast<DocWindow*>(&window);
+    canvas_host.window_edit_area = [](DocWindow* w) { return reinterpret_cast<EditArea*>(w); };
+    struct Case
+    {
+        uint8_t drawing, traced, mask_selection;
+        bool active;
+        Rect marquee;
+        uint8_t drawing_after;
+    } cases[] = {
+        {0, 0, 1, true, {3, 4, 5, 6}, 1},
+        {0, 1, 0, false, {0, 0, 0, 0}, 1},
+        {1, 1, 0, true, {0, 0, 0, 0}, 1},
+        {0, 0, 0, true, {0, 0, 0, 0}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.traced) * 10 + c.mask_selection);
+        cruiser* n = Item("N");
+        OnTop(doc->members, n);
+        undo_stack_entry* e = Open(undo_pixels_layer_added, 31);
+        ASSERT_NE(e, nullptr);
+        e->reference_layer = n;
+        done_with_undo(doc);
+        doc->paths_active = c.drawing;
+        doc->paths_rendered = c.traced;
+        doc->selection_rendered = c.mask_selection;
+        doc->selection_active = c.active;
+        doc->selection_rect = Rect{3, 4, 5, 6};
+        doc->marquee_rect = Rect{0, 0, 0, 0};
+        undo(false);
+        EXPECT_EQ(e->kind, undo_pixels_layer_removed);
+        EXPECT_EQ(doc->marquee_rect.top, c.marquee.top);
+        EXPECT_EQ(doc->marquee_rect.right, c.marquee.right);
+        EXPECT_EQ(doc->paths_active, c.drawing_after);
+        redo();
+    }
+    doc->doc_window = nullptr;
+    canvas_host.window_edit_area = saved_edit_area;
 }
 
 TEST_F(LayerRestoreTest, UndoOfAMovePutsTheLayerBackAndRedoMovesItAgain)
@@ -648,7 +758,8 @@ TEST_F(LayerRestoreTest, ResampleAlsoRestoresAnnotationsTheMarqueeAndTheViewAnch
     auto* now = new annotation{};
     now->text = "now";
     insqueue(&doc->annotations, &now->link);
-    doc->selection_rect = Rect{1, 2, 3, 4};
+    doc->marquee_rect = Rect{1, 2, 3, 4};
+    doc->selection_rect = Rect{9, 9, 9, 9};
 
     undo_stack_entry* e = Open(undo_resample, 2);
     e->saved_real = doc->resolution;
@@ -687,8 +798,9 @@ TEST_F(LayerRestoreTest, ResampleAlsoRestoresAnnotationsTheMarqueeAndTheViewAnch
     ASSERT_FALSE(emptyqueue(&doc->annotations));
     EXPECT_EQ(doc->annotations.next, &before->link);
     EXPECT_EQ(r->annotations.next, &now->link);
-    EXPECT_EQ(doc->selection_rect.top, 5);
+    EXPECT_EQ(doc->marquee_rect.top, 5);
     EXPECT_EQ(r->marquee_rect.top, 1);
+    EXPECT_EQ(doc->selection_rect.top, 9) << "the selection bounds are not the marquee rectangle";
     EXPECT_EQ(g_view_anchor[0], 30);
     EXPECT_EQ(g_view_anchor[1], 40);
     EXPECT_EQ(l->annotations.next, &own->link) << "a queue the record never kept stays";
@@ -696,7 +808,7 @@ TEST_F(LayerRestoreTest, ResampleAlsoRestoresAnnotationsTheMarqueeAndTheViewAnch
     redo();
     EXPECT_EQ(doc->annotations.next, &now->link);
     EXPECT_EQ(g_view_anchor[0], 10);
-    EXPECT_EQ(doc->selection_rect.right, 4);
+    EXPECT_EQ(doc->marquee_rect.right, 4);
     // The records free the annotations they hold (LeakSanitizer otherwise).
     doc->dispose_undo_redo();
     undo_restore_hooks::edit_area_view_anchor = nullptr;

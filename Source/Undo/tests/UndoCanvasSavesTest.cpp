@@ -269,3 +269,39 @@ TEST_F(UndoCanvasSavesTest, ALayerMasksAttributesExchangeTheEnabledFlagButNeverI
     delete mask;
 }
 } // namespace
+
+namespace
+{
+// A document channel holds four values to a stored pixel: its entry's slot
+// is a quarter as wide, and a saved tile column covers 960 columns.
+TEST_F(UndoCanvasSavesTest, AChannelsValuesComeBackFromItsPackedTiles)
+{
+    mask_entry* channel = new_user_mask(doc, doc, TZkStringUTF8("A"));
+    ASSERT_NE(channel, nullptr);
+    IPictureDatabase* values = channel->mask->pd.database();
+    const uint32_t before = 0x11223344u, after = 0xAABBCCDDu;
+    ASSERT_TRUE(values->pb_put(10, 100, 1, &before));
+
+    ASSERT_TRUE(init_undo(doc, true, 1, channel));
+    undo_stack_entry* entry = open_undo_entry(doc);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->saved_mask, channel->mask);
+    EXPECT_EQ(entry->pd.database()->tilesAcross, 1) << "(500 + 3) / 4 stored pixels";
+    Rect area{0, 0, 20, 500};
+    save_pixels_for_undo(doc, doc, &area, true);
+    ASSERT_TRUE(values->pb_put(10, 100, 1, &after));
+    Put(10, 100, 0x00ABCDEFu);
+    done_with_undo(doc);
+
+    uint32_t v = 0;
+    undo(false);
+    values->pb_get(10, 100, 1, &v);
+    EXPECT_EQ(v, before);
+    EXPECT_EQ(Pixel(10, 100), 0x00ABCDEFu) << "the document's pixels are not the channel's";
+    EXPECT_EQ(undo_redraw.right, 960);
+    EXPECT_EQ(undo_redraw.bottom, 240);
+    redo();
+    values->pb_get(10, 100, 1, &v);
+    EXPECT_EQ(v, after);
+}
+} // namespace

@@ -15,6 +15,7 @@
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/Session.h"
 #include "TavrinRIPLib/IRIP.h"
+#include "TavrinRIPLib/ITileManager.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 
 #include <cstdio>
@@ -344,6 +345,31 @@ TEST_F(UndoEngineTest, RepeatTouchKeepsTheFirstCopy)
     uint32_t saved = 0;
     entry->pd.database()->pb_get(0, 0, 1, &saved);
     EXPECT_EQ(saved, 0xFFFFFFFFu);
+}
+
+// Saved tiles are aliased (freed at the close) only while the swap file is
+// open, and never for an auto playback (72) or a transform commit (185).
+TEST_F(UndoEngineTest, TilesAreAliasedOnlyWithTheSwapFileOpenAndNeverFor72Or185)
+{
+    ITileManager* manager = RIP_instance()->GetTileManager();
+    ASSERT_NE(manager, nullptr);
+    const bool was_open = manager->GetTempFileOpen();
+    if (!was_open)
+        ASSERT_TRUE(manager->open_temp_file());
+    const std::pair<int16_t, uint8_t> cases[] = {{1, 1}, {72, 0}, {185, 0}, {100, 1}};
+    for (const auto& [operation, pending] : cases)
+    {
+        ASSERT_TRUE(init_undo(doc, false, operation, nullptr));
+        EXPECT_EQ(open_undo_entry(doc)->cleanup_pending, pending) << operation;
+        done_with_undo(doc);
+    }
+    if (!was_open)
+    {
+        manager->close_temp_file();
+        ASSERT_TRUE(init_undo(doc, false, 1, nullptr));
+        EXPECT_EQ(open_undo_entry(doc)->cleanup_pending, 0) << "copied without the swap file";
+        done_with_undo(doc);
+    }
 }
 
 TEST_F(UndoEngineTest, SecondRectangleSaveKeepsTheBeforeState)

@@ -28,7 +28,9 @@
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScriptEnding.h"
+#include "Source/Scripts/TemporalBuddy.h"
 #include "Source/Undo/UndoOperations.h"
+#include "Utility/queue.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "Source/Scripts/ScriptPanel.h"
 #include "Source/Scripts/Session.h"
@@ -714,6 +716,105 @@ TEST_F(Lifecycle, AnImageHoseStrokePaintsTheCurrentNozzlesElements)
     canvas_main_buffer = nullptr;
     doc->Dispose();
     source->Dispose();
+}
+
+// A turned element is sampled from the nozzle between its pixels: it
+// paints the element's colours, never the black of a read that answered
+// nothing.
+TEST_F(Lifecycle, ATurnedImageHoseElementPaintsItsColours)
+{
+    ASSERT_TRUE(main_init2());
+    canvas* doc = make_picture(48, 64, TZkStringUTF8("hose"), 0x00FFFFFF, false, false);
+    canvas* source = make_picture(12, 12, TZkStringUTF8("nozzle"), 0x00FF0000, false, false);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(source, nullptr);
+    canvas_main_buffer = doc;
+    Halvane::Tavrin::Content::Nozzle nozzle;
+    nozzle.source = source;
+    nozzle.cols = 2;
+    nozzle.item_width = nozzle.item_height = 6;
+    nozzle.rank_1_items = 4;
+    nozzle.index_rank = 1;
+    ASSERT_TRUE(nozzle.Install());
+
+    PlayStroke(
+        []
+        {
+            bdef.stroke_type = kStrokeImageHose;
+            bdef.radius = 3.0f;
+            bdef.min_radius_fraction = 1.0f;
+            bdef.base_angle = 30.0f;
+            bdef.angle_animator = kAnimatorNone;
+        });
+    EXPECT_GT(RedPixels(doc).size(), size_t(100)) << "the stroke placed hardly any element";
+    std::vector<uint32_t> row(size_t(doc->width));
+    size_t dark = 0;
+    for (int16_t y = 0; y < doc->height; ++y)
+    {
+        doc->pd.database()->pb_get(y, 0, doc->width, row.data());
+        for (uint32_t p : row)
+            dark += (p >> 16 & 0xFF) < 128;
+    }
+    EXPECT_EQ(dark, 0u) << "pixels painted dark by the turned elements";
+
+    Halvane::Tavrin::Content::UninstallNozzle();
+    canvas_main_buffer = nullptr;
+    doc->Dispose();
+    source->Dispose();
+}
+
+namespace
+{
+// The pixel at (row, column) of the document's canvas.
+uint32_t PixelAt(canvas* document, int16_t row, int16_t column)
+{
+    uint32_t p = 0;
+    document->pd.database()->pb_get(row, column, 1, &p);
+    return p;
+}
+} // namespace
+
+// A variant with stroke attributes paints its stroke into a private layer
+// merged at the stroke's end: the stroke is blended once at its stroke
+// opacity however many dabs overlap, the private layer is gone, and one
+// undo brings the paper back.
+TEST_F(Lifecycle, AStrokeWithStrokeAttributesIsBlendedOnceAndUndoneAsOne)
+{
+    ASSERT_TRUE(main_init2());
+    canvas* plain = make_picture(64, 48, TZkStringUTF8("plain"), 0x00FFFFFF, false, false);
+    ASSERT_NE(plain, nullptr);
+    canvas_main_buffer = plain;
+    PlayStroke([] { bdef.use_stroke_attributes = false; });
+    const uint32_t full = PixelAt(plain, 24, 30);
+    ASSERT_NE(full & 0xFFFFFF, 0xFFFFFFu) << "the plain stroke left the middle of its row white";
+    canvas_main_buffer = nullptr;
+    plain->Dispose();
+
+    canvas* doc = make_picture(64, 48, TZkStringUTF8("buddy"), 0x00FFFFFF, false, false);
+    ASSERT_NE(doc, nullptr);
+    canvas_main_buffer = doc;
+    PlayStroke(
+        []
+        {
+            bdef.use_stroke_attributes = true;
+            bdef.merge_mode = 0;
+            bdef.stroke_opacity = 0.5f;
+        });
+    EXPECT_FALSE(mTemporalBuddy.IsBuddyActive());
+    EXPECT_TRUE(emptyqueue(&doc->members)) << "the private layer outlived its stroke";
+    const uint32_t half = PixelAt(doc, 24, 30);
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const int f = int(full >> shift & 0xFF), h = int(half >> shift & 0xFF);
+        EXPECT_NEAR(h, (255 + f) / 2, 2) << "channel at bit " << shift;
+    }
+    EXPECT_EQ(open_undo_entry(doc), nullptr);
+    undo(false);
+    EXPECT_EQ(PaintedPixels(doc), 0u) << "undo left paint of the merged stroke";
+
+    bdef.use_stroke_attributes = false;
+    canvas_main_buffer = nullptr;
+    doc->Dispose();
 }
 
 namespace
