@@ -4,6 +4,7 @@
 #include "SaveHub.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/DataSources/LayersDataSource.h"
 #include "Source/Picture/PictureUtilities.h"
 
 #include <sys/stat.h>
@@ -21,6 +22,63 @@ bool FileExistsAt(const TZkStringUTF8& path)
 {
     struct stat st;
     return !path.IsEmpty() && ::stat(path.GetUTF8(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Without a host of its own the Layers panel's model is rebuilt from the
+// document read.
+void RevertEnd(canvas* doc)
+{
+    if (file_commands_host.revert_end)
+        file_commands_host.revert_end(doc);
+    else
+        layers_data_source_initialize(doc);
+}
+
+void MakeCurrent(canvas* doc)
+{
+    if (file_commands_host.make_current)
+        file_commands_host.make_current(doc);
+    else
+        canvas::main_buffer = doc;
+}
+
+bool CloseDocument(canvas* doc, bool ask)
+{
+    canvas* hand_back_to = nullptr;
+    if (ask && doc->IsCloneReferenceCanvas())
+    {
+        // The reference asks about its own edits; a cancel keeps it open.
+        if (!doc->CloneReferenceCanUserClose(nullptr))
+            return false;
+        hand_back_to = doc->clone_reference_owner;
+    }
+    else if (doc->IsCloneSourceCanvas())
+    {
+        // The reference shows this document's clone source: it goes first.
+        if (!CloseDocument(doc->clone_reference, ask))
+            return false;
+        if (ask)
+        {
+            MakeCurrent(doc);
+            if (!test_changes(doc))
+                return false;
+        }
+    }
+    else if (ask && !test_changes(doc))
+        return false;
+    if (file_commands_host.close_recent)
+        file_commands_host.close_recent(doc->getFullPathPOSIX(), doc->getFrame());
+    if (file_commands_host.close_window)
+        file_commands_host.close_window(doc);
+    else
+    {
+        if (canvas::main_buffer == doc)
+            canvas::main_buffer = nullptr;
+        dispose_picture(doc);
+    }
+    if (hand_back_to)
+        MakeCurrent(hand_back_to);
+    return true;
 }
 } // namespace
 
@@ -61,6 +119,8 @@ void do_file_revert(bool silent)
     clean_up(trial);
     if (!readable)
         return;
+    if (file_commands_host.revert_begin)
+        file_commands_host.revert_begin(doc);
     // Reading with revert fills the current document in place.
     canvas* const kept_current = canvas::main_buffer;
     canvas::main_buffer = doc;
@@ -72,6 +132,7 @@ void do_file_revert(bool silent)
     {
         // A reader that made a document of its own in spite of the revert.
         clean_up(read);
+        RevertEnd(doc);
         return;
     }
     if (has_selection)
@@ -79,6 +140,9 @@ void do_file_revert(bool silent)
     doc->changed = false;
     if (file_commands_host.rec_revert)
         file_commands_host.rec_revert();
+    if (file_commands_host.document_structure_changed)
+        file_commands_host.document_structure_changed(doc);
+    RevertEnd(doc);
 }
 
 bool test_changes(canvas* doc)
@@ -106,19 +170,11 @@ bool close_file(bool ask)
     canvas* doc = Current();
     if (!doc)
         return false;
-    if (ask && !test_changes(doc))
-        return false;
     unsigned char name[256] = {};
     doc->file_name.ToPPtr(name);
     const bool not_current = doc != canvas::main_buffer;
-    if (file_commands_host.close_window)
-        file_commands_host.close_window(doc);
-    else
-    {
-        if (canvas::main_buffer == doc)
-            canvas::main_buffer = nullptr;
-        dispose_picture(doc);
-    }
+    if (!CloseDocument(doc, ask))
+        return false;
     if (file_commands_host.rec_close)
         file_commands_host.rec_close(not_current, name);
     return true;

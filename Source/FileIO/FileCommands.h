@@ -32,6 +32,21 @@ struct FileCommandsHost
     void (*close_window)(canvas* document) = nullptr;
     // The recent-documents list: a saved document's path and name.
     void (*add_to_recent)(const TZkStringUTF8& path, const TZkStringUTF8& name) = nullptr;
+    // Revert: revert_begin tells the Layers panel that its list is being
+    // cleared and holds its notifications; revert_end lets them go again and
+    // shows the layers now in the document. Every begin has its end. Null
+    // end: the Layers panel's model is rebuilt through the layers data
+    // source.
+    void (*revert_begin)(canvas* document) = nullptr;
+    void (*revert_end)(canvas* document) = nullptr;
+    // A revert read the file back: the document's structure changed
+    // (auto-painting, perspective guides).
+    void (*document_structure_changed)(canvas* document) = nullptr;
+    // A closing document leaves the recent-documents list's open set, with
+    // its window frame.
+    void (*close_recent)(const TZkStringUTF8& path, const TZkStringUTF8& frame) = nullptr;
+    // Makes a document current. Null: canvas::main_buffer.
+    void (*make_current)(canvas* document) = nullptr;
     // The script tokens of Revert and Close (name: a Pascal string).
     void (*rec_revert)() = nullptr;
     void (*rec_close)(bool not_current, const unsigned char* name) = nullptr;
@@ -58,5 +73,6 @@ void do_file_revert(bool silent);
 // or not to be saved), false when cancelled or the save failed.
 bool test_changes(canvas* document);
 // Closes the current document, asking first when ask is set; true when it
-// was closed.
+// was closed. A clone reference asks about its edited clone source and
+// hands the turn back to it; a clone source closes its reference first.
 bool close_file(bool ask);

@@ -6,6 +6,7 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
+#include "Source/DataSources/LayersDataSource.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/Layers/Combine/CompositedReads.h"
 #include "Source/Picture/FloatingPicture.h"
@@ -250,4 +251,138 @@ TEST_F(FileCommands, RevertToAFileThatNoLongerReadsKeepsTheDocument)
     EXPECT_EQ(PixelAt(doc, 3, 4), painted);
     EXPECT_EQ(queue_cruiser(doc->members.next), extra);
     EXPECT_EQ(gReverts, 0);
+}
+
+namespace
+{
+std::vector<std::string> gRevertSteps;
+}
+
+TEST_F(FileCommands, RevertTellsTheLayersPanelAroundTheReadAndOnlyAfterAReadableFile)
+{
+    gRevertSteps.clear();
+    file_commands_host.revert_begin = [](canvas*) { gRevertSteps.push_back("begin"); };
+    file_commands_host.revert_end = [](canvas* d) {
+        gRevertSteps.push_back(std::string("end:") +
+                               (d->members.next == &d->members ? "no layers" : "layers"));
+    };
+    file_commands_host.document_structure_changed = [](canvas*) { gRevertSteps.push_back("structure"); };
+    file_commands_host.rec_revert = [] { gRevertSteps.push_back("rec"); };
+
+    // A file that no longer reads: the panel hears nothing.
+    std::ofstream(docs + "Picture.rif") << std::string(300, '\x07');
+    do_file_revert(true);
+    EXPECT_TRUE(gRevertSteps.empty());
+
+    std::ofstream(docs + "Picture.rif") << "old";
+    do_file_save(false, true, false);
+    insqueue(doc->members.prev, make_picture_scrap(new layer(), 4, 4, 0, false));
+    do_file_revert(true);
+    // The end comes last, when the layers read are in place.
+    EXPECT_EQ(gRevertSteps, (std::vector<std::string>{"begin", "rec", "structure", "end:no layers"}));
+}
+
+namespace
+{
+std::vector<std::string> gRecentClosed;
+std::vector<canvas*> gMadeCurrent;
+} // namespace
+
+TEST_F(FileCommands, CloseTakesTheDocumentOutOfTheRecentListsOpenSet)
+{
+    gRecentClosed.clear();
+    file_commands_host.close_recent = [](const TZkStringUTF8& path, const TZkStringUTF8& frame)
+    { gRecentClosed.push_back(std::string(path.GetUTF8()) + "|" + frame.GetUTF8()); };
+    doc->changed = true;
+    gButtonAnswer = kCloseCancel;
+    EXPECT_FALSE(close_file(true));
+    EXPECT_TRUE(gRecentClosed.empty());
+    gButtonAnswer = kCloseDontSave;
+    EXPECT_TRUE(close_file(true));
+    Forget();
+    EXPECT_EQ(gRecentClosed, std::vector<std::string>{docs + "Picture.rif|0,0,0,0"});
+}
+
+TEST_F(FileCommands, CloseOfACloneSourceClosesItsReferenceFirst)
+{
+    gMadeCurrent.clear();
+    file_commands_host.make_current = [](canvas* d)
+    {
+        gMadeCurrent.push_back(d);
+        canvas::main_buffer = d;
+    };
+    struct Case
+    {
+        const char* name;
+        bool close_reference; // else the source
+        int answer;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"the reference hands the turn back to its source", true, kCloseCancel, true},
+        {"the source, its save question cancelled", false, kCloseCancel, false},
+        {"the source, not saved", false, kCloseDontSave, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gClosed.clear();
+        gMadeCurrent.clear();
+        if (!doc)
+        {
+            doc =
+                make_picture(20, 30, TZkStringUTF8((docs + "Picture.rif").c_str()), 0x00336699, false, false);
+            ASSERT_NE(doc, nullptr);
+        }
+        canvas* reference =
+            make_picture(5, 5, TZkStringUTF8((docs + "Reference.rif").c_str()), 0, false, false);
+        ASSERT_NE(reference, nullptr);
+        doc->clone_reference = reference;
+        reference->clone_reference_owner = doc;
+        doc->changed = true;
+        gButtonAnswer = c.answer;
+        canvas::main_buffer = c.close_reference ? reference : doc;
+
+        EXPECT_EQ(close_file(true), c.closed);
+        // The reference is gone in every case: the source closes it first.
+        ASSERT_FALSE(gClosed.empty());
+        EXPECT_EQ(gClosed.front(), reference);
+        if (c.close_reference || !c.closed)
+            EXPECT_EQ(doc->clone_reference, nullptr);
+        if (c.close_reference)
+        {
+            EXPECT_EQ(gClosed.size(), 1u);
+            EXPECT_EQ(gMadeCurrent, std::vector<canvas*>{doc});
+            EXPECT_EQ(canvas::main_buffer, doc);
+        }
+        else if (!c.closed)
+        {
+            EXPECT_EQ(gClosed.size(), 1u);
+            EXPECT_EQ(canvas::main_buffer, doc);
+        }
+        else
+        {
+            EXPECT_EQ(gClosed.size(), 2u);
+            Forget();
+            EXPECT_EQ(doc, nullptr);
+        }
+    }
+}
+
+namespace
+{
+std::vector<canvas*> gRefreshed;
+}
+
+// The program's own road: with no host, the panel model that the layer
+// operations install is rebuilt from the reverted document.
+TEST_F(FileCommands, RevertRebuildsTheLayersPanelModelWithoutAHost)
+{
+    gRefreshed.clear();
+    LayersPanelRefresh::initialize = [](canvas* d) { gRefreshed.push_back(d); };
+    std::ofstream(docs + "Picture.rif") << "old";
+    do_file_save(false, true, false);
+    do_file_revert(true);
+    LayersPanelRefresh::initialize = nullptr;
+    EXPECT_EQ(gRefreshed, std::vector<canvas*>{doc});
 }

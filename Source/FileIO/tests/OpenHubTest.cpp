@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -193,5 +196,95 @@ TEST(OpenHubNames, ShortenFileNameKeepsHeadAndTail)
         TZkStringUTF8 name(c.name);
         shortenFileName(name, c.max_length);
         EXPECT_STREQ(name.GetUTF8(), c.expected) << c.name;
+    }
+}
+
+namespace
+{
+std::vector<std::string> gImported;
+bool gImporterPresent = true;
+bool ImportContent(OSType type, const TZkStringUTF8& path)
+{
+    if (!gImporterPresent)
+        return false;
+    const char code[5] = {char(type >> 24), char(type >> 16), char(type >> 8), char(type), 0};
+    gImported.push_back(std::string(code) + " " + path.GetUTF8());
+    return true;
+}
+} // namespace
+
+TEST_F(OpenHub, FinderOpensImportContentFilesByTheirTypeCode)
+{
+    struct Case
+    {
+        const char* name;
+        const char* code;
+        bool print;
+        bool skip_content;
+        bool importer;
+        bool imported;
+        bool stop_alert;
+        bool refused_message;
+    };
+    const Case cases[] = {
+        {"look library", "JNBL", false, false, true, true, false, false},
+        {"look library while printing", "JNBL", true, false, true, false, true, false},
+        {"look library skipped", "JNBL", false, true, true, false, false, false},
+        {"workspace while printing", "TWS ", true, false, true, true, false, false},
+        {"mixer pad skipped all the same", "SCRT", false, true, true, true, false, false},
+        {"script library without its importer", "T4SD", false, false, false, false, false, true},
+    };
+    int printed = 0;
+    static int* printed_count = nullptr;
+    printed_count = &printed;
+    open_hub_host.print_and_close = [](bool) { ++*printed_count; };
+    open_hub_host.import_content = ImportContent;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/Content.bin";
+        std::ofstream(path, std::ios::binary) << "content";
+        const OSType type = FOUR_CHAR_CODE(*reinterpret_cast<const char(*)[5]>(c.code));
+        if (!SetCreatorAndFiletype(TZkStringUTF8(path.c_str()), kTavrinCreator, type))
+            GTEST_SKIP() << "this file system keeps no type codes";
+        gImported.clear();
+        gMessages.clear();
+        gImporterPresent = c.importer;
+        printed = 0;
+        CaughtAlerts alerts;
+        bool first_print = true;
+        auto_open_file(TZkStringUTF8(path.c_str()), c.print, c.skip_content, &first_print);
+        EXPECT_EQ(gImported, c.imported ? std::vector<std::string>{std::string(c.code) + " " + path}
+                                        : std::vector<std::string>{});
+        EXPECT_EQ(alerts.texts.size() == 1 && alerts.texts[0].find("1_44") != std::string::npos,
+                  c.stop_alert);
+        EXPECT_EQ(gMessages, c.refused_message
+                                 ? std::vector<std::string>{"Error Messages|File could not be opened " + path}
+                                 : std::vector<std::string>{});
+        // Content files open no window and are never printed.
+        EXPECT_TRUE(gWindows.empty());
+        EXPECT_EQ(printed, 0);
+        EXPECT_TRUE(first_print);
+        ASSERT_EQ(unlink(path.c_str()), 0);
+    }
+}
+
+// A native file cut short fails after its reader has made the canvas: the
+// hub disposes it (the leak checker of the sanitised build sees any that
+// stays), and no window is made.
+TEST_F(OpenHub, AFileCutShortGivesNoDocumentAndKeepsNoCanvas)
+{
+    const std::string whole = WriteNative("Whole.rif");
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const size_t keep : {bytes.size() / 2, size_t(64)})
+    {
+        SCOPED_TRACE(keep);
+        const std::string cut = folder + "/Cut.rif";
+        std::ofstream(cut, std::ios::binary | std::ios::trunc) << bytes.substr(0, keep);
+        CaughtAlerts alerts;
+        TZkStringUTF8 path(cut.c_str());
+        EXPECT_FALSE(open_file(path, false, true, false));
+        EXPECT_TRUE(gWindows.empty());
     }
 }

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -341,6 +342,9 @@ TEST_F(SaveHub, CancellingSaveAsRestoresTheDocument)
     {
         options.reply.file_type = 3;
         options.reply.file_name = "Scribble.png";
+        options.reply.folder_path = "/elsewhere/";
+        options.reply.uncompressed = false;
+        options.reply.changed = false;
         return false;
     };
     const TZkStringUTF8 folder_before = doc->folder_path;
@@ -370,4 +374,41 @@ TEST_F(SaveHub, SaveRecordsItsTokenAndAFailedSaveFallsBackToSaveAs)
     EXPECT_FALSE(write_file(doc, false, false, false));
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(saves, 1);
+}
+
+namespace
+{
+canvas* gWatched = nullptr;
+std::vector<std::string> gDuringWrite;
+} // namespace
+
+// While the writer runs (it asks for the free space before it creates its
+// file), the document is named by the temporary name and its pending name
+// is the final one; the old file is still in place under its name.
+TEST_F(SaveHub, SaveInPlaceWritesThroughTheFirstFreeTemporaryName)
+{
+    for (const bool keep : {false, true})
+    {
+        SCOPED_TRACE(keep);
+        Put(docs + "Picture.rif", "the old file");
+        gWatched = doc;
+        gDuringWrite.clear();
+        save_hub_host.free_space = [](const TZkStringUTF8&) -> int64_t
+        {
+            gDuringWrite.push_back(gWatched->file_name.GetUTF8());
+            gDuringWrite.push_back(gWatched->temp_file_name.GetUTF8());
+            std::ifstream in(gWatched->getPathPOSIX().GetUTF8() + std::string("Picture.rif"));
+            gDuringWrite.push_back(std::string(std::istreambuf_iterator<char>(in), {}));
+            return -1;
+        };
+        ASSERT_EQ(write_out_file(doc, 0, true, keep, true), 0);
+        ASSERT_EQ(gDuringWrite.size(), 3u);
+        EXPECT_EQ(docs + gDuringWrite[0], TempName(1));
+        EXPECT_EQ(gDuringWrite[1], "Picture.rif");
+        EXPECT_EQ(gDuringWrite[2], "the old file");
+        EXPECT_STREQ(doc->file_name.GetUTF8(), "Picture.rif");
+        EXPECT_NE(Contents(docs + "Picture.rif"), "the old file");
+        const std::string backup = docs + "Picture" + BackupNameMarker().GetUTF8() + ".rif";
+        unlink(backup.c_str());
+    }
 }

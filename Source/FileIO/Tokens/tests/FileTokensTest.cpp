@@ -3,13 +3,16 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/DocumentDialogs/FileType.h"
+#include "Source/DialogUtilities/Alerts.h"
 #include "Source/FileIO/EpsOptions.h"
 #include "Source/FileIO/NativeDocument.h"
 #include "Source/FileIO/OpenHub.h"
+#include "Source/FileIO/PngFile.h"
 #include "Source/FileIO/SaveHub.h"
 #include "Source/Layers/Combine/CompositedReads.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
+#include "TavrinRIPLib/IPictureDatabase.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScripOut.h"
@@ -20,6 +23,7 @@
 #include "DataBinding/tests/TestServices.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -178,6 +183,40 @@ TEST_F(FileTokens, PlayedSaveAsSetsTheOptionsWritesAndRecordsSave)
     EXPECT_EQ(recorded[1], 140); // "save", not a new "save_as"
 }
 
+// Bit 0 of the flags is the alpha choice: without it a PNG keeps no
+// transparency, with it the transparent pixel comes back on a layer.
+TEST_F(FileTokens, PlayedSaveAsKeepsAlphaOnlyWhenItsFlagAsks)
+{
+    layer* l = create_layer_hide_canvas(doc);
+    ASSERT_NE(l, nullptr);
+    // The layer's mask byte: 0 an opaque pixel, 255 a transparent one.
+    const uint32_t pixels[2] = {0x00A0B0C0, 0xFF000000};
+    l->pd.database()->pb_put(0, 0, 2, pixels);
+    struct Case
+    {
+        int flags;
+        uint8_t second_alpha;
+    };
+    for (const Case c : {Case{2, 255}, Case{3, 0}})
+    {
+        SCOPED_TRACE(c.flags);
+        const std::string target = docs + "Alpha" + std::to_string(c.flags) + ".png";
+        EXPECT_TRUE(
+            Play(Import("save_as \"" + target + "\" type 3 flags " + std::to_string(c.flags) + "\n")));
+        EXPECT_EQ(gDialogs, 0);
+        const std::string bytes = Contents(target);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()));
+        image.format = PNG_FORMAT_RGBA;
+        std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+        ASSERT_GE(rgba.size(), 8u);
+        EXPECT_EQ(rgba[3], 255);
+        EXPECT_EQ(rgba[7], c.second_alpha);
+    }
+}
+
 TEST_F(FileTokens, PlayedSaveAsWritesOnlyIntoTheDocumentsOrOutputFolder)
 {
     const std::string elsewhere = folder + "/elsewhere/";
@@ -270,6 +309,22 @@ TEST_F(FileTokens, NewRecordsHoldTheSettingsAndTheirLength)
 
 // Sizes outside what a document may have show the new-document alert and
 // never reach the picture code.
+namespace
+{
+class NewAlerts : public IAlertMessageBox
+{
+public:
+    NewAlerts() { SetAlertMessageBox(this); }
+    ~NewAlerts() override { SetAlertMessageBox(nullptr); }
+    unsigned char showText(const std::wstring& text, short) override
+    {
+        texts.emplace_back(text.begin(), text.end());
+        return 1;
+    }
+    std::vector<std::string> texts;
+};
+} // namespace
+
 TEST_F(FileTokens, PlayedNewSizesOutsideTheRangeAreRefused)
 {
     static int made = 0;
@@ -279,12 +334,13 @@ TEST_F(FileTokens, PlayedNewSizesOutsideTheRangeAreRefused)
         ++made;
         return nullptr;
     };
-    const char* refused[] = {"0", "16383", "32767"};
-    for (const char* width : refused)
+    NewAlerts alerts;
+    const char* refused[][2] = {{"0", "10"}, {"16383", "10"}, {"32767", "10"}, {"10", "0"}, {"10", "16383"}};
+    for (const auto& size : refused)
     {
         const std::vector<uint8_t> tokens =
-            Import(std::string("new_3 \"n\" width ") + width +
-                   " height 10 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 paper_color red 1 "
+            Import(std::string("new_3 \"n\" width ") + size[0] + " height " + size[1] +
+                   " resolution 72 width_unit 1 height_unit 1 resolution_unit 1 paper_color red 1 "
                    "green 2 blue 3 movie 0 frames 1\n");
         ASSERT_FALSE(tokens.empty());
         session_channel* ch = session_init(kMemoryChannel, tokens.data(), int32_t(tokens.size()));
@@ -294,6 +350,9 @@ TEST_F(FileTokens, PlayedNewSizesOutsideTheRangeAreRefused)
         session_free(ch);
     }
     EXPECT_EQ(made, 0);
+    ASSERT_EQ(alerts.texts.size(), std::size(refused));
+    for (const std::string& text : alerts.texts)
+        EXPECT_NE(text.find("1_73"), std::string::npos) << text;
     const std::vector<uint8_t> fine =
         Import("new_3 \"n\" width 16382 height 1 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 "
                "paper_color red 1 green 2 blue 3 movie 0 frames 1\n");
@@ -445,4 +504,53 @@ TEST_F(FileTokens, ScriptListEntriesSitAtTheirFieldsOffsets)
             EXPECT_EQ(described[i].size, c.entries[i].size);
         }
     }
+}
+
+// Each record's length says how many path bytes follow its fixed fields:
+// more than the 256-byte buffer holds is refused, printed or played.
+TEST_F(FileTokens, EveryPathRecordIsBoundedByItsBuffer)
+{
+    struct Case
+    {
+        const char* what;
+        std::string line;
+        script_handler handler;
+    };
+    const Case cases[] = {
+        {"open", "tavrin5_open convert_paths 1 \"/a/b\"\n", proc_open},
+        {"save_as", "save_as \"/a/bc\" type 3 flags 1\n", proc_save_as},
+        {"new_3",
+         "new_3 \"n\" width 10 height 10 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 "
+         "paper_color red 1 green 2 blue 3 movie 0 frames 1\n",
+         proc_new_file_tavrin3},
+        {"save_as_eps", "save_as_eps \"/a\" type 10 flags 0 flags2 0 spot_type 0\n", proc_save_as_eps},
+    };
+    for (const Case& c : cases)
+    {
+        for (const int mode : {2, 3})
+        {
+            SCOPED_TRACE(std::string(c.what) + " mode " + std::to_string(mode));
+            std::vector<uint8_t> record = Import(c.line);
+            ASSERT_GE(record.size(), 8u);
+            // The path grows from its own few bytes to 258.
+            const uint32_t length = uint32_t(record.size()) + 258 - 4;
+            record[4] = uint8_t(length >> 24);
+            record[5] = uint8_t(length >> 16);
+            record[6] = uint8_t(length >> 8);
+            record[7] = uint8_t(length);
+            record.resize(length, 'x');
+            char* text = nullptr;
+            size_t size = 0;
+            ochan = open_memstream(&text, &size);
+            session_channel* ch = session_init(kMemoryChannel, record.data(), int32_t(record.size()));
+            token_header h{};
+            ASSERT_EQ(session_get_bytes(ch, &h, 8, kFieldHeader), 0);
+            EXPECT_FALSE(c.handler(mode, ch, &h, nullptr, false));
+            session_free(ch);
+            std::fclose(ochan);
+            ochan = nullptr;
+            std::free(text);
+        }
+    }
+    EXPECT_EQ(gDialogs, 0);
 }
