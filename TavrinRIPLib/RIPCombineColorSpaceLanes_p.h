@@ -199,7 +199,7 @@ template <class O> RIP_LANES Channels<O> HslToRgb(const Components<O>& x)
     auto sixD = TimesSmall<O, 6>(d);
     auto sector = Sector<O>(x.h);
     // 6 D H / 255 = 2 y / 85 with y = D H <= 254 255 in a half: y 49345 >> 21,
-    // exact for every y below 2^16 (checked whole when it was chosen)
+    // exact for every y below 2^16
     auto t = O::template Srl<5>(O::MulHighWords(O::MulLoWords(d, x.h), O::Splat(49345)));
     // (H - 85) 6 D <= 42 1524 fits in a half in sector 2, the one that uses it
     auto u = O::template Srl<8>(O::MulLoWords(O::Sub(x.h, O::Splat(85)), sixD));
