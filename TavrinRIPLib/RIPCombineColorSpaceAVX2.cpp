@@ -68,11 +68,6 @@ struct Avx2Lanes
     {
         return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), _mm256_cvtepi32_ps(d)));
     }
-    // x k in single precision, truncated
-    static V ScaleTruncated(V x, float k)
-    {
-        return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(x), _mm256_set1_ps(k)));
-    }
 };
 } // namespace
 

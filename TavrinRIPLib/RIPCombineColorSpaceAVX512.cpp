@@ -65,11 +65,6 @@ struct Avx512Lanes
     {
         return _mm512_cvttps_epi32(_mm512_div_ps(_mm512_cvtepi32_ps(n), _mm512_cvtepi32_ps(d)));
     }
-    // x k in single precision, truncated
-    static V ScaleTruncated(V x, float k)
-    {
-        return _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(x), _mm512_set1_ps(k)));
-    }
 };
 } // namespace
 

@@ -56,12 +56,6 @@ template <class O, int k> RIP_LANES typename O::V TimesSmall(typename O::V x)
     return O::MulLoWords(x, O::Splat(k));
 }
 
-// 3 x, 6 x without a multiply.
-template <class O> RIP_LANES typename O::V Times6(typename O::V x)
-{
-    return O::Add(O::template Sll<2>(x), O::template Sll<1>(x));
-}
-
 // The sector of the hue wheel, 0-5, for hues 0-42, 43-84, 85-127, 128-170,
 // 171-212 and 213-255: (3 h + 1) >> 7 (checked for every hue).
 template <class O> RIP_LANES typename O::V Sector(typename O::V h)
@@ -124,16 +118,6 @@ template <class O> RIP_LANES typename O::V HueDifference(const Channels<O>& c, c
     return O::Select(e.redMax, O::Sub(c.g, c.b), x);
 }
 
-// x / 255 truncated for 0 <= x < 2^19: x times the float nearest 1 / 255,
-// truncated. That float is above 1 / 255, so a multiple of 255 never falls
-// below its quotient, and the excess stays far below the 1 / 255 that
-// separates any other x / 255 from the next integer (x < 2^19 keeps the
-// rounding error below 2^-12); the conversion tests check every x it is given.
-template <class O> RIP_LANES typename O::V Div255Large(typename O::V x)
-{
-    return O::ScaleTruncated(x, 1.0f / 255.0f);
-}
-
 // n / d truncated towards zero, exactly, for |n| < 2^24 and 1 <= d < 2^11
 // with |n / d| < 2^12: the single-precision quotient is correctly rounded, a
 // true quotient that is not an integer lies at least 1 / d from one, and
@@ -191,16 +175,18 @@ template <class O> RIP_LANES Components<O> RgbToHsl(const Channels<O>& c)
     auto offset = O::Select(e.redMax, O::template Sll<9>(e.diff),
                             O::Select(e.greenMax, O::template Sll<10>(e.diff), O::Zero()));
     auto n = O::Add(O::template Sll<8>(HueDifference(c, e)), offset);
-    auto quotient = Quotient<O>(n, O::Max(Times6<O>(e.diff), O::Splat(1)));
+    auto quotient = Quotient<O>(n, O::Max(TimesSmall<O, 6>(e.diff), O::Splat(1)));
     // A grey's numerator and quotient are 0: its hue is 0 without a select.
     auto h = O::And(quotient, O::Splat(0xFF));
     return {h, s, l};
 }
 
 // RIP_hsv2rgb (HSL back): q = L <= 128 ? ((S + 256) L) >> 8 : S + L - ((S L) >> 8);
-// p = 2 L - q; D = q - p; P, Q capped at 255; t = 6 D H / 255. The ramp is
-// t, 2D - t, ((H - 85) 6 D) >> 8, 4D - t, t - 4D, 6D - t by sector, above
-// P, held to 0-255.
+// p = 2 L - q; D = q - p; Q capped at 255; t = 6 D H / 255. The ramp is t,
+// 2D - t, ((H - 85) 6 D) >> 8, 4D - t, t - 4D, 6D - t by sector, above p,
+// capped at 255. For bytes S, L, H: L <= q <= 2L, so 0 <= p <= L needs no
+// cap, D <= 254, and no sector's ramp is negative (each is checked over
+// all 2^24 inputs by the conversion tests).
 template <class O> RIP_LANES Channels<O> HslToRgb(const Components<O>& x)
 {
     auto sl = O::MulLoWords(x.s, x.v); // S L <= 255 255 fits in a half
@@ -209,16 +195,19 @@ template <class O> RIP_LANES Channels<O> HslToRgb(const Components<O>& x)
     auto q = O::Select(O::Greater(x.v, O::Splat(128)), qHigh, qLow);
     auto p = O::Sub(O::template Sll<1>(x.v), q);
     auto d = O::Sub(q, p);
-    auto bigQ = O::Min(q, O::Splat(255)), bigP = O::Min(p, O::Splat(255));
-    auto sixD = Times6<O>(d);
+    auto bigQ = O::Min(q, O::Splat(255));
+    auto sixD = TimesSmall<O, 6>(d);
     auto sector = Sector<O>(x.h);
-    auto t = Div255Large<O>(O::MulLo(sixD, x.h));
-    auto u = O::template Sra<8>(O::MulLo(O::Sub(x.h, O::Splat(85)), sixD));
+    // 6 D H / 255 = 2 y / 85 with y = D H <= 254 255 in a half: y 49345 >> 21,
+    // exact for every y below 2^16
+    auto t = O::template Srl<5>(O::MulHighWords(O::MulLoWords(d, x.h), O::Splat(49345)));
+    // (H - 85) 6 D <= 42 1524 fits in a half in sector 2, the one that uses it
+    auto u = O::template Srl<8>(O::MulLoWords(O::Sub(x.h, O::Splat(85)), sixD));
     t = O::Select(O::Equal(sector, O::Splat(2)), u, t);
     auto kD = O::MulLo(O::Permute(O::Table(0, 2, 0, 4, -4, 6), sector), d);
-    auto ramp = O::Add(O::Add(bigP, SignedBySector<O>(t, sector)), kD);
-    ramp = O::Min(O::Max(ramp, O::Zero()), O::Splat(255));
-    return Compose<O>(sector, bigP, O::Sub(bigQ, bigP), O::Sub(ramp, bigP));
+    auto ramp = O::Add(O::Add(p, SignedBySector<O>(t, sector)), kD);
+    ramp = O::Min(ramp, O::Splat(255));
+    return Compose<O>(sector, p, O::Sub(bigQ, p), O::Sub(ramp, p));
 }
 
 // ---- Blend colours per family, as the scalar blend functors ---------------

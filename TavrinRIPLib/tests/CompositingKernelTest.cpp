@@ -156,6 +156,9 @@ TEST(CompositingArithmeticTest, DivisionsByShiftAreExact)
     // and the exact division by 510 used by soft light
     for (uint32_t x = 0; x <= 65534; ++x)
         ASSERT_EQ(Div255(x >> 1), x / 510) << x;
+    // and the HSL ramp's 6 y / 255 in 16-bit lanes, for every y below 2^16
+    for (uint32_t y = 0; y <= 65535; ++y)
+        ASSERT_EQ(((y * 49345) >> 16) >> 5, 6 * y / 255) << y;
 }
 
 TEST(CompositingArithmeticTest, LaneDivisionsRoundAsTheDivision)
