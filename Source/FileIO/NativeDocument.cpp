@@ -1796,7 +1796,8 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
     if (!in)
         return nullptr;
     RIFF_IO_Block* block = ri_open(in, 256, 0);
-    if (!block || !(block->header.flags & kRiffDocument) || block->height <= 0 || block->width <= 0)
+    if (!block || !(block->header.flags & kRiffDocument) || block->height <= 0 || block->width <= 0 ||
+        !ri_resources_complete(block))
     {
         ri_close(block);
         stop_alert(11);
@@ -1959,8 +1960,8 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
             return fail(nullptr, 11);
         base += next;
         block = ri_open(in, 256, base);
-        if (!block)
-            return fail(nullptr, 11);
+        if (!block || !ri_resources_complete(block))
+            return fail(block, 11);
         const RIFF_Header& h = block->header;
         next = h.next_block;
         cruiser* item = nullptr;

@@ -1204,6 +1204,34 @@ Handle ri_GetResource(RIFF_IO_Block* block, ResType type, int16_t id, unsigned c
     return found;
 }
 
+bool ri_resources_complete(RIFF_IO_Block* block)
+{
+    if (!block)
+        return false;
+    if (block->header.resource_offset <= 0)
+        return true;
+    IDataStream* s = block->stream;
+    int64_t at = block->base + block->header.resource_offset;
+    bool complete = false;
+    while (at + 4 <= block->stream_length)
+    {
+        uint8_t length_bytes[4];
+        s->seek(at, IDataStream::kBegin);
+        s->read(length_bytes, sizeof length_bytes);
+        const int32_t entry_length = int32_t(GetBE32(length_bytes));
+        if (s->fail() || (entry_length != 0 && entry_length < 18))
+            break;
+        if (entry_length == 0)
+        {
+            complete = true;
+            break;
+        }
+        at += entry_length;
+    }
+    s->clear();
+    return complete;
+}
+
 void ri_close(RIFF_IO_Block* block)
 {
     delete block;

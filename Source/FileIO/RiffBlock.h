@@ -208,4 +208,7 @@ int16_t ri_scan(RIFF_IO_Block* block, void* out);
 // the stream stays usable either way.
 Handle ri_GetResource(RIFF_IO_Block* block, ResType type, int16_t id, unsigned char* name_out = nullptr,
                       int64_t* payload_position = nullptr);
+// Whether the block's resource list (if it has one) reaches its closing zero
+// inside the stream: a file cut short loses its end, and with it the list's.
+bool ri_resources_complete(RIFF_IO_Block* block);
 void ri_close(RIFF_IO_Block* block);

@@ -269,7 +269,8 @@ TEST_F(OpenHub, FinderOpensImportContentFilesByTheirTypeCode)
     }
 }
 
-// A native file cut short fails after its reader has made the canvas: the
+// A native file cut short (even by its last byte, the end of its resource
+// list) fails after its reader has made the canvas: the
 // hub disposes it (the leak checker of the sanitised build sees any that
 // stays), and no window is made.
 TEST_F(OpenHub, AFileCutShortGivesNoDocumentAndKeepsNoCanvas)
@@ -277,7 +278,7 @@ TEST_F(OpenHub, AFileCutShortGivesNoDocumentAndKeepsNoCanvas)
     const std::string whole = WriteNative("Whole.rif");
     std::ifstream in(whole, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const size_t keep : {bytes.size() / 2, size_t(64)})
+    for (const size_t keep : {bytes.size() - 1, bytes.size() / 2, size_t(64)})
     {
         SCOPED_TRACE(keep);
         const std::string cut = folder + "/Cut.rif";
