@@ -226,6 +226,45 @@ Boolean IsWindowVisible(WindowRef window)
     return window && window->visible;
 }
 
+OSStatus GetWindowRegion(WindowRef window, WindowRegionCode code, RgnHandle region)
+{
+    Rect bounds;
+    if (!region)
+        return paramErr;
+    const OSStatus status = GetWindowBounds(window, code, &bounds);
+    if (status != noErr)
+        return status;
+    RectRgn(region, &bounds);
+    return noErr;
+}
+
+RgnHandle GetPortVisibleRegion(WindowRef window, RgnHandle region)
+{
+    if (!region)
+        return region;
+    SetEmptyRgn(region);
+    if (!window || !window->visible)
+        return region;
+    RgnHandle front = NewRgn();
+    if (!front)
+        return region;
+    // The content on the desktop, less every visible window in front of it.
+    RectRgn(region, &window->content);
+    SectRgn(region, GetGrayRgn(), region);
+    for (WindowRef w : sWindows)
+    {
+        if (w == window)
+            break;
+        if (!w->visible)
+            continue;
+        GetWindowRegion(w, kWindowStructureRgn, front);
+        DiffRgn(region, front, region);
+    }
+    DisposeRgn(front);
+    OffsetRgn(region, int16_t(-window->content.left), int16_t(-window->content.top));
+    return region;
+}
+
 int16_t FindWindow(Point where, WindowRef* which)
 {
     if (which)

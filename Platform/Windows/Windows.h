@@ -11,6 +11,8 @@
 #include <vector>
 
 struct OpaqueWindowPtr;
+struct OpaqueRgnHandle;
+typedef OpaqueRgnHandle* RgnHandle;
 typedef OpaqueWindowPtr* WindowRef;
 // A pointer-sized value a window carries for its owner.
 typedef void* SRefCon;
@@ -73,6 +75,14 @@ void SelectWindow(WindowRef window);
 void ShowWindow(WindowRef window);
 void HideWindow(WindowRef window);
 Boolean IsWindowVisible(WindowRef window);
+
+// The structure or content of the window as a region (global coordinates).
+OSStatus GetWindowRegion(WindowRef window, WindowRegionCode code, RgnHandle region);
+// What of the window's content can be seen, in its local coordinates: the
+// content on the desktop less every visible window in front of it; empty
+// for a hidden or null window. The window stands for its port. Returns the
+// region given.
+RgnHandle GetPortVisibleRegion(WindowRef window, RgnHandle region);
 
 // Where a global point falls: the menu bar, a part of the frontmost
 // visible window under it, or the desktop (which is then null).

@@ -221,11 +221,10 @@ bool LoopRegions()
     outRgn = NewRgn();
     outRectRgn = NewRgn();
     tracking_rgn = NewRgn();
-    if (save_GrayRgn)
-    {
-        const Rect desk = Desktop();
-        RectRgn(save_GrayRgn, &desk);
-    }
+    // The desktop is the measured main monitor; the loop's tracking region
+    // is cut from it.
+    Platform::SetDesktopRects({Desktop()});
+    CopyRgn(GetGrayRgn(), save_GrayRgn);
     return true;
 }
 
