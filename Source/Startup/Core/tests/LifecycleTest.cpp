@@ -509,6 +509,8 @@ TEST_F(Lifecycle, WithNoWindowTheTrackingRegionIsTheDesktop)
 {
     tracking_rgn = NewRgn();
     outRgn = NewRgn();
+    // Start-up makes the measured main monitor the desktop.
+    Platform::SetDesktopRects({desktop_bounds()});
     window_obj head{};
     blessD(&head, kPlainObjectKind);
     head.InitQueue(&head, &head);
@@ -519,6 +521,7 @@ TEST_F(Lifecycle, WithNoWindowTheTrackingRegionIsTheDesktop)
     EXPECT_TRUE(PtInRgn(Point{int16_t(desk.bottom - 1), int16_t(desk.right - 1)}, tracking_rgn));
     EXPECT_FALSE(PtInRgn(Point{desk.bottom, desk.right}, tracking_rgn));
     windows = nullptr;
+    Platform::SetDesktopRects({Rect{0, 0, 1080, 1920}});
 }
 
 namespace
