@@ -15,6 +15,7 @@ struct OpaqueWindowPtr
     SRefCon refCon = nullptr;
     int16_t kind = kApplicationWindowKind;
     bool visible = true;
+    WindowClass windowClass = kDocumentWindowClass;
     uint32_t number = 0;
     int32_t surfaceWidth = 0;
     int32_t surfaceHeight = 0;
@@ -39,9 +40,10 @@ void Platform::SetWindowTitleBarHeight(int16_t height)
     sTitleBarHeight = height < 0 ? 0 : height;
 }
 
-WindowRef NewHeadlessWindow(const Rect& bounds, const char* title)
+WindowRef NewHeadlessWindow(const Rect& bounds, const char* title, bool titleBar)
 {
-    auto* window = new (std::nothrow) OpaqueWindowPtr{bounds, sTitleBarHeight, title ? title : "", {}};
+    auto* window = new (std::nothrow)
+        OpaqueWindowPtr{bounds, titleBar ? sTitleBarHeight : int16_t(0), title ? title : "", {}};
     if (!window)
         return nullptr;
     // Numbers are not reused, so a stale number finds nothing.
@@ -161,6 +163,19 @@ void EndUpdate(WindowRef window)
     if (pVisRgn == window->update)
         pVisRgn = nullptr;
     window->invalidated.clear();
+}
+
+OSStatus SetWindowClass(WindowRef window, WindowClass windowClass)
+{
+    if (!window)
+        return paramErr;
+    window->windowClass = windowClass;
+    return noErr;
+}
+
+WindowClass GetWindowClass(WindowRef window)
+{
+    return window ? window->windowClass : kDocumentWindowClass;
 }
 
 void SetWRefCon(WindowRef window, SRefCon data)

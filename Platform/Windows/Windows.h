@@ -31,8 +31,9 @@ enum WindowRegionCode : uint16_t
     kWindowContentRgn = 33,
 };
 
-// A new visible window whose content is bounds (global), or null.
-WindowRef NewHeadlessWindow(const Rect& bounds, const char* title);
+// A new visible window in front whose content is bounds (global), or
+// null; without a title bar it is a plain box, its structure its content.
+WindowRef NewHeadlessWindow(const Rect& bounds, const char* title, bool titleBar = true);
 void DisposeWindow(WindowRef window);
 
 // The structure (title bar and content) or content rectangle.
@@ -42,6 +43,17 @@ OSStatus SetWindowBounds(WindowRef window, WindowRegionCode region, const Rect* 
 // The widths of the structure around the content: title bar above, frame
 // on the other sides.
 OSStatus GetWindowStructureWidths(WindowRef window, Rect* widths);
+
+// The layer a window belongs to (documents at the start); the program's
+// pop-up windows go to the help-tag layer, above floating windows.
+typedef uint32_t WindowClass;
+enum : WindowClass
+{
+    kDocumentWindowClass = 6,
+    kHelpWindowClass = 10
+};
+OSStatus SetWindowClass(WindowRef window, WindowClass windowClass);
+WindowClass GetWindowClass(WindowRef window);
 
 void SetWRefCon(WindowRef window, SRefCon data);
 SRefCon GetWRefCon(WindowRef window);

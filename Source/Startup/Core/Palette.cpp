@@ -4,6 +4,8 @@
 #include "Platform/Ostrand/AppServices.h"
 #include "Platform/Ostrand/ItemFactory.h"
 #include "Platform/Ostrand/PanelLayouts.h"
+#include "Platform/Windows/Windows.h"
+#include "Source/DataSources/PaletteVisibility.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/Events/MenuHandling.h"
 #include "Source/Workspace/DisplayNames.h"
@@ -205,4 +207,31 @@ int remove_palette_layout()
     }
     Halvane::Tavrin::Events::modal_menu_state(false);
     return 0;
+}
+
+void hide_palettes(bool)
+{
+    if (Halvane::Tavrin::Feature::Enabled("Radidezu-UI"))
+        PaletteVisibility::instance()->hideAll();
+}
+
+void show_palettes(bool)
+{
+    if (Halvane::Tavrin::Feature::Enabled("Radidezu-UI"))
+        PaletteVisibility::instance()->showAll();
+}
+
+WindowRef create_popup_window(const Rect* bounds)
+{
+    if (!bounds)
+        return nullptr;
+    WindowRef window = NewHeadlessWindow(*bounds, "", false);
+    if (!window)
+        return nullptr;
+    // Made hidden, moved above the floating windows, then shown.
+    HideWindow(window);
+    SetWRefCon(window, nullptr);
+    SetWindowClass(window, kHelpWindowClass);
+    ShowWindow(window);
+    return window;
 }

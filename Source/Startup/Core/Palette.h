@@ -101,3 +101,15 @@ int remove_palette_layout();
 // dialog is cancelled.
 void SetRemoveLayoutDialogAnswer(
     std::function<int(const std::vector<std::wstring>& rows, int& selected)> answer);
+
+struct Rect;
+struct OpaqueWindowPtr;
+// With the newer interface ("Radidezu-UI") every panel and palette is
+// hidden (suspend, modal loops) and shown again (resume); otherwise the
+// panels are the framework's and these do nothing. The flag is not read.
+void hide_palettes(bool);
+void show_palettes(bool);
+// A shown plain-box window of the rectangle in front of all, on the
+// help-tag layer, with no title and reference constant 0; null for a null
+// rectangle or when it cannot be made. The caller disposes of it.
+OpaqueWindowPtr* create_popup_window(const Rect* bounds);

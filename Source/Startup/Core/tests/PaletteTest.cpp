@@ -5,6 +5,7 @@
 #include "Platform/Ostrand/PanelLayouts.h"
 #include "DataBinding/tests/TestServices.h"
 #include "Platform/Ostrand/ItemFactory.h"
+#include "Platform/Windows/Windows.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/Events/MenuHandling.h"
 #include "UXUtility/StringTable.h"
@@ -412,4 +413,49 @@ TEST(PaletteLayouts, RemovingDeletesTheSelectedRowAndEmptiesTheSubmenuAtTheEnd)
     EXPECT_TRUE(layouts.taken.empty());
     EXPECT_EQ(mLayoutsMenuDS.count(), 0u) << "removing the only layout leaves an empty submenu";
     SetRemoveLayoutDialogAnswer(nullptr);
+}
+
+// Suspend and resume leave the panels alone unless the newer interface
+// is on; then the panels that were shown hide and come back.
+TEST(PanelVisibility, HidingAndShowingThePalettesFollowTheNewerInterfaceOnly)
+{
+    Framework::ClearPanelLayouts();
+    Framework::IPanelManager* panels = Framework::PanelManager();
+    hide_palettes(true);
+    EXPECT_FALSE(panels->arePanelsHidden()) << "the feature is off in this edition";
+    Halvane::Tavrin::setFeaturesEnabled({"Radidezu-UI"});
+    hide_palettes(true);
+    EXPECT_TRUE(panels->arePanelsHidden());
+    hide_palettes(true); // a second suspend keeps what the first remembered
+    show_palettes(true);
+    EXPECT_FALSE(panels->arePanelsHidden());
+    // Panels the user had hidden stay hidden across a suspend.
+    panels->togglePanels();
+    hide_palettes(true);
+    show_palettes(true);
+    EXPECT_TRUE(panels->arePanelsHidden());
+    Halvane::Tavrin::setFeaturesEnabled({});
+    Framework::ClearPanelLayouts();
+}
+
+TEST(PanelVisibility, APopUpWindowIsAPlainBoxInFrontOnTheHelpTagLayer)
+{
+    EXPECT_EQ(create_popup_window(nullptr), nullptr);
+    WindowRef other = NewHeadlessWindow(Rect{10, 10, 50, 50}, "other");
+    const Rect bounds{100, 200, 160, 300}; // top, left, bottom, right
+    WindowRef popup = create_popup_window(&bounds);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(FrontWindow(), popup);
+    EXPECT_TRUE(IsWindowVisible(popup));
+    EXPECT_EQ(GetWindowClass(popup), kHelpWindowClass);
+    EXPECT_EQ(GetWRefCon(popup), nullptr);
+    EXPECT_EQ(GetWindowTitle(popup), "");
+    Rect structure{}, content{};
+    GetWindowBounds(popup, kWindowStructureRgn, &structure);
+    GetWindowBounds(popup, kWindowContentRgn, &content);
+    EXPECT_EQ(structure.top, content.top) << "no title bar";
+    EXPECT_EQ(content.left, 200);
+    EXPECT_EQ(content.bottom, 160);
+    DisposeWindow(popup);
+    DisposeWindow(other);
 }
