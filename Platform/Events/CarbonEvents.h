@@ -46,8 +46,6 @@ enum : UInt32
     kEventParamReason = FOUR_CHAR_CODE("why?"),
 
     typeMenuRef = FOUR_CHAR_CODE("menu"),
-    typeUInt32 = FOUR_CHAR_CODE("magn"),
-    typeSInt32 = FOUR_CHAR_CODE("long"),
     typeQDPoint = FOUR_CHAR_CODE("QDpt"),
 
     // The reason of a bounds change that comes from the displays (others

@@ -10,6 +10,7 @@
 #include "Platform/Ostrand/ItemFactory.h"
 #include "Platform/Ostrand/UserExperience.h"
 #include "Source/Events/MenuHandling.h"
+#include "Source/Resampling/ResizePic/CubicTables.h"
 #include "Source/Scripts/Spooler.h"
 #include "AppEvents.h"
 #include "Source/BrushLibrary/VariantScriptTokens.h"
@@ -480,7 +481,7 @@ bool RIP_init()
 
 bool InitializeBrushes()
 {
-    if (load_colormix_tables() == 0 || !pBSR)
+    if (!init_cubic_tables() || load_colormix_tables() == 0 || !pBSR)
         return false;
     // Gel and dye layers are composited with the same pigment tables the
     // brushes mix with.

@@ -10,6 +10,9 @@
 #include "Platform/Events/Ticks.h"
 #include "Platform/Ostrand/UserExperience.h"
 #include "Platform/QuickDraw/QuickDraw.h"
+#include "Platform/Ostrand/SCKManager.h"
+#include "Source/Resampling/ResizePic/CubicTables.h"
+#include "Source/Startup/Core/AppEvents.h"
 #include "Platform/Resources/Resources.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/Contents/Nozzle.h"
@@ -380,10 +383,15 @@ TEST_F(Lifecycle, StartUpBuildsTheMenuBar)
                 << c.command;
         EXPECT_EQ(MenuIDPFloaters, run.pluginMenu);
         EXPECT_EQ(Platform::MenuList().size(), 7u);
+        EXPECT_NE(cubic_weights_int, nullptr) << "the brushes' start built the cubic tables";
+        EXPECT_TRUE(wacom_available) << "the input spooler's step looked for the tablet";
+        Halvane::Tavrin::Framework::ResetSCKManager();
         // Shut-down also ends the image-browser bundle's instance.
         ASSERT_NE(Halvane::Tavrin::LeopardBundle::GetInstance(), nullptr);
         finalize_application(true);
         EXPECT_TRUE(Platform::MenuList().empty());
+        EXPECT_TRUE(Halvane::Tavrin::Framework::SCKManagerFinished())
+            << "shut-down finished the shortcut manager";
         EXPECT_EQ(Halvane::Tavrin::LeopardBundle::s_cocoaBundle, nullptr);
         Halvane::Tavrin::UXBridge::LoadFramework(ProgramFolder(), "Ostrand", _AppServices(), stdout);
     }
