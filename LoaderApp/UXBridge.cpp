@@ -2,6 +2,9 @@
 
 #include "Platform/Bundles/Bundles.h"
 #include "Platform/Ostrand/AppServices.h"
+#include "Platform/Ostrand/ItemFactory.h"
+#include "Platform/Ostrand/PanelLayouts.h"
+#include "Platform/Ostrand/SCKManager.h"
 #include "Platform/Ostrand/UserExperience.h"
 
 namespace Halvane::Tavrin
@@ -40,11 +43,20 @@ void UXBridge::LoadFramework(const std::string& executableFolder, const std::str
     if (!create)
         return;
     sInstance = create(services);
+    // Messages the item factory posts reach the loaded interface.
+    if (sInstance)
+        Framework::SetMessageSink(
+            [](const std::string& message)
+            {
+                if (sInstance)
+                    sInstance->postMessage(message);
+            });
 }
 
 void UXBridge::ShutdownOstrand()
 {
     sInstance = nullptr;
+    Framework::SetMessageSink(nullptr);
     if (!_hUXLibrary.library)
         return;
     if (auto end = reinterpret_cast<Framework::EndUserExperienceProc>(
@@ -56,5 +68,45 @@ void UXBridge::ShutdownOstrand()
 bool UXBridge::IsBundleLoaded()
 {
     return _hUXLibrary.library != nullptr;
+}
+
+template <> Framework::IItemFactory* Ostrand<Framework::IItemFactory>()
+{
+    return Framework::ItemFactory();
+}
+
+template <> Framework::IAnimation* Ostrand<Framework::IAnimation>()
+{
+    return UXBridge::sInstance ? UXBridge::sInstance->animation() : nullptr;
+}
+
+template <> Framework::ICursor* Ostrand<Framework::ICursor>()
+{
+    return UXBridge::sInstance ? UXBridge::sInstance->cursor() : nullptr;
+}
+
+template <> Framework::ISystemAccess* Ostrand<Framework::ISystemAccess>()
+{
+    return UXBridge::sInstance ? UXBridge::sInstance->systemAccess() : nullptr;
+}
+
+template <> Framework::IPanelManager* Ostrand<Framework::IPanelManager>()
+{
+    return Framework::PanelManager();
+}
+
+template <> Framework::IProgress* Ostrand<Framework::IProgress>()
+{
+    return UXBridge::sInstance ? UXBridge::sInstance->progress() : nullptr;
+}
+
+template <> Framework::ISCKManager* Ostrand<Framework::ISCKManager>()
+{
+    return Framework::SCKManager();
+}
+
+template <> Framework::IMessageBox* Ostrand<Framework::IMessageBox>()
+{
+    return UXBridge::sInstance ? UXBridge::sInstance->messageBox() : nullptr;
 }
 } // namespace Halvane::Tavrin

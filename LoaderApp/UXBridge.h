@@ -13,6 +13,14 @@ namespace Framework
 {
 class ICombinedServices;
 class IUserExperience;
+class IItemFactory;
+class IAnimation;
+class ICursor;
+class ISystemAccess;
+class IPanelManager;
+class IProgress;
+class ISCKManager;
+class IMessageBox;
 } // namespace Framework
 
 class UXBridge
@@ -40,4 +48,20 @@ public:
     // Whether a bundle is held (loaded, with or without a user experience).
     static bool IsBundleLoaded();
 };
+
+// The framework's parts, in the order the user-interface object offers
+// them. The headless framework keeps its item factory, panel manager and
+// shortcut manager in the application's process (they build over the
+// process's own menus and data sources): those are there whether or not
+// the bundle is loaded; the other parts are the loaded object's, null
+// before loading and after shut-down.
+template <class Part> Part* Ostrand();
+template <> Framework::IItemFactory* Ostrand<Framework::IItemFactory>();
+template <> Framework::IAnimation* Ostrand<Framework::IAnimation>();
+template <> Framework::ICursor* Ostrand<Framework::ICursor>();
+template <> Framework::ISystemAccess* Ostrand<Framework::ISystemAccess>();
+template <> Framework::IPanelManager* Ostrand<Framework::IPanelManager>();
+template <> Framework::IProgress* Ostrand<Framework::IProgress>();
+template <> Framework::ISCKManager* Ostrand<Framework::ISCKManager>();
+template <> Framework::IMessageBox* Ostrand<Framework::IMessageBox>();
 } // namespace Halvane::Tavrin

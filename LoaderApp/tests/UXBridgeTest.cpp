@@ -2,6 +2,9 @@
 #include "LoaderApp/UXBridge.h"
 
 #include "Platform/Bundles/Bundles.h"
+#include "Platform/Ostrand/ItemFactory.h"
+#include "Platform/Ostrand/PanelLayouts.h"
+#include "Platform/Ostrand/SCKManager.h"
 #include "Platform/Ostrand/UserExperience.h"
 
 #include <gtest/gtest.h>
@@ -138,4 +141,38 @@ TEST_F(UXBridgeTest, ShutdownWithoutLoadIsHarmless)
 {
     UXBridge::ShutdownOstrand();
     EXPECT_EQ(UXBridge::sInstance, nullptr);
+}
+
+// The parts through the accessor template: the loaded object's parts while
+// it lives, the in-process ones always; the item factory's messages reach
+// the loaded interface.
+TEST_F(UXBridgeTest, TheOstrandTemplateReachesEachPartAndMessagesReachTheInterface)
+{
+    using namespace Halvane::Tavrin::Framework;
+    using Halvane::Tavrin::Ostrand;
+    EXPECT_EQ(Ostrand<IMessageBox>(), nullptr) << "nothing loaded yet";
+    EXPECT_EQ(Ostrand<IAnimation>(), nullptr);
+    EXPECT_EQ(Ostrand<IItemFactory>(), ItemFactory());
+    EXPECT_EQ(Ostrand<ISCKManager>(), SCKManager());
+    EXPECT_EQ(Ostrand<IPanelManager>(), PanelManager());
+
+    Report report;
+    UXBridge::LoadFramework(bin, "Ostrand", &services, report.file);
+    auto* ui = UXBridge::sInstance;
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(Ostrand<IMessageBox>(), ui->messageBox());
+    EXPECT_EQ(Ostrand<IAnimation>(), ui->animation());
+    EXPECT_EQ(Ostrand<ICursor>(), ui->cursor());
+    EXPECT_EQ(Ostrand<ISystemAccess>(), ui->systemAccess());
+    EXPECT_EQ(Ostrand<IProgress>(), ui->progress());
+    Ostrand<IItemFactory>()->PostMessage("show-modal");
+    EXPECT_EQ(ui->driver()->log().back(), L"message: show-modal");
+
+    UXBridge::ShutdownOstrand();
+    EXPECT_EQ(Ostrand<IMessageBox>(), nullptr);
+    EXPECT_EQ(Ostrand<IProgress>(), nullptr);
+    // After shut-down a posted message goes to the log alone.
+    Ostrand<IItemFactory>()->PostMessage("close-modal");
+    EXPECT_EQ(InterfaceLog().back(), "message: close-modal");
+    ResetInterface();
 }

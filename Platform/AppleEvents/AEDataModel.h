@@ -27,9 +27,8 @@ enum : DescType
     typeUTF8Text = FOUR_CHAR_CODE("utf8"),
     typeApplSignature = FOUR_CHAR_CODE("sign"),
     typeEnumerated = FOUR_CHAR_CODE("enum"),
-    typeType = FOUR_CHAR_CODE("type"),
-    typeSInt32 = FOUR_CHAR_CODE("long"),
-    typeUInt32 = FOUR_CHAR_CODE("magn")
+    typeType = FOUR_CHAR_CODE("type")
+    // typeSInt32 and typeUInt32 are MacTypes', shared with Carbon events.
 };
 
 enum : OSErr

@@ -101,6 +101,13 @@ constexpr FourCharCode FOUR_CHAR_CODE(const char (&s)[5])
            (FourCharCode(uint8_t(s[2])) << 8) | FourCharCode(uint8_t(s[3]));
 }
 
+// The integer data types Apple events and Carbon events share.
+enum : FourCharCode
+{
+    typeSInt32 = FOUR_CHAR_CODE("long"),
+    typeUInt32 = FOUR_CHAR_CODE("magn")
+};
+
 // The four characters of a code, first character first, NUL-terminated.
 void FourCharCodeToText(FourCharCode code, char out[5]);
 

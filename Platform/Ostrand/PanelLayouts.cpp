@@ -4,7 +4,7 @@ namespace Halvane::Tavrin::Framework
 {
 namespace
 {
-class HeadlessLayouts : public IPanelLayouts
+class HeadlessLayouts : public IPanelManager
 {
 public:
     bool isLayoutNameFree(const std::wstring& name) override { return KeyOf(name) < 0; }
@@ -35,12 +35,22 @@ public:
     }
     void restoreDefaultLayout() override { mLastRestored = L"default"; }
 
+    void savePanelState() override { ++mSavedStates; }
+    bool isUIHidden() override { return mUIHidden; }
+    void toggleUI() override { mUIHidden = !mUIHidden; }
+    bool arePanelsHidden() override { return mPanelsHidden; }
+    void togglePanels() override { mPanelsHidden = !mPanelsHidden; }
+
     void clear()
     {
         mLayouts.clear();
         mLastRestored.clear();
+        mUIHidden = false;
+        mPanelsHidden = false;
+        mSavedStates = 0;
     }
     std::wstring mLastRestored;
+    int mSavedStates = 0;
 
 private:
     int KeyOf(const std::wstring& name) const
@@ -52,6 +62,8 @@ private:
     }
     std::map<int, std::wstring> mLayouts;
     int mNextKey = 0;
+    bool mUIHidden = false;
+    bool mPanelsHidden = false;
 };
 
 HeadlessLayouts& Headless()
@@ -61,11 +73,27 @@ HeadlessLayouts& Headless()
 }
 
 IPanelLayouts* sInstalled = nullptr;
+IPanelManager* sInstalledManager = nullptr;
 } // namespace
+
+IPanelManager* PanelManager()
+{
+    return sInstalledManager ? sInstalledManager : &Headless();
+}
+
+void SetPanelManager(IPanelManager* manager)
+{
+    sInstalledManager = manager;
+}
 
 IPanelLayouts* PanelLayouts()
 {
-    return sInstalled ? sInstalled : &Headless();
+    return sInstalled ? sInstalled : PanelManager();
+}
+
+int SavedPanelStates()
+{
+    return Headless().mSavedStates;
 }
 
 void SetPanelLayouts(IPanelLayouts* layouts)

@@ -26,12 +26,34 @@ public:
     virtual void restoreDefaultLayout() = 0;
 };
 
+// The framework's panel manager: the layouts and the state of the whole
+// panel set.
+class IPanelManager : public IPanelLayouts
+{
+public:
+    // Stores where every panel is, for the next reload or run.
+    virtual void savePanelState() = 0;
+    // The whole interface (panels, palettes and property bar) hidden, and
+    // its toggle.
+    virtual bool isUIHidden() = 0;
+    virtual void toggleUI() = 0;
+    // Only the panels hidden, and their toggle.
+    virtual bool arePanelsHidden() = 0;
+    virtual void togglePanels() = 0;
+};
+
 // The framework's layouts (the headless ones unless others are installed).
 IPanelLayouts* PanelLayouts();
 void SetPanelLayouts(IPanelLayouts* layouts);
+// The framework's panel manager (the headless one unless another is set).
+IPanelManager* PanelManager();
+void SetPanelManager(IPanelManager* manager);
 
 // The headless record: what was restored last ("" none yet, "default", or
-// the layout's name), and forgetting every layout.
+// the layout's name), and forgetting every layout (and showing the
+// interface and panels again).
 const std::wstring& LastRestoredLayout();
 void ClearPanelLayouts();
+// How many times the panel state was saved.
+int SavedPanelStates();
 } // namespace Halvane::Tavrin::Framework

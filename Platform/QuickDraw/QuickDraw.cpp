@@ -42,6 +42,9 @@ RgnHandle NewRgn()
 
 void DisposeRgn(RgnHandle region)
 {
+    // The desktop belongs to the system.
+    if (region == GetGrayRgn())
+        return;
     if (region == pVisRgn)
         pVisRgn = nullptr;
     delete region;
@@ -62,15 +65,156 @@ void RectRgn(RgnHandle region, const Rect* r)
         region->rects.push_back(*r);
 }
 
+namespace
+{
+// The parts of r outside cut: up to four rectangles (a band above, a band
+// below, and the left and right pieces between them), none overlapping.
+void AddRectMinus(const Rect& r, const Rect& cut, std::vector<Rect>& out)
+{
+    if (cut.left >= r.right || r.left >= cut.right || cut.top >= r.bottom || r.top >= cut.bottom)
+    {
+        out.push_back(r);
+        return;
+    }
+    const int16_t top = std::max(r.top, cut.top);
+    const int16_t bottom = std::min(r.bottom, cut.bottom);
+    if (r.top < top)
+        out.push_back(Rect{r.top, r.left, top, r.right});
+    if (bottom < r.bottom)
+        out.push_back(Rect{bottom, r.left, r.bottom, r.right});
+    if (r.left < cut.left)
+        out.push_back(Rect{top, r.left, bottom, cut.left});
+    if (cut.right < r.right)
+        out.push_back(Rect{top, cut.right, bottom, r.right});
+}
+
+// The rectangles of `from` less every rectangle of `cut`.
+std::vector<Rect> Subtract(std::vector<Rect> from, const std::vector<Rect>& cut)
+{
+    std::vector<Rect> next;
+    for (const Rect& c : cut)
+    {
+        next.clear();
+        for (const Rect& r : from)
+            AddRectMinus(r, c, next);
+        from.swap(next);
+    }
+    return from;
+}
+
+std::vector<Rect> RectsOf(RgnHandle region)
+{
+    return region ? region->rects : std::vector<Rect>();
+}
+} // namespace
+
 void UnionRgn(RgnHandle a, RgnHandle b, RgnHandle destination)
 {
     if (!destination)
         return;
-    std::vector<Rect> all;
-    for (RgnHandle part : {a, b})
-        if (part)
-            all.insert(all.end(), part->rects.begin(), part->rects.end());
+    // a, then what of b lies outside a: the rectangles never overlap, so
+    // area and equality are sums over them.
+    std::vector<Rect> all = RectsOf(a);
+    std::vector<Rect> extra = Subtract(RectsOf(b), all);
+    all.insert(all.end(), extra.begin(), extra.end());
     destination->rects.swap(all);
+}
+
+void DiffRgn(RgnHandle a, RgnHandle b, RgnHandle destination)
+{
+    if (!destination)
+        return;
+    std::vector<Rect> rest = Subtract(RectsOf(a), RectsOf(b));
+    destination->rects.swap(rest);
+}
+
+void SectRgn(RgnHandle a, RgnHandle b, RgnHandle destination)
+{
+    if (!destination)
+        return;
+    std::vector<Rect> common;
+    for (const Rect& p : RectsOf(a))
+        for (const Rect& q : RectsOf(b))
+        {
+            const Rect r{std::max(p.top, q.top), std::max(p.left, q.left), std::min(p.bottom, q.bottom),
+                         std::min(p.right, q.right)};
+            if (!EmptyRect(r))
+                common.push_back(r);
+        }
+    destination->rects.swap(common);
+}
+
+void CopyRgn(RgnHandle source, RgnHandle destination)
+{
+    if (!destination || source == destination)
+        return;
+    destination->rects = RectsOf(source);
+}
+
+void OffsetRgn(RgnHandle region, SInt16 dh, SInt16 dv)
+{
+    if (!region)
+        return;
+    std::vector<Rect> moved;
+    for (const Rect& r : region->rects)
+    {
+        // Edges stay 16-bit: what would leave the plane is cut at its edge.
+        auto clamp = [](int v) { return int16_t(std::clamp(v, int(INT16_MIN), int(INT16_MAX))); };
+        const Rect m{clamp(r.top + dv), clamp(r.left + dh), clamp(r.bottom + dv), clamp(r.right + dh)};
+        if (!EmptyRect(m))
+            moved.push_back(m);
+    }
+    region->rects.swap(moved);
+}
+
+Boolean EqualRgn(RgnHandle a, RgnHandle b)
+{
+    return Subtract(RectsOf(a), RectsOf(b)).empty() && Subtract(RectsOf(b), RectsOf(a)).empty();
+}
+
+Rect* GetRegionBounds(RgnHandle region, Rect* bounds)
+{
+    if (!bounds)
+        return bounds;
+    *bounds = Rect{0, 0, 0, 0};
+    if (!region || region->rects.empty())
+        return bounds;
+    *bounds = region->rects.front();
+    for (const Rect& r : region->rects)
+    {
+        bounds->top = std::min(bounds->top, r.top);
+        bounds->left = std::min(bounds->left, r.left);
+        bounds->bottom = std::max(bounds->bottom, r.bottom);
+        bounds->right = std::max(bounds->right, r.right);
+    }
+    return bounds;
+}
+
+namespace
+{
+OpaqueRgnHandle& Desktop()
+{
+    // One 1920 x 1080 screen until the program measures its monitors.
+    static OpaqueRgnHandle desktop{{Rect{0, 0, 1080, 1920}}};
+    return desktop;
+}
+} // namespace
+
+RgnHandle GetGrayRgn()
+{
+    return &Desktop();
+}
+
+void Platform::SetDesktopRects(const std::vector<Rect>& screens)
+{
+    OpaqueRgnHandle united;
+    for (const Rect& screen : screens)
+    {
+        OpaqueRgnHandle one;
+        RectRgn(&one, &screen);
+        UnionRgn(&united, &one, &united);
+    }
+    Desktop().rects.swap(united.rects);
 }
 
 Boolean EmptyRgn(RgnHandle region)

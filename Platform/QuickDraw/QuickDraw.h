@@ -38,8 +38,22 @@ void DisposeRgn(RgnHandle region);
 void SetEmptyRgn(RgnHandle region);
 // The region becomes the one rectangle (empty for an empty rectangle).
 void RectRgn(RgnHandle region, const Rect* r);
-// destination = a united with b (any of them may be the same region).
+// destination = a united with b, a less b, or what a and b share (any of
+// them may be the same region; a null source counts as empty).
 void UnionRgn(RgnHandle a, RgnHandle b, RgnHandle destination);
+void DiffRgn(RgnHandle a, RgnHandle b, RgnHandle destination);
+void SectRgn(RgnHandle a, RgnHandle b, RgnHandle destination);
+void CopyRgn(RgnHandle source, RgnHandle destination);
+// Moves the region right by dh and down by dv; what would pass the 16-bit
+// plane's edge is cut there.
+void OffsetRgn(RgnHandle region, SInt16 dh, SInt16 dv);
+// Whether the two cover the same pixels (however they were built).
+Boolean EqualRgn(RgnHandle a, RgnHandle b);
+// The smallest rectangle around the region; all zero for an empty one.
+Rect* GetRegionBounds(RgnHandle region, Rect* bounds);
+// The desktop: the union of the screens, in global coordinates. The region
+// is the system's: DisposeRgn leaves it alone.
+RgnHandle GetGrayRgn();
 Boolean EmptyRgn(RgnHandle region);
 // True when r and the region share at least one pixel.
 Boolean RectInRgn(const Rect* r, RgnHandle region);
@@ -103,8 +117,12 @@ void GetForeColor(RGBColor* colour);
 void PaintRect(const Rect* r);
 void FrameRect(const Rect* r);
 
+#include <vector>
+
 namespace Platform
 {
+// The screens the desktop is made of (one 1920 x 1080 screen at the start).
+void SetDesktopRects(const std::vector<Rect>& screens);
 // Where the current port's local (0, 0) lies in global coordinates.
 void SetPortGlobalOrigin(Point origin);
 // The pixels the current port draws into (a window's surface, or a test's

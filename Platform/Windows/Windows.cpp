@@ -15,6 +15,7 @@ struct OpaqueWindowPtr
     SRefCon refCon = nullptr;
     int16_t kind = kApplicationWindowKind;
     bool visible = true;
+    WindowClass windowClass = kDocumentWindowClass;
     uint32_t number = 0;
     int32_t surfaceWidth = 0;
     int32_t surfaceHeight = 0;
@@ -39,9 +40,10 @@ void Platform::SetWindowTitleBarHeight(int16_t height)
     sTitleBarHeight = height < 0 ? 0 : height;
 }
 
-WindowRef NewHeadlessWindow(const Rect& bounds, const char* title)
+WindowRef NewHeadlessWindow(const Rect& bounds, const char* title, bool titleBar)
 {
-    auto* window = new (std::nothrow) OpaqueWindowPtr{bounds, sTitleBarHeight, title ? title : "", {}};
+    auto* window = new (std::nothrow)
+        OpaqueWindowPtr{bounds, titleBar ? sTitleBarHeight : int16_t(0), title ? title : "", {}};
     if (!window)
         return nullptr;
     // Numbers are not reused, so a stale number finds nothing.
@@ -163,6 +165,19 @@ void EndUpdate(WindowRef window)
     window->invalidated.clear();
 }
 
+OSStatus SetWindowClass(WindowRef window, WindowClass windowClass)
+{
+    if (!window)
+        return paramErr;
+    window->windowClass = windowClass;
+    return noErr;
+}
+
+WindowClass GetWindowClass(WindowRef window)
+{
+    return window ? window->windowClass : kDocumentWindowClass;
+}
+
 void SetWRefCon(WindowRef window, SRefCon data)
 {
     if (window)
@@ -224,6 +239,45 @@ void HideWindow(WindowRef window)
 Boolean IsWindowVisible(WindowRef window)
 {
     return window && window->visible;
+}
+
+OSStatus GetWindowRegion(WindowRef window, WindowRegionCode code, RgnHandle region)
+{
+    Rect bounds;
+    if (!region)
+        return paramErr;
+    const OSStatus status = GetWindowBounds(window, code, &bounds);
+    if (status != noErr)
+        return status;
+    RectRgn(region, &bounds);
+    return noErr;
+}
+
+RgnHandle GetPortVisibleRegion(WindowRef window, RgnHandle region)
+{
+    if (!region)
+        return region;
+    SetEmptyRgn(region);
+    if (!window || !window->visible)
+        return region;
+    RgnHandle front = NewRgn();
+    if (!front)
+        return region;
+    // The content on the desktop, less every visible window in front of it.
+    RectRgn(region, &window->content);
+    SectRgn(region, GetGrayRgn(), region);
+    for (WindowRef w : sWindows)
+    {
+        if (w == window)
+            break;
+        if (!w->visible)
+            continue;
+        GetWindowRegion(w, kWindowStructureRgn, front);
+        DiffRgn(region, front, region);
+    }
+    DisposeRgn(front);
+    OffsetRgn(region, int16_t(-window->content.left), int16_t(-window->content.top));
+    return region;
 }
 
 int16_t FindWindow(Point where, WindowRef* which)

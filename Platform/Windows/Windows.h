@@ -11,6 +11,8 @@
 #include <vector>
 
 struct OpaqueWindowPtr;
+struct OpaqueRgnHandle;
+typedef OpaqueRgnHandle* RgnHandle;
 typedef OpaqueWindowPtr* WindowRef;
 // A pointer-sized value a window carries for its owner.
 typedef void* SRefCon;
@@ -29,8 +31,9 @@ enum WindowRegionCode : uint16_t
     kWindowContentRgn = 33,
 };
 
-// A new visible window whose content is bounds (global), or null.
-WindowRef NewHeadlessWindow(const Rect& bounds, const char* title);
+// A new visible window in front whose content is bounds (global), or
+// null; without a title bar it is a plain box, its structure its content.
+WindowRef NewHeadlessWindow(const Rect& bounds, const char* title, bool titleBar = true);
 void DisposeWindow(WindowRef window);
 
 // The structure (title bar and content) or content rectangle.
@@ -40,6 +43,17 @@ OSStatus SetWindowBounds(WindowRef window, WindowRegionCode region, const Rect* 
 // The widths of the structure around the content: title bar above, frame
 // on the other sides.
 OSStatus GetWindowStructureWidths(WindowRef window, Rect* widths);
+
+// The layer a window belongs to (documents at the start); the program's
+// pop-up windows go to the help-tag layer, above floating windows.
+typedef uint32_t WindowClass;
+enum : WindowClass
+{
+    kDocumentWindowClass = 6,
+    kHelpWindowClass = 10
+};
+OSStatus SetWindowClass(WindowRef window, WindowClass windowClass);
+WindowClass GetWindowClass(WindowRef window);
 
 void SetWRefCon(WindowRef window, SRefCon data);
 SRefCon GetWRefCon(WindowRef window);
@@ -73,6 +87,14 @@ void SelectWindow(WindowRef window);
 void ShowWindow(WindowRef window);
 void HideWindow(WindowRef window);
 Boolean IsWindowVisible(WindowRef window);
+
+// The structure or content of the window as a region (global coordinates).
+OSStatus GetWindowRegion(WindowRef window, WindowRegionCode code, RgnHandle region);
+// What of the window's content can be seen, in its local coordinates: the
+// content on the desktop less every visible window in front of it; empty
+// for a hidden or null window. The window stands for its port. Returns the
+// region given.
+RgnHandle GetPortVisibleRegion(WindowRef window, RgnHandle region);
 
 // Where a global point falls: the menu bar, a part of the frontmost
 // visible window under it, or the desktop (which is then null).

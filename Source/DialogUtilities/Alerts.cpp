@@ -90,6 +90,11 @@ short stop_alert(short list, short item, const TZkStringUTF8& text, short kind)
     return short(static_cast<signed char>(Show(shown, kKinds[kind])));
 }
 
+short caution_alert(short list, short item, const TZkStringUTF8& text, short kind)
+{
+    return stop_alert(list, item, text, kind);
+}
+
 void error(const char* message)
 {
     if (!message)

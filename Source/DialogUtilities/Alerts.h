@@ -35,6 +35,10 @@ short stop_alert(short item);
 // The text, or when it is empty the item of the list; kind 0, 1 and 2 show
 // it (framework kinds 1, 2 and 5); another kind shows nothing and returns 0.
 short stop_alert(short list, short item, const TZkStringUTF8& text, short kind);
+// The same as a caution: the text, or the list's item when it is empty;
+// logged; the answer's number (the headless screen draws no icon, so only
+// the kind tells the two apart).
+short caution_alert(short list, short item, const TZkStringUTF8& text, short kind);
 // A stop alert with the first 255 bytes of the message.
 void error(const char* message);
 // Item n of the script-error list 32, shown even while alerts are suppressed.

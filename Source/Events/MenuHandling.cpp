@@ -1,6 +1,8 @@
 #include "MenuHandling.h"
 
 #include "Platform/Menus/Menus.h"
+#include "Platform/Ostrand/ItemFactory.h"
+#include "Platform/Ostrand/SCKManager.h"
 #include "Source/Commands/CommandParams.h"
 
 namespace Halvane::Tavrin::Events
@@ -8,6 +10,7 @@ namespace Halvane::Tavrin::Events
 bool need_DrawMenuBar = false;
 bool tearing_off_menu = false;
 bool no_menu_update = false;
+bool in_modal_menu_state = false;
 
 namespace
 {
@@ -63,13 +66,42 @@ void do_menu(long choice, short modifiers, void* palette)
 void menu_update()
 {
     const MenuHandlingParts& parts = Parts();
-    if (Holds(parts.isFullPlayback) || Platform::InModalMenuState() || Holds(parts.customizingKeys) ||
-        tearing_off_menu || Holds(parts.layerAndScriptResetsHeld) || no_menu_update)
+    if (Holds(parts.isFullPlayback) || in_modal_menu_state || Platform::InModalMenuState() ||
+        Holds(parts.customizingKeys) || tearing_off_menu || Holds(parts.layerAndScriptResetsHeld) ||
+        no_menu_update)
         return;
     if (parts.completeMenuUpdate)
         parts.completeMenuUpdate();
     need_DrawMenuBar = true;
     if (parts.syncModifiedMark)
         parts.syncModifiedMark();
+}
+
+void modal_menu_state(bool entering)
+{
+    using namespace Halvane::Tavrin::Framework;
+    const MenuHandlingParts& parts = Parts();
+    in_modal_menu_state = entering;
+    SCKManager()->EnableMenuSet("MainTavrinMenuBar", !entering);
+    SCKManager()->EnableMenuSet("PaletteMenus", !entering);
+    if (entering)
+    {
+        DrawMenuBar();
+        if (parts.holdAnimation)
+            parts.holdAnimation(true);
+        if (!Holds(parts.isFullPlayback))
+            ItemFactory()->PostMessage("show-modal");
+    }
+    else
+    {
+        menu_update();
+        // Sent during full playback too: a dialog shown before playback
+        // began must still close.
+        ItemFactory()->PostMessage("close-modal");
+        if (parts.holdAnimation)
+            parts.holdAnimation(false);
+    }
+    if (parts.updateUnderpaintingControls)
+        parts.updateUnderpaintingControls();
 }
 } // namespace Halvane::Tavrin::Events

@@ -27,6 +27,10 @@ struct MenuHandlingParts
     std::function<bool()> isFullPlayback;
     std::function<bool()> customizingKeys;
     std::function<bool()> layerAndScriptResetsHeld;
+    // The framework holds (true) or releases its animations.
+    std::function<void(bool hold)> holdAnimation;
+    // The underpainting panel's controls follow the modal state.
+    std::function<void()> updateUnderpaintingControls;
 };
 void SetMenuHandlingParts(const MenuHandlingParts& parts);
 
@@ -42,4 +46,12 @@ void do_menu(long choice, short modifiers, void* palette);
 // during full playback, a modal dialog, key customising, a tear-off, while
 // menu updates are suppressed, or while both list resets are held.
 void menu_update();
+
+// True between entering and leaving the modal menu state.
+extern bool in_modal_menu_state;
+// Every modal dialog enters the state before it runs and leaves it once
+// closed: the framework's menu sets are disabled meanwhile, its animations
+// held, and it is told "show-modal" (not during full playback) and
+// "close-modal". Calls are not counted: the first leave ends the state.
+void modal_menu_state(bool entering);
 } // namespace Halvane::Tavrin::Events

@@ -264,3 +264,174 @@ TEST(RegionTest, ARectangleTouchesTheRegionOnlyWhereTheyShareAPixel)
     EXPECT_EQ(pVisRgn, nullptr) << "disposing the visible region leaves no dangling pointer";
     DisposeRgn(region);
 }
+
+namespace
+{
+bool InRect(const Rect& r, int v, int h)
+{
+    return v >= r.top && v < r.bottom && h >= r.left && h < r.right;
+}
+
+RgnHandle RegionOf(const Rect& r)
+{
+    RgnHandle region = NewRgn();
+    RectRgn(region, &r);
+    return region;
+}
+
+// Counts the pixels of the region by probing every pixel of a 40 x 40 area
+// and checks each against the expected membership.
+template <class Expected> int CheckPixels(RgnHandle region, Expected expected, const char* what)
+{
+    int count = 0;
+    for (int v = -5; v < 35; ++v)
+        for (int h = -5; h < 35; ++h)
+        {
+            const bool in = PtInRgn(Point{int16_t(v), int16_t(h)}, region);
+            EXPECT_EQ(in, expected(v, h)) << what << " at (" << h << ", " << v << ")";
+            count += in;
+            if (in != expected(v, h))
+                return count;
+        }
+    return count;
+}
+} // namespace
+
+// Union, difference and intersection, checked pixel by pixel against the
+// set formulas, with the areas they must have.
+TEST(RegionTest, DifferenceUnionAndIntersectionFollowTheSetFormulas)
+{
+    struct Case
+    {
+        const char* what;
+        Rect a, b; // top, left, bottom, right
+        int unionArea, differenceArea, intersectionArea;
+    } cases[] = {
+        {"disjoint", {0, 0, 10, 10}, {20, 20, 30, 25}, 150, 100, 0},
+        {"b nested in a", {0, 0, 30, 30}, {10, 10, 20, 20}, 900, 800, 100},
+        {"a nested in b", {10, 10, 20, 20}, {0, 0, 30, 30}, 900, 0, 100},
+        {"overlapping corners", {0, 0, 20, 20}, {10, 10, 30, 30}, 700, 300, 100},
+        {"b cuts a through", {0, 0, 20, 30}, {5, -5, 10, 35}, 650, 450, 150},
+        {"b empty", {0, 0, 10, 10}, {5, 5, 5, 20}, 100, 100, 0},
+        {"a empty", {3, 3, 3, 3}, {0, 0, 10, 10}, 100, 0, 0},
+        {"equal", {0, 0, 10, 10}, {0, 0, 10, 10}, 100, 0, 100},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RgnHandle a = RegionOf(c.a);
+        RgnHandle b = RegionOf(c.b);
+        RgnHandle d = NewRgn();
+        UnionRgn(a, b, d);
+        EXPECT_EQ(CheckPixels(
+                      d, [&](int v, int h) { return InRect(c.a, v, h) || InRect(c.b, v, h); }, "union"),
+                  c.unionArea);
+        DiffRgn(a, b, d);
+        EXPECT_EQ(CheckPixels(
+                      d, [&](int v, int h) { return InRect(c.a, v, h) && !InRect(c.b, v, h); }, "difference"),
+                  c.differenceArea);
+        EXPECT_EQ(EmptyRgn(d) != 0, c.differenceArea == 0);
+        SectRgn(a, b, d);
+        EXPECT_EQ(
+            CheckPixels(
+                d, [&](int v, int h) { return InRect(c.a, v, h) && InRect(c.b, v, h); }, "intersection"),
+            c.intersectionArea);
+        // The destination may be a source.
+        DiffRgn(a, b, a);
+        EXPECT_EQ(CheckPixels(
+                      a, [&](int v, int h) { return InRect(c.a, v, h) && !InRect(c.b, v, h); },
+                      "difference in place"),
+                  c.differenceArea);
+        DisposeRgn(a);
+        DisposeRgn(b);
+        DisposeRgn(d);
+    }
+}
+
+TEST(RegionTest, AUnionMadeTwiceStaysOneCoverAndEqualsTheSameAreaBuiltOtherwise)
+{
+    // Two overlapping squares united, then the overlap taken away: the
+    // overlap must not survive in a second copy.
+    RgnHandle a = RegionOf(Rect{0, 0, 20, 20});
+    RgnHandle b = RegionOf(Rect{10, 10, 30, 30});
+    RgnHandle u = NewRgn();
+    UnionRgn(a, b, u);
+    UnionRgn(u, b, u);
+    RgnHandle overlap = RegionOf(Rect{10, 10, 20, 20});
+    DiffRgn(u, overlap, u);
+    EXPECT_FALSE(PtInRgn(Point{15, 15}, u));
+    EXPECT_TRUE(PtInRgn(Point{5, 5}, u));
+    EXPECT_TRUE(PtInRgn(Point{25, 25}, u));
+    // The same L-less shape from its pieces.
+    RgnHandle built = NewRgn();
+    for (const Rect& r :
+         {Rect{0, 0, 10, 20}, Rect{10, 0, 20, 10}, Rect{10, 20, 20, 30}, Rect{20, 10, 30, 30}})
+    {
+        RgnHandle piece = RegionOf(r);
+        UnionRgn(built, piece, built);
+        DisposeRgn(piece);
+    }
+    EXPECT_TRUE(EqualRgn(u, built));
+    RgnHandle other = RegionOf(Rect{0, 0, 20, 20});
+    EXPECT_FALSE(EqualRgn(u, other));
+    Rect bounds;
+    GetRegionBounds(u, &bounds);
+    EXPECT_EQ(bounds.top, 0);
+    EXPECT_EQ(bounds.left, 0);
+    EXPECT_EQ(bounds.bottom, 30);
+    EXPECT_EQ(bounds.right, 30);
+    for (RgnHandle r : {a, b, u, overlap, built, other})
+        DisposeRgn(r);
+}
+
+TEST(RegionTest, OffsetMovesEveryPixelAndStopsAtThePlanesEdge)
+{
+    RgnHandle region = RegionOf(Rect{0, 0, 10, 10});
+    RgnHandle second = RegionOf(Rect{20, 20, 25, 30});
+    UnionRgn(region, second, region);
+    OffsetRgn(region, 3, -2); // right 3, up 2
+    EXPECT_EQ(CheckPixels(
+                  region,
+                  [](int v, int h) {
+                      return InRect(Rect{-2, 3, 8, 13}, v, h) || InRect(Rect{18, 23, 23, 33}, v, h);
+                  },
+                  "offset"),
+              150);
+    RgnHandle copy = NewRgn();
+    CopyRgn(region, copy);
+    OffsetRgn(copy, -3, 2);
+    OffsetRgn(region, -3, 2);
+    EXPECT_TRUE(EqualRgn(copy, region));
+    RgnHandle back = RegionOf(Rect{0, 0, 10, 10});
+    UnionRgn(back, second, back);
+    EXPECT_TRUE(EqualRgn(region, back)) << "moving there and back gives the region again";
+
+    // Past the 16-bit plane: what is left is cut at the edge, nothing wraps.
+    RgnHandle edge = RegionOf(Rect{0, 32760, 10, 32767});
+    OffsetRgn(edge, 10, 0);
+    EXPECT_TRUE(EmptyRgn(edge));
+    RgnHandle empty = NewRgn();
+    OffsetRgn(empty, 5, 5);
+    EXPECT_TRUE(EmptyRgn(empty));
+    OffsetRgn(nullptr, 1, 1); // nothing to move
+    for (RgnHandle r : {region, second, copy, back, edge, empty})
+        DisposeRgn(r);
+}
+
+TEST(RegionTest, TheDesktopIsTheUnionOfTheScreensAndBelongsToTheSystem)
+{
+    RgnHandle desk = GetGrayRgn();
+    ASSERT_NE(desk, nullptr);
+    Rect bounds;
+    GetRegionBounds(desk, &bounds);
+    EXPECT_EQ(bounds.right, 1920) << "one 1920 x 1080 screen at the start";
+    EXPECT_EQ(bounds.bottom, 1080);
+    Platform::SetDesktopRects({Rect{0, 0, 768, 1024}, Rect{0, 1024, 600, 1824}});
+    EXPECT_TRUE(PtInRgn(Point{700, 1000}, desk));
+    EXPECT_FALSE(PtInRgn(Point{700, 1100}, desk)) << "below the second, shorter screen";
+    EXPECT_TRUE(PtInRgn(Point{500, 1800}, desk));
+    DisposeRgn(desk);
+    EXPECT_EQ(GetGrayRgn(), desk);
+    EXPECT_TRUE(PtInRgn(Point{500, 1800}, GetGrayRgn())) << "disposing the desktop leaves it be";
+    Platform::SetDesktopRects({Rect{0, 0, 1080, 1920}});
+}

@@ -162,3 +162,49 @@ TEST(WindowList, PixelSurfaceFollowsTheContentSize)
     EXPECT_EQ(GetWindowPixels(nullptr, &width, &height), nullptr);
     DisposeWindow(w);
 }
+
+// A window sees its content less the windows in front of it and what lies
+// off the desktop, in its own coordinates.
+TEST(WindowList, TheVisibleRegionLeavesOutWindowsInFrontAndTheOffDesktop)
+{
+    Platform::SetWindowTitleBarHeight(20);
+    WindowRef back = NewHeadlessWindow(Rect{100, 100, 300, 400}, "back"); // top, left, bottom, right
+    WindowRef front = NewHeadlessWindow(Rect{150, 350, 250, 500}, "front");
+    RgnHandle visible = NewRgn();
+    ASSERT_EQ(GetPortVisibleRegion(back, visible), visible);
+    // The front window's structure starts 20 pixels above its content:
+    // global (130..250, 350..500), local to back (30..150, 250..400).
+    EXPECT_TRUE(PtInRgn(Point{0, 0}, visible));
+    EXPECT_TRUE(PtInRgn(Point{29, 299}, visible)) << "above the front window's title bar";
+    EXPECT_FALSE(PtInRgn(Point{30, 250}, visible)) << "under the front window's title bar";
+    EXPECT_FALSE(PtInRgn(Point{149, 299}, visible));
+    EXPECT_TRUE(PtInRgn(Point{150, 299}, visible)) << "below the front window";
+    EXPECT_FALSE(PtInRgn(Point{0, 300}, visible)) << "past the content";
+
+    GetPortVisibleRegion(front, visible);
+    EXPECT_TRUE(PtInRgn(Point{0, 0}, visible)) << "nothing is in front of the front window";
+    EXPECT_TRUE(PtInRgn(Point{99, 149}, visible));
+
+    HideWindow(front);
+    GetPortVisibleRegion(back, visible);
+    EXPECT_TRUE(PtInRgn(Point{30, 250}, visible)) << "a hidden window hides nothing";
+    GetPortVisibleRegion(front, visible);
+    EXPECT_TRUE(EmptyRgn(visible)) << "a hidden window sees nothing";
+
+    // Off the desktop's edge nothing is seen.
+    Platform::SetDesktopRects({Rect{0, 0, 200, 1000}});
+    GetPortVisibleRegion(back, visible);
+    EXPECT_TRUE(PtInRgn(Point{99, 0}, visible));
+    EXPECT_FALSE(PtInRgn(Point{100, 0}, visible));
+    Platform::SetDesktopRects({Rect{0, 0, 1080, 1920}});
+
+    EXPECT_TRUE(EmptyRgn(GetPortVisibleRegion(nullptr, visible)));
+    EXPECT_EQ(GetPortVisibleRegion(back, nullptr), nullptr);
+    GetWindowRegion(back, kWindowStructureRgn, visible);
+    EXPECT_TRUE(PtInRgn(Point{80, 100}, visible));
+    EXPECT_FALSE(PtInRgn(Point{79, 100}, visible));
+    DisposeRgn(visible);
+    DisposeWindow(front);
+    DisposeWindow(back);
+    Platform::SetWindowTitleBarHeight(22);
+}

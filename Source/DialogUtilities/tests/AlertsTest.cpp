@@ -55,6 +55,16 @@ TEST_F(Alerts, ListAlertsShowTheirItemWithTheKindOfTheirType)
     EXPECT_EQ(box.kinds, (std::vector<short>{1, 2, 5}));
 }
 
+TEST_F(Alerts, CautionAlertsShowTheirItemOrTextAndReturnTheAnswer)
+{
+    box.answer = 2;
+    EXPECT_EQ(caution_alert(222, 217, TZkStringUTF8(), 2), 2);
+    box.answer = 1;
+    EXPECT_EQ(caution_alert(222, 217, TZkStringUTF8("Replace ^0?"), 0), 1);
+    EXPECT_EQ(box.shown, (std::vector<std::string>{"?222_217?", "Replace ?"}));
+    EXPECT_EQ(box.kinds, (std::vector<short>{5, 1}));
+}
+
 TEST_F(Alerts, ParametersFillTheirPlaceholdersUntilReplaced)
 {
     _ParamText("file.rif", kParamTextNotSet, kParamTextNotSet, kParamTextNotSet);

@@ -1,6 +1,8 @@
 #include "Source/Events/MenuHandling.h"
 
 #include "Platform/Menus/Menus.h"
+#include "Platform/Ostrand/ItemFactory.h"
+#include "Platform/Ostrand/SCKManager.h"
 #include "Source/Commands/CommandParams.h"
 
 #include <gtest/gtest.h>
@@ -127,4 +129,74 @@ TEST_F(MenuHandling, MenuUpdateWaitsForHeldPhases)
     menu_update();
     EXPECT_EQ(updates, 1);
     EXPECT_TRUE(need_DrawMenuBar);
+}
+
+// Entering the modal menu state takes the menu bar's items out of reach,
+// holds the framework's animations and tells it "show-modal" (not during
+// full playback); leaving restores all, refreshes the menus (unless a
+// tear-off is under way) and always says "close-modal".
+TEST_F(MenuHandling, TheModalMenuStateDisablesTheMenuSetsAndTellsTheFramework)
+{
+    using namespace Halvane::Tavrin::Framework;
+    struct Case
+    {
+        const char* what;
+        bool fullPlayback;
+        bool tearingOff;
+        std::vector<std::string> messages;
+        int refreshes;
+    } cases[] = {
+        {"plain", false, false, {"message: show-modal", "message: close-modal"}, 1},
+        {"during full playback", true, false, {"message: close-modal"}, 0},
+        {"while tearing off", false, true, {"message: show-modal", "message: close-modal"}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ResetInterface();
+        std::vector<bool> holds;
+        int refreshes = 0;
+        int underpainting = 0;
+        parts.holdAnimation = [&](bool hold) { holds.push_back(hold); };
+        parts.updateUnderpaintingControls = [&] { ++underpainting; };
+        parts.isFullPlayback = [&] { return c.fullPlayback; };
+        parts.completeMenuUpdate = [&] { ++refreshes; };
+        SetMenuHandlingParts(parts);
+        tearing_off_menu = c.tearingOff;
+
+        const SInt32 save = Platform::MenuChoiceForCommand("MenuFile|Save");
+        ASSERT_NE(save, 0);
+        const unsigned long draws = Platform::MenuBarDrawCount();
+        modal_menu_state(true);
+        EXPECT_TRUE(in_modal_menu_state);
+        EXPECT_FALSE(SCKManager()->IsMenuSetEnabled("MainTavrinMenuBar"));
+        EXPECT_FALSE(SCKManager()->IsMenuSetEnabled("PaletteMenus"));
+        EXPECT_EQ(Platform::MenuChoiceForCommand("MenuFile|Save"), 0) << "no item can be chosen";
+        EXPECT_EQ(Platform::MenuBarDrawCount(), draws + 1);
+        menu_update();
+        EXPECT_EQ(refreshes, 0) << "menus are not updated in the modal state";
+
+        modal_menu_state(false);
+        EXPECT_FALSE(in_modal_menu_state);
+        EXPECT_TRUE(SCKManager()->IsMenuSetEnabled("MainTavrinMenuBar"));
+        EXPECT_TRUE(SCKManager()->IsMenuSetEnabled("PaletteMenus"));
+        EXPECT_EQ(Platform::MenuChoiceForCommand("MenuFile|Save"), save);
+        EXPECT_EQ(refreshes, c.refreshes);
+        EXPECT_EQ(InterfaceLog(), c.messages);
+        EXPECT_EQ(holds, (std::vector<bool>{true, false}));
+        EXPECT_EQ(underpainting, 2);
+        tearing_off_menu = false;
+        parts.holdAnimation = nullptr;
+        parts.updateUnderpaintingControls = nullptr;
+        parts.isFullPlayback = nullptr;
+        parts.completeMenuUpdate = nullptr;
+        SetMenuHandlingParts(parts);
+    }
+    // Nested dialogs are not counted: the first leave ends the state.
+    modal_menu_state(true);
+    modal_menu_state(true);
+    modal_menu_state(false);
+    EXPECT_FALSE(in_modal_menu_state);
+    EXPECT_TRUE(SCKManager()->IsMenuSetEnabled("MainTavrinMenuBar"));
+    ResetInterface();
 }

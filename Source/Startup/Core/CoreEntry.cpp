@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "FrontDoor.h"
+#include "Palette.h"
 
 #include "LoaderApp/Feature.h"
 #include "LoaderApp/UXBridge.h"
@@ -79,8 +80,8 @@ class ApplicationDispatcherHost final : public Events::DispatcherHost
 public:
     void eraseGhost() override {}
     void tabletProximity(EventRecord&) override {}
-    void resume(bool) override {}
-    void suspend() override {}
+    void resume(bool) override { show_palettes(true); }
+    void suspend() override { hide_palettes(true); }
     void highLevelEvent(EventRecord& event) override { AEProcessAppleEvent(&event); }
     bool isFullPlayback() override { return ::isFullPlayback(); }
     void playbackMouseEvent(EventRecord&) override {}

@@ -4,6 +4,7 @@
 #include "Platform/Events/Ticks.h"
 #include "Platform/Ostrand/AppServices.h"
 #include "Platform/QuickDraw/QuickDraw.h"
+#include "Platform/Windows/Windows.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Events/MainDispatcher.h"
 #include "Source/Scripts/Playback.h"
@@ -30,24 +31,38 @@ void set_tracking_region(Point where)
 {
     if (!tracking_rgn || !outRgn)
         return;
+    WindowRef under = nullptr;
+    FindWindow(where, &under);
     SetEmptyRgn(outRgn);
-    if (windows)
+    Point local = where;
+    if (under)
+    {
+        Rect content;
+        GetWindowBounds(under, kWindowContentRgn, &content);
+        local.h = int16_t(local.h - content.left);
+        local.v = int16_t(local.v - content.top);
+    }
+    // outRectRgn is the scratch for each window's visible region.
+    if (windows && outRectRgn)
         for (window_obj* object = windows->next; object && object != windows; object = object->next)
         {
-            if (!object->open || !object->cursor_region)
+            if (!object->cursor_region || EmptyRgn(GetPortVisibleRegion(object->window, outRectRgn)))
                 continue;
-            const int16_t answer = object->cursor_region(object, where, false, &tracking_rgn);
+            const int16_t answer =
+                object->cursor_region(object, local, object->window == under, &tracking_rgn);
+            if (answer >= 1)
+            {
+                Point origin{0, 0};
+                LocalToGlobal(object->window, &origin);
+                OffsetRgn(tracking_rgn, origin.h, origin.v);
+            }
             // A window's region alone is the tracking region.
             if (answer == 2)
                 return;
             if (answer == 1)
                 UnionRgn(outRgn, tracking_rgn, outRgn);
         }
-    // The desktop; the windows' own regions are left out of it only as far
-    // as a rectangle region can say (a region that covers windows stays
-    // the desktop, so a mouse-moved event comes too late rather than never).
-    const Rect desk = desktop_bounds();
-    RectRgn(tracking_rgn, &desk);
+    DiffRgn(GetGrayRgn(), outRgn, tracking_rgn);
 }
 
 void run_event_loop()

@@ -7,6 +7,12 @@
 #include "Platform/Files/UserFolders.h"
 #include "Platform/Ostrand/UserExperience.h"
 #include "Platform/QuickDraw/QuickDraw.h"
+#include "Platform/Ostrand/ItemFactory.h"
+#include "Platform/Ostrand/UserExperience.h"
+#include "Source/Events/MenuHandling.h"
+#include "Source/Resampling/ResizePic/CubicTables.h"
+#include "Source/Scripts/Spooler.h"
+#include "AppEvents.h"
 #include "Source/BrushLibrary/VariantScriptTokens.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/CanvasHost.h"
@@ -249,11 +255,10 @@ bool LoopRegions()
     outRgn = NewRgn();
     outRectRgn = NewRgn();
     tracking_rgn = NewRgn();
-    if (save_GrayRgn)
-    {
-        const Rect desk = Desktop();
-        RectRgn(save_GrayRgn, &desk);
-    }
+    // The desktop is the measured main monitor; the loop's tracking region
+    // is cut from it.
+    Platform::SetDesktopRects({Desktop()});
+    CopyRgn(GetGrayRgn(), save_GrayRgn);
     return true;
 }
 
@@ -334,8 +339,41 @@ bool StartedUp()
 
 bool ApplicationLoaded()
 {
-    if (UXBridge::sInstance)
-        UXBridge::sInstance->postMessage("application-loaded");
+    Halvane::Tavrin::Ostrand<Halvane::Tavrin::Framework::IItemFactory>()->PostMessage("application-loaded");
+    return true;
+}
+
+bool MenusAndEventHandler()
+{
+    load_menus();
+    install_clone_source_commands();
+    // The modal menu state holds the framework's animations and says
+    // nothing to it during full playback.
+    Halvane::Tavrin::Events::MenuHandlingParts parts;
+    parts.isFullPlayback = [] { return isFullPlayback(); };
+    parts.holdAnimation = [](bool hold)
+    {
+        if (auto* animation = Halvane::Tavrin::Ostrand<Halvane::Tavrin::Framework::IAnimation>())
+            animation->HoldAnimation(hold);
+    };
+    Halvane::Tavrin::Events::SetMenuHandlingParts(parts);
+    return InstallApplicationEventHandlerOnAppTarget() == noErr;
+}
+
+bool InputSpooler()
+{
+    CSpooler* spooler = CSpooler::getInstance();
+    if (!spooler)
+        return false;
+    test_wacom();
+    spooler->init();
+    return true;
+}
+
+bool WelcomeBookCallback()
+{
+    if (auto* access = Halvane::Tavrin::Ostrand<Halvane::Tavrin::Framework::ISystemAccess>())
+        access->setWelcomeBookCallback(DisplayWelcomeBook);
     return true;
 }
 
@@ -386,8 +424,7 @@ constexpr Step kSteps[] = {
     {32, "event-loop regions", LoopRegions, 0},
     {33, "marquee patterns", nullptr, 0},
     {34, "drag limits", nullptr, 0},
-    {35, "menus and the application event handler",
-     [] { return load_menus(), install_clone_source_commands(), true; }, 0},
+    {35, "menus and the application event handler", MenusAndEventHandler, 0},
     {36, "lights and translate table", nullptr, 0},
     {37, "workspace palettes", nullptr, 0},
     {38, "unity transfer", nullptr, 0},
@@ -405,7 +442,7 @@ constexpr Step kSteps[] = {
     {50, "mosaic allocation", nullptr, 0},
     {51, "Bezier support", nullptr, 10},
     {52, "shape rendering", nullptr, 11},
-    {53, "input spooler", nullptr, 0},
+    {53, "input spooler", InputSpooler, 0},
     {54, "memory, scrap and menus", nullptr, 0},
     {55, "start-up finished", StartedUp, 0},
     {56, "selector window", nullptr, 0},
@@ -416,7 +453,7 @@ constexpr Step kSteps[] = {
     {61, "legacy palettes hidden", nullptr, 0},
     {62, "application-loaded", ApplicationLoaded, 0},
     {63, "brush dynamic properties", nullptr, 0},
-    {64, "welcome-book callback", nullptr, 0},
+    {64, "welcome-book callback", WelcomeBookCallback, 0},
     {65, "delayed workspace import", nullptr, 0},
     {66, "sketchbook page import", nullptr, 0},
     {67, "crash report of the last run", nullptr, 0},
@@ -472,7 +509,7 @@ bool RIP_init()
 
 bool InitializeBrushes()
 {
-    if (load_colormix_tables() == 0 || !pBSR)
+    if (!init_cubic_tables() || load_colormix_tables() == 0 || !pBSR)
         return false;
     // Gel and dye layers are composited with the same pigment tables the
     // brushes mix with.

@@ -2,7 +2,10 @@
 
 #include "LoaderApp/Feature.h"
 #include "Platform/Menus/Menus.h"
+#include "LoaderApp/UXBridge.h"
+#include "Platform/Ostrand/ItemFactory.h"
 #include "Platform/Ostrand/MenuBar.h"
+#include "Platform/Ostrand/SCKManager.h"
 
 #include <cstdio>
 #include <vector>
@@ -37,18 +40,19 @@ void load_menus()
     // or faulty one leaves the program without menus, which a job does not
     // need, so start-up goes on and says why.
     unload_menus();
-    const MenuBarBuild built = BuildMenuBar(kMainMenuBar);
-    sBuiltMenus = built.menus;
-    sMenuBarError = built.ok ? std::string() : built.error;
-    if (!built.ok)
-        std::fprintf(stderr, "tavrin: the menu bar was not built: %s\n", built.error.c_str());
+    const bool built = Halvane::Tavrin::Ostrand<IItemFactory>()->loadMenuBar(kMainMenuBar);
+    sBuiltMenus = BuiltMenuBarMenus();
+    sMenuBarError = built ? std::string() : MenuBarError();
+    if (!built)
+        std::fprintf(stderr, "tavrin: the menu bar was not built: %s\n", sMenuBarError.c_str());
 
     // The dynamic plug-in menu is the one that carries its command.
     MenuIDPFloaters = -1;
     if (Halvane::Tavrin::Feature::Enabled("Plugins"))
     {
-        const SInt32 choice = Platform::MenuChoiceForCommand("MenuLayers|Dynamic_Plugins");
-        const SInt16 menu = SInt16(uint32_t(choice) >> 16);
+        MenuID menu = 0;
+        MenuItemIndex item = 0;
+        Halvane::Tavrin::Ostrand<ISCKManager>()->GetMenuAndItem("MenuLayers|Dynamic_Plugins", menu, item);
         if (menu != 0)
             MenuIDPFloaters = menu;
     }

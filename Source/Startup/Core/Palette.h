@@ -8,7 +8,9 @@
 #include "DataBinding/DataSource.h"
 #include "ZkCore/TZkStringUTF8.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 // Declares a change handler of a data source variable: a listener class and
 // a static instance registered with the source during static
@@ -72,3 +74,42 @@ void rebuild_palette_layout_menu();
 // Applies saved layout n (1 for the first) when n is 1 or more, the default
 // arrangement otherwise. The rectangle is not read.
 void cleanup_palettes(short n, const void* rect);
+
+// The modes of the name dialog: a custom palette's name (at most 31
+// characters) or a palette layout's (at most 63).
+enum PaletteNameMode
+{
+    kCustomPaletteName = 0,
+    kPaletteLayoutName = 1
+};
+// Runs the framework's "Palette Name" dialog over the data sources
+// "Dialog-Palette-Title", "Dialog-Palette-New" and "Dialog-Palette-Name"
+// (which start with name). An empty name brings the dialog back; a name
+// too long is cut to the limit, said in a message, and the dialog comes
+// back. True with the accepted name in `name`; false when cancelled (or no
+// dialog could be made).
+bool do_palette_name_dlog(std::wstring& name, PaletteNameMode mode);
+// Saves the current arrangement under the name (asked for when empty): a
+// reserved name is refused, a name in use is replaced unless the user
+// declines; the layouts submenu is rebuilt.
+void save_palette_layout(const std::wstring& name);
+// The remove dialog: the saved layouts as rows; confirming with a row
+// selected deletes that layout and rebuilds the submenu. Returns 0.
+int remove_palette_layout();
+// Answers the remove dialog: given the rows, sets the selected row (-1
+// none) and answers 1 (remove) or 2 (cancel). Without an answer the
+// dialog is cancelled.
+void SetRemoveLayoutDialogAnswer(
+    std::function<int(const std::vector<std::wstring>& rows, int& selected)> answer);
+
+struct Rect;
+struct OpaqueWindowPtr;
+// With the newer interface ("Radidezu-UI") every panel and palette is
+// hidden (suspend, modal loops) and shown again (resume); otherwise the
+// panels are the framework's and these do nothing. The flag is not read.
+void hide_palettes(bool);
+void show_palettes(bool);
+// A shown plain-box window of the rectangle in front of all, on the
+// help-tag layer, with no title and reference constant 0; null for a null
+// rectangle or when it cannot be made. The caller disposes of it.
+OpaqueWindowPtr* create_popup_window(const Rect* bounds);

@@ -2,6 +2,12 @@
 
 #include "LoaderApp/LeopardBundle.h"
 #include "LoaderApp/UXBridge.h"
+#include "Platform/Ostrand/PanelLayouts.h"
+#include "Platform/Ostrand/SCKManager.h"
+#include "Platform/Ostrand/UserExperience.h"
+#include "Source/Scripts/Spooler.h"
+#include "ZkCore/TZkTablet.h"
+#include "AppEvents.h"
 #include "Source/DocumentCommands/OpenDocuments.h"
 #include "Source/Events/MainDispatcher.h"
 #include "Source/Layers/Combine/CompositedReads.h"
@@ -48,10 +54,21 @@ bool quit_check()
     }
     if (!close_all_documents(true))
         return false;
+    // The interface comes back if the user had hidden it all.
+    if (auto* panels = Halvane::Tavrin::Ostrand<Halvane::Tavrin::Framework::IPanelManager>();
+        panels && panels->isUIHidden())
+    {
+        panels->toggleUI();
+        if (auto* access = Halvane::Tavrin::Ostrand<Halvane::Tavrin::Framework::ISystemAccess>())
+            access->refresh();
+    }
     if (!serialize_quit())
         return false;
     terminate_scripts();
     BrushEngine_brush_terminate();
+    delete tablet;
+    tablet = nullptr;
+    wacom_available = false;
     were_done = true;
     gDoneTavrin = true;
     return true;
@@ -62,6 +79,7 @@ void finalize_application(bool freeLoopState)
     if (freeLoopState)
         free_event_loop_state();
     Halvane::Tavrin::LeopardBundle::finalize();
+    Halvane::Tavrin::Ostrand<Halvane::Tavrin::Framework::ISCKManager>()->Finish();
     Halvane::Tavrin::UXBridge::ShutdownOstrand();
     // The framework's menu bar goes with the framework.
     unload_menus();

@@ -10,6 +10,9 @@
 #include "Platform/Events/Ticks.h"
 #include "Platform/Ostrand/UserExperience.h"
 #include "Platform/QuickDraw/QuickDraw.h"
+#include "Platform/Ostrand/SCKManager.h"
+#include "Source/Resampling/ResizePic/CubicTables.h"
+#include "Source/Startup/Core/AppEvents.h"
 #include "Platform/Resources/Resources.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/Contents/Nozzle.h"
@@ -382,10 +385,15 @@ TEST_F(Lifecycle, StartUpBuildsTheMenuBar)
                 << c.command;
         EXPECT_EQ(MenuIDPFloaters, run.pluginMenu);
         EXPECT_EQ(Platform::MenuList().size(), 7u);
+        EXPECT_NE(cubic_weights_int, nullptr) << "the brushes' start built the cubic tables";
+        EXPECT_TRUE(wacom_available) << "the input spooler's step looked for the tablet";
+        Halvane::Tavrin::Framework::ResetSCKManager();
         // Shut-down also ends the image-browser bundle's instance.
         ASSERT_NE(Halvane::Tavrin::LeopardBundle::GetInstance(), nullptr);
         finalize_application(true);
         EXPECT_TRUE(Platform::MenuList().empty());
+        EXPECT_TRUE(Halvane::Tavrin::Framework::SCKManagerFinished())
+            << "shut-down finished the shortcut manager";
         EXPECT_EQ(Halvane::Tavrin::LeopardBundle::s_cocoaBundle, nullptr);
         Halvane::Tavrin::UXBridge::LoadFramework(ProgramFolder(), "Ostrand", _AppServices(), stdout);
     }
@@ -511,6 +519,8 @@ TEST_F(Lifecycle, WithNoWindowTheTrackingRegionIsTheDesktop)
 {
     tracking_rgn = NewRgn();
     outRgn = NewRgn();
+    // Start-up makes the measured main monitor the desktop.
+    Platform::SetDesktopRects({desktop_bounds()});
     window_obj head{};
     blessD(&head, kPlainObjectKind);
     head.InitQueue(&head, &head);
@@ -521,6 +531,107 @@ TEST_F(Lifecycle, WithNoWindowTheTrackingRegionIsTheDesktop)
     EXPECT_TRUE(PtInRgn(Point{int16_t(desk.bottom - 1), int16_t(desk.right - 1)}, tracking_rgn));
     EXPECT_FALSE(PtInRgn(Point{desk.bottom, desk.right}, tracking_rgn));
     windows = nullptr;
+    Platform::SetDesktopRects({Rect{0, 0, 1080, 1920}});
+}
+
+namespace
+{
+// Window objects whose cursor-region operation answers a fixed value with
+// a fixed local rectangle, and counts how often it was asked.
+struct RegionWindow
+{
+    window_obj object{};
+    Rect local{};
+    int16_t answer = 0;
+    int asked = 0;
+    bool askedForOwnWindow = false;
+    Point askedAt{0, 0};
+};
+std::vector<RegionWindow*> gRegionWindows;
+
+int16_t AnswerRegion(window_obj* self, Point where, bool own, OpaqueRgnHandle** region)
+{
+    for (RegionWindow* w : gRegionWindows)
+        if (&w->object == self)
+        {
+            ++w->asked;
+            w->askedForOwnWindow = own;
+            w->askedAt = where;
+            RectRgn(*region, &w->local);
+            return w->answer;
+        }
+    return 0;
+}
+} // namespace
+
+// Each window says where the cursor keeps its shape: a region to leave out
+// of the desktop (1) or the whole tracking region (2), in its own
+// coordinates; windows nobody can see are not asked.
+TEST_F(Lifecycle, TheTrackingRegionIsTheDesktopLessTheWindowsRegionsOrOneWindowsAlone)
+{
+    tracking_rgn = NewRgn();
+    outRgn = NewRgn();
+    outRectRgn = NewRgn();
+    Platform::SetDesktopRects({Rect{0, 0, 768, 1024}});
+    window_obj head{};
+    blessD(&head, kPlainObjectKind);
+    head.InitQueue(&head, &head);
+    windows = &head;
+
+    RegionWindow first, second, hidden;
+    gRegionWindows = {&first, &second, &hidden};
+    struct Made
+    {
+        RegionWindow* w;
+        Rect content;
+    } made[] = {
+        {&first, {100, 100, 300, 300}}, {&second, {400, 500, 600, 700}}, {&hidden, {50, 800, 150, 900}}};
+    for (Made& m : made)
+    {
+        m.w->object.window = NewHeadlessWindow(m.content, "region");
+        m.w->object.cursor_region = AnswerRegion;
+        m.w->object.open = 1;
+        head.InsQueue(&head, head.prev, &m.w->object);
+    }
+    HideWindow(hidden.object.window);
+    first.local = Rect{0, 0, 50, 50};    // global (100..150, 100..150)
+    second.local = Rect{10, 10, 20, 20}; // global (410..420, 510..520)
+    first.answer = 1;
+    second.answer = 1;
+    hidden.answer = 2;
+
+    set_tracking_region(Point{120, 130}); // v 120, h 130: inside the first window
+    EXPECT_EQ(hidden.asked, 0) << "a window with an empty visible region is not asked";
+    EXPECT_TRUE(first.askedForOwnWindow);
+    EXPECT_FALSE(second.askedForOwnWindow);
+    EXPECT_EQ(first.askedAt.h, 30) << "the point in the window's own coordinates";
+    EXPECT_EQ(first.askedAt.v, 20);
+    EXPECT_FALSE(PtInRgn(Point{120, 120}, tracking_rgn)) << "the first window's region is left out";
+    EXPECT_FALSE(PtInRgn(Point{415, 515}, tracking_rgn)) << "and the second's";
+    EXPECT_TRUE(PtInRgn(Point{160, 120}, tracking_rgn)) << "the rest of the first window";
+    EXPECT_TRUE(PtInRgn(Point{700, 1000}, tracking_rgn)) << "the rest of the desktop";
+    EXPECT_FALSE(PtInRgn(Point{768, 10}, tracking_rgn)) << "nothing past the desktop";
+
+    // A window answering 2: its region alone, and no later window is asked.
+    first.answer = 2;
+    second.asked = 0;
+    set_tracking_region(Point{120, 130});
+    EXPECT_EQ(second.asked, 0);
+    EXPECT_TRUE(PtInRgn(Point{120, 120}, tracking_rgn));
+    EXPECT_FALSE(PtInRgn(Point{700, 1000}, tracking_rgn));
+
+    // Nobody answering: the whole desktop.
+    first.answer = 0;
+    second.answer = 0;
+    set_tracking_region(Point{5, 5});
+    EXPECT_TRUE(EqualRgn(tracking_rgn, GetGrayRgn()));
+
+    for (Made& m : made)
+        DisposeWindow(m.w->object.window);
+    gRegionWindows.clear();
+    windows = nullptr;
+    Platform::SetDesktopRects({Rect{0, 0, 1080, 1920}});
+    free_event_loop_state();
 }
 
 // Ending scripting ends the background recording, storing its script.
