@@ -19,6 +19,7 @@
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DocumentDialogs/FileType.h"
 #include "Source/Events/MainDispatcher.h"
+#include "Source/Events/MenuHandling.h"
 #include "Source/FileIO/FileCreatorType.h"
 #include "Source/FileIO/FileUtilities.h"
 #include "Source/Thumbnails/Cursor.h"
@@ -594,14 +595,17 @@ void AppServicesImpl::DeleteMenu(short menuID)
     ::DeleteMenu(menuID);
 }
 
+// The framework's dialogs bracket themselves like the program's own: the
+// menu sets, the animations and the "show-modal"/"close-modal" messages
+// all follow the one menu-handling state.
 void AppServicesImpl::modal_menu_state(bool entering)
 {
-    Platform::SetModalMenuState(entering);
+    Halvane::Tavrin::Events::modal_menu_state(entering);
 }
 
 bool AppServicesImpl::in_modal_menu_state() const
 {
-    return Platform::InModalMenuState();
+    return Halvane::Tavrin::Events::in_modal_menu_state;
 }
 
 // IDefaultsServices

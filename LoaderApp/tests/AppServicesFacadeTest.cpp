@@ -10,9 +10,12 @@
 #include "Platform/Images/CoreGraphics.h"
 #include "Platform/Memory/Memory.h"
 #include "Platform/Menus/Menus.h"
+#include "Platform/Ostrand/ItemFactory.h"
+#include "Platform/Ostrand/SCKManager.h"
 #include "Source/Commands/CommandParams.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/Events/MainDispatcher.h"
+#include "Source/Events/MenuHandling.h"
 #include "Source/Thumbnails/Cursor.h"
 #include "Source/Thumbnails/Monitors.h"
 #include "ZkCore/TZkStringUTF8.h"
@@ -30,6 +33,7 @@
 
 namespace Framework = Halvane::Tavrin::Framework;
 namespace DataBinding = Halvane::Tavrin::DataBinding;
+namespace Events = Halvane::Tavrin::Events;
 using Framework::AppServicesImpl;
 using Framework::AppServicesParts;
 using Framework::ICombinedServices;
@@ -269,12 +273,25 @@ TEST_F(FacadeOperations, MenuServicesEditTheMenus)
     m->CheckMenuItem(menu, -1, true);
     EXPECT_EQ(m->CountMenuItems(menu), 2);
 
+    Framework::ResetInterface();
     m->modal_menu_state(true);
     EXPECT_TRUE(m->in_modal_menu_state());
+    EXPECT_TRUE(Events::in_modal_menu_state) << "the menu handling's own state";
+    EXPECT_FALSE(Framework::SCKManager()->IsMenuSetEnabled("PaletteMenus"));
     EXPECT_FALSE(IsMenuItemEnabled(menu, 0));
     m->modal_menu_state(false);
     EXPECT_FALSE(m->in_modal_menu_state());
+    EXPECT_FALSE(Events::in_modal_menu_state);
+    EXPECT_TRUE(Framework::SCKManager()->IsMenuSetEnabled("PaletteMenus"));
     EXPECT_TRUE(IsMenuItemEnabled(menu, 0));
+    EXPECT_EQ(Framework::InterfaceLog(),
+              (std::vector<std::string>{"message: show-modal", "message: close-modal"}));
+    // A dialog the program brackets itself is seen through the facade.
+    Events::modal_menu_state(true);
+    EXPECT_TRUE(m->in_modal_menu_state());
+    Events::modal_menu_state(false);
+    EXPECT_FALSE(m->in_modal_menu_state());
+    Framework::ResetInterface();
 
     m->DeleteMenuItem(menu, 1);
     EXPECT_EQ(Text(menu, 1), "Save");
