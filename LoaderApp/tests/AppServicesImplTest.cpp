@@ -496,3 +496,28 @@ TEST_F(AppServicesFiles, SharedSourcesLiveWhileHeld)
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(value(fresh, short()), 2);
 }
+
+// The same name and type once released: the value asked for now wins, and
+// a later request while that one is held keeps it.
+TEST_F(AppServicesFiles, SharedSourceReleasedIsMadeAnewWithTheNewValue)
+{
+    namespace DataBinding = Halvane::Tavrin::DataBinding;
+    environment.Set("XDG_CONFIG_HOME", (folder + "/config").c_str());
+    Halvane::Tavrin::Framework::InstallAppServices();
+    Halvane::Tavrin::Framework::IDataServices* data = _AppServices();
+    auto value = [](const std::shared_ptr<DataBinding::IDataSource>& source)
+    {
+        auto typed = std::dynamic_pointer_cast<DataBinding::TypedDataSource<long>>(source);
+        EXPECT_NE(typed, nullptr);
+        return typed ? typed->getValue() : -1L;
+    };
+    {
+        auto held = data->createSharedDataSource("Shared-Again", 1L, false);
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(value(data->createSharedDataSource("Shared-Again", 2L, false)), 1);
+    }
+    auto again = data->createSharedDataSource("Shared-Again", 2L, false);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(value(again), 2);
+    EXPECT_EQ(value(data->createSharedDataSource("Shared-Again", 3L, false)), 2);
+}
