@@ -138,7 +138,9 @@ struct TavrinGlobalFunctions
     uint32_t (*load_pixel_composited_below_floater)(canvas* document, layer* floater, int32_t x, int32_t y);
     uint32_t (*load_median_dye_pixel)(picture* target, int16_t layerKind, int32_t x, int32_t y,
                                       int32_t radius);
-    void (*pixel_combine)(layer* target, uint32_t in, uint32_t* out, bool flag);
+    // Composites *over (the layer's pixel) onto *below with the layer's
+    // method; the result is written through below.
+    void (*pixel_combine)(layer* target, uint32_t* below, uint32_t* over, bool flag);
     void (*save_pixel_layer)(picture* target, int16_t layerKind, int32_t x, int32_t y, uint32_t pixel);
     uint32_t (*pb_get_tmap)(picture* target, Fixed x, Fixed y);
     uint32_t (*pb_get_tmap_alpha)(picture* target, Fixed x, Fixed y);

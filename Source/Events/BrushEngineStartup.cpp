@@ -173,11 +173,6 @@ uint32_t TmapCompositedBelow(canvas* document, layer* floater, Fixed x, Fixed y)
 {
     return pb_get_tmap_composited_below_floater(document, floater, x, y);
 }
-// The engine hands the pixel to lay over and the pixel to write into.
-void CombinePixel(layer* target, uint32_t source, uint32_t* destination, bool flag)
-{
-    pixel_combine(target, destination, &source, flag);
-}
 void PaperGrain(int32_t row, int32_t column, int32_t count, uint8_t* out)
 {
     Halvane::Tavrin::Content::Paper::GetGrain(int16_t(row), int16_t(column), int16_t(count), out);
@@ -413,7 +408,7 @@ void InitBrushEngine()
         load_pixel_composited,
         CompositedBelow,
         load_median_dye_pixel,
-        CombinePixel,
+        pixel_combine,
         save_pixel_layer,
         pb_get_tmap,
         pb_get_tmap_alpha,
