@@ -176,7 +176,7 @@ void WaitCursor()
 {
     Host().cursors.push_back("wait");
 }
-void BristleGhost(double, double, double, double, double, double) {}
+void BristleGhost(int32_t, int32_t, int32_t, Point*, int32_t, int32_t) {}
 void InvalRect(canvas*, const Rect* rect)
 {
     Host().redraws.push_back(*rect);
@@ -249,9 +249,9 @@ void DrawPicture(canvas*, const Rect* rect)
     Host().redraws.push_back(*rect);
 }
 void PrintableColor(uint32_t*) {}
-int32_t DrawStyle()
+bool DrawStyle()
 {
-    return 0;
+    return false;
 }
 void InvalidateMixerWells()
 {
@@ -275,9 +275,10 @@ double MappedTilt(double tilt)
 {
     return tilt;
 }
-int32_t MaxBrushRadius()
+float* MaxBrushRadius()
 {
-    return 2000;
+    static float radius = 2000.0f;
+    return &radius;
 }
 void* NoBuffer()
 {

@@ -20,9 +20,13 @@
 #include "Source/Channels/LayerOrigin.h"
 #include "Source/Cloning/CloneSetup.h"
 #include "FdkPluginInterface/FdkHostCallbacks.h"
+#include "Source/ColorPicker/Separations.h"
+#include "Source/Contents/ColorSetLibrary.h"
 #include "Source/Contents/ContentItems.h"
+#include "Source/DataSources/ApplicationDefaults.h"
 #include "Source/Contents/PaperGrain.h"
 #include "Source/FileIO/MemoryPrep.h"
+#include "Source/Ghost/BrushGhost.h"
 #include "Source/Ghost/BrushPanelTokens.h"
 #include "Source/Ghost/TiltMapper.h"
 #include "Source/Gradients/GradientRamp.h"
@@ -44,6 +48,7 @@
 #include "Source/Scripts/Spooler.h"
 #include "Source/Thumbnails/Cursor.h"
 #include "Source/Tools/BrushSubstitution.h"
+#include "Source/Tools/StraightLineStrokes.h"
 #include "Source/Undo/UndoOperations.h"
 #include "Source/WetLayers/WetLayerClasses.h"
 #include "Utility/ColorOps.h"
@@ -286,6 +291,14 @@ void CurrentColours(uint32_t* main, uint32_t* additional)
     *main = Halvane::Tavrin::CurrentColor::fore_rgb;
     *additional = Halvane::Tavrin::CurrentColor::back_rgb;
 }
+float* MaxBrushRadius()
+{
+    return &Halvane::Tavrin::ApplicationDefaults::ValueForMaxBrushRadius();
+}
+bool RandomColor(uint32_t* color)
+{
+    return color && Halvane::Tavrin::Content::ColorSetLibrary::getRandomColor(*color);
+}
 void PressureTable(int32_t scale, int32_t power)
 {
     if (scale == 0 && power == 0)
@@ -423,7 +436,7 @@ void InitBrushEngine()
         GetOrgY,
         ArrowCursor,
         WaitCursor,
-        forward<&F::SetRealBristleGhost>,
+        SetRealBristleGhost,
         inval_picture_rect,
         SaveForUndo,
         SaveFloatingForUndo,
@@ -447,8 +460,8 @@ void InitBrushEngine()
         TouchTile,
         error,
         draw_picture,
-        forward<&F::printable_color_check>,
-        forward<&F::get_draw_style_brush_value>,
+        printable_color_check,
+        get_draw_style_brush_value,
         InvalidateMixerWells,
         GetMixerBrushWells,
         CopyToMixerBrushWells,
@@ -459,7 +472,7 @@ void InitBrushEngine()
         finish_batch_draw,
         output_point_update,
         GetMappedTiltHelper,
-        forward<&F::ValueForMaxBrushRadius>,
+        MaxBrushRadius,
         liquid_ink_layer::getRowVal1,
         liquid_ink_layer::getRowVal2,
         liquid_ink_layer::getScanBuf,
@@ -468,7 +481,7 @@ void InitBrushEngine()
         liquid_ink_layer::getSoftenBufSize,
         get_latest_undo,
         get_latest_redo,
-        forward<&F::getRandomColor>,
+        RandomColor,
         IsDoingStrokePreview,
         JitterUI::UseJitter,
     };

@@ -1,4 +1,10 @@
 #include "Source/Events/BrushEngineStartup.h"
+#include "Source/ColorPicker/Separations.h"
+#include "Source/Contents/ColorSetLibrary.h"
+#include "Source/DataSources/ApplicationDefaults.h"
+#include "Source/Ghost/BrushGhost.h"
+#include "Source/Tools/StraightLineStrokes.h"
+#include "Utility/Random.h"
 
 #include "BrushEngine/BrushState.h"
 #include "BrushEngine/CoverProcs.h"
@@ -259,21 +265,119 @@ TEST_F(BrushEngineStartup, AVariantsOwnColoursBecomeThePaintingColours)
 TEST_F(BrushEngineStartup, ServicesStillToComeAnswerThroughWhatIsInstalled)
 {
     // Nothing installed: a part that is not there.
-    uint32_t pixel = 0x123456;
-    EXPECT_FALSE(glbFunc.getRandomColor(&pixel));
-    glbFunc.printable_color_check(&pixel);
-    EXPECT_EQ(pixel, 0x123456u);
+    glbFunc.clone_screen_update(Point{3, 4});
     EXPECT_EQ(glbFunc.get_latest_undo(nullptr), nullptr);
     glbFunc.fdkTouchCanvas();
 
     // Installed after start-up: the slot reaches it.
-    brush_engine_services.getRandomColor = [](uint32_t* p)
+    static Point seen{0, 0};
+    brush_engine_services.clone_screen_update = [](Point p) { seen = p; };
+    glbFunc.clone_screen_update(Point{5, 6});
+    EXPECT_EQ(seen.v, 5);
+    EXPECT_EQ(seen.h, 6);
+}
+
+// A random colour through the hand-off is a swatch of the current colour
+// set, index (FixRand x n) >> 16; none without a current set or swatches.
+TEST_F(BrushEngineStartup, RandomColoursComeFromTheCurrentColourSet)
+{
+    using Halvane::Tavrin::Content::ColorSetLibrary;
+    ColorSetLibrary::Finalize();
+    uint32_t pixel = 0x123456;
+    EXPECT_FALSE(glbFunc.getRandomColor(&pixel));
+    ColorSetLibrary* set = ColorSetLibrary::Add(std::make_unique<ColorSetLibrary>("Empty"));
+    ASSERT_TRUE(ColorSetLibrary::SwitchTo("Empty"));
+    EXPECT_FALSE(glbFunc.getRandomColor(&pixel));
+    EXPECT_EQ(pixel, 0x123456u);
+    for (uint32_t c : {0x00FF0000u, 0x0000FF00u, 0x000000FFu})
+        set->Swatches().push_back({"swatch", c, false});
+    for (int i = 0; i < 8; ++i)
     {
-        *p = 0x00ABCDEF;
-        return true;
+        const int32_t saved = seed.load();
+        const uint32_t index = (uint32_t(FixRand()) * 3u) >> 16;
+        seed.store(saved);
+        ASSERT_TRUE(glbFunc.getRandomColor(&pixel));
+        EXPECT_EQ(pixel, set->Swatches()[index].color);
+    }
+    ColorSetLibrary::Finalize();
+}
+
+// The printable-colours mode brings a colour to what the device prints,
+// through the set-up in force; off, or without a set-up, nothing changes.
+TEST_F(BrushEngineStartup, PrintableColoursGoThroughTheSeparationSetUp)
+{
+    uint32_t pixel = 0x00123456;
+    glbFunc.printable_color_check(&pixel);
+    EXPECT_EQ(pixel, 0x00123456u) << "mode off";
+    printable_colors = true;
+    glbFunc.printable_color_check(&pixel);
+    EXPECT_EQ(pixel, 0x00123456u) << "no set-up in force";
+    static int conversions = 0;
+    conversions = 0;
+    separation_conversions.to_inks = [](uint32_t rgb)
+    {
+        ++conversions;
+        return (~rgb & 0xFFFFFF) << 8; // cyan, magenta, yellow; no black
     };
-    EXPECT_TRUE(glbFunc.getRandomColor(&pixel));
-    EXPECT_EQ(pixel, 0x00ABCDEFu);
+    // A device whose inks print a little lighter: each channel + 1, at most
+    // 255.
+    separation_conversions.printed_color = [](uint32_t inks)
+    {
+        uint32_t out = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+        {
+            const uint32_t c = 255 - ((inks >> (shift + 8)) & 0xFF);
+            out |= std::min(c + 1, 255u) << shift;
+        }
+        return out;
+    };
+    reset_separation_cache();
+    pixel = 0xFF123456;
+    glbFunc.printable_color_check(&pixel);
+    EXPECT_EQ(pixel, 0x00133557u);
+    pixel = 0x00123456;
+    glbFunc.printable_color_check(&pixel);
+    EXPECT_EQ(pixel, 0x00133557u);
+    EXPECT_EQ(conversions, 1) << "a repeated colour reuses its inks";
+    printable_colors = false;
+    separation_conversions = SeparationConversions{};
+    reset_separation_cache();
+}
+
+TEST_F(BrushEngineStartup, DrawStyleRadiusAndBristleGhostReachTheirOwners)
+{
+    external_set_draw_style_brush(true);
+    EXPECT_TRUE(glbFunc.get_draw_style_brush_value());
+    external_set_draw_style_brush(false);
+    EXPECT_FALSE(glbFunc.get_draw_style_brush_value());
+
+    // The radius slot hands a pointer to the application default.
+    using Halvane::Tavrin::ApplicationDefaults;
+    ApplicationDefaults::Finalize();
+    ASSERT_TRUE(ApplicationDefaults::Instance().LoadMapText(
+        "<defaults><default key=\"max-brush-radius\" value=\" 2500.5 px\"/></defaults>"));
+    float* radius = glbFunc.ValueForMaxBrushRadius();
+    ASSERT_NE(radius, nullptr);
+    EXPECT_FLOAT_EQ(*radius, 2500.5f);
+    EXPECT_EQ(radius, &ApplicationDefaults::ValueForMaxBrushRadius());
+
+    // The bristle positions reach the ghost of the current edit area only.
+    using Halvane::Tavrin::Document::EditArea;
+    canvas doc(false);
+    EditArea area(nullptr, &doc), other(nullptr, &doc);
+    CBrushGhost ghost(&area);
+    glbFunc.SetRealBristleGhost(3, 4, 5, nullptr, 6, 7); // no current edit area
+    EXPECT_EQ(ghost.mRealBristleOffsetX, 0);
+    EditArea::SetCurrent(&other); // an edit area without a ghost
+    glbFunc.SetRealBristleGhost(3, 4, 5, nullptr, 6, 7);
+    EXPECT_EQ(ghost.mRealBristleOffsetX, 0);
+    EditArea::SetCurrent(&area);
+    glbFunc.SetRealBristleGhost(3, 4, 5, nullptr, 6, 7);
+    EXPECT_EQ(ghost.mRealBristleOffsetX, 3);
+    EXPECT_EQ(ghost.mRealBristleOffsetY, 4);
+    glbFunc.SetRealBristleGhost(0, 0, 0, nullptr, 0, 0);
+    EXPECT_EQ(ghost.mRealBristleOffsetX, 0);
+    EditArea::SetCurrent(nullptr);
 }
 
 // The pixel, grain and memory slots hold their owners' functions: the
