@@ -5,6 +5,7 @@
 #include "BrushEngine/BrushBuffers.h"
 #include "BrushEngine/BrushBuild.h"
 #include "BrushEngine/BrushState.h"
+#include "BrushEngine/CloneMapping.h"
 #include "BrushEngine/ColorVariability.h"
 #include "BrushEngine/MethodTable.h"
 #include "BrushEngine/PointOutput.h"
@@ -19,6 +20,7 @@
 #include "Source/Channels/LayerMask.h"
 #include "Source/Channels/LayerOrigin.h"
 #include "Source/Cloning/CloneSetup.h"
+#include "FdkPluginInterface/CloneScreenUpdate.h"
 #include "FdkPluginInterface/FdkHostCallbacks.h"
 #include "Source/ColorPicker/Separations.h"
 #include "Source/Contents/ColorSetLibrary.h"
@@ -45,6 +47,7 @@
 #include "Source/Resampling/PixelNeighborhood.h"
 #include "Source/Scripts/StrokeDrawing.h"
 #include "Source/Startup/ApplicationGlobals.h"
+#include "Source/Startup/Preferences.h"
 #include "Source/Scripts/Spooler.h"
 #include "Source/Thumbnails/Cursor.h"
 #include "Source/Tools/BrushSubstitution.h"
@@ -74,28 +77,12 @@ BrushStateRec BSR;
 int32_t vpower = 0x10000, vscale = 0x10000;
 uint8_t gMulticoreEnabled = 1;
 
-TavrinGlobalFunctions brush_engine_services = {};
-
 // The stroke's colour procedures are kept by script recording under its own
 // name for the same procedure type.
 static_assert(std::is_same_v<StrokeColorModifyProc, BEColorModifyProc>);
 
 namespace
 {
-// The slot of a service whose owner is still to come: calls the installed
-// entry, or answers as a part that is not there.
-template <auto Member> struct Forward;
-template <typename R, typename... A, R (*TavrinGlobalFunctions::*Member)(A...)> struct Forward<Member>
-{
-    static R Call(A... arguments)
-    {
-        if (auto installed = brush_engine_services.*Member)
-            return installed(arguments...);
-        return R();
-    }
-};
-template <auto Member> constexpr auto forward = &Forward<Member>::Call;
-
 // The engine's calls in the owners' own forms.
 void EngineNeighborhood(picture* source, int16_t kind, Fixed x, Fixed y, uint32_t* upper, uint32_t* lower,
                         int16_t* fractionH, int16_t* fractionV, const Rect* rect, int16_t mode)
@@ -396,7 +383,6 @@ void InitBrushEngine()
     c.vscale = &vscale;
     c.gMulticoreEnabled = &gMulticoreEnabled;
 
-    using F = TavrinGlobalFunctions;
     TavrinGlobalFunctions f{
         fdkTouchCanvas,
         fdkTouchRect,
@@ -405,7 +391,7 @@ void InitBrushEngine()
         fdkGetPicturePixelInterp,
         fdkGetPictureRow,
         fdkPutPictureRow,
-        forward<&F::clone_screen_update>,
+        clone_screen_update,
         MaskSpan<fc_max_mask_flat>,
         MaskSpan<fc_max_mask_norm>,
         MaskSpan<fc_max_mask_inv>,
@@ -507,6 +493,11 @@ void InitBrushEngine()
     if (!brush_library_host.pressure_table)
         brush_library_host.pressure_table = PressureTable;
     InstallTemporalBuddyHost();
+    // The clone marker follows the user's preference (bit 0 of the second
+    // byte of the preferences) and rests while a stroke is replayed.
+    clone_screen_host.marker_preference = [] { return (prefs.raw[1] & 0x01) != 0; };
+    clone_screen_host.replaying = [] { return replaying_stroke != 0; };
+    clone_screen_host.map_clone_point = map_clone_point;
     brush_substitution_host.set_aside_pens = SetPensAside;
     brush_substitution_host.restore_pens = RestorePens;
     brush_substitution_host.build = BuildSubstituted;

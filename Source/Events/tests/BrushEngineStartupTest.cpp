@@ -1,4 +1,8 @@
 #include "Source/Events/BrushEngineStartup.h"
+#include "BrushEngine/CloneMapping.h"
+#include "Source/Startup/Preferences.h"
+#include "Source/Cloning/CloneMarker.h"
+#include "FdkPluginInterface/CloneScreenUpdate.h"
 #include "Source/ColorPicker/Separations.h"
 #include "Source/Contents/ColorSetLibrary.h"
 #include "Source/DataSources/ApplicationDefaults.h"
@@ -54,7 +58,6 @@ protected:
     }
     void TearDown() override
     {
-        brush_engine_services = TavrinGlobalFunctions{};
         AlertUtilities::SetLogPath("");
         std::remove(logPath.c_str());
     }
@@ -262,19 +265,43 @@ TEST_F(BrushEngineStartup, AVariantsOwnColoursBecomeThePaintingColours)
     }
 }
 
-TEST_F(BrushEngineStartup, ServicesStillToComeAnswerThroughWhatIsInstalled)
+// The clone marker follows a dab through the hand-off: mapped to the
+// source (a layer's position moved by its origin first), and not at all
+// while the preference is off or a stroke is replayed.
+TEST_F(BrushEngineStartup, TheCloneMarkerFollowsTheDabToItsSourcePosition)
 {
-    // Nothing installed: a part that is not there.
-    glbFunc.clone_screen_update(Point{3, 4});
-    EXPECT_EQ(glbFunc.get_latest_undo(nullptr), nullptr);
-    glbFunc.fdkTouchCanvas();
+    EXPECT_EQ(clone_screen_host.map_clone_point, &map_clone_point);
+    const uint8_t savedByte = prefs.raw[1];
+    const uint8_t savedReplay = replaying_stroke;
+    picture* const savedTarget = main_drawing_picture;
+    // A mapping that moves every point 100 pixels right and 7 down.
+    clone_screen_host.map_clone_point = [](const Point* in, Point* out) {
+        *out = Point{int16_t(in->v + 7), int16_t(in->h + 100)};
+    };
+    layer L;
+    L.origin_h = 20;
+    L.origin_v = 30;
+    main_drawing_picture = &L;
+    init_clone_marker();
 
-    // Installed after start-up: the slot reaches it.
-    static Point seen{0, 0};
-    brush_engine_services.clone_screen_update = [](Point p) { seen = p; };
+    prefs.raw[1] &= uint8_t(~0x01);
     glbFunc.clone_screen_update(Point{5, 6});
-    EXPECT_EQ(seen.v, 5);
-    EXPECT_EQ(seen.h, 6);
+    EXPECT_EQ(clone_marker_onscreen, 0) << "marker preference off";
+    prefs.raw[1] |= 0x01;
+    replaying_stroke = 1;
+    glbFunc.clone_screen_update(Point{5, 6});
+    EXPECT_EQ(clone_marker_onscreen, 0) << "a stroke is replayed";
+    replaying_stroke = 0;
+    glbFunc.clone_screen_update(Point{5, 6});
+    EXPECT_EQ(clone_marker_onscreen, 1);
+    EXPECT_EQ(last_clone_marker_ps.h, 6 + 20 + 100);
+    EXPECT_EQ(last_clone_marker_ps.v, 5 + 30 + 7);
+
+    prefs.raw[1] = savedByte;
+    replaying_stroke = savedReplay;
+    main_drawing_picture = savedTarget;
+    clone_screen_host.map_clone_point = map_clone_point;
+    remove_clone_marker();
 }
 
 // A random colour through the hand-off is a swatch of the current colour
@@ -456,12 +483,11 @@ TEST_F(BrushEngineStartup, MethodTwoRunsItsBlockFormUnlessTheProcessorOptionIsOf
     glbTavrin.bdef->pen_type = savedMethod;
     SelectBrushEngineProcessorOptions(false, emmx);
 }
-// The liquid ink's work buffers reach the engine through its slots whatever
-// is installed in the services record: every thread its own whole set, as
+// The liquid ink's work buffers reach the engine through its slots: every
+// thread its own whole set, as
 // large as the slots say (the sanitizer checks every byte written).
 TEST_F(BrushEngineStartup, TheEngineGetsEachThreadsOwnLiquidInkBuffers)
 {
-    brush_engine_services = TavrinGlobalFunctions{};
     struct Set
     {
         void *row1 = nullptr, *row2 = nullptr, *scan = nullptr, *soften = nullptr;
