@@ -12,6 +12,7 @@
 #include "BrushEngine/Pens.h"
 #include "Source/BrushLibrary/CurrentBrush.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
+#include "Source/BrushLibrary/MethodMenus.h"
 #include "Source/BrushParameters/BrushParameterState.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
@@ -493,6 +494,8 @@ void InitBrushEngine()
     if (!brush_library_host.pressure_table)
         brush_library_host.pressure_table = PressureTable;
     InstallTemporalBuddyHost();
+    // A newly current variant shows its method in the method popups.
+    set_brush_globals_panel_hooks(nullptr, inval_method_popup);
     // The clone marker follows the user's preference (bit 0 of the second
     // byte of the preferences) and rests while a stroke is replayed.
     clone_screen_host.marker_preference = [] { return (prefs.raw[1] & 0x01) != 0; };

@@ -15,6 +15,8 @@
 #include "BrushEngine/MethodTable.h"
 #include "Source/BrushLibrary/CurrentBrush.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
+#include "Source/BrushLibrary/MethodMenus.h"
+#include "Source/BrushParameters/BrushParameterState.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Contents/ContentItems.h"
@@ -302,6 +304,34 @@ TEST_F(BrushEngineStartup, TheCloneMarkerFollowsTheDabToItsSourcePosition)
     main_drawing_picture = savedTarget;
     clone_screen_host.map_clone_point = map_clone_point;
     remove_clone_marker();
+}
+
+// A variant made current shows its method in the popups: the choices are
+// derived from its method, and applying them again keeps a built-in method;
+// a mask method is shown, and so becomes, its cover counterpart.
+TEST_F(BrushEngineStartup, ANewlyCurrentVariantShowsItsMethod)
+{
+    const BrushDefinition saved = bdef;
+    struct Case
+    {
+        int16_t method, category, subcategory, after;
+    } cases[] = {
+        {21, 0, 2, 21},   // GrainThresholdSubtractive
+        {18, 5, 4, 18},   // CloneDrop
+        {37, 1, 4, 7},    // GrainThresholdOverwriteMask shown as GrainThresholdOverwrite
+        {105, 9, 5, 105}, // a plug-in method
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.method);
+        bdef.pen_type = c.method;
+        update_brush_globals();
+        EXPECT_EQ(get_methods_category(), c.category);
+        EXPECT_EQ(get_methods_subcategory(), c.subcategory);
+        EXPECT_EQ(bdef.pen_type, c.after);
+    }
+    bdef = saved;
+    update_brush_globals();
 }
 
 // A random colour through the hand-off is a swatch of the current colour
