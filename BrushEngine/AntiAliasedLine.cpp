@@ -179,9 +179,9 @@ void CAntiAliasedLine::SumColor(uint32_t value, int32_t weight, int16_t x, int16
     {
         layer* L = static_cast<layer*>(targetPicture);
         uint32_t composite = glbFunc.load_pixel_composited_below_floater(targetCanvas, L, x, y);
-        uint32_t out = value;
-        glbFunc.pixel_combine(L, composite, &out, false);
-        colour = out;
+        uint32_t over = value;
+        glbFunc.pixel_combine(L, &composite, &over, false);
+        colour = composite;
     }
     else if (pBSR->layer_alpha && m != 0)
     {

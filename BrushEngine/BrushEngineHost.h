@@ -138,7 +138,9 @@ struct TavrinGlobalFunctions
     uint32_t (*load_pixel_composited_below_floater)(canvas* document, layer* floater, int32_t x, int32_t y);
     uint32_t (*load_median_dye_pixel)(picture* target, int16_t layerKind, int32_t x, int32_t y,
                                       int32_t radius);
-    void (*pixel_combine)(layer* target, uint32_t in, uint32_t* out, bool flag);
+    // Composites *over (the layer's pixel) onto *below with the layer's
+    // method; the result is written through below.
+    void (*pixel_combine)(layer* target, uint32_t* below, uint32_t* over, bool flag);
     void (*save_pixel_layer)(picture* target, int16_t layerKind, int32_t x, int32_t y, uint32_t pixel);
     uint32_t (*pb_get_tmap)(picture* target, Fixed x, Fixed y);
     uint32_t (*pb_get_tmap_alpha)(picture* target, Fixed x, Fixed y);
@@ -160,7 +162,9 @@ struct TavrinGlobalFunctions
     int16_t (*GetOrgY)(layer* which);
     void (*set_arrow_cursor)();
     void (*set_wait_cursor)();
-    void (*SetRealBristleGhost)(double a, double b, double c, double d, double e, double f);
+    // The deformable head's bristle positions for the brush ghost; all
+    // zero clears it.
+    void (*SetRealBristleGhost)(int32_t a, int32_t b, int32_t c, Point* points, int32_t d, int32_t e);
     void (*inval_picture_rect)(canvas* document, const Rect* rect);
     void (*save_for_undo)(canvas* document, const Rect* rect, int32_t id);
     void (*save_floating_for_undo)(canvas* document, const Rect* rect, int32_t id);
@@ -188,7 +192,7 @@ struct TavrinGlobalFunctions
     void (*error)(const char* text);
     void (*draw_picture)(canvas* document, const Rect* rect);
     void (*printable_color_check)(uint32_t* pixel);
-    int32_t (*get_draw_style_brush_value)();
+    bool (*get_draw_style_brush_value)(); // true: straight-line segments
     void (*InvalidateMixerWells)();
     void* (*GetMixerBrushWells)(int32_t slot);
     void (*CopyToMixerBrushWells)(void* wells, bool flag);
@@ -199,7 +203,7 @@ struct TavrinGlobalFunctions
     void (*finish_batch_draw)();
     void (*output_point_update)(const Rect* rect, int16_t mode, bool flag);
     double (*GetMappedTiltHelper)(double tilt);
-    int32_t (*ValueForMaxBrushRadius)();
+    float* (*ValueForMaxBrushRadius)(); // the largest brush radius, pixels
     void* (*getRowVal1)();
     void* (*getRowVal2)();
     void* (*getScanBuf)();

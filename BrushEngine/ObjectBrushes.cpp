@@ -254,7 +254,8 @@ uint32_t CBrush::WellStrokeInitialize(const BrushSavePnt* point, uint32_t brushC
             const Fixed y = Fixed((uint32_t(uint16_t(targetPicture->origin_v)) << 16) + uint32_t(point->y));
             layer* L = static_cast<layer*>(targetPicture);
             uint32_t composite = glbFunc.pb_get_tmap_composited_below_floater(targetCanvas, L, x, y);
-            glbFunc.pixel_combine(L, composite, &q, false);
+            glbFunc.pixel_combine(L, &composite, &q, false);
+            q = composite;
         }
         else if (pBSR->layer_alpha && (q >> 24) != 0)
             q = FlattenOnWhite(q, q >> 24);

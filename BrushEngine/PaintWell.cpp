@@ -98,7 +98,7 @@ uint32_t CanvasColour(int16_t h, int16_t v)
         {
             uint32_t below = glbFunc.load_pixel_composited_below_floater(
                 Document(), L, h + glbFunc.GetOrgX(L), v + glbFunc.GetOrgY(L));
-            glbFunc.pixel_combine(L, k, &below, false);
+            glbFunc.pixel_combine(L, &below, &k, false);
             k = below;
         }
         return k;

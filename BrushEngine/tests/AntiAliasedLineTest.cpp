@@ -460,3 +460,25 @@ TEST_F(AntiAliasedLineTest, WatercolourDepositsStayWithinTenBits)
     EXPECT_FLOAT_EQ(WCWaterAdd(1.0f, 65536), 1.5f);
     Variant().lbm_wetness = 0;
 }
+
+namespace
+{
+// Sampling a half-transparent layer that picks up the underlying colour
+// lays each layer pixel over the composite below it.
+TEST_F(AntiAliasedLineTest, SamplingALayerThatPicksUpTheUnderlyingColourBlendsItOverTheComposite)
+{
+    layerPicture = MakePicture<layer>(kWidth, kHeight);
+    Fill(layerPicture, 0x80FF0000);
+    Attach(line, layerPicture);
+    glbFunc.load_pixel_composited_below_floater = [](canvas*, layer*, int32_t, int32_t)
+    { return 0x000000FFu; };
+    pBSR->pick_up_underlying = 1;
+    uint32_t result = 0;
+    line.result = &result;
+    CRect changed;
+    EXPECT_TRUE(line.PictureLineTo(100, 100, 1, 0, 130, 117, 1, 0, changed, true, false, false));
+    pBSR->pick_up_underlying = 0;
+    // red (255 x 127 + 127) / 255 = 127, blue (255 x 128 + 127) / 255 = 128.
+    EXPECT_EQ(result, 0x007F0080u);
+}
+} // namespace

@@ -13,6 +13,7 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Channels/Channels.h"
 #include "Source/Picture/Picture.h"
+#include "TavrinRIPLib/IPictureDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -480,3 +481,34 @@ TEST_F(ObjectBrushTest, RandomExpressionOnWorkersLeavesTheSharedSeedAlone)
         EXPECT_LE(v, 0x10000);
     }
 }
+
+namespace
+{
+// A well starting on a half-transparent layer pixel that picks up the
+// underlying colour: the layer's pixel lies over the composite below it,
+// read at the layer's origin, and the blend is the well's colour.
+TEST_F(ObjectBrushTest, WellPickingUpTheUnderlyingColourLaysTheLayerPixelOverTheComposite)
+{
+    Host().pixels->valid = 1;
+    const uint32_t layerPixel = 0x80FF0000, below = 0x000000FF;
+    Host().pixels->pb_put(6, 5, 1, &layerPixel);
+    Host().pixels->pb_put(6, 105, 1, &below);
+    canvas document(false);
+    layer L;
+    L.origin_h = 100;
+    CBrush* brush = Host().fBrushes[0][0];
+    brush->targetPicture = &L;
+    brush->targetCanvas = &document;
+    brush->targetMask = nullptr;
+    pBSR->pick_up_underlying = 1;
+    Variant().resat = 0;
+    BrushSavePnt p{};
+    p.x = 5 << 16;
+    p.y = 6 << 16;
+    // red (255 x 127 + 127) / 255 = 127, blue (255 x 128 + 127) / 255 = 128.
+    EXPECT_EQ(brush->WellStrokeInitialize(&p, 0x00FFFFFF, false, false), 0x007F0080u);
+    pBSR->pick_up_underlying = 0;
+    brush->targetPicture = nullptr;
+    brush->targetCanvas = nullptr;
+}
+} // namespace

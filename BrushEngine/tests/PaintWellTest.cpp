@@ -6,6 +6,7 @@
 #include "BrushEngine/BrushState.h"
 #include "BrushEngine/CloneMapping.h"
 #include "BrushEngine/PaintWell.h"
+#include "Source/Canvas/Canvas.h"
 
 namespace
 {
@@ -39,6 +40,25 @@ TEST_F(PaintWellTest, StartsFromTheCanvasMixedTowardTheBrushByResat)
     EXPECT_EQ(well_init(&sample, 0, false, false), 0x00FFFFFFu);
     Variant().resat = 0.5f;
     EXPECT_EQ(well_init(&sample, 0, false, false), 0x007F7F7Fu);
+}
+
+// Picking up the underlying colour lays the layer's pixel over the
+// composite below it, read at the layer's origin in the document.
+TEST_F(PaintWellTest, PickingUpTheUnderlyingColourLaysTheLayerPixelOverTheComposite)
+{
+    canvas document(false);
+    layer L;
+    L.origin_h = 100;
+    Host().main_drawing_buffer = &document;
+    Host().main_drawing_picture = &L;
+    Put(10, 12, 0x80FF0000);
+    Put(10, 112, 0x000000FF);
+    pBSR->pick_up_underlying = 1;
+    Variant().resat = 0.0f;
+    // red (255 x 127 + 127) / 255 = 127, blue (255 x 128 + 127) / 255 = 128.
+    EXPECT_EQ(well_init(&sample, 0, false, false), 0x007F0080u);
+    pBSR->pick_up_underlying = 0;
+    Host().main_drawing_buffer = nullptr;
 }
 
 TEST_F(PaintWellTest, StartsFromTheCloneSource)

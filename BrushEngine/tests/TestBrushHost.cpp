@@ -99,9 +99,18 @@ uint32_t MedianDye(picture*, int16_t, int32_t x, int32_t y, int32_t)
 {
     return HostPixel(x, y);
 }
-void Combine(layer*, uint32_t in, uint32_t* out, bool)
+// The layer's pixel over the one below, its mask byte m the transparency:
+// c = (over (255 - m) + below m + 127) / 255 per channel, no mask kept.
+void Combine(layer*, uint32_t* below, uint32_t* over, bool)
 {
-    *out = in;
+    const uint32_t m = *over >> 24;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const uint32_t o = (*over >> shift) & 0xFF, u = (*below >> shift) & 0xFF;
+        out |= ((o * (255 - m) + u * m + 127) / 255) << shift;
+    }
+    *below = out;
 }
 void SavePixelLayer(picture*, int16_t, int32_t, int32_t, uint32_t) {}
 uint32_t Tmap(picture*, Fixed x, Fixed y)
@@ -167,7 +176,7 @@ void WaitCursor()
 {
     Host().cursors.push_back("wait");
 }
-void BristleGhost(double, double, double, double, double, double) {}
+void BristleGhost(int32_t, int32_t, int32_t, Point*, int32_t, int32_t) {}
 void InvalRect(canvas*, const Rect* rect)
 {
     Host().redraws.push_back(*rect);
@@ -240,9 +249,9 @@ void DrawPicture(canvas*, const Rect* rect)
     Host().redraws.push_back(*rect);
 }
 void PrintableColor(uint32_t*) {}
-int32_t DrawStyle()
+bool DrawStyle()
 {
-    return 0;
+    return false;
 }
 void InvalidateMixerWells()
 {
@@ -266,9 +275,10 @@ double MappedTilt(double tilt)
 {
     return tilt;
 }
-int32_t MaxBrushRadius()
+float* MaxBrushRadius()
 {
-    return 2000;
+    static float radius = 2000.0f;
+    return &radius;
 }
 void* NoBuffer()
 {

@@ -3,6 +3,7 @@
 #include "CurrentBrush.h"
 #include "CurrentVariant.h"
 
+#include "Source/UIUpdate/ControlGroups.h"
 #include "Source/UIUpdate/UpdateTable.h"
 
 #include <iterator>
@@ -117,6 +118,29 @@ void method_popups_enable()
     enable_disable_objects_in_updt_cat(kBrushSubmethodUpdate, uses, true);
 }
 
+void method_controls_enable()
+{
+    const BrushDefinition& v = bdef;
+    // Wet controls: a wet variant or a watercolour dab, but not a simple
+    // dab laying one of the lattice-Boltzmann methods.
+    const bool simpleDab = (v.dab_type >= 0 && v.dab_type <= 3) || v.dab_type == 27;
+    const bool latticeMethod = v.pen_type >= 25 && v.pen_type <= 30;
+    const bool wet = (v.wet || (v.dab_type >= 19 && v.dab_type <= 23)) && !(simpleDab && latticeMethod);
+    enable_disable_wet_controls(wet, true);
+    // Grain controls: expression grain and its inversion, direction grain
+    // under the Angle animator, the brush grain and its randomness.
+    const bool grain = v.uses_grain();
+    enable_disable_objects_in_updt_cat(167, grain, true);
+    enable_disable_objects_in_updt_cat(168, grain, true);
+    enable_disable_objects_in_updt_cat(32, grain && v.grain_animator == 3, true);
+    enable_disable_objects_in_updt_cat(48, grain, true);
+    enable_disable_objects_in_updt_cat(47, grain, true);
+    // Nozzle rank inversions for image-hose strokes.
+    const bool hose = v.stroke_type == 3;
+    for (short id : {short(237), short(239), short(241)})
+        enable_disable_objects_in_updt_cat(id, hose, true);
+}
+
 void methods_respond_proc()
 {
     bdef.pen_type = method_of_choice(get_methods_category(), methods_subcategory, bdef.pen_type);
@@ -124,6 +148,7 @@ void methods_respond_proc()
         brush_library_host.set_pen_type();
     if (!IsDoingStrokePreview() && record_method_change)
         record_method_change(bdef.pen_type);
+    method_controls_enable();
 }
 
 void methods_respond_proc_2()

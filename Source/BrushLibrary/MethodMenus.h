@@ -35,6 +35,9 @@ short method_of_choice(short category, short subcategory, short current);
 // Applies the current choice to bdef, chooses the engine's procedures and
 // records the method unless a stroke preview is being drawn.
 void methods_respond_proc();
+// The controls that depend on the method: the wet group, the grain controls
+// and the nozzle rank inversions, enabled as the current variant needs them.
+void method_controls_enable();
 // A new category: its first sub-category, then as above.
 void methods_respond_proc_2();
 // Re-derives both choices from bdef's method after the variant changed.

@@ -12,6 +12,7 @@
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScripOut.h"
+#include "Source/Scripts/ScriptList.h"
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/Session.h"
 #include "Source/Variants/BrushLegacyRecord.h"
@@ -35,6 +36,21 @@ enum : short
 };
 
 constexpr int32_t kLargestBody = 1000000;
+// Editor labels of the library, category and variant names.
+constexpr int16_t kNameLabels[3] = {36, 37, 38};
+
+// The three padded names from start in the stream (already bounded by the
+// payload) as the editor's Pascal-string entries.
+void DescribeNames(int32_t start, const uint8_t* names)
+{
+    int32_t at = 0;
+    for (int16_t label : kNameLabels)
+    {
+        const int32_t padded = (int32_t(names[at]) + 2) & ~1;
+        add_sl_pascal_string(label, start + at, padded);
+        at += padded;
+    }
+}
 
 // A Pascal string padded to an even size.
 void PutPadded(std::vector<uint8_t>& b, const unsigned char* p)
@@ -249,12 +265,15 @@ bool proc_variant_change(short mode, session_channel* channel, token_header* hea
     case 3:
     case 4:
     {
+        const int32_t start = get_session_offset(channel);
         std::vector<uint8_t> payload;
         if (!ReadPayload(channel, header, payload))
             return false;
         unsigned char names[3][256];
         if (!split_padded_names(payload.data(), payload.size(), 3, names, nullptr))
             return false;
+        if (mode == 4)
+            DescribeNames(start, payload.data());
         if (mode == 2)
             return script_printf("variant \"%s\" \"%s\" \"%s\"\n", Text(names[0]).c_str(),
                                  Text(names[1]).c_str(), Text(names[2]).c_str()) != EOF;
@@ -316,6 +335,7 @@ bool proc_variant_body(short mode, session_channel* channel, token_header* heade
     case 3:
     case 4:
     {
+        const int32_t start = get_session_offset(channel);
         std::vector<uint8_t> payload;
         if (!ReadPayload(channel, header, payload) || payload.size() < 2)
             return false;
@@ -325,6 +345,12 @@ bool proc_variant_body(short mode, session_channel* channel, token_header* heade
         unsigned char names[3][256];
         if (!split_padded_names(payload.data() + 2, n, 3, names, nullptr))
             return false;
+        if (mode == 4)
+        {
+            // The names follow N; the body is read and skipped.
+            DescribeNames(start + 2, payload.data() + 2);
+            return true;
+        }
         uint8_t* body = payload.data() + 2 + n;
         const size_t size = payload.size() - 2 - n;
         if (mode == 2)

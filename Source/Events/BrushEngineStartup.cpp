@@ -5,12 +5,14 @@
 #include "BrushEngine/BrushBuffers.h"
 #include "BrushEngine/BrushBuild.h"
 #include "BrushEngine/BrushState.h"
+#include "BrushEngine/CloneMapping.h"
 #include "BrushEngine/ColorVariability.h"
 #include "BrushEngine/MethodTable.h"
 #include "BrushEngine/PointOutput.h"
 #include "BrushEngine/Pens.h"
 #include "Source/BrushLibrary/CurrentBrush.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
+#include "Source/BrushLibrary/MethodMenus.h"
 #include "Source/BrushParameters/BrushParameterState.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
@@ -19,10 +21,15 @@
 #include "Source/Channels/LayerMask.h"
 #include "Source/Channels/LayerOrigin.h"
 #include "Source/Cloning/CloneSetup.h"
+#include "FdkPluginInterface/CloneScreenUpdate.h"
 #include "FdkPluginInterface/FdkHostCallbacks.h"
+#include "Source/ColorPicker/Separations.h"
+#include "Source/Contents/ColorSetLibrary.h"
 #include "Source/Contents/ContentItems.h"
+#include "Source/DataSources/ApplicationDefaults.h"
 #include "Source/Contents/PaperGrain.h"
 #include "Source/FileIO/MemoryPrep.h"
+#include "Source/Ghost/BrushGhost.h"
 #include "Source/Ghost/BrushPanelTokens.h"
 #include "Source/Ghost/TiltMapper.h"
 #include "Source/Gradients/GradientRamp.h"
@@ -41,9 +48,11 @@
 #include "Source/Resampling/PixelNeighborhood.h"
 #include "Source/Scripts/StrokeDrawing.h"
 #include "Source/Startup/ApplicationGlobals.h"
+#include "Source/Startup/Preferences.h"
 #include "Source/Scripts/Spooler.h"
 #include "Source/Thumbnails/Cursor.h"
 #include "Source/Tools/BrushSubstitution.h"
+#include "Source/Tools/StraightLineStrokes.h"
 #include "Source/Undo/UndoOperations.h"
 #include "Source/WetLayers/WetLayerClasses.h"
 #include "Utility/ColorOps.h"
@@ -69,28 +78,12 @@ BrushStateRec BSR;
 int32_t vpower = 0x10000, vscale = 0x10000;
 uint8_t gMulticoreEnabled = 1;
 
-TavrinGlobalFunctions brush_engine_services = {};
-
 // The stroke's colour procedures are kept by script recording under its own
 // name for the same procedure type.
 static_assert(std::is_same_v<StrokeColorModifyProc, BEColorModifyProc>);
 
 namespace
 {
-// The slot of a service whose owner is still to come: calls the installed
-// entry, or answers as a part that is not there.
-template <auto Member> struct Forward;
-template <typename R, typename... A, R (*TavrinGlobalFunctions::*Member)(A...)> struct Forward<Member>
-{
-    static R Call(A... arguments)
-    {
-        if (auto installed = brush_engine_services.*Member)
-            return installed(arguments...);
-        return R();
-    }
-};
-template <auto Member> constexpr auto forward = &Forward<Member>::Call;
-
 // The engine's calls in the owners' own forms.
 void EngineNeighborhood(picture* source, int16_t kind, Fixed x, Fixed y, uint32_t* upper, uint32_t* lower,
                         int16_t* fractionH, int16_t* fractionV, const Rect* rect, int16_t mode)
@@ -172,11 +165,6 @@ uint32_t CompositedBelow(canvas* document, layer* floater, int32_t x, int32_t y)
 uint32_t TmapCompositedBelow(canvas* document, layer* floater, Fixed x, Fixed y)
 {
     return pb_get_tmap_composited_below_floater(document, floater, x, y);
-}
-// The engine hands the pixel to lay over and the pixel to write into.
-void CombinePixel(layer* target, uint32_t source, uint32_t* destination, bool flag)
-{
-    pixel_combine(target, destination, &source, flag);
 }
 void PaperGrain(int32_t row, int32_t column, int32_t count, uint8_t* out)
 {
@@ -291,6 +279,14 @@ void CurrentColours(uint32_t* main, uint32_t* additional)
     *main = Halvane::Tavrin::CurrentColor::fore_rgb;
     *additional = Halvane::Tavrin::CurrentColor::back_rgb;
 }
+float* MaxBrushRadius()
+{
+    return &Halvane::Tavrin::ApplicationDefaults::ValueForMaxBrushRadius();
+}
+bool RandomColor(uint32_t* color)
+{
+    return color && Halvane::Tavrin::Content::ColorSetLibrary::getRandomColor(*color);
+}
 void PressureTable(int32_t scale, int32_t power)
 {
     if (scale == 0 && power == 0)
@@ -388,7 +384,6 @@ void InitBrushEngine()
     c.vscale = &vscale;
     c.gMulticoreEnabled = &gMulticoreEnabled;
 
-    using F = TavrinGlobalFunctions;
     TavrinGlobalFunctions f{
         fdkTouchCanvas,
         fdkTouchRect,
@@ -397,7 +392,7 @@ void InitBrushEngine()
         fdkGetPicturePixelInterp,
         fdkGetPictureRow,
         fdkPutPictureRow,
-        forward<&F::clone_screen_update>,
+        clone_screen_update,
         MaskSpan<fc_max_mask_flat>,
         MaskSpan<fc_max_mask_norm>,
         MaskSpan<fc_max_mask_inv>,
@@ -413,7 +408,7 @@ void InitBrushEngine()
         load_pixel_composited,
         CompositedBelow,
         load_median_dye_pixel,
-        CombinePixel,
+        pixel_combine,
         save_pixel_layer,
         pb_get_tmap,
         pb_get_tmap_alpha,
@@ -428,7 +423,7 @@ void InitBrushEngine()
         GetOrgY,
         ArrowCursor,
         WaitCursor,
-        forward<&F::SetRealBristleGhost>,
+        SetRealBristleGhost,
         inval_picture_rect,
         SaveForUndo,
         SaveFloatingForUndo,
@@ -452,8 +447,8 @@ void InitBrushEngine()
         TouchTile,
         error,
         draw_picture,
-        forward<&F::printable_color_check>,
-        forward<&F::get_draw_style_brush_value>,
+        printable_color_check,
+        get_draw_style_brush_value,
         InvalidateMixerWells,
         GetMixerBrushWells,
         CopyToMixerBrushWells,
@@ -464,7 +459,7 @@ void InitBrushEngine()
         finish_batch_draw,
         output_point_update,
         GetMappedTiltHelper,
-        forward<&F::ValueForMaxBrushRadius>,
+        MaxBrushRadius,
         liquid_ink_layer::getRowVal1,
         liquid_ink_layer::getRowVal2,
         liquid_ink_layer::getScanBuf,
@@ -473,7 +468,7 @@ void InitBrushEngine()
         liquid_ink_layer::getSoftenBufSize,
         get_latest_undo,
         get_latest_redo,
-        forward<&F::getRandomColor>,
+        RandomColor,
         IsDoingStrokePreview,
         JitterUI::UseJitter,
     };
@@ -499,6 +494,13 @@ void InitBrushEngine()
     if (!brush_library_host.pressure_table)
         brush_library_host.pressure_table = PressureTable;
     InstallTemporalBuddyHost();
+    // A newly current variant shows its method in the method popups.
+    set_brush_globals_panel_hooks(nullptr, inval_method_popup);
+    // The clone marker follows the user's preference (bit 0 of the second
+    // byte of the preferences) and rests while a stroke is replayed.
+    clone_screen_host.marker_preference = [] { return (prefs.raw[1] & 0x01) != 0; };
+    clone_screen_host.replaying = [] { return replaying_stroke != 0; };
+    clone_screen_host.map_clone_point = map_clone_point;
     brush_substitution_host.set_aside_pens = SetPensAside;
     brush_substitution_host.restore_pens = RestorePens;
     brush_substitution_host.build = BuildSubstituted;

@@ -28,14 +28,6 @@ extern BrushStateRec BSR;
 extern int32_t vpower, vscale; // 16.16
 extern uint8_t gMulticoreEnabled;
 
-// The callbacks whose owners are parts not built yet (the clone marker,
-// the bristle ghost, printable colours, the draw style, the largest brush
-// radius, colour sets). An owner installs its function in the matching
-// member at start-up; the engine's slot calls whatever is
-// installed at the time of the call, and without an owner answers as a part
-// that is not there (nothing done; zero, false or null returned).
-extern TavrinGlobalFunctions brush_engine_services;
-
 // The newest entry of a document's undo (redo) queue; null when it is
 // empty.
 class canvas;

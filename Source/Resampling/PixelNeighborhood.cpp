@@ -1,5 +1,7 @@
 #include "PixelNeighborhood.h"
 
+#include "PixelFetch_p.h"
+
 #include "Source/Picture/Picture.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 
@@ -26,75 +28,31 @@ bool pb_get_tmap_neighborhood(picture* source, int kind, int32_t x, int32_t y, u
     return true;
 }
 
-namespace
-{
-int Mod(int a, int d)
-{
-    int r = a % d;
-    return r < 0 ? r + d : r;
-}
-int FloorDiv(int a, int d)
-{
-    int q = a / d;
-    return (a % d != 0 && a < 0) ? q - 1 : q;
-}
-
-// (row, column) brought into the picture: wrapped by a pattern's tiling,
-// else clamped.
-void Place(const picture* p, int& row, int& column)
-{
-    const int W = p->width, H = p->height;
-    if (!p->pattern_on)
-    {
-        row = row < 0 ? 0 : row >= H ? H - 1 : row;
-        column = column < 0 ? 0 : column >= W ? W - 1 : column;
-        return;
-    }
-    const int S = uint16_t(p->pattern_offset);
-    if (p->pattern_type == 2)
-    {
-        const int q = FloorDiv(row, H);
-        row -= q * H;
-        column = Mod(column - q * S, W);
-    }
-    else if (p->pattern_type == 3)
-    {
-        const int q = FloorDiv(column, W);
-        column -= q * W;
-        row = Mod(row - q * S, H);
-    }
-    else
-    {
-        row = Mod(row, H);
-        column = Mod(column, W);
-    }
-}
-} // namespace
-
 void pb_get_tmap_neighborhood_centered(picture* source, int16_t kind, int32_t x, int32_t y, uint32_t* upper,
                                        uint32_t* lower, int16_t* fractionH, int16_t* fractionV, const void*,
                                        int16_t)
 {
-    const int64_t sx = int64_t(x) - 0x8000, sy = int64_t(y) - 0x8000;
-    if (fractionH)
-        *fractionH = int16_t((sx & 0xFFFF) >> 1);
-    if (fractionV)
-        *fractionV = int16_t((sy & 0xFFFF) >> 1);
     upper[0] = upper[1] = lower[0] = lower[1] = 0xFFFFFFFFu;
-    if (!source || source->width <= 0 || source->height <= 0)
-        return;
-    const picture_database& plane = kind == 3 ? source->fd : source->pd;
-    IPictureDatabase* db = plane.present() ? plane.database() : nullptr;
-    if (!db)
-        return;
-    const int column = int(sx >> 16), row = int(sy >> 16);
-    uint32_t* out[4] = {&upper[0], &upper[1], &lower[0], &lower[1]};
-    for (int k = 0; k < 4; ++k)
+    int16_t fh = int16_t(((int64_t(x) - 0x8000) & 0xFFFF) >> 1);
+    int16_t fv = int16_t(((int64_t(y) - 0x8000) & 0xFFFF) >> 1);
+    const picture_database* plane = !source ? nullptr : kind == 3 ? &source->fd : &source->pd;
+    if (source && source->width > 0 && source->height > 0 && plane->present())
     {
-        int r = row + k / 2, c = column + k % 2;
-        Place(source, r, c);
-        *out[k] = db->GetPixel(short(r), short(c));
+        // The base position takes the picture's edge rule (the pattern's
+        // wrap, else a clamp that keeps the whole window inside), as every
+        // bilinear read does; the fractions are those of the placed base.
+        uint32_t cells[4];
+        bilinear_composited_cells(
+            source, x, y,
+            [](int16_t column, int16_t row, void* db)
+            { return static_cast<IPictureDatabase*>(db)->GetPixel(row, column); },
+            plane->database(), cells, &fh, &fv);
+        upper[0] = cells[0], upper[1] = cells[1], lower[0] = cells[2], lower[1] = cells[3];
     }
+    if (fractionH)
+        *fractionH = fh;
+    if (fractionV)
+        *fractionV = fv;
 }
 
 uint32_t interpolate_neighborhood(const uint32_t* upper, const uint32_t* lower, int16_t fh, int16_t fv)

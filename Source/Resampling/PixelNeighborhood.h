@@ -17,7 +17,8 @@ bool pb_get_tmap_neighborhood(picture* source, int kind, int32_t x, int32_t y, u
 // The brush engine's form, for sampling at pixel centres: the neighbourhood
 // of (x - 0.5, y - 0.5) (16.16, centres at half-integers) and its 15-bit
 // fractions. A pattern picture wraps by its tiling (1 plain, 2 rows
-// shifted, 3 columns shifted); other positions clamp to the picture. A
+// shifted, 3 columns shifted: tile k along reads k offsets further on);
+// otherwise the base is clamped so the whole window lies inside. A
 // missing picture or plane gives 0xFFFFFFFF.
 void pb_get_tmap_neighborhood_centered(picture* source, int16_t kind, int32_t x, int32_t y, uint32_t* upper,
                                        uint32_t* lower, int16_t* fractionH, int16_t* fractionV,

@@ -4,6 +4,7 @@
 #include "TemporalBuddy.h"
 
 #include "BrushEngine/BrushState.h"
+#include "BrushEngine/CloneMapping.h"
 #include "BrushEngine/DigitalWet.h"
 #include "BrushEngine/PaintWell.h"
 #include "BrushEngine/PixelWells.h"
@@ -12,9 +13,11 @@
 #include "Platform/Events/Ticks.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/Cloning/CloneMarker.h"
 #include "Source/Contents/Nozzle.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Startup/ApplicationGlobals.h"
+#include "Source/Startup/Preferences.h"
 #include "Source/Variants/BrushModule.h"
 #include "Source/Tools/BrushSubstitution.h"
 #include "Source/Tools/ToolSelector.h"
@@ -439,6 +442,33 @@ void brush_next_point(BrushSavePnt* sample, bool cancelCheck)
     EngineNext(&s);
 }
 
+namespace
+{
+// The user's clone-marker preference: bit 0 of the preferences' second byte.
+bool CloneMarkerShown()
+{
+    return (prefs.raw[1] & 0x01) != 0;
+}
+
+// The marker moves to the source position the sample (target coordinates)
+// samples, rounded to a whole pixel of the document.
+void UpdateCloneMarker(const BrushSavePnt* sample)
+{
+    if (!canvas_main_buffer || !CloneMarkerShown() || !bdef.clone_sample)
+        return;
+    const int64_t x = int64_t(sample->x) + drawing_origin_x() + 0x8000;
+    const int64_t y = int64_t(sample->y) + drawing_origin_y() + 0x8000;
+    const Point in{int16_t(std::clamp<int64_t>(y >> 16, -32768, 32767)),
+                   int16_t(std::clamp<int64_t>(x >> 16, -32768, 32767))};
+    Point out{0, 0};
+    if (stroke_engine_entries.map_clone_point)
+        stroke_engine_entries.map_clone_point(&in, &out);
+    else
+        map_clone_point(&in, &out);
+    update_clone_marker(out.h, out.v);
+}
+} // namespace
+
 void draw_first_point(BrushSavePnt* sample)
 {
     CloneSourceSaver guard;
@@ -465,6 +495,8 @@ void draw_first_point(BrushSavePnt* sample)
             return;
         StartWells(sample, clone_sample);
     }
+    if (CloneMarkerShown())
+        init_clone_marker();
     if (recording_stroke)
     {
         stroke_array[0] = *sample;
@@ -486,6 +518,7 @@ void draw_next_point(BrushSavePnt* sample)
     rec_point(sample);
     if (recording_stroke)
         save_stroke(sample);
+    UpdateCloneMarker(sample);
     if (recording_for_multi)
         return;
     brush_next_point(sample, true);
@@ -500,6 +533,8 @@ void draw_end()
     rec_stroke_end();
     const bool was_recording = recording_stroke, was_multi = recording_for_multi;
     recording_stroke = recording_for_multi = false;
+    if (CloneMarkerShown())
+        remove_clone_marker();
     if (bdef.stroke_type == 1)
     {
         replay_multi(0, 0, true);

@@ -109,6 +109,8 @@ struct StrokeEngineEntries
     void (*draw_end)() = nullptr;
     // The paint well and pixel wells filled at a single stroke's start.
     void (*start_wells)(BrushSavePnt* sample, bool cloneSample) = nullptr;
+    // The clone mapping from a document point to the source.
+    void (*map_clone_point)(const Point* in, Point* out) = nullptr;
 };
 extern StrokeEngineEntries stroke_engine_entries;
 

@@ -190,3 +190,54 @@ TEST_F(MethodChoice, AnUnknownMethodStaysAndPreviewsAreNotRecorded)
     EXPECT_EQ(pen_types, 1);
 }
 } // namespace
+
+namespace
+{
+// Applying a method enables the controls it needs: the wet group for wet
+// variants and watercolour dabs (not a simple dab on a lattice method), the
+// grain controls when the variant uses grain (direction grain only under the
+// Angle animator), the nozzle rank inversions for image-hose strokes.
+TEST_F(MethodChoice, ApplyingAMethodEnablesTheControlsItNeeds)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t dab;
+        bool wet;
+        short method;
+        int8_t grainAnimator;
+        uint8_t stroke;
+        bool wetOn, grainOn, directionOn, hoseOn;
+    } cases[] = {
+        {"watercolour dab", 19, false, 3, 1, 0, true, false, false, false},
+        {"wet variant", 5, true, 3, 1, 0, true, false, false, false},
+        {"simple dab, lattice method", 0, true, 25, 1, 0, false, true, false, false},
+        {"dry simple dab", 0, false, 3, 1, 0, false, false, false, false},
+        {"grain, Angle animator", 26, false, 1, 3, 0, false, true, true, false},
+        {"grain, other animator", 26, false, 1, 1, 0, false, true, false, false},
+        {"image hose", 5, false, 1, 1, 3, false, true, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DispatchCache::instance()->clear();
+        bdef.dab_type = c.dab;
+        bdef.wet = c.wet;
+        bdef.pen_type = c.method;
+        bdef.grain_animator = c.grainAnimator;
+        bdef.stroke_type = c.stroke;
+        set_methods_category(10); // keeps the method
+        methods_respond_proc();
+        const DispatchCache* cache = DispatchCache::instance();
+        EXPECT_EQ(cache->getEnableValue(89), c.wetOn); // first of the wet group
+        EXPECT_EQ(cache->getEnableValue(22), c.wetOn); // last of the wet group
+        EXPECT_EQ(cache->getEnableValue(167), c.grainOn);
+        EXPECT_EQ(cache->getEnableValue(168), c.grainOn);
+        EXPECT_EQ(cache->getEnableValue(47), c.grainOn);
+        EXPECT_EQ(cache->getEnableValue(48), c.grainOn);
+        EXPECT_EQ(cache->getEnableValue(32), c.directionOn);
+        for (short id : {short(237), short(239), short(241)})
+            EXPECT_EQ(cache->getEnableValue(id), c.hoseOn) << id;
+    }
+}
+} // namespace

@@ -12,6 +12,7 @@
 #include "Source/Scripts/Playback.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScripOut.h"
+#include "Source/Scripts/ScriptList.h"
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Variants/BrushLegacyRecord.h"
 #include "Source/Workspace/ContentsManager.h"
@@ -380,5 +381,64 @@ TEST_F(VariantTokens, BodiesBecomeVariantFilesOnlyWhereNoneIsAndOnlyWhole)
         EXPECT_EQ(entry.path().filename().string().find("Escaped"), std::string::npos) << entry.path();
     EXPECT_FALSE(fs::exists(fs::path(root) / "user" / "Escaped.xml"));
     EXPECT_FALSE(fs::exists(fs::path(root) / "Escaped.xml"));
+}
+} // namespace
+
+namespace
+{
+struct EditorEntry
+{
+    int32_t offset, size;
+    int16_t kind;
+};
+std::vector<EditorEntry> editorEntries;
+
+// The editor entries of the token at the start of bytes (mode 4), and
+// whether the handler read it whole.
+bool Describe(const std::vector<uint8_t>& bytes)
+{
+    editorEntries.clear();
+    sl_elt_proc = [](const script_list_element& e, int32_t) {
+        editorEntries.push_back({e.offset, e.size, e.kind});
+    };
+    session_channel* ch = session_init(kMemoryChannel, bytes.data(), int32_t(bytes.size()));
+    token_header h;
+    EXPECT_EQ(session_get_bytes(ch, &h, sizeof h, kFieldHeader), 0);
+    const bool ok = to_table[h.token].handler(4, ch, &h, nullptr, false);
+    session_term(ch);
+    session_free(ch);
+    sl_elt_proc = nullptr;
+    return ok;
+}
+
+// The editor shows the three names of "variant" and "variant_body" as
+// Pascal-string entries at their offsets, each padded to an even length;
+// "variant_body"'s start 2 bytes further, after N.
+TEST_F(VariantTokens, EditorEntriesAreTheThreeNamesAtTheirOffsets)
+{
+    bool ok = false;
+    std::vector<uint8_t> bytes = Import("variant \"Lib\" \"Category\" \"V\"\n", &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(Describe(bytes));
+    ASSERT_EQ(editorEntries.size(), 3u);
+    const EditorEntry names[3] = {{8, 4, 16}, {12, 10, 16}, {22, 2, 16}};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(editorEntries[i].offset, names[i].offset) << i;
+        EXPECT_EQ(editorEntries[i].size, names[i].size) << i;
+        EXPECT_EQ(editorEntries[i].kind, names[i].kind) << i;
+    }
+
+    bytes = Import("variant_body \"Lib\" \"Category\" \"V\" size 2\n  hex_data  ABCD\n", &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(Describe(bytes));
+    ASSERT_EQ(editorEntries.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(editorEntries[i].offset, names[i].offset + 2) << i;
+
+    // A length byte past the payload describes nothing.
+    const std::vector<uint8_t> bad = {0, 4, 0, 0, 0, 0, 0, 14, 3, 'L', 'i', 'b', 200, 'x'};
+    EXPECT_FALSE(Describe(bad));
+    EXPECT_TRUE(editorEntries.empty());
 }
 } // namespace

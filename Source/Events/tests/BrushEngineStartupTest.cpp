@@ -1,10 +1,22 @@
 #include "Source/Events/BrushEngineStartup.h"
+#include "BrushEngine/CloneMapping.h"
+#include "Source/Startup/Preferences.h"
+#include "Source/Cloning/CloneMarker.h"
+#include "FdkPluginInterface/CloneScreenUpdate.h"
+#include "Source/ColorPicker/Separations.h"
+#include "Source/Contents/ColorSetLibrary.h"
+#include "Source/DataSources/ApplicationDefaults.h"
+#include "Source/Ghost/BrushGhost.h"
+#include "Source/Tools/StraightLineStrokes.h"
+#include "Utility/Random.h"
 
 #include "BrushEngine/BrushState.h"
 #include "BrushEngine/CoverProcs.h"
 #include "BrushEngine/MethodTable.h"
 #include "Source/BrushLibrary/CurrentBrush.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
+#include "Source/BrushLibrary/MethodMenus.h"
+#include "Source/BrushParameters/BrushParameterState.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Contents/ContentItems.h"
@@ -48,7 +60,6 @@ protected:
     }
     void TearDown() override
     {
-        brush_engine_services = TavrinGlobalFunctions{};
         AlertUtilities::SetLogPath("");
         std::remove(logPath.c_str());
     }
@@ -256,24 +267,174 @@ TEST_F(BrushEngineStartup, AVariantsOwnColoursBecomeThePaintingColours)
     }
 }
 
-TEST_F(BrushEngineStartup, ServicesStillToComeAnswerThroughWhatIsInstalled)
+// The clone marker follows a dab through the hand-off: mapped to the
+// source (a layer's position moved by its origin first), and not at all
+// while the preference is off or a stroke is replayed.
+TEST_F(BrushEngineStartup, TheCloneMarkerFollowsTheDabToItsSourcePosition)
 {
-    // Nothing installed: a part that is not there.
+    EXPECT_EQ(clone_screen_host.map_clone_point, &map_clone_point);
+    const uint8_t savedByte = prefs.raw[1];
+    const uint8_t savedReplay = replaying_stroke;
+    picture* const savedTarget = main_drawing_picture;
+    // A mapping that moves every point 100 pixels right and 7 down.
+    clone_screen_host.map_clone_point = [](const Point* in, Point* out) {
+        *out = Point{int16_t(in->v + 7), int16_t(in->h + 100)};
+    };
+    layer L;
+    L.origin_h = 20;
+    L.origin_v = 30;
+    main_drawing_picture = &L;
+    init_clone_marker();
+
+    prefs.raw[1] &= uint8_t(~0x01);
+    glbFunc.clone_screen_update(Point{5, 6});
+    EXPECT_EQ(clone_marker_onscreen, 0) << "marker preference off";
+    prefs.raw[1] |= 0x01;
+    replaying_stroke = 1;
+    glbFunc.clone_screen_update(Point{5, 6});
+    EXPECT_EQ(clone_marker_onscreen, 0) << "a stroke is replayed";
+    replaying_stroke = 0;
+    glbFunc.clone_screen_update(Point{5, 6});
+    EXPECT_EQ(clone_marker_onscreen, 1);
+    EXPECT_EQ(last_clone_marker_ps.h, 6 + 20 + 100);
+    EXPECT_EQ(last_clone_marker_ps.v, 5 + 30 + 7);
+
+    prefs.raw[1] = savedByte;
+    replaying_stroke = savedReplay;
+    main_drawing_picture = savedTarget;
+    clone_screen_host.map_clone_point = map_clone_point;
+    remove_clone_marker();
+}
+
+// A variant made current shows its method in the popups: the choices are
+// derived from its method, and applying them again keeps a built-in method;
+// a mask method is shown, and so becomes, its cover counterpart.
+TEST_F(BrushEngineStartup, ANewlyCurrentVariantShowsItsMethod)
+{
+    const BrushDefinition saved = bdef;
+    struct Case
+    {
+        int16_t method, category, subcategory, after;
+    } cases[] = {
+        {21, 0, 2, 21},   // GrainThresholdSubtractive
+        {18, 5, 4, 18},   // CloneDrop
+        {37, 1, 4, 7},    // GrainThresholdOverwriteMask shown as GrainThresholdOverwrite
+        {105, 9, 5, 105}, // a plug-in method
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.method);
+        bdef.pen_type = c.method;
+        update_brush_globals();
+        EXPECT_EQ(get_methods_category(), c.category);
+        EXPECT_EQ(get_methods_subcategory(), c.subcategory);
+        EXPECT_EQ(bdef.pen_type, c.after);
+    }
+    bdef = saved;
+    update_brush_globals();
+}
+
+// A random colour through the hand-off is a swatch of the current colour
+// set, index (FixRand x n) >> 16; none without a current set or swatches.
+TEST_F(BrushEngineStartup, RandomColoursComeFromTheCurrentColourSet)
+{
+    using Halvane::Tavrin::Content::ColorSetLibrary;
+    ColorSetLibrary::Finalize();
     uint32_t pixel = 0x123456;
     EXPECT_FALSE(glbFunc.getRandomColor(&pixel));
-    glbFunc.printable_color_check(&pixel);
+    ColorSetLibrary* set = ColorSetLibrary::Add(std::make_unique<ColorSetLibrary>("Empty"));
+    ASSERT_TRUE(ColorSetLibrary::SwitchTo("Empty"));
+    EXPECT_FALSE(glbFunc.getRandomColor(&pixel));
     EXPECT_EQ(pixel, 0x123456u);
-    EXPECT_EQ(glbFunc.get_latest_undo(nullptr), nullptr);
-    glbFunc.fdkTouchCanvas();
-
-    // Installed after start-up: the slot reaches it.
-    brush_engine_services.getRandomColor = [](uint32_t* p)
+    for (uint32_t c : {0x00FF0000u, 0x0000FF00u, 0x000000FFu})
+        set->Swatches().push_back({"swatch", c, false});
+    for (int i = 0; i < 8; ++i)
     {
-        *p = 0x00ABCDEF;
-        return true;
+        const int32_t saved = seed.load();
+        const uint32_t index = (uint32_t(FixRand()) * 3u) >> 16;
+        seed.store(saved);
+        ASSERT_TRUE(glbFunc.getRandomColor(&pixel));
+        EXPECT_EQ(pixel, set->Swatches()[index].color);
+    }
+    ColorSetLibrary::Finalize();
+}
+
+// The printable-colours mode brings a colour to what the device prints,
+// through the set-up in force; off, or without a set-up, nothing changes.
+TEST_F(BrushEngineStartup, PrintableColoursGoThroughTheSeparationSetUp)
+{
+    uint32_t pixel = 0x00123456;
+    glbFunc.printable_color_check(&pixel);
+    EXPECT_EQ(pixel, 0x00123456u) << "mode off";
+    printable_colors = true;
+    glbFunc.printable_color_check(&pixel);
+    EXPECT_EQ(pixel, 0x00123456u) << "no set-up in force";
+    static int conversions = 0;
+    conversions = 0;
+    separation_conversions.to_inks = [](uint32_t rgb)
+    {
+        ++conversions;
+        return (~rgb & 0xFFFFFF) << 8; // cyan, magenta, yellow; no black
     };
-    EXPECT_TRUE(glbFunc.getRandomColor(&pixel));
-    EXPECT_EQ(pixel, 0x00ABCDEFu);
+    // A device whose inks print a little lighter: each channel + 1, at most
+    // 255.
+    separation_conversions.printed_color = [](uint32_t inks)
+    {
+        uint32_t out = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+        {
+            const uint32_t c = 255 - ((inks >> (shift + 8)) & 0xFF);
+            out |= std::min(c + 1, 255u) << shift;
+        }
+        return out;
+    };
+    reset_separation_cache();
+    pixel = 0xFF123456;
+    glbFunc.printable_color_check(&pixel);
+    EXPECT_EQ(pixel, 0x00133557u);
+    pixel = 0x00123456;
+    glbFunc.printable_color_check(&pixel);
+    EXPECT_EQ(pixel, 0x00133557u);
+    EXPECT_EQ(conversions, 1) << "a repeated colour reuses its inks";
+    printable_colors = false;
+    separation_conversions = SeparationConversions{};
+    reset_separation_cache();
+}
+
+TEST_F(BrushEngineStartup, DrawStyleRadiusAndBristleGhostReachTheirOwners)
+{
+    external_set_draw_style_brush(true);
+    EXPECT_TRUE(glbFunc.get_draw_style_brush_value());
+    external_set_draw_style_brush(false);
+    EXPECT_FALSE(glbFunc.get_draw_style_brush_value());
+
+    // The radius slot hands a pointer to the application default.
+    using Halvane::Tavrin::ApplicationDefaults;
+    ApplicationDefaults::Finalize();
+    ASSERT_TRUE(ApplicationDefaults::Instance().LoadMapText(
+        "<defaults><default key=\"max-brush-radius\" value=\" 2500.5 px\"/></defaults>"));
+    float* radius = glbFunc.ValueForMaxBrushRadius();
+    ASSERT_NE(radius, nullptr);
+    EXPECT_FLOAT_EQ(*radius, 2500.5f);
+    EXPECT_EQ(radius, &ApplicationDefaults::ValueForMaxBrushRadius());
+
+    // The bristle positions reach the ghost of the current edit area only.
+    using Halvane::Tavrin::Document::EditArea;
+    canvas doc(false);
+    EditArea area(nullptr, &doc), other(nullptr, &doc);
+    CBrushGhost ghost(&area);
+    glbFunc.SetRealBristleGhost(3, 4, 5, nullptr, 6, 7); // no current edit area
+    EXPECT_EQ(ghost.mRealBristleOffsetX, 0);
+    EditArea::SetCurrent(&other); // an edit area without a ghost
+    glbFunc.SetRealBristleGhost(3, 4, 5, nullptr, 6, 7);
+    EXPECT_EQ(ghost.mRealBristleOffsetX, 0);
+    EditArea::SetCurrent(&area);
+    glbFunc.SetRealBristleGhost(3, 4, 5, nullptr, 6, 7);
+    EXPECT_EQ(ghost.mRealBristleOffsetX, 3);
+    EXPECT_EQ(ghost.mRealBristleOffsetY, 4);
+    glbFunc.SetRealBristleGhost(0, 0, 0, nullptr, 0, 0);
+    EXPECT_EQ(ghost.mRealBristleOffsetX, 0);
+    EditArea::SetCurrent(nullptr);
 }
 
 // The pixel, grain and memory slots hold their owners' functions: the
@@ -352,12 +513,11 @@ TEST_F(BrushEngineStartup, MethodTwoRunsItsBlockFormUnlessTheProcessorOptionIsOf
     glbTavrin.bdef->pen_type = savedMethod;
     SelectBrushEngineProcessorOptions(false, emmx);
 }
-// The liquid ink's work buffers reach the engine through its slots whatever
-// is installed in the services record: every thread its own whole set, as
+// The liquid ink's work buffers reach the engine through its slots: every
+// thread its own whole set, as
 // large as the slots say (the sanitizer checks every byte written).
 TEST_F(BrushEngineStartup, TheEngineGetsEachThreadsOwnLiquidInkBuffers)
 {
-    brush_engine_services = TavrinGlobalFunctions{};
     struct Set
     {
         void *row1 = nullptr, *row2 = nullptr, *scan = nullptr, *soften = nullptr;

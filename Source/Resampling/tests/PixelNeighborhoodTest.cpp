@@ -78,13 +78,44 @@ TEST_F(PixelNeighborhoodTest, PatternsWrapByTheirTiling)
     source->pattern_on = 1;
     source->pattern_type = 1;
     EXPECT_EQ(Sample(13.5, -0.5), Pixel(7, 3));
-    // Kind 2: the tile row above is shifted by 4 columns.
+    // Kind 2: a tile row k rows of tiles down reads k times the offset
+    // further right, so the row above reads 4 columns to the left.
     source->pattern_type = 2;
     source->pattern_offset = 4;
-    EXPECT_EQ(Sample(1.5, -0.5), Pixel(7, 5));
+    EXPECT_EQ(Sample(1.5, -0.5), Pixel(7, 7));
+    EXPECT_EQ(Sample(1.5, 8.5), Pixel(0, 5));
     // Kind 3: the tile column to the left is shifted by 4 rows.
     source->pattern_type = 3;
     EXPECT_EQ(Sample(-0.5, 1.5), Pixel(5, 9));
+}
+
+// A plain picture clamps the window's base position, not each cell: the
+// fractions are those of the clamped base (0 on the left, 0x7FFF on the right
+// where the window ends at the last column).
+TEST_F(PixelNeighborhoodTest, PlainPictureClampsTheBaseWithItsFraction)
+{
+    struct Case
+    {
+        double x;
+        int16_t fraction;
+        uint32_t left, right;
+    } cases[] = {
+        {-5.25, 0, Pixel(2, 0), Pixel(2, 1)},
+        {3.75, 0x2000, Pixel(2, 3), Pixel(2, 4)},
+        {20.25, 0x7FFF, Pixel(2, 8), Pixel(2, 9)},
+    };
+    for (const Case& c : cases)
+    {
+        uint32_t upper[2], lower[2];
+        int16_t fh = -1, fv = -1;
+        pb_get_tmap_neighborhood_centered(source, 0, int32_t(c.x * 65536), int32_t(2.5 * 65536), upper, lower,
+                                          &fh, &fv, nullptr, 0);
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(fh, c.fraction);
+        EXPECT_EQ(fv, 0);
+        EXPECT_EQ(upper[0], c.left);
+        EXPECT_EQ(upper[1], c.right);
+    }
 }
 
 TEST(PixelNeighborhood, MissingPictureGivesTransparentWhite)

@@ -13,6 +13,8 @@
 #include "Source/Scripts/ScripOut.h"
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/StrokeDrawing.h"
+#include "Source/Startup/Preferences.h"
+#include "Source/Cloning/CloneMarker.h"
 #include "Source/Scripts/StrokeTokens.h"
 #include "Source/Tools/BrushSubstitution.h"
 #include "Source/Tools/ToolSelector.h"
@@ -525,6 +527,59 @@ TEST_F(StrokeTokens, TheRubberStampClonesTheDocumentForTheCallOnly)
     CToolSelector::g_Tool = nullptr;
     EXPECT_EQ(seenSource, static_cast<picture*>(&doc));
     EXPECT_EQ(clone_source, nullptr) << "restored after the call";
+}
+
+// With the clone-marker preference on, a cloning stroke starts the marker
+// hidden, moves it to the mapped source position of every later sample
+// (rounded, in document pixels) and takes it away at the end; a variant
+// that does not clone leaves it alone.
+TEST_F(StrokeTokens, TheCloneMarkerFollowsACloningStroke)
+{
+    const uint8_t savedByte = prefs.raw[1];
+    picture* const savedSource = clone_source;
+    static std::vector<std::pair<int, int>> marks;
+    marks.clear();
+    // A mapping 100 pixels right and 7 down; the marker records its moves.
+    stroke_engine_entries.map_clone_point = [](const Point* in, Point* out)
+    {
+        *out = Point{int16_t(in->v + 7), int16_t(in->h + 100)};
+        marks.emplace_back(out->h, out->v);
+    };
+    layer L;
+    L.origin_h = 20;
+    L.origin_v = 30;
+    doc.set_selected_cruiser(&L);
+    picture source;
+    clone_source = &source;
+    bdef.clone_sample = 1;
+    prefs.raw[1] |= 0x01;
+    clone_marker_onscreen = 1; // left over from an earlier stroke
+    BrushSavePnt s = Sample(25.25, 35.75, 1);
+    draw_first_point(&s);
+    EXPECT_EQ(clone_marker_onscreen, 0);
+    EXPECT_TRUE(marks.empty());
+    s = Sample(25.75, 35.25, 2);
+    draw_next_point(&s);
+    EXPECT_EQ(clone_marker_onscreen, 1);
+    // Document point (26, 35): the sample is already in document pixels.
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(last_clone_marker_ps.h, 26 + 100);
+    EXPECT_EQ(last_clone_marker_ps.v, 35 + 7);
+    draw_end();
+    EXPECT_EQ(clone_marker_onscreen, 0);
+
+    // Not cloning: the marker is not moved.
+    bdef.clone_sample = 0;
+    marks.clear();
+    s = Sample(25.25, 35.75, 3);
+    draw_first_point(&s);
+    draw_next_point(&s);
+    draw_end();
+    EXPECT_TRUE(marks.empty());
+
+    prefs.raw[1] = savedByte;
+    clone_source = savedSource;
+    doc.set_selected_cruiser(nullptr);
 }
 
 TEST_F(StrokeTokens, UpdatesWithinATickRedrawOnce)
