@@ -4,7 +4,7 @@
 #include "DataBinding/ListDataSource.h"
 #include "Platform/Ostrand/SCKManager.h"
 
-#include <cstdlib>
+#include <cwchar>
 #include <vector>
 
 using Halvane::Tavrin::DataBinding::DataSourceRegistry;
