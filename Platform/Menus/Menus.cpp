@@ -1,6 +1,8 @@
 #include "Menus.h"
 
+#include "Platform/Memory/Memory.h"
 #include "Platform/QuickDraw/QuickDraw.h"
+#include "Platform/Resources/Resources.h"
 
 #include <algorithm>
 #include <mutex>
@@ -29,6 +31,8 @@ struct OpaqueMenuRef
     std::string title;
     std::vector<Item> items;
     bool enabled = true;
+    bool hierarchical = false;
+    MenuAttributes attributes = 0;
     SInt16 width = 0;
     SInt16 height = 0;
 };
@@ -37,6 +41,7 @@ namespace
 {
 std::mutex gMutex;
 std::vector<MenuRef> gMenuList;
+MenuRef gRootMenu = nullptr;
 std::function<int(MenuRef, Point, short)> gDriver;
 bool gModal = false;
 unsigned long gMenuBarDraws = 0;
@@ -90,6 +95,8 @@ void DisposeMenu(MenuRef menu)
     {
         std::lock_guard<std::mutex> lock(gMutex);
         gMenuList.erase(std::remove(gMenuList.begin(), gMenuList.end(), menu), gMenuList.end());
+        if (gRootMenu == menu)
+            gRootMenu = nullptr;
         gEnablingBeforeModal.erase(std::remove_if(gEnablingBeforeModal.begin(), gEnablingBeforeModal.end(),
                                                   [&](const auto& entry) { return entry.first == menu; }),
                                    gEnablingBeforeModal.end());
@@ -102,13 +109,97 @@ MenuID GetMenuID(MenuRef menu)
     return menu ? menu->id : 0;
 }
 
-void InsertMenu(MenuRef menu, MenuID)
+void InsertMenu(MenuRef menu, MenuID beforeID)
 {
     if (!menu)
         return;
     std::lock_guard<std::mutex> lock(gMutex);
     if (std::find(gMenuList.begin(), gMenuList.end(), menu) == gMenuList.end())
+    {
+        menu->hierarchical = beforeID == kInsertHierarchicalMenu;
         gMenuList.push_back(menu);
+    }
+}
+
+OSStatus CreateNewMenu(MenuID menuID, MenuAttributes attributes, MenuRef* outMenu)
+{
+    if (!outMenu)
+        return paramErr;
+    *outMenu = NewMenu(menuID, nullptr);
+    (*outMenu)->attributes = attributes;
+    return noErr;
+}
+
+MenuAttributes GetMenuAttributes(MenuRef menu)
+{
+    return menu ? menu->attributes : 0;
+}
+
+OSStatus SetRootMenu(MenuRef menu)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    gRootMenu = menu;
+    return noErr;
+}
+
+MenuRef AcquireRootMenu()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gRootMenu;
+}
+
+MenuRef GetMenu(SInt16 resourceID)
+{
+    Handle resource = GetResource(FOUR_CHAR_CODE("MENU"), resourceID);
+    if (!resource)
+        return nullptr;
+    // The menu keeps a copy; the resource goes back to the map.
+    std::vector<uint8_t> bytes;
+    if (*resource)
+        bytes.assign(reinterpret_cast<const uint8_t*>(*resource),
+                     reinterpret_cast<const uint8_t*>(*resource) + GetHandleSize(resource));
+    ReleaseResource(resource);
+    const long size = long(bytes.size());
+    const uint8_t* data = bytes.data();
+    // The fixed header: id, width, height, definition id, filler (16 bits
+    // each) and the enable flags (32 bits).
+    constexpr long kHeader = 14;
+    if (size < kHeader + 1)
+        return nullptr;
+    const MenuID id = MenuID(uint16_t(data[0] << 8 | data[1]));
+    const uint32_t flags =
+        uint32_t(data[10]) << 24 | uint32_t(data[11]) << 16 | uint32_t(data[12]) << 8 | data[13];
+    long at = kHeader;
+    const long titleLength = data[at];
+    if (at + 1 + titleLength > size)
+        return nullptr;
+    std::vector<OpaqueMenuRef::Item> items;
+    long next = at + 1 + titleLength;
+    while (true)
+    {
+        if (next >= size)
+            return nullptr;
+        const long length = data[next];
+        if (length == 0)
+            break;
+        // The text, then icon, key, mark and style.
+        if (next + 1 + length + 4 > size)
+            return nullptr;
+        OpaqueMenuRef::Item item;
+        item.text.assign(reinterpret_cast<const char*>(data + next + 1), size_t(length));
+        item.command = data[next + 1 + length + 1];
+        item.mark = data[next + 1 + length + 2];
+        // Items past the 31st have no flag of their own and stay enabled.
+        const size_t number = items.size() + 1;
+        item.enabled = number > 31 || (flags >> number & 1) != 0;
+        items.push_back(std::move(item));
+        next += 1 + length + 4;
+    }
+    MenuRef menu = NewMenu(id, nullptr);
+    menu->title.assign(reinterpret_cast<const char*>(data + at + 1), size_t(titleLength));
+    menu->enabled = (flags & 1) != 0;
+    menu->items = std::move(items);
+    return menu;
 }
 
 void DeleteMenu(MenuID menuID)
@@ -387,6 +478,11 @@ OSStatus GetMenuItemProperty(MenuRef menu, MenuItemIndex item, OSType creator, O
 
 namespace Platform
 {
+bool IsHierarchicalMenu(MenuRef menu)
+{
+    return menu && menu->hierarchical;
+}
+
 std::vector<MenuRef> MenuList()
 {
     std::lock_guard<std::mutex> lock(gMutex);

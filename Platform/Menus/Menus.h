@@ -97,6 +97,22 @@ OSStatus GetMenuItemPropertySize(MenuRef menu, MenuItemIndex item, OSType creato
 OSStatus GetMenuItemProperty(MenuRef menu, MenuItemIndex item, OSType creator, OSType tag, UInt32 bufferSize,
                              UInt32* actualSize, void* buffer);
 
+// A new, empty menu with those attributes (kept, not interpreted); noErr.
+typedef UInt32 MenuAttributes;
+OSStatus CreateNewMenu(MenuID menuID, MenuAttributes attributes, MenuRef* outMenu);
+MenuAttributes GetMenuAttributes(MenuRef menu);
+// The root menu the menu bar shows. Setting one replaces the last; the
+// platform does not own it (null clears it).
+OSStatus SetRootMenu(MenuRef menu);
+MenuRef AcquireRootMenu();
+
+// A menu made from the 'MENU' resource of that id (big-endian: id, width,
+// height, definition id, filler, 32 enable flags, title, then items of a
+// Pascal text and icon, key, mark and style bytes, ended by a zero byte).
+// The menu takes the id stored in the resource and is not inserted. Null
+// when there is no such resource or it is cut short.
+MenuRef GetMenu(SInt16 resourceID);
+
 // Redraws the menu bar; headless, it counts the redraws so that tests can
 // read how many a user would have seen.
 void DrawMenuBar();
@@ -118,6 +134,8 @@ void SetPopUpMenuDriver(std::function<int(MenuRef menu, Point where, short marke
 void SetModalMenuState(bool entering);
 bool InModalMenuState();
 
+// Whether the menu was inserted among the hierarchical and pop-up menus.
+bool IsHierarchicalMenu(MenuRef menu);
 // The menus of the menu list, in the order they were inserted.
 std::vector<MenuRef> MenuList();
 // The first enabled item of a listed, enabled menu whose 'JNPC'/'GUID'

@@ -44,6 +44,11 @@ public:
     }
     bool IsMenuSetEnabled(const std::string& set) override { return mDisabled.count(set) == 0; }
     void SelectTable(const std::string& table) override { mTable = table; }
+    bool announceMenu(const std::string& menu) override
+    {
+        mAnnounced.push_back(menu);
+        return Platform::FindMenuCommand(menu).menu != nullptr;
+    }
     void Finish() override { mFinished = true; }
 
     void reset()
@@ -54,6 +59,7 @@ public:
         mShortcuts.clear();
         mDisabled.clear();
         mTable.clear();
+        mAnnounced.clear();
         mFinished = false;
     }
 
@@ -61,6 +67,7 @@ public:
     std::map<std::string, uint32_t> mShortcuts;
     std::set<std::string> mDisabled;
     std::string mTable;
+    std::vector<std::string> mAnnounced;
     bool mFinished = false;
 };
 
@@ -101,6 +108,11 @@ void ResetSCKManager()
 bool SCKManagerFinished()
 {
     return Headless().mFinished;
+}
+
+const std::vector<std::string>& AnnouncedMenus()
+{
+    return Headless().mAnnounced;
 }
 
 const std::string& SelectedShortcutTable()

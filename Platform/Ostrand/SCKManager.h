@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Halvane::Tavrin::Framework
 {
@@ -38,6 +39,9 @@ public:
     virtual bool IsMenuSetEnabled(const std::string& set) = 0;
     // The shortcut table in use ("MainShortcutKeyTable").
     virtual void SelectTable(const std::string& table) = 0;
+    // Tells the framework that a menu item (by its command name) shows a
+    // list the program fills; true when the menu bar has that item.
+    virtual bool announceMenu(const std::string& menu) = 0;
     // Shut-down: the manager stores what the user changed and lets go.
     virtual void Finish() = 0;
 };
@@ -50,6 +54,8 @@ void SetSCKManager(ISCKManager* manager);
 void SetSCKItem(const SCKItemInfo& item);
 void SetSCKShortcut(const std::string& command, uint32_t shortcut);
 void ResetSCKManager();
+// The menus announced, in order (a menu announced twice is listed twice).
+const std::vector<std::string>& AnnouncedMenus();
 // Whether Finish ran, and the table selected last.
 bool SCKManagerFinished();
 const std::string& SelectedShortcutTable();

@@ -3,10 +3,12 @@
 #include "Platform/Fonts/Fonts.h"
 #include "Platform/Fonts/tests/TestFonts.h"
 #include "Platform/QuickDraw/QuickDraw.h"
+#include "Platform/Resources/Resources.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -277,4 +279,84 @@ TEST_F(MenusTest, CommandsAreFoundOnlyOnListedEnabledItems)
     DisposeMenu(edit);
     DisposeMenu(file);
     DisposeMenu(unlisted);
+}
+
+TEST_F(MenusTest, RootMenuIsKeptUntilReplacedOrDisposed)
+{
+    MenuRef root = nullptr;
+    ASSERT_EQ(CreateNewMenu(-1, 128, &root), noErr);
+    EXPECT_EQ(GetMenuID(root), -1);
+    EXPECT_EQ(GetMenuAttributes(root), 128u);
+    EXPECT_EQ(CountMenuItems(root), 0);
+    EXPECT_EQ(CreateNewMenu(-1, 0, nullptr), paramErr);
+    SetRootMenu(root);
+    EXPECT_EQ(AcquireRootMenu(), root);
+    DisposeMenu(root);
+    EXPECT_EQ(AcquireRootMenu(), nullptr) << "a disposed root menu is not handed out";
+}
+
+namespace
+{
+// A 'MENU' resource: header, title, items (text, icon, key, mark, style),
+// the closing zero.
+std::vector<uint8_t> MenuResource(uint16_t id, uint32_t flags, const std::string& title,
+                                  const std::vector<std::pair<std::string, uint8_t>>& items)
+{
+    std::vector<uint8_t> r = {uint8_t(id >> 8),
+                              uint8_t(id),
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              uint8_t(flags >> 24),
+                              uint8_t(flags >> 16),
+                              uint8_t(flags >> 8),
+                              uint8_t(flags)};
+    r.push_back(uint8_t(title.size()));
+    r.insert(r.end(), title.begin(), title.end());
+    for (const auto& [text, key] : items)
+    {
+        r.push_back(uint8_t(text.size()));
+        r.insert(r.end(), text.begin(), text.end());
+        r.insert(r.end(), {0, key, 0, 0});
+    }
+    r.push_back(0);
+    return r;
+}
+} // namespace
+
+TEST_F(MenusTest, MenuResourceIsReadItemByItem)
+{
+    // Menu on, item 1 on, item 2 off, item 3 on.
+    const std::vector<uint8_t> bytes =
+        MenuResource(9, 0b1011, "Tools", {{"Brush", 'B'}, {"Eraser", 0}, {"Dropper", 'D'}});
+    Platform::SetApplicationResource(FOUR_CHAR_CODE("MENU"), 9, bytes.data(), bytes.size());
+    MenuRef menu = GetMenu(9);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetMenuID(menu), 9);
+    ASSERT_EQ(CountMenuItems(menu), 3);
+    EXPECT_EQ(ItemText(menu, 2), "Eraser");
+    EXPECT_TRUE(IsMenuItemEnabled(menu, 1));
+    EXPECT_FALSE(IsMenuItemEnabled(menu, 2));
+    EXPECT_TRUE(IsMenuItemEnabled(menu, 3));
+    CharParameter key = 0;
+    GetItemCmd(menu, 3, &key);
+    EXPECT_EQ(key, 'D');
+    EXPECT_EQ(GetMenuHandle(9), nullptr) << "reading a menu does not insert it";
+    InsertMenu(menu, kInsertHierarchicalMenu);
+    EXPECT_TRUE(Platform::IsHierarchicalMenu(menu));
+    DisposeMenu(menu);
+
+    // Every cut of the resource short of its closing zero is refused.
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+    {
+        Platform::SetApplicationResource(FOUR_CHAR_CODE("MENU"), 9, bytes.data(), cut);
+        EXPECT_EQ(GetMenu(9), nullptr) << "cut at " << cut;
+    }
+    Platform::RemoveApplicationResource(FOUR_CHAR_CODE("MENU"), 9);
+    EXPECT_EQ(GetMenu(9), nullptr);
 }

@@ -166,3 +166,21 @@ TEST_F(FrameworkParts, ThePanelManagerTogglesTheInterfaceAndThePanelsApart)
     EXPECT_FALSE(panels->arePanelsHidden());
     EXPECT_EQ(SavedPanelStates(), 0);
 }
+
+TEST_F(FrameworkParts, AnnouncedMenusAreRecordedAndFoundOnTheMenuBar)
+{
+    ISCKManager* keys = SCKManager();
+    EXPECT_FALSE(keys->announceMenu("MenuWindow|Window")) << "no menu bar yet";
+    ASSERT_TRUE(ItemFactory()->loadMenuBar(kMainMenuBar));
+    // The items where the program's lists are shown.
+    for (const char* menu : {"MenuWindow|Window", "MenuFile|Open_Template", "MenuWindow|Custom_Palette",
+                             "MenuWindow|Arrange_Palettes"})
+        EXPECT_TRUE(keys->announceMenu(menu)) << menu;
+    EXPECT_FALSE(keys->announceMenu("MenuNoSuch|Menu"));
+    const std::vector<std::string> expected = {"MenuWindow|Window",           "MenuWindow|Window",
+                                               "MenuFile|Open_Template",      "MenuWindow|Custom_Palette",
+                                               "MenuWindow|Arrange_Palettes", "MenuNoSuch|Menu"};
+    EXPECT_EQ(AnnouncedMenus(), expected);
+    ResetSCKManager();
+    EXPECT_TRUE(AnnouncedMenus().empty());
+}

@@ -47,13 +47,17 @@ namespace Halvane::Tavrin
 int callTavrinCoreEntryPoint(int argc, char** argv);
 } // namespace Halvane::Tavrin
 
-// Builds the menu bar (the framework's "MainTavrinMenuBar") and finds the
-// dynamic plug-in menu. A menu bar that cannot be built does not stop
+// Inserts the tool menu (menu 9), makes the root menu, builds the menu bar
+// (the framework's "MainTavrinMenuBar"), binds the run-time lists (open
+// documents, templates, custom palettes, palette layouts) to their menu
+// items and finds the dynamic plug-in menu. A menu bar that cannot be built does not stop
 // start-up: menu_bar_error() then says why (empty when it was built).
 void load_menus();
 // Disposes the menus load_menus built (shut-down).
 void unload_menus();
 const std::string& menu_bar_error();
+// The tool menu when its resource was there; null otherwise.
+extern struct OpaqueMenuRef* tool_menu;
 // The menu of "MenuLayers|Dynamic_Plugins"; -1 when there is none.
 extern SInt16 MenuIDPFloaters;
 

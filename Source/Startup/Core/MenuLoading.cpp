@@ -6,11 +6,15 @@
 #include "Platform/Ostrand/ItemFactory.h"
 #include "Platform/Ostrand/MenuBar.h"
 #include "Platform/Ostrand/SCKManager.h"
+#include "Source/Commands/WindowsMenu.h"
+#include "Source/CustomPalettes/CustomPalettesMenu.h"
+#include "Palette.h"
 
 #include <cstdio>
 #include <vector>
 
 SInt16 MenuIDPFloaters = -1;
+MenuRef tool_menu = nullptr;
 
 namespace
 {
@@ -31,6 +35,14 @@ void unload_menus()
         if (MenuRef menu = GetMenuHandle(id))
             DisposeMenu(menu);
     sBuiltMenus.clear();
+    if (tool_menu)
+        DisposeMenu(tool_menu);
+    tool_menu = nullptr;
+    if (MenuRef root = AcquireRootMenu())
+    {
+        SetRootMenu(nullptr);
+        DisposeMenu(root);
+    }
 }
 
 void load_menus()
@@ -40,11 +52,32 @@ void load_menus()
     // or faulty one leaves the program without menus, which a job does not
     // need, so start-up goes on and says why.
     unload_menus();
+
+    // The tool menu is a hierarchical menu of its own, outside the bar; a
+    // build without its resource simply has none.
+    if (!Halvane::Tavrin::Feature::Enabled("Radidezu-UI"))
+    {
+        tool_menu = GetMenu(9);
+        if (tool_menu)
+            InsertMenu(tool_menu, kInsertHierarchicalMenu);
+    }
+
+    // The framework's menus hang from an empty root menu.
+    MenuRef root = nullptr;
+    if (CreateNewMenu(-1, 128, &root) == noErr)
+        SetRootMenu(root);
+
     const bool built = Halvane::Tavrin::Ostrand<IItemFactory>()->loadMenuBar(kMainMenuBar);
     sBuiltMenus = BuiltMenuBarMenus();
     sMenuBarError = built ? std::string() : MenuBarError();
     if (!built)
         std::fprintf(stderr, "tavrin: the menu bar was not built: %s\n", sMenuBarError.c_str());
+
+    // The menus whose items are lists the program fills at run time.
+    init_windows_menu();
+    init_templates_menu();
+    init_custom_palettes_menu();
+    init_layouts_menu();
 
     // The dynamic plug-in menu is the one that carries its command.
     MenuIDPFloaters = -1;

@@ -5,6 +5,7 @@
 #include "Platform/Ostrand/ItemFactory.h"
 #include "Platform/Ostrand/PanelLayouts.h"
 #include "Platform/Windows/Windows.h"
+#include "Source/Cocoa/MenuHandleDatasource.h"
 #include "Source/DataSources/PaletteVisibility.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/Events/MenuHandling.h"
@@ -25,6 +26,12 @@ CHANGE_HANDLER(mLayoutsMenuDS, {
     // Choosing the same layout again applies it again.
     mLayoutsMenuDS.setSelectedIndex(Halvane::Tavrin::DataBinding::kNoSelection);
 })
+
+void init_layouts_menu()
+{
+    MenuHandleDatasource::bridge("Layouts-List-Datasource", "MenuWindow|Arrange_Palettes",
+                                 "MenuWindow|Layout_Click");
+}
 
 void rebuild_palette_layout_menu()
 {

@@ -71,6 +71,9 @@ extern Halvane::Tavrin::DataBinding::DataSource<TZkStringUTF8> g_ShowHidePanelsT
 extern Halvane::Tavrin::DataBinding::ListDataSource<short> mLayoutsMenuDS;
 // Refills the list from the panel manager.
 void rebuild_palette_layout_menu();
+// Binds the layouts list to "MenuWindow|Arrange_Palettes"; a chosen item
+// applies its layout (menu loading).
+void init_layouts_menu();
 // Applies saved layout n (1 for the first) when n is 1 or more, the default
 // arrangement otherwise. The rectangle is not read.
 void cleanup_palettes(short n, const void* rect);

@@ -48,6 +48,12 @@
 #include "LoaderApp/Feature.h"
 #include "LoaderApp/LeopardBundle.h"
 #include "Platform/Menus/Menus.h"
+#include "Source/Cocoa/MenuHandleDatasource.h"
+#include "Source/CustomPalettes/CustomPalettesMenu.h"
+#include "Source/Commands/WindowsMenu.h"
+#include "Source/Startup/Core/Palette.h"
+#include "DataBinding/DataSourceRegistry.h"
+#include "DataBinding/ListDataSource.h"
 
 #include <gtest/gtest.h>
 
@@ -401,6 +407,109 @@ TEST_F(Lifecycle, StartUpBuildsTheMenuBar)
 }
 
 // Start-up has finished only once the step after the menu update has run.
+// Menu loading also inserts the tool menu (menu 9) among the hierarchical
+// menus, hangs the bar from an empty root menu (-1, attributes 128) and
+// binds the lists the program fills at run time to their menu items;
+// shut-down takes the root and tool menus away. With the newer interface
+// there is no tool menu.
+TEST_F(Lifecycle, MenuLoadingMakesTheRootAndToolMenusAndBindsTheRunTimeLists)
+{
+    // A small 'MENU' 9: menu and both items on.
+    const std::vector<uint8_t> tools = {0, 9,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0, 0b111,
+                                        5, 'T', 'o', 'o', 'l', 's', 5,   'B', 'r', 'u', 's', 'h', 0, 'B',
+                                        0, 0,   6,   'E', 'r', 'a', 's', 'e', 'r', 0,   'E', 0,   0, 0};
+    Platform::SetApplicationResource(FOUR_CHAR_CODE("MENU"), 9, tools.data(), tools.size());
+    std::set<std::string> edition;
+    staticFeaturesInitialize(edition);
+    // The lists live for the whole process, but an earlier test's shut-down
+    // emptied the registry they are found in: register them again and let
+    // this start-up bridge them afresh.
+    struct Owned
+    {
+        Halvane::Tavrin::DataBinding::ListDataSource<short>* list;
+        const char* name;
+    };
+    for (const Owned o : {Owned{&mWindowsMenuDS, "Window-Document-List-Datasource"},
+                          Owned{&mTemplatesMenuDS, "Template-File-List-Datasource"},
+                          Owned{&mCustomPalsMenuDS, "Custom-Palettes-List-Datasource"},
+                          Owned{&mLayoutsMenuDS, "Layouts-List-Datasource"}})
+    {
+        o.list->setItemCommand("");
+        Halvane::Tavrin::DataBinding::DataSourceRegistry::instance()->add(o.list);
+        MenuHandleDatasource::clear(o.name);
+    }
+    Halvane::Tavrin::Framework::ResetSCKManager();
+    ASSERT_TRUE(main_init2());
+
+    ASSERT_NE(tool_menu, nullptr);
+    EXPECT_EQ(GetMenuHandle(9), tool_menu);
+    EXPECT_TRUE(Platform::IsHierarchicalMenu(tool_menu));
+    EXPECT_EQ(CountMenuItems(tool_menu), 2);
+    EXPECT_FALSE(Platform::IsHierarchicalMenu(GetMenuHandle(128))) << "the bar's menus are not hierarchical";
+    MenuRef root = AcquireRootMenu();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(GetMenuID(root), -1);
+    EXPECT_EQ(GetMenuAttributes(root), 128u);
+    EXPECT_EQ(CountMenuItems(root), 0);
+
+    // Each list, the menu item it is shown at, the command its items run,
+    // how a choice acts (2 selects, 3 flips the check mark).
+    struct Bound
+    {
+        const char* list;
+        const char* menu;
+        const char* command;
+        int type;
+    };
+    const Bound bound[] = {
+        {"Window-Document-List-Datasource", "MenuWindow|Window", "MenuWindow|SetCurrentImage", 2},
+        {"Template-File-List-Datasource", "MenuFile|Open_Template", "MenuFile|Template_Click", 2},
+        {"Custom-Palettes-List-Datasource", "MenuWindow|Custom_Palette", "MenuWindow|ToggleCustomPalette", 3},
+        {"Layouts-List-Datasource", "MenuWindow|Arrange_Palettes", "MenuWindow|Layout_Click", 2}};
+    std::vector<std::string> announced;
+    for (const Bound& b : bound)
+    {
+        SCOPED_TRACE(b.list);
+        auto* list = dynamic_cast<Halvane::Tavrin::DataBinding::IListDataSource*>(
+            Halvane::Tavrin::DataBinding::DataSourceRegistry::instance()->find(std::string(b.list)));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->getItemCommand(), b.command);
+        EXPECT_EQ(MenuHandleDatasource::typeOf(b.list), b.type);
+        EXPECT_NE(Platform::MenuChoiceForCommand(b.menu), 0) << "the bar has the item the list is shown at";
+        announced.push_back(b.menu);
+    }
+    EXPECT_EQ(Halvane::Tavrin::Framework::AnnouncedMenus(), announced);
+
+    // Choosing the second custom palette flips its check and nothing else.
+    mCustomPalsMenuDS.addBack(0, L"MenuFile|(-");
+    mCustomPalsMenuDS.addBack(0, L"Mine");
+    MenuHandleDatasource::onCommand("Custom-Palettes-List-Datasource", 2);
+    EXPECT_FALSE(mCustomPalsMenuDS.getIsEnabledAtIndex(1));
+    EXPECT_TRUE(mCustomPalsMenuDS.getIsEnabledAtIndex(0));
+    EXPECT_EQ(mCustomPalsMenuDS.getSelectedIndex(), Halvane::Tavrin::DataBinding::kNoSelection);
+    mCustomPalsMenuDS.clear();
+
+    finalize_application(true);
+    EXPECT_EQ(tool_menu, nullptr);
+    EXPECT_EQ(AcquireRootMenu(), nullptr);
+    EXPECT_TRUE(Platform::MenuList().empty());
+
+    // The newer interface has no tool menu; a start-up without the
+    // resource has none either.
+    reset_application_state();
+    Halvane::Tavrin::UXBridge::LoadFramework(ProgramFolder(), "Ostrand", _AppServices(), stdout);
+    std::set<std::string> newer = edition;
+    newer.insert("Radidezu-UI");
+    Halvane::Tavrin::setFeaturesEnabled(newer);
+    ASSERT_TRUE(main_init2());
+    EXPECT_EQ(tool_menu, nullptr);
+    EXPECT_EQ(GetMenuHandle(9), nullptr);
+    EXPECT_NE(AcquireRootMenu(), nullptr);
+    finalize_application(true);
+    Halvane::Tavrin::setFeaturesEnabled(edition);
+    Platform::RemoveApplicationResource(FOUR_CHAR_CODE("MENU"), 9);
+}
+
 TEST_F(Lifecycle, TheStartedUpFlagIsSetOnlyAfterStepFiftyFour)
 {
     struct Case
