@@ -3,6 +3,8 @@
 // operations need; their owners replace them when they come.
 #pragma once
 
+#include "Source/DataSources/ApplicationDefaults.h"
+
 #include "Platform/MacTypes/MacTypes.h"
 #include "ZkCore/TZkStringUTF8.h"
 
@@ -44,31 +46,4 @@ private:
     std::map<std::pair<unsigned int, short>, Record> mRecords;
 };
 
-// Key to value text, read once from "Framework/ApplicationDefaults.xml"
-// among the localised resources: each element "default" under the root
-// gives its attribute "key" and its attribute "value".
-class ApplicationDefaults
-{
-public:
-    static ApplicationDefaults& Instance();
-
-    // Loads the map from XML text; a text that does not parse leaves it
-    // empty. Tests and the first use call it.
-    void LoadText(const std::string& text);
-    void LoadFile(const TZkStringUTF8& path);
-    // The first word of the value; empty for an absent key.
-    std::string Word(const std::string& key);
-    // 0 or 1 read as an integer after white space; anything else, and an
-    // absent key, gives the fallback.
-    bool Boolean(const std::string& key, bool fallback);
-    bool Find(const std::string& key, std::string& value);
-    // Forgets the map, so the next use reads the resource again.
-    void Reset();
-
-private:
-    void EnsureLoaded();
-    std::mutex mMutex;
-    bool mLoaded = false;
-    std::map<std::string, std::string> mValues;
-};
 } // namespace Halvane::Tavrin::Framework

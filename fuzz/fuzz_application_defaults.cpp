@@ -3,7 +3,8 @@
 // a boolean default is the fallback or a stored 0 or 1.
 #include "FuzzSupport.h"
 
-#include "LoaderApp/AppServicesImplStores.h"
+#include "Source/DataSources/ApplicationDefaults.h"
+#include "ZkCore/TZkStringUTF8.h"
 
 #include <string>
 

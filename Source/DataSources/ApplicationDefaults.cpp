@@ -8,27 +8,25 @@
 #include <locale>
 #include <sstream>
 
-namespace Halvane::Tavrin
+namespace Halvane::Tavrin::Framework
 {
-ApplicationDefaults* ApplicationDefaults::mpInstance = nullptr;
-float ApplicationDefaults::mMaxBrushRadius = 0.0f;
-
 namespace
 {
-struct Reader
+struct DefaultsReader
 {
     std::map<std::string, std::string> values;
     int depth = 0;
 };
 
-void XMLCALL Start(void* userData, const XML_Char* name, const XML_Char** attributes)
+void XMLCALL DefaultsStart(void* userData, const XML_Char* name, const XML_Char** attributes)
 {
-    auto* reader = static_cast<Reader*>(userData);
-    // Only "default" elements right under the root count; a missing
-    // attribute is the empty string; a later key replaces an earlier one.
-    if (++reader->depth != 2 || std::strcmp(name, "default") != 0)
+    auto* reader = static_cast<DefaultsReader*>(userData);
+    ++reader->depth;
+    // Only "default" elements right under the root count.
+    if (reader->depth != 2 || std::strcmp(name, "default") != 0)
         return;
-    std::string key, value;
+    const char* key = nullptr;
+    const char* value = nullptr;
     for (int i = 0; attributes && attributes[i] && attributes[i + 1]; i += 2)
     {
         if (std::strcmp(attributes[i], "key") == 0)
@@ -36,51 +34,62 @@ void XMLCALL Start(void* userData, const XML_Char* name, const XML_Char** attrib
         else if (std::strcmp(attributes[i], "value") == 0)
             value = attributes[i + 1];
     }
-    reader->values[key] = value;
+    if (key && value)
+        reader->values[key] = value;
 }
 
-void XMLCALL End(void* userData, const XML_Char*)
+void XMLCALL DefaultsEnd(void* userData, const XML_Char*)
 {
-    --static_cast<Reader*>(userData)->depth;
+    --static_cast<DefaultsReader*>(userData)->depth;
 }
 } // namespace
 
 ApplicationDefaults& ApplicationDefaults::Instance()
 {
-    if (!mpInstance)
+    static ApplicationDefaults* defaults = new ApplicationDefaults;
+    return *defaults;
+}
+
+void ApplicationDefaults::LoadText(const std::string& text)
+{
+    DefaultsReader reader;
+    bool parsed = Utility::XML::parseXML(nullptr, text, DefaultsStart, DefaultsEnd, nullptr, &reader);
+    std::lock_guard<std::mutex> lock(mMutex);
+    mValues = parsed ? std::move(reader.values) : std::map<std::string, std::string>();
+    mLoaded = true;
+}
+
+void ApplicationDefaults::LoadFile(const TZkStringUTF8& path)
+{
+    DefaultsReader reader;
+    bool parsed = Utility::XML::parseXML(nullptr, path, DefaultsStart, DefaultsEnd, nullptr, &reader);
+    std::lock_guard<std::mutex> lock(mMutex);
+    mValues = parsed ? std::move(reader.values) : std::map<std::string, std::string>();
+    mLoaded = true;
+}
+
+void ApplicationDefaults::EnsureLoaded()
+{
     {
-        mpInstance = new ApplicationDefaults;
-        TZkStringUTF8 path;
-        if (Framework::AppServicesInstalled() &&
-            _AppServices()->getLocalizedResource(TZkStringUTF8("Framework/ApplicationDefaults.xml"), path,
-                                                 false))
-            mpInstance->LoadMap(path);
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mLoaded)
+            return;
     }
-    return *mpInstance;
+    TZkStringUTF8 path;
+    if (AppServicesInstalled() &&
+        _AppServices()->getLocalizedResource(TZkStringUTF8("Framework/ApplicationDefaults.xml"), path, false))
+    {
+        LoadFile(path);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mMutex);
+    mLoaded = true;
 }
 
-bool ApplicationDefaults::LoadMap(const TZkStringUTF8& path)
+bool ApplicationDefaults::Find(const std::string& key, std::string& value)
 {
-    Reader reader;
-    if (!Utility::XML::parseXML(nullptr, path, Start, End, nullptr, &reader))
-        return false;
-    for (auto& [key, value] : reader.values)
-        mValues[key] = value;
-    return true;
-}
-
-bool ApplicationDefaults::LoadMapText(const std::string& text)
-{
-    Reader reader;
-    if (!Utility::XML::parseXML(nullptr, text, Start, End, nullptr, &reader))
-        return false;
-    for (auto& [key, value] : reader.values)
-        mValues[key] = value;
-    return true;
-}
-
-bool ApplicationDefaults::Find(const std::string& key, std::string& value) const
-{
+    EnsureLoaded();
+    std::lock_guard<std::mutex> lock(mMutex);
     auto found = mValues.find(key);
     if (found == mValues.end())
         return false;
@@ -88,10 +97,40 @@ bool ApplicationDefaults::Find(const std::string& key, std::string& value) const
     return true;
 }
 
+std::string ApplicationDefaults::Word(const std::string& key)
+{
+    std::string value;
+    if (!Find(key, value))
+        return std::string();
+    std::istringstream stream(value);
+    std::string word;
+    stream >> word;
+    return word;
+}
+
+bool ApplicationDefaults::Boolean(const std::string& key, bool fallback)
+{
+    std::string value;
+    if (!Find(key, value))
+        return fallback;
+    std::istringstream stream(value);
+    long number = 0;
+    if (!(stream >> number) || (number != 0 && number != 1))
+        return fallback;
+    return number == 1;
+}
+
+void ApplicationDefaults::Reset()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mValues.clear();
+    mLoaded = false;
+}
 float& ApplicationDefaults::ValueForMaxBrushRadius()
 {
-    if (mMaxBrushRadius != 0.0f)
-        return mMaxBrushRadius;
+    static float radius = 0.0f;
+    if (radius != 0.0f)
+        return radius;
     std::string text;
     if (Instance().Find("max-brush-radius", text))
     {
@@ -100,14 +139,8 @@ float& ApplicationDefaults::ValueForMaxBrushRadius()
         stream.imbue(std::locale::classic());
         float value = 0.0f;
         if (stream >> value)
-            mMaxBrushRadius = value;
+            radius = value;
     }
-    return mMaxBrushRadius;
+    return radius;
 }
-
-void ApplicationDefaults::Finalize()
-{
-    delete mpInstance;
-    mpInstance = nullptr;
-}
-} // namespace Halvane::Tavrin
+} // namespace Halvane::Tavrin::Framework

@@ -1,39 +1,44 @@
-// Read-only tuning values shipped in "Framework/ApplicationDefaults.xml",
-// read once on first use: so far the largest brush radius.
+// Read-only tuning values shipped in "Framework/ApplicationDefaults.xml"
+// among the localised resources: each element "default" under the root
+// gives its attribute "key" and its attribute "value". Read once, on first
+// use, from any thread.
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <string>
 
 class TZkStringUTF8;
 
-namespace Halvane::Tavrin
+namespace Halvane::Tavrin::Framework
 {
 class ApplicationDefaults
 {
 public:
-    virtual ~ApplicationDefaults() = default;
-
-    // The one object, made on first use from the localised resource.
     static ApplicationDefaults& Instance();
-    // Adds the values of an XML file ("default" elements under the root,
-    // attributes "key" and "value"); false, the map unchanged, when it can't
-    // be read.
-    bool LoadMap(const TZkStringUTF8& path);
-    bool LoadMapText(const std::string& text);
-    // The value text of a key; false when absent.
-    bool Find(const std::string& key, std::string& value) const;
 
-    // "max-brush-radius" in pixels, cached once known; 0.0 while absent (and
-    // then looked up again at every call).
+    // Loads the map from XML text or a file; one that does not parse leaves
+    // it empty. Tests and the first use call them.
+    void LoadText(const std::string& text);
+    void LoadFile(const TZkStringUTF8& path);
+    // The first word of the value; empty for an absent key.
+    std::string Word(const std::string& key);
+    // 0 or 1 read as an integer after white space; anything else, and an
+    // absent key, gives the fallback.
+    bool Boolean(const std::string& key, bool fallback);
+    bool Find(const std::string& key, std::string& value);
+    // Forgets the map, so the next use reads the resource again.
+    void Reset();
+
+    // "max-brush-radius" in pixels, cached once known (the brush engine
+    // keeps the address); 0.0 while absent, and then looked up again at
+    // every call.
     static float& ValueForMaxBrushRadius();
-    // Forgets the object (not the cached radius); the next use reads the
-    // file again.
-    static void Finalize();
 
 private:
+    void EnsureLoaded();
+    std::mutex mMutex;
+    bool mLoaded = false;
     std::map<std::string, std::string> mValues;
-    static ApplicationDefaults* mpInstance;
-    static float mMaxBrushRadius;
 };
-} // namespace Halvane::Tavrin
+} // namespace Halvane::Tavrin::Framework

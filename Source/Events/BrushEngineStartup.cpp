@@ -281,7 +281,7 @@ void CurrentColours(uint32_t* main, uint32_t* additional)
 }
 float* MaxBrushRadius()
 {
-    return &Halvane::Tavrin::ApplicationDefaults::ValueForMaxBrushRadius();
+    return &Halvane::Tavrin::Framework::ApplicationDefaults::ValueForMaxBrushRadius();
 }
 bool RandomColor(uint32_t* color)
 {

@@ -409,10 +409,10 @@ TEST_F(BrushEngineStartup, DrawStyleRadiusAndBristleGhostReachTheirOwners)
     EXPECT_FALSE(glbFunc.get_draw_style_brush_value());
 
     // The radius slot hands a pointer to the application default.
-    using Halvane::Tavrin::ApplicationDefaults;
-    ApplicationDefaults::Finalize();
-    ASSERT_TRUE(ApplicationDefaults::Instance().LoadMapText(
-        "<defaults><default key=\"max-brush-radius\" value=\" 2500.5 px\"/></defaults>"));
+    using Halvane::Tavrin::Framework::ApplicationDefaults;
+    ApplicationDefaults::Instance().Reset();
+    ApplicationDefaults::Instance().LoadText(
+        "<defaults><default key=\"max-brush-radius\" value=\" 2500.5 px\"/></defaults>");
     float* radius = glbFunc.ValueForMaxBrushRadius();
     ASSERT_NE(radius, nullptr);
     EXPECT_FLOAT_EQ(*radius, 2500.5f);
