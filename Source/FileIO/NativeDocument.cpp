@@ -864,23 +864,33 @@ bool fileunpack_shape(IDataStream* in, shape* item)
 
 namespace
 {
-bool WriteShapeBlock(IDataStream* out, shape* item, bool more, bool uncompressed)
+// A layer block that stores its layer as a resource (shape, text, plug-in):
+// the header and its placeholder; null when the block cannot be opened.
+RIFF_IO_Block* OpenResourceLayerBlock(IDataStream* out, const cruiser* item, uint16_t kind)
 {
     RIFF_IO_Block* block = ro_open(out, 0, 0, 7, 0, true, -1);
     if (!block)
-    {
-        stop_alert(11);
-        return false;
-    }
+        return nullptr;
     RIFF_Header& h = block->header;
     h.version = kRiffVersion;
-    h.flags = uint16_t(kRiffLayer | kRiffNoLevelTable | kRiffShape | (item->selected ? kRiffSelected : 0));
+    h.flags = uint16_t(kRiffLayer | kRiffNoLevelTable | kind | (item->selected ? kRiffSelected : 0));
     h.pixel_type = 7;
     h.levels = 256;
     h.chunk_table_offset = kRiffHeaderBytes;
     h.top = item->origin_v;
     h.left = item->origin_h;
     ro_write_placeholder(block);
+    return block;
+}
+
+bool WriteShapeBlock(IDataStream* out, shape* item, bool more, bool uncompressed)
+{
+    RIFF_IO_Block* block = OpenResourceLayerBlock(out, item, kRiffShape);
+    if (!block)
+    {
+        stop_alert(11);
+        return false;
+    }
     filepack_shape(item, out);
     const layer_mask* mask = item->layer_mask;
     ro_close(block, more || mask);
@@ -935,21 +945,12 @@ bool WriteTextBlock(IDataStream* out, text_cruiser* item, int16_t depth, bool mo
         stop_alert(11);
         return false;
     }
-    RIFF_IO_Block* block = ro_open(out, 0, 0, 7, 0, true, -1);
+    RIFF_IO_Block* block = OpenResourceLayerBlock(out, item, kRiffText);
     if (!block)
     {
         stop_alert(11);
         return false;
     }
-    RIFF_Header& h = block->header;
-    h.version = kRiffVersion;
-    h.flags = uint16_t(kRiffLayer | kRiffNoLevelTable | kRiffText | (item->selected ? kRiffSelected : 0));
-    h.pixel_type = 7;
-    h.levels = 256;
-    h.chunk_table_offset = kRiffHeaderBytes;
-    h.top = item->origin_v;
-    h.left = item->origin_h;
-    ro_write_placeholder(block);
     const std::vector<uint8_t> packed = item->text->PackData_v11();
     ro_AddResource(block, packed.data(), int32_t(packed.size()), Code("TEXT"), 0, nullptr);
     const std::string utf8 = Utf16ToUtf8(item->text->characters);
@@ -1174,7 +1175,7 @@ bool WritePluginBlocks(IDataStream* out, canvas* doc, cruiser_plugin* item, int1
                    source->width <= 0))
         source = nullptr;
     Handle packed = native_plugin_host.pack(item, true, source != nullptr);
-    RIFF_IO_Block* block = packed ? ro_open(out, 0, 0, 7, 0, true, -1) : nullptr;
+    RIFF_IO_Block* block = packed ? OpenResourceLayerBlock(out, item, kRiffPlugin) : nullptr;
     if (!block)
     {
         if (packed)
@@ -1182,15 +1183,6 @@ bool WritePluginBlocks(IDataStream* out, canvas* doc, cruiser_plugin* item, int1
         stop_alert(11);
         return false;
     }
-    RIFF_Header& h = block->header;
-    h.version = kRiffVersion;
-    h.flags = uint16_t(kRiffLayer | kRiffNoLevelTable | kRiffPlugin | (item->selected ? kRiffSelected : 0));
-    h.pixel_type = 7;
-    h.levels = 256;
-    h.chunk_table_offset = kRiffHeaderBytes;
-    h.top = item->origin_v;
-    h.left = item->origin_h;
-    ro_write_placeholder(block);
     AddHandle(block, packed, Code("PGFL"), nullptr);
     ro_EndResources(block);
     ro_close(block, true);
