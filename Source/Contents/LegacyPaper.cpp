@@ -3,6 +3,7 @@
 #include "ContentItems.h"
 
 #include "Platform/Memory/Memory.h"
+#include "Utility/BigEndianReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,29 +42,8 @@ void PutText(std::vector<uint8_t>& out, const std::wstring& text)
         Put32(out, uint32_t(text[i]));
 }
 
-struct Reader
+struct Reader : BigEndianReader
 {
-    const uint8_t* data;
-    size_t bytes;
-    size_t at = 0;
-
-    bool Get32(uint32_t& v)
-    {
-        if (bytes - at < 4)
-            return false;
-        v = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 |
-            data[at + 3];
-        at += 4;
-        return true;
-    }
-    bool Get16(int16_t& v)
-    {
-        if (bytes - at < 2)
-            return false;
-        v = int16_t(uint16_t(data[at] << 8 | data[at + 1]));
-        at += 2;
-        return true;
-    }
     bool GetFloat(float& v)
     {
         uint32_t bits;
@@ -111,7 +91,7 @@ bool LegacyPaperConverter::GetData(const uint8_t* record, size_t bytes, Paper& p
 {
     if (!record)
         return false;
-    Reader in{record, bytes};
+    Reader in{{record, bytes}};
     int16_t width, height;
     float scale, contrast, brightness;
     std::wstring id, name;

@@ -3,6 +3,7 @@
 #include "Frisket.h"
 
 #include "Platform/Memory/Memory.h"
+#include "Utility/BigEndianReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,29 +57,8 @@ void PackList(std::vector<uint8_t>& out, const queue* list, bool with_sub_paths,
     }
 }
 
-struct Reader
+struct Reader : BigEndianReader
 {
-    const uint8_t* data;
-    size_t bytes;
-    size_t at;
-
-    bool Get16(int16_t& v)
-    {
-        if (bytes - at < 2)
-            return false;
-        v = int16_t(uint16_t(data[at] << 8 | data[at + 1]));
-        at += 2;
-        return true;
-    }
-    bool Get32(int32_t& v)
-    {
-        int16_t high, low;
-        if (!Get16(high) || !Get16(low))
-            return false;
-        v = int32_t(uint32_t(uint16_t(high)) << 16 | uint16_t(low));
-        return true;
-    }
-
     // count paths into list; false at the first that is not whole.
     bool ReadList(queue* list, int16_t count, int nesting)
     {
@@ -130,7 +110,7 @@ bool unpack_frisket_queue(queue* paths, const uint8_t* data, size_t bytes)
 {
     if (!paths || !data || bytes < 6 || std::memcmp(data, "JNKT", 4) != 0)
         return false;
-    Reader reader{data, bytes, 4};
+    Reader reader{{data, bytes, 4}};
     int16_t count = 0;
     queue read;
     initqueue(&read);
