@@ -1,5 +1,6 @@
 #include "StrokeDrawing.h"
 
+#include "Playback.h"
 #include "StrokeTokens.h"
 #include "TemporalBuddy.h"
 
@@ -11,8 +12,10 @@
 #include "BrushEngine/PointOutput.h"
 #include "BrushEngine/StrokeDriver.h"
 #include "Platform/Events/Ticks.h"
+#include "Platform/QuickDraw/QuickDraw.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/CanvasHost.h"
 #include "Source/Cloning/CloneMarker.h"
 #include "Source/Contents/Nozzle.h"
 #include "Source/Picture/Picture.h"
@@ -48,6 +51,7 @@ bool draw_in_output_point = false;
 bool recording_stroke = false, recording_for_multi = false, stroke_record = false, stroke_playback = false;
 bool stroke_aborted = false, stroking_selections = false, use_stroke_data = false;
 int16_t gstrokeoffset = 0;
+Rect jitter_stroke_rect = {0, 0, 0, 0};
 int32_t stroke_ox = 0, stroke_oy = 0, stroke_px = 0, stroke_py = 0;
 uint32_t stroke_color = 0;
 int32_t stroke_modifiers = 0;
@@ -469,6 +473,60 @@ void UpdateCloneMarker(const BrushSavePnt* sample)
 }
 } // namespace
 
+namespace
+{
+// No mark of the current Multi stroke is on screen yet.
+bool jitter_stroke_rect_virgin = true;
+
+// A one-pixel mark where a Multi stroke's sample (target coordinates) lies
+// in the document's edit area; the marks' area grows to hold it. Nothing is
+// drawn during a full playback.
+void MultiPreviewDot(const BrushSavePnt& sample)
+{
+    if (!main_drawing_buffer || isFullPlayback())
+        return;
+    EditArea* area = main_drawing_buffer->GetEditArea();
+    Rect bounds{0, 0, 0, 0};
+    if (!area || !canvas_host.edit_area_content_rect || !canvas_host.edit_area_content_rect(area, bounds))
+        return;
+    const int32_t at[2] = {sample.x + drawing_origin_x(), sample.y + drawing_origin_y()};
+    Point w{0, 0};
+    main_drawing_buffer->_picture_fixed_to_window_point(at, w);
+    if (w.h < bounds.left || w.h >= bounds.right || w.v < bounds.top || w.v >= bounds.bottom)
+        return;
+    const Rect dot{w.v, w.h, int16_t(w.v + 1), int16_t(w.h + 1)};
+    PaintRect(&dot);
+    if (jitter_stroke_rect_virgin)
+    {
+        jitter_stroke_rect = Rect{w.v, w.h, w.v, w.h};
+        jitter_stroke_rect_virgin = false;
+        return;
+    }
+    jitter_stroke_rect.top = std::min(jitter_stroke_rect.top, w.v);
+    jitter_stroke_rect.left = std::min(jitter_stroke_rect.left, w.h);
+    jitter_stroke_rect.bottom = std::max(jitter_stroke_rect.bottom, w.v);
+    jitter_stroke_rect.right = std::max(jitter_stroke_rect.right, w.h);
+}
+
+// Pen-up of a Multi stroke: the marks' area, one pixel larger at the bottom
+// and right so that the last row and column are covered, is redrawn.
+void EraseMultiPreview()
+{
+    const bool drawn = !jitter_stroke_rect_virgin;
+    jitter_stroke_rect_virgin = true;
+    if (!drawn || isFullPlayback())
+        return;
+    jitter_stroke_rect.bottom = int16_t(jitter_stroke_rect.bottom + 1);
+    jitter_stroke_rect.right = int16_t(jitter_stroke_rect.right + 1);
+    canvas* document = main_drawing_buffer ? main_drawing_buffer : canvas_main_buffer;
+    EditArea* area = document ? document->GetEditArea() : nullptr;
+    if (area && canvas_host.edit_area_invalidate_window)
+        canvas_host.edit_area_invalidate_window(area, jitter_stroke_rect.left, jitter_stroke_rect.top,
+                                                jitter_stroke_rect.right - jitter_stroke_rect.left,
+                                                jitter_stroke_rect.bottom - jitter_stroke_rect.top);
+}
+} // namespace
+
 void draw_first_point(BrushSavePnt* sample)
 {
     CloneSourceSaver guard;
@@ -484,6 +542,8 @@ void draw_first_point(BrushSavePnt* sample)
     {
         if (clone_sample && !clone_source)
             return;
+        jitter_stroke_rect_virgin = true;
+        MultiPreviewDot(*sample);
         recording_stroke = recording_for_multi = true;
     }
     else
@@ -520,7 +580,10 @@ void draw_next_point(BrushSavePnt* sample)
         save_stroke(sample);
     UpdateCloneMarker(sample);
     if (recording_for_multi)
+    {
+        MultiPreviewDot(*sample);
         return;
+    }
     brush_next_point(sample, true);
 }
 
@@ -538,6 +601,7 @@ void draw_end()
     if (bdef.stroke_type == 1)
     {
         replay_multi(0, 0, true);
+        EraseMultiPreview();
     }
     else
     {

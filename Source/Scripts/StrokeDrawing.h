@@ -54,6 +54,9 @@ extern bool stroke_aborted;
 extern bool stroking_selections;
 extern bool use_stroke_data; // substitute the stored stroke's stylus values
 extern int16_t gstrokeoffset;
+// Window area of the one-pixel marks a Multi stroke leaves while the pen
+// moves; erased (grown by a pixel at the bottom and right) at pen-up.
+extern Rect jitter_stroke_rect;
 extern int32_t stroke_ox, stroke_oy, stroke_px, stroke_py; // 16.16
 extern uint32_t stroke_color;
 // Bit 0x800 is handed to the engine with every sample.

@@ -7,6 +7,8 @@
 #include "Platform/Events/Ticks.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/CanvasHost.h"
+#include "Platform/QuickDraw/QuickDraw.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Scripts/Playback.h"
 #include "Source/Scripts/ScripIn.h"
@@ -19,6 +21,7 @@
 #include "Source/Tools/BrushSubstitution.h"
 #include "Source/Tools/ToolSelector.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -228,6 +231,83 @@ TEST_F(StrokeTokens, AMultiStrokeLaysItsDabsAtTheEnd)
     bdef.njitter = 0;
     RecordStroke(5);
     EXPECT_EQ(engineCalls, std::vector<std::string>{"undo closed"}) << "no sub-strokes, nothing painted";
+}
+
+namespace
+{
+struct WindowInvalidation
+{
+    int left, top, width, height;
+    bool operator==(const WindowInvalidation&) const = default;
+};
+std::vector<WindowInvalidation> invalidated;
+} // namespace
+
+TEST_F(StrokeTokens, AMultiStrokeMarksEachSampleInTheEditAreaAndErasesTheMarksAtTheEnd)
+{
+    bdef.stroke_type = 1;
+    bdef.njitter = 1;
+    const CanvasHost savedHost = canvas_host;
+    int windowStandIn = 0, areaStandIn = 0;
+    static EditArea* area;
+    area = reinterpret_cast<EditArea*>(&areaStandIn);
+    doc.doc_window = reinterpret_cast<DocWindow*>(&windowStandIn);
+    canvas_host.window_edit_area = [](DocWindow*) { return area; };
+    // The view shows the picture 100 pixels right and 50 down; the area
+    // ends before the last sample's column (114).
+    canvas_host.edit_area_content_rect = [](EditArea*, Rect& r)
+    {
+        r = Rect{0, 0, 200, 114};
+        return true;
+    };
+    invalidated.clear();
+    canvas_host.edit_area_invalidate_window = [](EditArea* a, int left, int top, int width, int height)
+    {
+        EXPECT_EQ(a, area);
+        invalidated.push_back({left, top, width, height});
+    };
+    const int32_t pictureAnchor[2] = {0, 0}, windowAnchor[2] = {100 << 16, 50 << 16};
+    const int32_t identity[4] = {0x10000, 0, 0, 0x10000};
+    doc.transforms.Init(pictureAnchor, windowAnchor, 0x10000, identity);
+    std::vector<uint32_t> pixels(200 * 200, 0xFFFFFFFFu);
+    PixMap map{reinterpret_cast<Ptr>(pixels.data()), 200 * 4, Rect{0, 0, 200, 200}, 32, 0};
+    Platform::SetPortPixMap(&map);
+    const RGBColor black{0, 0, 0};
+    RGBForeColor(&black);
+
+    // Samples (10 + i, 20 + i / 2) fall on window pixels (110, 70), (111,
+    // 70), (112, 71), (113, 71) and (114, 72), the last outside the area.
+    RecordStroke(5);
+    for (int i = 0; i < 4; ++i)
+    {
+        const int x = 110 + i, y = 70 + i / 2;
+        EXPECT_EQ(pixels[size_t(y * 200 + x)], 0xFF000000u) << "mark at " << x << "," << y;
+    }
+    EXPECT_EQ(pixels[size_t(72 * 200 + 114)], 0xFFFFFFFFu) << "outside the edit area nothing is drawn";
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF000000u), 4);
+    EXPECT_EQ(invalidated, (std::vector<WindowInvalidation>{{110, 70, 4, 2}}))
+        << "the marks' rectangle grown by a pixel at the bottom and right";
+    EXPECT_EQ(jitter_stroke_rect.left, 110);
+    EXPECT_EQ(jitter_stroke_rect.bottom, 72);
+
+    // A full playback draws no marks and erases nothing.
+    std::fill(pixels.begin(), pixels.end(), 0xFFFFFFFFu);
+    invalidated.clear();
+    setFullPlayback(true);
+    RecordStroke(5);
+    setFullPlayback(false);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFFFFFFFFu), 200 * 200);
+    EXPECT_TRUE(invalidated.empty());
+
+    // A single stroke leaves no marks.
+    bdef.stroke_type = 0;
+    RecordStroke(5);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFFFFFFFFu), 200 * 200);
+    EXPECT_TRUE(invalidated.empty());
+
+    Platform::SetPortPixMap(nullptr);
+    doc.doc_window = nullptr;
+    canvas_host = savedHost;
 }
 
 TEST_F(StrokeTokens, ReplaysPlayEveryStepthSampleAndTheLast)
