@@ -19,6 +19,8 @@
 #include "Source/Cloning/CloneMarker.h"
 #include "Source/Contents/Nozzle.h"
 #include "Source/Picture/Picture.h"
+#include "Source/DialogUtilities/Alerts.h"
+#include "Source/Paths/Frisket.h"
 #include "Source/Startup/ApplicationGlobals.h"
 #include "Source/Startup/Preferences.h"
 #include "Source/Variants/BrushModule.h"
@@ -527,6 +529,42 @@ void EraseMultiPreview()
 }
 } // namespace
 
+namespace
+{
+// The preferences byte that asks for the outside-selection warning.
+constexpr size_t kPrefsWarnOutsideSelection = 653;
+
+// Pen-up while painting inside the selection paths: warns that the stroke
+// may not show when it missed the selection. Mask-painting methods paint
+// the selection itself and are never warned about.
+void WarnOutsideSelection()
+{
+    const canvas* document = main_drawing_buffer;
+    const picture* target = main_drawing_picture;
+    if (!document || !target || !document->paths_active || !document->draw_inside)
+        return;
+    if (target->selection_rendered || isFullPlayback() || !prefs.raw[kPrefsWarnOutsideSelection])
+        return;
+    if (bdef.pen_type >= 34 && bdef.pen_type <= 39)
+        return;
+    if (are_rendered_friskets(target))
+    {
+        // Nothing painted, or painted within ten pixels of the selection.
+        if (stroke_extents_virgin)
+            return;
+        const Rect& s = target->selection_rect;
+        const Rect near{int16_t(s.top - 10), int16_t(s.left - 10), int16_t(s.bottom + 10),
+                        int16_t(s.right + 10)};
+        const Rect& e = stroke_extents;
+        const bool apart =
+            e.right <= near.left || e.left >= near.right || e.bottom <= near.top || e.top >= near.bottom;
+        if (!apart)
+            return;
+    }
+    caution_alert(222, 29, TZkStringUTF8(""), 0);
+}
+} // namespace
+
 void draw_first_point(BrushSavePnt* sample)
 {
     CloneSourceSaver guard;
@@ -608,6 +646,7 @@ void draw_end()
         EngineEnd();
         finish_batch_draw();
     }
+    WarnOutsideSelection();
     mTemporalBuddy.FinalizeBuddy();
     global_extents_virgin = true;
     if (was_recording && !was_multi)

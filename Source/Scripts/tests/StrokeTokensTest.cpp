@@ -20,6 +20,8 @@
 #include "Source/Scripts/StrokeTokens.h"
 #include "Source/Tools/BrushSubstitution.h"
 #include "Source/Tools/ToolSelector.h"
+#include "Source/DialogUtilities/Alerts.h"
+#include "Source/Paths/Frisket.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -308,6 +310,68 @@ TEST_F(StrokeTokens, AMultiStrokeMarksEachSampleInTheEditAreaAndErasesTheMarksAt
     Platform::SetPortPixMap(nullptr);
     doc.doc_window = nullptr;
     canvas_host = savedHost;
+}
+
+TEST_F(StrokeTokens, PaintingInsideTheSelectionWarnsWhenTheStrokeMissedIt)
+{
+    static Rect painted;
+    stroke_engine_entries.first_point = [](BrushSavePnt*) { output_point_update(&painted, 0, false); };
+    const uint8_t savedWarn = prefs.raw[653];
+    struct Case
+    {
+        const char* what;
+        bool inside, loaded, warnPref, renderedPaths, fullPlayback;
+        int16_t penType, strokeType;
+        Rect painted;
+        size_t alerts;
+    };
+    const Rect far{25, 25, 30, 30}, near{19, 19, 25, 25}, justOutside{20, 20, 24, 24};
+    const Case cases[] = {
+        {"painting inside, no rendered paths: always", true, false, true, false, false, 1, 0, near, 1},
+        {"a Multi stroke is warned at its end too", true, false, true, false, false, 1, 1, near, 1},
+        {"painting outside the paths", false, false, true, false, false, 1, 0, near, 0},
+        {"a loaded selection", true, true, true, false, false, 1, 0, near, 0},
+        {"the preference is off", true, false, false, false, false, 1, 0, near, 0},
+        {"during a full playback", true, false, true, false, true, 1, 0, near, 0},
+        {"Frisket method paints the mask", true, false, true, false, false, 34, 0, far, 0},
+        {"Linoleum paints the mask", true, false, true, false, false, 39, 0, far, 0},
+        {"the method below the mask methods", true, false, true, false, false, 33, 0, far, 1},
+        {"rendered paths, stroke far away", true, false, true, true, false, 1, 0, far, 1},
+        {"rendered paths, stroke within ten pixels", true, false, true, true, false, 1, 0, near, 0},
+        {"rendered paths, stroke just past ten pixels", true, false, true, true, false, 1, 0, justOutside, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        doc.paths_active = 1;
+        doc.draw_inside = c.inside;
+        doc.selection_rendered = c.loaded;
+        doc.selection_rect = Rect{0, 0, 10, 10};
+        prefs.raw[653] = c.warnPref;
+        if (c.renderedPaths)
+        {
+            frisket* path = newfrisket(0);
+            ASSERT_NE(path, nullptr);
+            path->flags = kFrisketSelected;
+            insqueue(doc.selection_paths.prev, &path->link);
+        }
+        bdef.pen_type = c.penType;
+        bdef.stroke_type = c.strokeType;
+        bdef.njitter = 1;
+        painted = c.painted;
+        setFullPlayback(c.fullPlayback);
+        alerts.texts.clear();
+        RecordStroke(3);
+        setFullPlayback(false);
+        free_frisket_queue(&doc.selection_paths);
+        ASSERT_EQ(alerts.texts.size(), c.alerts);
+        if (c.alerts)
+            EXPECT_EQ(alerts.texts[0], w_to_utf8(GetListText(222, 29)));
+    }
+    doc.paths_active = 0;
+    doc.draw_inside = 0;
+    doc.selection_rendered = 0;
+    prefs.raw[653] = savedWarn;
 }
 
 TEST_F(StrokeTokens, ReplaysPlayEveryStepthSampleAndTheLast)
