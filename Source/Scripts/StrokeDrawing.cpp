@@ -16,6 +16,7 @@
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/CanvasHost.h"
+#include "Source/Channels/Channels.h"
 #include "Source/Cloning/CloneMarker.h"
 #include "Source/Contents/Nozzle.h"
 #include "Source/Picture/Picture.h"
@@ -260,11 +261,40 @@ int32_t drawing_origin_y()
     return OnLayer() ? int32_t(uint32_t(int32_t(main_drawing_picture->origin_v)) << 16) : 0;
 }
 
+namespace
+{
+// Kinds 2 to 4 of a mask entry: a channel or a mask is painted, not the
+// layer's pixels.
+bool PaintsMask(const mask_entry* m)
+{
+    return m && m->mask_type >= 2 && m->mask_type <= 4;
+}
+
+// The picture a painted channel or mask lives in: the document for a
+// channel (kind 2), the current layer for kind 3, and for a layer mask
+// (kind 4) the layer, or the cache picture of its mask when a group, shape
+// or text layer has no pixels of its own. Null when there is none.
+picture* MaskTarget(canvas* document, const mask_entry* m)
+{
+    if (m->mask_type == 2)
+        return document;
+    cruiser* current = document->selected_cruiser;
+    if (!current)
+        return nullptr;
+    if (m->mask_type == 4 &&
+        (current->kind == kCruiserGroup || current->kind == kCruiserShape || current->kind == kCruiserText))
+        return current->lm_cache;
+    return dynamic_cast<layer*>(current);
+}
+} // namespace
+
 bool IsLayerLocked()
 {
     canvas* document = canvas_main_buffer;
     if (!document)
         return true;
+    if (PaintsMask(current_mask(document)))
+        return false;
     cruiser* current = document->selected_cruiser;
     return current && (current->flags & kCruiserLocked) != 0;
 }
@@ -274,6 +304,8 @@ picture* get_drawing_buffer()
     canvas* document = canvas_main_buffer;
     if (!document)
         return nullptr;
+    if (const mask_entry* m = current_mask(document); PaintsMask(m))
+        return MaskTarget(document, m);
     if (layer* l = CurrentLayer(document))
         return l;
     return document;
@@ -295,26 +327,43 @@ bool set_drawing_buffer()
         main_drawing_picture = nullptr;
         return false;
     }
+    mask_entry* m = current_mask(document);
+    main_drawing_mask = m;
     layer* current = CurrentLayer(document);
-    if (current && (current->flags & kCruiserLocked))
+    if (PaintsMask(m))
+    {
+        main_drawing_buffer = document;
+        main_drawing_picture = MaskTarget(document, m);
+        // A layer's channel without a layer (or a mask without its cache)
+        // has nothing to paint into.
+        if (!main_drawing_picture)
+        {
+            main_drawing_buffer = nullptr;
+            return false;
+        }
+    }
+    else if (current && (current->flags & kCruiserLocked))
     {
         // A locked layer is named as the target but never painted.
         main_drawing_picture = current;
         return false;
     }
-    main_drawing_buffer = document;
-    main_drawing_picture = current ? static_cast<picture*>(current) : document;
-    if (current && current->fresh_layer && !(current->flags & kCruiserTemporalBuddy) &&
-        !IsDoingStrokePreview() && !BrushErases() && brush_is_subtractive())
+    else
     {
-        // Buildup paint on an untouched layer only shows through Gel.
-        current->composite_method = 1;
-        if (stroke_drawing_host.set_composite_method)
-            stroke_drawing_host.set_composite_method(1);
+        main_drawing_buffer = document;
+        main_drawing_picture = current ? static_cast<picture*>(current) : document;
+        if (current && current->fresh_layer && !(current->flags & kCruiserTemporalBuddy) &&
+            !IsDoingStrokePreview() && !BrushErases() && brush_is_subtractive())
+        {
+            // Buildup paint on an untouched layer only shows through Gel.
+            current->composite_method = 1;
+            if (stroke_drawing_host.set_composite_method)
+                stroke_drawing_host.set_composite_method(1);
+        }
     }
     if (pBSR)
     {
-        const bool on_layer = current != nullptr;
+        const bool on_layer = OnLayer();
         pBSR->layer_alpha = on_layer && !preserve_transparency;
         pBSR->pick_up_underlying = on_layer && pick_up_underlying_color;
     }

@@ -22,6 +22,8 @@
 #include "Source/Tools/ToolSelector.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/Paths/Frisket.h"
+#include "Source/Channels/Channels.h"
+#include "Source/Startup/ApplicationGlobals.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -636,6 +638,62 @@ TEST_F(StrokeTokens, ALockedLayerRefusesAndAFreshLayerTakesGelUnderBuildup)
         EXPECT_EQ(panel, c.composite == 1 ? 1 : -1);
         doc.set_selected_cruiser(nullptr);
     }
+}
+
+TEST_F(StrokeTokens, APaintedChannelOrMaskChoosesItsPictureEvenOnALockedLayer)
+{
+    layer pixels;
+    pixels.flags |= kCruiserLocked;
+    layer shape;
+    // The shape owns its mask's cache.
+    layer* cache = new layer;
+    shape.kind = kCruiserShape;
+    shape.flags |= kCruiserLocked;
+    shape.lm_cache = cache;
+    layer text;
+    text.kind = kCruiserText;
+    struct Case
+    {
+        const char* what;
+        int16_t kind;
+        layer* current;
+        picture* expected; // what painting would go into; null: nothing
+        bool paints;
+    };
+    const Case cases[] = {
+        {"a channel paints the document, under a locked layer", 2, &pixels, &doc, true},
+        {"a channel without a layer", 2, nullptr, &doc, true},
+        {"kind 3 paints the layer", 3, &pixels, &pixels, true},
+        {"kind 3 without a layer has nothing to paint", 3, nullptr, nullptr, false},
+        {"a layer mask of a pixel layer", 4, &pixels, &pixels, true},
+        {"a shape layer's mask paints its cache", 4, &shape, cache, true},
+        {"a text layer without a cache has nothing to paint", 4, &text, nullptr, false},
+        {"kind 1 is the locked layer's pixels", 1, &pixels, &pixels, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mask_entry* entry = new_mask(&doc, &doc, c.kind, TZkStringUTF8("painted"), nullptr);
+        ASSERT_NE(entry, nullptr);
+        select_mask(&doc, entry, false);
+        doc.set_selected_cruiser(c.current);
+        clear_drawing_buffer();
+        EXPECT_EQ(get_drawing_buffer(), c.expected);
+        EXPECT_EQ(set_drawing_buffer(), c.paints);
+        EXPECT_EQ(IsLayerLocked(), c.kind < 2 && c.current && (c.current->flags & kCruiserLocked));
+        EXPECT_EQ(main_drawing_mask, entry);
+        if (c.paints)
+        {
+            EXPECT_EQ(main_drawing_picture, c.expected);
+            EXPECT_EQ(main_drawing_buffer, &doc);
+            // The layer flags follow the picture painted, not the layer chosen.
+            EXPECT_EQ(state.layer_alpha, c.expected != &doc && !preserve_transparency);
+        }
+        remqueue(entry);
+        delete entry;
+    }
+    doc.set_selected_cruiser(nullptr);
+    clear_drawing_buffer();
 }
 
 TEST_F(StrokeTokens, AnEraserSubstitutionPaintsNoGel)
