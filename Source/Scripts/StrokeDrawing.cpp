@@ -17,6 +17,7 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/CanvasHost.h"
 #include "Source/Channels/Channels.h"
+#include "Source/WetLayers/Impasto.h"
 #include "Source/Cloning/CloneMarker.h"
 #include "Source/Contents/Nozzle.h"
 #include "Source/Picture/Picture.h"
@@ -288,6 +289,48 @@ picture* MaskTarget(canvas* document, const mask_entry* m)
 }
 } // namespace
 
+namespace
+{
+// "z-drawing-mask" DrawDepth.
+constexpr int16_t kDrawDepth = 2;
+
+// The document's impasto lighting and depth plane, made when missing.
+bool CreateDocumentImpasto(canvas* document)
+{
+    if (!document->impasto_emap)
+        document->impasto_emap = new_impasto_lighting();
+    return document->impasto_emap && create_impasto_db(document);
+}
+
+// A depth-painting brush needs depth planes to paint into and a display
+// that shows them; a layer without a depth method would hide its depth.
+void PrepareDepthPainting()
+{
+    if (bdef.z_drawing_mask != kDrawDepth)
+        return;
+    CreateDocumentImpasto(main_drawing_buffer);
+    if (!main_drawing_picture->dd.present())
+        create_impasto_db(main_drawing_picture);
+    if (!main_drawing_buffer->has_impasto)
+    {
+        if (stroke_drawing_host.toggle_impasto)
+            stroke_drawing_host.toggle_impasto();
+        else
+            main_drawing_buffer->has_impasto = true;
+    }
+    layer* target = OnLayer() ? dynamic_cast<layer*>(main_drawing_picture) : nullptr;
+    if (target)
+    {
+        if (target->depth_method == 0)
+        {
+            target->depth_method = 1;
+            if (stroke_drawing_host.set_composite_depth_method)
+                stroke_drawing_host.set_composite_depth_method(1);
+        }
+    }
+}
+} // namespace
+
 bool IsLayerLocked()
 {
     canvas* document = canvas_main_buffer;
@@ -361,6 +404,7 @@ bool set_drawing_buffer()
                 stroke_drawing_host.set_composite_method(1);
         }
     }
+    PrepareDepthPainting();
     if (pBSR)
     {
         const bool on_layer = OnLayer();

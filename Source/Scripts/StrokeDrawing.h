@@ -98,6 +98,10 @@ struct StrokeDrawingHost
     void (*redraw)(canvas* document, const Rect& area) = nullptr;
     void (*open_stroke_undo)(canvas* document, mask_entry* mask) = nullptr;
     void (*set_composite_method)(short method) = nullptr;
+    void (*set_composite_depth_method)(short method) = nullptr;
+    // Switches the current document's impasto display; without it the
+    // document's flag is set directly.
+    void (*toggle_impasto)() = nullptr;
     void (*done_with_undo)() = nullptr;
     bool (*user_cancel)() = nullptr;
 };
@@ -119,7 +123,8 @@ extern StrokeEngineEntries stroke_engine_entries;
 
 // Selects the drawing target: the current document's selected layer, or
 // the document itself. False when no document is open or the layer is
-// locked. A fresh layer under a buildup brush becomes Gel.
+// locked. A fresh layer under a buildup brush becomes Gel; a brush that
+// paints depth gives the document and the target their depth and shows it.
 bool set_drawing_buffer();
 // The layer painting would go into, changing nothing.
 class picture;
