@@ -1,6 +1,7 @@
 #include "Frisket.h"
 
 #include "Source/Layers/OwnedPart.h"
+#include "Source/Picture/Picture.h"
 
 #include "Platform/Memory/Memory.h"
 
@@ -120,4 +121,15 @@ bool copy_frisket_queue(queue* destination, const queue* source)
         insqueue(destination->prev, &copy->link);
     }
     return true;
+}
+
+bool are_rendered_friskets(const picture* target)
+{
+    if (!target || !target->selection_paths.next)
+        return false;
+    const queue* head = &target->selection_paths;
+    for (const queue* q = head->next; q != head; q = q->next)
+        if (reinterpret_cast<const frisket*>(q)->flags & kFrisketSelected)
+            return true;
+    return false;
 }

@@ -54,6 +54,9 @@ frisket* copyfrisket(const frisket* path);
 bool copy_frisket_queue(queue* destination, const queue* source);
 
 class picture;
+// Whether any top-level path of the picture has been scan-converted into its
+// selection (kFrisketSelected); holes are not looked at. False for null.
+bool are_rendered_friskets(const picture* target);
 // Sets the mask byte of every pixel of the picture inside rect to 255 (no
 // selection). rect is clipped in place to the picture first; nothing is done
 // when it has no width or the row buffer cannot be had. progress shows a

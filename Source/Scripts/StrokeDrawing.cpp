@@ -1,5 +1,6 @@
 #include "StrokeDrawing.h"
 
+#include "Playback.h"
 #include "StrokeTokens.h"
 #include "TemporalBuddy.h"
 
@@ -11,11 +12,17 @@
 #include "BrushEngine/PointOutput.h"
 #include "BrushEngine/StrokeDriver.h"
 #include "Platform/Events/Ticks.h"
+#include "Platform/QuickDraw/QuickDraw.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/CanvasHost.h"
+#include "Source/Channels/Channels.h"
+#include "Source/WetLayers/Impasto.h"
 #include "Source/Cloning/CloneMarker.h"
 #include "Source/Contents/Nozzle.h"
 #include "Source/Picture/Picture.h"
+#include "Source/DialogUtilities/Alerts.h"
+#include "Source/Paths/Frisket.h"
 #include "Source/Startup/ApplicationGlobals.h"
 #include "Source/Startup/Preferences.h"
 #include "Source/Variants/BrushModule.h"
@@ -48,6 +55,7 @@ bool draw_in_output_point = false;
 bool recording_stroke = false, recording_for_multi = false, stroke_record = false, stroke_playback = false;
 bool stroke_aborted = false, stroking_selections = false, use_stroke_data = false;
 int16_t gstrokeoffset = 0;
+Rect jitter_stroke_rect = {0, 0, 0, 0};
 int32_t stroke_ox = 0, stroke_oy = 0, stroke_px = 0, stroke_py = 0;
 uint32_t stroke_color = 0;
 int32_t stroke_modifiers = 0;
@@ -254,11 +262,82 @@ int32_t drawing_origin_y()
     return OnLayer() ? int32_t(uint32_t(int32_t(main_drawing_picture->origin_v)) << 16) : 0;
 }
 
+namespace
+{
+// Kinds 2 to 4 of a mask entry: a channel or a mask is painted, not the
+// layer's pixels.
+bool PaintsMask(const mask_entry* m)
+{
+    return m && m->mask_type >= 2 && m->mask_type <= 4;
+}
+
+// The picture a painted channel or mask lives in: the document for a
+// channel (kind 2), the current layer for kind 3, and for a layer mask
+// (kind 4) the layer, or the cache picture of its mask when a group, shape
+// or text layer has no pixels of its own. Null when there is none.
+picture* MaskTarget(canvas* document, const mask_entry* m)
+{
+    if (m->mask_type == 2)
+        return document;
+    cruiser* current = document->selected_cruiser;
+    if (!current)
+        return nullptr;
+    if (m->mask_type == 4 &&
+        (current->kind == kCruiserGroup || current->kind == kCruiserShape || current->kind == kCruiserText))
+        return current->lm_cache;
+    return dynamic_cast<layer*>(current);
+}
+} // namespace
+
+namespace
+{
+// "z-drawing-mask" DrawDepth.
+constexpr int16_t kDrawDepth = 2;
+
+// The document's impasto lighting and depth plane, made when missing.
+bool CreateDocumentImpasto(canvas* document)
+{
+    if (!document->impasto_emap)
+        document->impasto_emap = new_impasto_lighting();
+    return document->impasto_emap && create_impasto_db(document);
+}
+
+// A depth-painting brush needs depth planes to paint into and a display
+// that shows them; a layer without a depth method would hide its depth.
+void PrepareDepthPainting()
+{
+    if (bdef.z_drawing_mask != kDrawDepth)
+        return;
+    CreateDocumentImpasto(main_drawing_buffer);
+    if (!main_drawing_picture->dd.present())
+        create_impasto_db(main_drawing_picture);
+    if (!main_drawing_buffer->has_impasto)
+    {
+        if (stroke_drawing_host.toggle_impasto)
+            stroke_drawing_host.toggle_impasto();
+        else
+            main_drawing_buffer->has_impasto = true;
+    }
+    layer* target = OnLayer() ? dynamic_cast<layer*>(main_drawing_picture) : nullptr;
+    if (target)
+    {
+        if (target->depth_method == 0)
+        {
+            target->depth_method = 1;
+            if (stroke_drawing_host.set_composite_depth_method)
+                stroke_drawing_host.set_composite_depth_method(1);
+        }
+    }
+}
+} // namespace
+
 bool IsLayerLocked()
 {
     canvas* document = canvas_main_buffer;
     if (!document)
         return true;
+    if (PaintsMask(current_mask(document)))
+        return false;
     cruiser* current = document->selected_cruiser;
     return current && (current->flags & kCruiserLocked) != 0;
 }
@@ -268,6 +347,8 @@ picture* get_drawing_buffer()
     canvas* document = canvas_main_buffer;
     if (!document)
         return nullptr;
+    if (const mask_entry* m = current_mask(document); PaintsMask(m))
+        return MaskTarget(document, m);
     if (layer* l = CurrentLayer(document))
         return l;
     return document;
@@ -289,26 +370,44 @@ bool set_drawing_buffer()
         main_drawing_picture = nullptr;
         return false;
     }
+    mask_entry* m = current_mask(document);
+    main_drawing_mask = m;
     layer* current = CurrentLayer(document);
-    if (current && (current->flags & kCruiserLocked))
+    if (PaintsMask(m))
+    {
+        main_drawing_buffer = document;
+        main_drawing_picture = MaskTarget(document, m);
+        // A layer's channel without a layer (or a mask without its cache)
+        // has nothing to paint into.
+        if (!main_drawing_picture)
+        {
+            main_drawing_buffer = nullptr;
+            return false;
+        }
+    }
+    else if (current && (current->flags & kCruiserLocked))
     {
         // A locked layer is named as the target but never painted.
         main_drawing_picture = current;
         return false;
     }
-    main_drawing_buffer = document;
-    main_drawing_picture = current ? static_cast<picture*>(current) : document;
-    if (current && current->fresh_layer && !(current->flags & kCruiserTemporalBuddy) &&
-        !IsDoingStrokePreview() && !BrushErases() && brush_is_subtractive())
+    else
     {
-        // Buildup paint on an untouched layer only shows through Gel.
-        current->composite_method = 1;
-        if (stroke_drawing_host.set_composite_method)
-            stroke_drawing_host.set_composite_method(1);
+        main_drawing_buffer = document;
+        main_drawing_picture = current ? static_cast<picture*>(current) : document;
+        if (current && current->fresh_layer && !(current->flags & kCruiserTemporalBuddy) &&
+            !IsDoingStrokePreview() && !BrushErases() && brush_is_subtractive())
+        {
+            // Buildup paint on an untouched layer only shows through Gel.
+            current->composite_method = 1;
+            if (stroke_drawing_host.set_composite_method)
+                stroke_drawing_host.set_composite_method(1);
+        }
     }
+    PrepareDepthPainting();
     if (pBSR)
     {
-        const bool on_layer = current != nullptr;
+        const bool on_layer = OnLayer();
         pBSR->layer_alpha = on_layer && !preserve_transparency;
         pBSR->pick_up_underlying = on_layer && pick_up_underlying_color;
     }
@@ -469,6 +568,96 @@ void UpdateCloneMarker(const BrushSavePnt* sample)
 }
 } // namespace
 
+namespace
+{
+// No mark of the current Multi stroke is on screen yet.
+bool jitter_stroke_rect_virgin = true;
+
+// A one-pixel mark where a Multi stroke's sample (target coordinates) lies
+// in the document's edit area; the marks' area grows to hold it. Nothing is
+// drawn during a full playback.
+void MultiPreviewDot(const BrushSavePnt& sample)
+{
+    if (!main_drawing_buffer || isFullPlayback())
+        return;
+    EditArea* area = main_drawing_buffer->GetEditArea();
+    Rect bounds{0, 0, 0, 0};
+    if (!area || !canvas_host.edit_area_content_rect || !canvas_host.edit_area_content_rect(area, bounds))
+        return;
+    const int32_t at[2] = {sample.x + drawing_origin_x(), sample.y + drawing_origin_y()};
+    Point w{0, 0};
+    main_drawing_buffer->_picture_fixed_to_window_point(at, w);
+    if (w.h < bounds.left || w.h >= bounds.right || w.v < bounds.top || w.v >= bounds.bottom)
+        return;
+    const Rect dot{w.v, w.h, int16_t(w.v + 1), int16_t(w.h + 1)};
+    PaintRect(&dot);
+    if (jitter_stroke_rect_virgin)
+    {
+        jitter_stroke_rect = Rect{w.v, w.h, w.v, w.h};
+        jitter_stroke_rect_virgin = false;
+        return;
+    }
+    jitter_stroke_rect.top = std::min(jitter_stroke_rect.top, w.v);
+    jitter_stroke_rect.left = std::min(jitter_stroke_rect.left, w.h);
+    jitter_stroke_rect.bottom = std::max(jitter_stroke_rect.bottom, w.v);
+    jitter_stroke_rect.right = std::max(jitter_stroke_rect.right, w.h);
+}
+
+// Pen-up of a Multi stroke: the marks' area, one pixel larger at the bottom
+// and right so that the last row and column are covered, is redrawn.
+void EraseMultiPreview()
+{
+    const bool drawn = !jitter_stroke_rect_virgin;
+    jitter_stroke_rect_virgin = true;
+    if (!drawn || isFullPlayback())
+        return;
+    jitter_stroke_rect.bottom = int16_t(jitter_stroke_rect.bottom + 1);
+    jitter_stroke_rect.right = int16_t(jitter_stroke_rect.right + 1);
+    canvas* document = main_drawing_buffer ? main_drawing_buffer : canvas_main_buffer;
+    EditArea* area = document ? document->GetEditArea() : nullptr;
+    if (area && canvas_host.edit_area_invalidate_window)
+        canvas_host.edit_area_invalidate_window(area, jitter_stroke_rect.left, jitter_stroke_rect.top,
+                                                jitter_stroke_rect.right - jitter_stroke_rect.left,
+                                                jitter_stroke_rect.bottom - jitter_stroke_rect.top);
+}
+} // namespace
+
+namespace
+{
+// The preferences byte that asks for the outside-selection warning.
+constexpr size_t kPrefsWarnOutsideSelection = 653;
+
+// Pen-up while painting inside the selection paths: warns that the stroke
+// may not show when it missed the selection. Mask-painting methods paint
+// the selection itself and are never warned about.
+void WarnOutsideSelection()
+{
+    const canvas* document = main_drawing_buffer;
+    const picture* target = main_drawing_picture;
+    if (!document || !target || !document->paths_active || !document->draw_inside)
+        return;
+    if (target->selection_rendered || isFullPlayback() || !prefs.raw[kPrefsWarnOutsideSelection])
+        return;
+    if (bdef.pen_type >= 34 && bdef.pen_type <= 39)
+        return;
+    if (are_rendered_friskets(target))
+    {
+        // Nothing painted, or painted within ten pixels of the selection.
+        if (stroke_extents_virgin)
+            return;
+        const Rect& s = target->selection_rect;
+        const Rect near{int16_t(s.top - 10), int16_t(s.left - 10), int16_t(s.bottom + 10),
+                        int16_t(s.right + 10)};
+        const Rect& e = stroke_extents;
+        const bool apart =
+            e.right <= near.left || e.left >= near.right || e.bottom <= near.top || e.top >= near.bottom;
+        if (!apart)
+            return;
+    }
+    caution_alert(222, 29, TZkStringUTF8(""), 0);
+}
+} // namespace
+
 void draw_first_point(BrushSavePnt* sample)
 {
     CloneSourceSaver guard;
@@ -484,6 +673,8 @@ void draw_first_point(BrushSavePnt* sample)
     {
         if (clone_sample && !clone_source)
             return;
+        jitter_stroke_rect_virgin = true;
+        MultiPreviewDot(*sample);
         recording_stroke = recording_for_multi = true;
     }
     else
@@ -520,7 +711,10 @@ void draw_next_point(BrushSavePnt* sample)
         save_stroke(sample);
     UpdateCloneMarker(sample);
     if (recording_for_multi)
+    {
+        MultiPreviewDot(*sample);
         return;
+    }
     brush_next_point(sample, true);
 }
 
@@ -538,12 +732,14 @@ void draw_end()
     if (bdef.stroke_type == 1)
     {
         replay_multi(0, 0, true);
+        EraseMultiPreview();
     }
     else
     {
         EngineEnd();
         finish_batch_draw();
     }
+    WarnOutsideSelection();
     mTemporalBuddy.FinalizeBuddy();
     global_extents_virgin = true;
     if (was_recording && !was_multi)

@@ -54,6 +54,9 @@ extern bool stroke_aborted;
 extern bool stroking_selections;
 extern bool use_stroke_data; // substitute the stored stroke's stylus values
 extern int16_t gstrokeoffset;
+// Window area of the one-pixel marks a Multi stroke leaves while the pen
+// moves; erased (grown by a pixel at the bottom and right) at pen-up.
+extern Rect jitter_stroke_rect;
 extern int32_t stroke_ox, stroke_oy, stroke_px, stroke_py; // 16.16
 extern uint32_t stroke_color;
 // Bit 0x800 is handed to the engine with every sample.
@@ -95,6 +98,10 @@ struct StrokeDrawingHost
     void (*redraw)(canvas* document, const Rect& area) = nullptr;
     void (*open_stroke_undo)(canvas* document, mask_entry* mask) = nullptr;
     void (*set_composite_method)(short method) = nullptr;
+    void (*set_composite_depth_method)(short method) = nullptr;
+    // Switches the current document's impasto display; without it the
+    // document's flag is set directly.
+    void (*toggle_impasto)() = nullptr;
     void (*done_with_undo)() = nullptr;
     bool (*user_cancel)() = nullptr;
 };
@@ -116,7 +123,8 @@ extern StrokeEngineEntries stroke_engine_entries;
 
 // Selects the drawing target: the current document's selected layer, or
 // the document itself. False when no document is open or the layer is
-// locked. A fresh layer under a buildup brush becomes Gel.
+// locked. A fresh layer under a buildup brush becomes Gel; a brush that
+// paints depth gives the document and the target their depth and shows it.
 bool set_drawing_buffer();
 // The layer painting would go into, changing nothing.
 class picture;

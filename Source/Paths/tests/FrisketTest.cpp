@@ -26,6 +26,26 @@ frisket* PathWithPoints(int16_t count, int32_t first, uint16_t flags)
     return path;
 }
 
+TEST(FrisketQueries, RenderedPathsAreTheTopLevelOnesTakingPartInTheSelection)
+{
+    canvas document(false);
+    EXPECT_FALSE(are_rendered_friskets(nullptr));
+    EXPECT_FALSE(are_rendered_friskets(&document)) << "no paths";
+    frisket* outline = PathWithPoints(2, 0, kFrisketRestorable);
+    ASSERT_TRUE(outline);
+    insqueue(document.selection_paths.prev, &outline->link);
+    // A hole that is rendered does not make its outline rendered.
+    frisket* hole = PathWithPoints(2, 5, kFrisketSelected);
+    ASSERT_TRUE(hole);
+    insqueue(outline->sub_paths.prev, &hole->link);
+    EXPECT_FALSE(are_rendered_friskets(&document));
+    frisket* rendered = PathWithPoints(2, 9, kFrisketSelected);
+    ASSERT_TRUE(rendered);
+    insqueue(document.selection_paths.prev, &rendered->link);
+    EXPECT_TRUE(are_rendered_friskets(&document));
+    free_frisket_queue(&document.selection_paths);
+}
+
 TEST(FrisketCopy, AQueueIsCopiedDeepAndInOrder)
 {
     queue source, destination;

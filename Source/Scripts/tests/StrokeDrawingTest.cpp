@@ -7,6 +7,9 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Startup/ApplicationGlobals.h"
+#include "Source/BrushLibrary/CurrentVariant.h"
+#include "Source/Picture/tests/PictureRasterFixture.h"
+#include "Source/Layers/OwnedPart.h"
 
 #include <gtest/gtest.h>
 
@@ -135,5 +138,95 @@ TEST_F(StrokeDrawing, TheBatchEndAppliesPendingWetEffectsOnly)
     }
     glbFunc.output_point_update = saved;
     doc.digital_wet = nullptr;
+}
+} // namespace
+
+namespace
+{
+std::vector<short> depthMethods;
+int toggles = 0;
+
+class DepthPainting : public PictureRasterTest
+{
+protected:
+    void SetUp() override
+    {
+        PictureRasterTest::SetUp();
+        savedVariant = bdef;
+        bdef = BrushDefinition();
+        savedState = pBSR;
+        pBSR = &state;
+        depthMethods.clear();
+        toggles = 0;
+        stroke_drawing_host.set_composite_depth_method = [](short m) { depthMethods.push_back(m); };
+        doc.width = doc.height = 16;
+        paint.width = paint.height = 8;
+        canvas_main_buffer = &doc;
+    }
+    void TearDown() override
+    {
+        doc.set_selected_cruiser(nullptr);
+        clear_drawing_buffer();
+        canvas_main_buffer = nullptr;
+        stroke_drawing_host = StrokeDrawingHost();
+        bdef = savedVariant;
+        pBSR = savedState;
+        paint.dd.release();
+        doc.dd.release();
+        // A document made for a test owns none of its parts.
+        OwnedPartRelease<CEmap>::Run(doc.impasto_emap);
+        doc.impasto_emap = nullptr;
+        PictureRasterTest::TearDown();
+    }
+
+    canvas doc{false};
+    layer paint;
+    BrushDefinition savedVariant;
+    BrushStateRec state;
+    BrushStateRec* savedState = nullptr;
+};
+
+TEST_F(DepthPainting, ADepthBrushGivesDocumentAndLayerTheirDepthAndShowsIt)
+{
+    bdef.z_drawing_mask = 2;
+    doc.set_selected_cruiser(&paint);
+    ASSERT_TRUE(set_drawing_buffer());
+    EXPECT_NE(doc.impasto_emap, nullptr) << "the document's lighting";
+    EXPECT_TRUE(doc.dd.present());
+    EXPECT_TRUE(paint.dd.present()) << "the layer's depth plane";
+    EXPECT_TRUE(doc.has_impasto) << "the display turned on";
+    EXPECT_EQ(paint.depth_method, 1);
+    EXPECT_EQ(depthMethods, std::vector<short>{1});
+
+    // Once set up, nothing changes again; the display is switched through
+    // its owner when there is one.
+    paint.depth_method = 2;
+    doc.has_impasto = false;
+    stroke_drawing_host.toggle_impasto = [] { ++toggles, canvas_main_buffer->has_impasto = true; };
+    ASSERT_TRUE(set_drawing_buffer());
+    EXPECT_EQ(toggles, 1);
+    ASSERT_TRUE(set_drawing_buffer());
+    EXPECT_EQ(toggles, 1) << "already shown";
+    EXPECT_EQ(paint.depth_method, 2);
+    EXPECT_EQ(depthMethods, std::vector<short>{1});
+}
+
+TEST_F(DepthPainting, OtherBrushesAndTheDocumentItselfLeaveDepthAlone)
+{
+    bdef.z_drawing_mask = 1;
+    doc.set_selected_cruiser(&paint);
+    ASSERT_TRUE(set_drawing_buffer());
+    EXPECT_EQ(doc.impasto_emap, nullptr);
+    EXPECT_FALSE(paint.dd.present());
+    EXPECT_FALSE(doc.has_impasto);
+    EXPECT_EQ(paint.depth_method, 0);
+
+    // Painting the document: its depth, and no layer method to set.
+    bdef.z_drawing_mask = 2;
+    doc.set_selected_cruiser(nullptr);
+    ASSERT_TRUE(set_drawing_buffer());
+    EXPECT_TRUE(doc.dd.present());
+    EXPECT_TRUE(doc.has_impasto);
+    EXPECT_TRUE(depthMethods.empty());
 }
 } // namespace

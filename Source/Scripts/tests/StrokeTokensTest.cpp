@@ -7,6 +7,8 @@
 #include "Platform/Events/Ticks.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/CanvasHost.h"
+#include "Platform/QuickDraw/QuickDraw.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Scripts/Playback.h"
 #include "Source/Scripts/ScripIn.h"
@@ -18,7 +20,12 @@
 #include "Source/Scripts/StrokeTokens.h"
 #include "Source/Tools/BrushSubstitution.h"
 #include "Source/Tools/ToolSelector.h"
+#include "Source/DialogUtilities/Alerts.h"
+#include "Source/Paths/Frisket.h"
+#include "Source/Channels/Channels.h"
+#include "Source/Startup/ApplicationGlobals.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -228,6 +235,145 @@ TEST_F(StrokeTokens, AMultiStrokeLaysItsDabsAtTheEnd)
     bdef.njitter = 0;
     RecordStroke(5);
     EXPECT_EQ(engineCalls, std::vector<std::string>{"undo closed"}) << "no sub-strokes, nothing painted";
+}
+
+namespace
+{
+struct WindowInvalidation
+{
+    int left, top, width, height;
+    bool operator==(const WindowInvalidation&) const = default;
+};
+std::vector<WindowInvalidation> invalidated;
+} // namespace
+
+TEST_F(StrokeTokens, AMultiStrokeMarksEachSampleInTheEditAreaAndErasesTheMarksAtTheEnd)
+{
+    bdef.stroke_type = 1;
+    bdef.njitter = 1;
+    const CanvasHost savedHost = canvas_host;
+    int windowStandIn = 0, areaStandIn = 0;
+    static EditArea* area;
+    area = reinterpret_cast<EditArea*>(&areaStandIn);
+    doc.doc_window = reinterpret_cast<DocWindow*>(&windowStandIn);
+    canvas_host.window_edit_area = [](DocWindow*) { return area; };
+    // The view shows the picture 100 pixels right and 50 down; the area
+    // ends before the last sample's column (114).
+    canvas_host.edit_area_content_rect = [](EditArea*, Rect& r)
+    {
+        r = Rect{0, 0, 200, 114};
+        return true;
+    };
+    invalidated.clear();
+    canvas_host.edit_area_invalidate_window = [](EditArea* a, int left, int top, int width, int height)
+    {
+        EXPECT_EQ(a, area);
+        invalidated.push_back({left, top, width, height});
+    };
+    const int32_t pictureAnchor[2] = {0, 0}, windowAnchor[2] = {100 << 16, 50 << 16};
+    const int32_t identity[4] = {0x10000, 0, 0, 0x10000};
+    doc.transforms.Init(pictureAnchor, windowAnchor, 0x10000, identity);
+    std::vector<uint32_t> pixels(200 * 200, 0xFFFFFFFFu);
+    PixMap map{reinterpret_cast<Ptr>(pixels.data()), 200 * 4, Rect{0, 0, 200, 200}, 32, 0};
+    Platform::SetPortPixMap(&map);
+    const RGBColor black{0, 0, 0};
+    RGBForeColor(&black);
+
+    // Samples (10 + i, 20 + i / 2) fall on window pixels (110, 70), (111,
+    // 70), (112, 71), (113, 71) and (114, 72), the last outside the area.
+    RecordStroke(5);
+    for (int i = 0; i < 4; ++i)
+    {
+        const int x = 110 + i, y = 70 + i / 2;
+        EXPECT_EQ(pixels[size_t(y * 200 + x)], 0xFF000000u) << "mark at " << x << "," << y;
+    }
+    EXPECT_EQ(pixels[size_t(72 * 200 + 114)], 0xFFFFFFFFu) << "outside the edit area nothing is drawn";
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF000000u), 4);
+    EXPECT_EQ(invalidated, (std::vector<WindowInvalidation>{{110, 70, 4, 2}}))
+        << "the marks' rectangle grown by a pixel at the bottom and right";
+    EXPECT_EQ(jitter_stroke_rect.left, 110);
+    EXPECT_EQ(jitter_stroke_rect.bottom, 72);
+
+    // A full playback draws no marks and erases nothing.
+    std::fill(pixels.begin(), pixels.end(), 0xFFFFFFFFu);
+    invalidated.clear();
+    setFullPlayback(true);
+    RecordStroke(5);
+    setFullPlayback(false);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFFFFFFFFu), 200 * 200);
+    EXPECT_TRUE(invalidated.empty());
+
+    // A single stroke leaves no marks.
+    bdef.stroke_type = 0;
+    RecordStroke(5);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFFFFFFFFu), 200 * 200);
+    EXPECT_TRUE(invalidated.empty());
+
+    Platform::SetPortPixMap(nullptr);
+    doc.doc_window = nullptr;
+    canvas_host = savedHost;
+}
+
+TEST_F(StrokeTokens, PaintingInsideTheSelectionWarnsWhenTheStrokeMissedIt)
+{
+    static Rect painted;
+    stroke_engine_entries.first_point = [](BrushSavePnt*) { output_point_update(&painted, 0, false); };
+    const uint8_t savedWarn = prefs.raw[653];
+    struct Case
+    {
+        const char* what;
+        bool inside, loaded, warnPref, renderedPaths, fullPlayback;
+        int16_t penType, strokeType;
+        Rect painted;
+        size_t alerts;
+    };
+    const Rect far{25, 25, 30, 30}, near{19, 19, 25, 25}, justOutside{20, 20, 24, 24};
+    const Case cases[] = {
+        {"painting inside, no rendered paths: always", true, false, true, false, false, 1, 0, near, 1},
+        {"a Multi stroke is warned at its end too", true, false, true, false, false, 1, 1, near, 1},
+        {"painting outside the paths", false, false, true, false, false, 1, 0, near, 0},
+        {"a loaded selection", true, true, true, false, false, 1, 0, near, 0},
+        {"the preference is off", true, false, false, false, false, 1, 0, near, 0},
+        {"during a full playback", true, false, true, false, true, 1, 0, near, 0},
+        {"Frisket method paints the mask", true, false, true, false, false, 34, 0, far, 0},
+        {"Linoleum paints the mask", true, false, true, false, false, 39, 0, far, 0},
+        {"the method below the mask methods", true, false, true, false, false, 33, 0, far, 1},
+        {"rendered paths, stroke far away", true, false, true, true, false, 1, 0, far, 1},
+        {"rendered paths, stroke within ten pixels", true, false, true, true, false, 1, 0, near, 0},
+        {"rendered paths, stroke just past ten pixels", true, false, true, true, false, 1, 0, justOutside, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        doc.paths_active = 1;
+        doc.draw_inside = c.inside;
+        doc.selection_rendered = c.loaded;
+        doc.selection_rect = Rect{0, 0, 10, 10};
+        prefs.raw[653] = c.warnPref;
+        if (c.renderedPaths)
+        {
+            frisket* path = newfrisket(0);
+            ASSERT_NE(path, nullptr);
+            path->flags = kFrisketSelected;
+            insqueue(doc.selection_paths.prev, &path->link);
+        }
+        bdef.pen_type = c.penType;
+        bdef.stroke_type = c.strokeType;
+        bdef.njitter = 1;
+        painted = c.painted;
+        setFullPlayback(c.fullPlayback);
+        alerts.texts.clear();
+        RecordStroke(3);
+        setFullPlayback(false);
+        free_frisket_queue(&doc.selection_paths);
+        ASSERT_EQ(alerts.texts.size(), c.alerts);
+        if (c.alerts)
+            EXPECT_EQ(alerts.texts[0], w_to_utf8(GetListText(222, 29)));
+    }
+    doc.paths_active = 0;
+    doc.draw_inside = 0;
+    doc.selection_rendered = 0;
+    prefs.raw[653] = savedWarn;
 }
 
 TEST_F(StrokeTokens, ReplaysPlayEveryStepthSampleAndTheLast)
@@ -492,6 +638,62 @@ TEST_F(StrokeTokens, ALockedLayerRefusesAndAFreshLayerTakesGelUnderBuildup)
         EXPECT_EQ(panel, c.composite == 1 ? 1 : -1);
         doc.set_selected_cruiser(nullptr);
     }
+}
+
+TEST_F(StrokeTokens, APaintedChannelOrMaskChoosesItsPictureEvenOnALockedLayer)
+{
+    layer pixels;
+    pixels.flags |= kCruiserLocked;
+    layer shape;
+    // The shape owns its mask's cache.
+    layer* cache = new layer;
+    shape.kind = kCruiserShape;
+    shape.flags |= kCruiserLocked;
+    shape.lm_cache = cache;
+    layer text;
+    text.kind = kCruiserText;
+    struct Case
+    {
+        const char* what;
+        int16_t kind;
+        layer* current;
+        picture* expected; // what painting would go into; null: nothing
+        bool paints;
+    };
+    const Case cases[] = {
+        {"a channel paints the document, under a locked layer", 2, &pixels, &doc, true},
+        {"a channel without a layer", 2, nullptr, &doc, true},
+        {"kind 3 paints the layer", 3, &pixels, &pixels, true},
+        {"kind 3 without a layer has nothing to paint", 3, nullptr, nullptr, false},
+        {"a layer mask of a pixel layer", 4, &pixels, &pixels, true},
+        {"a shape layer's mask paints its cache", 4, &shape, cache, true},
+        {"a text layer without a cache has nothing to paint", 4, &text, nullptr, false},
+        {"kind 1 is the locked layer's pixels", 1, &pixels, &pixels, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mask_entry* entry = new_mask(&doc, &doc, c.kind, TZkStringUTF8("painted"), nullptr);
+        ASSERT_NE(entry, nullptr);
+        select_mask(&doc, entry, false);
+        doc.set_selected_cruiser(c.current);
+        clear_drawing_buffer();
+        EXPECT_EQ(get_drawing_buffer(), c.expected);
+        EXPECT_EQ(set_drawing_buffer(), c.paints);
+        EXPECT_EQ(IsLayerLocked(), c.kind < 2 && c.current && (c.current->flags & kCruiserLocked));
+        EXPECT_EQ(main_drawing_mask, entry);
+        if (c.paints)
+        {
+            EXPECT_EQ(main_drawing_picture, c.expected);
+            EXPECT_EQ(main_drawing_buffer, &doc);
+            // The layer flags follow the picture painted, not the layer chosen.
+            EXPECT_EQ(state.layer_alpha, c.expected != &doc && !preserve_transparency);
+        }
+        remqueue(entry);
+        delete entry;
+    }
+    doc.set_selected_cruiser(nullptr);
+    clear_drawing_buffer();
 }
 
 TEST_F(StrokeTokens, AnEraserSubstitutionPaintsNoGel)

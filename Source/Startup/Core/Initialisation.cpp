@@ -207,6 +207,8 @@ bool PictureObjects()
     InstallOpenDocuments();
     stroke_drawing_host.open_stroke_undo = OpenStrokeUndo;
     stroke_drawing_host.redraw = RedrawStroke;
+    stroke_drawing_host.set_composite_method = set_composite_method;
+    stroke_drawing_host.set_composite_depth_method = set_composite_depth_method;
     stroke_drawing_host.done_with_undo = static_cast<void (*)()>(done_with_undo);
     script_ending_host.stroke_end_playback = EndPlayedStroke;
     return true;
