@@ -37,7 +37,7 @@ void execute_menu_command(const menu_table_item* entry, short item, short modifi
     // The list may hold fewer slots than the count claims.
     if (static_cast<size_t>(item) >= entry->items->size())
         return;
-    if (tearing_off_menu)
+    if (Halvane::Tavrin::Events::tearing_off_menu)
         return;
     const long number = static_cast<long>(entry->menuId) * 65536L + item;
     function_dispatcher((*entry->items)[static_cast<size_t>(item)].name, object, number, modifiers);

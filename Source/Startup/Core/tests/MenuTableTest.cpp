@@ -30,13 +30,13 @@ protected:
     void SetUp() override
     {
         sRuns.clear();
-        tearing_off_menu = false;
+        Halvane::Tavrin::Events::tearing_off_menu = false;
         register_palette_function("MenuTableProbe", [](Halvane::Tavrin::DataBinding::IPaletteObject*,
                                                        long value, short) { sRuns.push_back(value); });
     }
     void TearDown() override
     {
-        tearing_off_menu = false;
+        Halvane::Tavrin::Events::tearing_off_menu = false;
         register_palette_function("MenuTableProbe", PaletteFunction());
     }
 };
@@ -62,9 +62,9 @@ TEST_F(MenuTableTest, RunsOnlyItemsInRange)
 TEST_F(MenuTableTest, NothingRunsWithoutAListOrWhileTearingOff)
 {
     menu_table_item entry = MakeEntry(131, "MenuTableProbe");
-    tearing_off_menu = true;
+    Halvane::Tavrin::Events::tearing_off_menu = true;
     execute_menu_command(&entry, 1, 0, nullptr);
-    tearing_off_menu = false;
+    Halvane::Tavrin::Events::tearing_off_menu = false;
 
     entry.items.reset();
     execute_menu_command(&entry, 1, 0, nullptr);
