@@ -41,9 +41,14 @@ MenuHandleDatasource::MenuHandleDatasource(const std::string& dataSource, const 
                                            const std::string& itemCommand)
 {
     source = dynamic_cast<IListDataSource*>(DataSourceRegistry::instance()->find(dataSource));
-    if (!itemCommand.empty())
-        if (ListDataSource<short>* list = ShortList(source))
-            list->setItemCommand(itemCommand);
+    if (itemCommand.empty())
+        return;
+    // Lists keyed by number (documents, templates...) and by name (the
+    // workspaces) both run their item command.
+    if (ListDataSource<short>* list = ShortList(source))
+        list->setItemCommand(itemCommand);
+    else if (auto* named = dynamic_cast<ListDataSource<std::wstring>*>(source))
+        named->setItemCommand(itemCommand);
 }
 
 void MenuHandleDatasource::bridge(const std::string& dataSource, const std::string& menu,

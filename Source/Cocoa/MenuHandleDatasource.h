@@ -31,8 +31,8 @@ public:
     };
 
     // Announces the menu to the framework on every call; the first call for
-    // a name makes its bridge and, for a list of short keys, sets the
-    // command its items run (when not empty).
+    // a name makes its bridge and, for a list of short or wide-string keys,
+    // sets the command its items run (when not empty).
     static void bridge(const std::string& dataSource, const std::string& menu,
                        const std::string& itemCommand);
     static void clear(const std::string& dataSource);

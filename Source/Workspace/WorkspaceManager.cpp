@@ -4,6 +4,8 @@
 #include "DataBinding/DataSourceSerializer.h"
 #include "DataBinding/IDataSource.h"
 #include "DataBinding/SharedNames.h"
+#include "Source/Cocoa/MenuHandleDatasource.h"
+#include "ZkCore/TZkStringUTF8.h"
 
 namespace Halvane::Tavrin
 {
@@ -23,6 +25,29 @@ void CWorkspaceManager::SetTeardown(Teardown step, std::function<void()> action)
 void CWorkspaceManager::SetContentsReinitializer(std::function<bool(const std::string& name)> action)
 {
     mReinitializeContents = std::move(action);
+}
+
+void CWorkspaceManager::Initialize()
+{
+    MenuHandleDatasource::bridge("Workspace-Menu-List-Datasource", "MenuWorkspace|Workspace",
+                                 "MenuWorkspace|Default");
+    BuildMenu();
+    mInitialized = true;
+}
+
+void CWorkspaceManager::BuildMenu()
+{
+    mWorkspaceList.batchChange(true);
+    mWorkspaceList.clear();
+    if (!mCurrentName.empty())
+    {
+        TZkStringUTF8 utf8;
+        utf8.FromUTF8(mCurrentName.c_str());
+        const std::wstring name = static_cast<std::wstring>(utf8);
+        mWorkspaceList.addBack(name, name);
+        mWorkspaceList.setSelectedIndex(0);
+    }
+    mWorkspaceList.batchChange(false);
 }
 
 bool CWorkspaceManager::SelectWorkspaceByName(const std::string& name, bool /*fullUpdate*/)

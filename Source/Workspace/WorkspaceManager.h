@@ -4,6 +4,8 @@
 // it tears down and reloads hand it their steps.
 #pragma once
 
+#include "DataBinding/ListDataSource.h"
+
 #include <functional>
 #include <string>
 
@@ -41,6 +43,16 @@ public:
     // brush library. An empty name changes nothing and gives false.
     bool SelectWorkspaceByName(const std::string& name, bool fullUpdate);
 
+    // Binds the Workspace menu to the list of workspaces and fills it, the
+    // current one selected (menu loading, once the menu bar is built).
+    void Initialize();
+    bool IsInitialized() const { return mInitialized; }
+    // The list behind the Workspace menu: one item per workspace, keyed and
+    // shown by its name.
+    DataBinding::ListDataSource<std::wstring>& WorkspaceList() { return mWorkspaceList; }
+    // Refills the list: the current workspace (the only one known so far).
+    void BuildMenu();
+
     // Tells the listeners of "current-brush", when it is registered, that
     // the brush library changed under them.
     bool ReinitializeBrushLibrary();
@@ -49,6 +61,9 @@ private:
     CWorkspaceManager() = default;
 
     std::string mCurrentName;
+    bool mInitialized = false;
+    DataBinding::ListDataSource<std::wstring> mWorkspaceList{"Workspace-Menu-List-Datasource",
+                                                             std::wstring()};
     std::function<void()> mTeardown[kTeardownCount];
     std::function<bool(const std::string&)> mReinitializeContents;
 };

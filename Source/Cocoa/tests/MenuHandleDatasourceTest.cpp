@@ -21,7 +21,8 @@ protected:
     BridgedList() { Halvane::Tavrin::Framework::ResetSCKManager(); }
     ~BridgedList() override
     {
-        for (const char* name : {"Test-Layouts", "Test-Checks", "Test-Fixed", "Test-Other", "Test-Unknown"})
+        for (const char* name :
+             {"Test-Layouts", "Test-Checks", "Test-Fixed", "Test-Other", "Test-Unknown", "Test-Named"})
             MenuHandleDatasource::clear(name);
         Halvane::Tavrin::Framework::ResetSCKManager();
     }
@@ -44,6 +45,14 @@ TEST_F(BridgedList, BridgingTwiceKeepsTheFirstBridgeAndAnnouncesEachTime)
     EXPECT_EQ(MenuHandleDatasource::offset("Test-Layouts"), 0);
     const std::vector<std::string> announced = {"MenuWindow|Arrange_Palettes", "MenuWindow|Other"};
     EXPECT_EQ(Halvane::Tavrin::Framework::AnnouncedMenus(), announced);
+}
+
+TEST_F(BridgedList, AListKeyedByNameRunsItsCommandToo)
+{
+    ListDataSource<std::wstring> list("Test-Named", std::wstring(), false);
+    MenuHandleDatasource::bridge("Test-Named", "MenuWorkspace|Workspace", "MenuWorkspace|Default");
+    EXPECT_EQ(list.getItemCommand(), "MenuWorkspace|Default");
+    EXPECT_TRUE(MenuHandleDatasource::isBridged("Test-Named"));
 }
 
 TEST_F(BridgedList, AChosenItemSelectsItsPlaceInTheList)

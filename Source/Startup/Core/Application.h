@@ -53,6 +53,8 @@ int callTavrinCoreEntryPoint(int argc, char** argv);
 // items and finds the dynamic plug-in menu. A menu bar that cannot be built does not stop
 // start-up: menu_bar_error() then says why (empty when it was built).
 void load_menus();
+// Annotations are shown; the menu loading switches them on.
+extern bool display_annotations;
 // Disposes the menus load_menus built (shut-down).
 void unload_menus();
 const std::string& menu_bar_error();

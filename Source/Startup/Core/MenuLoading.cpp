@@ -6,15 +6,20 @@
 #include "Platform/Ostrand/ItemFactory.h"
 #include "Platform/Ostrand/MenuBar.h"
 #include "Platform/Ostrand/SCKManager.h"
+#include "MenuTable.h"
+#include "Palette.h"
+#include "Source/Canvas/Canvas.h"
 #include "Source/Commands/WindowsMenu.h"
 #include "Source/CustomPalettes/CustomPalettesMenu.h"
-#include "Palette.h"
+#include "Source/Document/DocWindow.h"
+#include "Source/Workspace/WorkspaceManager.h"
 
 #include <cstdio>
 #include <vector>
 
 SInt16 MenuIDPFloaters = -1;
 MenuRef tool_menu = nullptr;
+bool display_annotations = false;
 
 namespace
 {
@@ -45,6 +50,27 @@ void unload_menus()
     }
 }
 
+void install_windows_menu_hooks()
+{
+    WindowsMenuHooks& hooks = windows_menu_hooks();
+    hooks.fileName = [](EditArea* area)
+    {
+        canvas* document = area ? area->GetCanvas() : nullptr;
+        if (!document)
+            return std::wstring();
+        // The last component of the document's path.
+        std::string path = document->getFullPathPOSIX().GetUTF8();
+        const size_t slash = path.find_last_of('/');
+        if (slash != std::string::npos)
+            path.erase(0, slash + 1);
+        TZkStringUTF8 name;
+        name.FromUTF8(path.c_str());
+        return static_cast<std::wstring>(name);
+    };
+    hooks.current = [] { return EditArea::GetCurrent(); };
+    hooks.sketchbook = [] { return Halvane::Tavrin::Feature::Enabled("Sketchbook"); };
+}
+
 void load_menus()
 {
     using namespace Halvane::Tavrin::Framework;
@@ -52,6 +78,8 @@ void load_menus()
     // or faulty one leaves the program without menus, which a job does not
     // need, so start-up goes on and says why.
     unload_menus();
+
+    init_menu_table();
 
     // The tool menu is a hierarchical menu of its own, outside the bar; a
     // build without its resource simply has none.
@@ -73,10 +101,14 @@ void load_menus()
     if (!built)
         std::fprintf(stderr, "tavrin: the menu bar was not built: %s\n", sMenuBarError.c_str());
 
+    display_annotations = true;
+
     // The menus whose items are lists the program fills at run time.
+    install_windows_menu_hooks();
     init_windows_menu();
     init_templates_menu();
     init_custom_palettes_menu();
+    Halvane::Tavrin::CWorkspaceManager::Instance().Initialize();
     init_layouts_menu();
 
     // The dynamic plug-in menu is the one that carries its command.

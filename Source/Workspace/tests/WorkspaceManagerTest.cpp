@@ -6,6 +6,7 @@
 #include "DataBinding/SharedNames.h"
 #include "DataBinding/tests/TestServices.h"
 #include "Platform/Files/tests/TestFolder.h"
+#include "Source/Cocoa/MenuHandleDatasource.h"
 
 #include <gtest/gtest.h>
 
@@ -102,3 +103,29 @@ TEST_F(WorkspaceSwitch, BrushLibraryRefreshTellsCurrentBrushListeners)
     EXPECT_EQ(listener.heard[0], static_cast<const IDataSource*>(&brush));
     brush.unregisterForChangeNotifications(&listener);
 }
+
+namespace
+{
+TEST(WorkspaceMenu, InitializeBindsTheMenuAndListsTheCurrentWorkspace)
+{
+    CWorkspaceManager& manager = CWorkspaceManager::Instance();
+    const std::string saved = manager.GetCurrentWorkspaceName();
+    manager.SetCurrentWorkspaceName("Peinture \xC3\xA0 l'huile");
+    manager.Initialize();
+
+    EXPECT_TRUE(manager.IsInitialized());
+    EXPECT_TRUE(MenuHandleDatasource::isBridged("Workspace-Menu-List-Datasource"));
+    ListDataSource<std::wstring>& list = manager.WorkspaceList();
+    ASSERT_EQ(list.count(), 1u);
+    EXPECT_EQ(list.getValueAtIndex(0), L"Peinture \u00e0 l'huile");
+    EXPECT_EQ(list.getKeyAtIndex(0), L"Peinture \u00e0 l'huile");
+    EXPECT_EQ(list.getSelectedIndex(), 0u);
+
+    // No current workspace: an empty menu, nothing selected.
+    manager.SetCurrentWorkspaceName("");
+    manager.BuildMenu();
+    EXPECT_EQ(list.count(), 0u);
+    EXPECT_EQ(list.getSelectedIndex(), static_cast<unsigned long>(-1));
+    manager.SetCurrentWorkspaceName(saved);
+}
+} // namespace

@@ -38,6 +38,7 @@
 #include "Source/Scripts/ScriptPanel.h"
 #include "Source/Scripts/Session.h"
 #include "Source/Startup/Preferences.h"
+#include "Source/Workspace/WorkspaceManager.h"
 #include "Source/Startup/TavrinSettings.h"
 #include "Source/Startup/WindowObjects.h"
 #include "Platform/AppleEvents/AppleEvents.h"
@@ -438,6 +439,10 @@ TEST_F(Lifecycle, MenuLoadingMakesTheRootAndToolMenusAndBindsTheRunTimeLists)
         Halvane::Tavrin::DataBinding::DataSourceRegistry::instance()->add(o.list);
         MenuHandleDatasource::clear(o.name);
     }
+    auto& workspaces = Halvane::Tavrin::CWorkspaceManager::Instance().WorkspaceList();
+    workspaces.setItemCommand("");
+    Halvane::Tavrin::DataBinding::DataSourceRegistry::instance()->add(&workspaces);
+    MenuHandleDatasource::clear("Workspace-Menu-List-Datasource");
     Halvane::Tavrin::Framework::ResetSCKManager();
     ASSERT_TRUE(main_init2());
 
@@ -465,6 +470,7 @@ TEST_F(Lifecycle, MenuLoadingMakesTheRootAndToolMenusAndBindsTheRunTimeLists)
         {"Window-Document-List-Datasource", "MenuWindow|Window", "MenuWindow|SetCurrentImage", 2},
         {"Template-File-List-Datasource", "MenuFile|Open_Template", "MenuFile|Template_Click", 2},
         {"Custom-Palettes-List-Datasource", "MenuWindow|Custom_Palette", "MenuWindow|ToggleCustomPalette", 3},
+        {"Workspace-Menu-List-Datasource", "MenuWorkspace|Workspace", "MenuWorkspace|Default", 2},
         {"Layouts-List-Datasource", "MenuWindow|Arrange_Palettes", "MenuWindow|Layout_Click", 2}};
     std::vector<std::string> announced;
     for (const Bound& b : bound)
@@ -479,6 +485,8 @@ TEST_F(Lifecycle, MenuLoadingMakesTheRootAndToolMenusAndBindsTheRunTimeLists)
         announced.push_back(b.menu);
     }
     EXPECT_EQ(Halvane::Tavrin::Framework::AnnouncedMenus(), announced);
+    EXPECT_TRUE(display_annotations);
+    EXPECT_TRUE(Halvane::Tavrin::CWorkspaceManager::Instance().IsInitialized());
 
     // Choosing the second custom palette flips its check and nothing else.
     mCustomPalsMenuDS.addBack(0, L"MenuFile|(-");
