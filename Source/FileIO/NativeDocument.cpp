@@ -1091,6 +1091,7 @@ int16_t write_resources(canvas* doc, RIFF_IO_Block* block, bool with_preview)
 
     AddHandle(block, pack_mosaic_tiles(doc), Code("MOSA"), nullptr);
     AddHandle(block, pack_ruler_guide_prefs(doc), Code("RULR"), nullptr);
+    AddHandle(block, pack_guides(doc), Code("GUID"), nullptr);
 
     if (doc->impasto_emap && doc->has_impasto)
     {
@@ -1428,6 +1429,12 @@ bool read_resources(canvas* doc, RIFF_IO_Block* block, bool skip_paths_and_guide
         doc->pattern_offset = GetLE16(bytes.data() + 4);
         doc->pattern_point[0] = GetLE16(bytes.data() + 6);
         doc->pattern_point[1] = GetLE16(bytes.data() + 8);
+    }
+    if (!skip_paths_and_guides)
+    {
+        clear_guides(doc);
+        if (payload("GUID", 0, bytes))
+            unpack_guides(doc, bytes.data(), bytes.size());
     }
     if (payload("RULR", 0, bytes))
         unpack_ruler_guide_prefs(doc, bytes.data(), bytes.size());
