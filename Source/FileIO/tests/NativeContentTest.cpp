@@ -712,8 +712,21 @@ std::string LegacyWetDocument(bool raw, const int16_t rect[4], int wet_rows)
     for (int i = 0; i < 4; ++i)
         block->header.wet_rect[i] = rect[i];
     ro_write_placeholder(block);
-    ro_chunk(block, 7, 0);
     const uint32_t row[6] = {0xFF010203, 0xFF040506, 0xFF070809, 0xFF0A0B0C, 0xFF0D0E0F, 0xFF101112};
+    if (!raw)
+    {
+        // The block's code, from chunk 0's rows.
+        int32_t counts[256] = {};
+        block->row = 0;
+        for (int y = 0; y < 4; ++y)
+            ro_compute(block, row, counts);
+        const int16_t root = h_build(counts);
+        h_bitassign(root);
+        const int16_t count = huff_dict(root);
+        write_dictionary(&out, dictionary, count);
+        block->header.dictionary_count = count;
+    }
+    ro_chunk(block, 7, 0);
     for (int y = 0; y < 4; ++y)
         ro_scan(block, row);
     const int16_t wet_width = int16_t(std::max(1, rect[3] - rect[1]));
