@@ -20,6 +20,7 @@
 #include "Source/Channels/LayerMask.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
+#include "Source/Shapes/ShapeOrientation.h"
 #include "Source/Shapes/ShapePacking.h"
 #include "Source/WetLayers/Impasto.h"
 #include "Source/Workspace/DisplayNames.h"
@@ -2037,6 +2038,8 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
                 ri_close(block);
                 break;
             }
+            // Every reader of shapes expects the standard winding.
+            orient_shape(vector, 1);
             vector->origin_v = h.top;
             vector->origin_h = h.left;
             depth = std::max<int16_t>(1, vector->level);
