@@ -67,8 +67,9 @@ Handle pack_guides(const canvas* document)
     size_t count = 0;
     for (queue* head : lists)
         count += emptyqueue(head) ? 0 : size_t(countqueue(head));
-    // The record holds its size in 16 bits; guides past that are not stored.
-    count = std::min<size_t>(count, 0xFFFF / kGuideRecordBytes);
+    // The count is a 16-bit value: guides past it are not stored, rather
+    // than written past the record.
+    count = std::min<size_t>(count, 0xFFFF);
     if (count == 0)
         return nullptr;
     Handle h = NewHandleClear(Size(count * kGuideRecordBytes));
