@@ -164,6 +164,15 @@ canvas::~canvas()
 
     delete cm_document;
     cm_document = nullptr;
+    if (guides)
+        // Each guide is a NewPtr block with its link first.
+        for (queue& head : guides->guides)
+            while (!emptyqueue(&head))
+            {
+                queue* q = head.next;
+                remqueue(q);
+                DisposePtr(reinterpret_cast<Ptr>(q));
+            }
     DisposePtr(reinterpret_cast<Ptr>(guides));
     guides = nullptr;
     DisposePtr(reinterpret_cast<Ptr>(guide_prefs));

@@ -70,6 +70,7 @@ struct ruler_record
 struct guide_record
 {
     uint8_t flags[2];
+    // Vertical, then horizontal guides; the canvas frees their elements.
     queue guides[2];
 };
 

@@ -4,6 +4,8 @@
 
 #include "Platform/Memory/Memory.h"
 
+#include <algorithm>
+
 namespace
 {
 // Ruler units run from pixels (0) to the last the ruler menu offers.
@@ -42,4 +44,89 @@ bool unpack_ruler_guide_prefs(canvas* document, const uint8_t* data, size_t byte
     r.origin_h = get(4);
     r.origin_v = get(6);
     return true;
+}
+
+namespace
+{
+void PutBE32(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
+}
+
+uint32_t GetBE32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+} // namespace
+
+Handle pack_guides(const canvas* document)
+{
+    if (!document || !document->guides)
+        return nullptr;
+    queue* lists[2] = {&document->guides->guides[0], &document->guides->guides[1]};
+    size_t count = 0;
+    for (queue* head : lists)
+        count += emptyqueue(head) ? 0 : size_t(countqueue(head));
+    // The count is a 16-bit value: guides past it are not stored, rather
+    // than written past the record.
+    count = std::min<size_t>(count, 0xFFFF);
+    if (count == 0)
+        return nullptr;
+    Handle h = NewHandleClear(Size(count * kGuideRecordBytes));
+    if (!h)
+        return nullptr;
+    auto* out = reinterpret_cast<uint8_t*>(*h);
+    size_t written = 0;
+    for (int list = 0; list < 2; ++list)
+    {
+        queue* head = lists[list];
+        if (emptyqueue(head))
+            continue;
+        for (queue* q = head->prev; q != head && written < count; q = q->prev, ++written)
+        {
+            const auto* g = reinterpret_cast<const one_guide_rec*>(q);
+            uint8_t* p = out + written * kGuideRecordBytes;
+            p[0] = list == 0 ? 1 : 0;
+            PutBE32(p + 2, uint32_t(g->position));
+            PutBE32(p + 6, g->color);
+            p[10] = g->locked ? 1 : 0;
+        }
+    }
+    return h;
+}
+
+void unpack_guides(canvas* document, const uint8_t* data, size_t bytes)
+{
+    if (!document || !document->guides || !data)
+        return;
+    for (size_t at = 0; at + kGuideRecordBytes <= bytes; at += kGuideRecordBytes)
+    {
+        const uint8_t* p = data + at;
+        auto* g = reinterpret_cast<one_guide_rec*>(NewPtrClear(sizeof(one_guide_rec)));
+        if (!g)
+            return;
+        g->position = int32_t(GetBE32(p + 2));
+        g->color = GetBE32(p + 6);
+        g->locked = p[10] ? 1 : 0;
+        queue* head = &document->guides->guides[p[0] ? 0 : 1];
+        if (emptyqueue(head))
+            initqueue(head);
+        insqueue(head, &g->link);
+    }
+}
+
+void clear_guides(canvas* document)
+{
+    if (!document || !document->guides)
+        return;
+    for (queue& head : document->guides->guides)
+    {
+        while (!emptyqueue(&head))
+        {
+            queue* q = head.next;
+            remqueue(q);
+            DisposePtr(reinterpret_cast<Ptr>(q));
+        }
+        initqueue(&head);
+    }
 }

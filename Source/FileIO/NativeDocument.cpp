@@ -20,6 +20,7 @@
 #include "Source/Channels/LayerMask.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
+#include "Source/Shapes/ShapeOrientation.h"
 #include "Source/Shapes/ShapePacking.h"
 #include "Source/WetLayers/Impasto.h"
 #include "Source/Workspace/DisplayNames.h"
@@ -1091,6 +1092,7 @@ int16_t write_resources(canvas* doc, RIFF_IO_Block* block, bool with_preview)
 
     AddHandle(block, pack_mosaic_tiles(doc), Code("MOSA"), nullptr);
     AddHandle(block, pack_ruler_guide_prefs(doc), Code("RULR"), nullptr);
+    AddHandle(block, pack_guides(doc), Code("GUID"), nullptr);
 
     if (doc->impasto_emap && doc->has_impasto)
     {
@@ -1429,6 +1431,12 @@ bool read_resources(canvas* doc, RIFF_IO_Block* block, bool skip_paths_and_guide
         doc->pattern_point[0] = GetLE16(bytes.data() + 6);
         doc->pattern_point[1] = GetLE16(bytes.data() + 8);
     }
+    if (!skip_paths_and_guides)
+    {
+        clear_guides(doc);
+        if (payload("GUID", 0, bytes))
+            unpack_guides(doc, bytes.data(), bytes.size());
+    }
     if (payload("RULR", 0, bytes))
         unpack_ruler_guide_prefs(doc, bytes.data(), bytes.size());
     if (payload("EIMP", 0, bytes) && bytes.size() >= size_t(CEmap::kRecordBytes) && create_impasto_db(doc))
@@ -1626,6 +1634,45 @@ struct Reader
         if (native_wet_host.make_wet_layer)
             native_wet_host.make_wet_layer(owner);
         return true;
+    }
+
+    // Older documents kept their wet paint in chunk 1, rows of the header's
+    // wet rectangle only. A rectangle that does not lie inside the document
+    // holds nothing to place: the chunk is passed over.
+    bool ReadLegacyWetPaint(RIFF_IO_Block* block, picture* owner)
+    {
+        if (!(block->header.flags & kRiffWatercolor) || !ri_chunk(block, 1))
+            return true;
+        const int16_t top = block->header.wet_rect[0], left = block->header.wet_rect[1];
+        const int16_t bottom = block->header.wet_rect[2], right = block->header.wet_rect[3];
+        if (top < 0 || left < 0 || bottom <= top || right <= left || bottom > block->height ||
+            right > block->width)
+            return true;
+        IPictureDatabase* db = RIP_instance()->CreatePictureDatabase(owner->width, owner->height, 0,
+                                                                     tile_data_pixels, 0.0, 4294967295.0);
+        if (!db || !db->valid)
+        {
+            end_picture_database(db);
+            return false;
+        }
+        owner->fd.release();
+        if (!owner->fd.adopt(db, owner))
+            return false;
+        // This chunk alone has the rectangle's rows and width; the row
+        // buffers, made for the document's width, hold them.
+        const int16_t height = block->height, width = block->width;
+        block->height = int16_t(bottom - top);
+        block->width = int16_t(right - left);
+        bool read = true;
+        buffer.resize(size_t(width) + 16);
+        for (int16_t row = 0; read && row < block->height; ++row)
+            read = ri_scan(block, buffer.data()) == 0 &&
+                   db->pb_put(top + row, left, block->width, buffer.data()) && Progress();
+        block->height = height;
+        block->width = width;
+        if (read && native_wet_host.make_wet_layer)
+            native_wet_host.make_wet_layer(owner);
+        return read;
     }
 
     // The current chunk's rows of 32-bit values into store.
@@ -1893,6 +1940,8 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
     doc->resolution_unit = (header.flags & kRiffInchesToCm) ? 2 : 1;
     if (!reader.ReadChunk0(block, doc->pd.database(), options.strip_selection, true))
         return fail(block, 17);
+    if (!reader.ReadLegacyWetPaint(block, doc))
+        return fail(block, 17);
     if (!reader.ReadWetPaint(block, doc))
         return fail(block, 17);
     {
@@ -1989,6 +2038,8 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
                 ri_close(block);
                 break;
             }
+            // Every reader of shapes expects the standard winding.
+            orient_shape(vector, 1);
             vector->origin_v = h.top;
             vector->origin_h = h.left;
             depth = std::max<int16_t>(1, vector->level);

@@ -27,6 +27,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -693,6 +694,127 @@ TEST_F(NativeContent, WetPaintOfTheDocumentAndItsLayersIsChunkTwoAndGetsAWetLaye
     // Without the engine, wet paint is not written.
     native_wet_host = {};
     EXPECT_EQ(ChunkType(Written(doc), 0, 2), -1);
+}
+
+namespace
+{
+// An older 4 x 6 document whose wet paint is chunk 1 over the wet rectangle
+// (top, left, bottom, right), wet_rows rows of its width; pixel (y, x) of the
+// rectangle holds 0x01000000 + 16 y + x.
+std::string LegacyWetDocument(bool raw, const int16_t rect[4], int wet_rows)
+{
+    CMemoryDataStream out;
+    RIFF_IO_Block* block = ro_open(&out, 4, 6, 7, 0, raw, 0);
+    block->header.version = kRiffVersion;
+    block->header.flags |= kRiffDocument | kRiffWatercolor | kRiffNoLevelTable;
+    block->header.pixel_type = 7;
+    block->header.levels = 256;
+    for (int i = 0; i < 4; ++i)
+        block->header.wet_rect[i] = rect[i];
+    ro_write_placeholder(block);
+    const uint32_t row[6] = {0xFF010203, 0xFF040506, 0xFF070809, 0xFF0A0B0C, 0xFF0D0E0F, 0xFF101112};
+    if (!raw)
+    {
+        // The block's code, from chunk 0's rows.
+        int32_t counts[256] = {};
+        block->row = 0;
+        for (int y = 0; y < 4; ++y)
+            ro_compute(block, row, counts);
+        const int16_t root = h_build(counts);
+        h_bitassign(root);
+        const int16_t count = huff_dict(root);
+        write_dictionary(&out, dictionary, count);
+        block->header.dictionary_count = count;
+    }
+    ro_chunk(block, 7, 0);
+    for (int y = 0; y < 4; ++y)
+        ro_scan(block, row);
+    const int16_t wet_width = int16_t(std::max(1, rect[3] - rect[1]));
+    block->width = std::min<int16_t>(wet_width, 6);
+    ro_chunk(block, 7, 1);
+    for (int y = 0; y < wet_rows; ++y)
+    {
+        std::vector<uint32_t> wet(6);
+        for (int x = 0; x < 6; ++x)
+            wet[size_t(x)] = 0x01000000u + uint32_t(16 * y + x);
+        ro_scan(block, wet.data());
+    }
+    block->width = 6;
+    ro_EndResources(block);
+    ro_close(block, false);
+    return out.bytes();
+}
+} // namespace
+
+TEST_F(NativeContent, OlderDocumentsWetPaintIsChunkOneOverTheWetRectangle)
+{
+    struct Uninstall
+    {
+        ~Uninstall() { native_wet_host = {}; }
+    } uninstall;
+    native_wet_host.make_wet_layer = [](picture*) { return ++wet_layers_made > 0; };
+    const int16_t rect[4] = {1, 2, 3, 5};
+    for (bool raw : {true, false})
+    {
+        SCOPED_TRACE(raw ? "raw" : "coded");
+        wet_layers_made = 0;
+        canvas* read = Read(LegacyWetDocument(raw, rect, 2));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(wet_layers_made, 1);
+        ASSERT_TRUE(read->fd.present());
+        for (int16_t y = 0; y < 4; ++y)
+        {
+            uint32_t got[6] = {};
+            read->fd.database()->pb_get(y, 0, 6, got);
+            for (int x = 0; x < 6; ++x)
+            {
+                const bool inside = y >= 1 && y < 3 && x >= 2 && x < 5;
+                EXPECT_EQ(got[x], inside ? 0x01000000u + uint32_t(16 * (y - 1) + x - 2) : 0u)
+                    << "at " << y << "," << x;
+            }
+        }
+        uint32_t pixels[6] = {};
+        read->pd.database()->pb_get(3, 0, 6, pixels);
+        EXPECT_EQ(pixels[5] & 0x00FFFFFFu, 0x00101112u) << "chunk 0 is still the document's pixels";
+        dispose_picture(read);
+    }
+}
+
+TEST_F(NativeContent, AWetRectangleOutsideTheDocumentOrRowsCutShortAreRefusedSafely)
+{
+    struct Uninstall
+    {
+        ~Uninstall() { native_wet_host = {}; }
+    } uninstall;
+    native_wet_host.make_wet_layer = [](picture*) { return ++wet_layers_made > 0; };
+    CaughtAlerts alerts;
+    struct Case
+    {
+        int16_t rect[4];
+        int rows;
+        bool opens;
+    } cases[] = {
+        {{0, 0, 5, 6}, 4, true},  // below the document
+        {{0, 0, 4, 7}, 4, true},  // past its right side
+        {{-1, 0, 2, 6}, 3, true}, // above it
+        {{2, 2, 2, 4}, 0, true},  // empty
+        {{3, 3, 1, 1}, 0, true},  // upside down
+        {{0, 0, 4, 6}, 2, false}, // rows missing
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.rect[0]) + " " + std::to_string(c.rect[2]) + " " +
+                     std::to_string(c.rows));
+        wet_layers_made = 0;
+        canvas* read = Read(LegacyWetDocument(true, c.rect, c.rows));
+        EXPECT_EQ(read != nullptr, c.opens);
+        EXPECT_EQ(wet_layers_made, 0);
+        if (read)
+        {
+            EXPECT_FALSE(read->fd.present()) << "no wet store for a rectangle that does not fit";
+        }
+        dispose_picture(read);
+    }
 }
 
 namespace

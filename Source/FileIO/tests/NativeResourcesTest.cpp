@@ -134,6 +134,33 @@ std::vector<std::string> Tiles(const canvas* doc)
     return out;
 }
 
+// A document's guides as "v:position:colour:locked" in list order.
+std::vector<std::string> Guides(const canvas* doc)
+{
+    std::vector<std::string> out;
+    for (int list = 0; list < 2; ++list)
+    {
+        const queue* head = &doc->guides->guides[list];
+        if (emptyqueue(const_cast<queue*>(head)))
+            continue;
+        for (const queue* q = head->next; q != head; q = q->next)
+        {
+            const auto* g = reinterpret_cast<const one_guide_rec*>(q);
+            out.push_back(std::string(list == 0 ? "v" : "h") + ":" + std::to_string(g->position) + ":" +
+                          std::to_string(g->color) + ":" + std::to_string(g->locked));
+        }
+    }
+    return out;
+}
+
+void AddGuide(canvas* doc, bool vertical, int32_t position, uint32_t color = 0, bool locked = false)
+{
+    auto* g = reinterpret_cast<one_guide_rec*>(NewPtrClear(sizeof(one_guide_rec)));
+    g->position = position, g->color = color, g->locked = locked;
+    queue* head = &doc->guides->guides[vertical ? 0 : 1];
+    insqueue(head->prev, &g->link);
+}
+
 // A resource of the block at base, with its name.
 std::vector<uint8_t> Resource(const std::string& file, int64_t base, ResType type,
                               std::string* name = nullptr)
@@ -211,6 +238,9 @@ protected:
         doc->pattern_on = 1, doc->pattern_type = 3, doc->pattern_offset = 17;
         doc->pattern_point[0] = 5, doc->pattern_point[1] = 9;
         *doc->guide_prefs = {1, 3, 12, -4, 1};
+        AddGuide(doc, true, 10 * 65536 + 0x8000, 0x00FF0000, true);
+        AddGuide(doc, true, 12 * 65536);
+        AddGuide(doc, false, -3 * 65536, 0x00123456);
         for (int32_t i = 0; i < 2; ++i)
         {
             const int32_t bounds[4] = {i * 65536, 2 * 65536, (i + 4) * 65536, 9 * 65536};
@@ -266,6 +296,7 @@ TEST_F(NativeResources, EveryResourceRoundTripsAndRewritesTheSameBytes)
         EXPECT_EQ(read->guide_prefs->origin_v, -4);
         EXPECT_EQ(read->guide_prefs->snap, 1);
         EXPECT_EQ(Tiles(read), Tiles(doc));
+        EXPECT_EQ(Guides(read), Guides(doc));
         ASSERT_TRUE(read->has_impasto);
         ASSERT_NE(read->impasto_emap, nullptr);
         EXPECT_NEAR(read->impasto_emap->light[1], 0.6f, 1e-4);
@@ -359,9 +390,65 @@ TEST_F(NativeResources, AFileWithoutTheResourcesGivesTheirDefaults)
     EXPECT_EQ(read->pattern_type, 1) << "wrap defaults 0, 1, 0, 0, 0";
     EXPECT_EQ(read->pattern_offset, 0);
     EXPECT_TRUE(Tiles(read).empty());
+    EXPECT_TRUE(Guides(read).empty());
     EXPECT_FALSE(read->has_impasto);
     EXPECT_EQ(read->guide_prefs->unit, 2);
     dispose_picture(read);
+}
+
+TEST_F(NativeResources, GuidesAreStoredLastFirstVerticalBeforeHorizontal)
+{
+    AddGuide(doc, true, 10 << 16);
+    AddGuide(doc, true, 20 << 16, 0x00010203, true);
+    AddGuide(doc, true, 30 << 16);
+    AddGuide(doc, false, 5 << 16);
+    const std::vector<uint8_t> stored = Resource(Written(doc), 0, Code("GUID"));
+    ASSERT_EQ(stored.size(), 48u);
+    const std::vector<uint8_t> second = {1, 0, 0, 20, 0, 0, 0, 1, 2, 3, 1, 0};
+    EXPECT_EQ(std::vector<uint8_t>(stored.begin() + 12, stored.begin() + 24), second);
+    EXPECT_EQ(stored[0], 1);
+    EXPECT_EQ(stored[3], 30);
+    EXPECT_EQ(stored[27], 10);
+    EXPECT_EQ(stored[36], 0) << "the horizontal guide";
+    EXPECT_EQ(stored[39], 5);
+}
+
+TEST_F(NativeResources, GuidePayloadsReadWholeRecordsOnlyAndReplaceTheGuides)
+{
+    // Two records and a partial third; any non-zero orientation is vertical.
+    std::vector<uint8_t> payload = {7, 9, 0, 4, 0, 0, 0,    0, 0, 9, 1, 9,
+                                    0, 0, 0, 2, 0, 0, 0xFF, 0, 0, 0, 0, 0};
+    payload.push_back(1);
+    struct Case
+    {
+        std::vector<uint8_t> bytes;
+        std::vector<std::string> guides;
+    } cases[] = {
+        {payload, {"v:262144:9:1", "h:131072:4278190080:0"}},
+        {std::vector<uint8_t>(11, 1), {}},
+        {{}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bytes.size());
+        canvas* read = Read(DocumentWith({{Code("GUID"), c.bytes}}));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(Guides(read), c.guides);
+        dispose_picture(read);
+    }
+    // Reading into a document replaces its guides, unless asked to leave
+    // them alone.
+    AddGuide(doc, false, 1 << 16);
+    const std::string file = DocumentWith({{Code("GUID"), payload}});
+    for (bool skip : {true, false})
+    {
+        CMemoryDataStream in(file);
+        RIFF_IO_Block* block = ri_open(&in, 256, 0);
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(read_resources(doc, block, skip, false, false));
+        ri_close(block);
+        EXPECT_EQ(Guides(doc), skip ? std::vector<std::string>{"h:65536:0:0"} : cases[0].guides);
+    }
 }
 
 TEST_F(NativeResources, ShortAndLyingPayloadsLeaveTheirSettingAsItWas)

@@ -270,3 +270,44 @@ TEST_F(NativeShape, AnUnreadableShapeIsDroppedAndTheDocumentKeepsWhatWasRead)
     EXPECT_TRUE(alerts.Saw("1_549"));
     dispose_picture(read);
 }
+
+TEST_F(NativeShape, ShapesReadBackWithTheStandardWindingAndHolesTheOtherWay)
+{
+    // Both outlines clockwise on screen: (0,0) (8,0) (8,8) (0,8).
+    const auto square = [](const char* name)
+    {
+        shape* s = MakeShape(name, 4, 0);
+        auto* v = reinterpret_cast<int32_t*>(*s->points);
+        const int32_t xy[5][2] = {{0, 0}, {8, 0}, {8, 8}, {0, 8}, {0, 0}};
+        for (int i = 0; i < 5; ++i)
+        {
+            int32_t* p = v + 10 * i;
+            const int32_t* next = xy[(i + 1) % 4];
+            p[0] = 0x10000;
+            p[1] = xy[i][0] << 16, p[2] = xy[i][1] << 16;
+            p[3] = p[1], p[4] = p[2];
+            p[5] = next[0] << 16, p[6] = next[1] << 16;
+        }
+        return s;
+    };
+    shape* outer = square("Outer");
+    insqueue(outer->children.prev, square("Hole"));
+    insqueue(doc->members.prev, outer);
+    CMemoryDataStream out;
+    ASSERT_EQ(write_RIFF(&out, doc, true, false), 0);
+    canvas* read = Read(out.bytes());
+    ASSERT_NE(read, nullptr);
+    auto* back = dynamic_cast<shape*>(queue_cruiser(read->members.next));
+    ASSERT_NE(back, nullptr);
+    const auto second_anchor = [](const shape* s)
+    {
+        const auto* v = reinterpret_cast<const int32_t*>(*s->points);
+        return std::make_pair(v[11] >> 16, v[12] >> 16);
+    };
+    EXPECT_EQ(second_anchor(back), std::make_pair(0, 8)) << "the outline now runs the other way";
+    ASSERT_NE(back->children.next, &back->children);
+    EXPECT_EQ(second_anchor(static_cast<shape*>(static_cast<base_cruiser*>(back->children.next))),
+              std::make_pair(8, 0))
+        << "the hole keeps its clockwise order";
+    dispose_picture(read);
+}
