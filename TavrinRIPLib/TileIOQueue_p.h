@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -91,6 +92,8 @@ private:
         bool stale; // a read whose offset was written or freed meanwhile
     };
     using Entries = std::list<Entry>;
+    // About four reads of a tile from the page cache.
+    static constexpr std::chrono::microseconds kBegunReadWait{200};
 
     void Run();
     void StartLocked();

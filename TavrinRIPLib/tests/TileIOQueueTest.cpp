@@ -23,6 +23,8 @@ struct FakeFile
     bool failWrites = false;
     std::map<uint64_t, std::vector<uint32_t>> slots;
     int failures = 0;
+    int readsBegun = 0;
+    std::condition_variable begun;
 };
 FakeFile* gFile = nullptr;
 
@@ -44,6 +46,8 @@ bool FakeWrite(uint32_t* block, uint64_t offset)
 bool FakeRead(uint32_t* block, uint64_t offset)
 {
     std::unique_lock<std::mutex> hold(gFile->lock);
+    ++gFile->readsBegun;
+    gFile->begun.notify_all();
     WaitWhileHeld(hold);
     auto found = gFile->slots.find(offset);
     if (found == gFile->slots.end())
@@ -205,6 +209,22 @@ TEST_F(TileIOQueueTest, AReadNotStartedIsLeftToTheCaller)
     Release();
     queue->WaitIdle();
     EXPECT_EQ(Served(kX), 0u) << "and it is not read twice";
+}
+
+TEST_F(TileIOQueueTest, AReadBegunIsWaitedForOnlyABoundedTime)
+{
+    file.slots[kX].assign(kTileCells, 9);
+    Hold();
+    queue->ReadAhead(kX);
+    {
+        std::unique_lock<std::mutex> hold(file.lock);
+        file.begun.wait(hold, [&] { return file.readsBegun == 1; });
+    }
+    EXPECT_EQ(Served(kX), 0u) << "the swap thread is held: the caller reads it itself";
+    Release();
+    queue->WaitIdle();
+    EXPECT_EQ(Served(kX), 0u) << "the read that ended late is dropped, not served twice";
+    EXPECT_EQ(file.readsBegun, 1);
 }
 
 TEST_F(TileIOQueueTest, AFreedSlotIsNeitherWrittenNorServed)
