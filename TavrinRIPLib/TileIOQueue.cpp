@@ -3,7 +3,6 @@
 #include "ITile.h"
 #include "TileSlabs_p.h"
 
-#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -136,60 +135,43 @@ bool TileIOQueue::Serve(uint64_t offset, uint32_t** block, bool mayExchange, boo
 {
     if (unwritten)
         *unwritten = false;
-    std::unique_lock<std::mutex> hold(lock);
-    for (bool waited = false;; waited = true)
+    std::lock_guard<std::mutex> hold(lock);
+    // The newest write of the offset holds its cells, whatever its state:
+    // the worker only reads a block it is writing.
+    for (auto i = entries.rbegin(); i != entries.rend(); ++i)
+        if (i->kind == Kind::Write && i->offset == offset)
+        {
+            std::memcpy(*block, i->block, kTileBytes);
+            if (unwritten)
+                *unwritten = i->state == State::Failed;
+            return true;
+        }
+    auto found = entries.end();
+    for (auto i = entries.begin(); i != entries.end(); ++i)
+        if (i->kind == Kind::Read && i->offset == offset && !i->stale)
+            found = i;
+    if (found == entries.end())
+        return false;
+    if (found->state == State::Running)
     {
-        // The newest write of the offset holds its cells, whatever its state:
-        // the worker only reads a block it is writing.
-        for (auto i = entries.rbegin(); i != entries.rend(); ++i)
-            if (i->kind == Kind::Write && i->offset == offset)
-            {
-                std::memcpy(*block, i->block, kTileBytes);
-                if (unwritten)
-                    *unwritten = i->state == State::Failed;
-                return true;
-            }
-        auto found = entries.end();
-        for (auto i = entries.begin(); i != entries.end(); ++i)
-            if (i->kind == Kind::Read && i->offset == offset && !i->stale)
-                found = i;
-        if (found == entries.end())
-            return false;
-        if (found->state == State::Running)
-        {
-            if (!waited)
-            {
-                // A read begun is mostly nearly done: reading the slot again
-                // would cost a whole read. The wait is bounded, since a busy
-                // machine may hold the swap thread off its CPU for longer.
-                finished.wait_for(hold, kBegunReadWait,
-                                  [&]
-                                  {
-                                      for (const Entry& e : entries)
-                                          if (e.kind == Kind::Read && e.offset == offset &&
-                                              e.state == State::Running && !e.stale)
-                                              return false;
-                                      return true;
-                                  });
-                continue; // entries may have changed meanwhile
-            }
-            found->stale = true;
-            return false;
-        }
-        bool done = found->state == State::Done;
-        if (done)
-        {
-            if (mayExchange)
-                std::swap(*block, found->block);
-            else
-                std::memcpy(*block, found->block, kTileBytes);
-        }
-        // Served or not started yet: the caller reads it now, not twice.
-        RecycleLocked(found->block);
-        --readsAhead;
-        entries.erase(found);
-        return done;
+        // Not waited for: a busy machine may hold the swap thread off its
+        // CPU for longer than the read takes here.
+        found->stale = true;
+        return false;
     }
+    bool done = found->state == State::Done;
+    if (done)
+    {
+        if (mayExchange)
+            std::swap(*block, found->block);
+        else
+            std::memcpy(*block, found->block, kTileBytes);
+    }
+    // Served or not started yet: the caller reads it now, not twice.
+    RecycleLocked(found->block);
+    --readsAhead;
+    entries.erase(found);
+    return done;
 }
 
 void TileIOQueue::ReadAhead(uint64_t offset)

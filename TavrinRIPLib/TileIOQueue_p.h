@@ -12,7 +12,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -92,8 +91,6 @@ private:
         bool stale; // a read whose offset was written or freed meanwhile
     };
     using Entries = std::list<Entry>;
-    // About four reads of a tile from the page cache.
-    static constexpr std::chrono::microseconds kBegunReadWait{200};
 
     void Run();
     void StartLocked();
