@@ -276,10 +276,20 @@ void TileIOQueue::Run()
         wake.wait(hold,
                   [&]
                   {
+                      // Reads first: a painting thread is about to wait for
+                      // them, while a write only holds a block. A read and a
+                      // write of one slot are never queued together.
+                      auto write = entries.end();
                       for (next = entries.begin(); next != entries.end(); ++next)
                           if (next->state == State::Queued)
-                              return true;
-                      return stop;
+                          {
+                              if (next->kind == Kind::Read)
+                                  return true;
+                              if (write == entries.end())
+                                  write = next;
+                          }
+                      next = write;
+                      return next != entries.end() || stop;
                   });
         if (next == entries.end())
             return; // stopping with nothing queued

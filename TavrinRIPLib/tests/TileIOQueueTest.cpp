@@ -23,6 +23,9 @@ struct FakeFile
     bool failWrites = false;
     std::map<uint64_t, std::vector<uint32_t>> slots;
     int failures = 0;
+    int readsBegun = 0;
+    std::vector<uint64_t> order; // of the transfers begun
+    std::condition_variable begun;
 };
 FakeFile* gFile = nullptr;
 
@@ -34,6 +37,8 @@ void WaitWhileHeld(std::unique_lock<std::mutex>& hold)
 bool FakeWrite(uint32_t* block, uint64_t offset)
 {
     std::unique_lock<std::mutex> hold(gFile->lock);
+    gFile->order.push_back(offset);
+    gFile->begun.notify_all();
     WaitWhileHeld(hold);
     if (gFile->failWrites)
         return false;
@@ -44,6 +49,9 @@ bool FakeWrite(uint32_t* block, uint64_t offset)
 bool FakeRead(uint32_t* block, uint64_t offset)
 {
     std::unique_lock<std::mutex> hold(gFile->lock);
+    ++gFile->readsBegun;
+    gFile->order.push_back(offset);
+    gFile->begun.notify_all();
     WaitWhileHeld(hold);
     auto found = gFile->slots.find(offset);
     if (found == gFile->slots.end())
@@ -205,6 +213,40 @@ TEST_F(TileIOQueueTest, AReadNotStartedIsLeftToTheCaller)
     Release();
     queue->WaitIdle();
     EXPECT_EQ(Served(kX), 0u) << "and it is not read twice";
+}
+
+TEST_F(TileIOQueueTest, AReadBegunIsLeftToTheCallerAndNotServedLate)
+{
+    file.slots[kX].assign(kTileCells, 9);
+    Hold();
+    queue->ReadAhead(kX);
+    {
+        std::unique_lock<std::mutex> hold(file.lock);
+        file.begun.wait(hold, [&] { return file.readsBegun == 1; });
+    }
+    EXPECT_EQ(Served(kX), 0u) << "the swap thread is held: the caller reads it itself";
+    Release();
+    queue->WaitIdle();
+    EXPECT_EQ(Served(kX), 0u) << "the read that ended late is dropped";
+}
+
+TEST_F(TileIOQueueTest, ReadsAheadGoBeforeWritesQueuedEarlier)
+{
+    file.slots[kX].assign(kTileCells, 9);
+    Hold();
+    ASSERT_NE(WriteBehind(1, kY), nullptr);
+    {
+        std::unique_lock<std::mutex> hold(file.lock);
+        file.begun.wait(hold, [&] { return file.order.size() == 1; }); // the worker holds kY
+    }
+    ASSERT_NE(WriteBehind(2, 3 * kTileBytes), nullptr);
+    queue->ReadAhead(kX);
+    Release();
+    queue->WaitIdle();
+    const std::vector<uint64_t> expected = {kY, kX, 3 * kTileBytes};
+    EXPECT_EQ(file.order, expected) << "a painting thread waits for the read, not for the write";
+    EXPECT_EQ(OnFile(3 * kTileBytes), 2u);
+    EXPECT_EQ(Served(kX), 9u);
 }
 
 TEST_F(TileIOQueueTest, AFreedSlotIsNeitherWrittenNorServed)
