@@ -9,6 +9,7 @@
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScripOut.h"
+#include "Source/Shapes/ShapeOrientation.h"
 #include "Source/Scripts/ScriptList.h"
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/Session.h"
@@ -80,8 +81,7 @@ OperationChangeDescription CreateShape::operator()(LayersDataSource& source)
         shape_layer_host.shape_bounds(made);
     else if (mRect)
         made->bounds = *mRect;
-    if (shape_layer_host.orient_shape)
-        shape_layer_host.orient_shape(made, 1);
+    orient_shape(made, 1);
 
     const Rect r = mRect ? *mRect : Rect{0, 0, 0, 0};
     WriteMakeShape(nullptr, MakeShapeFields{{mType, r.top, r.left, r.bottom, r.right, mFlags}});
