@@ -833,3 +833,22 @@ TEST_F(UndoEngineTest, UndoWithDisposeRecordsNoToken)
     kill_all_sessions();
 }
 } // namespace
+
+namespace
+{
+// The earlier operation's entry, still open when the next opener refuses,
+// is closed by that opener: the refused operation's saves never reach it.
+TEST_F(UndoEngineTest, ARefusedOpenerClosesTheEarlierEntryFirst)
+{
+    ASSERT_TRUE(init_undo(doc, false, 1, nullptr));
+    undo_stack_entry* old = open_undo_entry(doc);
+    ASSERT_NE(old, nullptr);
+    doc->undo_suspended = true;
+    EXPECT_FALSE(init_undo(doc, false, 2, nullptr));
+    EXPECT_EQ(open_undo_entry(doc), nullptr);
+    EXPECT_TRUE(touch_tile(doc->pd.database(), 1, 0, true, nullptr));
+    EXPECT_EQ(undo_errors_in_operation, 1);
+    EXPECT_FALSE(old->pd.database()->GetSlot(1, 0)->HasFlags(kSlotUndoTouched));
+    doc->undo_suspended = false;
+}
+} // namespace
