@@ -401,6 +401,10 @@ TEST_F(UndoEngineTest, SavesWithoutTheOperationsEntryCountAnErrorAndTouchNoOldEn
     EXPECT_EQ(undo_errors_in_operation, 2);
     EXPECT_TRUE(emptyqueue(&old->data_swaps));
     doc->undo_suspended = false;
+    // The earlier operation's entry is closed: the channel masks go nowhere.
+    save_user_masks_for_undo(doc);
+    EXPECT_EQ(undo_errors_in_operation, 3);
+    EXPECT_TRUE(emptyqueue(&old->data_swaps));
     // Saving not asked for: only the tile is loaded.
     EXPECT_FALSE(touch_tile(doc->pd.database(), 0, 0, false, nullptr));
 }
@@ -712,5 +716,139 @@ TEST_F(UndoEngineTest, LayerMaskEntryCopiesTheLayerOrIsNotLeftBehind)
     kept.release();
     doc->dispose_undo_redo();
     dispose_picture_scrap(l);
+}
+} // namespace
+
+namespace
+{
+int g_layers_disposed = 0;
+
+class CountedLayer : public layer
+{
+public:
+    void Dispose() override
+    {
+        ++g_layers_disposed;
+        layer::Dispose();
+    }
+};
+
+// Only the kinds that hold a layer taken out of the document free it: the
+// others point at a live layer.
+TEST_F(UndoEngineTest, DestructionFreesExactlyTheLayerTheKindOwns)
+{
+    struct Case
+    {
+        int16_t kind;
+        bool frees;
+    } cases[] = {{3, false}, {4, true}, {6, false}, {7, true}, {8, true}, {1, false}, {5, false}};
+    for (const Case& c : cases)
+    {
+        g_layers_disposed = 0;
+        auto* saved = new CountedLayer();
+        auto* reference = new CountedLayer();
+        auto* e = new undo_stack_entry();
+        e->kind = c.kind;
+        e->document = doc;
+        e->saved_layer = saved;
+        e->reference_layer = reference;
+        delete e;
+        EXPECT_EQ(g_layers_disposed, c.frees ? 1 : 0) << c.kind;
+        g_layers_disposed = 0;
+        if (!c.frees)
+            saved->Dispose();
+        reference->Dispose();
+    }
+}
+
+TEST_F(UndoEngineTest, OneTokenPerCommandWhateverTheGroupHoldsAndNoneWhenDisposing)
+{
+    kill_all_sessions();
+    ASSERT_TRUE(initialize_scripts());
+    const std::vector<uint8_t> undo_token = {0x00, 0x23, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08};
+    const std::vector<uint8_t> redo_token = {0x00, 0x9A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08};
+    struct Case
+    {
+        int members;
+        bool dispose;
+    } cases[] = {{0, false}, {1, false}, {4, false}, {0, true}, {3, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.members << " members, dispose " << c.dispose);
+        auto* group = new group_undo_stack_entry(0);
+        for (int i = 0; i < c.members; ++i)
+        {
+            ASSERT_TRUE(init_other_undo(doc, undo_layer_opacity, 98, false));
+            done_with_undo(doc);
+            base_undo_stack_entry* member = undo_entry_of(doc->undo_queue.next);
+            remqueue(member);
+            insqueue(&group->members, member);
+        }
+        insqueue(&doc->undo_queue, group);
+        session_channel* ch = token_start(kMemoryChannel, 0);
+        ASSERT_NE(ch, nullptr);
+        ch->flags |= kChannelBroadcast;
+        doc->changed = false;
+        undo(c.dispose);
+        if (c.dispose)
+        {
+            EXPECT_TRUE(Written(ch).empty());
+            EXPECT_TRUE(emptyqueue(&doc->redo_queue));
+        }
+        else
+        {
+            redo();
+            std::vector<uint8_t> expected = undo_token;
+            expected.insert(expected.end(), redo_token.begin(), redo_token.end());
+            EXPECT_EQ(Written(ch), expected);
+            undo(true);
+        }
+        token_end(ch);
+        session_free(ch);
+        EXPECT_TRUE(emptyqueue(&doc->undo_queue));
+        doc->dispose_undo_redo();
+    }
+    kill_all_sessions();
+}
+
+// A stroke's single entry undone with dispose: restored, but nothing
+// recorded and the document not marked for a redraw.
+TEST_F(UndoEngineTest, UndoWithDisposeRecordsNoToken)
+{
+    kill_all_sessions();
+    ASSERT_TRUE(initialize_scripts());
+    ASSERT_TRUE(init_undo(doc, false, 1, nullptr));
+    Paint(3, 3, 0xFF00FF00u);
+    done_with_undo(doc);
+    session_channel* ch = token_start(kMemoryChannel, 0);
+    ASSERT_NE(ch, nullptr);
+    ch->flags |= kChannelBroadcast;
+    doc->changed = false;
+    undo(true);
+    EXPECT_EQ(Pixel(3, 3), 0xFFFFFFFFu);
+    EXPECT_TRUE(Written(ch).empty());
+    EXPECT_FALSE(static_cast<bool>(doc->changed));
+    token_end(ch);
+    session_free(ch);
+    kill_all_sessions();
+}
+} // namespace
+
+namespace
+{
+// The earlier operation's entry, still open when the next opener refuses,
+// is closed by that opener: the refused operation's saves never reach it.
+TEST_F(UndoEngineTest, ARefusedOpenerClosesTheEarlierEntryFirst)
+{
+    ASSERT_TRUE(init_undo(doc, false, 1, nullptr));
+    undo_stack_entry* old = open_undo_entry(doc);
+    ASSERT_NE(old, nullptr);
+    doc->undo_suspended = true;
+    EXPECT_FALSE(init_undo(doc, false, 2, nullptr));
+    EXPECT_EQ(open_undo_entry(doc), nullptr);
+    EXPECT_TRUE(touch_tile(doc->pd.database(), 1, 0, true, nullptr));
+    EXPECT_EQ(undo_errors_in_operation, 1);
+    EXPECT_FALSE(old->pd.database()->GetSlot(1, 0)->HasFlags(kSlotUndoTouched));
+    doc->undo_suspended = false;
 }
 } // namespace
