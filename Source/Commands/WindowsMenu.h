@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+namespace Halvane::Tavrin::Document
+{
 class EditArea;
+}
+using Halvane::Tavrin::Document::EditArea;
 
 extern Halvane::Tavrin::DataBinding::ListDataSource<short> mWindowsMenuDS;
 extern Halvane::Tavrin::DataBinding::ListDataSource<short> mTemplatesMenuDS;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -98,11 +99,14 @@ TEST_F(Alerts, SuppressedAlertsGoToTheLogButScriptErrorsShow)
     std::ifstream in(log);
     if (!in)
         GTEST_SKIP() << "the program's folder cannot be written: " << log;
-    std::string a, b;
-    std::getline(in, a);
-    std::getline(in, b);
-    EXPECT_EQ(a, "Alert: logged");
-    EXPECT_EQ(b, "Alert: also logged");
+    // Other test programs in the same folder may log beside this one: the
+    // two lines come in order, whatever else lies between.
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    const auto first = std::find(lines.begin(), lines.end(), "Alert: logged");
+    ASSERT_NE(first, lines.end());
+    EXPECT_NE(std::find(first + 1, lines.end(), "Alert: also logged"), lines.end());
     in.close();
     std::remove(log.c_str());
 }
