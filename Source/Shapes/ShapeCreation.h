@@ -6,6 +6,8 @@
 // Main thread only.
 #pragma once
 
+#include "ShapeControlPoint.h"
+
 #include "Platform/MacTypes/MacTypes.h"
 
 #include <cstdint>
@@ -30,18 +32,6 @@ enum : uint32_t
     kShapeStroke = 0x4,
     kShapeEvenOdd = 0x8,
 };
-
-// One control point: the anchor and the two inner control points of the
-// cubic segment to the next anchor, each {x, y} in 16.16.
-struct shape_control_point
-{
-    uint32_t flags;
-    int32_t anchor[2];
-    int32_t control_a[2];
-    int32_t control_b[2];
-    uint32_t extra[3];
-};
-static_assert(sizeof(shape_control_point) == 40);
 
 // Flags of the points the factory writes.
 constexpr uint32_t kRectanglePointFlags = 0x110000;

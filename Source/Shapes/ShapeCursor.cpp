@@ -1,4 +1,5 @@
 #include "ShapeCursor.h"
+#include "ShapeControlPoint.h"
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Layers/CruiserIterator.h"
@@ -14,17 +15,7 @@
 
 namespace
 {
-// One control point: flags, anchor, outgoing and incoming handles (x, y in
-// 16.16), three reserved words.
-struct ControlPoint
-{
-    uint32_t flags;
-    int32_t p[2];
-    int32_t c1[2];
-    int32_t c2[2];
-    uint32_t reserved[3];
-};
-static_assert(sizeof(ControlPoint) == 40);
+using ControlPoint = shape_control_point;
 
 // The shape's N points, or none when its storage is missing or too short
 // for N + 1 records (a damaged shape is passed over, never read past).
@@ -76,16 +67,16 @@ Hit HitTest(canvas* document, const int32_t at[2], int32_t one_pixel)
                   int n = 0;
                   const ControlPoint* points = PointsOf(s, n);
                   for (int i = 0; i < n && !hit.item; ++i)
-                      if (InHotSpot(at, points[i].p, one_pixel))
+                      if (InHotSpot(at, points[i].anchor, one_pixel))
                           hit = {s, i, 1};
                   for (int j = 0; j < n && !hit.item; ++j)
                   {
                       const ControlPoint& q = points[j];
                       if (!(q.flags & kPointSegment) || !(q.flags & kPointWingSelected))
                           continue;
-                      if (InHotSpot(at, q.c1, one_pixel))
+                      if (InHotSpot(at, q.control_a, one_pixel))
                           hit = {s, j, 2};
-                      else if (InHotSpot(at, q.c2, one_pixel))
+                      else if (InHotSpot(at, q.control_b, one_pixel))
                           hit = {s, j, 3};
                   }
               });

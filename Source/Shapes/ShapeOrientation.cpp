@@ -1,4 +1,5 @@
 #include "ShapeOrientation.h"
+#include "ShapeControlPoint.h"
 
 #include "Source/Layers/Cruiser.h"
 #include "Source/Picture/Picture.h"
@@ -11,17 +12,7 @@
 
 namespace
 {
-// A control point: flags, anchor, then the two inner controls of the segment
-// to the next anchor, each {x, y} in 16.16.
-struct ControlPoint
-{
-    uint32_t flags;
-    int32_t p[2];
-    int32_t c1[2];
-    int32_t c2[2];
-    uint32_t reserved[3];
-};
-static_assert(sizeof(ControlPoint) == 40);
+using ControlPoint = shape_control_point;
 
 constexpr uint32_t kOpenPath = 0x1;
 constexpr uint32_t kSegmentBits = 0xF0000;
@@ -43,9 +34,9 @@ int AreaSign(const ControlPoint* points, int n)
     polygon.reserve(size_t(n) * 3);
     for (int i = 0; i < n; ++i)
     {
-        polygon.push_back(points[i].p);
-        polygon.push_back(points[i].c1);
-        polygon.push_back(points[i].c2);
+        polygon.push_back(points[i].anchor);
+        polygon.push_back(points[i].control_a);
+        polygon.push_back(points[i].control_b);
     }
     const double y0 = polygon[0][1];
     double sum = 0;
@@ -71,8 +62,8 @@ void Reverse(ControlPoint* points, int n)
         ControlPoint& out = points[j];
         out = anchor;
         out.flags = (anchor.flags & ~kSegmentBits) | (segment.flags & kSegmentBits);
-        out.c1[0] = segment.c2[0], out.c1[1] = segment.c2[1];
-        out.c2[0] = segment.c1[0], out.c2[1] = segment.c1[1];
+        out.control_a[0] = segment.control_b[0], out.control_a[1] = segment.control_b[1];
+        out.control_b[0] = segment.control_a[0], out.control_b[1] = segment.control_a[1];
     }
     points[n] = points[0];
 }

@@ -6,6 +6,8 @@
 
 #include "Platform/Memory/Memory.h"
 
+#include "Source/Shapes/ShapeControlPoint.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,14 +15,7 @@
 
 namespace
 {
-struct ControlPoint
-{
-    uint32_t flags;
-    int32_t p[2];
-    int32_t c1[2];
-    int32_t c2[2];
-    uint32_t reserved[3];
-};
+using ControlPoint = shape_control_point;
 
 // A polygon shape (straight segments: controls on the anchors); point i has
 // reserved word i + 1 and flags 0x10000 | i.
@@ -37,10 +32,10 @@ shape* Polygon(const std::vector<std::pair<int, int>>& anchors, bool open = fals
         const auto [x, y] = anchors[size_t(i)];
         const auto [nx, ny] = anchors[size_t((i + 1) % n)];
         p[i].flags = 0x10000u | uint32_t(i);
-        p[i].p[0] = x << 16, p[i].p[1] = y << 16;
-        p[i].c1[0] = x << 16, p[i].c1[1] = y << 16;
-        p[i].c2[0] = nx << 16, p[i].c2[1] = ny << 16;
-        p[i].reserved[0] = uint32_t(i + 1);
+        p[i].anchor[0] = x << 16, p[i].anchor[1] = y << 16;
+        p[i].control_a[0] = x << 16, p[i].control_a[1] = y << 16;
+        p[i].control_b[0] = nx << 16, p[i].control_b[1] = ny << 16;
+        p[i].extra[0] = uint32_t(i + 1);
     }
     p[n] = p[0];
     s->flags = open ? 0x1 : 0;
@@ -52,7 +47,7 @@ std::vector<std::pair<int, int>> Anchors(const shape* s)
     std::vector<std::pair<int, int>> out;
     const auto* p = reinterpret_cast<const ControlPoint*>(*s->points);
     for (int i = 0; i <= s->last_point; ++i)
-        out.emplace_back(p[i].p[0] >> 16, p[i].p[1] >> 16);
+        out.emplace_back(p[i].anchor[0] >> 16, p[i].anchor[1] >> 16);
     return out;
 }
 
@@ -93,18 +88,18 @@ TEST(ShapeOrientation, AReversedOutlineKeepsItsSegmentsAndPointData)
     shape* s = Polygon(kClockwise);
     // A curved first segment: controls off the anchors.
     auto* p = reinterpret_cast<ControlPoint*>(*s->points);
-    p[0].c1[0] = 3 << 16, p[0].c1[1] = -2 << 16;
-    p[0].c2[0] = 7 << 16, p[0].c2[1] = -2 << 16;
+    p[0].control_a[0] = 3 << 16, p[0].control_a[1] = -2 << 16;
+    p[0].control_b[0] = 7 << 16, p[0].control_b[1] = -2 << 16;
     p[4] = p[0];
     orient_shape(s, 1);
     p = reinterpret_cast<ControlPoint*>(*s->points);
     // The old first segment, (0,0) to (10,0), is now the last one, walked
     // from (10,0) back to (0,0) with its controls exchanged.
-    EXPECT_EQ(p[3].p[0], 10 << 16);
-    EXPECT_EQ(p[3].c1[0], 7 << 16);
-    EXPECT_EQ(p[3].c2[0], 3 << 16);
-    EXPECT_EQ(p[3].reserved[0], 2u) << "point data stays with its anchor";
-    EXPECT_EQ(p[1].reserved[0], 4u);
+    EXPECT_EQ(p[3].anchor[0], 10 << 16);
+    EXPECT_EQ(p[3].control_a[0], 7 << 16);
+    EXPECT_EQ(p[3].control_b[0], 3 << 16);
+    EXPECT_EQ(p[3].extra[0], 2u) << "point data stays with its anchor";
+    EXPECT_EQ(p[1].extra[0], 4u);
     EXPECT_EQ(std::memcmp(&p[4], &p[0], sizeof(ControlPoint)), 0) << "the closing copy";
     dispose_cruiser(s);
 }
