@@ -5,6 +5,7 @@
 #include "ITile.h"
 #include "ITileManager.h"
 #include "RIPInternal_p.h"
+#include "TileSlabs_p.h"
 #include "TileSurvey_p.h"
 
 #include <algorithm>
@@ -226,7 +227,7 @@ bool IPictureDatabase::TouchTile(IPictureDatabase* other, short column, short ro
         return false;
     }
     saved->SetFlags(kSlotUndoTouched);
-    std::memcpy(u->pixels, t->pixels, kTileBytes);
+    TileSlabs::CopyPastCaches(u->pixels, t->pixels);
     return true;
 }
 
@@ -268,7 +269,7 @@ bool IPictureDatabase::alias_db(bool alias, IPictureDatabase* undo, int firstRow
                 HeldTile u = undo->load_held_tile(short(c), short(r), true, true);
                 if (!u || (u->flags.load() & kTileLost))
                     return false;
-                std::memcpy(u->pixels, t->pixels, kTileBytes);
+                TileSlabs::CopyPastCaches(u->pixels, t->pixels);
                 v->RCopyBounds(*s);
             }
             v->SetFlags(kSlotUndoTouched);

@@ -4,6 +4,12 @@
 
 #include "Platform/Memory/PageMemory.h"
 
+#include <cstring>
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
 TileSlabs::TileSlabs()
     : stride(Platform::RoundUpToPages(kTileBytes)),
       slabBytes((stride * kBlocksPerSlab + Platform::LargePageSize() - 1) / Platform::LargePageSize() *
@@ -51,6 +57,31 @@ void TileSlabs::Release(uint32_t* block)
     std::lock_guard<std::mutex> hold(lock);
     // Reclaimable blocks go to the far end, so warm blocks are taken first.
     freeBlocks.insert(freeBlocks.begin(), block);
+}
+
+void TileSlabs::CopyPastCaches(uint32_t* to, const uint32_t* from)
+{
+#if defined(__AVX2__)
+    static_assert(kTileBytes % 128 == 0, "a tile is whole 128-byte steps");
+    if (reinterpret_cast<uintptr_t>(to) % 32 == 0)
+    {
+        auto* d = reinterpret_cast<__m256i*>(to);
+        auto* s = reinterpret_cast<const __m256i*>(from);
+        for (size_t i = 0; i < kTileBytes / 32; i += 4)
+        {
+            __m256i a = _mm256_loadu_si256(s + i), b = _mm256_loadu_si256(s + i + 1);
+            __m256i c = _mm256_loadu_si256(s + i + 2), e = _mm256_loadu_si256(s + i + 3);
+            _mm256_stream_si256(d + i, a);
+            _mm256_stream_si256(d + i + 1, b);
+            _mm256_stream_si256(d + i + 2, c);
+            _mm256_stream_si256(d + i + 3, e);
+        }
+        // Streamed stores are weakly ordered: visible before the block is.
+        _mm_sfence();
+        return;
+    }
+#endif
+    std::memcpy(to, from, kTileBytes);
 }
 
 size_t TileSlabs::SlabCount()

@@ -28,6 +28,12 @@ public:
     // Back to the free blocks; the system may reclaim its pages meanwhile.
     void Release(uint32_t* block);
 
+    // Copies one tile's cells into a block of the store past the caches: an
+    // undo copy is written once and read, if ever, much later, so it need not
+    // read the block's old lines first nor push out the cells being painted.
+    // Any alignment works; blocks of the store take the fast path.
+    static void CopyPastCaches(uint32_t* to, const uint32_t* from);
+
     size_t SlabCount();
     size_t FreeBlockCount();
     size_t BlockStride() const { return stride; }
