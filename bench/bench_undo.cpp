@@ -69,6 +69,20 @@ void Touch(IPictureDatabase* d, bool repeats)
                 touch_tile(d, int16_t(tx), int16_t(ty), true, nullptr);
 }
 
+// The reference copies between buffers faulted in before the timing; the
+// subject's copies go to the tile pool, which on a fresh raster core grows
+// (first-touch page faults, up to tens of milliseconds a large page on this
+// host) until the level limit's entries hold their tiles and each new entry
+// reuses the blocks of the one it drops. Both start from that steady state.
+void FillUndoLevels(canvas* doc, IPictureDatabase* live)
+{
+    for (int level = 0; level <= max_undo_vector; ++level)
+    {
+        init_undo(doc, false, 1, nullptr);
+        Touch(live, false);
+    }
+}
+
 void Stroke(benchmark::State& state, bool repeatsOnly)
 {
     StartRasterCore();
@@ -76,6 +90,7 @@ void Stroke(benchmark::State& state, bool repeatsOnly)
     Document d;
     TileCopies copies(kTilesAcross * kTilesAcross);
     IPictureDatabase* live = d.doc->pd.database();
+    FillUndoLevels(d.doc, live);
     TavrinBench::RunBesideReference(
         state,
         [&]
