@@ -28,6 +28,7 @@
 #include "Source/Variants/BrushModule.h"
 #include "Source/Tools/BrushSubstitution.h"
 #include "Source/Tools/ToolSelector.h"
+#include "Source/UIUpdate/UpdateTable.h"
 #include "Platform/FixMath/FixMath.h"
 #include "Utility/Random.h"
 
@@ -51,6 +52,8 @@ StrokeEngineEntries stroke_engine_entries;
 Rect draw_extents = {0, 0, 0, 0}, global_extents = {0, 0, 0, 0}, stroke_extents = {0, 0, 0, 0};
 bool draw_extents_virgin = true, global_extents_virgin = true, stroke_extents_virgin = true;
 bool draw_in_output_point = false;
+
+bool show_brush_caution_icon = false;
 
 bool recording_stroke = false, recording_for_multi = false, stroke_record = false, stroke_playback = false;
 bool stroke_aborted = false, stroking_selections = false, use_stroke_data = false;
@@ -884,4 +887,24 @@ void replay_multi(int32_t x, int32_t y, bool cancelCheck)
     }
     flush_draw_extents();
     draw_in_output_point = true;
+}
+
+void display_brush_caution_icon()
+{
+    constexpr int16_t kBrushTool = 1;
+    constexpr short kCautionIconUpdate = 19;
+    const bool was_shown = show_brush_caution_icon;
+    show_brush_caution_icon = false;
+    canvas* document = canvas_main_buffer;
+    layer* current = CurrentLayer(document);
+    if (document && !PaintsMask(current_mask(document)) && current && current->kind == kCruiserPixels &&
+        !preserve_transparency && CToolSelector::CurrentToolId() == kBrushTool)
+    {
+        setup_brush_buildup_cover_flags();
+        if (!current->fresh_layer)
+            show_brush_caution_icon = (layer_needs_lerp && current->composite_method != 0) ||
+                                      (layer_needs_gel && current->composite_method != 1);
+    }
+    if (show_brush_caution_icon != was_shown)
+        update_void_dispatcher(kCautionIconUpdate, false);
 }

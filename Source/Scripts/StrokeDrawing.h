@@ -161,3 +161,11 @@ void brush_first_point(BrushSavePnt* sample);
 void brush_next_point(BrushSavePnt* sample, bool cancelCheck);
 // Whether the user asked to cancel, asking at most once per interval ticks.
 bool CheckForUserCancelEx(long interval);
+
+// The brush caution icon: shown when the current pixel layer's composite
+// method does not suit the brush (a covering brush on a non-Default layer,
+// a buildup brush on a non-Gel one). Recomputed after method, dab type,
+// source, stroke type, composite method and layer changes; a change of the
+// shown state refreshes update id 19.
+extern bool show_brush_caution_icon;
+void display_brush_caution_icon();
