@@ -1,9 +1,12 @@
 #include "PaintingUndo.h"
 
+#include "MenuHandling.h"
+
 #include "BrushEngine/PixelWells.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Channels/Channels.h"
+#include "Source/DialogUtilities/Alerts.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Scripts/Playback.h"
 #include "Source/Scripts/StrokeDrawing.h"
@@ -59,8 +62,18 @@ void open_painting_undo(canvas*, mask_entry*)
     start_undo_for_painting(1);
 }
 
+void end_painting_undo()
+{
+    constexpr short kUndoErrorsAlert = 249;
+    if (undo_errors_in_operation > 0)
+        stop_alert(kUndoErrorsAlert);
+    done_with_undo();
+    Halvane::Tavrin::Events::menu_update();
+}
+
 void install_painting_undo()
 {
+    stroke_drawing_host.done_with_undo = end_painting_undo;
     stroke_drawing_host.open_stroke_undo = open_painting_undo;
     playback_host.start_undo_for_painting = [](short kind) { start_undo_for_painting(kind); };
 }

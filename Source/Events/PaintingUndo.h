@@ -12,5 +12,9 @@ class mask_entry;
 bool start_undo_for_painting(short kind);
 // The stroke's opener (kind 1), as the stroke life cycle calls it.
 void open_painting_undo(canvas* document, mask_entry* mask);
-// Installs both for the stroke life cycle and for playback's frames.
+// The stroke's end: undo errors of the operation are told (alert 249), the
+// entry is closed and the menus brought up to date.
+void end_painting_undo();
+// Installs the openers and the end for the stroke life cycle and for
+// playback's frames.
 void install_painting_undo();

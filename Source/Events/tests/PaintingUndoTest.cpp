@@ -6,6 +6,8 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Channels/Channels.h"
+#include "Source/DialogUtilities/Alerts.h"
+#include "Source/Scripts/Playback.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
 #include "Source/Scripts/StrokeDrawing.h"
@@ -110,5 +112,40 @@ TEST_F(PaintingUndo, NoTargetOpensNothing)
     EXPECT_FALSE(start_undo_for_painting(1));
     EXPECT_EQ(main_drawing_undo, nullptr);
     EXPECT_EQ(open_undo_entry(doc), nullptr);
+}
+
+struct CountingAlerts : IAlertMessageBox
+{
+    int count = 0;
+    unsigned char showText(const std::wstring&, short) override
+    {
+        ++count;
+        return 1;
+    }
+};
+
+// The stroke's end tells undo errors of the operation once, and closes the
+// entry either way.
+TEST_F(PaintingUndo, TheStrokesEndTellsUndoErrorsAndClosesTheEntry)
+{
+    install_painting_undo();
+    main_drawing_picture = target;
+    main_drawing_mask = nullptr;
+    CountingAlerts alerts;
+    SetAlertMessageBox(&alerts);
+    for (int errors : {0, 2})
+    {
+        SCOPED_TRACE(errors);
+        alerts.count = 0;
+        ASSERT_TRUE(start_undo_for_painting(1));
+        undo_errors_in_operation = errors;
+        stroke_drawing_host.done_with_undo();
+        EXPECT_EQ(alerts.count, errors ? 1 : 0);
+        EXPECT_EQ(open_undo_entry(doc), nullptr);
+    }
+    SetAlertMessageBox(nullptr);
+    undo_errors_in_operation = 0;
+    stroke_drawing_host = StrokeDrawingHost();
+    playback_host.start_undo_for_painting = nullptr;
 }
 } // namespace

@@ -193,7 +193,6 @@ bool PictureObjects()
     stroke_drawing_host.redraw = RedrawStroke;
     stroke_drawing_host.set_composite_method = set_composite_method;
     stroke_drawing_host.set_composite_depth_method = set_composite_depth_method;
-    stroke_drawing_host.done_with_undo = static_cast<void (*)()>(done_with_undo);
     script_ending_host.stroke_end_playback = EndPlayedStroke;
     return true;
 }
