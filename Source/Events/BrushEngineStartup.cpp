@@ -55,6 +55,7 @@
 #include "Source/Tools/BrushSubstitution.h"
 #include "Source/Tools/StraightLineStrokes.h"
 #include "Source/UIUpdate/UpdateTable.h"
+#include "Source/Variants/BrushInterfaceReset.h"
 #include "Source/Undo/UndoOperations.h"
 #include "Source/WetLayers/WetLayerClasses.h"
 #include "Utility/ColorOps.h"
@@ -512,6 +513,10 @@ void InitBrushEngine()
         plugin_brush_variant_save(bdef);
     };
     brush_library_host.display_brush_caution_icon = display_brush_caution_icon;
+    // Resetting the brush controls recomputes the icon too.
+    BrushInterfaceHooks interfaceHooks = brush_interface_hooks();
+    interfaceHooks.display_brush_caution_icon = display_brush_caution_icon;
+    set_brush_interface_hooks(&interfaceHooks);
     InstallTemporalBuddyHost();
     // A newly current variant shows its method in the method popups.
     set_brush_globals_panel_hooks(nullptr, inval_method_popup);
