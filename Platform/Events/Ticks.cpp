@@ -10,8 +10,10 @@ std::atomic<uint32_t> gVirtualTicks{0};
 
 uint32_t RealTicks()
 {
+    // The coarse clock (a few milliseconds' resolution, well inside a tick)
+    // costs a fraction of the precise one; strokes read it per sample.
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     // Wraps after about 2.27 years of uptime, as the platform's counter does.
     uint64_t ticks = uint64_t(now.tv_sec) * 60u + uint64_t(now.tv_nsec) * 60u / 1000000000u;
     return uint32_t(ticks);

@@ -39,6 +39,13 @@ struct BrushLibraryHost
     void (*record_variant)() = nullptr;
     // Shows an alert of the brush library (a stop alert number).
     void (*alert)(short number) = nullptr;
+    // What applying a method also brings in line: the impasto draw-to
+    // popup, the cloning control group, the plug-in brush's state stored
+    // into bdef and the brush caution icon.
+    void (*impasto_drawto_popup_check)() = nullptr;
+    void (*enable_disable_clone_controls)(bool enable, bool redraw) = nullptr;
+    void (*plugin_brush_variant_save)() = nullptr;
+    void (*display_brush_caution_icon)() = nullptr;
 };
 extern BrushLibraryHost brush_library_host;
 

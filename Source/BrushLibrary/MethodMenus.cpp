@@ -118,6 +118,9 @@ void method_popups_enable()
     enable_disable_objects_in_updt_cat(kBrushSubmethodUpdate, uses, true);
 }
 
+// The cloning methods.
+constexpr short kCloningCategory = 5;
+
 void method_controls_enable()
 {
     const BrushDefinition& v = bdef;
@@ -127,6 +130,9 @@ void method_controls_enable()
     const bool latticeMethod = v.pen_type >= 25 && v.pen_type <= 30;
     const bool wet = (v.wet || (v.dab_type >= 19 && v.dab_type <= 23)) && !(simpleDab && latticeMethod);
     enable_disable_wet_controls(wet, true);
+    if (brush_library_host.enable_disable_clone_controls)
+        brush_library_host.enable_disable_clone_controls(
+            get_methods_category() == kCloningCategory || v.clone_sample, false);
     // Grain controls: expression grain and its inversion, direction grain
     // under the Angle animator, the brush grain and its randomness.
     const bool grain = v.uses_grain();
@@ -148,7 +154,13 @@ void methods_respond_proc()
         brush_library_host.set_pen_type();
     if (!IsDoingStrokePreview() && record_method_change)
         record_method_change(bdef.pen_type);
+    if (brush_library_host.impasto_drawto_popup_check)
+        brush_library_host.impasto_drawto_popup_check();
     method_controls_enable();
+    if (brush_library_host.plugin_brush_variant_save)
+        brush_library_host.plugin_brush_variant_save();
+    if (brush_library_host.display_brush_caution_icon)
+        brush_library_host.display_brush_caution_icon();
 }
 
 void methods_respond_proc_2()

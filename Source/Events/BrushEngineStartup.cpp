@@ -45,6 +45,7 @@
 #include "Source/Layers/Combine/CompositedReads.h"
 #include "Source/MixerPad/MixerWells.h"
 #include "Source/Picture/Picture.h"
+#include "Source/Picture/PluginBrush.h"
 #include "Source/Resampling/PixelNeighborhood.h"
 #include "Source/Scripts/StrokeDrawing.h"
 #include "Source/Startup/ApplicationGlobals.h"
@@ -53,6 +54,8 @@
 #include "Source/Thumbnails/Cursor.h"
 #include "Source/Tools/BrushSubstitution.h"
 #include "Source/Tools/StraightLineStrokes.h"
+#include "Source/UIUpdate/UpdateTable.h"
+#include "Source/Variants/BrushInterfaceReset.h"
 #include "Source/Undo/UndoOperations.h"
 #include "Source/WetLayers/WetLayerClasses.h"
 #include "Utility/ColorOps.h"
@@ -293,6 +296,14 @@ void PressureTable(int32_t scale, int32_t power)
         scale = pscale, power = ppower;
     CSpooler::getInstance()->tableCalc(true, scale, power);
 }
+// The cloning control group; the 4-point tiling control (update id 0) only
+// while four clone points are in use.
+void CloneControls(bool enable, bool redraw)
+{
+    for (short id : {short(98), short(97), short(100), short(99), short(101), short(242), short(113)})
+        enable_disable_objects_in_updt_cat(id, enable, redraw);
+    enable_disable_objects_in_updt_cat(0, enable && clone_max == 4, redraw);
+}
 } // namespace
 
 undo_stack_entry* get_latest_undo(canvas* document)
@@ -493,6 +504,19 @@ void InitBrushEngine()
         brush_library_host.current_colors = CurrentColours;
     if (!brush_library_host.pressure_table)
         brush_library_host.pressure_table = PressureTable;
+    // Applying a method brings the cloning controls, the plug-in brush's
+    // state in the variant and the caution icon in line.
+    brush_library_host.enable_disable_clone_controls = CloneControls;
+    brush_library_host.plugin_brush_variant_save = []
+    {
+        update_plugin_brushes();
+        plugin_brush_variant_save(bdef);
+    };
+    brush_library_host.display_brush_caution_icon = display_brush_caution_icon;
+    // Resetting the brush controls recomputes the icon too.
+    BrushInterfaceHooks interfaceHooks = brush_interface_hooks();
+    interfaceHooks.display_brush_caution_icon = display_brush_caution_icon;
+    set_brush_interface_hooks(&interfaceHooks);
     InstallTemporalBuddyHost();
     // A newly current variant shows its method in the method popups.
     set_brush_globals_panel_hooks(nullptr, inval_method_popup);

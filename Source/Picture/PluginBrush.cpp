@@ -6,6 +6,7 @@
 #include <cstring>
 
 plugin_brush_entry* plugin_brush_pcp = nullptr;
+bool plugin_floater_base_draw = false;
 
 namespace
 {

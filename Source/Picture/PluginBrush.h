@@ -9,6 +9,9 @@
 
 struct BrushDefinition;
 
+// Painting on a plug-in layer goes into its base picture.
+extern bool plugin_floater_base_draw;
+
 // The plug-in brush locked for the current variant, or null.
 extern plugin_brush_entry* plugin_brush_pcp;
 

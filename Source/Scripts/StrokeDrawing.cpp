@@ -4,6 +4,7 @@
 #include "StrokeTokens.h"
 #include "TemporalBuddy.h"
 
+#include "BrushEngine/BrushEngineHost.h"
 #include "BrushEngine/BrushState.h"
 #include "BrushEngine/CloneMapping.h"
 #include "BrushEngine/DigitalWet.h"
@@ -14,6 +15,7 @@
 #include "Platform/Events/Ticks.h"
 #include "Platform/QuickDraw/QuickDraw.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
+#include "Source/Canvas/ActiveLayer.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/CanvasHost.h"
 #include "Source/Channels/Channels.h"
@@ -21,14 +23,18 @@
 #include "Source/Cloning/CloneMarker.h"
 #include "Source/Contents/Nozzle.h"
 #include "Source/Picture/Picture.h"
+#include "Source/Picture/PluginBrush.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/Paths/Frisket.h"
+#include "Source/Paths/FrisketModes.h"
 #include "Source/Startup/ApplicationGlobals.h"
 #include "Source/Startup/Preferences.h"
 #include "Source/Variants/BrushModule.h"
 #include "Source/Tools/BrushSubstitution.h"
 #include "Source/Tools/ToolSelector.h"
+#include "Source/UIUpdate/UpdateTable.h"
 #include "Platform/FixMath/FixMath.h"
+#include "Utility/ColorOps.h"
 #include "Utility/Random.h"
 
 #include <cmath>
@@ -45,12 +51,15 @@ uint32_t draw_extents_timestamp = 0;
 uint8_t replaying_stroke = 0;
 StrokeColorModifyProc colormodifyproc = nullptr;
 StrokeColorModifyProc standard_colormodifyproc = nullptr;
+uint32_t jitter_color = 0, jitter_fore_rgb_color = 0, jitter_fore_hsv_color = 0;
 StrokeDrawingHost stroke_drawing_host;
 StrokeEngineEntries stroke_engine_entries;
 
 Rect draw_extents = {0, 0, 0, 0}, global_extents = {0, 0, 0, 0}, stroke_extents = {0, 0, 0, 0};
 bool draw_extents_virgin = true, global_extents_virgin = true, stroke_extents_virgin = true;
 bool draw_in_output_point = false;
+
+bool show_brush_caution_icon = false;
 
 bool recording_stroke = false, recording_for_multi = false, stroke_record = false, stroke_playback = false;
 bool stroke_aborted = false, stroking_selections = false, use_stroke_data = false;
@@ -331,6 +340,29 @@ void PrepareDepthPainting()
 }
 } // namespace
 
+namespace
+{
+// A layer about to be painted takes its pending floating pieces first: the
+// first of its own queue, or the layer itself when it is one; a dropped
+// layer leaves the document's current layer as the target.
+void DropPendingFloaters(canvas* document, layer* current)
+{
+    if (!layer_change_host.drop_floater_on_layer)
+        return;
+    cruiser_group* holder = current->as_group();
+    if (!holder || emptyqueue(&holder->members))
+    {
+        if (layer_change_host.drop_floater_on_layer(document, current, false))
+        {
+            layer* now = CurrentLayer(document);
+            main_drawing_picture = now ? static_cast<picture*>(now) : document;
+        }
+    }
+    else
+        layer_change_host.drop_floater_on_layer(document, queue_cruiser(holder->members.next), false);
+}
+} // namespace
+
 bool IsLayerLocked()
 {
     canvas* document = canvas_main_buffer;
@@ -391,10 +423,20 @@ bool set_drawing_buffer()
         main_drawing_picture = current;
         return false;
     }
+    else if (current && current->kind == kCruiserPlugin)
+    {
+        main_drawing_buffer = document;
+        picture* base = plugin_floater_base_draw && stroke_drawing_host.plugin_layer_base
+                            ? stroke_drawing_host.plugin_layer_base(current)
+                            : nullptr;
+        main_drawing_picture = base ? base : current;
+    }
     else
     {
         main_drawing_buffer = document;
         main_drawing_picture = current ? static_cast<picture*>(current) : document;
+        if (current)
+            DropPendingFloaters(document, current);
         if (current && current->fresh_layer && !(current->flags & kCruiserTemporalBuddy) &&
             !IsDoingStrokePreview() && !BrushErases() && brush_is_subtractive())
         {
@@ -658,6 +700,48 @@ void WarnOutsideSelection()
 }
 } // namespace
 
+namespace
+{
+// Selectors of a colour procedure.
+constexpr int16_t kColorWorksOnHSV = 1, kColorVariabilityOn = 2, kColorModify = 3;
+
+bool ColorProcAnswers(StrokeColorModifyProc proc, int16_t message)
+{
+    uint32_t unused = 0;
+    return proc && proc(message, nullptr, &unused);
+}
+
+// A Multi stroke's sub-strokes take the clone source's averaged colour
+// under its first sample (target coordinates, truncated to the pixel).
+void SampleJitterColor(const BrushSavePnt& sample)
+{
+    Point p{int16_t(sample.y >> 16), int16_t(sample.x >> 16)};
+    if (OnLayer())
+    {
+        p.h = int16_t(p.h + main_drawing_picture->origin_h);
+        p.v = int16_t(p.v + main_drawing_picture->origin_v);
+    }
+    Point q{0, 0};
+    if (stroke_engine_entries.map_clone_point)
+        stroke_engine_entries.map_clone_point(&p, &q);
+    else
+        map_clone_point(&p, &q);
+    uint32_t c = 0;
+    if (clone_source->is_canvas)
+    {
+        if (glbFunc.load_averaged_pixel_composited)
+            c = glbFunc.load_averaged_pixel_composited(static_cast<canvas*>(clone_source), q.h, q.v,
+                                                       cur_radius);
+    }
+    else if (glbFunc.load_averaged_pixel)
+        c = glbFunc.load_averaged_pixel(clone_source, q.h, q.v, cur_radius);
+    jitter_color = jitter_fore_rgb_color = c;
+    if (ColorProcAnswers(colormodifyproc, kColorWorksOnHSV) &&
+        ColorProcAnswers(colormodifyproc, kColorVariabilityOn))
+        jitter_fore_hsv_color = rgb2hsv(jitter_fore_rgb_color);
+}
+} // namespace
+
 void draw_first_point(BrushSavePnt* sample)
 {
     CloneSourceSaver guard;
@@ -671,8 +755,12 @@ void draw_first_point(BrushSavePnt* sample)
     const bool clone_sample = bdef.clone_sample;
     if (bdef.stroke_type == 1)
     {
-        if (clone_sample && !clone_source)
-            return;
+        if (clone_sample)
+        {
+            if (!clone_source)
+                return;
+            SampleJitterColor(*sample);
+        }
         jitter_stroke_rect_virgin = true;
         MultiPreviewDot(*sample);
         recording_stroke = recording_for_multi = true;
@@ -718,6 +806,56 @@ void draw_next_point(BrushSavePnt* sample)
     brush_next_point(sample, true);
 }
 
+namespace
+{
+// "clone-flags" CloneCopySourceSelection.
+constexpr uint8_t kCloneCopySourceSelection = 0x02;
+
+bool CloneCopiesSelection()
+{
+    return get_methods_category() == kCloningMethodsCategory &&
+           (bdef.clone_flags & kCloneCopySourceSelection);
+}
+
+// A cloning stroke that copies the source's selection painted the target's
+// selection too: its bounds take the painted area (unless the stroke
+// cleared, white and not sampling), its paths give way to the mask.
+void TakeCopiedSelection()
+{
+    picture* target = main_drawing_picture;
+    canvas* document = main_drawing_buffer;
+    if (!target || !document)
+        return;
+    const bool marks = bdef.clone_sample || ((pBSR ? pBSR->cur_color : 0) & 0x00FFFFFF) != 0x00FFFFFF;
+    Rect& sel = target->selection_rect;
+    if (OnLayer())
+    {
+        const Rect whole{0, 0, document->height, document->width};
+        if (canvas_host.inval_back)
+            canvas_host.inval_back(document, nullptr, &whole, false, true);
+        sel = Rect{0, 0, target->height, target->width};
+        target->selection_rendered = 1;
+        if (!target->selection_paths.next || target->selection_paths.next == &target->selection_paths)
+            sel = global_extents;
+        else
+        {
+            free_frisket_queue(&target->selection_paths);
+            if (marks)
+                Unite(sel, global_extents);
+        }
+    }
+    else
+    {
+        free_frisket_queue(&target->selection_paths);
+        if (marks && stroke_drawing_host.dirty_selection)
+            stroke_drawing_host.dirty_selection(document, global_extents);
+    }
+    sel.top = std::max<int16_t>(sel.top, 0), sel.left = std::max<int16_t>(sel.left, 0);
+    sel.bottom = std::min(sel.bottom, target->height), sel.right = std::min(sel.right, target->width);
+    fri_reset(OnLayer());
+}
+} // namespace
+
 void draw_end()
 {
     if (!main_drawing_picture)
@@ -740,6 +878,8 @@ void draw_end()
         finish_batch_draw();
     }
     WarnOutsideSelection();
+    if (CloneCopiesSelection())
+        TakeCopiedSelection();
     mTemporalBuddy.FinalizeBuddy();
     global_extents_virgin = true;
     if (was_recording && !was_multi)
@@ -869,7 +1009,12 @@ void replay_multi(int32_t x, int32_t y, bool cancelCheck)
 {
     if (stroke_drawing_host.open_stroke_undo && main_drawing_buffer)
         stroke_drawing_host.open_stroke_undo(main_drawing_buffer, main_drawing_mask);
-    const uint32_t base = pBSR ? pBSR->cur_color : 0;
+    const uint32_t brush_color = pBSR ? pBSR->cur_color : 0;
+    const bool hsv = ColorProcAnswers(colormodifyproc, kColorWorksOnHSV);
+    const bool clone = bdef.clone_sample;
+    const uint32_t base = clone ? (hsv ? jitter_fore_hsv_color : jitter_fore_rgb_color)
+                                : (hsv ? rgb2hsv(brush_color) : brush_color);
+    uint32_t colour = clone ? jitter_color : brush_color;
     const int32_t radius = int32_t(double(bdef.jitter) * 65536.0 + 0.5);
     for (int k = 0; k < bdef.njitter; ++k)
     {
@@ -879,9 +1024,37 @@ void replay_multi(int32_t x, int32_t y, bool cancelCheck)
         const int32_t offset = int32_t(double(radius) / 65536.0 * double(r));
         const int32_t dx = int32_t(int64_t(FracCos(angle) >> 14) * offset / 65536);
         const int32_t dy = int32_t(int64_t(FracSin(angle) >> 14) * offset / 65536);
+        // Each sub-stroke varies the base colour when variability is on,
+        // keeping the previous colour when the procedure leaves it alone.
+        if (ColorProcAnswers(colormodifyproc, kColorVariabilityOn))
+        {
+            uint32_t c = base;
+            if (standard_colormodifyproc && standard_colormodifyproc(kColorModify, nullptr, &c))
+                colour = hsv ? hsv2rgb(c) : c;
+        }
         draw_in_output_point = false;
-        replay_stroke(x, y, dx, dy, base, cancelCheck, 1, 0);
+        replay_stroke(x, y, dx, dy, colour, cancelCheck, 1, 0);
     }
     flush_draw_extents();
     draw_in_output_point = true;
+}
+
+void display_brush_caution_icon()
+{
+    constexpr int16_t kBrushTool = 1;
+    constexpr short kCautionIconUpdate = 19;
+    const bool was_shown = show_brush_caution_icon;
+    show_brush_caution_icon = false;
+    canvas* document = canvas_main_buffer;
+    layer* current = CurrentLayer(document);
+    if (document && !PaintsMask(current_mask(document)) && current && current->kind == kCruiserPixels &&
+        !preserve_transparency && CToolSelector::CurrentToolId() == kBrushTool)
+    {
+        setup_brush_buildup_cover_flags();
+        if (!current->fresh_layer)
+            show_brush_caution_icon = (layer_needs_lerp && current->composite_method != 0) ||
+                                      (layer_needs_gel && current->composite_method != 1);
+    }
+    if (show_brush_caution_icon != was_shown)
+        update_void_dispatcher(kCautionIconUpdate, false);
 }

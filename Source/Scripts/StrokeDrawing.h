@@ -13,6 +13,8 @@
 class canvas;
 class mask_entry;
 class IPictureDatabase;
+class layer;
+class picture;
 struct StructuredCloneParams;
 
 // A colour procedure: answers a message about the dab colour, which it may
@@ -36,6 +38,9 @@ extern uint32_t draw_extents_timestamp;
 // Set while a recorded dab is replayed.
 extern uint8_t replaying_stroke;
 extern StrokeColorModifyProc colormodifyproc;
+// The clone source's colour under a Multi stroke's first sample (RGB, and
+// HSV when colours are varied in HSV): the colour of its sub-strokes.
+extern uint32_t jitter_color, jitter_fore_rgb_color, jitter_fore_hsv_color;
 extern StrokeColorModifyProc standard_colormodifyproc;
 
 // Changed-area bookkeeping, in target coordinates.
@@ -103,6 +108,12 @@ struct StrokeDrawingHost
     // document's flag is set directly.
     void (*toggle_impasto)() = nullptr;
     void (*done_with_undo)() = nullptr;
+    // Redraws the document's marquee over an area whose selection a
+    // cloning stroke copied.
+    void (*dirty_selection)(canvas* document, const Rect& area) = nullptr;
+    // A plug-in layer's base picture, which painting goes into while
+    // plug-in base drawing is on; null when it has none.
+    picture* (*plugin_layer_base)(layer* plugin) = nullptr;
     bool (*user_cancel)() = nullptr;
 };
 extern StrokeDrawingHost stroke_drawing_host;
@@ -161,3 +172,11 @@ void brush_first_point(BrushSavePnt* sample);
 void brush_next_point(BrushSavePnt* sample, bool cancelCheck);
 // Whether the user asked to cancel, asking at most once per interval ticks.
 bool CheckForUserCancelEx(long interval);
+
+// The brush caution icon: shown when the current pixel layer's composite
+// method does not suit the brush (a covering brush on a non-Default layer,
+// a buildup brush on a non-Gel one). Recomputed after method, dab type,
+// source, stroke type, composite method and layer changes; a change of the
+// shown state refreshes update id 19.
+extern bool show_brush_caution_icon;
+void display_brush_caution_icon();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -238,6 +239,35 @@ TEST_F(MethodChoice, ApplyingAMethodEnablesTheControlsItNeeds)
         EXPECT_EQ(cache->getEnableValue(32), c.directionOn);
         for (short id : {short(237), short(239), short(241)})
             EXPECT_EQ(cache->getEnableValue(id), c.hoseOn) << id;
+    }
+}
+
+// Applying a choice also brings in line, in this order, the impasto draw-to
+// popup, the cloning controls (on for the cloning category or a sampling
+// variant), the plug-in brush's state in the variant and the caution icon.
+TEST_F(MethodChoice, ApplyingAMethodUpdatesDrawToCloningPlugInAndCautionIcon)
+{
+    static std::vector<std::string> calls;
+    brush_library_host.impasto_drawto_popup_check = [] { calls.push_back("draw-to"); };
+    brush_library_host.enable_disable_clone_controls = [](bool enable, bool)
+    { calls.push_back(enable ? "clone on" : "clone off"); };
+    brush_library_host.plugin_brush_variant_save = [] { calls.push_back("plug-in"); };
+    brush_library_host.display_brush_caution_icon = [] { calls.push_back("caution"); };
+    struct Case
+    {
+        short category;
+        bool cloneSample;
+        const char* clone;
+    } cases[] = {{5, false, "clone on"}, {1, true, "clone on"}, {1, false, "clone off"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.category);
+        calls.clear();
+        bdef.clone_sample = c.cloneSample;
+        set_methods_category(c.category);
+        set_methods_subcategory(0);
+        methods_respond_proc();
+        EXPECT_EQ(calls, (std::vector<std::string>{"draw-to", c.clone, "plug-in", "caution"}));
     }
 }
 } // namespace

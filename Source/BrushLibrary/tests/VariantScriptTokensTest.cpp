@@ -222,6 +222,14 @@ TEST_F(VariantTokens, RecordedNamesAreConvertedAndLookedUp)
         EXPECT_EQ(std::string(brush_library_name.GetUTF8()), c.libraryName);
         EXPECT_EQ(lost.empty() ? std::string() : lost[0], c.lostItem);
     }
+    // Without a version the legacy libraries are tried newest first.
+    Variant("user", "Ver 6", "Chalk", "Soft", 5.0f);
+    Variant("user", "Old", "Chalk", "Soft", 3.0f);
+    bdef = BrushDefinition();
+    ASSERT_TRUE(Play(Import("variant \"Pastels\" \"Chalk\" \"Soft\"\n"), 0));
+    EXPECT_EQ(bdef.radius, 5.0f);
+    EXPECT_EQ(std::string(brush_library_name.GetUTF8()), "Ver 6");
+
     // A missing variant with "stop" chosen ends the playback.
     variant_lost_item = [](short, const TZkStringUTF8&) { return false; };
     EXPECT_FALSE(Play(Import("variant \"Pastels\" \"Chalk\" \"Gone\"\n"), 7));

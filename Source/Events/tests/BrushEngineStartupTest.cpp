@@ -39,6 +39,8 @@
 #include "Source/Thumbnails/Cursor.h"
 #include "Utility/ColorOps.h"
 
+#include "Source/UIUpdate/UpdateTable.h"
+#include "Source/Variants/BrushInterfaceReset.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -552,5 +554,35 @@ TEST_F(BrushEngineStartup, TheEngineGetsEachThreadsOwnLiquidInkBuffers)
     EXPECT_NE(here.scan, there.scan);
     EXPECT_NE(here.soften, there.soften);
     EXPECT_EQ(glbFunc.getRowVal1(), here.row1) << "a thread keeps its buffers";
+}
+
+// Applying a method reaches the cloning controls, whose 4-point tiling
+// control follows only while four clone points are in use, and the caution
+// icon (also recomputed when the brush controls are reset).
+TEST_F(BrushEngineStartup, MethodsReachTheCloningControlsAndTheCautionIcon)
+{
+    EXPECT_EQ(brush_library_host.display_brush_caution_icon, &display_brush_caution_icon);
+    EXPECT_EQ(brush_interface_hooks().display_brush_caution_icon, &display_brush_caution_icon);
+    ASSERT_NE(brush_library_host.enable_disable_clone_controls, nullptr);
+    const int16_t savedMax = clone_max;
+    struct Case
+    {
+        bool enable;
+        int16_t points;
+        bool tiling;
+    } cases[] = {{true, 3, false}, {true, 4, true}, {false, 4, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.enable << " / " << c.points);
+        Halvane::Tavrin::DispatchCache::instance()->clear();
+        clone_max = c.points;
+        brush_library_host.enable_disable_clone_controls(c.enable, false);
+        const Halvane::Tavrin::DispatchCache* cache = Halvane::Tavrin::DispatchCache::instance();
+        for (short id : {short(98), short(97), short(100), short(99), short(101), short(242), short(113)})
+            EXPECT_EQ(cache->getEnableValue(id), c.enable) << id;
+        EXPECT_EQ(cache->getEnableValue(0), c.tiling);
+    }
+    clone_max = savedMax;
+    Halvane::Tavrin::DispatchCache::instance()->clear();
 }
 } // namespace

@@ -50,6 +50,8 @@
 #include "Utility/Random.h"
 #include "ZkCore/TZkStringUTF8.h"
 
+#include "Source/Picture/ThreadBuffers.h"
+
 #include <gtest/gtest.h>
 
 #include "Utility/tests/GoldenImage.h"
@@ -171,6 +173,8 @@ protected:
         current_brush_category.Empty();
         variantKey.clear();
         BrushEngine_brush_terminate();
+        // The per-thread pools hold tiles of this raster core.
+        dispose_per_thread_buffers();
         RIP_terminate();
         ContentsManager::SetContentRoot(0, TZkStringUTF8());
         ContentsManager::SetContentRoot(3, TZkStringUTF8());

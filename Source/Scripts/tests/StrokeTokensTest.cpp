@@ -24,6 +24,10 @@
 #include "Source/Paths/Frisket.h"
 #include "Source/Channels/Channels.h"
 #include "Source/Startup/ApplicationGlobals.h"
+#include "BrushEngine/BrushEngineHost.h"
+#include "Source/Canvas/ActiveLayer.h"
+#include "Source/Picture/PluginBrush.h"
+#include "Utility/queue.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -848,3 +852,215 @@ TEST_F(StrokeTokens, EachPreflightRefusalShowsItsAlert)
     }
 }
 } // namespace
+
+namespace
+{
+// The clone source's averaged colour as a function of the point read: the
+// test sees which point was read and with which radius.
+uint32_t AveragedColour(picture*, int32_t h, int32_t v, int32_t radius)
+{
+    return uint32_t(h & 0xFF) << 16 | uint32_t(v & 0xFF) << 8 | uint32_t((radius >> 16) & 0xFF);
+}
+} // namespace
+
+// A cloning Multi stroke reads the source's colour once, under its first
+// sample (truncated, moved by the layer's origin, mapped into the source,
+// averaged over the current radius), and its sub-strokes paint in it.
+TEST_F(StrokeTokens, ACloningMultiStrokeTakesTheSourceColourUnderItsFirstSample)
+{
+    layer source;
+    layer target;
+    target.origin_h = 4, target.origin_v = 6;
+    doc.set_selected_cruiser(&target);
+    picture* savedSource = clone_source;
+    clone_source = &source;
+    auto* savedRead = glbFunc.load_averaged_pixel;
+    glbFunc.load_averaged_pixel = AveragedColour;
+    stroke_engine_entries.map_clone_point = [](const Point* in, Point* out) {
+        *out = Point{int16_t(in->v + 100), int16_t(in->h + 10)};
+    };
+    static std::vector<uint32_t> colours;
+    colours.clear();
+    stroke_engine_entries.first_point = [](BrushSavePnt*) { colours.push_back(stroke_color); };
+    bdef.stroke_type = 1;
+    bdef.clone_sample = true;
+    bdef.njitter = 2;
+    cur_radius = 3 << 16;
+    state.cur_color = 0x00123456;
+
+    // Document (20.7, 30.9) is target (16.7, 24.9): pixel (16, 24), back in
+    // the document (20, 30), mapped to (30, 130).
+    BrushSavePnt s = Sample(20.7, 30.9, 1);
+    draw_first_point(&s);
+    const uint32_t expected = 30u << 16 | 130u << 8 | 3u;
+    EXPECT_EQ(jitter_color, expected);
+    EXPECT_EQ(jitter_fore_rgb_color, expected);
+    draw_end();
+    EXPECT_EQ(colours, (std::vector<uint32_t>{expected, expected}))
+        << "both sub-strokes in the clone's colour";
+
+    // Without cloning the sub-strokes take the brush colour.
+    colours.clear();
+    bdef.clone_sample = false;
+    jitter_color = 0;
+    s = Sample(20.7, 30.9, 1);
+    draw_first_point(&s);
+    draw_end();
+    EXPECT_EQ(jitter_color, 0u) << "nothing read";
+    EXPECT_EQ(colours, (std::vector<uint32_t>{0x00123456u, 0x00123456u}));
+
+    glbFunc.load_averaged_pixel = savedRead;
+    clone_source = savedSource;
+    cur_radius = 0;
+}
+
+// A cloning stroke that copies the source's selection painted the layer's
+// selection: its bounds become the painted area (clamped to the layer), the
+// mask counts as loaded, and paths give way to the mask.
+TEST_F(StrokeTokens, ACloningStrokeThatCopiesTheSelectionTakesThePaintedArea)
+{
+    layer target;
+    target.height = 40, target.width = 50;
+    doc.height = 40, doc.width = 50;
+    doc.set_selected_cruiser(&target);
+    picture* savedSource = clone_source;
+    clone_source = &doc;
+    stroke_engine_entries.next_point = [](BrushSavePnt*)
+    {
+        const Rect painted{-5, 10, 20, 70};
+        output_point_update(&painted, 0, true);
+    };
+    const int16_t savedCategory = get_methods_category();
+    struct Case
+    {
+        const char* what;
+        int16_t category;
+        uint8_t flags;
+        Rect selection;
+        uint8_t loaded;
+    } cases[] = {
+        {"copying the selection", 5, 0x02, {0, 10, 20, 50}, 1},
+        {"obeying it only", 5, 0x01, {0, 0, 0, 0}, 0},
+        {"not a cloning method", 1, 0x02, {0, 0, 0, 0}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        target.selection_rect = Rect{0, 0, 0, 0};
+        target.selection_rendered = 0;
+        set_methods_category(c.category);
+        bdef.clone_flags = c.flags;
+        BrushSavePnt a = Sample(1, 1, 1), b = Sample(2, 2, 2);
+        draw_first_point(&a);
+        draw_next_point(&b);
+        draw_end();
+        EXPECT_EQ(target.selection_rect.top, c.selection.top);
+        EXPECT_EQ(target.selection_rect.left, c.selection.left);
+        EXPECT_EQ(target.selection_rect.bottom, c.selection.bottom);
+        EXPECT_EQ(target.selection_rect.right, c.selection.right);
+        EXPECT_EQ(target.selection_rendered, c.loaded);
+    }
+    set_methods_category(savedCategory);
+    clone_source = savedSource;
+}
+
+// A plug-in layer is painted in its base picture while plug-in base drawing
+// is on, else as it stands; a layer about to be painted drops its pending
+// floating pieces first.
+TEST_F(StrokeTokens, APlugInLayerPaintsItsBaseAndALayerDropsItsFloatersFirst)
+{
+    layer plugin;
+    plugin.kind = kCruiserPlugin;
+    static layer base;
+    stroke_drawing_host.plugin_layer_base = [](layer*) -> picture* { return &base; };
+    doc.set_selected_cruiser(&plugin);
+    for (bool on : {true, false})
+    {
+        plugin_floater_base_draw = on;
+        ASSERT_TRUE(set_drawing_buffer());
+        EXPECT_EQ(main_drawing_picture, on ? static_cast<picture*>(&base) : static_cast<picture*>(&plugin));
+        EXPECT_EQ(main_drawing_buffer, &doc);
+    }
+    plugin_floater_base_draw = false;
+
+    static std::vector<cruiser*> dropped;
+    static canvas* document;
+    static layer* after;
+    dropped.clear();
+    document = &doc;
+    layer pixels;
+    layer merged;
+    after = &merged;
+    auto savedDrop = layer_change_host.drop_floater_on_layer;
+    // The layer is itself a floating piece: once dropped, the document's
+    // current layer is the one it merged into.
+    layer_change_host.drop_floater_on_layer = [](canvas*, cruiser* item, bool)
+    {
+        dropped.push_back(item);
+        document->set_selected_cruiser(after);
+        return true;
+    };
+    doc.set_selected_cruiser(&pixels);
+    ASSERT_TRUE(set_drawing_buffer());
+    EXPECT_EQ(dropped, std::vector<cruiser*>{&pixels});
+    EXPECT_EQ(main_drawing_picture, static_cast<picture*>(&merged));
+
+    // A layer holding a floating piece drops that piece and stays the target.
+    dropped.clear();
+    layer piece;
+    layer_change_host.drop_floater_on_layer = [](canvas*, cruiser* item, bool)
+    {
+        dropped.push_back(item);
+        return true;
+    };
+    insqueue(&pixels.as_group()->members, static_cast<queue*>(&piece));
+    doc.set_selected_cruiser(&pixels);
+    ASSERT_TRUE(set_drawing_buffer());
+    EXPECT_EQ(dropped, std::vector<cruiser*>{&piece});
+    EXPECT_EQ(main_drawing_picture, static_cast<picture*>(&pixels));
+    remqueue(static_cast<queue*>(&piece));
+    layer_change_host.drop_floater_on_layer = savedDrop;
+}
+
+// The caution icon shows on a painted pixel layer whose composite method
+// does not suit the brush, with the brush tool, and only then.
+TEST_F(StrokeTokens, TheCautionIconShowsWhenTheLayerDoesNotSuitTheBrush)
+{
+    CToolSelector brush(1), other(2);
+    struct Case
+    {
+        const char* what;
+        int16_t method;
+        uint8_t fresh;
+        int16_t composite;
+        CToolSelector* tool;
+        uint8_t preserve;
+        bool shown;
+    } cases[] = {
+        {"buildup on Default", 3, 0, 0, &brush, 0, true},
+        {"buildup on Gel", 3, 0, 1, &brush, 0, false},
+        {"cover on Gel", 2, 0, 1, &brush, 0, true},
+        {"cover on Default", 2, 0, 0, &brush, 0, false},
+        {"a fresh layer", 3, 1, 0, &brush, 0, false},
+        {"another tool", 3, 0, 0, &other, 0, false},
+        {"preserving transparency", 3, 0, 0, &brush, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        layer l;
+        l.fresh_layer = c.fresh;
+        l.composite_method = c.composite;
+        bdef.pen_type = c.method;
+        CToolSelector::g_Tool = c.tool;
+        preserve_transparency = c.preserve;
+        doc.set_selected_cruiser(&l);
+        display_brush_caution_icon();
+        EXPECT_EQ(show_brush_caution_icon, c.shown);
+        doc.set_selected_cruiser(nullptr);
+    }
+    CToolSelector::g_Tool = nullptr;
+    preserve_transparency = 0;
+    display_brush_caution_icon();
+    EXPECT_FALSE(show_brush_caution_icon) << "no layer, no icon";
+}

@@ -22,6 +22,7 @@
 #include "Source/DocumentCommands/OpenDocuments.h"
 #include "Source/Events/BrushEngineStartup.h"
 #include "Source/Events/LayerCreationStartup.h"
+#include "Source/Events/PaintingUndo.h"
 #include "BrushEngine/DigitalWet.h"
 #include "Platform/Memory/Memory.h"
 #include "Source/FileIO/NativeDocument.h"
@@ -156,23 +157,6 @@ bool ObjectProcedures()
     return true;
 }
 
-// The stroke's undo: a pixel entry on the drawing target, whose saved
-// database the engine's tile stores save into.
-void OpenStrokeUndo(canvas* document, mask_entry* mask)
-{
-    main_drawing_undo = nullptr;
-    if (!document)
-        return;
-    const bool withMask = mask && mask->mask_type >= 2 && mask->mask_type <= 4;
-    layer* target = main_drawing_picture && main_drawing_picture != static_cast<picture*>(document)
-                        ? dynamic_cast<layer*>(main_drawing_picture)
-                        : nullptr;
-    const bool opened = target ? init_floating_undo(document, target, withMask, 1, nullptr, true)
-                               : init_undo(document, withMask, 1, nullptr);
-    undo_stack_entry* entry = opened ? open_undo_entry(document) : nullptr;
-    main_drawing_undo = entry ? entry->pd.database() : nullptr;
-}
-
 void RedrawStroke(canvas* document, const Rect& area)
 {
     if (canvas_host.inval_back)
@@ -205,11 +189,10 @@ bool PictureObjects()
     InstallDocumentThumbnails();
     install_tracing_paper_services();
     InstallOpenDocuments();
-    stroke_drawing_host.open_stroke_undo = OpenStrokeUndo;
+    install_painting_undo();
     stroke_drawing_host.redraw = RedrawStroke;
     stroke_drawing_host.set_composite_method = set_composite_method;
     stroke_drawing_host.set_composite_depth_method = set_composite_depth_method;
-    stroke_drawing_host.done_with_undo = static_cast<void (*)()>(done_with_undo);
     script_ending_host.stroke_end_playback = EndPlayedStroke;
     return true;
 }
