@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <vector>
 
 CompositeHost composite_host;
 
@@ -39,6 +40,10 @@ struct CompositeBuffers
     uint8_t* pLMBuf = nullptr;
     // Where a liquid-ink layer has pixels in the row being read.
     uint8_t* inkCover = nullptr;
+    // The row's items bottom up, and for each pixel of the row the highest
+    // of them that covers it (-1: none).
+    std::vector<cruiser*> rowItems;
+    int16_t* coveredBy = nullptr;
     int32_t lastitemrow = -1, lastitemcol = -1, lastitemleng = -1;
 
     ~CompositeBuffers()
@@ -46,13 +51,15 @@ struct CompositeBuffers
         delete[] block;
         delete[] pLMBuf;
         delete[] inkCover;
+        delete[] coveredBy;
     }
     bool Allocate()
     {
         block = new (std::nothrow) uint32_t[kCompositeBlockWords];
         pLMBuf = new (std::nothrow) uint8_t[kCompositeRowWords + 1];
         inkCover = new (std::nothrow) uint8_t[kCompositeRowWords];
-        if (!block || !pLMBuf || !inkCover)
+        coveredBy = new (std::nothrow) int16_t[kCompositeRowWords];
+        if (!block || !pLMBuf || !inkCover || !coveredBy)
             return false;
         itembuf = block;
         itembuf2 = itembuf + kCompositeRowWords;
@@ -292,6 +299,63 @@ bool CombineInPlace(IPictureDatabase* db, RIPCombineProc proc, int lrow, int lco
     return true;
 }
 
+// Kernels that keep the destination's top byte and read nothing but the two
+// pixels: under a layer that covers a pixel, what they did there is lost.
+bool KeepsDestinationTop(RIPCombineProc proc)
+{
+    static const std::vector<RIPCombineProc> kernels = []
+    {
+        std::vector<RIPCombineProc> all{RIP_fc_zero_opacity};
+        for (int family = kRIPCombine_opacity; family <= kRIPCombine_rev; ++family)
+            for (int variant = kRIPCombine_unmask_flat; variant <= kRIPCombine_invmask_inv; ++variant)
+                if (RIPCombineProc p = RIP_fc_kernel(family, variant))
+                    all.push_back(p);
+        return all;
+    }();
+    return std::find(kernels.begin(), kernels.end(), proc) != kernels.end();
+}
+
+// Marks the pixels of a run (row pixels [skip, skip + count)) where the layer
+// plane db, read from (lrow, lcol) through proc, replaces the destination's
+// colour whatever it was: max unmask_flat everywhere in the plane, max
+// mask_flat where a constant tile has no transparency (its mix weight is
+// then 65535, which returns the source's colour exactly). Tiles with pixels
+// are not looked into. False when nothing was marked.
+bool MarkCovered(IPictureDatabase* db, RIPCombineProc proc, int lrow, int lcol, int skip, int count,
+                 int16_t index, int16_t* coveredBy)
+{
+    if (!db || !db->valid || lrow < 0 || lcol < 0 || lrow >= db->tilesDown * kTileSide ||
+        lcol + count > db->tilesAcross * kTileSide)
+        return false;
+    const bool everywhere = proc == RIP_fc_max_unmask_flat;
+    if (!everywhere && proc != RIP_fc_max_mask_flat)
+        return false;
+    bool marked = false;
+    const int tileRow = lrow / kTileSide;
+    const int first = lcol / kTileSide, last = (lcol + count - 1) / kTileSide;
+    int at = skip;
+    for (int c = first; c <= last; ++c)
+    {
+        const int start = c == first ? lcol % kTileSide : 0;
+        const int end = c == last ? (lcol + count - 1) % kTileSide : kTileSide - 1;
+        const int n = end - start + 1;
+        bool covers = everywhere;
+        if (!covers)
+        {
+            ITileControl* slot = db->GetSlot(c, tileRow);
+            covers =
+                slot->HasFlags(kSlotConstant) && (slot->value.load(std::memory_order_relaxed) >> 24) == 0;
+        }
+        if (covers)
+        {
+            std::fill_n(coveredBy + at, n, index);
+            marked = true;
+        }
+        at += n;
+    }
+    return marked;
+}
+
 // Visible layers of doc upwards, groups passed through (their members count
 // on their own hidden bits), until stop.
 template <class Visit> void ForVisibleLayers(picture* doc, cruiser* stop, Visit&& visit)
@@ -479,85 +543,148 @@ void pb_get_composited(canvas* doc, int16_t row, int16_t col, int16_t count_in, 
 
     bool any_ink = false;
     CombineSetup setup;
-    ForVisibleLayers(
-        doc, nullptr,
-        [&](cruiser* c)
+    // The row's items, bottom up.
+    std::vector<cruiser*>& items = b.rowItems;
+    items.clear();
+    ForVisibleLayers(doc, nullptr,
+                     [&](cruiser* c)
+                     {
+                         c = WithMaskCache(c);
+                         if (row >= c->bounds.top && row < c->bounds.bottom &&
+                             ClipRun(col, count, c->bounds.left, c->bounds.right).count > 0)
+                             items.push_back(c);
+                     });
+
+    // Where a layer replaces the colour of every pixel beneath it (a
+    // constant tile without transparency at full opacity), the items below
+    // it are left out there, as long as all of them only mix colours and
+    // keep the top byte the canvas gave (which the covering layer keeps
+    // too). Shapes, text and liquid ink end the search; so does a hidden
+    // canvas, whose row starts from the first layer.
+    bool anyCovered = false;
+    if (!(doc->flags & kCruiserHidden) && items.size() > 1 && items.size() < size_t(INT16_MAX))
+    {
+        for (size_t i = 0; i < items.size(); ++i)
         {
-            c = WithMaskCache(c);
-            if (row < c->bounds.top || row >= c->bounds.bottom)
-                return;
-            const Span span = ClipRun(col, count, c->bounds.left, c->bounds.right);
-            if (span.count < 1)
-                return;
-            if (c->kind == kCruiserShape)
-            {
-                auto* s = static_cast<shape*>(c);
-                if (vector_output && !(s->flags & kCruiserNeedsRaster))
-                    return;
-                setup.Forget();
-                ShapePart(b, s, false, row, col, count, span, out, keep_alpha);
-                ShapePart(b, s, true, row, col, count, span, out, keep_alpha);
-                return;
-            }
-            if (c->kind == kCruiserText)
-            {
-                if (vector_output && !(c->flags & kCruiserNeedsRaster))
-                    return;
-                setup.Forget();
-                RenderTextRect(static_cast<text_cruiser*>(c), row, col, 1, count, out, !copy_first);
-                return;
-            }
+            cruiser* c = items[i];
+            if (c->kind == kCruiserShape || c->kind == kCruiserText || c->kind == kCruiserLiquidInk)
+                break;
             if (!IsPixelKind(c->kind))
-                return;
+                continue;
             auto* l = static_cast<layer*>(c);
-            const int lrow = row - l->origin_v, lcol = col + span.skip - l->origin_h;
-            const bool wet = HasWetPaint(l, true);
-            const bool masked = l->layer_mask && l->layer_mask->enabled;
-            if (!wet && !masked && !copy_first && l->kind != kCruiserLiquidInk)
+            IPictureDatabase* db = Plane(l, &picture::pd);
+            const RIPCombineProc proc = setup.For(l, keep_alpha);
+            if (i > 0 && db && !HasWetPaint(l, true) && !(l->layer_mask && l->layer_mask->enabled))
             {
-                IPictureDatabase* db = Plane(l, &picture::pd);
-                const RIPCombineProc proc = db ? setup.For(l, keep_alpha) : nullptr;
-                if (proc)
+                const Span span = ClipRun(col, count, l->bounds.left, l->bounds.right);
+                if (!anyCovered)
+                    std::fill_n(b.coveredBy, count, int16_t(-1));
+                anyCovered |= MarkCovered(db, proc, row - l->origin_v, col + span.skip - l->origin_h,
+                                          span.skip, span.count, int16_t(i), b.coveredBy);
+            }
+            if (!KeepsDestinationTop(proc))
+                break;
+        }
+    }
+
+    auto combinePixels = [&](layer* l, const Span& span)
+    {
+        const int lrow = row - l->origin_v, lcol = col + span.skip - l->origin_h;
+        const bool wet = HasWetPaint(l, true);
+        const bool masked = l->layer_mask && l->layer_mask->enabled;
+        if (!wet && !masked && !copy_first && l->kind != kCruiserLiquidInk)
+        {
+            IPictureDatabase* db = Plane(l, &picture::pd);
+            const RIPCombineProc proc = db ? setup.For(l, keep_alpha) : nullptr;
+            if (proc)
+            {
+                IRIP::SetCombineCoordinates(col, row);
+                if (CombineInPlace(db, proc, lrow, lcol, span.count, out + span.skip, b.itembuf))
                 {
-                    IRIP::SetCombineCoordinates(col, row);
-                    if (CombineInPlace(db, proc, lrow, lcol, span.count, out + span.skip, b.itembuf))
-                    {
-                        force_opaque_end = false;
-                        return;
-                    }
+                    force_opaque_end = false;
+                    return;
                 }
             }
-            setup.Forget();
-            uint32_t* item = b.itembuf;
-            ReadRow(Plane(l, &picture::pd), lrow, lcol, span.count, item);
+        }
+        setup.Forget();
+        uint32_t* item = b.itembuf;
+        ReadRow(Plane(l, &picture::pd), lrow, lcol, span.count, item);
+        if (wet)
+            ApplyWet(l, l->is_canvas != 0, lrow, lcol, span.count, item, b.itemdepth);
+        if (copy_first)
+        {
+            ReadRow(Plane(l, &picture::pd), lrow, lcol, span.count, out + span.skip);
             if (wet)
-                ApplyWet(l, l->is_canvas != 0, lrow, lcol, span.count, item, b.itemdepth);
-            if (copy_first)
+                ApplyWet(l, l->is_canvas != 0, lrow, lcol, span.count, out + span.skip, b.itemdepth);
+            copy_first = false;
+        }
+        if (l->layer_mask && l->layer_mask->enabled)
+        {
+            l->layer_mask->read_row(row, col + span.skip, span.count, b.pLMBuf);
+            ApplyMaskValues(item, b.pLMBuf, span.count);
+        }
+        if (l->kind == kCruiserLiquidInk)
+        {
+            // Remember where the ink has pixels: only there is the row
+            // made opaque at the end.
+            if (!any_ink)
+                std::fill_n(b.inkCover, count, uint8_t(0));
+            any_ink = true;
+            for (int i = 0; i < span.count; ++i)
+                if ((item[i] >> 24) != 255)
+                    b.inkCover[span.skip + i] = 1;
+        }
+        CombineRun(l, keep_alpha, false, col, row, out + span.skip, item, span.count);
+        force_opaque_end = false;
+    };
+
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        cruiser* c = items[i];
+        const Span span = ClipRun(col, count, c->bounds.left, c->bounds.right);
+        if (c->kind == kCruiserShape)
+        {
+            auto* s = static_cast<shape*>(c);
+            if (vector_output && !(s->flags & kCruiserNeedsRaster))
+                continue;
+            setup.Forget();
+            ShapePart(b, s, false, row, col, count, span, out, keep_alpha);
+            ShapePart(b, s, true, row, col, count, span, out, keep_alpha);
+            continue;
+        }
+        if (c->kind == kCruiserText)
+        {
+            if (vector_output && !(c->flags & kCruiserNeedsRaster))
+                continue;
+            setup.Forget();
+            RenderTextRect(static_cast<text_cruiser*>(c), row, col, 1, count, out, !copy_first);
+            continue;
+        }
+        if (!IsPixelKind(c->kind))
+            continue;
+        auto* l = static_cast<layer*>(c);
+        if (!anyCovered)
+        {
+            combinePixels(l, span);
+            continue;
+        }
+        // Only the runs no item above covers.
+        const int16_t index = int16_t(i);
+        const int end = span.skip + span.count;
+        for (int x = span.skip; x < end;)
+        {
+            if (b.coveredBy[x] > index)
             {
-                ReadRow(Plane(l, &picture::pd), lrow, lcol, span.count, out + span.skip);
-                if (wet)
-                    ApplyWet(l, l->is_canvas != 0, lrow, lcol, span.count, out + span.skip, b.itemdepth);
-                copy_first = false;
+                ++x;
+                continue;
             }
-            if (l->layer_mask && l->layer_mask->enabled)
-            {
-                l->layer_mask->read_row(row, col + span.skip, span.count, b.pLMBuf);
-                ApplyMaskValues(item, b.pLMBuf, span.count);
-            }
-            if (l->kind == kCruiserLiquidInk)
-            {
-                // Remember where the ink has pixels: only there is the row
-                // made opaque at the end.
-                if (!any_ink)
-                    std::fill_n(b.inkCover, count, uint8_t(0));
-                any_ink = true;
-                for (int i = 0; i < span.count; ++i)
-                    if ((item[i] >> 24) != 255)
-                        b.inkCover[span.skip + i] = 1;
-            }
-            CombineRun(l, keep_alpha, false, col, row, out + span.skip, item, span.count);
-            force_opaque_end = false;
-        });
+            int runEnd = x + 1;
+            while (runEnd < end && b.coveredBy[runEnd] <= index)
+                ++runEnd;
+            combinePixels(l, Span{x, runEnd - x});
+            x = runEnd;
+        }
+    }
 
     if (CEmap* map = LightingOf(doc))
         ImpastoRow(b, doc, nullptr, map, row, col, count, out, opaque);
