@@ -1,7 +1,8 @@
 // Composited reads beside a plain read, and tile rasterisation beside a copy:
 // (a) pb_get_composited of every row of a 4000 x 4000 document with 1, 4 and
 // 10 normal layers of noise (colours and transparencies) beside pb_get of the
-// canvas's own rows in the same run; (b) RasterizeTile filling a 3840 x 2160
+// canvas's own rows in the same run, and the 10 under an opaque layer of one
+// colour; (b) RasterizeTile filling a 3840 x 2160
 // window at 100 % from its tiles, nearest and bilinear, beside copying the
 // same bytes tile row by tile row. Where the composited read's time goes
 // (10 layers): (c) the same rows read plainly, pb_get of the canvas's and
@@ -39,7 +40,9 @@ constexpr int kSide = 4000;
 struct Document
 {
     canvas* doc = nullptr;
-    explicit Document(int layers, uint32_t seed)
+    // opaqueTop: one more layer on top, of one opaque colour (constant
+    // tiles), under which the others are left out.
+    explicit Document(int layers, uint32_t seed, bool opaqueTop = false)
     {
         doc = make_picture(kSide, kSide, "/tmp/Bench.riff", 0x00FFFFFF, false, false);
         std::vector<uint32_t> row(kSide);
@@ -62,6 +65,15 @@ struct Document
             }
             insqueue(doc->members.prev, static_cast<queue*>(l));
         }
+        if (opaqueTop)
+        {
+            auto* l = static_cast<layer*>(make_picture_scrap(kSide, kSide, 0x00E0D0C0, false));
+            l->bounds = Rect{0, 0, kSide, kSide};
+            l->opacity = 0xFFFF;
+            l->composite_method = 8;
+            l->transparency_masked = 1;
+            insqueue(doc->members.prev, static_cast<queue*>(l));
+        }
     }
     ~Document() { dispose_picture(doc); }
     Document(const Document&) = delete;
@@ -77,13 +89,13 @@ void StartRasterCore()
     composite_init();
 }
 
-void CompositedRows(benchmark::State& state, int layers)
+void CompositedRows(benchmark::State& state, int layers, bool opaqueTop = false)
 {
     StartRasterCore();
     const uint64_t bytes = uint64_t(kSide) * kSide * 4 * uint64_t(layers + 1);
     TavrinBench::Rotation<Document> documents(
         TavrinBench::CopiesOutOfCache(bytes),
-        [&](int i) { return std::make_unique<Document>(layers, 977u + uint32_t(i)); });
+        [&](int i) { return std::make_unique<Document>(layers, 977u + uint32_t(i), opaqueTop); });
     std::vector<uint32_t> out(kSide);
     const TavrinBench::PairedTimes times = TavrinBench::RunOverRotation(
         state, documents,
@@ -277,6 +289,9 @@ void Register()
         TavrinBench::BesideReference("pb_get_composited/" + std::to_string(layers) + "_layers_vs_pb_get",
                                      benchmark::kMillisecond,
                                      [layers](benchmark::State& s) { CompositedRows(s, layers); });
+    TavrinBench::BesideReference("pb_get_composited/10_layers_under_an_opaque_one_vs_pb_get",
+                                 benchmark::kMillisecond,
+                                 [](benchmark::State& s) { CompositedRows(s, 10, true); });
     TavrinBench::BesideReference("plain_reads/10_layers_and_canvas_vs_pb_get", benchmark::kMillisecond,
                                  [](benchmark::State& s) { PlainReadsOfEveryPlane(s, 10); });
     TavrinBench::BesideReference("memcpy/11_contiguous_planes_vs_one", benchmark::kMillisecond,

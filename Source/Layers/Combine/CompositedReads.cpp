@@ -320,17 +320,16 @@ bool KeepsDestinationTop(RIPCombineProc proc)
 // colour whatever it was: max unmask_flat everywhere in the plane, max
 // mask_flat where a constant tile has no transparency (its mix weight is
 // then 65535, which returns the source's colour exactly). Tiles with pixels
-// are not looked into. False when nothing was marked.
-bool MarkCovered(IPictureDatabase* db, RIPCombineProc proc, int lrow, int lcol, int skip, int count,
-                 int16_t index, int16_t* coveredBy)
+// are not looked into. started: whether the row has marks already.
+void MarkCovered(IPictureDatabase* db, RIPCombineProc proc, int lrow, int lcol, int skip, int count,
+                 int16_t index, int16_t* coveredBy, int rowLength, bool& started)
 {
     if (!db || !db->valid || lrow < 0 || lcol < 0 || lrow >= db->tilesDown * kTileSide ||
         lcol + count > db->tilesAcross * kTileSide)
-        return false;
+        return;
     const bool everywhere = proc == RIP_fc_max_unmask_flat;
     if (!everywhere && proc != RIP_fc_max_mask_flat)
-        return false;
-    bool marked = false;
+        return;
     const int tileRow = lrow / kTileSide;
     const int first = lcol / kTileSide, last = (lcol + count - 1) / kTileSide;
     int at = skip;
@@ -348,12 +347,14 @@ bool MarkCovered(IPictureDatabase* db, RIPCombineProc proc, int lrow, int lcol, 
         }
         if (covers)
         {
+            // Marked from -1 (nothing covers) when the row's first cover is found.
+            if (!started)
+                std::fill_n(coveredBy, rowLength, int16_t(-1));
+            started = true;
             std::fill_n(coveredBy + at, n, index);
-            marked = true;
         }
         at += n;
     }
-    return marked;
 }
 
 // Visible layers of doc upwards, groups passed through (their members count
@@ -562,6 +563,7 @@ void pb_get_composited(canvas* doc, int16_t row, int16_t col, int16_t count_in, 
     // too). Shapes, text and liquid ink end the search; so does a hidden
     // canvas, whose row starts from the first layer.
     bool anyCovered = false;
+    RIPCombineProc lastKept = nullptr;
     if (!(doc->flags & kCruiserHidden) && items.size() > 1 && items.size() < size_t(INT16_MAX))
     {
         for (size_t i = 0; i < items.size(); ++i)
@@ -577,13 +579,15 @@ void pb_get_composited(canvas* doc, int16_t row, int16_t col, int16_t count_in, 
             if (i > 0 && db && !HasWetPaint(l, true) && !(l->layer_mask && l->layer_mask->enabled))
             {
                 const Span span = ClipRun(col, count, l->bounds.left, l->bounds.right);
-                if (!anyCovered)
-                    std::fill_n(b.coveredBy, count, int16_t(-1));
-                anyCovered |= MarkCovered(db, proc, row - l->origin_v, col + span.skip - l->origin_h,
-                                          span.skip, span.count, int16_t(i), b.coveredBy);
+                MarkCovered(db, proc, row - l->origin_v, col + span.skip - l->origin_h, span.skip, span.count,
+                            int16_t(i), b.coveredBy, count, anyCovered);
             }
-            if (!KeepsDestinationTop(proc))
-                break;
+            if (proc != lastKept)
+            {
+                if (!KeepsDestinationTop(proc))
+                    break;
+                lastKept = proc;
+            }
         }
     }
 
