@@ -29,6 +29,13 @@ constexpr uint32_t kEmpty = 0xFFFFFFFFu;
 // 7.5 in 16.16: the most one layer moves the paint surface.
 constexpr int32_t kDepthLimit = 0x78000;
 
+// Pixels [start, end) of a row and the index of the item covering them.
+struct CoverRun
+{
+    int start = 0, end = 0;
+    int by = -1;
+};
+
 // One thread's rows and depth cache.
 struct CompositeBuffers
 {
@@ -40,10 +47,12 @@ struct CompositeBuffers
     uint8_t* pLMBuf = nullptr;
     // Where a liquid-ink layer has pixels in the row being read.
     uint8_t* inkCover = nullptr;
-    // The row's items bottom up, and for each pixel of the row the highest
-    // of them that covers it (-1: none).
+    // The row's items bottom up; the runs of the row that some of them
+    // cover, and the row cut into pieces by the highest item covering each
+    // (-1: none).
     std::vector<cruiser*> rowItems;
-    int16_t* coveredBy = nullptr;
+    std::vector<CoverRun> covers, pieces;
+    std::vector<int> edges;
     int32_t lastitemrow = -1, lastitemcol = -1, lastitemleng = -1;
 
     ~CompositeBuffers()
@@ -51,15 +60,13 @@ struct CompositeBuffers
         delete[] block;
         delete[] pLMBuf;
         delete[] inkCover;
-        delete[] coveredBy;
     }
     bool Allocate()
     {
         block = new (std::nothrow) uint32_t[kCompositeBlockWords];
         pLMBuf = new (std::nothrow) uint8_t[kCompositeRowWords + 1];
         inkCover = new (std::nothrow) uint8_t[kCompositeRowWords];
-        coveredBy = new (std::nothrow) int16_t[kCompositeRowWords];
-        if (!block || !pLMBuf || !inkCover || !coveredBy)
+        if (!block || !pLMBuf || !inkCover)
             return false;
         itembuf = block;
         itembuf2 = itembuf + kCompositeRowWords;
@@ -315,14 +322,14 @@ bool KeepsDestinationTop(RIPCombineProc proc)
     return std::find(kernels.begin(), kernels.end(), proc) != kernels.end();
 }
 
-// Marks the pixels of a run (row pixels [skip, skip + count)) where the layer
-// plane db, read from (lrow, lcol) through proc, replaces the destination's
-// colour whatever it was: max unmask_flat everywhere in the plane, max
-// mask_flat where a constant tile has no transparency (its mix weight is
-// then 65535, which returns the source's colour exactly). Tiles with pixels
-// are not looked into. started: whether the row has marks already.
+// Adds to covers the pixels of a run (row pixels [skip, skip + count)) where
+// the layer plane db, read from (lrow, lcol) through proc, replaces the
+// destination's colour whatever it was: max unmask_flat everywhere in the
+// plane, max mask_flat where a constant tile has no transparency (its mix
+// weight is then 65535, which returns the source's colour exactly). Tiles
+// with pixels are not looked into.
 void MarkCovered(IPictureDatabase* db, RIPCombineProc proc, int lrow, int lcol, int skip, int count,
-                 int16_t index, int16_t* coveredBy, int rowLength, bool& started)
+                 int index, std::vector<CoverRun>& covers)
 {
     if (!db || !db->valid || lrow < 0 || lcol < 0 || lrow >= db->tilesDown * kTileSide ||
         lcol + count > db->tilesAcross * kTileSide)
@@ -338,22 +345,47 @@ void MarkCovered(IPictureDatabase* db, RIPCombineProc proc, int lrow, int lcol, 
         const int start = c == first ? lcol % kTileSide : 0;
         const int end = c == last ? (lcol + count - 1) % kTileSide : kTileSide - 1;
         const int n = end - start + 1;
-        bool covers = everywhere;
-        if (!covers)
+        bool covered = everywhere;
+        if (!covered)
         {
             ITileControl* slot = db->GetSlot(c, tileRow);
-            covers =
+            covered =
                 slot->HasFlags(kSlotConstant) && (slot->value.load(std::memory_order_relaxed) >> 24) == 0;
         }
-        if (covers)
+        if (covered)
         {
-            // Marked from -1 (nothing covers) when the row's first cover is found.
-            if (!started)
-                std::fill_n(coveredBy, rowLength, int16_t(-1));
-            started = true;
-            std::fill_n(coveredBy + at, n, index);
+            if (!covers.empty() && covers.back().by == index && covers.back().end == at)
+                covers.back().end = at + n;
+            else
+                covers.push_back(CoverRun{at, at + n, index});
         }
         at += n;
+    }
+}
+
+// Cuts [0, count) into pieces by the highest item covering each.
+void CutIntoPieces(const std::vector<CoverRun>& covers, int count, std::vector<int>& edges,
+                   std::vector<CoverRun>& pieces)
+{
+    edges.assign({0, count});
+    for (const CoverRun& r : covers)
+    {
+        edges.push_back(r.start);
+        edges.push_back(r.end);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    pieces.clear();
+    for (size_t k = 0; k + 1 < edges.size(); ++k)
+    {
+        CoverRun piece{edges[k], edges[k + 1], -1};
+        for (const CoverRun& r : covers)
+            if (r.start <= piece.start && piece.start < r.end)
+                piece.by = std::max(piece.by, r.by);
+        if (!pieces.empty() && pieces.back().by == piece.by)
+            pieces.back().end = piece.end;
+        else
+            pieces.push_back(piece);
     }
 }
 
@@ -562,9 +594,9 @@ void pb_get_composited(canvas* doc, int16_t row, int16_t col, int16_t count_in, 
     // keep the top byte the canvas gave (which the covering layer keeps
     // too). Shapes, text and liquid ink end the search; so does a hidden
     // canvas, whose row starts from the first layer.
-    bool anyCovered = false;
+    b.covers.clear();
     RIPCombineProc lastKept = nullptr;
-    if (!(doc->flags & kCruiserHidden) && items.size() > 1 && items.size() < size_t(INT16_MAX))
+    if (!(doc->flags & kCruiserHidden) && items.size() > 1)
     {
         for (size_t i = 0; i < items.size(); ++i)
         {
@@ -580,7 +612,7 @@ void pb_get_composited(canvas* doc, int16_t row, int16_t col, int16_t count_in, 
             {
                 const Span span = ClipRun(col, count, l->bounds.left, l->bounds.right);
                 MarkCovered(db, proc, row - l->origin_v, col + span.skip - l->origin_h, span.skip, span.count,
-                            int16_t(i), b.coveredBy, count, anyCovered);
+                            int(i), b.covers);
             }
             if (proc != lastKept)
             {
@@ -590,6 +622,10 @@ void pb_get_composited(canvas* doc, int16_t row, int16_t col, int16_t count_in, 
             }
         }
     }
+
+    const bool anyCovered = !b.covers.empty();
+    if (anyCovered)
+        CutIntoPieces(b.covers, count, b.edges, b.pieces);
 
     auto combinePixels = [&](layer* l, const Span& span)
     {
@@ -673,21 +709,25 @@ void pb_get_composited(canvas* doc, int16_t row, int16_t col, int16_t count_in, 
             continue;
         }
         // Only the runs no item above covers.
-        const int16_t index = int16_t(i);
-        const int end = span.skip + span.count;
-        for (int x = span.skip; x < end;)
+        const int index = int(i), end = span.skip + span.count;
+        int runStart = -1;
+        for (const CoverRun& piece : b.pieces)
         {
-            if (b.coveredBy[x] > index)
+            const int from = std::max(piece.start, span.skip), to = std::min(piece.end, end);
+            if (from >= to)
+                continue;
+            if (piece.by <= index)
             {
-                ++x;
+                if (runStart < 0)
+                    runStart = from;
                 continue;
             }
-            int runEnd = x + 1;
-            while (runEnd < end && b.coveredBy[runEnd] <= index)
-                ++runEnd;
-            combinePixels(l, Span{x, runEnd - x});
-            x = runEnd;
+            if (runStart >= 0)
+                combinePixels(l, Span{runStart, from - runStart});
+            runStart = -1;
         }
+        if (runStart >= 0)
+            combinePixels(l, Span{runStart, end - runStart});
     }
 
     if (CEmap* map = LightingOf(doc))
