@@ -26,7 +26,7 @@ constexpr int kHeight = 250, kWidth = 530;
 
 // A layer of the stack: its area, method and opacity; painted with noise
 // unless fill says a constant colour.
-struct LayerSpec
+struct StackLayer
 {
     Rect area;
     int16_t method = 8;
@@ -42,7 +42,7 @@ struct LayerSpec
 struct CoverCase
 {
     const char* name;
-    std::vector<LayerSpec> stack; // bottom up
+    std::vector<StackLayer> stack; // bottom up
 };
 
 constexpr Rect kWhole{0, 0, kHeight, kWidth};
@@ -51,17 +51,17 @@ constexpr Rect kWhole{0, 0, kHeight, kWidth};
 constexpr Rect kCoverArea{3, 37, 247, 501};
 constexpr uint32_t kOpaque = 0x00336699;
 
-LayerSpec Noise(Rect area, int16_t method = 8)
+StackLayer Noise(Rect area, int16_t method = 8)
 {
-    LayerSpec s;
+    StackLayer s;
     s.area = area;
     s.method = method;
     return s;
 }
 
-LayerSpec Cover(Rect area = kCoverArea, uint32_t fill = kOpaque)
+StackLayer Cover(Rect area = kCoverArea, uint32_t fill = kOpaque)
 {
-    LayerSpec s;
+    StackLayer s;
     s.area = area;
     s.constant = true;
     s.fill = fill;
@@ -77,19 +77,19 @@ const CoverCase kCases[] = {
     {"masked, hidden and partly showing layers beneath",
      {[]
       {
-          LayerSpec s = Noise(Rect{2, 30, 248, 510});
+          StackLayer s = Noise(Rect{2, 30, 248, 510});
           s.masked = true;
           return s;
       }(),
       []
       {
-          LayerSpec s = Noise(kWhole);
+          StackLayer s = Noise(kWhole);
           s.hidden = true;
           return s;
       }(),
       []
       {
-          LayerSpec s = Noise(kWhole);
+          StackLayer s = Noise(kWhole);
           s.opacity = 0x7000;
           return s;
       }(),
@@ -97,13 +97,13 @@ const CoverCase kCases[] = {
     {"a group's members beneath, the cover in the group",
      {[]
       {
-          LayerSpec s = Noise(kWhole);
+          StackLayer s = Noise(kWhole);
           s.inGroup = true;
           return s;
       }(),
       []
       {
-          LayerSpec s = Cover();
+          StackLayer s = Cover();
           s.inGroup = true;
           return s;
       }(),
@@ -114,7 +114,7 @@ const CoverCase kCases[] = {
      {Noise(kWhole), Noise(kWhole, 12),
       []
       {
-          LayerSpec s = Noise(Rect{7, 19, 243, 433});
+          StackLayer s = Noise(Rect{7, 19, 243, 433});
           s.ignoresAlpha = true;
           return s;
       }()}},
@@ -122,7 +122,7 @@ const CoverCase kCases[] = {
      {Noise(kWhole),
       []
       {
-          LayerSpec s = Cover();
+          StackLayer s = Cover();
           s.opacity = 0xC000;
           return s;
       }()}},
@@ -172,7 +172,7 @@ protected:
         blocker->flags = kCruiserHidden;
         insqueue(&doc->members, static_cast<queue*>(blocker));
         cruiser_group* group = nullptr;
-        for (const LayerSpec& s : c.stack)
+        for (const StackLayer& s : c.stack)
         {
             if (s.inGroup && !group)
             {
