@@ -1,14 +1,23 @@
 // Composited reads beside a plain read, and tile rasterisation beside a copy:
 // (a) pb_get_composited of every row of a 4000 x 4000 document with 1, 4 and
 // 10 normal layers of noise (colours and transparencies) beside pb_get of the
-// canvas's own rows in the same run; (b) RasterizeTile filling a 3840 x 2160
+// canvas's own rows in the same run, and the 10 under an opaque layer of one
+// colour; (b) RasterizeTile filling a 3840 x 2160
 // window at 100 % from its tiles, nearest and bilinear, beside copying the
-// same bytes tile row by tile row.
+// same bytes tile row by tile row. Where the composited read's time goes
+// (10 layers): (c) the same rows read plainly, pb_get of the canvas's and
+// every layer's row into one scratch row (the bytes the composite must read,
+// through the same tiles, without combining), beside pb_get of the canvas's
+// rows; (d) the same bytes as eleven contiguous planes copied row by row
+// with memcpy (the bytes without the tiles), beside a memcpy of one plane;
+// (e) the layers' kernel alone on rows that stay in the first-level cache,
+// as many calls as a pass makes, beside pb_get of the canvas's rows.
 #include "BenchSupport.h"
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Layers/Combine/CompositedReads.h"
+#include "Source/Layers/Combine/LayerCombine.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/RasterizeTile.h"
@@ -31,7 +40,9 @@ constexpr int kSide = 4000;
 struct Document
 {
     canvas* doc = nullptr;
-    explicit Document(int layers, uint32_t seed)
+    // opaqueTop: one more layer on top, of one opaque colour (constant
+    // tiles), under which the others are left out.
+    explicit Document(int layers, uint32_t seed, bool opaqueTop = false)
     {
         doc = make_picture(kSide, kSide, "/tmp/Bench.riff", 0x00FFFFFF, false, false);
         std::vector<uint32_t> row(kSide);
@@ -54,6 +65,15 @@ struct Document
             }
             insqueue(doc->members.prev, static_cast<queue*>(l));
         }
+        if (opaqueTop)
+        {
+            auto* l = static_cast<layer*>(make_picture_scrap(kSide, kSide, 0x00E0D0C0, false));
+            l->bounds = Rect{0, 0, kSide, kSide};
+            l->opacity = 0xFFFF;
+            l->composite_method = 8;
+            l->transparency_masked = 1;
+            insqueue(doc->members.prev, static_cast<queue*>(l));
+        }
     }
     ~Document() { dispose_picture(doc); }
     Document(const Document&) = delete;
@@ -69,13 +89,13 @@ void StartRasterCore()
     composite_init();
 }
 
-void CompositedRows(benchmark::State& state, int layers)
+void CompositedRows(benchmark::State& state, int layers, bool opaqueTop = false)
 {
     StartRasterCore();
     const uint64_t bytes = uint64_t(kSide) * kSide * 4 * uint64_t(layers + 1);
     TavrinBench::Rotation<Document> documents(
         TavrinBench::CopiesOutOfCache(bytes),
-        [&](int i) { return std::make_unique<Document>(layers, 977u + uint32_t(i)); });
+        [&](int i) { return std::make_unique<Document>(layers, 977u + uint32_t(i), opaqueTop); });
     std::vector<uint32_t> out(kSide);
     const TavrinBench::PairedTimes times = TavrinBench::RunOverRotation(
         state, documents,
@@ -95,6 +115,107 @@ void CompositedRows(benchmark::State& state, int layers)
     if (times.subjectSeconds > 0)
         state.counters["pixels_per_s"] = double(kSide) * kSide * double(times.passes) / times.subjectSeconds;
     state.counters["goal_x_ref"] = 12.0;
+}
+
+// Every plane's rows read plainly, canvas first, into one scratch row: the
+// bytes a composited read of the document reads, without the kernels.
+void PlainReadsOfEveryPlane(benchmark::State& state, int layers)
+{
+    StartRasterCore();
+    const uint64_t bytes = uint64_t(kSide) * kSide * 4 * uint64_t(layers + 1);
+    TavrinBench::Rotation<Document> documents(
+        TavrinBench::CopiesOutOfCache(bytes),
+        [&](int i) { return std::make_unique<Document>(layers, 977u + uint32_t(i)); });
+    std::vector<uint32_t> out(kSide);
+    std::vector<IPictureDatabase*> planes;
+    auto planesOf = [&](Document& d)
+    {
+        planes.assign(1, d.doc->pd.database());
+        for (queue* q = d.doc->members.next; q != &d.doc->members; q = q->next)
+            planes.push_back(static_cast<layer*>(static_cast<cruiser*>(q))->pd.database());
+    };
+    TavrinBench::RunOverRotation(
+        state, documents,
+        [&](Document& d)
+        {
+            planesOf(d);
+            for (int y = 0; y < kSide; ++y)
+                for (IPictureDatabase* p : planes)
+                    p->pb_get(int16_t(y), 0, kSide, out.data());
+            benchmark::DoNotOptimize(out.data());
+        },
+        [&](Document& d)
+        {
+            for (int y = 0; y < kSide; ++y)
+                d.doc->pd.database()->pb_get(int16_t(y), 0, kSide, out.data());
+            benchmark::DoNotOptimize(out.data());
+        });
+}
+
+// The same bytes untiled: planes contiguous rows of kSide pixels.
+struct ContiguousPlanes
+{
+    std::vector<std::vector<uint32_t>> planes;
+    explicit ContiguousPlanes(int count, uint32_t seed)
+        : planes(size_t(count), std::vector<uint32_t>(size_t(kSide) * kSide))
+    {
+        for (auto& p : planes)
+            TavrinBench::FillNoise(p.data(), p.size(), seed);
+    }
+};
+
+void MemcpyOfEveryPlane(benchmark::State& state, int layers)
+{
+    const uint64_t bytes = uint64_t(kSide) * kSide * 4 * uint64_t(layers + 1);
+    TavrinBench::Rotation<ContiguousPlanes> sets(
+        TavrinBench::CopiesOutOfCache(bytes),
+        [&](int i) { return std::make_unique<ContiguousPlanes>(layers + 1, 977u + uint32_t(i)); });
+    std::vector<uint32_t> out(kSide);
+    TavrinBench::RunOverRotation(
+        state, sets,
+        [&](ContiguousPlanes& c)
+        {
+            for (int y = 0; y < kSide; ++y)
+                for (auto& p : c.planes)
+                    std::memcpy(out.data(), p.data() + size_t(y) * kSide, kSide * 4);
+            benchmark::DoNotOptimize(out.data());
+        },
+        [&](ContiguousPlanes& c)
+        {
+            for (int y = 0; y < kSide; ++y)
+                std::memcpy(out.data(), c.planes[0].data() + size_t(y) * kSide, kSide * 4);
+            benchmark::DoNotOptimize(out.data());
+        });
+}
+
+void KernelInCache(benchmark::State& state, int layers)
+{
+    StartRasterCore();
+    TavrinBench::Rotation<Document> documents(TavrinBench::CopiesOutOfCache(uint64_t(kSide) * kSide * 8),
+                                              [&](int i)
+                                              { return std::make_unique<Document>(1, 977u + uint32_t(i)); });
+    auto* l = static_cast<layer*>(static_cast<cruiser*>(documents[0].doc->members.next));
+    float_combine_setup(l, false, false);
+    const RIPCombineProc proc = IRIP::GetFloatCombineProc();
+    std::vector<uint32_t> out(kSide), src(kSide);
+    uint32_t seed = 5;
+    TavrinBench::FillNoise(out.data(), out.size(), seed);
+    TavrinBench::FillNoise(src.data(), src.size(), seed);
+    TavrinBench::RunOverRotation(
+        state, documents,
+        [&](Document&)
+        {
+            for (int y = 0; y < kSide; ++y)
+                for (int k = 0; k < layers; ++k)
+                    proc(out.data(), src.data(), int16_t(kSide));
+            benchmark::DoNotOptimize(out.data());
+        },
+        [&](Document& d)
+        {
+            for (int y = 0; y < kSide; ++y)
+                d.doc->pd.database()->pb_get(int16_t(y), 0, kSide, out.data());
+            benchmark::DoNotOptimize(out.data());
+        });
 }
 
 // A 3840 x 2160 window over 16 x 9 tiles of noise at 100 %.
@@ -168,6 +289,15 @@ void Register()
         TavrinBench::BesideReference("pb_get_composited/" + std::to_string(layers) + "_layers_vs_pb_get",
                                      benchmark::kMillisecond,
                                      [layers](benchmark::State& s) { CompositedRows(s, layers); });
+    TavrinBench::BesideReference("pb_get_composited/10_layers_under_an_opaque_one_vs_pb_get",
+                                 benchmark::kMillisecond,
+                                 [](benchmark::State& s) { CompositedRows(s, 10, true); });
+    TavrinBench::BesideReference("plain_reads/10_layers_and_canvas_vs_pb_get", benchmark::kMillisecond,
+                                 [](benchmark::State& s) { PlainReadsOfEveryPlane(s, 10); });
+    TavrinBench::BesideReference("memcpy/11_contiguous_planes_vs_one", benchmark::kMillisecond,
+                                 [](benchmark::State& s) { MemcpyOfEveryPlane(s, 10); });
+    TavrinBench::BesideReference("kernel_in_cache/10_layers_vs_pb_get", benchmark::kMillisecond,
+                                 [](benchmark::State& s) { KernelInCache(s, 10); });
     TavrinBench::BesideReference("RasterizeTile/nearest_100pct_vs_copy", benchmark::kMillisecond,
                                  [](benchmark::State& s) { RasterizeWindow(s, false); });
     TavrinBench::BesideReference("RasterizeTile/bilinear_100pct_vs_copy", benchmark::kMillisecond,

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <vector>
 
 CompositeHost composite_host;
 
@@ -27,6 +28,13 @@ namespace
 constexpr uint32_t kEmpty = 0xFFFFFFFFu;
 // 7.5 in 16.16: the most one layer moves the paint surface.
 constexpr int32_t kDepthLimit = 0x78000;
+
+// Pixels [start, end) of a row and the index of the item covering them.
+struct CoverRun
+{
+    int start = 0, end = 0;
+    int by = -1;
+};
 
 // One thread's rows and depth cache.
 struct CompositeBuffers
@@ -39,6 +47,12 @@ struct CompositeBuffers
     uint8_t* pLMBuf = nullptr;
     // Where a liquid-ink layer has pixels in the row being read.
     uint8_t* inkCover = nullptr;
+    // The row's items bottom up; the runs of the row that some of them
+    // cover, and the row cut into pieces by the highest item covering each
+    // (-1: none).
+    std::vector<cruiser*> rowItems;
+    std::vector<CoverRun> covers, pieces;
+    std::vector<int> edges;
     int32_t lastitemrow = -1, lastitemcol = -1, lastitemleng = -1;
 
     ~CompositeBuffers()
@@ -292,6 +306,89 @@ bool CombineInPlace(IPictureDatabase* db, RIPCombineProc proc, int lrow, int lco
     return true;
 }
 
+// Kernels that keep the destination's top byte and read nothing but the two
+// pixels: under a layer that covers a pixel, what they did there is lost.
+bool KeepsDestinationTop(RIPCombineProc proc)
+{
+    static const std::vector<RIPCombineProc> kernels = []
+    {
+        std::vector<RIPCombineProc> all{RIP_fc_zero_opacity};
+        for (int family = kRIPCombine_opacity; family <= kRIPCombine_rev; ++family)
+            for (int variant = kRIPCombine_unmask_flat; variant <= kRIPCombine_invmask_inv; ++variant)
+                if (RIPCombineProc p = RIP_fc_kernel(family, variant))
+                    all.push_back(p);
+        return all;
+    }();
+    return std::find(kernels.begin(), kernels.end(), proc) != kernels.end();
+}
+
+// Adds to covers the pixels of a run (row pixels [skip, skip + count)) where
+// the layer plane db, read from (lrow, lcol) through proc, replaces the
+// destination's colour whatever it was: max unmask_flat everywhere in the
+// plane, max mask_flat where a constant tile has no transparency (its mix
+// weight is then 65535, which returns the source's colour exactly). Tiles
+// with pixels are not looked into.
+void MarkCovered(IPictureDatabase* db, RIPCombineProc proc, int lrow, int lcol, int skip, int count,
+                 int index, std::vector<CoverRun>& covers)
+{
+    if (!db || !db->valid || lrow < 0 || lcol < 0 || lrow >= db->tilesDown * kTileSide ||
+        lcol + count > db->tilesAcross * kTileSide)
+        return;
+    const bool everywhere = proc == RIP_fc_max_unmask_flat;
+    if (!everywhere && proc != RIP_fc_max_mask_flat)
+        return;
+    const int tileRow = lrow / kTileSide;
+    const int first = lcol / kTileSide, last = (lcol + count - 1) / kTileSide;
+    int at = skip;
+    for (int c = first; c <= last; ++c)
+    {
+        const int start = c == first ? lcol % kTileSide : 0;
+        const int end = c == last ? (lcol + count - 1) % kTileSide : kTileSide - 1;
+        const int n = end - start + 1;
+        bool covered = everywhere;
+        if (!covered)
+        {
+            ITileControl* slot = db->GetSlot(c, tileRow);
+            covered =
+                slot->HasFlags(kSlotConstant) && (slot->value.load(std::memory_order_relaxed) >> 24) == 0;
+        }
+        if (covered)
+        {
+            if (!covers.empty() && covers.back().by == index && covers.back().end == at)
+                covers.back().end = at + n;
+            else
+                covers.push_back(CoverRun{at, at + n, index});
+        }
+        at += n;
+    }
+}
+
+// Cuts [0, count) into pieces by the highest item covering each.
+void CutIntoPieces(const std::vector<CoverRun>& covers, int count, std::vector<int>& edges,
+                   std::vector<CoverRun>& pieces)
+{
+    edges.assign({0, count});
+    for (const CoverRun& r : covers)
+    {
+        edges.push_back(r.start);
+        edges.push_back(r.end);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    pieces.clear();
+    for (size_t k = 0; k + 1 < edges.size(); ++k)
+    {
+        CoverRun piece{edges[k], edges[k + 1], -1};
+        for (const CoverRun& r : covers)
+            if (r.start <= piece.start && piece.start < r.end)
+                piece.by = std::max(piece.by, r.by);
+        if (!pieces.empty() && pieces.back().by == piece.by)
+            pieces.back().end = piece.end;
+        else
+            pieces.push_back(piece);
+    }
+}
+
 // Visible layers of doc upwards, groups passed through (their members count
 // on their own hidden bits), until stop.
 template <class Visit> void ForVisibleLayers(picture* doc, cruiser* stop, Visit&& visit)
@@ -479,85 +576,159 @@ void pb_get_composited(canvas* doc, int16_t row, int16_t col, int16_t count_in, 
 
     bool any_ink = false;
     CombineSetup setup;
-    ForVisibleLayers(
-        doc, nullptr,
-        [&](cruiser* c)
+    // The row's items, bottom up.
+    std::vector<cruiser*>& items = b.rowItems;
+    items.clear();
+    ForVisibleLayers(doc, nullptr,
+                     [&](cruiser* c)
+                     {
+                         c = WithMaskCache(c);
+                         if (row >= c->bounds.top && row < c->bounds.bottom &&
+                             ClipRun(col, count, c->bounds.left, c->bounds.right).count > 0)
+                             items.push_back(c);
+                     });
+
+    // Where a layer replaces the colour of every pixel beneath it (a
+    // constant tile without transparency at full opacity), the items below
+    // it are left out there, as long as all of them only mix colours and
+    // keep the top byte the canvas gave (which the covering layer keeps
+    // too). Shapes, text and liquid ink end the search; so does a hidden
+    // canvas, whose row starts from the first layer.
+    b.covers.clear();
+    RIPCombineProc lastKept = nullptr;
+    if (!(doc->flags & kCruiserHidden) && items.size() > 1)
+    {
+        for (size_t i = 0; i < items.size(); ++i)
         {
-            c = WithMaskCache(c);
-            if (row < c->bounds.top || row >= c->bounds.bottom)
-                return;
-            const Span span = ClipRun(col, count, c->bounds.left, c->bounds.right);
-            if (span.count < 1)
-                return;
-            if (c->kind == kCruiserShape)
-            {
-                auto* s = static_cast<shape*>(c);
-                if (vector_output && !(s->flags & kCruiserNeedsRaster))
-                    return;
-                setup.Forget();
-                ShapePart(b, s, false, row, col, count, span, out, keep_alpha);
-                ShapePart(b, s, true, row, col, count, span, out, keep_alpha);
-                return;
-            }
-            if (c->kind == kCruiserText)
-            {
-                if (vector_output && !(c->flags & kCruiserNeedsRaster))
-                    return;
-                setup.Forget();
-                RenderTextRect(static_cast<text_cruiser*>(c), row, col, 1, count, out, !copy_first);
-                return;
-            }
+            cruiser* c = items[i];
+            if (c->kind == kCruiserShape || c->kind == kCruiserText || c->kind == kCruiserLiquidInk)
+                break;
             if (!IsPixelKind(c->kind))
-                return;
+                continue;
             auto* l = static_cast<layer*>(c);
-            const int lrow = row - l->origin_v, lcol = col + span.skip - l->origin_h;
-            const bool wet = HasWetPaint(l, true);
-            const bool masked = l->layer_mask && l->layer_mask->enabled;
-            if (!wet && !masked && !copy_first && l->kind != kCruiserLiquidInk)
+            IPictureDatabase* db = Plane(l, &picture::pd);
+            const RIPCombineProc proc = setup.For(l, keep_alpha);
+            if (i > 0 && db && !HasWetPaint(l, true) && !(l->layer_mask && l->layer_mask->enabled))
             {
-                IPictureDatabase* db = Plane(l, &picture::pd);
-                const RIPCombineProc proc = db ? setup.For(l, keep_alpha) : nullptr;
-                if (proc)
+                const Span span = ClipRun(col, count, l->bounds.left, l->bounds.right);
+                MarkCovered(db, proc, row - l->origin_v, col + span.skip - l->origin_h, span.skip, span.count,
+                            int(i), b.covers);
+            }
+            if (proc != lastKept)
+            {
+                if (!KeepsDestinationTop(proc))
+                    break;
+                lastKept = proc;
+            }
+        }
+    }
+
+    const bool anyCovered = !b.covers.empty();
+    if (anyCovered)
+        CutIntoPieces(b.covers, count, b.edges, b.pieces);
+
+    auto combinePixels = [&](layer* l, const Span& span)
+    {
+        const int lrow = row - l->origin_v, lcol = col + span.skip - l->origin_h;
+        const bool wet = HasWetPaint(l, true);
+        const bool masked = l->layer_mask && l->layer_mask->enabled;
+        if (!wet && !masked && !copy_first && l->kind != kCruiserLiquidInk)
+        {
+            IPictureDatabase* db = Plane(l, &picture::pd);
+            const RIPCombineProc proc = db ? setup.For(l, keep_alpha) : nullptr;
+            if (proc)
+            {
+                IRIP::SetCombineCoordinates(col, row);
+                if (CombineInPlace(db, proc, lrow, lcol, span.count, out + span.skip, b.itembuf))
                 {
-                    IRIP::SetCombineCoordinates(col, row);
-                    if (CombineInPlace(db, proc, lrow, lcol, span.count, out + span.skip, b.itembuf))
-                    {
-                        force_opaque_end = false;
-                        return;
-                    }
+                    force_opaque_end = false;
+                    return;
                 }
             }
-            setup.Forget();
-            uint32_t* item = b.itembuf;
-            ReadRow(Plane(l, &picture::pd), lrow, lcol, span.count, item);
+        }
+        setup.Forget();
+        uint32_t* item = b.itembuf;
+        ReadRow(Plane(l, &picture::pd), lrow, lcol, span.count, item);
+        if (wet)
+            ApplyWet(l, l->is_canvas != 0, lrow, lcol, span.count, item, b.itemdepth);
+        if (copy_first)
+        {
+            ReadRow(Plane(l, &picture::pd), lrow, lcol, span.count, out + span.skip);
             if (wet)
-                ApplyWet(l, l->is_canvas != 0, lrow, lcol, span.count, item, b.itemdepth);
-            if (copy_first)
+                ApplyWet(l, l->is_canvas != 0, lrow, lcol, span.count, out + span.skip, b.itemdepth);
+            copy_first = false;
+        }
+        if (l->layer_mask && l->layer_mask->enabled)
+        {
+            l->layer_mask->read_row(row, col + span.skip, span.count, b.pLMBuf);
+            ApplyMaskValues(item, b.pLMBuf, span.count);
+        }
+        if (l->kind == kCruiserLiquidInk)
+        {
+            // Remember where the ink has pixels: only there is the row
+            // made opaque at the end.
+            if (!any_ink)
+                std::fill_n(b.inkCover, count, uint8_t(0));
+            any_ink = true;
+            for (int i = 0; i < span.count; ++i)
+                if ((item[i] >> 24) != 255)
+                    b.inkCover[span.skip + i] = 1;
+        }
+        CombineRun(l, keep_alpha, false, col, row, out + span.skip, item, span.count);
+        force_opaque_end = false;
+    };
+
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        cruiser* c = items[i];
+        const Span span = ClipRun(col, count, c->bounds.left, c->bounds.right);
+        if (c->kind == kCruiserShape)
+        {
+            auto* s = static_cast<shape*>(c);
+            if (vector_output && !(s->flags & kCruiserNeedsRaster))
+                continue;
+            setup.Forget();
+            ShapePart(b, s, false, row, col, count, span, out, keep_alpha);
+            ShapePart(b, s, true, row, col, count, span, out, keep_alpha);
+            continue;
+        }
+        if (c->kind == kCruiserText)
+        {
+            if (vector_output && !(c->flags & kCruiserNeedsRaster))
+                continue;
+            setup.Forget();
+            RenderTextRect(static_cast<text_cruiser*>(c), row, col, 1, count, out, !copy_first);
+            continue;
+        }
+        if (!IsPixelKind(c->kind))
+            continue;
+        auto* l = static_cast<layer*>(c);
+        if (!anyCovered)
+        {
+            combinePixels(l, span);
+            continue;
+        }
+        // Only the runs no item above covers.
+        const int index = int(i), end = span.skip + span.count;
+        int runStart = -1;
+        for (const CoverRun& piece : b.pieces)
+        {
+            const int from = std::max(piece.start, span.skip), to = std::min(piece.end, end);
+            if (from >= to)
+                continue;
+            if (piece.by <= index)
             {
-                ReadRow(Plane(l, &picture::pd), lrow, lcol, span.count, out + span.skip);
-                if (wet)
-                    ApplyWet(l, l->is_canvas != 0, lrow, lcol, span.count, out + span.skip, b.itemdepth);
-                copy_first = false;
+                if (runStart < 0)
+                    runStart = from;
+                continue;
             }
-            if (l->layer_mask && l->layer_mask->enabled)
-            {
-                l->layer_mask->read_row(row, col + span.skip, span.count, b.pLMBuf);
-                ApplyMaskValues(item, b.pLMBuf, span.count);
-            }
-            if (l->kind == kCruiserLiquidInk)
-            {
-                // Remember where the ink has pixels: only there is the row
-                // made opaque at the end.
-                if (!any_ink)
-                    std::fill_n(b.inkCover, count, uint8_t(0));
-                any_ink = true;
-                for (int i = 0; i < span.count; ++i)
-                    if ((item[i] >> 24) != 255)
-                        b.inkCover[span.skip + i] = 1;
-            }
-            CombineRun(l, keep_alpha, false, col, row, out + span.skip, item, span.count);
-            force_opaque_end = false;
-        });
+            if (runStart >= 0)
+                combinePixels(l, Span{runStart, from - runStart});
+            runStart = -1;
+        }
+        if (runStart >= 0)
+            combinePixels(l, Span{runStart, end - runStart});
+    }
 
     if (CEmap* map = LightingOf(doc))
         ImpastoRow(b, doc, nullptr, map, row, col, count, out, opaque);
