@@ -278,17 +278,24 @@ void TileIOQueue::Run()
                   {
                       // Reads first: a painting thread is about to wait for
                       // them, while a write only holds a block. A read and a
-                      // write of one slot are never queued together.
+                      // write of one slot are never queued together. The
+                      // newest read first: a sweep asks for a row of tiles
+                      // in the order it loads them, so the caller works from
+                      // the front of the row and this thread from its back
+                      // (going the same way, the caller would catch it up
+                      // and then find each next read begun, tile after tile).
                       auto write = entries.end();
-                      for (next = entries.begin(); next != entries.end(); ++next)
-                          if (next->state == State::Queued)
+                      next = entries.end();
+                      for (auto i = entries.begin(); i != entries.end(); ++i)
+                          if (i->state == State::Queued)
                           {
-                              if (next->kind == Kind::Read)
-                                  return true;
-                              if (write == entries.end())
-                                  write = next;
+                              if (i->kind == Kind::Read)
+                                  next = i;
+                              else if (write == entries.end())
+                                  write = i;
                           }
-                      next = write;
+                      if (next == entries.end())
+                          next = write;
                       return next != entries.end() || stop;
                   });
         if (next == entries.end())

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -174,6 +175,7 @@ struct CountingClient : TileClient
         bool ok = inner->sendTile(pixels, offset);
         std::lock_guard<std::mutex> hold(lock);
         ++sends;
+        inlineSends += std::this_thread::get_id() == caller;
         sendSeconds += std::chrono::duration<double>(Clock::now() - start).count();
         return ok;
     }
@@ -183,6 +185,7 @@ struct CountingClient : TileClient
         bool ok = inner->getTile(pixels, offset);
         std::lock_guard<std::mutex> hold(lock);
         ++gets;
+        inlineGets += std::this_thread::get_id() == caller;
         getSeconds += std::chrono::duration<double>(Clock::now() - start).count();
         return ok;
     }
@@ -193,6 +196,9 @@ struct CountingClient : TileClient
     TileClient* inner;
     std::mutex lock;
     int64_t sends = 0, gets = 0;
+    // Calls made by the sweeping thread itself, not by the swap thread.
+    int64_t inlineSends = 0, inlineGets = 0;
+    std::thread::id caller = std::this_thread::get_id();
     double sendSeconds = 0, getSeconds = 0;
 };
 
@@ -264,6 +270,7 @@ void PbPutGetRowsSwapping(benchmark::State& state)
         raw();
     }
     counter->sends = counter->gets = 0;
+    counter->inlineSends = counter->inlineGets = 0;
     counter->sendSeconds = counter->getSeconds = 0;
     putSeconds = getSeconds = 0;
     const size_t passesBefore = subjectPass;
@@ -271,6 +278,8 @@ void PbPutGetRowsSwapping(benchmark::State& state)
     const double sweeps = double(subjectPass - passesBefore);
     state.counters["tiles_written"] = double(counter->sends) / sweeps;
     state.counters["tiles_read"] = double(counter->gets) / sweeps;
+    state.counters["inline_writes"] = double(counter->inlineSends) / sweeps;
+    state.counters["inline_reads"] = double(counter->inlineGets) / sweeps;
     // Where a sweep's time goes: its two halves and the file calls within.
     state.counters["put_ms"] = putSeconds * 1e3 / sweeps;
     state.counters["get_ms"] = getSeconds * 1e3 / sweeps;

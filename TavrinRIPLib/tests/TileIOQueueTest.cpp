@@ -249,6 +249,33 @@ TEST_F(TileIOQueueTest, ReadsAheadGoBeforeWritesQueuedEarlier)
     EXPECT_EQ(Served(kX), 9u);
 }
 
+// A sweep asks for a row of tiles in the order it will load them and then
+// loads them itself from the front: the swap thread takes them from the
+// back, so that the two meet once instead of the caller finding each next
+// read begun.
+TEST_F(TileIOQueueTest, ReadsAheadAreTakenNewestFirst)
+{
+    constexpr int kRow = 5;
+    for (int i = 1; i <= kRow; ++i)
+        file.slots[uint64_t(i) * kTileBytes].assign(kTileCells, uint32_t(i));
+    Hold();
+    ASSERT_NE(WriteBehind(7, 9 * kTileBytes), nullptr);
+    {
+        std::unique_lock<std::mutex> hold(file.lock);
+        file.begun.wait(hold, [&] { return file.order.size() == 1; }); // the worker holds the write
+    }
+    for (int i = 1; i <= kRow; ++i)
+        queue->ReadAhead(uint64_t(i) * kTileBytes);
+    Release();
+    queue->WaitIdle();
+    std::vector<uint64_t> expected = {9 * kTileBytes};
+    for (int i = kRow; i >= 1; --i)
+        expected.push_back(uint64_t(i) * kTileBytes);
+    EXPECT_EQ(file.order, expected);
+    for (int i = 1; i <= kRow; ++i)
+        EXPECT_EQ(Served(uint64_t(i) * kTileBytes), uint32_t(i)) << "every read is kept for its caller";
+}
+
 TEST_F(TileIOQueueTest, AFreedSlotIsNeitherWrittenNorServed)
 {
     Hold();
