@@ -89,16 +89,20 @@ void TileIOQueue::DropReadsLocked(uint64_t offset)
 
 uint32_t* TileIOQueue::WriteBehind(uint32_t* block, uint64_t offset)
 {
-    std::lock_guard<std::mutex> hold(lock);
-    if (!block)
-        return nullptr;
-    uint32_t* spare = SpareLocked();
-    if (!spare)
-        return nullptr;
-    // The block handed over is the queue's now; the spare left it.
-    DropReadsLocked(offset);
-    entries.push_back(Entry{Kind::Write, State::Queued, offset, block, false});
-    StartLocked();
+    uint32_t* spare;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!block)
+            return nullptr;
+        spare = SpareLocked();
+        if (!spare)
+            return nullptr;
+        // The block handed over is the queue's now; the spare left it.
+        DropReadsLocked(offset);
+        entries.push_back(Entry{Kind::Write, State::Queued, offset, block, false});
+        StartLocked();
+    }
+    // Outside the lock: the woken thread does not wait for it at once.
     wake.notify_one();
     return spare;
 }
@@ -174,25 +178,39 @@ bool TileIOQueue::Serve(uint64_t offset, uint32_t** block, bool mayExchange, boo
     return done;
 }
 
-void TileIOQueue::ReadAhead(uint64_t offset)
+bool TileIOQueue::ReadAheadLocked(uint64_t offset)
 {
-    std::lock_guard<std::mutex> hold(lock);
     // Reads ahead leave two blocks to writes.
     if (offset == 0 || readsAhead + 2 >= limit.load(std::memory_order_relaxed))
-        return;
+        return false;
     for (const Entry& e : entries)
         if (e.offset == offset && !e.stale)
-            return;
+            return false;
     for (uint64_t o : writing)
         if (o == offset)
-            return;
+            return false;
     uint32_t* block = SpareLocked();
     if (!block)
-        return;
+        return false;
     entries.push_back(Entry{Kind::Read, State::Queued, offset, block, false});
     ++readsAhead;
-    StartLocked();
-    wake.notify_one();
+    return true;
+}
+
+void TileIOQueue::ReadAhead(const uint64_t* offsets, int count)
+{
+    bool queued = false;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        for (int i = 0; i < count; ++i)
+            queued |= ReadAheadLocked(offsets[i]);
+        if (queued)
+            StartLocked();
+    }
+    // Woken once the whole row is queued, so that it starts from the row's
+    // back.
+    if (queued)
+        wake.notify_one();
 }
 
 void TileIOQueue::Forget(uint64_t offset)

@@ -56,7 +56,10 @@ public:
     bool Serve(uint64_t offset, uint32_t** block, bool mayExchange, bool* unwritten = nullptr);
     // Asks for offset to be read ahead; ignored when the queue has it or no
     // block is free for it.
-    void ReadAhead(uint64_t offset);
+    void ReadAhead(uint64_t offset) { ReadAhead(&offset, 1); }
+    // The same for a row of offsets at once, in the order the caller will
+    // load them: one hand-over to the swap thread for all.
+    void ReadAhead(const uint64_t* offsets, int count);
     // The slot at offset is free: nothing of it is written or read any more.
     void Forget(uint64_t offset);
     // Waits for every write, then drops everything the queue holds for the
@@ -98,6 +101,7 @@ private:
     void RecycleLocked(uint32_t* block);
     void DropReadsLocked(uint64_t offset);
     bool RunningLocked(uint64_t offset, Kind kind);
+    bool ReadAheadLocked(uint64_t offset);
 
     TileSlabs* slabs;
     Transfer write, read;

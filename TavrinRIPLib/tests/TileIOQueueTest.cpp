@@ -276,6 +276,22 @@ TEST_F(TileIOQueueTest, ReadsAheadAreTakenNewestFirst)
         EXPECT_EQ(Served(uint64_t(i) * kTileBytes), uint32_t(i)) << "every read is kept for its caller";
 }
 
+TEST_F(TileIOQueueTest, ARowAskedForAtOnceIsReadFromItsBack)
+{
+    std::vector<uint64_t> row;
+    for (int i = 1; i <= 5; ++i)
+    {
+        row.push_back(uint64_t(i) * kTileBytes);
+        file.slots[row.back()].assign(kTileCells, uint32_t(i));
+    }
+    queue->ReadAhead(row.data(), int(row.size())); // the swap thread is idle
+    queue->WaitIdle();
+    EXPECT_EQ(file.order, std::vector<uint64_t>(row.rbegin(), row.rend()))
+        << "the thread starts once the whole row is queued";
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(Served(uint64_t(i) * kTileBytes), uint32_t(i));
+}
+
 TEST_F(TileIOQueueTest, AFreedSlotIsNeitherWrittenNorServed)
 {
     Hold();
