@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -208,13 +209,27 @@ struct SwappedPicture
     ~SwappedPicture() { db->dispose_database(); }
 };
 
+// Where the reference reads its tiles to.
+enum class RawReads
+{
+    // As many tile blocks as the raster core holds (its budget and its swap
+    // queue), in turn: a reader that keeps the tiles it reads must put them
+    // in memory that is out of cache, as the raster core does.
+    IntoBlocksInTurn,
+    // One tile buffer, which stays in the second-level cache: reads of
+    // 289 tiles take about two thirds of the time they take into blocks
+    // in turn. The earlier form of the reference, kept for comparison.
+    IntoOneBuffer
+};
+
 // A sweep writes every row of a picture and reads every row back, with a
 // budget of 72 tiles for the 289 of a picture: every tile must go out to
 // the swap file once and come back once. The reference writes those 289
 // tiles to a file of the same size and reads them back with pwrite and
 // pread. Both are warmed by a whole rotation first (the files exist, their
-// pages are in the page cache).
-void PbPutGetRowsSwapping(benchmark::State& state)
+// pages are in the page cache); neither file is opened for direct I/O or
+// synchronised.
+void PbPutGetRowsSwapping(benchmark::State& state, RawReads into)
 {
     DropResident();
     StartRasterCore(512); // 72 tiles for a picture of 289
@@ -235,7 +250,13 @@ void PbPutGetRowsSwapping(benchmark::State& state)
     }
     const uint64_t slots = uint64_t(count) * kPictureTiles + 1;
     file.Allocate(0, slots * kTileBytes);
-    std::vector<uint32_t> tile(kTileCells);
+    ITileManager* manager = ITileManager::instance();
+    const size_t blocks =
+        into == RawReads::IntoOneBuffer
+            ? 1
+            : size_t(manager->maxTiles.load()) +
+                  std::min<size_t>(ITileManager::kSwapQueueBlocks, manager->maxTiles.load() / 4);
+    std::vector<uint32_t> tiles(blocks * kTileCells);
 
     size_t subjectPass = 0, referencePass = 0;
     double putSeconds = 0, getSeconds = 0;
@@ -250,6 +271,7 @@ void PbPutGetRowsSwapping(benchmark::State& state)
         putSeconds += std::chrono::duration<double>(middle - start).count();
         getSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - middle).count();
     };
+    size_t nextBlock = 0;
     auto raw = [&]
     {
         size_t i = referencePass++;
@@ -260,8 +282,9 @@ void PbPutGetRowsSwapping(benchmark::State& state)
                          (first + uint64_t(t)) * kTileBytes);
         for (int t = 0; t < kPictureTiles; ++t)
         {
-            file.ReadAt(tile.data(), kTileBytes, (first + uint64_t(t)) * kTileBytes);
-            benchmark::DoNotOptimize(tile.data());
+            uint32_t* block = tiles.data() + nextBlock++ % blocks * kTileCells;
+            file.ReadAt(block, kTileBytes, (first + uint64_t(t)) * kTileBytes);
+            benchmark::DoNotOptimize(block);
         }
     };
     for (int i = 0; i < count; ++i) // every picture and every region has been out once
@@ -350,7 +373,9 @@ void Register()
     BesideReference("pb_put_rows_resident/vs_memcpy_rows", benchmark::kMillisecond, PbPutRowsResident);
     BesideReference("pb_get_rows_resident/vs_memcpy_rows", benchmark::kMillisecond, PbGetRowsResident);
     BesideReference("pb_put_get_rows_swapping/vs_pwrite_pread", benchmark::kMillisecond,
-                    PbPutGetRowsSwapping);
+                    [](benchmark::State& state) { PbPutGetRowsSwapping(state, RawReads::IntoBlocksInTurn); });
+    BesideReference("pb_put_get_rows_swapping/vs_pwrite_pread_one_buffer", benchmark::kMillisecond,
+                    [](benchmark::State& state) { PbPutGetRowsSwapping(state, RawReads::IntoOneBuffer); });
     BesideReference("touch_tile_for_undo/vs_memcpy_tile", benchmark::kMicrosecond, TouchTileForUndo);
 }
 } // namespace
