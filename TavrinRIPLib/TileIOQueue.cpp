@@ -6,8 +6,16 @@
 #include <cstring>
 #include <utility>
 
-TileIOQueue::TileIOQueue(TileSlabs* slabs, Transfer write, Transfer read, FailureLatch failed)
-    : slabs(slabs), write(write), read(read), failed(failed)
+namespace
+{
+// Writes that go out in one call at most: long enough to save the calls,
+// short enough that a tile coming back soon does not wait behind many.
+constexpr size_t kLongestRun = 8;
+} // namespace
+
+TileIOQueue::TileIOQueue(TileSlabs* slabs, Transfer write, Transfer read, FailureLatch failed,
+                         RunTransfer writeRun)
+    : slabs(slabs), write(write), read(read), writeRun(writeRun), failed(failed)
 {
 }
 
@@ -285,9 +293,60 @@ size_t TileIOQueue::HeldBlocks()
     return owned;
 }
 
+void TileIOQueue::GatherRunLocked(Entries::iterator first, std::vector<Entries::iterator>& run)
+{
+    run.assign(1, first);
+    auto queuedWriteOf = [&](uint64_t offset)
+    {
+        for (auto i = entries.begin(); i != entries.end(); ++i)
+            if (i->kind == Kind::Write && i->state == State::Queued && i->offset == offset)
+                return i;
+        return entries.end();
+    };
+    // Forwards, then backwards: tiles leave in the order they were used, and
+    // their slots were mostly handed out in that order too.
+    while (run.size() < kLongestRun)
+    {
+        auto after = queuedWriteOf(run.back()->offset + kTileBytes);
+        if (after == entries.end())
+            break;
+        run.push_back(after);
+    }
+    while (run.size() < kLongestRun && run.front()->offset > kTileBytes)
+    {
+        auto before = queuedWriteOf(run.front()->offset - kTileBytes);
+        if (before == entries.end())
+            break;
+        run.insert(run.begin(), before);
+    }
+}
+
+void TileIOQueue::EndWriteLocked(Entries::iterator entry, bool ok)
+{
+    if (!ok)
+    {
+        entry->state = State::Failed;
+        failed();
+        return;
+    }
+    // Older failed writes of the offset are replaced on the file.
+    for (auto i = entries.begin(); i != entry;)
+        if (i->kind == Kind::Write && i->offset == entry->offset && i->state == State::Failed)
+        {
+            RecycleLocked(i->block);
+            i = entries.erase(i);
+        }
+        else
+            ++i;
+    RecycleLocked(entry->block);
+    entries.erase(entry);
+}
+
 void TileIOQueue::Run()
 {
     std::unique_lock<std::mutex> hold(lock);
+    std::vector<Entries::iterator> run;
+    std::vector<uint32_t*> blocks;
     for (;;)
     {
         auto next = entries.end();
@@ -318,6 +377,27 @@ void TileIOQueue::Run()
                   });
         if (next == entries.end())
             return; // stopping with nothing queued
+        if (next->kind == Kind::Write && writeRun)
+        {
+            GatherRunLocked(next, run);
+            blocks.clear();
+            for (Entries::iterator e : run)
+            {
+                e->state = State::Running;
+                blocks.push_back(e->block);
+            }
+            const uint64_t offset = run.front()->offset;
+            hold.unlock();
+            bool ok = run.size() == 1 ? write(blocks[0], offset)
+                                      : writeRun(blocks.data(), int(blocks.size()), offset);
+            hold.lock();
+            // Not knowing which part failed, all of it is kept to be
+            // written again.
+            for (Entries::iterator e : run)
+                EndWriteLocked(e, ok);
+            finished.notify_all();
+            continue;
+        }
         next->state = State::Running;
         const Kind kind = next->kind;
         const uint64_t offset = next->offset;
@@ -328,27 +408,7 @@ void TileIOQueue::Run()
         // Entries before and after may have gone meanwhile; this one stays
         // (nobody removes a running entry).
         if (kind == Kind::Write)
-        {
-            if (ok)
-            {
-                // Older failed writes of the offset are replaced on the file.
-                for (auto i = entries.begin(); i != next;)
-                    if (i->kind == Kind::Write && i->offset == offset && i->state == State::Failed)
-                    {
-                        RecycleLocked(i->block);
-                        i = entries.erase(i);
-                    }
-                    else
-                        ++i;
-                RecycleLocked(block);
-                entries.erase(next);
-            }
-            else
-            {
-                next->state = State::Failed;
-                failed();
-            }
-        }
+            EndWriteLocked(next, ok);
         else if (ok && !next->stale)
             next->state = State::Done;
         else

@@ -27,10 +27,15 @@ class TileIOQueue
 public:
     // Moves one tile between a block and the swap file: true when done.
     using Transfer = bool (*)(uint32_t* block, uint64_t offset);
+    // Writes count blocks to the slots one after another from offset, in
+    // one call: true when all are on the file.
+    using RunTransfer = bool (*)(uint32_t* const* blocks, int count, uint64_t offset);
     // Raised when a write fails.
     using FailureLatch = void (*)();
 
-    TileIOQueue(TileSlabs* slabs, Transfer write, Transfer read, FailureLatch failed);
+    // With writeRun, writes queued for neighbouring slots go out together.
+    TileIOQueue(TileSlabs* slabs, Transfer write, Transfer read, FailureLatch failed,
+                RunTransfer writeRun = nullptr);
     ~TileIOQueue(); // waits for the writes, gives every block back
     TileIOQueue(const TileIOQueue&) = delete;
     TileIOQueue& operator=(const TileIOQueue&) = delete;
@@ -96,6 +101,10 @@ private:
     using Entries = std::list<Entry>;
 
     void Run();
+    // Queued writes of the slots next to first's, in the order of their
+    // offsets, first among them; at most kLongestRun.
+    void GatherRunLocked(Entries::iterator first, std::vector<Entries::iterator>& run);
+    void EndWriteLocked(Entries::iterator entry, bool ok);
     void StartLocked();
     uint32_t* SpareLocked(); // a spare, or a new block within the limit
     void RecycleLocked(uint32_t* block);
@@ -105,6 +114,7 @@ private:
 
     TileSlabs* slabs;
     Transfer write, read;
+    RunTransfer writeRun;
     FailureLatch failed;
     std::mutex lock;
     std::condition_variable wake;     // the worker: work or stop

@@ -176,7 +176,19 @@ struct CountingClient : TileClient
         bool ok = inner->sendTile(pixels, offset);
         std::lock_guard<std::mutex> hold(lock);
         ++sends;
+        ++writeCalls;
         inlineSends += std::this_thread::get_id() == caller;
+        sendSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        return ok;
+    }
+    bool sendTiles(uint32_t* const* blocks, int count, uint64_t offset) override
+    {
+        auto start = Clock::now();
+        bool ok = inner->sendTiles(blocks, count, offset);
+        std::lock_guard<std::mutex> hold(lock);
+        sends += count;
+        inlineSends += std::this_thread::get_id() == caller ? count : 0;
+        ++writeCalls;
         sendSeconds += std::chrono::duration<double>(Clock::now() - start).count();
         return ok;
     }
@@ -196,7 +208,7 @@ struct CountingClient : TileClient
     using Clock = std::chrono::steady_clock;
     TileClient* inner;
     std::mutex lock;
-    int64_t sends = 0, gets = 0;
+    int64_t sends = 0, gets = 0, writeCalls = 0;
     // Calls made by the sweeping thread itself, not by the swap thread.
     int64_t inlineSends = 0, inlineGets = 0;
     std::thread::id caller = std::this_thread::get_id();
@@ -292,7 +304,7 @@ void PbPutGetRowsSwapping(benchmark::State& state, RawReads into)
         sweep();
         raw();
     }
-    counter->sends = counter->gets = 0;
+    counter->sends = counter->gets = counter->writeCalls = 0;
     counter->inlineSends = counter->inlineGets = 0;
     counter->sendSeconds = counter->getSeconds = 0;
     putSeconds = getSeconds = 0;
@@ -301,6 +313,7 @@ void PbPutGetRowsSwapping(benchmark::State& state, RawReads into)
     const double sweeps = double(subjectPass - passesBefore);
     state.counters["tiles_written"] = double(counter->sends) / sweeps;
     state.counters["tiles_read"] = double(counter->gets) / sweeps;
+    state.counters["write_calls"] = double(counter->writeCalls) / sweeps;
     state.counters["inline_writes"] = double(counter->inlineSends) / sweeps;
     state.counters["inline_reads"] = double(counter->inlineGets) / sweeps;
     // Where a sweep's time goes: its two halves and the file calls within.
