@@ -93,6 +93,11 @@ bool WriteQueued(uint32_t* block, uint64_t offset)
     return TileServerController::sendTile(block, offset);
 }
 
+bool WriteQueuedRun(uint32_t* const* blocks, int count, uint64_t offset)
+{
+    return TileServerController::sendTiles(blocks, count, offset);
+}
+
 bool ReadQueued(uint32_t* block, uint64_t offset)
 {
     return TileServerController::getTile(block, offset);
@@ -107,7 +112,7 @@ void QueuedWriteFailed()
 
 ITileManager::ITileManager()
     : swap(new TileSwapFile), slabs(new TileSlabs),
-      io(new TileIOQueue(slabs, WriteQueued, ReadQueued, QueuedWriteFailed))
+      io(new TileIOQueue(slabs, WriteQueued, ReadQueued, QueuedWriteFailed, WriteQueuedRun))
 {
     initqueue(&pool);
     initqueue(&touched);

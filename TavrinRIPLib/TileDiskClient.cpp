@@ -4,6 +4,11 @@
 #include "ITileManager.h"
 #include "RIPInternal_p.h"
 
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace
@@ -32,6 +37,48 @@ bool TileDiskClient::sendTile(uint32_t* pixels, uint64_t offset)
 {
     TileSwapFile* swap = SwapFile();
     return swap && pixels && swap->file.WriteAt(pixels, kTileBytes, offset) == noErr;
+}
+
+// One call for a run of slots: one pass through the file system's locks
+// instead of one a tile.
+bool TileDiskClient::sendTiles(uint32_t* const* blocks, int count, uint64_t offset)
+{
+    TileSwapFile* swap = SwapFile();
+    if (!swap || !swap->file.IsOpen() || count < 0)
+        return false;
+    constexpr int kMostAtOnce = 16;
+    iovec pieces[kMostAtOnce];
+    for (int done = 0; done < count;)
+    {
+        const int n = std::min(count - done, kMostAtOnce);
+        for (int i = 0; i < n; ++i)
+        {
+            if (!blocks[done + i])
+                return false;
+            pieces[i].iov_base = blocks[done + i];
+            pieces[i].iov_len = kTileBytes;
+        }
+        const uint64_t at = offset + uint64_t(done) * kTileBytes;
+        ssize_t written;
+        do
+            written = pwritev(swap->file.Descriptor(), pieces, n, off_t(at));
+        while (written < 0 && errno == EINTR);
+        if (written < 0)
+            return false;
+        // A short write: the rest tile by tile, from where it stopped.
+        size_t left = size_t(written);
+        for (int i = 0; i < n; ++i)
+        {
+            const size_t from = std::min(left, kTileBytes);
+            left -= from;
+            if (from < kTileBytes &&
+                swap->file.WriteAt(reinterpret_cast<const char*>(blocks[done + i]) + from, kTileBytes - from,
+                                   at + uint64_t(i) * kTileBytes + from) != noErr)
+                return false;
+        }
+        done += n;
+    }
+    return true;
 }
 
 bool TileDiskClient::getTile(uint32_t* pixels, uint64_t offset)

@@ -9,6 +9,7 @@ public:
     bool startServer() override { return true; }
     bool connectToServer(uint64_t budget) override;
     bool sendTile(uint32_t* pixels, uint64_t offset) override;
+    bool sendTiles(uint32_t* const* blocks, int count, uint64_t offset) override;
     bool getTile(uint32_t* pixels, uint64_t offset) override;
     void killTile(uint64_t) override {}
     bool resizeFile(uint64_t size) override;

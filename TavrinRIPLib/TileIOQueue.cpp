@@ -6,8 +6,16 @@
 #include <cstring>
 #include <utility>
 
-TileIOQueue::TileIOQueue(TileSlabs* slabs, Transfer write, Transfer read, FailureLatch failed)
-    : slabs(slabs), write(write), read(read), failed(failed)
+namespace
+{
+// Writes that go out in one call at most: long enough to save the calls,
+// short enough that a tile coming back soon does not wait behind many.
+constexpr size_t kLongestRun = 8;
+} // namespace
+
+TileIOQueue::TileIOQueue(TileSlabs* slabs, Transfer write, Transfer read, FailureLatch failed,
+                         RunTransfer writeRun)
+    : slabs(slabs), write(write), read(read), writeRun(writeRun), failed(failed)
 {
 }
 
@@ -89,16 +97,20 @@ void TileIOQueue::DropReadsLocked(uint64_t offset)
 
 uint32_t* TileIOQueue::WriteBehind(uint32_t* block, uint64_t offset)
 {
-    std::lock_guard<std::mutex> hold(lock);
-    if (!block)
-        return nullptr;
-    uint32_t* spare = SpareLocked();
-    if (!spare)
-        return nullptr;
-    // The block handed over is the queue's now; the spare left it.
-    DropReadsLocked(offset);
-    entries.push_back(Entry{Kind::Write, State::Queued, offset, block, false});
-    StartLocked();
+    uint32_t* spare;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!block)
+            return nullptr;
+        spare = SpareLocked();
+        if (!spare)
+            return nullptr;
+        // The block handed over is the queue's now; the spare left it.
+        DropReadsLocked(offset);
+        entries.push_back(Entry{Kind::Write, State::Queued, offset, block, false});
+        StartLocked();
+    }
+    // Outside the lock: the woken thread does not wait for it at once.
     wake.notify_one();
     return spare;
 }
@@ -174,25 +186,39 @@ bool TileIOQueue::Serve(uint64_t offset, uint32_t** block, bool mayExchange, boo
     return done;
 }
 
-void TileIOQueue::ReadAhead(uint64_t offset)
+bool TileIOQueue::ReadAheadLocked(uint64_t offset)
 {
-    std::lock_guard<std::mutex> hold(lock);
     // Reads ahead leave two blocks to writes.
     if (offset == 0 || readsAhead + 2 >= limit.load(std::memory_order_relaxed))
-        return;
+        return false;
     for (const Entry& e : entries)
         if (e.offset == offset && !e.stale)
-            return;
+            return false;
     for (uint64_t o : writing)
         if (o == offset)
-            return;
+            return false;
     uint32_t* block = SpareLocked();
     if (!block)
-        return;
+        return false;
     entries.push_back(Entry{Kind::Read, State::Queued, offset, block, false});
     ++readsAhead;
-    StartLocked();
-    wake.notify_one();
+    return true;
+}
+
+void TileIOQueue::ReadAhead(const uint64_t* offsets, int count)
+{
+    bool queued = false;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        for (int i = 0; i < count; ++i)
+            queued |= ReadAheadLocked(offsets[i]);
+        if (queued)
+            StartLocked();
+    }
+    // Woken once the whole row is queued, so that it starts from the row's
+    // back.
+    if (queued)
+        wake.notify_one();
 }
 
 void TileIOQueue::Forget(uint64_t offset)
@@ -267,9 +293,60 @@ size_t TileIOQueue::HeldBlocks()
     return owned;
 }
 
+void TileIOQueue::GatherRunLocked(Entries::iterator first, std::vector<Entries::iterator>& run)
+{
+    run.assign(1, first);
+    auto queuedWriteOf = [&](uint64_t offset)
+    {
+        for (auto i = entries.begin(); i != entries.end(); ++i)
+            if (i->kind == Kind::Write && i->state == State::Queued && i->offset == offset)
+                return i;
+        return entries.end();
+    };
+    // Forwards, then backwards: tiles leave in the order they were used, and
+    // their slots were mostly handed out in that order too.
+    while (run.size() < kLongestRun)
+    {
+        auto after = queuedWriteOf(run.back()->offset + kTileBytes);
+        if (after == entries.end())
+            break;
+        run.push_back(after);
+    }
+    while (run.size() < kLongestRun && run.front()->offset > kTileBytes)
+    {
+        auto before = queuedWriteOf(run.front()->offset - kTileBytes);
+        if (before == entries.end())
+            break;
+        run.insert(run.begin(), before);
+    }
+}
+
+void TileIOQueue::EndWriteLocked(Entries::iterator entry, bool ok)
+{
+    if (!ok)
+    {
+        entry->state = State::Failed;
+        failed();
+        return;
+    }
+    // Older failed writes of the offset are replaced on the file.
+    for (auto i = entries.begin(); i != entry;)
+        if (i->kind == Kind::Write && i->offset == entry->offset && i->state == State::Failed)
+        {
+            RecycleLocked(i->block);
+            i = entries.erase(i);
+        }
+        else
+            ++i;
+    RecycleLocked(entry->block);
+    entries.erase(entry);
+}
+
 void TileIOQueue::Run()
 {
     std::unique_lock<std::mutex> hold(lock);
+    std::vector<Entries::iterator> run;
+    std::vector<uint32_t*> blocks;
     for (;;)
     {
         auto next = entries.end();
@@ -278,21 +355,49 @@ void TileIOQueue::Run()
                   {
                       // Reads first: a painting thread is about to wait for
                       // them, while a write only holds a block. A read and a
-                      // write of one slot are never queued together.
+                      // write of one slot are never queued together. The
+                      // newest read first: a sweep asks for a row of tiles
+                      // in the order it loads them, so the caller works from
+                      // the front of the row and this thread from its back
+                      // (going the same way, the caller would catch it up
+                      // and then find each next read begun, tile after tile).
                       auto write = entries.end();
-                      for (next = entries.begin(); next != entries.end(); ++next)
-                          if (next->state == State::Queued)
+                      next = entries.end();
+                      for (auto i = entries.begin(); i != entries.end(); ++i)
+                          if (i->state == State::Queued)
                           {
-                              if (next->kind == Kind::Read)
-                                  return true;
-                              if (write == entries.end())
-                                  write = next;
+                              if (i->kind == Kind::Read)
+                                  next = i;
+                              else if (write == entries.end())
+                                  write = i;
                           }
-                      next = write;
+                      if (next == entries.end())
+                          next = write;
                       return next != entries.end() || stop;
                   });
         if (next == entries.end())
             return; // stopping with nothing queued
+        if (next->kind == Kind::Write && writeRun)
+        {
+            GatherRunLocked(next, run);
+            blocks.clear();
+            for (Entries::iterator e : run)
+            {
+                e->state = State::Running;
+                blocks.push_back(e->block);
+            }
+            const uint64_t offset = run.front()->offset;
+            hold.unlock();
+            bool ok = run.size() == 1 ? write(blocks[0], offset)
+                                      : writeRun(blocks.data(), int(blocks.size()), offset);
+            hold.lock();
+            // Not knowing which part failed, all of it is kept to be
+            // written again.
+            for (Entries::iterator e : run)
+                EndWriteLocked(e, ok);
+            finished.notify_all();
+            continue;
+        }
         next->state = State::Running;
         const Kind kind = next->kind;
         const uint64_t offset = next->offset;
@@ -303,27 +408,7 @@ void TileIOQueue::Run()
         // Entries before and after may have gone meanwhile; this one stays
         // (nobody removes a running entry).
         if (kind == Kind::Write)
-        {
-            if (ok)
-            {
-                // Older failed writes of the offset are replaced on the file.
-                for (auto i = entries.begin(); i != next;)
-                    if (i->kind == Kind::Write && i->offset == offset && i->state == State::Failed)
-                    {
-                        RecycleLocked(i->block);
-                        i = entries.erase(i);
-                    }
-                    else
-                        ++i;
-                RecycleLocked(block);
-                entries.erase(next);
-            }
-            else
-            {
-                next->state = State::Failed;
-                failed();
-            }
-        }
+            EndWriteLocked(next, ok);
         else if (ok && !next->stale)
             next->state = State::Done;
         else

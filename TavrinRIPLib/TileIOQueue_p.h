@@ -27,10 +27,15 @@ class TileIOQueue
 public:
     // Moves one tile between a block and the swap file: true when done.
     using Transfer = bool (*)(uint32_t* block, uint64_t offset);
+    // Writes count blocks to the slots one after another from offset, in
+    // one call: true when all are on the file.
+    using RunTransfer = bool (*)(uint32_t* const* blocks, int count, uint64_t offset);
     // Raised when a write fails.
     using FailureLatch = void (*)();
 
-    TileIOQueue(TileSlabs* slabs, Transfer write, Transfer read, FailureLatch failed);
+    // With writeRun, writes queued for neighbouring slots go out together.
+    TileIOQueue(TileSlabs* slabs, Transfer write, Transfer read, FailureLatch failed,
+                RunTransfer writeRun = nullptr);
     ~TileIOQueue(); // waits for the writes, gives every block back
     TileIOQueue(const TileIOQueue&) = delete;
     TileIOQueue& operator=(const TileIOQueue&) = delete;
@@ -56,7 +61,10 @@ public:
     bool Serve(uint64_t offset, uint32_t** block, bool mayExchange, bool* unwritten = nullptr);
     // Asks for offset to be read ahead; ignored when the queue has it or no
     // block is free for it.
-    void ReadAhead(uint64_t offset);
+    void ReadAhead(uint64_t offset) { ReadAhead(&offset, 1); }
+    // The same for a row of offsets at once, in the order the caller will
+    // load them: one hand-over to the swap thread for all.
+    void ReadAhead(const uint64_t* offsets, int count);
     // The slot at offset is free: nothing of it is written or read any more.
     void Forget(uint64_t offset);
     // Waits for every write, then drops everything the queue holds for the
@@ -93,14 +101,20 @@ private:
     using Entries = std::list<Entry>;
 
     void Run();
+    // Queued writes of the slots next to first's, in the order of their
+    // offsets, first among them; at most kLongestRun.
+    void GatherRunLocked(Entries::iterator first, std::vector<Entries::iterator>& run);
+    void EndWriteLocked(Entries::iterator entry, bool ok);
     void StartLocked();
     uint32_t* SpareLocked(); // a spare, or a new block within the limit
     void RecycleLocked(uint32_t* block);
     void DropReadsLocked(uint64_t offset);
     bool RunningLocked(uint64_t offset, Kind kind);
+    bool ReadAheadLocked(uint64_t offset);
 
     TileSlabs* slabs;
     Transfer write, read;
+    RunTransfer writeRun;
     FailureLatch failed;
     std::mutex lock;
     std::condition_variable wake;     // the worker: work or stop

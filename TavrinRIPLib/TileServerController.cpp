@@ -61,9 +61,22 @@ bool TileServerController::establishConnection(bool useDisk, uint64_t serverBudg
     return disk->startServer() && disk->connectToServer(serverBudget);
 }
 
+bool TileClient::sendTiles(uint32_t* const* blocks, int count, uint64_t offset)
+{
+    bool ok = true;
+    for (int i = 0; i < count; ++i)
+        ok &= sendTile(blocks[i], offset + uint64_t(i) * kTileBytes);
+    return ok;
+}
+
 bool TileServerController::sendTile(uint32_t* pixels, uint64_t offset)
 {
     return pClient && pClient->sendTile(pixels, offset);
+}
+
+bool TileServerController::sendTiles(uint32_t* const* blocks, int count, uint64_t offset)
+{
+    return pClient && pClient->sendTiles(blocks, count, offset);
 }
 
 bool TileServerController::getTile(uint32_t* pixels, uint64_t offset)

@@ -16,6 +16,9 @@ public:
     virtual bool startServer() = 0;
     virtual bool connectToServer(uint64_t budget) = 0;
     virtual bool sendTile(uint32_t* pixels, uint64_t offset) = 0;
+    // Tiles for count slots one after another from offset; by default one
+    // sendTile each. True when all were stored.
+    virtual bool sendTiles(uint32_t* const* blocks, int count, uint64_t offset);
     // false with the first 64-bit word of pixels holding where the tile lies
     // in the swap file for the caller to read, or all ones when nowhere.
     virtual bool getTile(uint32_t* pixels, uint64_t offset) = 0;
@@ -42,6 +45,7 @@ public:
     // disk client when there is no server client or it cannot start or connect.
     bool establishConnection(bool useDisk, uint64_t serverBudget);
     static bool sendTile(uint32_t* pixels, uint64_t offset);
+    static bool sendTiles(uint32_t* const* blocks, int count, uint64_t offset);
     static bool getTile(uint32_t* pixels, uint64_t offset);
     static bool resizeFile(uint64_t size);
     static void killTile(uint64_t offset);

@@ -428,9 +428,20 @@ void ITileManager::ReadAhead(ITileControl* const* cells, int count)
     TileIOQueue* queue = SwapQueue();
     if (!queue)
         return;
+    uint64_t offsets[64];
+    int n = 0;
 #pragma omp critical(gWorkingFile)
-    for (int i = 0; i < count; ++i)
-        // A hint: the cell is looked at again when it is loaded.
-        if (wanted(cells[i]))
-            queue->ReadAhead(cells[i]->swapOffset);
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            // A hint: the cell is looked at again when it is loaded.
+            if (wanted(cells[i]))
+                offsets[n++] = cells[i]->swapOffset;
+            if (n == 64 || (i + 1 == count && n > 0))
+            {
+                queue->ReadAhead(offsets, n);
+                n = 0;
+            }
+        }
+    }
 }

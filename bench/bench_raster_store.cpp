@@ -17,11 +17,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -174,6 +176,19 @@ struct CountingClient : TileClient
         bool ok = inner->sendTile(pixels, offset);
         std::lock_guard<std::mutex> hold(lock);
         ++sends;
+        ++writeCalls;
+        inlineSends += std::this_thread::get_id() == caller;
+        sendSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        return ok;
+    }
+    bool sendTiles(uint32_t* const* blocks, int count, uint64_t offset) override
+    {
+        auto start = Clock::now();
+        bool ok = inner->sendTiles(blocks, count, offset);
+        std::lock_guard<std::mutex> hold(lock);
+        sends += count;
+        inlineSends += std::this_thread::get_id() == caller ? count : 0;
+        ++writeCalls;
         sendSeconds += std::chrono::duration<double>(Clock::now() - start).count();
         return ok;
     }
@@ -183,6 +198,7 @@ struct CountingClient : TileClient
         bool ok = inner->getTile(pixels, offset);
         std::lock_guard<std::mutex> hold(lock);
         ++gets;
+        inlineGets += std::this_thread::get_id() == caller;
         getSeconds += std::chrono::duration<double>(Clock::now() - start).count();
         return ok;
     }
@@ -192,7 +208,10 @@ struct CountingClient : TileClient
     using Clock = std::chrono::steady_clock;
     TileClient* inner;
     std::mutex lock;
-    int64_t sends = 0, gets = 0;
+    int64_t sends = 0, gets = 0, writeCalls = 0;
+    // Calls made by the sweeping thread itself, not by the swap thread.
+    int64_t inlineSends = 0, inlineGets = 0;
+    std::thread::id caller = std::this_thread::get_id();
     double sendSeconds = 0, getSeconds = 0;
 };
 
@@ -202,13 +221,27 @@ struct SwappedPicture
     ~SwappedPicture() { db->dispose_database(); }
 };
 
+// Where the reference reads its tiles to.
+enum class RawReads
+{
+    // As many tile blocks as the raster core holds (its budget and its swap
+    // queue), in turn: a reader that keeps the tiles it reads must put them
+    // in memory that is out of cache, as the raster core does.
+    IntoBlocksInTurn,
+    // One tile buffer, which stays in the second-level cache: reads of
+    // 289 tiles take about two thirds of the time they take into blocks
+    // in turn. The earlier form of the reference, kept for comparison.
+    IntoOneBuffer
+};
+
 // A sweep writes every row of a picture and reads every row back, with a
 // budget of 72 tiles for the 289 of a picture: every tile must go out to
 // the swap file once and come back once. The reference writes those 289
 // tiles to a file of the same size and reads them back with pwrite and
 // pread. Both are warmed by a whole rotation first (the files exist, their
-// pages are in the page cache).
-void PbPutGetRowsSwapping(benchmark::State& state)
+// pages are in the page cache); neither file is opened for direct I/O or
+// synchronised.
+void PbPutGetRowsSwapping(benchmark::State& state, RawReads into)
 {
     DropResident();
     StartRasterCore(512); // 72 tiles for a picture of 289
@@ -229,7 +262,13 @@ void PbPutGetRowsSwapping(benchmark::State& state)
     }
     const uint64_t slots = uint64_t(count) * kPictureTiles + 1;
     file.Allocate(0, slots * kTileBytes);
-    std::vector<uint32_t> tile(kTileCells);
+    ITileManager* manager = ITileManager::instance();
+    const size_t blocks =
+        into == RawReads::IntoOneBuffer
+            ? 1
+            : size_t(manager->maxTiles.load()) +
+                  std::min<size_t>(ITileManager::kSwapQueueBlocks, manager->maxTiles.load() / 4);
+    std::vector<uint32_t> tiles(blocks * kTileCells);
 
     size_t subjectPass = 0, referencePass = 0;
     double putSeconds = 0, getSeconds = 0;
@@ -244,6 +283,7 @@ void PbPutGetRowsSwapping(benchmark::State& state)
         putSeconds += std::chrono::duration<double>(middle - start).count();
         getSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - middle).count();
     };
+    size_t nextBlock = 0;
     auto raw = [&]
     {
         size_t i = referencePass++;
@@ -254,8 +294,9 @@ void PbPutGetRowsSwapping(benchmark::State& state)
                          (first + uint64_t(t)) * kTileBytes);
         for (int t = 0; t < kPictureTiles; ++t)
         {
-            file.ReadAt(tile.data(), kTileBytes, (first + uint64_t(t)) * kTileBytes);
-            benchmark::DoNotOptimize(tile.data());
+            uint32_t* block = tiles.data() + nextBlock++ % blocks * kTileCells;
+            file.ReadAt(block, kTileBytes, (first + uint64_t(t)) * kTileBytes);
+            benchmark::DoNotOptimize(block);
         }
     };
     for (int i = 0; i < count; ++i) // every picture and every region has been out once
@@ -263,7 +304,8 @@ void PbPutGetRowsSwapping(benchmark::State& state)
         sweep();
         raw();
     }
-    counter->sends = counter->gets = 0;
+    counter->sends = counter->gets = counter->writeCalls = 0;
+    counter->inlineSends = counter->inlineGets = 0;
     counter->sendSeconds = counter->getSeconds = 0;
     putSeconds = getSeconds = 0;
     const size_t passesBefore = subjectPass;
@@ -271,6 +313,9 @@ void PbPutGetRowsSwapping(benchmark::State& state)
     const double sweeps = double(subjectPass - passesBefore);
     state.counters["tiles_written"] = double(counter->sends) / sweeps;
     state.counters["tiles_read"] = double(counter->gets) / sweeps;
+    state.counters["write_calls"] = double(counter->writeCalls) / sweeps;
+    state.counters["inline_writes"] = double(counter->inlineSends) / sweeps;
+    state.counters["inline_reads"] = double(counter->inlineGets) / sweeps;
     // Where a sweep's time goes: its two halves and the file calls within.
     state.counters["put_ms"] = putSeconds * 1e3 / sweeps;
     state.counters["get_ms"] = getSeconds * 1e3 / sweeps;
@@ -341,7 +386,9 @@ void Register()
     BesideReference("pb_put_rows_resident/vs_memcpy_rows", benchmark::kMillisecond, PbPutRowsResident);
     BesideReference("pb_get_rows_resident/vs_memcpy_rows", benchmark::kMillisecond, PbGetRowsResident);
     BesideReference("pb_put_get_rows_swapping/vs_pwrite_pread", benchmark::kMillisecond,
-                    PbPutGetRowsSwapping);
+                    [](benchmark::State& state) { PbPutGetRowsSwapping(state, RawReads::IntoBlocksInTurn); });
+    BesideReference("pb_put_get_rows_swapping/vs_pwrite_pread_one_buffer", benchmark::kMillisecond,
+                    [](benchmark::State& state) { PbPutGetRowsSwapping(state, RawReads::IntoOneBuffer); });
     BesideReference("touch_tile_for_undo/vs_memcpy_tile", benchmark::kMicrosecond, TouchTileForUndo);
 }
 } // namespace

@@ -276,6 +276,31 @@ TEST_F(SwapFileTest, TheSelfTestStoresAndFetchesThroughTheDiskClient)
     EXPECT_TRUE(testTileSwap());
 }
 
+TEST_F(SwapFileTest, ARunOfTilesGoesToConsecutiveSlotsInOneCall)
+{
+    StartRasterCore();
+    ASSERT_TRUE(Manager()->expand_temp_file(40));
+    TileClient* client = TileServerController::pClient;
+    ASSERT_NE(client, nullptr);
+    constexpr int kRun = 20; // more than one call of the client takes at once
+    std::vector<std::vector<uint32_t>> tiles(kRun);
+    std::vector<uint32_t*> blocks;
+    for (int i = 0; i < kRun; ++i)
+    {
+        tiles[size_t(i)].assign(kTileCells, 0x01000000u + uint32_t(i));
+        tiles[size_t(i)][kTileCells - 1] = 0xAB000000u + uint32_t(i); // the last cell of each slot
+        blocks.push_back(tiles[size_t(i)].data());
+    }
+    ASSERT_TRUE(TileServerController::sendTiles(blocks.data(), kRun, 3 * kTileBytes));
+    std::vector<uint32_t> back(kTileCells);
+    for (int i = 0; i < kRun; ++i)
+    {
+        ASSERT_TRUE(client->getTile(back.data(), uint64_t(3 + i) * kTileBytes));
+        EXPECT_EQ(back, tiles[size_t(i)]) << "slot " << 3 + i;
+    }
+    EXPECT_TRUE(TileServerController::sendTiles(blocks.data(), 0, kTileBytes)) << "nothing to write";
+}
+
 TEST_F(SwapFileTest, MacRomanNamesBecomeUnicode)
 {
     HFSUniStr255 name;

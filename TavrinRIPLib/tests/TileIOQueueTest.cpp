@@ -60,6 +60,22 @@ bool FakeRead(uint32_t* block, uint64_t offset)
     return true;
 }
 
+// Records a run as its first offset with the count in the top bits.
+constexpr uint64_t kRunMark = uint64_t(1) << 56;
+
+bool FakeWriteRun(uint32_t* const* blocks, int count, uint64_t offset)
+{
+    std::unique_lock<std::mutex> hold(gFile->lock);
+    gFile->order.push_back(offset + uint64_t(count) * kRunMark);
+    gFile->begun.notify_all();
+    WaitWhileHeld(hold);
+    if (gFile->failWrites)
+        return false;
+    for (int i = 0; i < count; ++i)
+        gFile->slots[offset + uint64_t(i) * kTileBytes].assign(blocks[i], blocks[i] + kTileCells);
+    return true;
+}
+
 void FakeFailure()
 {
     ++gFile->failures; // under the queue's lock
@@ -247,6 +263,127 @@ TEST_F(TileIOQueueTest, ReadsAheadGoBeforeWritesQueuedEarlier)
     EXPECT_EQ(file.order, expected) << "a painting thread waits for the read, not for the write";
     EXPECT_EQ(OnFile(3 * kTileBytes), 2u);
     EXPECT_EQ(Served(kX), 9u);
+}
+
+// A sweep asks for a row of tiles in the order it will load them and then
+// loads them itself from the front: the swap thread takes them from the
+// back, so that the two meet once instead of the caller finding each next
+// read begun.
+TEST_F(TileIOQueueTest, ReadsAheadAreTakenNewestFirst)
+{
+    constexpr int kRow = 5;
+    for (int i = 1; i <= kRow; ++i)
+        file.slots[uint64_t(i) * kTileBytes].assign(kTileCells, uint32_t(i));
+    Hold();
+    ASSERT_NE(WriteBehind(7, 9 * kTileBytes), nullptr);
+    {
+        std::unique_lock<std::mutex> hold(file.lock);
+        file.begun.wait(hold, [&] { return file.order.size() == 1; }); // the worker holds the write
+    }
+    for (int i = 1; i <= kRow; ++i)
+        queue->ReadAhead(uint64_t(i) * kTileBytes);
+    Release();
+    queue->WaitIdle();
+    std::vector<uint64_t> expected = {9 * kTileBytes};
+    for (int i = kRow; i >= 1; --i)
+        expected.push_back(uint64_t(i) * kTileBytes);
+    EXPECT_EQ(file.order, expected);
+    for (int i = 1; i <= kRow; ++i)
+        EXPECT_EQ(Served(uint64_t(i) * kTileBytes), uint32_t(i)) << "every read is kept for its caller";
+}
+
+TEST_F(TileIOQueueTest, ARowAskedForAtOnceIsReadFromItsBack)
+{
+    std::vector<uint64_t> row;
+    for (int i = 1; i <= 5; ++i)
+    {
+        row.push_back(uint64_t(i) * kTileBytes);
+        file.slots[row.back()].assign(kTileCells, uint32_t(i));
+    }
+    queue->ReadAhead(row.data(), int(row.size())); // the swap thread is idle
+    queue->WaitIdle();
+    EXPECT_EQ(file.order, std::vector<uint64_t>(row.rbegin(), row.rend()))
+        << "the thread starts once the whole row is queued";
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(Served(uint64_t(i) * kTileBytes), uint32_t(i));
+}
+
+class TileIOQueueRunTest : public TileIOQueueTest
+{
+protected:
+    void SetUp() override
+    {
+        gFile = &file;
+        queue = std::make_unique<TileIOQueue>(&slabs, FakeWrite, FakeRead, FakeFailure, FakeWriteRun);
+        queue->SetBlockLimit(16);
+    }
+    // Holds the swap thread in a write of a slot of its own, so that what
+    // follows is queued together.
+    void HoldTheThread()
+    {
+        Hold();
+        ASSERT_NE(WriteBehind(99, 40 * kTileBytes), nullptr);
+        std::unique_lock<std::mutex> hold(file.lock);
+        file.begun.wait(hold, [&] { return file.order.size() == 1; });
+    }
+};
+
+TEST_F(TileIOQueueRunTest, WritesOfNeighbouringSlotsGoOutTogetherInTheOrderOfTheSlots)
+{
+    HoldTheThread();
+    for (uint64_t slot : {3, 1, 2, 7, 4})
+        ASSERT_NE(WriteBehind(uint32_t(slot), slot * kTileBytes), nullptr);
+    Release();
+    queue->WaitIdle();
+    const std::vector<uint64_t> expected = {40 * kTileBytes, 1 * kTileBytes + 4 * kRunMark, 7 * kTileBytes};
+    EXPECT_EQ(file.order, expected);
+    for (uint64_t slot : {1, 2, 3, 4, 7})
+        EXPECT_EQ(OnFile(slot * kTileBytes), uint32_t(slot));
+    EXPECT_EQ(queue->PendingWrites(), 0u);
+}
+
+TEST_F(TileIOQueueRunTest, ASlotWrittenTwiceEndsWithItsNewestCells)
+{
+    HoldTheThread();
+    ASSERT_NE(WriteBehind(1, 1 * kTileBytes), nullptr);
+    ASSERT_NE(WriteBehind(20, 2 * kTileBytes), nullptr);
+    ASSERT_NE(WriteBehind(21, 2 * kTileBytes), nullptr); // the tile came back and left again
+    ASSERT_NE(WriteBehind(3, 3 * kTileBytes), nullptr);
+    EXPECT_EQ(Served(2 * kTileBytes), 21u);
+    Release();
+    queue->WaitIdle();
+    EXPECT_EQ(OnFile(2 * kTileBytes), 21u);
+    EXPECT_EQ(OnFile(1 * kTileBytes), 1u);
+    EXPECT_EQ(OnFile(3 * kTileBytes), 3u);
+}
+
+TEST_F(TileIOQueueRunTest, ARunThatFailsKeepsEveryTileOfItUntilTheyAreWritten)
+{
+    HoldTheThread();
+    {
+        std::lock_guard<std::mutex> hold(file.lock);
+        file.failWrites = true;
+    }
+    for (uint64_t slot : {1, 2, 3})
+        ASSERT_NE(WriteBehind(uint32_t(slot), slot * kTileBytes), nullptr);
+    Release();
+    queue->WaitIdle();
+    EXPECT_GE(file.failures, 2) << "the held write and the run";
+    for (uint64_t slot : {1, 2, 3})
+    {
+        bool unwritten = false;
+        EXPECT_EQ(Served(slot * kTileBytes, &unwritten), uint32_t(slot));
+        EXPECT_TRUE(unwritten);
+    }
+    {
+        std::lock_guard<std::mutex> hold(file.lock);
+        file.failWrites = false;
+    }
+    ASSERT_NE(WriteBehind(12, 2 * kTileBytes), nullptr); // written again with its next change
+    queue->WaitIdle();
+    EXPECT_EQ(OnFile(2 * kTileBytes), 12u);
+    EXPECT_EQ(Served(1 * kTileBytes), 1u) << "still kept: never written";
+    queue->Drain();
 }
 
 TEST_F(TileIOQueueTest, AFreedSlotIsNeitherWrittenNorServed)
