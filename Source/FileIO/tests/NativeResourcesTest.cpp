@@ -238,6 +238,7 @@ protected:
         doc->pattern_on = 1, doc->pattern_type = 3, doc->pattern_offset = 17;
         doc->pattern_point[0] = 5, doc->pattern_point[1] = 9;
         *doc->guide_prefs = {1, 3, 12, -4, 1};
+        doc->guides->flags[0] = 1; // guides shown, not snapping
         AddGuide(doc, true, 10 * 65536 + 0x8000, 0x00FF0000, true);
         AddGuide(doc, true, 12 * 65536);
         AddGuide(doc, false, -3 * 65536, 0x00123456);
@@ -295,6 +296,8 @@ TEST_F(NativeResources, EveryResourceRoundTripsAndRewritesTheSameBytes)
         EXPECT_EQ(read->guide_prefs->origin_h, 12);
         EXPECT_EQ(read->guide_prefs->origin_v, -4);
         EXPECT_EQ(read->guide_prefs->snap, 1);
+        EXPECT_EQ(read->guides->flags[0], 1) << "guides shown";
+        EXPECT_EQ(read->guides->flags[1], 0) << "not snapping to guides";
         EXPECT_EQ(Tiles(read), Tiles(doc));
         EXPECT_EQ(Guides(read), Guides(doc));
         ASSERT_TRUE(read->has_impasto);
@@ -338,7 +341,9 @@ TEST_F(NativeResources, ResourcesHaveTheirDocumentedBytesAndNames)
 
     EXPECT_EQ(Resource(file, 0, Code("WRAP")), (std::vector<uint8_t>{1, 0, 3, 0, 17, 0, 5, 0, 9, 0, 0, 0}))
         << "five little-endian int16 and a zero";
-    EXPECT_EQ(Resource(file, 0, Code("RULR")), (std::vector<uint8_t>{1, 1, 0, 3, 0, 12, 0xFF, 0xFC}));
+    EXPECT_EQ(Resource(file, 0, Code("RULR")),
+              (std::vector<uint8_t>{1, 1, 0, 3, 0, 12, 0, 0, 0xFF, 0xFC, 0, 0, 1, 0}))
+        << "rulers shown and snapping, unit, the origin in 16.16, guides shown and not snapping";
 
     const std::vector<uint8_t> lighting = Resource(file, 0, Code("EIMP"));
     ASSERT_EQ(lighting.size(), 702u);
@@ -514,11 +519,32 @@ TEST_F(NativeResources, ShortAndLyingPayloadsLeaveTheirSettingAsItWas)
          [](canvas* d) { EXPECT_TRUE(emptyqueue(&d->selection_paths)); }},
         {"a ruler unit the rulers do not have",
          Code("RULR"),
-         {1, 1, 0x7F, 0, 0, 0, 0, 0},
+         {1, 1, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1},
          [](canvas* d)
          {
              EXPECT_EQ(d->guide_prefs->unit, 2);
              EXPECT_EQ(d->guide_prefs->shown, 0);
+             EXPECT_EQ(d->guides->flags[0], 0);
+         }},
+        {"a ruler origin between pixels and one beyond 16 bits",
+         Code("RULR"),
+         {0, 1, 0, 1, 0, 10, 0x80, 0, 0x7F, 0xFF, 0xFF, 0xFF, 0, 1},
+         [](canvas* d)
+         {
+             EXPECT_EQ(d->guide_prefs->origin_h, 11) << "10.5 rounds up";
+             EXPECT_EQ(d->guide_prefs->origin_v, 32767);
+             EXPECT_EQ(d->guide_prefs->snap, 1);
+             EXPECT_EQ(d->guides->flags[1], 1) << "snapping to guides";
+         }},
+        {"a ruler record one byte short",
+         Code("RULR"),
+         {1, 1, 0, 3, 0, 12, 0, 0, 0, 4, 0, 0, 1},
+         [](canvas* d)
+         {
+             EXPECT_EQ(d->guide_prefs->unit, 2);
+             EXPECT_EQ(d->guide_prefs->shown, 0);
+             EXPECT_EQ(d->guide_prefs->origin_h, 0);
+             EXPECT_EQ(d->guides->flags[0], 0);
          }},
         {"a Pascal note with zero bytes inside",
          Code("NOTE"),
