@@ -1432,7 +1432,9 @@ int16_t write_RIFF(IDataStream* out, canvas* doc, bool with_resources, bool with
     return result;
 }
 
-bool read_resources(canvas* doc, RIFF_IO_Block* block, bool skip_paths_and_guides, bool, bool)
+NativePathsHost native_paths_host;
+
+bool read_resources(canvas* doc, RIFF_IO_Block* block, bool skip_paths_and_guides, bool ask, bool reuse)
 {
     const auto payload = [&](const char(&type)[5], int16_t id, std::vector<uint8_t>& bytes)
     {
@@ -1464,7 +1466,24 @@ bool read_resources(canvas* doc, RIFF_IO_Block* block, bool skip_paths_and_guide
             }
     }
     if (!skip_paths_and_guides)
+    {
         ReadPaths(block, &doc->selection_paths);
+        if (ask && !emptyqueue(&doc->selection_paths) && native_paths_host.ask_to_convert_paths_to_shapes)
+        {
+            // The remembered answer, or the question, whose answer is
+            // remembered for the next open that reuses it.
+            int16_t answer = convert_paths_reply;
+            if (!reuse)
+                convert_paths_reply = answer = native_paths_host.ask_to_convert_paths_to_shapes();
+            if (answer == 1 && native_paths_host.convert_frisket_q_to_shapes &&
+                native_paths_host.convert_frisket_q_to_shapes(&doc->selection_paths, doc))
+                stop_alert(11);
+            free_frisket_queue(&doc->selection_paths);
+            // Any answer but converting or not is the user's stop.
+            if (answer != 0 && answer != 1)
+                return false;
+        }
+    }
     ReadAnnotations(block, doc);
     doc->notes = read_note(block);
 
