@@ -567,6 +567,16 @@ TEST_F(NativeResources, ShortAndLyingPayloadsLeaveTheirSettingAsItWas)
              EXPECT_EQ(d->guide_prefs->origin_h, 0);
              EXPECT_EQ(d->guides->flags[0], 0);
          }},
+        {"a Pascal annotation with zero bytes inside",
+         Code("ANNO"),
+         {0, 1, 0, 1, 0, 2, 0, 3, 0, 4, 4, 'S', 0, 0, 'x'},
+         [](canvas* d)
+         {
+             EXPECT_EQ(Annotations(d), std::vector<std::string>{"1,2>3,4 S"});
+             EXPECT_EQ(Bytes(pack_annotations(d)),
+                       (std::vector<uint8_t>{0, 1, 0, 1, 0, 2, 0, 3, 0, 4, 1, 'S'}))
+                 << "it writes back as read";
+         }},
         {"a Pascal note with zero bytes inside",
          Code("NOTE"),
          {9, 'S', 0, 0, 'x', 0, 0, 0, 0, 0},
