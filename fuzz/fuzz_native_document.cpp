@@ -151,11 +151,15 @@ std::string Resources(canvas* doc)
     std::string out;
     for (queue* q = doc->annotations.next; q != &doc->annotations; q = q->next)
         out += std::string(reinterpret_cast<annotation*>(q)->text.GetUTF8()) + '|';
-    // Text layers, a retired text plug-in's among them.
+    // The texts of text layers, a retired text plug-in's among them (their
+    // names are not stored: a text layer is named from its text when read).
     for (queue* q = doc->members.next; q != &doc->members; q = q->next)
         if (auto* words = dynamic_cast<text_cruiser*>(queue_cruiser(q)); words && words->text)
-            out += std::string(words->name.GetUTF8()) + '#' + std::to_string(words->text->characters.size()) +
-                   '|';
+        {
+            for (char16_t unit : words->text->characters)
+                out += std::to_string(unsigned(unit)) + ' ';
+            out += '|';
+        }
     // The document's own paths are not among them: older files carried
     // them, today's files keep paths on layers only.
     int tiles = 0;
