@@ -29,6 +29,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <jpeglib.h>
 
 #include <filesystem>
@@ -298,6 +299,20 @@ void FurnishResources(canvas* doc)
     plugin->plugin_flags = 1;
     plugin->source_layer = make_picture_scrap(new layer(), 1, 2, 0xFF405060, false);
     insqueue(doc->members.prev, plugin);
+    // A layer of the retired text plug-in, whose data is the packed text.
+    auto* legacy =
+        static_cast<cruiser_plugin*>(make_picture_scrap(new cruiser_plugin(), 2, 3, 0xFF506070, false));
+    legacy->kind = kCruiserPlugin;
+    legacy->name = "Caption";
+    CText* caption = make_text(0, 0, 6 << 16, 2 << 16);
+    caption->characters = u"Caption";
+    const std::vector<uint8_t> packed = caption->PackData_v11();
+    delete caption;
+    legacy->plugin_data = NewHandle(Size(packed.size()));
+    std::memcpy(*legacy->plugin_data, packed.data(), packed.size());
+    insqueue(doc->members.prev, legacy);
+    // Guides shown and snapping, with the rulers.
+    doc->guides->flags[0] = doc->guides->flags[1] = 1;
     doc->fd.adopt(RIP_instance()->CreatePictureDatabase(doc->width, doc->height, 0x41000000, tile_data_pixels,
                                                         0.0, 4294967295.0),
                   doc);
@@ -314,11 +329,16 @@ void NativeDocumentSeeds()
         Fuzz::Fail("make_seeds", "the raster core does not start");
     // Wet paint is written wherever the wet store holds any.
     native_wet_host.holds_wet_paint = [](const picture*) { return true; };
-    // Plug-in layers packed as the native document harness reads them.
+    // Plug-in layers packed as the native document harness reads them; a
+    // layer of the retired text plug-in (2) with its saved data after.
     native_plugin_host.pack = [](cruiser_plugin* item, bool pixels, bool source) -> Handle
     {
-        Handle h = NewHandle(3);
-        (*h)[0] = char(pixels), (*h)[1] = char(source), (*h)[2] = char(item->plugin_flags != 0);
+        const Size data = item->plugin_data ? GetHandleSize(item->plugin_data) : 0;
+        Handle h = NewHandle(3 + data);
+        (*h)[0] = char(pixels), (*h)[1] = char(source);
+        (*h)[2] = char(data ? 2 : item->plugin_flags != 0);
+        if (data)
+            std::memcpy(*h + 3, *item->plugin_data, size_t(data));
         return h;
     };
     for (bool uncompressed : {false, true})

@@ -13,7 +13,9 @@
 #include "Source/Cloning/AutoPainting.h"
 #include "Source/Contents/ContentItems.h"
 #include "Source/FileIO/NativeDocument.h"
+#include "Source/Picture/Picture.h"
 #include "Source/Picture/PictureUtilities.h"
+#include "Text/CText.h"
 
 #include "Platform/Memory/Memory.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
@@ -21,6 +23,7 @@
 #include "TavrinRIPLib/TileServerController.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,9 +56,18 @@ void StartRasterCore()
     };
     native_plugin_host.unpack = [](Handle h, cruiser_plugin* item, bool* pixels, bool* source, bool* legacy)
     {
-        const bool whole = GetHandleSize(h) >= 3;
-        *pixels = whole && (*h)[0] != 0, *source = whole && (*h)[1] != 0, *legacy = false;
+        const Size size = GetHandleSize(h);
+        const bool whole = size >= 3;
+        *pixels = whole && (*h)[0] != 0, *source = whole && (*h)[1] != 0;
         item->plugin_flags = whole && (*h)[2] != 0 ? 1 : 0;
+        // 2: a layer of the retired text plug-in, its saved data after.
+        *legacy = whole && (*h)[2] == 2;
+        if (*legacy && size > 3)
+        {
+            item->plugin_data = NewHandle(size - 3);
+            if (item->plugin_data)
+                std::memcpy(*item->plugin_data, *h + 3, size_t(size - 3));
+        }
         return whole;
     };
     // Wet paint is written wherever the wet store holds any, so that what
@@ -139,6 +151,15 @@ std::string Resources(canvas* doc)
     std::string out;
     for (queue* q = doc->annotations.next; q != &doc->annotations; q = q->next)
         out += std::string(reinterpret_cast<annotation*>(q)->text.GetUTF8()) + '|';
+    // The texts of text layers, a retired text plug-in's among them (their
+    // names are not stored: a text layer is named from its text when read).
+    for (queue* q = doc->members.next; q != &doc->members; q = q->next)
+        if (auto* words = dynamic_cast<text_cruiser*>(queue_cruiser(q)); words && words->text)
+        {
+            for (char16_t unit : words->text->characters)
+                out += std::to_string(unsigned(unit)) + ' ';
+            out += '|';
+        }
     // The document's own paths are not among them: older files carried
     // them, today's files keep paths on layers only.
     int tiles = 0;
@@ -146,6 +167,9 @@ std::string Resources(canvas* doc)
         ++tiles;
     out += std::to_string(doc->pattern_on) + ',' + std::to_string(doc->pattern_type) + ',' +
            std::to_string(doc->pattern_offset) + ',' + std::to_string(doc->guide_prefs->unit) + ',' +
+           std::to_string(doc->guide_prefs->shown) + std::to_string(doc->guide_prefs->snap) + ',' +
+           std::to_string(doc->guide_prefs->origin_h) + ':' + std::to_string(doc->guide_prefs->origin_v) +
+           ',' + std::to_string(doc->guides->flags[0]) + std::to_string(doc->guides->flags[1]) + ',' +
            std::to_string(tiles) + ',' + std::to_string(doc->has_impasto) + ',' +
            std::to_string(doc->auto_painting_settings ? doc->auto_painting_settings->style : -1) + ',' +
            std::to_string(doc->paper ? doc->paper->Grain().size() : 0);

@@ -5,6 +5,7 @@
 #include "Platform/Memory/Memory.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace
 {
@@ -23,9 +24,14 @@ Handle pack_ruler_guide_prefs(const canvas* document)
     auto* p = reinterpret_cast<uint8_t*>(*h);
     p[0] = r.shown;
     p[1] = r.snap;
-    const int16_t fields[3] = {r.unit, r.origin_h, r.origin_v};
-    for (int i = 0; i < 3; ++i)
-        p[2 + 2 * i] = uint8_t(uint16_t(fields[i]) >> 8), p[3 + 2 * i] = uint8_t(fields[i]);
+    p[2] = uint8_t(uint16_t(r.unit) >> 8), p[3] = uint8_t(r.unit);
+    // The origin is kept in whole pixels; the record holds 16.16.
+    const uint32_t origin[2] = {uint32_t(int32_t(r.origin_h)) << 16, uint32_t(int32_t(r.origin_v)) << 16};
+    for (int i = 0; i < 2; ++i)
+        for (int b = 0; b < 4; ++b)
+            p[4 + 4 * i + b] = uint8_t(origin[i] >> (24 - 8 * b));
+    p[12] = document->guides ? document->guides->flags[0] : 0;
+    p[13] = document->guides ? document->guides->flags[1] : 0;
     return h;
 }
 
@@ -33,16 +39,28 @@ bool unpack_ruler_guide_prefs(canvas* document, const uint8_t* data, size_t byte
 {
     if (!document || !document->guide_prefs || !data || bytes < kRulerRecordBytes)
         return false;
-    const auto get = [&](int at) { return int16_t(uint16_t(data[at] << 8 | data[at + 1])); };
-    const int16_t unit = get(2);
+    const int16_t unit = int16_t(uint16_t(data[2] << 8 | data[3]));
     if (unit < 0 || unit > kLastRulerUnit)
         return false;
+    // 16.16 to whole pixels, rounded; values beyond 16 bits are clamped.
+    const auto origin = [&](int at)
+    {
+        const auto fixed = int32_t(uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 |
+                                   uint32_t(data[at + 2]) << 8 | uint32_t(data[at + 3]));
+        const int64_t pixels = (int64_t(fixed) + 0x8000) >> 16;
+        return int16_t(std::clamp<int64_t>(pixels, INT16_MIN, INT16_MAX));
+    };
     ruler_record& r = *document->guide_prefs;
     r.shown = data[0] ? 1 : 0;
     r.snap = data[1] ? 1 : 0;
     r.unit = unit;
-    r.origin_h = get(4);
-    r.origin_v = get(6);
+    r.origin_h = origin(4);
+    r.origin_v = origin(8);
+    if (document->guides)
+    {
+        document->guides->flags[0] = data[12] ? 1 : 0;
+        document->guides->flags[1] = data[13] ? 1 : 0;
+    }
     return true;
 }
 

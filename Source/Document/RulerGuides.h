@@ -1,6 +1,7 @@
 // The document's ruler preferences packed for a file ('RULR'), big-endian,
-// 8 bytes: shown, snap to guides (bytes), unit, origin h, origin v (int16);
-// and its guides ('GUID').
+// 14 bytes: rulers shown, snap to ruler ticks (bytes), unit (int16), origin
+// x, origin y (int32, 16.16), guides shown, snap to guides (bytes); and its
+// guides ('GUID').
 #pragma once
 
 #include "Platform/MacTypes/MacTypes.h"
@@ -11,12 +12,12 @@
 
 class canvas;
 
-constexpr size_t kRulerRecordBytes = 8;
+constexpr size_t kRulerRecordBytes = 14;
 
 // Null when the document has no ruler preferences or memory runs out.
 Handle pack_ruler_guide_prefs(const canvas* document);
 // False, nothing changed, for a payload shorter than the record or a unit
-// the rulers do not have.
+// the rulers do not have. The guide flags go to the document's guide record.
 bool unpack_ruler_guide_prefs(canvas* document, const uint8_t* data, size_t bytes);
 
 // One guide of a list of the document's guide record. Each is its own NewPtr

@@ -973,6 +973,54 @@ TZkStringUTF8 NameFromText(const std::u16string& units)
         line.resize(32);
     return TZkStringUTF8(Utf16ToUtf8(line).c_str());
 }
+
+// Moves a text so that the top-left of its bounds lands on (left, top)
+// pixels. 16.16 arithmetic on values from the file wraps rather than
+// overflows.
+void MoveTextTo(CText* t, int16_t left, int16_t top)
+{
+    const auto dx = uint32_t((int64_t(left) - (t->box[0] >> 16)) * 65536);
+    const auto dy = uint32_t((int64_t(top) - (t->box[1] >> 16)) * 65536);
+    t->box[0] = int32_t(uint32_t(t->box[0]) + dx), t->box[2] = int32_t(uint32_t(t->box[2]) + dx);
+    t->box[1] = int32_t(uint32_t(t->box[1]) + dy), t->box[3] = int32_t(uint32_t(t->box[3]) + dy);
+}
+
+// A text read without its UTF-8 form ends at its first zero character, as
+// that form, written with a terminating zero, does.
+void EndTextAtZero(CText* t)
+{
+    if (const size_t end = t->characters.find(u'\0'); end != std::u16string::npos)
+        t->ChangeText(t->characters.substr(0, end));
+}
+
+// The text layer that takes the place of a layer of the retired dynamic-text
+// plug-in: the plug-in's saved data is the text's packed form. Null when it
+// does not unpack (or memory runs out); the plug-in layer is left as it is.
+text_cruiser* TextFromLegacyPlugin(const cruiser_plugin* plugin)
+{
+    if (!plugin->plugin_data || !*plugin->plugin_data)
+        return nullptr;
+    const Rect& at = plugin->bounds;
+    auto* words = new (std::nothrow) text_cruiser();
+    if (words)
+        words->text = make_text(int32_t(at.left) * 65536, int32_t(at.top) * 65536, int32_t(at.left) * 65536,
+                                int32_t(at.top) * 65536);
+    if (!words || !words->text ||
+        !words->text->UnpackData_v11(reinterpret_cast<const uint8_t*>(*plugin->plugin_data),
+                                     size_t(GetHandleSize(plugin->plugin_data))))
+    {
+        delete words;
+        return nullptr;
+    }
+    EndTextAtZero(words->text);
+    words->kind = kCruiserText;
+    words->name = plugin->name;
+    words->selected = plugin->selected;
+    words->origin_v = at.top;
+    words->origin_h = at.left;
+    MoveTextTo(words->text, at.left, at.top);
+    return words;
+}
 } // namespace
 
 namespace
@@ -1384,7 +1432,9 @@ int16_t write_RIFF(IDataStream* out, canvas* doc, bool with_resources, bool with
     return result;
 }
 
-bool read_resources(canvas* doc, RIFF_IO_Block* block, bool skip_paths_and_guides, bool, bool)
+NativePathsHost native_paths_host;
+
+bool read_resources(canvas* doc, RIFF_IO_Block* block, bool skip_paths_and_guides, bool ask, bool reuse)
 {
     const auto payload = [&](const char(&type)[5], int16_t id, std::vector<uint8_t>& bytes)
     {
@@ -1416,7 +1466,24 @@ bool read_resources(canvas* doc, RIFF_IO_Block* block, bool skip_paths_and_guide
             }
     }
     if (!skip_paths_and_guides)
+    {
         ReadPaths(block, &doc->selection_paths);
+        if (ask && !emptyqueue(&doc->selection_paths) && native_paths_host.ask_to_convert_paths_to_shapes)
+        {
+            // The remembered answer, or the question, whose answer is
+            // remembered for the next open that reuses it.
+            int16_t answer = convert_paths_reply;
+            if (!reuse)
+                convert_paths_reply = answer = native_paths_host.ask_to_convert_paths_to_shapes();
+            if (answer == 1 && native_paths_host.convert_frisket_q_to_shapes &&
+                native_paths_host.convert_frisket_q_to_shapes(&doc->selection_paths, doc))
+                stop_alert(11);
+            free_frisket_queue(&doc->selection_paths);
+            // Any answer but converting or not is the user's stop.
+            if (answer != 0 && answer != 1)
+                return false;
+        }
+    }
     ReadAnnotations(block, doc);
     doc->notes = read_note(block);
 
@@ -1880,6 +1947,20 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
     cruiser_plugin* plugin_source_owner = nullptr;
     bool plugin_available = false;
     bool plugin_source_pending = false;
+    // A layer of the retired dynamic-text plug-in becomes a text layer once
+    // its pixel block and record are read; the plug-in layer then leaves
+    // the tree but keeps a source that follows (and its mask) until the end.
+    bool plugin_legacy_text = false;
+    cruiser_plugin* legacy_text_layer = nullptr;
+    struct Retired
+    {
+        std::vector<cruiser_plugin*> layers;
+        ~Retired()
+        {
+            for (cruiser_plugin* item : layers)
+                dispose_cruiser(item);
+        }
+    } retired;
     bool meter = false;
     const auto fail = [&](RIFF_IO_Block* open_block, short alert = 0) -> canvas*
     {
@@ -2079,10 +2160,8 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
                     Utf8ToUtf16(std::string(*utf8, strnlen(*utf8, size_t(GetHandleSize(utf8)))).c_str()));
                 DisposeHandle(utf8);
             }
-            // A text ends at a zero character, as its UTF-8 form, written
-            // with a terminating zero, does.
-            else if (const size_t end = words->text->characters.find(u'\0'); end != std::u16string::npos)
-                words->text->ChangeText(words->text->characters.substr(0, end));
+            else
+                EndTextAtZero(words->text);
             if (Handle level = ri_GetResource(block, Code("TXGL"), 0))
             {
                 if (GetHandleSize(level) >= 2)
@@ -2091,13 +2170,7 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
             }
             words->name = NameFromText(words->text->characters);
             // The text's top-left goes to the block's.
-            CText* t = words->text;
-            // 16.16 arithmetic on values from the file wraps rather than
-            // overflows.
-            const auto dx = uint32_t((int64_t(h.left) - (t->box[0] >> 16)) * 65536);
-            const auto dy = uint32_t((int64_t(h.top) - (t->box[1] >> 16)) * 65536);
-            t->box[0] = int32_t(uint32_t(t->box[0]) + dx), t->box[2] = int32_t(uint32_t(t->box[2]) + dx);
-            t->box[1] = int32_t(uint32_t(t->box[1]) + dy), t->box[3] = int32_t(uint32_t(t->box[3]) + dy);
+            MoveTextTo(words->text, h.left, h.top);
             item = words;
         }
         else if (h.flags & kRiffPlugin)
@@ -2118,6 +2191,7 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
             bool pixels_follow = false, source_follows = false, legacy_text = false;
             plugin_available =
                 native_plugin_host.unpack(packed, plugin, &pixels_follow, &source_follows, &legacy_text);
+            plugin_legacy_text = plugin_available && legacy_text;
             DisposeHandle(packed);
             plugin->kind = kCruiserPlugin;
             plugin->origin_v = h.top, plugin->origin_h = h.left;
@@ -2149,6 +2223,8 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
                                         : kCruiserPixels;
             if (own && plugin_source_pending)
                 plugin_source_owner = own;
+            legacy_text_layer = own && plugin_legacy_text ? own : nullptr;
+            plugin_legacy_text = false;
             layer* l = make_picture_scrap(made, h.height, h.width, 0xFF000000, false);
             if (!l)
             {
@@ -2239,6 +2315,19 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
             depth = reader.ReadLayerRecord(block, item);
         if (auto* l = dynamic_cast<layer*>(item); l && l->ref_kind)
             reference = l;
+        if (legacy_text_layer && item == legacy_text_layer)
+        {
+            // The text layer takes the plug-in layer's place, name, selection
+            // and depth; a text that does not unpack leaves a pixel layer.
+            if (text_cruiser* words = TextFromLegacyPlugin(legacy_text_layer))
+            {
+                retired.layers.push_back(legacy_text_layer);
+                item = words;
+            }
+            else
+                item->kind = kCruiserPixels;
+            legacy_text_layer = nullptr;
+        }
         // Nesting stays bounded whatever depths a file holds, so that no
         // file makes the walks and disposal of the tree recurse without end.
         depth = std::min(depth, kMaxReadNesting);

@@ -26,6 +26,7 @@ class layer_mask;
 class shape;
 class IPictureDatabase;
 struct RIFF_IO_Block;
+struct queue;
 
 // Writes the document to out; 0 on success, 1 on failure (no stream, no
 // pixels, a failed stream).
@@ -113,6 +114,19 @@ struct NativePluginHost
     bool (*enabled)() = nullptr;
 };
 extern NativePluginHost native_plugin_host;
+
+// What the reader needs to offer turning the selection paths of a file into
+// vector shapes; installed at start-up. Without the question the paths are
+// kept as paths.
+struct NativePathsHost
+{
+    // 1 convert, 0 do not, 2 stop reading.
+    int16_t (*ask_to_convert_paths_to_shapes)() = nullptr;
+    // Turns the paths of the list into shape layers of the document and
+    // takes them out of the list; true when any of them was lost.
+    bool (*convert_frisket_q_to_shapes)(queue* paths, canvas* document) = nullptr;
+};
+extern NativePathsHost native_paths_host;
 
 // Installs the in-memory round trip canvas::duplicate uses.
 void InstallNativeFormat();

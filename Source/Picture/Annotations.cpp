@@ -124,7 +124,13 @@ bool unpack_annotations(picture* p, const uint8_t* anno, size_t anno_bytes, cons
                             {
                                 if (at >= bytes || bytes - at < size_t(1) + data[at])
                                     return false;
-                                text.FromPPtr(data + at);
+                                // The text ends at its first zero byte, so
+                                // that it writes back the same.
+                                uint8_t pascal[256];
+                                pascal[0] =
+                                    uint8_t(strnlen(reinterpret_cast<const char*>(data + at + 1), data[at]));
+                                std::memcpy(pascal + 1, data + at + 1, pascal[0]);
+                                text.FromPPtr(pascal);
                                 at += size_t(1) + data[at];
                                 return true;
                             });

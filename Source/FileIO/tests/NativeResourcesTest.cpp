@@ -4,6 +4,7 @@
 // their defaults and payloads that do not hold what they say.
 #include "ByteSwap.h"
 #include "NativeDocument.h"
+#include "OpenHub.h"
 #include "RiffBlock.h"
 
 #include "Source/Canvas/Canvas.h"
@@ -53,6 +54,26 @@ public:
     QuietAlerts() { SetAlertMessageBox(this); }
     ~QuietAlerts() override { SetAlertMessageBox(nullptr); }
     unsigned char showText(const std::wstring&, short) override { return 1; }
+};
+
+class CaughtAlerts : public IAlertMessageBox
+{
+public:
+    CaughtAlerts() { SetAlertMessageBox(this); }
+    ~CaughtAlerts() override { SetAlertMessageBox(nullptr); }
+    unsigned char showText(const std::wstring& text, short) override
+    {
+        texts.emplace_back(text.begin(), text.end());
+        return 1;
+    }
+    bool Saw(const std::string& part) const
+    {
+        for (const std::string& t : texts)
+            if (t.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::vector<std::string> texts;
 };
 
 std::vector<uint8_t> Bytes(Handle h)
@@ -238,6 +259,7 @@ protected:
         doc->pattern_on = 1, doc->pattern_type = 3, doc->pattern_offset = 17;
         doc->pattern_point[0] = 5, doc->pattern_point[1] = 9;
         *doc->guide_prefs = {1, 3, 12, -4, 1};
+        doc->guides->flags[0] = 1; // guides shown, not snapping
         AddGuide(doc, true, 10 * 65536 + 0x8000, 0x00FF0000, true);
         AddGuide(doc, true, 12 * 65536);
         AddGuide(doc, false, -3 * 65536, 0x00123456);
@@ -295,6 +317,8 @@ TEST_F(NativeResources, EveryResourceRoundTripsAndRewritesTheSameBytes)
         EXPECT_EQ(read->guide_prefs->origin_h, 12);
         EXPECT_EQ(read->guide_prefs->origin_v, -4);
         EXPECT_EQ(read->guide_prefs->snap, 1);
+        EXPECT_EQ(read->guides->flags[0], 1) << "guides shown";
+        EXPECT_EQ(read->guides->flags[1], 0) << "not snapping to guides";
         EXPECT_EQ(Tiles(read), Tiles(doc));
         EXPECT_EQ(Guides(read), Guides(doc));
         ASSERT_TRUE(read->has_impasto);
@@ -338,7 +362,9 @@ TEST_F(NativeResources, ResourcesHaveTheirDocumentedBytesAndNames)
 
     EXPECT_EQ(Resource(file, 0, Code("WRAP")), (std::vector<uint8_t>{1, 0, 3, 0, 17, 0, 5, 0, 9, 0, 0, 0}))
         << "five little-endian int16 and a zero";
-    EXPECT_EQ(Resource(file, 0, Code("RULR")), (std::vector<uint8_t>{1, 1, 0, 3, 0, 12, 0xFF, 0xFC}));
+    EXPECT_EQ(Resource(file, 0, Code("RULR")),
+              (std::vector<uint8_t>{1, 1, 0, 3, 0, 12, 0, 0, 0xFF, 0xFC, 0, 0, 1, 0}))
+        << "rulers shown and snapping, unit, the origin in 16.16, guides shown and not snapping";
 
     const std::vector<uint8_t> lighting = Resource(file, 0, Code("EIMP"));
     ASSERT_EQ(lighting.size(), 702u);
@@ -514,11 +540,42 @@ TEST_F(NativeResources, ShortAndLyingPayloadsLeaveTheirSettingAsItWas)
          [](canvas* d) { EXPECT_TRUE(emptyqueue(&d->selection_paths)); }},
         {"a ruler unit the rulers do not have",
          Code("RULR"),
-         {1, 1, 0x7F, 0, 0, 0, 0, 0},
+         {1, 1, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1},
          [](canvas* d)
          {
              EXPECT_EQ(d->guide_prefs->unit, 2);
              EXPECT_EQ(d->guide_prefs->shown, 0);
+             EXPECT_EQ(d->guides->flags[0], 0);
+         }},
+        {"a ruler origin between pixels and one beyond 16 bits",
+         Code("RULR"),
+         {0, 1, 0, 1, 0, 10, 0x80, 0, 0x7F, 0xFF, 0xFF, 0xFF, 0, 1},
+         [](canvas* d)
+         {
+             EXPECT_EQ(d->guide_prefs->origin_h, 11) << "10.5 rounds up";
+             EXPECT_EQ(d->guide_prefs->origin_v, 32767);
+             EXPECT_EQ(d->guide_prefs->snap, 1);
+             EXPECT_EQ(d->guides->flags[1], 1) << "snapping to guides";
+         }},
+        {"a ruler record one byte short",
+         Code("RULR"),
+         {1, 1, 0, 3, 0, 12, 0, 0, 0, 4, 0, 0, 1},
+         [](canvas* d)
+         {
+             EXPECT_EQ(d->guide_prefs->unit, 2);
+             EXPECT_EQ(d->guide_prefs->shown, 0);
+             EXPECT_EQ(d->guide_prefs->origin_h, 0);
+             EXPECT_EQ(d->guides->flags[0], 0);
+         }},
+        {"a Pascal annotation with zero bytes inside",
+         Code("ANNO"),
+         {0, 1, 0, 1, 0, 2, 0, 3, 0, 4, 4, 'S', 0, 0, 'x'},
+         [](canvas* d)
+         {
+             EXPECT_EQ(Annotations(d), std::vector<std::string>{"1,2>3,4 S"});
+             EXPECT_EQ(Bytes(pack_annotations(d)),
+                       (std::vector<uint8_t>{0, 1, 0, 1, 0, 2, 0, 3, 0, 4, 1, 'S'}))
+                 << "it writes back as read";
          }},
         {"a Pascal note with zero bytes inside",
          Code("NOTE"),
@@ -736,4 +793,103 @@ TEST_F(NativeResources, ThePreviewIsAJPEGNamedCompositeWhenOneCanBeMade)
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(Written(read), written(false)) << "the reader passes the preview over";
     dispose_picture(read);
+}
+
+namespace
+{
+int16_t gPathAnswer = 0;
+int gPathQuestions = 0;
+bool gPathLoss = false;
+std::vector<std::string> gConverted;
+} // namespace
+
+// Paths stored with the document: the question whether they become shapes,
+// asked only when the open asks and the file has paths, its answer
+// remembered, or the remembered one reused.
+TEST_F(NativeResources, StoredPathsAskWhetherToBecomeShapesAndEachAnswerDoesItsPart)
+{
+    struct Uninstall
+    {
+        ~Uninstall()
+        {
+            native_paths_host = {};
+            convert_paths_reply = 0;
+        }
+    } uninstall;
+    native_paths_host.ask_to_convert_paths_to_shapes = []
+    {
+        ++gPathQuestions;
+        return gPathAnswer;
+    };
+    native_paths_host.convert_frisket_q_to_shapes = [](queue* paths, canvas* d)
+    {
+        gConverted.push_back(Paths(paths));
+        // Shapes are made of what the list holds; the list is taken.
+        free_frisket_queue(paths);
+        insqueue(d->members.prev, make_picture_scrap(new layer(), 1, 1, 0, false));
+        return gPathLoss;
+    };
+    // Files of older versions kept the document's paths; this one's writer
+    // does not.
+    queue list;
+    initqueue(&list);
+    AddPath(&list, 3, 2);
+    AddPath(&list, 2, 4);
+    const std::string stored = Paths(&list);
+    const std::string file = DocumentWith({{Code("JNKT"), Bytes(pack_frisket_queue(&list, 0, true))}});
+    free_frisket_queue(&list);
+    const std::string plain = DocumentWith({});
+
+    struct Case
+    {
+        const char* what;
+        bool ask, reuse, with_paths;
+        int16_t answer, remembered;
+        bool loss;
+        bool opens;
+        int questions;
+        bool converted;
+        int16_t reply_after;
+        bool alert;
+        bool paths_kept;
+    };
+    const Case cases[] = {
+        {"answer 0 drops the paths", true, false, true, 0, 1, false, true, 1, false, 0, false, false},
+        {"answer 1 makes shapes of them", true, false, true, 1, 0, false, true, 1, true, 1, false, false},
+        {"a conversion that loses some shows alert 11", true, false, true, 1, 0, true, true, 1, true, 1, true,
+         false},
+        {"answer 2 stops the open", true, false, true, 2, 0, false, false, 1, false, 2, false, false},
+        {"the remembered answer is reused unasked", true, true, true, 0, 1, false, true, 0, true, 1, false,
+         false},
+        {"a remembered stop is reused too", true, true, true, 1, 2, false, false, 0, false, 2, false, false},
+        {"without asking the paths stay paths", false, false, true, 1, 1, false, true, 0, false, 1, false,
+         true},
+        {"a file without paths asks nothing", true, false, false, 2, 1, false, true, 0, false, 1, false,
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        gPathAnswer = c.answer, gPathLoss = c.loss, gPathQuestions = 0;
+        gConverted.clear();
+        convert_paths_reply = c.remembered;
+        CaughtAlerts alerts;
+        CMemoryDataStream in(c.with_paths ? file : plain);
+        OpenRiffOptions options;
+        options.read_resources = true;
+        options.ask_convert_paths = c.ask;
+        options.reuse_answer = c.reuse;
+        canvas* read = open_RIFF(&in, "Read.rif", options);
+        EXPECT_EQ(read != nullptr, c.opens);
+        EXPECT_EQ(gPathQuestions, c.questions);
+        EXPECT_EQ(convert_paths_reply, c.reply_after);
+        EXPECT_EQ(gConverted, c.converted ? std::vector<std::string>{stored} : std::vector<std::string>{});
+        EXPECT_EQ(alerts.Saw("1_11"), c.alert);
+        if (read)
+        {
+            EXPECT_EQ(Paths(&read->selection_paths), c.paths_kept ? stored : std::string());
+            EXPECT_EQ(read->members.next != &read->members, c.converted) << "the shapes are the document's";
+            dispose_picture(read);
+        }
+    }
 }

@@ -13,9 +13,11 @@
 #include "Text/CText.h"
 
 #include "Platform/Memory/Memory.h"
+#include "TavrinRIPLib/IPictureDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -194,4 +196,172 @@ TEST_F(NativeText, APackedTextWithoutItsUtf8EndsAtAZeroCharacter)
     EXPECT_EQ(twice.bytes(), again.bytes()) << "what reads writes the same bytes again";
     dispose_picture(reread);
     dispose_picture(read);
+}
+
+namespace
+{
+// Plug-in layers for the format alone: bytes 0 and 1 are the two flags; a
+// 'T' in byte 2 marks a layer of the retired dynamic-text plug-in, whose
+// saved data (the packed text) follows.
+void InstallLegacyTextHost()
+{
+    native_plugin_host.allocate = []() -> cruiser_plugin* { return new cruiser_plugin(); };
+    native_plugin_host.pack = [](cruiser_plugin* item, bool pixels, bool source) -> Handle
+    {
+        const Size data = item->plugin_data ? GetHandleSize(item->plugin_data) : 0;
+        Handle h = NewHandle(3 + data);
+        (*h)[0] = char(pixels), (*h)[1] = char(source), (*h)[2] = 'T';
+        if (data)
+            std::memcpy(*h + 3, *item->plugin_data, size_t(data));
+        return h;
+    };
+    native_plugin_host.unpack = [](Handle h, cruiser_plugin* item, bool* pixels, bool* source, bool* legacy)
+    {
+        const Size size = GetHandleSize(h);
+        if (size < 3 || (*h)[2] != 'T')
+            return false;
+        *pixels = (*h)[0] != 0, *source = (*h)[1] != 0, *legacy = true;
+        if (size > 3)
+        {
+            item->plugin_data = NewHandle(size - 3);
+            std::memcpy(*item->plugin_data, *h + 3, size_t(size - 3));
+        }
+        return true;
+    };
+}
+
+struct UninstallPluginHost
+{
+    ~UninstallPluginHost() { native_plugin_host = {}; }
+};
+
+// A layer of the retired plug-in at (left, top), 4 by 6 pixels, whose saved
+// data is the given bytes.
+cruiser_plugin* LegacyTextLayer(const std::vector<uint8_t>& data, int16_t left, int16_t top)
+{
+    auto* item = static_cast<cruiser_plugin*>(make_picture_scrap(new cruiser_plugin(), 4, 6, 0, false));
+    item->kind = kCruiserPlugin;
+    item->name = "Caption";
+    item->origin_h = left, item->origin_v = top;
+    item->bounds = Rect{top, left, int16_t(top + 4), int16_t(left + 6)};
+    for (int16_t row = 0; row < 4; ++row)
+    {
+        const std::vector<uint32_t> pixels(6, 0xFF204060u + uint32_t(row));
+        item->pd.database()->pb_put(row, 0, 6, pixels.data());
+    }
+    if (!data.empty())
+    {
+        item->plugin_data = NewHandle(Size(data.size()));
+        std::memcpy(*item->plugin_data, data.data(), data.size());
+    }
+    return item;
+}
+
+std::vector<uint8_t> PackedText(const std::u16string& characters)
+{
+    text_cruiser* t = MakeText(characters, 30, 40);
+    std::vector<uint8_t> packed = t->text->PackData_v11();
+    delete t;
+    return packed;
+}
+} // namespace
+
+TEST_F(NativeText, ALayerOfTheRetiredTextPlugInBecomesATextLayerInItsPlace)
+{
+    UninstallPluginHost uninstall;
+    InstallLegacyTextHost();
+    layer* below = make_picture_scrap(new layer(), 2, 2, 0, false);
+    below->name = "Below";
+    insqueue(doc->members.prev, below);
+    cruiser_group* group = make_empty_cruiser_group();
+    group->name = "Group";
+    insqueue(doc->members.prev, group);
+    cruiser_plugin* legacy = LegacyTextLayer(PackedText(u"Old words"), 7, 5);
+    legacy->selected = 1;
+    insqueue(group->members.prev, legacy);
+    layer* above = make_picture_scrap(new layer(), 2, 2, 0, false);
+    above->name = "Above";
+    insqueue(doc->members.prev, above);
+    // A source after its pixels goes with the plug-in layer.
+    layer* source = make_picture_scrap(new layer(), 3, 5, 0, false);
+    legacy->source_layer = source;
+
+    CMemoryDataStream out;
+    ASSERT_EQ(write_RIFF(&out, doc, true, false), 0);
+    canvas* read = Read(out.bytes());
+    ASSERT_NE(read, nullptr);
+    std::vector<std::string> top;
+    for (queue* q = read->members.next; q != &read->members; q = q->next)
+        top.push_back(queue_cruiser(q)->name.GetUTF8());
+    EXPECT_EQ(top, (std::vector<std::string>{"Below", "Group", "Above"}));
+    auto* g = static_cast<cruiser_group*>(queue_cruiser(read->members.next->next));
+    ASSERT_EQ(g->kind, kCruiserGroup);
+    ASSERT_NE(g->members.next, &g->members);
+    EXPECT_EQ(g->members.next->next, &g->members) << "the text layer alone, no plug-in layer";
+    auto* words = dynamic_cast<text_cruiser*>(queue_cruiser(g->members.next));
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->kind, kCruiserText);
+    EXPECT_EQ(words->text->characters, u"Old words");
+    EXPECT_STREQ(words->name.GetUTF8(), "Caption") << "the plug-in layer's name, not one from the text";
+    EXPECT_EQ(words->level, 2);
+    EXPECT_EQ(read->selected_cruiser, words);
+    EXPECT_EQ(words->text->box[0], 7 * 65536) << "its top-left on the plug-in layer's";
+    EXPECT_EQ(words->text->box[1], 5 * 65536);
+    EXPECT_EQ(words->text->box[2] - words->text->box[0], 40 * 65536) << "its size kept";
+    EXPECT_EQ(words->text->GetColor(), 0x00102030u);
+
+    // Saved again it is a text layer, which reads and writes as one.
+    CMemoryDataStream again;
+    ASSERT_EQ(write_RIFF(&again, read, true, false), 0);
+    EXPECT_EQ(LayerResource(again.bytes(), "txtu", 3), std::string("Old words\0", 10));
+    canvas* reread = Read(again.bytes());
+    ASSERT_NE(reread, nullptr);
+    CMemoryDataStream twice;
+    ASSERT_EQ(write_RIFF(&twice, reread, true, false), 0);
+    EXPECT_EQ(twice.bytes(), again.bytes());
+    dispose_picture(reread);
+    dispose_picture(read);
+}
+
+TEST_F(NativeText, ARetiredTextPlugInLayerWhoseTextDoesNotUnpackStaysAPixelLayer)
+{
+    UninstallPluginHost uninstall;
+    InstallLegacyTextHost();
+    std::vector<uint8_t> wrong_count = PackedText(u"Lost");
+    wrong_count[29] = uint8_t(wrong_count[29] + 1);
+    std::vector<uint8_t> other_version = PackedText(u"Lost");
+    other_version[1] = 10;
+    const struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> data;
+    } cases[] = {
+        {"no saved data", {}},
+        {"a count that does not match", wrong_count},
+        {"another version", other_version},
+        {"a few bytes", {0, 11, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        canvas* one = make_picture(16, 20, "One.rif", 0x00FFFFFF, false, false);
+        ASSERT_NE(one, nullptr);
+        cruiser_plugin* legacy = LegacyTextLayer(c.data, 2, 3);
+        insqueue(one->members.prev, legacy);
+        CMemoryDataStream out;
+        ASSERT_EQ(write_RIFF(&out, one, true, false), 0);
+        canvas* read = Read(out.bytes());
+        ASSERT_NE(read, nullptr);
+        ASSERT_NE(read->members.next, &read->members);
+        EXPECT_EQ(read->members.next->next, &read->members);
+        auto* back = dynamic_cast<layer*>(queue_cruiser(read->members.next));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->kind, kCruiserPixels) << "it shows its last pixels";
+        EXPECT_STREQ(back->name.GetUTF8(), "Caption");
+        std::vector<uint32_t> row(6);
+        back->pd.database()->pb_get(3, 0, 6, row.data());
+        EXPECT_EQ(row, std::vector<uint32_t>(6, 0xFF204063u));
+        dispose_picture(read);
+        dispose_picture(one);
+    }
 }

@@ -25,7 +25,9 @@
 #include "Source/Events/PaintingUndo.h"
 #include "BrushEngine/DigitalWet.h"
 #include "Platform/Memory/Memory.h"
+#include "Source/FileIO/FileCommands.h"
 #include "Source/FileIO/NativeDocument.h"
+#include "Source/FileIO/SaveHub.h"
 #include "Source/FileIO/RiffBlock.h"
 #include "Source/FileIO/Tokens/FileTokens.h"
 #include "Source/Layers/Combine/CompositedReads.h"
@@ -43,6 +45,7 @@
 #include "FdkPluginInterface/AIBrushSuite.h"
 #include "FdkPluginInterface/PluginInstance.h"
 #include "Source/Picture/Picture.h"
+#include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/ThreadBuffers.h"
 #include "Source/Resampling/Mip.h"
 #include "Source/Scripts/Playback.h"
@@ -51,6 +54,7 @@
 #include "Source/Scripts/SessionMetaTokens.h"
 #include "Source/Scripts/StrokeDrawing.h"
 #include "Source/Scripts/StrokeTokens.h"
+#include "Source/Shapes/PathsToShapes.h"
 #include "Source/Shapes/ShapeCreation.h"
 #include "Source/Startup/ApplicationGlobals.h"
 #include "Source/Startup/DataBindingStartup.h"
@@ -64,8 +68,10 @@
 #include "UXUtility/StringTable.h"
 #include "Utility/ColorOps.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 bool g_bHasTavrinEvenFinishedStartingUp_Tvrn00036266 = false;
 OpaqueRgnHandle* save_GrayRgn = nullptr;
@@ -170,6 +176,53 @@ void EndPlayedStroke()
     stroke_end_playback(global_pbs);
 }
 
+// The UI framework's message box by key; 0 without the framework.
+int ShowMessage(const char* key, int kind)
+{
+    auto* ux = UXBridge::sInstance;
+    return ux && ux->messageBox() ? ux->messageBox()->showKey(key ? key : "", kind) : 0;
+}
+
+// The File commands, the save hub and the native reader's path question
+// reach the document list and the framework's message boxes through these.
+void InstallFileHooks()
+{
+    file_commands_host.current_document = [] { return canvas_main_buffer; };
+    file_commands_host.make_current = make_current;
+    file_commands_host.ask = [](const std::string& key, int kind) { return ShowMessage(key.c_str(), kind); };
+    file_commands_host.ask_buttons = [](const std::string& key, int style, const std::string& first,
+                                        const std::string& second, const std::string& third)
+    {
+        auto* ux = UXBridge::sInstance;
+        // No framework: the second button, Save, so that nothing is lost.
+        return ux && ux->messageBox() ? ux->messageBox()->showKeyButtons(key, style, first, second, third)
+                                      : 2;
+    };
+    file_commands_host.close_window = [](canvas* document)
+    {
+        const std::vector<canvas*>& open = open_documents();
+        if (std::find(open.begin(), open.end(), document) != open.end())
+            close_document(document, false);
+        else
+        {
+            // A document without a window is only disposed.
+            if (canvas_main_buffer == document)
+                make_current(open.empty() ? nullptr : open.back());
+            dispose_picture(document);
+        }
+    };
+    save_hub_host.ask = [](const char* key, short kind)
+    { return static_cast<unsigned char>(ShowMessage(key, kind)); };
+    paths_to_shapes_host.show_message = ShowMessage;
+    native_paths_host.ask_to_convert_paths_to_shapes = ask_to_convert_paths_to_shapes;
+    native_paths_host.convert_frisket_q_to_shapes = [](queue* paths, canvas* document)
+    {
+        fbez_data_loss = false;
+        convert_frisket_q_to_shapes(paths, document);
+        return fbez_data_loss;
+    };
+}
+
 bool PictureObjects()
 {
     if (!picture_init())
@@ -190,6 +243,7 @@ bool PictureObjects()
     install_tracing_paper_services();
     InstallOpenDocuments();
     install_painting_undo();
+    InstallFileHooks();
     stroke_drawing_host.redraw = RedrawStroke;
     stroke_drawing_host.set_composite_method = set_composite_method;
     stroke_drawing_host.set_composite_depth_method = set_composite_depth_method;

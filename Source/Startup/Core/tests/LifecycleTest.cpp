@@ -27,6 +27,16 @@
 #include "Source/Events/MainDispatcher.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
+#include "Source/FileIO/DataStream.h"
+#include "Source/FileIO/FileCommands.h"
+#include "Source/FileIO/NativeDocument.h"
+#include "Source/FileIO/OpenHub.h"
+#include "Source/FileIO/RiffBlock.h"
+#include "Source/FileIO/SaveHub.h"
+#include "Source/Paths/Frisket.h"
+#include "Source/Paths/FrisketPacking.h"
+#include "Source/Picture/PictureUtilities.h"
+#include "Platform/Memory/Memory.h"
 #include "Source/Scripts/Playback.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
@@ -1206,4 +1216,114 @@ TEST_F(Lifecycle, FailedProbeWindowsGiveTheFixedFrameWidths)
               (std::vector<int>{22, 0, 0, 0}));
     EXPECT_EQ((std::vector<int>{qd_plane.top, qd_plane.left, qd_plane.bottom, qd_plane.right}),
               (std::vector<int>{-32000, -32000, 32000, 32000}));
+}
+
+namespace
+{
+// A document block of 2 by 4 pixels holding the paths of older files.
+std::string DocumentWithPaths()
+{
+    queue list;
+    initqueue(&list);
+    for (int i = 0; i < 2; ++i)
+    {
+        frisket* path = newfrisket(3);
+        const int32_t corners[3][2] = {{1, 0}, {3, 0}, {1, 1}};
+        for (int16_t k = 0; k < 3; ++k)
+            frisket_point(path, k)[0] = (corners[k][0] + i) * 65536,
+                                frisket_point(path, k)[1] = corners[k][1] * 65536;
+        insqueue(list.prev, &path->link);
+    }
+    Handle packed = pack_frisket_queue(&list, 0, true);
+    free_frisket_queue(&list);
+    CMemoryDataStream out;
+    RIFF_IO_Block* block = ro_open(&out, 2, 4, 7, 6, true, 0);
+    block->header.version = kRiffVersionChunkTable;
+    block->header.flags |= kRiffDocument | kRiffNoLevelTable;
+    block->header.pixel_type = 7;
+    block->header.levels = 256;
+    block->header.chunk_table_offset = kRiffHeaderBytes;
+    ro_write_placeholder(block);
+    const std::vector<uint8_t> table(6 * 8, 0);
+    out.write(table.data(), table.size());
+    ro_chunk(block, 7, 0);
+    const uint32_t row[4] = {1, 2, 3, 4};
+    ro_scan(block, row);
+    ro_scan(block, row);
+    ro_AddResource(block, *packed, int32_t(GetHandleSize(packed)), FOUR_CHAR_CODE("JNKT"), 0, nullptr);
+    DisposeHandle(packed);
+    ro_EndResources(block);
+    ro_close(block, false);
+    return out.bytes();
+}
+} // namespace
+
+// Start-up gives the File commands, the save hub and the native reader
+// their ways to the documents and the framework's message boxes; the
+// question whether stored paths become shapes is the framework's, and each
+// answer does its part.
+TEST_F(Lifecycle, StartUpInstallsTheFileHooksAndThePathQuestionIsTheFrameworks)
+{
+    file_commands_host = FileCommandsHost();
+    save_hub_host.ask = nullptr;
+    native_paths_host = NativePathsHost();
+    ASSERT_TRUE(main_init2());
+    EXPECT_NE(file_commands_host.current_document, nullptr);
+    EXPECT_NE(file_commands_host.make_current, nullptr);
+    EXPECT_NE(file_commands_host.ask, nullptr);
+    EXPECT_NE(file_commands_host.ask_buttons, nullptr);
+    EXPECT_NE(file_commands_host.close_window, nullptr);
+    EXPECT_NE(file_commands_host.rec_revert, nullptr);
+    EXPECT_NE(file_commands_host.rec_close, nullptr);
+    ASSERT_NE(save_hub_host.ask, nullptr);
+    ASSERT_NE(native_paths_host.ask_to_convert_paths_to_shapes, nullptr);
+    ASSERT_NE(native_paths_host.convert_frisket_q_to_shapes, nullptr);
+
+    auto* driver = Halvane::Tavrin::UXBridge::sInstance->driver();
+    driver->setMessageBoxAnswer(L"Message Boxes|Revert To Saved", 3);
+    EXPECT_EQ(file_commands_host.ask("Message Boxes|Revert To Saved", 3), 3);
+    driver->setMessageBoxAnswer(L"Str#|1_336", 2);
+    EXPECT_EQ(save_hub_host.ask("Str#|1_336", 2), 2);
+
+    const std::string file = DocumentWithPaths();
+    struct Case
+    {
+        int button;
+        bool opens;
+        int shapes;
+        int16_t reply;
+    };
+    const Case cases[] = {{1, true, 2, 1}, {2, true, 0, 0}, {3, true, 0, 0}, {4, false, 0, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.button);
+        driver->setMessageBoxAnswer(L"Convert Paths To Shapes", c.button);
+        const size_t asked = FrameworkLog().size();
+        CMemoryDataStream in(file);
+        OpenRiffOptions options;
+        options.read_resources = true;
+        options.ask_convert_paths = true;
+        canvas* read = open_RIFF(&in, "Paths.rif", options);
+        ASSERT_GT(FrameworkLog().size(), asked);
+        EXPECT_EQ(FrameworkLog()[asked], L"alert 5: Convert Paths To Shapes");
+        EXPECT_EQ(read != nullptr, c.opens);
+        EXPECT_EQ(convert_paths_reply, c.reply);
+        if (!read)
+            continue;
+        EXPECT_TRUE(emptyqueue(&read->selection_paths)) << "the paths are dropped either way";
+        int shapes = 0;
+        for (queue* q = read->members.next; q != &read->members; q = q->next)
+            shapes += queue_cruiser(q)->kind == kCruiserShape;
+        EXPECT_EQ(shapes, c.shapes);
+        dispose_picture(read);
+    }
+    convert_paths_reply = 0;
+
+    // A document without a window is disposed by Close and is current no
+    // more.
+    canvas* loose = make_picture(8, 8, TZkStringUTF8("loose"), 0x00FFFFFF, false, false);
+    ASSERT_NE(loose, nullptr);
+    file_commands_host.make_current(loose);
+    file_commands_host.close_window(loose);
+    EXPECT_EQ(file_commands_host.current_document(), nullptr);
 }
