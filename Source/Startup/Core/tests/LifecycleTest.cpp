@@ -56,6 +56,10 @@
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/ListDataSource.h"
 
+#include "FdkPluginInterface/PluginHost.h"
+#include "Source/BrushLibrary/SavedStrokesMenu.h"
+#include "Source/Events/MenuHandling.h"
+#include "Source/Thumbnails/ThumbListSettings.h"
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -443,6 +447,14 @@ TEST_F(Lifecycle, MenuLoadingMakesTheRootAndToolMenusAndBindsTheRunTimeLists)
     workspaces.setItemCommand("");
     Halvane::Tavrin::DataBinding::DataSourceRegistry::instance()->add(&workspaces);
     MenuHandleDatasource::clear("Workspace-Menu-List-Datasource");
+    for (const Owned o : {Owned{&StrokesMenuDS(), "Strokes-List-Datasource"},
+                          Owned{&AquireMenuDS(), "Aquire-Plugins-List-Datasource"},
+                          Owned{&ExportMenuDS(), "Export-Plugins-List-Datasource"}})
+    {
+        o.list->setItemCommand("");
+        Halvane::Tavrin::DataBinding::DataSourceRegistry::instance()->add(o.list);
+        MenuHandleDatasource::clear(o.name);
+    }
     Halvane::Tavrin::Framework::ResetSCKManager();
     ASSERT_TRUE(main_init2());
 
@@ -472,7 +484,32 @@ TEST_F(Lifecycle, MenuLoadingMakesTheRootAndToolMenusAndBindsTheRunTimeLists)
         {"Custom-Palettes-List-Datasource", "MenuWindow|Custom_Palette", "MenuWindow|ToggleCustomPalette", 3},
         {"Workspace-Menu-List-Datasource", "MenuWorkspace|Workspace", "MenuWorkspace|Default", 2},
         {"Layouts-List-Datasource", "MenuWindow|Arrange_Palettes", "MenuWindow|Layout_Click", 2}};
+    // The lists bound before those, in menu loading's order; the menu bar
+    // of this edition shows none of them yet.
+    const Bound earlier[] = {
+        {"Strokes-List-Datasource", "MenuBrushPalette|Strokes", "MenuBrushPalette|Stroke_Click", 2},
+        {"Aquire-Plugins-List-Datasource", "MenuFile|Acquire", "MenuFile|ClickAcquire", 2},
+        {"Export-Plugins-List-Datasource", "MenuFile|Export", "MenuFile|ClickExport", 2}};
     std::vector<std::string> announced;
+    for (const Bound& b : earlier)
+    {
+        SCOPED_TRACE(b.list);
+        EXPECT_TRUE(MenuHandleDatasource::isBridged(b.list));
+        EXPECT_EQ(MenuHandleDatasource::typeOf(b.list), b.type);
+        announced.push_back(b.menu);
+    }
+    EXPECT_EQ(StrokesMenuDS().getItemCommand(), "MenuBrushPalette|Stroke_Click");
+    EXPECT_EQ(AquireMenuDS().getItemCommand(), "MenuFile|ClickAcquire");
+    EXPECT_EQ(ExportMenuDS().getItemCommand(), "MenuFile|ClickExport");
+    // The thumbnail modes were read, the Help menu filled and the plug-in
+    // host's basic suite made ready.
+    EXPECT_TRUE(CThumbListSettings::GetThumbListSettings().SettingsRead());
+    MenuRef help = GetMenuHandle(kHMHelpMenuID);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(Halvane::Tavrin::Events::help_menu, help);
+    EXPECT_EQ(CountMenuItems(help), 8);
+    EXPECT_EQ(Halvane::Tavrin::Events::g_HelpMenuMap.size(), 5u);
+    EXPECT_EQ(gBasicSuite.AcquireSuite, &fdkAcquireSuite);
     for (const Bound& b : bound)
     {
         SCOPED_TRACE(b.list);
