@@ -395,7 +395,9 @@ TEST_F(Lifecycle, StartUpBuildsTheMenuBar)
             EXPECT_EQ(uint32_t(Platform::MenuChoiceForCommand(c.command)) >> 16, uint32_t(c.menu))
                 << c.command;
         EXPECT_EQ(MenuIDPFloaters, run.pluginMenu);
-        EXPECT_EQ(Platform::MenuList().size(), 7u);
+        // The bar's menus, the tool menu and the system Help menu.
+        EXPECT_EQ(Platform::MenuList().size(), 8u);
+        EXPECT_NE(GetMenuHandle(kHMHelpMenuID), nullptr);
         EXPECT_NE(cubic_weights_int, nullptr) << "the brushes' start built the cubic tables";
         EXPECT_TRUE(wacom_available) << "the input spooler's step looked for the tablet";
         Halvane::Tavrin::Framework::ResetSCKManager();
