@@ -428,6 +428,8 @@ TEST_F(Lifecycle, MenuLoadingMakesTheRootAndToolMenusAndBindsTheRunTimeLists)
     Platform::SetApplicationResource(FOUR_CHAR_CODE("MENU"), 9, tools.data(), tools.size());
     std::set<std::string> edition;
     staticFeaturesInitialize(edition);
+    // This edition's features, the Help menu's among them.
+    Halvane::Tavrin::setFeaturesEnabled(edition);
     // The lists live for the whole process, but an earlier test's shut-down
     // emptied the registry they are found in: register them again and let
     // this start-up bridge them afresh.
@@ -540,6 +542,15 @@ TEST_F(Lifecycle, MenuLoadingMakesTheRootAndToolMenusAndBindsTheRunTimeLists)
     EXPECT_EQ(tool_menu, nullptr);
     EXPECT_EQ(AcquireRootMenu(), nullptr);
     EXPECT_TRUE(Platform::MenuList().empty());
+    // Shut-down wrote back the thumbnail modes it read.
+    for (int16_t id : {1, 2})
+    {
+        std::vector<uint8_t> mode;
+        std::string name;
+        ASSERT_TRUE(TavrinSettings::GetByOstAndId(CThumbListSettings::kRecordType, id, mode, &name)) << id;
+        EXPECT_EQ(mode, (std::vector<uint8_t>{1, 0, 0, 0}));
+        EXPECT_EQ(name, "TRTS");
+    }
 
     // The newer interface has no tool menu; a start-up without the
     // resource has none either.
