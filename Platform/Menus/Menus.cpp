@@ -18,6 +18,7 @@ struct OpaqueMenuRef
         CharParameter command = 0;
         CharParameter mark = 0;
         SInt16 glyph = 0;
+        UInt32 commandID = 0;
         struct Property
         {
             OSType creator;
@@ -234,6 +235,50 @@ void AppendMenu(MenuRef menu, ConstStr255Param data)
         start = end + 1;
     }
     menu->width = menu->height = 0;
+}
+
+OSStatus HMGetHelpMenu(MenuRef* outHelpMenu, MenuItemIndex* outFirstCustomItemIndex)
+{
+    if (!outHelpMenu)
+        return paramErr;
+    MenuRef help = GetMenuHandle(kHMHelpMenuID);
+    if (!help)
+    {
+        help = NewMenu(kHMHelpMenuID, reinterpret_cast<ConstStr255Param>("\004Help"));
+        InsertMenu(help, 0);
+    }
+    *outHelpMenu = help;
+    if (outFirstCustomItemIndex)
+        *outFirstCustomItemIndex = MenuItemIndex(CountMenuItems(help) + 1);
+    return noErr;
+}
+
+OSStatus AppendMenuItemTextUTF8(MenuRef menu, const std::string& text, MenuItemAttributes attributes,
+                                MenuCommand commandID, MenuItemIndex* outNewItem)
+{
+    if (!menu || menu->items.size() >= 0xFFFF)
+        return paramErr;
+    OpaqueMenuRef::Item item;
+    item.text = (attributes & kMenuItemAttrSeparator) ? std::string("-") : text;
+    item.enabled = (attributes & (kMenuItemAttrDisabled | kMenuItemAttrSeparator)) == 0;
+    item.commandID = commandID;
+    menu->items.push_back(std::move(item));
+    menu->width = menu->height = 0;
+    if (outNewItem)
+        *outNewItem = MenuItemIndex(menu->items.size());
+    return noErr;
+}
+
+MenuCommand GetMenuItemCommandID(MenuRef menu, MenuItemIndex item)
+{
+    const OpaqueMenuRef::Item* entry = ItemAt(menu, item);
+    return entry ? entry->commandID : 0;
+}
+
+bool IsMenuItemSeparator(MenuRef menu, MenuItemIndex item)
+{
+    const OpaqueMenuRef::Item* entry = ItemAt(menu, item);
+    return entry && !entry->enabled && entry->text == "-";
 }
 
 UInt16 CountMenuItems(MenuRef menu)

@@ -97,6 +97,26 @@ OSStatus GetMenuItemPropertySize(MenuRef menu, MenuItemIndex item, OSType creato
 OSStatus GetMenuItemProperty(MenuRef menu, MenuItemIndex item, OSType creator, OSType tag, UInt32 bufferSize,
                              UInt32* actualSize, void* buffer);
 
+// The system Help menu, menu id kHMHelpMenuID: made empty and listed on
+// the first ask, kept for the run. The first custom item is the one after
+// the items it holds now. noErr, or paramErr for a null menu pointer.
+constexpr MenuID kHMHelpMenuID = -16490;
+OSStatus HMGetHelpMenu(MenuRef* outHelpMenu, MenuItemIndex* outFirstCustomItemIndex);
+
+// Appends one item whose text is taken literally (no metacharacters) with
+// a command ID; its number goes to outNewItem when given. paramErr for a
+// null menu.
+typedef UInt32 MenuCommand;
+typedef UInt32 MenuItemAttributes;
+constexpr MenuItemAttributes kMenuItemAttrDisabled = 1u << 0;
+constexpr MenuItemAttributes kMenuItemAttrSeparator = 1u << 6;
+OSStatus AppendMenuItemTextUTF8(MenuRef menu, const std::string& text, MenuItemAttributes attributes,
+                                MenuCommand commandID, MenuItemIndex* outNewItem);
+// The item's command ID; 0 for none or an item that is not there.
+MenuCommand GetMenuItemCommandID(MenuRef menu, MenuItemIndex item);
+// A separator line: appended as "(-" or with kMenuItemAttrSeparator.
+bool IsMenuItemSeparator(MenuRef menu, MenuItemIndex item);
+
 // A new, empty menu with those attributes (kept, not interpreted); noErr.
 typedef UInt32 MenuAttributes;
 OSStatus CreateNewMenu(MenuID menuID, MenuAttributes attributes, MenuRef* outMenu);

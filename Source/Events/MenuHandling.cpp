@@ -11,6 +11,8 @@ bool need_DrawMenuBar = false;
 bool tearing_off_menu = false;
 bool no_menu_update = false;
 bool in_modal_menu_state = false;
+MenuRef help_menu = nullptr;
+std::map<std::wstring, short> g_HelpMenuMap;
 
 namespace
 {
@@ -31,12 +33,58 @@ void SetMenuHandlingParts(const MenuHandlingParts& parts)
     Parts() = parts;
 }
 
+std::string GetUIItemString(const std::string& name)
+{
+    const MenuHandlingParts& parts = Parts();
+    std::string caption = parts.itemCaption ? parts.itemCaption(name) : std::string();
+    if (!caption.empty())
+        return caption;
+    const size_t bar = name.find('|');
+    return "?" + (bar == std::string::npos ? name : name.substr(bar + 1)) + "?";
+}
+
+void load_help_menu()
+{
+    if (HMGetHelpMenu(&help_menu, nullptr) != noErr || !help_menu)
+        return;
+    static const struct
+    {
+        const char* name;
+        bool separatorBefore;
+    } kHelpItems[] = {{"MenuHelp|Tech_Support", true},
+                      {"MenuHelp|Tutorials", true},
+                      {"MenuHelp|Tavrin_Videos_Online", false},
+                      {"MenuHelp|GettingStarted", false},
+                      {"MenuHelp|Welcome", true}};
+    MenuCommand position = 0;
+    for (const auto& entry : kHelpItems)
+    {
+        if (entry.separatorBefore)
+            AppendMenu(help_menu, reinterpret_cast<ConstStr255Param>("\002(-"));
+        MenuItemIndex item = 0;
+        if (AppendMenuItemTextUTF8(help_menu, GetUIItemString(entry.name), 0, position++, &item) != noErr)
+            continue;
+        const std::string name = entry.name;
+        g_HelpMenuMap[std::wstring(name.begin(), name.end())] = static_cast<short>(item);
+    }
+}
+
 void do_menu(long choice, short modifiers, void* palette)
 {
     const MenuHandlingParts& parts = Parts();
     auto menu = static_cast<short>(static_cast<uint32_t>(choice) >> 16);
     auto item = static_cast<short>(choice & 0xFFFF);
     bool ran = false;
+    // An item the program appended to the Help menu runs its Help action;
+    // the choice then goes on as any other.
+    if (menu == kHMHelpMenuID)
+        for (const auto& [name, number] : g_HelpMenuMap)
+            if (number == item)
+            {
+                if (parts.helpItem)
+                    parts.helpItem(name);
+                break;
+            }
     if (menu > 0 && parts.legacyMenu && parts.legacyMenu(menu, item, modifiers, palette))
         ran = true;
     if (!ran && item > 0)

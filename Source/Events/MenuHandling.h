@@ -5,9 +5,12 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 
 struct CMDParams;
+struct OpaqueMenuRef;
+typedef OpaqueMenuRef* MenuRef;
 
 namespace Halvane::Tavrin::Events
 {
@@ -31,6 +34,11 @@ struct MenuHandlingParts
     std::function<void(bool hold)> holdAnimation;
     // The underpainting panel's controls follow the modal state.
     std::function<void()> updateUnderpaintingControls;
+    // The caption file's text for a command name (UTF-8); empty when the
+    // file lacks it.
+    std::function<std::string(const std::string& name)> itemCaption;
+    // Runs the Help item of that command name.
+    std::function<void(const std::wstring& name)> helpItem;
 };
 void SetMenuHandlingParts(const MenuHandlingParts& parts);
 
@@ -39,6 +47,18 @@ void SetMenuHandlingParts(const MenuHandlingParts& parts);
 extern bool need_DrawMenuBar;
 extern bool tearing_off_menu;
 extern bool no_menu_update;
+
+// The system Help menu and the items the program appended to it, by
+// command name, with the numbers the last load gave them.
+extern MenuRef help_menu;
+extern std::map<std::wstring, short> g_HelpMenuMap;
+// Appends the program's items to the Help menu; each call appends them
+// again. Menu loading calls it when the build has "CarbonAppleHelp" (the
+// feature set lives above this library).
+void load_help_menu();
+// The caption of a command: the caption file's, or the item name between
+// question marks.
+std::string GetUIItemString(const std::string& name);
 
 // choice: the menu id in bits 16-31, the item in bits 0-15 (0: nothing).
 void do_menu(long choice, short modifiers, void* palette);

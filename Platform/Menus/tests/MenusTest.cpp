@@ -360,3 +360,36 @@ TEST_F(MenusTest, MenuResourceIsReadItemByItem)
     Platform::RemoveApplicationResource(FOUR_CHAR_CODE("MENU"), 9);
     EXPECT_EQ(GetMenu(9), nullptr);
 }
+
+TEST(Menus, HelpMenuIsMadeOnceAndTakesItemsWithCommandIDs)
+{
+    MenuRef help = nullptr;
+    MenuItemIndex first = 0;
+    ASSERT_EQ(HMGetHelpMenu(&help, &first), noErr);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(GetMenuID(help), kHMHelpMenuID);
+    EXPECT_EQ(GetMenuHandle(kHMHelpMenuID), help);
+    const UInt16 before = CountMenuItems(help);
+    EXPECT_EQ(first, before + 1);
+
+    AppendMenu(help, reinterpret_cast<ConstStr255Param>("\002(-"));
+    MenuItemIndex added = 0;
+    ASSERT_EQ(AppendMenuItemTextUTF8(help, "Tech (Support);x", 0, 4, &added), noErr);
+    EXPECT_EQ(added, before + 2);
+    EXPECT_TRUE(IsMenuItemSeparator(help, before + 1));
+    EXPECT_FALSE(IsMenuItemSeparator(help, added));
+    // The text is literal: no item is split off or disabled by it.
+    EXPECT_EQ(GetMenuItemTextUTF8(help, added), "Tech (Support);x");
+    EXPECT_TRUE(IsMenuItemEnabled(help, added));
+    EXPECT_EQ(GetMenuItemCommandID(help, added), 4u);
+    EXPECT_EQ(GetMenuItemCommandID(help, added + 1), 0u);
+
+    MenuRef again = nullptr;
+    ASSERT_EQ(HMGetHelpMenu(&again, &first), noErr);
+    EXPECT_EQ(again, help);
+    EXPECT_EQ(first, added + 1);
+    EXPECT_EQ(HMGetHelpMenu(nullptr, nullptr), paramErr);
+    EXPECT_EQ(AppendMenuItemTextUTF8(nullptr, "x", 0, 0, nullptr), paramErr);
+    DisposeMenu(help);
+    EXPECT_EQ(GetMenuHandle(kHMHelpMenuID), nullptr);
+}

@@ -200,3 +200,64 @@ TEST_F(MenuHandling, TheModalMenuStateDisablesTheMenuSetsAndTellsTheFramework)
     EXPECT_TRUE(SCKManager()->IsMenuSetEnabled("MainTavrinMenuBar"));
     ResetInterface();
 }
+
+TEST_F(MenuHandling, TheHelpMenuGainsTheProgramsItemsAndTheirActions)
+{
+    std::vector<std::wstring> helped;
+    parts.itemCaption = [](const std::string& name)
+    { return name == "MenuHelp|Welcome" ? std::string() : "Caption " + name.substr(9); };
+    parts.helpItem = [&](const std::wstring& name) { helped.push_back(name); };
+    SetMenuHandlingParts(parts);
+
+    MenuRef menu = nullptr;
+    MenuItemIndex first = 0;
+    ASSERT_EQ(HMGetHelpMenu(&menu, &first), noErr);
+    g_HelpMenuMap.clear();
+    load_help_menu();
+    ASSERT_EQ(help_menu, menu);
+    ASSERT_EQ(CountMenuItems(menu), first + 7);
+
+    // Three separators and five items in the table's order, command IDs 0
+    // to 4; a caption the file lacks shows the item name in question marks.
+    const struct
+    {
+        bool separator;
+        const char* text;
+        MenuCommand command;
+    } expected[] = {{true, "-", 0},
+                    {false, "Caption Tech_Support", 0},
+                    {true, "-", 0},
+                    {false, "Caption Tutorials", 1},
+                    {false, "Caption Tavrin_Videos_Online", 2},
+                    {false, "Caption GettingStarted", 3},
+                    {true, "-", 0},
+                    {false, "?Welcome?", 4}};
+    for (MenuItemIndex i = 0; i < 8; ++i)
+    {
+        const MenuItemIndex item = MenuItemIndex(first + i);
+        EXPECT_EQ(IsMenuItemSeparator(menu, item), expected[i].separator) << "item " << item;
+        if (expected[i].separator)
+            continue;
+        EXPECT_EQ(GetMenuItemTextUTF8(menu, item), expected[i].text);
+        EXPECT_EQ(GetMenuItemCommandID(menu, item), expected[i].command);
+    }
+    ASSERT_EQ(g_HelpMenuMap.size(), 5u);
+    EXPECT_EQ(g_HelpMenuMap[L"MenuHelp|Tech_Support"], first + 1);
+    EXPECT_EQ(g_HelpMenuMap[L"MenuHelp|Welcome"], first + 7);
+
+    // Choosing a recorded item runs its Help action; an unrecorded one none.
+    do_menu(long(uint32_t(uint16_t(kHMHelpMenuID)) << 16 | uint32_t(first + 3)), 0, nullptr);
+    do_menu(long(uint32_t(uint16_t(kHMHelpMenuID)) << 16 | uint32_t(first + 2)), 0, nullptr);
+    ASSERT_EQ(helped.size(), 1u);
+    EXPECT_EQ(helped[0], L"MenuHelp|Tutorials");
+
+    // A second load appends again and the map holds the newer numbers.
+    load_help_menu();
+    EXPECT_EQ(CountMenuItems(menu), first + 15);
+    EXPECT_EQ(g_HelpMenuMap.size(), 5u);
+    EXPECT_EQ(g_HelpMenuMap[L"MenuHelp|Tech_Support"], first + 9);
+    EXPECT_EQ(g_HelpMenuMap[L"MenuHelp|Welcome"], first + 15);
+    DisposeMenu(menu);
+    help_menu = nullptr;
+    g_HelpMenuMap.clear();
+}

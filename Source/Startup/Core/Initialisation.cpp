@@ -9,6 +9,7 @@
 #include "Platform/QuickDraw/QuickDraw.h"
 #include "Platform/Ostrand/ItemFactory.h"
 #include "Platform/Ostrand/UserExperience.h"
+#include "MenuTable.h"
 #include "Source/Events/MenuHandling.h"
 #include "Source/Resampling/ResizePic/CubicTables.h"
 #include "Source/Scripts/Spooler.h"
@@ -389,6 +390,17 @@ bool MenusAndEventHandler()
     // The modal menu state holds the framework's animations and says
     // nothing to it during full playback.
     Halvane::Tavrin::Events::MenuHandlingParts parts;
+    // A menu the legacy table lists runs its item there; the others go by
+    // their command names.
+    parts.legacyMenu = [](short menu, short item, short modifiers, void* palette)
+    {
+        const menu_table_item* entry = get_menu_table_item(menu);
+        if (!entry)
+            return false;
+        execute_menu_command(entry, item, modifiers,
+                             static_cast<Halvane::Tavrin::DataBinding::IPaletteObject*>(palette));
+        return true;
+    };
     parts.isFullPlayback = [] { return isFullPlayback(); };
     parts.holdAnimation = [](bool hold)
     {

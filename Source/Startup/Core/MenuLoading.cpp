@@ -13,6 +13,10 @@
 #include "Source/CustomPalettes/CustomPalettesMenu.h"
 #include "Source/Document/DocWindow.h"
 #include "Source/Workspace/WorkspaceManager.h"
+#include "Source/Events/MenuHandling.h"
+#include "Source/Thumbnails/ThumbListSettings.h"
+#include "FdkPluginInterface/PluginHost.h"
+#include "Source/BrushLibrary/SavedStrokesMenu.h"
 
 #include <cstdio>
 #include <vector>
@@ -40,6 +44,11 @@ void unload_menus()
         if (MenuRef menu = GetMenuHandle(id))
             DisposeMenu(menu);
     sBuiltMenus.clear();
+    // The Help menu's items are appended at every load: it goes too.
+    if (MenuRef help = GetMenuHandle(kHMHelpMenuID))
+        DisposeMenu(help);
+    Halvane::Tavrin::Events::help_menu = nullptr;
+    Halvane::Tavrin::Events::g_HelpMenuMap.clear();
     if (tool_menu)
         DisposeMenu(tool_menu);
     tool_menu = nullptr;
@@ -90,6 +99,10 @@ void load_menus()
             InsertMenu(tool_menu, kInsertHierarchicalMenu);
     }
 
+    CThumbListSettings::GetThumbListSettings().Init();
+    if (Halvane::Tavrin::Feature::Enabled("CarbonAppleHelp"))
+        Halvane::Tavrin::Events::load_help_menu();
+
     // The framework's menus hang from an empty root menu.
     MenuRef root = nullptr;
     if (CreateNewMenu(-1, 128, &root) == noErr)
@@ -101,6 +114,9 @@ void load_menus()
     if (!built)
         std::fprintf(stderr, "tavrin: the menu bar was not built: %s\n", sMenuBarError.c_str());
 
+    init_top_level_stroke_menu();
+    redo_stroke_menu();
+    before_install_plugins();
     display_annotations = true;
 
     // The menus whose items are lists the program fills at run time.

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "LoaderApp/LeopardBundle.h"
+#include "Source/Thumbnails/ThumbListSettings.h"
 #include "LoaderApp/UXBridge.h"
 #include "Platform/Ostrand/PanelLayouts.h"
 #include "Platform/Ostrand/SCKManager.h"
@@ -78,6 +79,7 @@ void finalize_application(bool freeLoopState)
 {
     if (freeLoopState)
         free_event_loop_state();
+    CThumbListSettings::GetThumbListSettings().WriteSettings();
     Halvane::Tavrin::LeopardBundle::finalize();
     Halvane::Tavrin::Ostrand<Halvane::Tavrin::Framework::ISCKManager>()->Finish();
     Halvane::Tavrin::UXBridge::ShutdownOstrand();

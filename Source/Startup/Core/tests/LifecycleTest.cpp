@@ -66,6 +66,10 @@
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/ListDataSource.h"
 
+#include "FdkPluginInterface/PluginHost.h"
+#include "Source/BrushLibrary/SavedStrokesMenu.h"
+#include "Source/Events/MenuHandling.h"
+#include "Source/Thumbnails/ThumbListSettings.h"
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -401,7 +405,9 @@ TEST_F(Lifecycle, StartUpBuildsTheMenuBar)
             EXPECT_EQ(uint32_t(Platform::MenuChoiceForCommand(c.command)) >> 16, uint32_t(c.menu))
                 << c.command;
         EXPECT_EQ(MenuIDPFloaters, run.pluginMenu);
-        EXPECT_EQ(Platform::MenuList().size(), 7u);
+        // The bar's menus, the tool menu and the system Help menu.
+        EXPECT_EQ(Platform::MenuList().size(), 8u);
+        EXPECT_NE(GetMenuHandle(kHMHelpMenuID), nullptr);
         EXPECT_NE(cubic_weights_int, nullptr) << "the brushes' start built the cubic tables";
         EXPECT_TRUE(wacom_available) << "the input spooler's step looked for the tablet";
         Halvane::Tavrin::Framework::ResetSCKManager();
@@ -432,6 +438,8 @@ TEST_F(Lifecycle, MenuLoadingMakesTheRootAndToolMenusAndBindsTheRunTimeLists)
     Platform::SetApplicationResource(FOUR_CHAR_CODE("MENU"), 9, tools.data(), tools.size());
     std::set<std::string> edition;
     staticFeaturesInitialize(edition);
+    // This edition's features, the Help menu's among them.
+    Halvane::Tavrin::setFeaturesEnabled(edition);
     // The lists live for the whole process, but an earlier test's shut-down
     // emptied the registry they are found in: register them again and let
     // this start-up bridge them afresh.
@@ -453,6 +461,14 @@ TEST_F(Lifecycle, MenuLoadingMakesTheRootAndToolMenusAndBindsTheRunTimeLists)
     workspaces.setItemCommand("");
     Halvane::Tavrin::DataBinding::DataSourceRegistry::instance()->add(&workspaces);
     MenuHandleDatasource::clear("Workspace-Menu-List-Datasource");
+    for (const Owned o : {Owned{&StrokesMenuDS(), "Strokes-List-Datasource"},
+                          Owned{&AquireMenuDS(), "Aquire-Plugins-List-Datasource"},
+                          Owned{&ExportMenuDS(), "Export-Plugins-List-Datasource"}})
+    {
+        o.list->setItemCommand("");
+        Halvane::Tavrin::DataBinding::DataSourceRegistry::instance()->add(o.list);
+        MenuHandleDatasource::clear(o.name);
+    }
     Halvane::Tavrin::Framework::ResetSCKManager();
     ASSERT_TRUE(main_init2());
 
@@ -482,7 +498,32 @@ TEST_F(Lifecycle, MenuLoadingMakesTheRootAndToolMenusAndBindsTheRunTimeLists)
         {"Custom-Palettes-List-Datasource", "MenuWindow|Custom_Palette", "MenuWindow|ToggleCustomPalette", 3},
         {"Workspace-Menu-List-Datasource", "MenuWorkspace|Workspace", "MenuWorkspace|Default", 2},
         {"Layouts-List-Datasource", "MenuWindow|Arrange_Palettes", "MenuWindow|Layout_Click", 2}};
+    // The lists bound before those, in menu loading's order; the menu bar
+    // of this edition shows none of them yet.
+    const Bound earlier[] = {
+        {"Strokes-List-Datasource", "MenuBrushPalette|Strokes", "MenuBrushPalette|Stroke_Click", 2},
+        {"Aquire-Plugins-List-Datasource", "MenuFile|Acquire", "MenuFile|ClickAcquire", 2},
+        {"Export-Plugins-List-Datasource", "MenuFile|Export", "MenuFile|ClickExport", 2}};
     std::vector<std::string> announced;
+    for (const Bound& b : earlier)
+    {
+        SCOPED_TRACE(b.list);
+        EXPECT_TRUE(MenuHandleDatasource::isBridged(b.list));
+        EXPECT_EQ(MenuHandleDatasource::typeOf(b.list), b.type);
+        announced.push_back(b.menu);
+    }
+    EXPECT_EQ(StrokesMenuDS().getItemCommand(), "MenuBrushPalette|Stroke_Click");
+    EXPECT_EQ(AquireMenuDS().getItemCommand(), "MenuFile|ClickAcquire");
+    EXPECT_EQ(ExportMenuDS().getItemCommand(), "MenuFile|ClickExport");
+    // The thumbnail modes were read, the Help menu filled and the plug-in
+    // host's basic suite made ready.
+    EXPECT_TRUE(CThumbListSettings::GetThumbListSettings().SettingsRead());
+    MenuRef help = GetMenuHandle(kHMHelpMenuID);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(Halvane::Tavrin::Events::help_menu, help);
+    EXPECT_EQ(CountMenuItems(help), 8);
+    EXPECT_EQ(Halvane::Tavrin::Events::g_HelpMenuMap.size(), 5u);
+    EXPECT_EQ(gBasicSuite.AcquireSuite, &fdkAcquireSuite);
     for (const Bound& b : bound)
     {
         SCOPED_TRACE(b.list);
@@ -511,6 +552,15 @@ TEST_F(Lifecycle, MenuLoadingMakesTheRootAndToolMenusAndBindsTheRunTimeLists)
     EXPECT_EQ(tool_menu, nullptr);
     EXPECT_EQ(AcquireRootMenu(), nullptr);
     EXPECT_TRUE(Platform::MenuList().empty());
+    // Shut-down wrote back the thumbnail modes it read.
+    for (int16_t id : {1, 2})
+    {
+        std::vector<uint8_t> mode;
+        std::string name;
+        ASSERT_TRUE(TavrinSettings::GetByOstAndId(CThumbListSettings::kRecordType, id, mode, &name)) << id;
+        EXPECT_EQ(mode, (std::vector<uint8_t>{1, 0, 0, 0}));
+        EXPECT_EQ(name, "TRTS");
+    }
 
     // The newer interface has no tool menu; a start-up without the
     // resource has none either.
