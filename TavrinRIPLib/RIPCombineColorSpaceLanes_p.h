@@ -210,6 +210,46 @@ template <class O> RIP_LANES Channels<O> HslToRgb(const Components<O>& x)
     return Compose<O>(sector, p, O::Sub(bigQ, p), O::Sub(ramp, p));
 }
 
+// HslToRgb in 16-bit lanes, two blocks' pixels at a time (the components
+// packed by O::PackWords), with the same steps: every value it forms fits a
+// signed word (ramps lie in -2540 to 1779, products below 2^16 unsigned),
+// and qLow, which may wrap where L > 128, is only kept where L <= 128 (at
+// most 511 128). The sector's table entries are read by byte shuffles
+// within each 128-bit lane, indexed 2 sector and 2 sector + 1.
+template <class O>
+RIP_LANES typename O::V ComposeChannelW(const typename O::V& table, typename O::V index, typename O::V base,
+                                        typename O::V full, typename O::V ramp)
+{
+    auto choice = O::LookupW(table, index);
+    return O::AddW(base, O::SelectBySignW(O::And(choice, full), ramp, choice));
+}
+template <class O> RIP_LANES Channels<O> HslToRgbWords(const Components<O>& x)
+{
+    auto sl = O::MulLoWords(x.s, x.v);
+    auto qLow = O::template SrlW<8>(O::AddW(sl, O::template SllW<8>(x.v)));
+    auto qHigh = O::SubWords(O::AddW(x.s, x.v), O::template SrlW<8>(sl));
+    auto q = O::SelectW(O::GreaterW(x.v, O::SplatW(128)), qHigh, qLow);
+    auto p = O::SubWords(O::template SllW<1>(x.v), q);
+    auto d = O::SubWords(q, p);
+    auto bigQ = O::MinW(q, O::SplatW(255));
+    auto sixD = O::MulLoWords(d, O::SplatW(6));
+    auto sector = O::template SrlW<7>(O::AddW(O::MulLoWords(x.h, O::SplatW(3)), O::SplatW(1)));
+    auto index = O::AddW(O::MulLoWords(sector, O::SplatW(0x0202)), O::SplatW(0x0100));
+    auto t = O::template SrlW<5>(O::MulHighWords(O::MulLoWords(d, x.h), O::SplatW(49345)));
+    auto u = O::template SrlW<8>(O::MulLoWords(O::SubWords(x.h, O::SplatW(85)), sixD));
+    t = O::SelectW(O::EqualW(sector, O::SplatW(2)), u, t);
+    auto kD = O::MulLoWords(O::LookupW(O::TableW(0, 2, 0, 4, -4, 6), index), d);
+    auto falling = O::LookupW(O::TableW(0, -1, 0, -1, 0, -1), index);
+    auto ramp = O::AddW(O::AddW(p, O::SubWords(O::Xor(t, falling), falling)), kD);
+    ramp = O::MinW(ramp, O::SplatW(255));
+    auto full = O::SubWords(bigQ, p);
+    ramp = O::SubWords(ramp, p);
+    constexpr int F = 0x7FFF, R = -0x8000;
+    return {ComposeChannelW<O>(O::TableW(R, F, F, R, 0, 0), index, p, full, ramp),
+            ComposeChannelW<O>(O::TableW(0, 0, R, F, F, R), index, p, full, ramp),
+            ComposeChannelW<O>(O::TableW(F, R, 0, 0, R, F), index, p, full, ramp)};
+}
+
 // ---- Blend colours per family, as the scalar blend functors ---------------
 // Each gives B's channels from d's and s's; saturation also clears the
 // weight where the source is grey.
@@ -253,20 +293,32 @@ struct LuminosityLanes
 };
 struct ColorizeLanes
 {
+    // the HSL components the blend colour is converted back from
+    static constexpr bool kHsl = true;
+    template <class O> RIP_LANES static Components<O> Target(const Channels<O>& d, const Channels<O>& s)
+    {
+        Components<O> x = RgbToHsl(d), y = RgbToHsl(s);
+        return {y.h, y.s, x.v};
+    }
     template <class O>
     RIP_LANES static Channels<O> Colour(const Channels<O>& d, const Channels<O>& s, typename O::V&)
     {
-        Components<O> x = RgbToHsl(d), y = RgbToHsl(s);
-        return HslToRgb<O>({y.h, y.s, x.v});
+        return HslToRgb<O>(Target<O>(d, s));
     }
 };
 struct PscLanes
 {
+    // the HSL components the blend colour is converted back from
+    static constexpr bool kHsl = true;
+    template <class O> RIP_LANES static Components<O> Target(const Channels<O>& d, const Channels<O>& s)
+    {
+        Components<O> x = RgbToHsl(d), y = RgbToHsl(s);
+        return {y.v, x.s, x.v};
+    }
     template <class O>
     RIP_LANES static Channels<O> Colour(const Channels<O>& d, const Channels<O>& s, typename O::V&)
     {
-        Components<O> x = RgbToHsl(d), y = RgbToHsl(s);
-        return HslToRgb<O>({y.v, x.s, x.v});
+        return HslToRgb<O>(Target<O>(d, s));
     }
 };
 
@@ -321,6 +373,39 @@ RIP_LANES typename O::V CombineBlock(typename O::V dv, typename O::V sv, typenam
     return O::Or(O::And(dv, O::Splat(int(0xFF000000u))), Pack(mixed));
 }
 
+// Families converting back from HSL (replace chroma, pseudocolour), two
+// blocks at a time: the components, the weights and the destination's
+// channels in 32-bit lanes, packed into words for the conversion back and
+// the mix, which then take one operation per two blocks.
+template <class Lanes> constexpr bool BackFromHsl()
+{
+    if constexpr (requires { Lanes::kHsl; })
+        return Lanes::kHsl;
+    else
+        return false;
+}
+template <class O, class Lanes, class V>
+RIP_LANES void CombinePair(uint32_t* d, const uint32_t* s, typename O::V op)
+{
+    constexpr int n = O::kLanes;
+    auto dv0 = O::Load(d), dv1 = O::Load(d + n), sv0 = O::Load(s), sv1 = O::Load(s + n);
+    Channels<O> d0 = Unpack<O>(dv0), d1 = Unpack<O>(dv1);
+    Components<O> x0 = Lanes::template Target<O>(d0, Unpack<O>(sv0));
+    Components<O> x1 = Lanes::template Target<O>(d1, Unpack<O>(sv1));
+    auto pack = [](typename O::V a, typename O::V b) { return O::PackWords(a, b); };
+    Channels<O> blend = HslToRgbWords<O>({pack(x0.h, x1.h), pack(x0.s, x1.s), pack(x0.v, x1.v)});
+    auto e = pack(O::template Srl<1>(WeightLanes<O, V>(dv0, sv0, op)),
+                  O::template Srl<1>(WeightLanes<O, V>(dv1, sv1, op)));
+    // the mix in words: the same values as MixLanes, whose high halves are 0
+    auto mix = [&](typename O::V a, typename O::V b)
+    { return O::SubWords(a, O::MulHighRoundWords(O::SubWords(a, b), e)); };
+    auto r = mix(pack(d0.r, d1.r), blend.r), g = mix(pack(d0.g, d1.g), blend.g);
+    auto bg = O::Or(mix(pack(d0.b, d1.b), blend.b), O::template SllW<8>(g));
+    const auto top = O::Splat(int(0xFF000000u));
+    O::Store(d, O::Or(O::And(dv0, top), O::UnpackLoW(bg, r)));
+    O::Store(d + n, O::Or(O::And(dv1, top), O::UnpackHiW(bg, r)));
+}
+
 // A run, O::kLanes pixels at a time; the last few go through the same code
 // in a padded block, so short runs are no slower per pixel than long ones.
 template <class O, class Lanes, class V>
@@ -329,6 +414,9 @@ RIP_LANES void CombineRun(uint32_t* d, const uint32_t* s, int count, u32 op32)
     constexpr int n = O::kLanes;
     const auto op = O::Splat(int(op32));
     int i = 0;
+    if constexpr (BackFromHsl<Lanes>())
+        for (; i + 2 * n <= count; i += 2 * n)
+            CombinePair<O, Lanes, V>(d + i, s + i, op);
     for (; i + n <= count; i += n)
         O::Store(d + i, CombineBlock<O, Lanes, V>(O::Load(d + i), O::Load(s + i), op));
     if (i < count)
@@ -348,7 +436,34 @@ RIP_LANES void CombineRun(uint32_t* d, const uint32_t* s, int count, u32 op32)
 template <class O, class F, class Lanes, class Family>
 RIP_LANES void ColourSpaceAlphaRun(uint32_t* d, const uint32_t* s, int count, u32 op)
 {
+    static_assert(F::kPixels == O::kLanes);
     const typename F::V o(OpacityScale(op));
+    int i = 0;
+    if constexpr (BackFromHsl<Lanes>())
+    {
+        // two blocks' blend colours back from HSL in words, as CombinePair
+        constexpr int n = O::kLanes;
+        const auto zero = O::Zero();
+        for (; i + 2 * n <= count; i += 2 * n)
+        {
+            auto dv0 = F::Load(d + i), dv1 = F::Load(d + i + n), sv0 = F::Load(s + i),
+                 sv1 = F::Load(s + i + n);
+            Components<O> x0 = Lanes::template Target<O>(Unpack<O>(dv0), Unpack<O>(sv0));
+            Components<O> x1 = Lanes::template Target<O>(Unpack<O>(dv1), Unpack<O>(sv1));
+            Channels<O> c = HslToRgbWords<O>(
+                {O::PackWords(x0.h, x1.h), O::PackWords(x0.s, x1.s), O::PackWords(x0.v, x1.v)});
+            using Alpha = typename AlphaOf<Family>::type;
+            F::Store(d + i, Alpha::template Frame<F>(dv0, sv0, o, F::Float(O::UnpackLoW(c.r, zero)),
+                                                     F::Float(O::UnpackLoW(c.g, zero)),
+                                                     F::Float(O::UnpackLoW(c.b, zero))));
+            F::Store(d + i + n, Alpha::template Frame<F>(dv1, sv1, o, F::Float(O::UnpackHiW(c.r, zero)),
+                                                         F::Float(O::UnpackHiW(c.g, zero)),
+                                                         F::Float(O::UnpackHiW(c.b, zero))));
+        }
+        d += i;
+        s += i;
+        count -= i;
+    }
     AlphaVectorRun<F>(d, s, count,
                       [&](typename O::V dv, typename O::V sv)
                       {
@@ -378,6 +493,28 @@ template <class O> RIP_LANES Components<O> UnpackComponents(typename O::V v)
 template <class O> RIP_LANES typename O::V PackPixel(const Channels<O>& c, typename O::V v)
 {
     return O::Or(Pack(c), O::template Sll<24>(v));
+}
+
+// HslToRgbWords over an array, two blocks at a time, as the kernels run it.
+template <class O> void HslToRgbWordsArray(const uint32_t* in, uint32_t* out, int count)
+{
+    constexpr int n = O::kLanes;
+    for (int i = 0; i < count; i += 2 * n)
+    {
+        uint32_t block[2 * n] = {};
+        int m = count - i < 2 * n ? count - i : 2 * n;
+        std::memcpy(block, in + i, size_t(m) * sizeof(uint32_t));
+        auto v0 = O::Load(block), v1 = O::Load(block + n);
+        Components<O> x0 = UnpackComponents<O>(v0), x1 = UnpackComponents<O>(v1);
+        Channels<O> c =
+            HslToRgbWords<O>({O::PackWords(x0.h, x1.h), O::PackWords(x0.s, x1.s), O::PackWords(x0.v, x1.v)});
+        const auto zero = O::Zero();
+        Channels<O> c0 = {O::UnpackLoW(c.r, zero), O::UnpackLoW(c.g, zero), O::UnpackLoW(c.b, zero)};
+        Channels<O> c1 = {O::UnpackHiW(c.r, zero), O::UnpackHiW(c.g, zero), O::UnpackHiW(c.b, zero)};
+        O::Store(block, PackPixel<O>(c0, v0));
+        O::Store(block + n, PackPixel<O>(c1, v1));
+        std::memcpy(out + i, block, size_t(m) * sizeof(uint32_t));
+    }
 }
 
 enum class Conversion
