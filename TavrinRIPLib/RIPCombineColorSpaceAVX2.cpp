@@ -76,7 +76,10 @@ struct Avx2Lanes
     static V AddW(V a, V b) { return _mm256_add_epi16(a, b); }
     template <int n> static V SrlW(V a) { return _mm256_srli_epi16(a, n); }
     template <int n> static V SllW(V a) { return _mm256_slli_epi16(a, n); }
+    template <int n> static V SraW(V a) { return _mm256_srai_epi16(a, n); }
     static V MinW(V a, V b) { return _mm256_min_epi16(a, b); }
+    static V MaxW(V a, V b) { return _mm256_max_epi16(a, b); }
+    static MW AndNotMaskW(MW a, MW b) { return _mm256_andnot_si256(a, b); }
     static MW GreaterW(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
     static MW EqualW(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
     static V SelectW(MW m, V a, V b) { return _mm256_blendv_epi8(b, a, m); }
@@ -87,6 +90,7 @@ struct Avx2Lanes
     // the 32-bit lanes of a and b, each below 2^16, as words; UnpackLoW and
     // UnpackHiW of the result (with 0 beside it) give a's and b's lanes back
     static V PackWords(V a, V b) { return _mm256_packus_epi32(a, b); }
+    static V PackSignedWords(V a, V b) { return _mm256_packs_epi32(a, b); }
     static V UnpackLoW(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
     static V UnpackHiW(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
     // a table of six words in every 128-bit lane, read by byte indices
@@ -241,4 +245,11 @@ void RIP_hsv2rgb_word_lanes(const uint32_t* in, uint32_t* out, int count)
         RIP_hsv2rgb_words_avx512(in, out, count);
     else
         HslToRgbWordsArray<Avx2Lanes>(in, out, count);
+}
+void RIP_rgb2hsv_word_lanes(const uint32_t* in, uint32_t* out, int count)
+{
+    if (UseAvx512())
+        RIP_rgb2hsv_words_avx512(in, out, count);
+    else
+        RgbToHslWordsArray<Avx2Lanes>(in, out, count);
 }

@@ -73,7 +73,10 @@ struct Avx512Lanes
     static V AddW(V a, V b) { return _mm512_add_epi16(a, b); }
     template <int n> static V SrlW(V a) { return _mm512_srli_epi16(a, n); }
     template <int n> static V SllW(V a) { return _mm512_slli_epi16(a, n); }
+    template <int n> static V SraW(V a) { return _mm512_srai_epi16(a, n); }
     static V MinW(V a, V b) { return _mm512_min_epi16(a, b); }
+    static V MaxW(V a, V b) { return _mm512_max_epi16(a, b); }
+    static MW AndNotMaskW(MW a, MW b) { return _kandn_mask32(a, b); }
     static MW GreaterW(V a, V b) { return _mm512_cmpgt_epi16_mask(a, b); }
     static MW EqualW(V a, V b) { return _mm512_cmpeq_epi16_mask(a, b); }
     static V SelectW(MW m, V a, V b) { return _mm512_mask_blend_epi16(m, b, a); }
@@ -84,6 +87,7 @@ struct Avx512Lanes
     // the 32-bit lanes of a and b, each below 2^16, as words; UnpackLoW and
     // UnpackHiW of the result (with 0 beside it) give a's and b's lanes back
     static V PackWords(V a, V b) { return _mm512_packus_epi32(a, b); }
+    static V PackSignedWords(V a, V b) { return _mm512_packs_epi32(a, b); }
     static V UnpackLoW(V a, V b) { return _mm512_unpacklo_epi16(a, b); }
     static V UnpackHiW(V a, V b) { return _mm512_unpackhi_epi16(a, b); }
     // a table of six words in every 128-bit lane, read by byte indices
@@ -143,4 +147,8 @@ void RIP_hsv2rgb_avx512(const uint32_t* in, uint32_t* out, int count)
 void RIP_hsv2rgb_words_avx512(const uint32_t* in, uint32_t* out, int count)
 {
     HslToRgbWordsArray<Avx512Lanes>(in, out, count);
+}
+void RIP_rgb2hsv_words_avx512(const uint32_t* in, uint32_t* out, int count)
+{
+    RgbToHslWordsArray<Avx512Lanes>(in, out, count);
 }

@@ -210,6 +210,63 @@ template <class O> RIP_LANES Channels<O> HslToRgb(const Components<O>& x)
     return Compose<O>(sector, p, O::Sub(bigQ, p), O::Sub(ramp, p));
 }
 
+// Two blocks' channels as words, in the order of O::PackWords.
+template <class O> RIP_LANES Channels<O> UnpackWords(typename O::V p0, typename O::V p1)
+{
+    return {O::PackWords(O::template Byte<2>(p0), O::template Byte<2>(p1)),
+            O::PackWords(O::template Byte<1>(p0), O::template Byte<1>(p1)),
+            O::PackWords(O::template Byte<0>(p0), O::template Byte<0>(p1))};
+}
+
+// Quotient of word numerators and divisors, through the 32-bit lanes: n is
+// widened as it stands (0 to 65535) or, where Times256, as 256 n of a signed
+// word; the quotients (within a signed word here) are packed back.
+template <class O, bool Times256>
+RIP_LANES typename O::V QuotientWords(typename O::V n, typename O::V divisor)
+{
+    const auto zero = O::Zero();
+    typename O::V nLo, nHi;
+    if constexpr (Times256)
+    {
+        auto low = O::template SllW<8>(n), high = O::template SraW<8>(n);
+        nLo = O::UnpackLoW(low, high);
+        nHi = O::UnpackHiW(low, high);
+    }
+    else
+    {
+        nLo = O::UnpackLoW(n, zero);
+        nHi = O::UnpackHiW(n, zero);
+    }
+    return O::PackSignedWords(Quotient<O>(nLo, O::UnpackLoW(divisor, zero)),
+                              Quotient<O>(nHi, O::UnpackHiW(divisor, zero)));
+}
+
+// RgbToHsl in 16-bit lanes, two blocks at a time, the same steps: the hue's
+// numerator as 256 m with m = difference + 2 diff (red largest), 4 diff
+// (green) or 0 (blue), |m| <= 1275 in a word; the divisions in 32-bit lanes
+// on the same numerators and divisors as RgbToHsl's.
+template <class O> RIP_LANES Components<O> RgbToHslWords(const Channels<O>& c)
+{
+    auto mx = O::MaxW(O::MaxW(c.r, c.g), c.b);
+    auto mn = O::MinW(O::MinW(c.r, c.g), c.b);
+    auto diff = O::SubWords(mx, mn);
+    auto redMax = O::EqualW(c.r, mx);
+    auto greenMax = O::AndNotMaskW(redMax, O::EqualW(c.g, mx));
+    auto sum = O::AddW(mx, mn);
+    auto l = O::template SrlW<1>(O::AddW(sum, O::SplatW(1)));
+    auto divisor = O::SelectW(O::GreaterW(l, O::SplatW(128)), O::SubWords(O::SplatW(511), sum), sum);
+    auto s = O::MinW(QuotientWords<O, false>(O::template SllW<8>(diff), O::MaxW(divisor, O::SplatW(1))),
+                     O::SplatW(255));
+    auto difference = O::SelectW(redMax, O::SubWords(c.g, c.b),
+                                 O::SelectW(greenMax, O::SubWords(c.b, c.r), O::SubWords(c.r, c.g)));
+    auto offset = O::SelectW(redMax, O::template SllW<1>(diff),
+                             O::SelectW(greenMax, O::template SllW<2>(diff), O::Zero()));
+    auto sixDiff = O::MulLoWords(diff, O::SplatW(6));
+    auto quotient = QuotientWords<O, true>(O::AddW(difference, offset), O::MaxW(sixDiff, O::SplatW(1)));
+    // A grey's numerator and quotient are 0: its hue is 0 without a select.
+    return {O::And(quotient, O::SplatW(0xFF)), s, l};
+}
+
 // HslToRgb in 16-bit lanes, two blocks' pixels at a time (the components
 // packed by O::PackWords), with the same steps: every value it forms fits a
 // signed word (ramps lie in -2540 to 1779, products below 2^16 unsigned),
@@ -300,6 +357,12 @@ struct ColorizeLanes
         Components<O> x = RgbToHsl(d), y = RgbToHsl(s);
         return {y.h, y.s, x.v};
     }
+    // the same of two blocks' channels in words
+    template <class O> RIP_LANES static Components<O> TargetWords(const Channels<O>& d, const Channels<O>& s)
+    {
+        Components<O> x = RgbToHslWords(d), y = RgbToHslWords(s);
+        return {y.h, y.s, x.v};
+    }
     template <class O>
     RIP_LANES static Channels<O> Colour(const Channels<O>& d, const Channels<O>& s, typename O::V&)
     {
@@ -313,6 +376,12 @@ struct PscLanes
     template <class O> RIP_LANES static Components<O> Target(const Channels<O>& d, const Channels<O>& s)
     {
         Components<O> x = RgbToHsl(d), y = RgbToHsl(s);
+        return {y.v, x.s, x.v};
+    }
+    // the same of two blocks' channels in words
+    template <class O> RIP_LANES static Components<O> TargetWords(const Channels<O>& d, const Channels<O>& s)
+    {
+        Components<O> x = RgbToHslWords(d), y = RgbToHslWords(s);
         return {y.v, x.s, x.v};
     }
     template <class O>
@@ -389,18 +458,15 @@ RIP_LANES void CombinePair(uint32_t* d, const uint32_t* s, typename O::V op)
 {
     constexpr int n = O::kLanes;
     auto dv0 = O::Load(d), dv1 = O::Load(d + n), sv0 = O::Load(s), sv1 = O::Load(s + n);
-    Channels<O> d0 = Unpack<O>(dv0), d1 = Unpack<O>(dv1);
-    Components<O> x0 = Lanes::template Target<O>(d0, Unpack<O>(sv0));
-    Components<O> x1 = Lanes::template Target<O>(d1, Unpack<O>(sv1));
-    auto pack = [](typename O::V a, typename O::V b) { return O::PackWords(a, b); };
-    Channels<O> blend = HslToRgbWords<O>({pack(x0.h, x1.h), pack(x0.s, x1.s), pack(x0.v, x1.v)});
-    auto e = pack(O::template Srl<1>(WeightLanes<O, V>(dv0, sv0, op)),
-                  O::template Srl<1>(WeightLanes<O, V>(dv1, sv1, op)));
+    Channels<O> dw = UnpackWords<O>(dv0, dv1);
+    Channels<O> blend = HslToRgbWords<O>(Lanes::template TargetWords<O>(dw, UnpackWords<O>(sv0, sv1)));
+    auto e = O::PackWords(O::template Srl<1>(WeightLanes<O, V>(dv0, sv0, op)),
+                          O::template Srl<1>(WeightLanes<O, V>(dv1, sv1, op)));
     // the mix in words: the same values as MixLanes, whose high halves are 0
     auto mix = [&](typename O::V a, typename O::V b)
     { return O::SubWords(a, O::MulHighRoundWords(O::SubWords(a, b), e)); };
-    auto r = mix(pack(d0.r, d1.r), blend.r), g = mix(pack(d0.g, d1.g), blend.g);
-    auto bg = O::Or(mix(pack(d0.b, d1.b), blend.b), O::template SllW<8>(g));
+    auto r = mix(dw.r, blend.r), g = mix(dw.g, blend.g);
+    auto bg = O::Or(mix(dw.b, blend.b), O::template SllW<8>(g));
     const auto top = O::Splat(int(0xFF000000u));
     O::Store(d, O::Or(O::And(dv0, top), O::UnpackLoW(bg, r)));
     O::Store(d + n, O::Or(O::And(dv1, top), O::UnpackHiW(bg, r)));
@@ -448,10 +514,8 @@ RIP_LANES void ColourSpaceAlphaRun(uint32_t* d, const uint32_t* s, int count, u3
         {
             auto dv0 = F::Load(d + i), dv1 = F::Load(d + i + n), sv0 = F::Load(s + i),
                  sv1 = F::Load(s + i + n);
-            Components<O> x0 = Lanes::template Target<O>(Unpack<O>(dv0), Unpack<O>(sv0));
-            Components<O> x1 = Lanes::template Target<O>(Unpack<O>(dv1), Unpack<O>(sv1));
             Channels<O> c = HslToRgbWords<O>(
-                {O::PackWords(x0.h, x1.h), O::PackWords(x0.s, x1.s), O::PackWords(x0.v, x1.v)});
+                Lanes::template TargetWords<O>(UnpackWords<O>(dv0, dv1), UnpackWords<O>(sv0, sv1)));
             using Alpha = typename AlphaOf<Family>::type;
             F::Store(d + i, Alpha::template Frame<F>(dv0, sv0, o, F::Float(O::UnpackLoW(c.r, zero)),
                                                      F::Float(O::UnpackLoW(c.g, zero)),
@@ -493,6 +557,26 @@ template <class O> RIP_LANES Components<O> UnpackComponents(typename O::V v)
 template <class O> RIP_LANES typename O::V PackPixel(const Channels<O>& c, typename O::V v)
 {
     return O::Or(Pack(c), O::template Sll<24>(v));
+}
+
+// RgbToHslWords over an array, two blocks at a time, as the kernels run it.
+template <class O> void RgbToHslWordsArray(const uint32_t* in, uint32_t* out, int count)
+{
+    constexpr int n = O::kLanes;
+    for (int i = 0; i < count; i += 2 * n)
+    {
+        uint32_t block[2 * n] = {};
+        int m = count - i < 2 * n ? count - i : 2 * n;
+        std::memcpy(block, in + i, size_t(m) * sizeof(uint32_t));
+        auto v0 = O::Load(block), v1 = O::Load(block + n);
+        Components<O> x = RgbToHslWords<O>(UnpackWords<O>(v0, v1));
+        const auto zero = O::Zero();
+        Components<O> x0 = {O::UnpackLoW(x.h, zero), O::UnpackLoW(x.s, zero), O::UnpackLoW(x.v, zero)};
+        Components<O> x1 = {O::UnpackHiW(x.h, zero), O::UnpackHiW(x.s, zero), O::UnpackHiW(x.v, zero)};
+        O::Store(block, PackComponents<O>(x0, v0));
+        O::Store(block + n, PackComponents<O>(x1, v1));
+        std::memcpy(out + i, block, size_t(m) * sizeof(uint32_t));
+    }
 }
 
 // HslToRgbWords over an array, two blocks at a time, as the kernels run it.
