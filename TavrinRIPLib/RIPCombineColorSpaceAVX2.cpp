@@ -79,6 +79,7 @@ struct Avx2Lanes
     template <int n> static V SraW(V a) { return _mm256_srai_epi16(a, n); }
     static V MinW(V a, V b) { return _mm256_min_epi16(a, b); }
     static V MaxW(V a, V b) { return _mm256_max_epi16(a, b); }
+    static V AbsW(V a) { return _mm256_abs_epi16(a); }
     static MW AndNotMaskW(MW a, MW b) { return _mm256_andnot_si256(a, b); }
     static MW GreaterW(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
     static MW EqualW(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
@@ -239,17 +240,31 @@ void RIP_hsv2rgb_lanes(const uint32_t* in, uint32_t* out, int count)
     else
         ConvertArray<Avx2Lanes, Conversion::kHslToRgb>(in, out, count);
 }
-void RIP_hsv2rgb_word_lanes(const uint32_t* in, uint32_t* out, int count)
+void RIP_rgb2hsb_word_lanes(const uint32_t* in, uint32_t* out, int count)
 {
     if (UseAvx512())
-        RIP_hsv2rgb_words_avx512(in, out, count);
+        RIP_rgb2hsb_words_avx512(in, out, count);
     else
-        HslToRgbWordsArray<Avx2Lanes>(in, out, count);
+        ConvertWordsArray<Avx2Lanes, Conversion::kRgbToHsb>(in, out, count);
+}
+void RIP_hsb2rgb_word_lanes(const uint32_t* in, uint32_t* out, int count)
+{
+    if (UseAvx512())
+        RIP_hsb2rgb_words_avx512(in, out, count);
+    else
+        ConvertWordsArray<Avx2Lanes, Conversion::kHsbToRgb>(in, out, count);
 }
 void RIP_rgb2hsv_word_lanes(const uint32_t* in, uint32_t* out, int count)
 {
     if (UseAvx512())
         RIP_rgb2hsv_words_avx512(in, out, count);
     else
-        RgbToHslWordsArray<Avx2Lanes>(in, out, count);
+        ConvertWordsArray<Avx2Lanes, Conversion::kRgbToHsl>(in, out, count);
+}
+void RIP_hsv2rgb_word_lanes(const uint32_t* in, uint32_t* out, int count)
+{
+    if (UseAvx512())
+        RIP_hsv2rgb_words_avx512(in, out, count);
+    else
+        ConvertWordsArray<Avx2Lanes, Conversion::kHslToRgb>(in, out, count);
 }

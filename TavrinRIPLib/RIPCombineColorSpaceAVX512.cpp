@@ -76,6 +76,7 @@ struct Avx512Lanes
     template <int n> static V SraW(V a) { return _mm512_srai_epi16(a, n); }
     static V MinW(V a, V b) { return _mm512_min_epi16(a, b); }
     static V MaxW(V a, V b) { return _mm512_max_epi16(a, b); }
+    static V AbsW(V a) { return _mm512_abs_epi16(a); }
     static MW AndNotMaskW(MW a, MW b) { return _kandn_mask32(a, b); }
     static MW GreaterW(V a, V b) { return _mm512_cmpgt_epi16_mask(a, b); }
     static MW EqualW(V a, V b) { return _mm512_cmpeq_epi16_mask(a, b); }
@@ -144,11 +145,19 @@ void RIP_hsv2rgb_avx512(const uint32_t* in, uint32_t* out, int count)
 {
     ConvertArray<Avx512Lanes, Conversion::kHslToRgb>(in, out, count);
 }
-void RIP_hsv2rgb_words_avx512(const uint32_t* in, uint32_t* out, int count)
+void RIP_rgb2hsb_words_avx512(const uint32_t* in, uint32_t* out, int count)
 {
-    HslToRgbWordsArray<Avx512Lanes>(in, out, count);
+    ConvertWordsArray<Avx512Lanes, Conversion::kRgbToHsb>(in, out, count);
+}
+void RIP_hsb2rgb_words_avx512(const uint32_t* in, uint32_t* out, int count)
+{
+    ConvertWordsArray<Avx512Lanes, Conversion::kHsbToRgb>(in, out, count);
 }
 void RIP_rgb2hsv_words_avx512(const uint32_t* in, uint32_t* out, int count)
 {
-    RgbToHslWordsArray<Avx512Lanes>(in, out, count);
+    ConvertWordsArray<Avx512Lanes, Conversion::kRgbToHsl>(in, out, count);
+}
+void RIP_hsv2rgb_words_avx512(const uint32_t* in, uint32_t* out, int count)
+{
+    ConvertWordsArray<Avx512Lanes, Conversion::kHslToRgb>(in, out, count);
 }

@@ -219,26 +219,65 @@ template <class O> RIP_LANES Channels<O> UnpackWords(typename O::V p0, typename 
 }
 
 // Quotient of word numerators and divisors, through the 32-bit lanes: n is
-// widened as it stands (0 to 65535) or, where Times256, as 256 n of a signed
-// word; the quotients (within a signed word here) are packed back.
-template <class O, bool Times256>
-RIP_LANES typename O::V QuotientWords(typename O::V n, typename O::V divisor)
+// widened as an unsigned word (0 to 65535), a signed word, or as 256 n of a
+// signed word; the quotients (within a signed word here) are packed back.
+enum class Numerator
+{
+    kUnsigned,
+    kSigned,
+    kTimes256
+};
+template <class O, Numerator N> RIP_LANES typename O::V QuotientWords(typename O::V n, typename O::V divisor)
 {
     const auto zero = O::Zero();
-    typename O::V nLo, nHi;
-    if constexpr (Times256)
+    typename O::V low = n, high = zero;
+    if constexpr (N == Numerator::kSigned)
+        high = O::template SraW<15>(n);
+    else if constexpr (N == Numerator::kTimes256)
     {
-        auto low = O::template SllW<8>(n), high = O::template SraW<8>(n);
-        nLo = O::UnpackLoW(low, high);
-        nHi = O::UnpackHiW(low, high);
+        low = O::template SllW<8>(n);
+        high = O::template SraW<8>(n);
     }
-    else
-    {
-        nLo = O::UnpackLoW(n, zero);
-        nHi = O::UnpackHiW(n, zero);
-    }
-    return O::PackSignedWords(Quotient<O>(nLo, O::UnpackLoW(divisor, zero)),
-                              Quotient<O>(nHi, O::UnpackHiW(divisor, zero)));
+    return O::PackSignedWords(Quotient<O>(O::UnpackLoW(low, high), O::UnpackLoW(divisor, zero)),
+                              Quotient<O>(O::UnpackHiW(low, high), O::UnpackHiW(divisor, zero)));
+}
+
+// The extremes of two blocks' channels in words, as FindExtremes.
+template <class O> struct ExtremesW
+{
+    typename O::V mx, mn, diff;
+    typename O::MW redMax, greenMax;
+};
+template <class O> RIP_LANES ExtremesW<O> FindExtremesW(const Channels<O>& c)
+{
+    ExtremesW<O> e;
+    e.mx = O::MaxW(O::MaxW(c.r, c.g), c.b);
+    e.mn = O::MinW(O::MinW(c.r, c.g), c.b);
+    e.diff = O::SubWords(e.mx, e.mn);
+    e.redMax = O::EqualW(c.r, e.mx);
+    e.greenMax = O::AndNotMaskW(e.redMax, O::EqualW(c.g, e.mx));
+    return e;
+}
+template <class O> RIP_LANES typename O::V HueDifferenceW(const Channels<O>& c, const ExtremesW<O>& e)
+{
+    return O::SelectW(e.redMax, O::SubWords(c.g, c.b),
+                      O::SelectW(e.greenMax, O::SubWords(c.b, c.r), O::SubWords(c.r, c.g)));
+}
+
+// RgbToHsb in 16-bit lanes, two blocks at a time, the same steps: 255 diff
+// <= 65025 an unsigned word, the hue's numerator 128 difference a signed one.
+template <class O> RIP_LANES Components<O> RgbToHsbWords(const Channels<O>& c)
+{
+    ExtremesW<O> e = FindExtremesW(c);
+    auto s = QuotientWords<O, Numerator::kUnsigned>(O::MulLoWords(e.diff, O::SplatW(255)),
+                                                    O::MaxW(e.mx, O::SplatW(1)));
+    auto grey = O::EqualW(e.diff, O::Zero());
+    auto offset = O::SelectW(O::AndNotMaskW(grey, e.redMax), O::SplatW(85),
+                             O::SelectW(e.greenMax, O::SplatW(171), O::Zero()));
+    auto quotient =
+        QuotientWords<O, Numerator::kSigned>(O::template SllW<7>(HueDifferenceW(c, e)),
+                                             O::MaxW(O::MulLoWords(e.diff, O::SplatW(3)), O::SplatW(1)));
+    return {O::And(O::AddW(quotient, offset), O::SplatW(0xFF)), s, e.mx};
 }
 
 // RgbToHsl in 16-bit lanes, two blocks at a time, the same steps: the hue's
@@ -247,22 +286,18 @@ RIP_LANES typename O::V QuotientWords(typename O::V n, typename O::V divisor)
 // on the same numerators and divisors as RgbToHsl's.
 template <class O> RIP_LANES Components<O> RgbToHslWords(const Channels<O>& c)
 {
-    auto mx = O::MaxW(O::MaxW(c.r, c.g), c.b);
-    auto mn = O::MinW(O::MinW(c.r, c.g), c.b);
-    auto diff = O::SubWords(mx, mn);
-    auto redMax = O::EqualW(c.r, mx);
-    auto greenMax = O::AndNotMaskW(redMax, O::EqualW(c.g, mx));
-    auto sum = O::AddW(mx, mn);
+    ExtremesW<O> e = FindExtremesW(c);
+    auto sum = O::AddW(e.mx, e.mn);
     auto l = O::template SrlW<1>(O::AddW(sum, O::SplatW(1)));
     auto divisor = O::SelectW(O::GreaterW(l, O::SplatW(128)), O::SubWords(O::SplatW(511), sum), sum);
-    auto s = O::MinW(QuotientWords<O, false>(O::template SllW<8>(diff), O::MaxW(divisor, O::SplatW(1))),
-                     O::SplatW(255));
-    auto difference = O::SelectW(redMax, O::SubWords(c.g, c.b),
-                                 O::SelectW(greenMax, O::SubWords(c.b, c.r), O::SubWords(c.r, c.g)));
-    auto offset = O::SelectW(redMax, O::template SllW<1>(diff),
-                             O::SelectW(greenMax, O::template SllW<2>(diff), O::Zero()));
-    auto sixDiff = O::MulLoWords(diff, O::SplatW(6));
-    auto quotient = QuotientWords<O, true>(O::AddW(difference, offset), O::MaxW(sixDiff, O::SplatW(1)));
+    auto s = O::MinW(
+        QuotientWords<O, Numerator::kUnsigned>(O::template SllW<8>(e.diff), O::MaxW(divisor, O::SplatW(1))),
+        O::SplatW(255));
+    auto offset = O::SelectW(e.redMax, O::template SllW<1>(e.diff),
+                             O::SelectW(e.greenMax, O::template SllW<2>(e.diff), O::Zero()));
+    auto sixDiff = O::MulLoWords(e.diff, O::SplatW(6));
+    auto quotient = QuotientWords<O, Numerator::kTimes256>(O::AddW(HueDifferenceW(c, e), offset),
+                                                           O::MaxW(sixDiff, O::SplatW(1)));
     // A grey's numerator and quotient are 0: its hue is 0 without a select.
     return {O::And(quotient, O::SplatW(0xFF)), s, l};
 }
@@ -280,6 +315,35 @@ RIP_LANES typename O::V ComposeChannelW(const typename O::V& table, typename O::
     auto choice = O::LookupW(table, index);
     return O::AddW(base, O::SelectBySignW(O::And(choice, full), ramp, choice));
 }
+// Byte indices that read word `sector` of an O::TableW: 2 sector, 2 sector + 1.
+template <class O> RIP_LANES typename O::V SectorIndexW(typename O::V sector)
+{
+    return O::AddW(O::MulLoWords(sector, O::SplatW(0x0202)), O::SplatW(0x0100));
+}
+template <class O>
+RIP_LANES Channels<O> ComposeW(typename O::V index, typename O::V base, typename O::V full,
+                               typename O::V ramp)
+{
+    constexpr int F = 0x7FFF, R = -0x8000;
+    return {ComposeChannelW<O>(O::TableW(R, F, F, R, 0, 0), index, base, full, ramp),
+            ComposeChannelW<O>(O::TableW(0, 0, R, F, F, R), index, base, full, ramp),
+            ComposeChannelW<O>(O::TableW(F, R, 0, 0, R, F), index, base, full, ramp)};
+}
+
+// HsbToRgb in 16-bit lanes, two blocks at a time, the same steps: S V <=
+// 65025 and D 6a <= 64260 unsigned words, 6a <= 1530.
+template <class O> RIP_LANES Channels<O> HsbToRgbWords(const Components<O>& x)
+{
+    auto d = O::template SrlW<7>(O::MulHighWords(O::MulLoWords(x.s, x.v), O::SplatW(0x8081)));
+    auto m = O::SubWords(x.v, d);
+    auto h3 = O::MulLoWords(x.h, O::SplatW(3));
+    auto index = SectorIndexW<O>(O::template SrlW<7>(O::AddW(h3, O::SplatW(1))));
+    auto a6 = O::AbsW(O::SubWords(
+        O::template SllW<1>(h3), O::LookupW(O::TableW(0, 6 * 85, 6 * 85, 6 * 170, 6 * 171, 6 * 255), index)));
+    auto ramp = O::template SrlW<8>(O::MulLoWords(d, a6));
+    return ComposeW<O>(index, m, d, ramp);
+}
+
 template <class O> RIP_LANES Channels<O> HslToRgbWords(const Components<O>& x)
 {
     auto sl = O::MulLoWords(x.s, x.v);
@@ -291,7 +355,7 @@ template <class O> RIP_LANES Channels<O> HslToRgbWords(const Components<O>& x)
     auto bigQ = O::MinW(q, O::SplatW(255));
     auto sixD = O::MulLoWords(d, O::SplatW(6));
     auto sector = O::template SrlW<7>(O::AddW(O::MulLoWords(x.h, O::SplatW(3)), O::SplatW(1)));
-    auto index = O::AddW(O::MulLoWords(sector, O::SplatW(0x0202)), O::SplatW(0x0100));
+    auto index = SectorIndexW<O>(sector);
     auto t = O::template SrlW<5>(O::MulHighWords(O::MulLoWords(d, x.h), O::SplatW(49345)));
     auto u = O::template SrlW<8>(O::MulLoWords(O::SubWords(x.h, O::SplatW(85)), sixD));
     t = O::SelectW(O::EqualW(sector, O::SplatW(2)), u, t);
@@ -299,18 +363,15 @@ template <class O> RIP_LANES Channels<O> HslToRgbWords(const Components<O>& x)
     auto falling = O::LookupW(O::TableW(0, -1, 0, -1, 0, -1), index);
     auto ramp = O::AddW(O::AddW(p, O::SubWords(O::Xor(t, falling), falling)), kD);
     ramp = O::MinW(ramp, O::SplatW(255));
-    auto full = O::SubWords(bigQ, p);
-    ramp = O::SubWords(ramp, p);
-    constexpr int F = 0x7FFF, R = -0x8000;
-    return {ComposeChannelW<O>(O::TableW(R, F, F, R, 0, 0), index, p, full, ramp),
-            ComposeChannelW<O>(O::TableW(0, 0, R, F, F, R), index, p, full, ramp),
-            ComposeChannelW<O>(O::TableW(F, R, 0, 0, R, F), index, p, full, ramp)};
+    return ComposeW<O>(index, p, O::SubWords(bigQ, p), O::SubWords(ramp, p));
 }
 
 // ---- Blend colours per family, as the scalar blend functors ---------------
 // Each gives B's channels from d's and s's; saturation also clears the
 // weight where the source is grey.
 
+// ColourWords gives the same of two blocks' channels in words (O::PackWords),
+// clearing the mix weight e (in words) where saturation clears w.
 struct HueLanes
 {
     template <class O>
@@ -318,6 +379,12 @@ struct HueLanes
     {
         Components<O> x = RgbToHsb(d), y = RgbToHsb(s);
         return HsbToRgb<O>({y.h, x.s, x.v});
+    }
+    template <class O>
+    RIP_LANES static Channels<O> ColourWords(const Channels<O>& d, const Channels<O>& s, typename O::V&)
+    {
+        Components<O> x = RgbToHsbWords(d), y = RgbToHsbWords(s);
+        return HsbToRgbWords<O>({y.h, x.s, x.v});
     }
 };
 struct SaturationLanes
@@ -329,6 +396,13 @@ struct SaturationLanes
         w = O::Select(O::Equal(y.s, O::Zero()), O::Zero(), w);
         return HsbToRgb<O>({x.h, y.s, x.v});
     }
+    template <class O>
+    RIP_LANES static Channels<O> ColourWords(const Channels<O>& d, const Channels<O>& s, typename O::V& e)
+    {
+        Components<O> x = RgbToHsbWords(d), y = RgbToHsbWords(s);
+        e = O::SelectW(O::EqualW(y.s, O::Zero()), O::Zero(), e);
+        return HsbToRgbWords<O>({x.h, y.s, x.v});
+    }
 };
 struct ColorLanes
 {
@@ -337,6 +411,12 @@ struct ColorLanes
     {
         Components<O> x = RgbToHsb(d), y = RgbToHsb(s);
         return HsbToRgb<O>({y.h, y.s, x.v});
+    }
+    template <class O>
+    RIP_LANES static Channels<O> ColourWords(const Channels<O>& d, const Channels<O>& s, typename O::V&)
+    {
+        Components<O> x = RgbToHsbWords(d), y = RgbToHsbWords(s);
+        return HsbToRgbWords<O>({y.h, y.s, x.v});
     }
 };
 struct LuminosityLanes
@@ -347,47 +427,41 @@ struct LuminosityLanes
         Components<O> x = RgbToHsb(d), y = RgbToHsb(s);
         return HsbToRgb<O>({x.h, x.s, y.v});
     }
+    template <class O>
+    RIP_LANES static Channels<O> ColourWords(const Channels<O>& d, const Channels<O>& s, typename O::V&)
+    {
+        Components<O> x = RgbToHsbWords(d), y = RgbToHsbWords(s);
+        return HsbToRgbWords<O>({x.h, x.s, y.v});
+    }
 };
 struct ColorizeLanes
 {
-    // the HSL components the blend colour is converted back from
-    static constexpr bool kHsl = true;
-    template <class O> RIP_LANES static Components<O> Target(const Channels<O>& d, const Channels<O>& s)
-    {
-        Components<O> x = RgbToHsl(d), y = RgbToHsl(s);
-        return {y.h, y.s, x.v};
-    }
-    // the same of two blocks' channels in words
-    template <class O> RIP_LANES static Components<O> TargetWords(const Channels<O>& d, const Channels<O>& s)
-    {
-        Components<O> x = RgbToHslWords(d), y = RgbToHslWords(s);
-        return {y.h, y.s, x.v};
-    }
     template <class O>
     RIP_LANES static Channels<O> Colour(const Channels<O>& d, const Channels<O>& s, typename O::V&)
     {
-        return HslToRgb<O>(Target<O>(d, s));
+        Components<O> x = RgbToHsl(d), y = RgbToHsl(s);
+        return HslToRgb<O>({y.h, y.s, x.v});
+    }
+    template <class O>
+    RIP_LANES static Channels<O> ColourWords(const Channels<O>& d, const Channels<O>& s, typename O::V&)
+    {
+        Components<O> x = RgbToHslWords(d), y = RgbToHslWords(s);
+        return HslToRgbWords<O>({y.h, y.s, x.v});
     }
 };
 struct PscLanes
 {
-    // the HSL components the blend colour is converted back from
-    static constexpr bool kHsl = true;
-    template <class O> RIP_LANES static Components<O> Target(const Channels<O>& d, const Channels<O>& s)
-    {
-        Components<O> x = RgbToHsl(d), y = RgbToHsl(s);
-        return {y.v, x.s, x.v};
-    }
-    // the same of two blocks' channels in words
-    template <class O> RIP_LANES static Components<O> TargetWords(const Channels<O>& d, const Channels<O>& s)
-    {
-        Components<O> x = RgbToHslWords(d), y = RgbToHslWords(s);
-        return {y.v, x.s, x.v};
-    }
     template <class O>
     RIP_LANES static Channels<O> Colour(const Channels<O>& d, const Channels<O>& s, typename O::V&)
     {
-        return HslToRgb<O>(Target<O>(d, s));
+        Components<O> x = RgbToHsl(d), y = RgbToHsl(s);
+        return HslToRgb<O>({y.v, x.s, x.v});
+    }
+    template <class O>
+    RIP_LANES static Channels<O> ColourWords(const Channels<O>& d, const Channels<O>& s, typename O::V&)
+    {
+        Components<O> x = RgbToHslWords(d), y = RgbToHslWords(s);
+        return HslToRgbWords<O>({y.v, x.s, x.v});
     }
 };
 
@@ -442,26 +516,18 @@ RIP_LANES typename O::V CombineBlock(typename O::V dv, typename O::V sv, typenam
     return O::Or(O::And(dv, O::Splat(int(0xFF000000u))), Pack(mixed));
 }
 
-// Families converting back from HSL (replace chroma, pseudocolour), two
-// blocks at a time: the components, the weights and the destination's
-// channels in 32-bit lanes, packed into words for the conversion back and
-// the mix, which then take one operation per two blocks.
-template <class Lanes> constexpr bool BackFromHsl()
-{
-    if constexpr (requires { Lanes::kHsl; })
-        return Lanes::kHsl;
-    else
-        return false;
-}
+// Two blocks at a time: the weights in 32-bit lanes, the rest (the
+// conversions but their divisions, and the mix) in words, where one
+// operation serves both blocks.
 template <class O, class Lanes, class V>
 RIP_LANES void CombinePair(uint32_t* d, const uint32_t* s, typename O::V op)
 {
     constexpr int n = O::kLanes;
     auto dv0 = O::Load(d), dv1 = O::Load(d + n), sv0 = O::Load(s), sv1 = O::Load(s + n);
     Channels<O> dw = UnpackWords<O>(dv0, dv1);
-    Channels<O> blend = HslToRgbWords<O>(Lanes::template TargetWords<O>(dw, UnpackWords<O>(sv0, sv1)));
     auto e = O::PackWords(O::template Srl<1>(WeightLanes<O, V>(dv0, sv0, op)),
                           O::template Srl<1>(WeightLanes<O, V>(dv1, sv1, op)));
+    Channels<O> blend = Lanes::template ColourWords<O>(dw, UnpackWords<O>(sv0, sv1), e);
     // the mix in words: the same values as MixLanes, whose high halves are 0
     auto mix = [&](typename O::V a, typename O::V b)
     { return O::SubWords(a, O::MulHighRoundWords(O::SubWords(a, b), e)); };
@@ -480,9 +546,8 @@ RIP_LANES void CombineRun(uint32_t* d, const uint32_t* s, int count, u32 op32)
     constexpr int n = O::kLanes;
     const auto op = O::Splat(int(op32));
     int i = 0;
-    if constexpr (BackFromHsl<Lanes>())
-        for (; i + 2 * n <= count; i += 2 * n)
-            CombinePair<O, Lanes, V>(d + i, s + i, op);
+    for (; i + 2 * n <= count; i += 2 * n)
+        CombinePair<O, Lanes, V>(d + i, s + i, op);
     for (; i + n <= count; i += n)
         O::Store(d + i, CombineBlock<O, Lanes, V>(O::Load(d + i), O::Load(s + i), op));
     if (i < count)
@@ -505,17 +570,17 @@ RIP_LANES void ColourSpaceAlphaRun(uint32_t* d, const uint32_t* s, int count, u3
     static_assert(F::kPixels == O::kLanes);
     const typename F::V o(OpacityScale(op));
     int i = 0;
-    if constexpr (BackFromHsl<Lanes>())
     {
-        // two blocks' blend colours back from HSL in words, as CombinePair
+        // two blocks' blend colours in words, as CombinePair
         constexpr int n = O::kLanes;
         const auto zero = O::Zero();
         for (; i + 2 * n <= count; i += 2 * n)
         {
             auto dv0 = F::Load(d + i), dv1 = F::Load(d + i + n), sv0 = F::Load(s + i),
                  sv1 = F::Load(s + i + n);
-            Channels<O> c = HslToRgbWords<O>(
-                Lanes::template TargetWords<O>(UnpackWords<O>(dv0, dv1), UnpackWords<O>(sv0, sv1)));
+            typename O::V unused = zero;
+            Channels<O> c =
+                Lanes::template ColourWords<O>(UnpackWords<O>(dv0, dv1), UnpackWords<O>(sv0, sv1), unused);
             using Alpha = typename AlphaOf<Family>::type;
             F::Store(d + i, Alpha::template Frame<F>(dv0, sv0, o, F::Float(O::UnpackLoW(c.r, zero)),
                                                      F::Float(O::UnpackLoW(c.g, zero)),
@@ -559,48 +624,6 @@ template <class O> RIP_LANES typename O::V PackPixel(const Channels<O>& c, typen
     return O::Or(Pack(c), O::template Sll<24>(v));
 }
 
-// RgbToHslWords over an array, two blocks at a time, as the kernels run it.
-template <class O> void RgbToHslWordsArray(const uint32_t* in, uint32_t* out, int count)
-{
-    constexpr int n = O::kLanes;
-    for (int i = 0; i < count; i += 2 * n)
-    {
-        uint32_t block[2 * n] = {};
-        int m = count - i < 2 * n ? count - i : 2 * n;
-        std::memcpy(block, in + i, size_t(m) * sizeof(uint32_t));
-        auto v0 = O::Load(block), v1 = O::Load(block + n);
-        Components<O> x = RgbToHslWords<O>(UnpackWords<O>(v0, v1));
-        const auto zero = O::Zero();
-        Components<O> x0 = {O::UnpackLoW(x.h, zero), O::UnpackLoW(x.s, zero), O::UnpackLoW(x.v, zero)};
-        Components<O> x1 = {O::UnpackHiW(x.h, zero), O::UnpackHiW(x.s, zero), O::UnpackHiW(x.v, zero)};
-        O::Store(block, PackComponents<O>(x0, v0));
-        O::Store(block + n, PackComponents<O>(x1, v1));
-        std::memcpy(out + i, block, size_t(m) * sizeof(uint32_t));
-    }
-}
-
-// HslToRgbWords over an array, two blocks at a time, as the kernels run it.
-template <class O> void HslToRgbWordsArray(const uint32_t* in, uint32_t* out, int count)
-{
-    constexpr int n = O::kLanes;
-    for (int i = 0; i < count; i += 2 * n)
-    {
-        uint32_t block[2 * n] = {};
-        int m = count - i < 2 * n ? count - i : 2 * n;
-        std::memcpy(block, in + i, size_t(m) * sizeof(uint32_t));
-        auto v0 = O::Load(block), v1 = O::Load(block + n);
-        Components<O> x0 = UnpackComponents<O>(v0), x1 = UnpackComponents<O>(v1);
-        Channels<O> c =
-            HslToRgbWords<O>({O::PackWords(x0.h, x1.h), O::PackWords(x0.s, x1.s), O::PackWords(x0.v, x1.v)});
-        const auto zero = O::Zero();
-        Channels<O> c0 = {O::UnpackLoW(c.r, zero), O::UnpackLoW(c.g, zero), O::UnpackLoW(c.b, zero)};
-        Channels<O> c1 = {O::UnpackHiW(c.r, zero), O::UnpackHiW(c.g, zero), O::UnpackHiW(c.b, zero)};
-        O::Store(block, PackPixel<O>(c0, v0));
-        O::Store(block + n, PackPixel<O>(c1, v1));
-        std::memcpy(out + i, block, size_t(m) * sizeof(uint32_t));
-    }
-}
-
 enum class Conversion
 {
     kRgbToHsb,
@@ -618,6 +641,46 @@ template <class O, Conversion C> RIP_LANES typename O::V Convert(typename O::V v
         return PackComponents<O>(RgbToHsl(Unpack<O>(v)), v);
     else
         return PackPixel<O>(HslToRgb(UnpackComponents<O>(v)), v);
+}
+// The conversions in words over an array, two blocks at a time, as the
+// kernels run them.
+template <class O, Conversion C> void ConvertWordsArray(const uint32_t* in, uint32_t* out, int count)
+{
+    constexpr int n = O::kLanes;
+    for (int i = 0; i < count; i += 2 * n)
+    {
+        uint32_t block[2 * n] = {};
+        int m = count - i < 2 * n ? count - i : 2 * n;
+        std::memcpy(block, in + i, size_t(m) * sizeof(uint32_t));
+        auto v0 = O::Load(block), v1 = O::Load(block + n);
+        const auto zero = O::Zero();
+        Channels<O> c, c0, c1;
+        if constexpr (C == Conversion::kRgbToHsb || C == Conversion::kRgbToHsl)
+        {
+            Channels<O> in = UnpackWords<O>(v0, v1);
+            Components<O> x = C == Conversion::kRgbToHsb ? RgbToHsbWords<O>(in) : RgbToHslWords<O>(in);
+            c = {x.h, x.s, x.v};
+        }
+        else
+        {
+            Components<O> x0 = UnpackComponents<O>(v0), x1 = UnpackComponents<O>(v1);
+            Components<O> x = {O::PackWords(x0.h, x1.h), O::PackWords(x0.s, x1.s), O::PackWords(x0.v, x1.v)};
+            c = C == Conversion::kHsbToRgb ? HsbToRgbWords<O>(x) : HslToRgbWords<O>(x);
+        }
+        c0 = {O::UnpackLoW(c.r, zero), O::UnpackLoW(c.g, zero), O::UnpackLoW(c.b, zero)};
+        c1 = {O::UnpackHiW(c.r, zero), O::UnpackHiW(c.g, zero), O::UnpackHiW(c.b, zero)};
+        if constexpr (C == Conversion::kRgbToHsb || C == Conversion::kRgbToHsl)
+        {
+            O::Store(block, PackComponents<O>({c0.r, c0.g, c0.b}, v0));
+            O::Store(block + n, PackComponents<O>({c1.r, c1.g, c1.b}, v1));
+        }
+        else
+        {
+            O::Store(block, PackPixel<O>(c0, v0));
+            O::Store(block + n, PackPixel<O>(c1, v1));
+        }
+        std::memcpy(out + i, block, size_t(m) * sizeof(uint32_t));
+    }
 }
 template <class O, Conversion C> void ConvertArray(const uint32_t* in, uint32_t* out, int count)
 {

@@ -90,6 +90,8 @@ TEST(ColourSpaceLanesTest, ConversionsMatchTheScalarOnesForEveryValue)
             ExpectSameOverAllValues("hsb2rgb", RIP_hsb2rgb_lanes, RIP_hsb2rgb, false);
             ExpectSameOverAllValues("rgb2hsv", RIP_rgb2hsv_lanes, RIP_rgb2hsv, true);
             ExpectSameOverAllValues("hsv2rgb", RIP_hsv2rgb_lanes, RIP_hsv2rgb, false);
+            ExpectSameOverAllValues("rgb2hsb in words", RIP_rgb2hsb_word_lanes, RIP_rgb2hsb, true);
+            ExpectSameOverAllValues("hsb2rgb in words", RIP_hsb2rgb_word_lanes, RIP_hsb2rgb, false);
             ExpectSameOverAllValues("rgb2hsv in words", RIP_rgb2hsv_word_lanes, RIP_rgb2hsv, true);
             ExpectSameOverAllValues("hsv2rgb in words", RIP_hsv2rgb_word_lanes, RIP_hsv2rgb, false);
         });
