@@ -94,7 +94,9 @@ struct Avx2Lanes
     static V PackSignedWords(V a, V b) { return _mm256_packs_epi32(a, b); }
     static V UnpackLoW(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
     static V UnpackHiW(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
-    // a table of six words in every 128-bit lane, read by byte indices
+    // a table of six words in every 128-bit lane, read by byte indices 2 k
+    // and 2 k + 1 for word k
+    static V IndexW(V k) { return _mm256_add_epi16(_mm256_mullo_epi16(k, SplatW(0x0202)), SplatW(0x0100)); }
     static V TableW(int a, int b, int c, int d, int e, int f)
     {
         return _mm256_broadcastsi128_si256(

@@ -91,13 +91,14 @@ struct Avx512Lanes
     static V PackSignedWords(V a, V b) { return _mm512_packs_epi32(a, b); }
     static V UnpackLoW(V a, V b) { return _mm512_unpacklo_epi16(a, b); }
     static V UnpackHiW(V a, V b) { return _mm512_unpackhi_epi16(a, b); }
-    // a table of six words in every 128-bit lane, read by byte indices
+    // a table of six words, read by word index (vpermw)
+    static V IndexW(V k) { return k; }
     static V TableW(int a, int b, int c, int d, int e, int f)
     {
-        return _mm512_broadcast_i32x4(
+        return _mm512_zextsi128_si512(
             _mm_setr_epi16(short(a), short(b), short(c), short(d), short(e), short(f), 0, 0));
     }
-    static V LookupW(V table, V index) { return _mm512_shuffle_epi8(table, index); }
+    static V LookupW(V table, V index) { return _mm512_permutexvar_epi16(index, table); }
 };
 } // namespace
 

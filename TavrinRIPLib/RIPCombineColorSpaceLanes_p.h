@@ -315,10 +315,10 @@ RIP_LANES typename O::V ComposeChannelW(const typename O::V& table, typename O::
     auto choice = O::LookupW(table, index);
     return O::AddW(base, O::SelectBySignW(O::And(choice, full), ramp, choice));
 }
-// Byte indices that read word `sector` of an O::TableW: 2 sector, 2 sector + 1.
+// The index that reads word `sector` of an O::TableW.
 template <class O> RIP_LANES typename O::V SectorIndexW(typename O::V sector)
 {
-    return O::AddW(O::MulLoWords(sector, O::SplatW(0x0202)), O::SplatW(0x0100));
+    return O::IndexW(sector);
 }
 template <class O>
 RIP_LANES Channels<O> ComposeW(typename O::V index, typename O::V base, typename O::V full,
