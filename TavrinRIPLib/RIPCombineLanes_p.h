@@ -129,8 +129,8 @@ template <class Family, class V> struct CopyColourLoop
     static void Run(uint32_t* d, const uint32_t* s, int count, const CombineContext& c)
     {
         int i = 0;
-        // four vectors a step: the loop is its loads and stores, and one
-        // vector a step leaves the second store port idle
+        // four vectors a step: the loop is only loads, selects and stores,
+        // and one vector a step measured slower and less steady
         for (; i + 4 * kPixels <= count; i += 4 * kPixels)
         {
             Vec a = Load(s + i), b = Load(s + i + kPixels), e = Load(s + i + 2 * kPixels),
