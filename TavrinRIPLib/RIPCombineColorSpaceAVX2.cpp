@@ -68,6 +68,41 @@ struct Avx2Lanes
     {
         return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), _mm256_cvtepi32_ps(d)));
     }
+
+    // Sixteen 16-bit lanes (two blocks' values, see PackWords); word masks
+    // are whole words of ones.
+    using MW = __m256i;
+    static V SplatW(int x) { return _mm256_set1_epi16(short(x)); }
+    static V AddW(V a, V b) { return _mm256_add_epi16(a, b); }
+    template <int n> static V SrlW(V a) { return _mm256_srli_epi16(a, n); }
+    template <int n> static V SllW(V a) { return _mm256_slli_epi16(a, n); }
+    template <int n> static V SraW(V a) { return _mm256_srai_epi16(a, n); }
+    static V MinW(V a, V b) { return _mm256_min_epi16(a, b); }
+    static V MaxW(V a, V b) { return _mm256_max_epi16(a, b); }
+    static V AbsW(V a) { return _mm256_abs_epi16(a); }
+    static MW AndNotMaskW(MW a, MW b) { return _mm256_andnot_si256(a, b); }
+    static MW GreaterW(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
+    static MW EqualW(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+    static V SelectW(MW m, V a, V b) { return _mm256_blendv_epi8(b, a, m); }
+    static V SelectBySignW(V a, V b, V choice)
+    {
+        return _mm256_blendv_epi8(a, b, _mm256_srai_epi16(choice, 15));
+    }
+    // the 32-bit lanes of a and b, each below 2^16, as words; UnpackLoW and
+    // UnpackHiW of the result (with 0 beside it) give a's and b's lanes back
+    static V PackWords(V a, V b) { return _mm256_packus_epi32(a, b); }
+    static V PackSignedWords(V a, V b) { return _mm256_packs_epi32(a, b); }
+    static V UnpackLoW(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
+    static V UnpackHiW(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
+    // a table of six words in every 128-bit lane, read by byte indices 2 k
+    // and 2 k + 1 for word k
+    static V IndexW(V k) { return _mm256_add_epi16(_mm256_mullo_epi16(k, SplatW(0x0202)), SplatW(0x0100)); }
+    static V TableW(int a, int b, int c, int d, int e, int f)
+    {
+        return _mm256_broadcastsi128_si256(
+            _mm_setr_epi16(short(a), short(b), short(c), short(d), short(e), short(f), 0, 0));
+    }
+    static V LookupW(V table, V index) { return _mm256_shuffle_epi8(table, index); }
 };
 } // namespace
 
@@ -206,4 +241,32 @@ void RIP_hsv2rgb_lanes(const uint32_t* in, uint32_t* out, int count)
         RIP_hsv2rgb_avx512(in, out, count);
     else
         ConvertArray<Avx2Lanes, Conversion::kHslToRgb>(in, out, count);
+}
+void RIP_rgb2hsb_word_lanes(const uint32_t* in, uint32_t* out, int count)
+{
+    if (UseAvx512())
+        RIP_rgb2hsb_words_avx512(in, out, count);
+    else
+        ConvertWordsArray<Avx2Lanes, Conversion::kRgbToHsb>(in, out, count);
+}
+void RIP_hsb2rgb_word_lanes(const uint32_t* in, uint32_t* out, int count)
+{
+    if (UseAvx512())
+        RIP_hsb2rgb_words_avx512(in, out, count);
+    else
+        ConvertWordsArray<Avx2Lanes, Conversion::kHsbToRgb>(in, out, count);
+}
+void RIP_rgb2hsv_word_lanes(const uint32_t* in, uint32_t* out, int count)
+{
+    if (UseAvx512())
+        RIP_rgb2hsv_words_avx512(in, out, count);
+    else
+        ConvertWordsArray<Avx2Lanes, Conversion::kRgbToHsl>(in, out, count);
+}
+void RIP_hsv2rgb_word_lanes(const uint32_t* in, uint32_t* out, int count)
+{
+    if (UseAvx512())
+        RIP_hsv2rgb_words_avx512(in, out, count);
+    else
+        ConvertWordsArray<Avx2Lanes, Conversion::kHslToRgb>(in, out, count);
 }

@@ -65,6 +65,40 @@ struct Avx512Lanes
     {
         return _mm512_cvttps_epi32(_mm512_div_ps(_mm512_cvtepi32_ps(n), _mm512_cvtepi32_ps(d)));
     }
+
+    // Thirty-two 16-bit lanes (two blocks' values, see PackWords); word
+    // masks are mask registers.
+    using MW = __mmask32;
+    static V SplatW(int x) { return _mm512_set1_epi16(short(x)); }
+    static V AddW(V a, V b) { return _mm512_add_epi16(a, b); }
+    template <int n> static V SrlW(V a) { return _mm512_srli_epi16(a, n); }
+    template <int n> static V SllW(V a) { return _mm512_slli_epi16(a, n); }
+    template <int n> static V SraW(V a) { return _mm512_srai_epi16(a, n); }
+    static V MinW(V a, V b) { return _mm512_min_epi16(a, b); }
+    static V MaxW(V a, V b) { return _mm512_max_epi16(a, b); }
+    static V AbsW(V a) { return _mm512_abs_epi16(a); }
+    static MW AndNotMaskW(MW a, MW b) { return _kandn_mask32(a, b); }
+    static MW GreaterW(V a, V b) { return _mm512_cmpgt_epi16_mask(a, b); }
+    static MW EqualW(V a, V b) { return _mm512_cmpeq_epi16_mask(a, b); }
+    static V SelectW(MW m, V a, V b) { return _mm512_mask_blend_epi16(m, b, a); }
+    static V SelectBySignW(V a, V b, V choice)
+    {
+        return _mm512_mask_blend_epi16(_mm512_movepi16_mask(choice), a, b);
+    }
+    // the 32-bit lanes of a and b, each below 2^16, as words; UnpackLoW and
+    // UnpackHiW of the result (with 0 beside it) give a's and b's lanes back
+    static V PackWords(V a, V b) { return _mm512_packus_epi32(a, b); }
+    static V PackSignedWords(V a, V b) { return _mm512_packs_epi32(a, b); }
+    static V UnpackLoW(V a, V b) { return _mm512_unpacklo_epi16(a, b); }
+    static V UnpackHiW(V a, V b) { return _mm512_unpackhi_epi16(a, b); }
+    // a table of six words, read by word index (vpermw)
+    static V IndexW(V k) { return k; }
+    static V TableW(int a, int b, int c, int d, int e, int f)
+    {
+        return _mm512_zextsi128_si512(
+            _mm_setr_epi16(short(a), short(b), short(c), short(d), short(e), short(f), 0, 0));
+    }
+    static V LookupW(V table, V index) { return _mm512_permutexvar_epi16(index, table); }
 };
 } // namespace
 
@@ -111,4 +145,20 @@ void RIP_rgb2hsv_avx512(const uint32_t* in, uint32_t* out, int count)
 void RIP_hsv2rgb_avx512(const uint32_t* in, uint32_t* out, int count)
 {
     ConvertArray<Avx512Lanes, Conversion::kHslToRgb>(in, out, count);
+}
+void RIP_rgb2hsb_words_avx512(const uint32_t* in, uint32_t* out, int count)
+{
+    ConvertWordsArray<Avx512Lanes, Conversion::kRgbToHsb>(in, out, count);
+}
+void RIP_hsb2rgb_words_avx512(const uint32_t* in, uint32_t* out, int count)
+{
+    ConvertWordsArray<Avx512Lanes, Conversion::kHsbToRgb>(in, out, count);
+}
+void RIP_rgb2hsv_words_avx512(const uint32_t* in, uint32_t* out, int count)
+{
+    ConvertWordsArray<Avx512Lanes, Conversion::kRgbToHsl>(in, out, count);
+}
+void RIP_hsv2rgb_words_avx512(const uint32_t* in, uint32_t* out, int count)
+{
+    ConvertWordsArray<Avx512Lanes, Conversion::kHslToRgb>(in, out, count);
 }

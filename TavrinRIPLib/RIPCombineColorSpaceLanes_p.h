@@ -210,10 +210,168 @@ template <class O> RIP_LANES Channels<O> HslToRgb(const Components<O>& x)
     return Compose<O>(sector, p, O::Sub(bigQ, p), O::Sub(ramp, p));
 }
 
+// Two blocks' channels as words, in the order of O::PackWords.
+template <class O> RIP_LANES Channels<O> UnpackWords(typename O::V p0, typename O::V p1)
+{
+    return {O::PackWords(O::template Byte<2>(p0), O::template Byte<2>(p1)),
+            O::PackWords(O::template Byte<1>(p0), O::template Byte<1>(p1)),
+            O::PackWords(O::template Byte<0>(p0), O::template Byte<0>(p1))};
+}
+
+// Quotient of word numerators and divisors, through the 32-bit lanes: n is
+// widened as an unsigned word (0 to 65535), a signed word, or as 256 n of a
+// signed word; the quotients (within a signed word here) are packed back.
+enum class Numerator
+{
+    kUnsigned,
+    kSigned,
+    kTimes256
+};
+template <class O, Numerator N> RIP_LANES typename O::V QuotientWords(typename O::V n, typename O::V divisor)
+{
+    const auto zero = O::Zero();
+    typename O::V low = n, high = zero;
+    if constexpr (N == Numerator::kSigned)
+        high = O::template SraW<15>(n);
+    else if constexpr (N == Numerator::kTimes256)
+    {
+        low = O::template SllW<8>(n);
+        high = O::template SraW<8>(n);
+    }
+    return O::PackSignedWords(Quotient<O>(O::UnpackLoW(low, high), O::UnpackLoW(divisor, zero)),
+                              Quotient<O>(O::UnpackHiW(low, high), O::UnpackHiW(divisor, zero)));
+}
+
+// The extremes of two blocks' channels in words, as FindExtremes.
+template <class O> struct ExtremesW
+{
+    typename O::V mx, mn, diff;
+    typename O::MW redMax, greenMax;
+};
+template <class O> RIP_LANES ExtremesW<O> FindExtremesW(const Channels<O>& c)
+{
+    ExtremesW<O> e;
+    e.mx = O::MaxW(O::MaxW(c.r, c.g), c.b);
+    e.mn = O::MinW(O::MinW(c.r, c.g), c.b);
+    e.diff = O::SubWords(e.mx, e.mn);
+    e.redMax = O::EqualW(c.r, e.mx);
+    e.greenMax = O::AndNotMaskW(e.redMax, O::EqualW(c.g, e.mx));
+    return e;
+}
+template <class O> RIP_LANES typename O::V HueDifferenceW(const Channels<O>& c, const ExtremesW<O>& e)
+{
+    return O::SelectW(e.redMax, O::SubWords(c.g, c.b),
+                      O::SelectW(e.greenMax, O::SubWords(c.b, c.r), O::SubWords(c.r, c.g)));
+}
+
+// RgbToHsb in 16-bit lanes, two blocks at a time, the same steps: 255 diff
+// <= 65025 an unsigned word, the hue's numerator 128 difference a signed one.
+template <class O> RIP_LANES Components<O> RgbToHsbWords(const Channels<O>& c)
+{
+    ExtremesW<O> e = FindExtremesW(c);
+    auto s = QuotientWords<O, Numerator::kUnsigned>(O::MulLoWords(e.diff, O::SplatW(255)),
+                                                    O::MaxW(e.mx, O::SplatW(1)));
+    auto grey = O::EqualW(e.diff, O::Zero());
+    auto offset = O::SelectW(O::AndNotMaskW(grey, e.redMax), O::SplatW(85),
+                             O::SelectW(e.greenMax, O::SplatW(171), O::Zero()));
+    auto quotient =
+        QuotientWords<O, Numerator::kSigned>(O::template SllW<7>(HueDifferenceW(c, e)),
+                                             O::MaxW(O::MulLoWords(e.diff, O::SplatW(3)), O::SplatW(1)));
+    return {O::And(O::AddW(quotient, offset), O::SplatW(0xFF)), s, e.mx};
+}
+
+// RgbToHsl in 16-bit lanes, two blocks at a time, the same steps: the hue's
+// numerator as 256 m with m = difference + 2 diff (red largest), 4 diff
+// (green) or 0 (blue), |m| <= 1275 in a word; the divisions in 32-bit lanes
+// on the same numerators and divisors as RgbToHsl's.
+template <class O> RIP_LANES Components<O> RgbToHslWords(const Channels<O>& c)
+{
+    ExtremesW<O> e = FindExtremesW(c);
+    auto sum = O::AddW(e.mx, e.mn);
+    auto l = O::template SrlW<1>(O::AddW(sum, O::SplatW(1)));
+    auto divisor = O::SelectW(O::GreaterW(l, O::SplatW(128)), O::SubWords(O::SplatW(511), sum), sum);
+    auto s = O::MinW(
+        QuotientWords<O, Numerator::kUnsigned>(O::template SllW<8>(e.diff), O::MaxW(divisor, O::SplatW(1))),
+        O::SplatW(255));
+    auto offset = O::SelectW(e.redMax, O::template SllW<1>(e.diff),
+                             O::SelectW(e.greenMax, O::template SllW<2>(e.diff), O::Zero()));
+    auto sixDiff = O::MulLoWords(e.diff, O::SplatW(6));
+    auto quotient = QuotientWords<O, Numerator::kTimes256>(O::AddW(HueDifferenceW(c, e), offset),
+                                                           O::MaxW(sixDiff, O::SplatW(1)));
+    // A grey's numerator and quotient are 0: its hue is 0 without a select.
+    return {O::And(quotient, O::SplatW(0xFF)), s, l};
+}
+
+// HslToRgb in 16-bit lanes, two blocks' pixels at a time (the components
+// packed by O::PackWords), with the same steps: every value it forms fits a
+// signed word (ramps lie in -2540 to 1779, products below 2^16 unsigned),
+// and qLow, which may wrap where L > 128, is only kept where L <= 128 (at
+// most 511 128). The sector's table entries are read by byte shuffles
+// within each 128-bit lane, indexed 2 sector and 2 sector + 1.
+template <class O>
+RIP_LANES typename O::V ComposeChannelW(const typename O::V& table, typename O::V index, typename O::V base,
+                                        typename O::V full, typename O::V ramp)
+{
+    auto choice = O::LookupW(table, index);
+    return O::AddW(base, O::SelectBySignW(O::And(choice, full), ramp, choice));
+}
+// The index that reads word `sector` of an O::TableW.
+template <class O> RIP_LANES typename O::V SectorIndexW(typename O::V sector)
+{
+    return O::IndexW(sector);
+}
+template <class O>
+RIP_LANES Channels<O> ComposeW(typename O::V index, typename O::V base, typename O::V full,
+                               typename O::V ramp)
+{
+    constexpr int F = 0x7FFF, R = -0x8000;
+    return {ComposeChannelW<O>(O::TableW(R, F, F, R, 0, 0), index, base, full, ramp),
+            ComposeChannelW<O>(O::TableW(0, 0, R, F, F, R), index, base, full, ramp),
+            ComposeChannelW<O>(O::TableW(F, R, 0, 0, R, F), index, base, full, ramp)};
+}
+
+// HsbToRgb in 16-bit lanes, two blocks at a time, the same steps: S V <=
+// 65025 and D 6a <= 64260 unsigned words, 6a <= 1530.
+template <class O> RIP_LANES Channels<O> HsbToRgbWords(const Components<O>& x)
+{
+    auto d = O::template SrlW<7>(O::MulHighWords(O::MulLoWords(x.s, x.v), O::SplatW(0x8081)));
+    auto m = O::SubWords(x.v, d);
+    auto h3 = O::MulLoWords(x.h, O::SplatW(3));
+    auto index = SectorIndexW<O>(O::template SrlW<7>(O::AddW(h3, O::SplatW(1))));
+    auto a6 = O::AbsW(O::SubWords(
+        O::template SllW<1>(h3), O::LookupW(O::TableW(0, 6 * 85, 6 * 85, 6 * 170, 6 * 171, 6 * 255), index)));
+    auto ramp = O::template SrlW<8>(O::MulLoWords(d, a6));
+    return ComposeW<O>(index, m, d, ramp);
+}
+
+template <class O> RIP_LANES Channels<O> HslToRgbWords(const Components<O>& x)
+{
+    auto sl = O::MulLoWords(x.s, x.v);
+    auto qLow = O::template SrlW<8>(O::AddW(sl, O::template SllW<8>(x.v)));
+    auto qHigh = O::SubWords(O::AddW(x.s, x.v), O::template SrlW<8>(sl));
+    auto q = O::SelectW(O::GreaterW(x.v, O::SplatW(128)), qHigh, qLow);
+    auto p = O::SubWords(O::template SllW<1>(x.v), q);
+    auto d = O::SubWords(q, p);
+    auto bigQ = O::MinW(q, O::SplatW(255));
+    auto sixD = O::MulLoWords(d, O::SplatW(6));
+    auto sector = O::template SrlW<7>(O::AddW(O::MulLoWords(x.h, O::SplatW(3)), O::SplatW(1)));
+    auto index = SectorIndexW<O>(sector);
+    auto t = O::template SrlW<5>(O::MulHighWords(O::MulLoWords(d, x.h), O::SplatW(49345)));
+    auto u = O::template SrlW<8>(O::MulLoWords(O::SubWords(x.h, O::SplatW(85)), sixD));
+    t = O::SelectW(O::EqualW(sector, O::SplatW(2)), u, t);
+    auto kD = O::MulLoWords(O::LookupW(O::TableW(0, 2, 0, 4, -4, 6), index), d);
+    auto falling = O::LookupW(O::TableW(0, -1, 0, -1, 0, -1), index);
+    auto ramp = O::AddW(O::AddW(p, O::SubWords(O::Xor(t, falling), falling)), kD);
+    ramp = O::MinW(ramp, O::SplatW(255));
+    return ComposeW<O>(index, p, O::SubWords(bigQ, p), O::SubWords(ramp, p));
+}
+
 // ---- Blend colours per family, as the scalar blend functors ---------------
 // Each gives B's channels from d's and s's; saturation also clears the
 // weight where the source is grey.
 
+// ColourWords gives the same of two blocks' channels in words (O::PackWords),
+// clearing the mix weight e (in words) where saturation clears w.
 struct HueLanes
 {
     template <class O>
@@ -221,6 +379,12 @@ struct HueLanes
     {
         Components<O> x = RgbToHsb(d), y = RgbToHsb(s);
         return HsbToRgb<O>({y.h, x.s, x.v});
+    }
+    template <class O>
+    RIP_LANES static Channels<O> ColourWords(const Channels<O>& d, const Channels<O>& s, typename O::V&)
+    {
+        Components<O> x = RgbToHsbWords(d), y = RgbToHsbWords(s);
+        return HsbToRgbWords<O>({y.h, x.s, x.v});
     }
 };
 struct SaturationLanes
@@ -232,6 +396,13 @@ struct SaturationLanes
         w = O::Select(O::Equal(y.s, O::Zero()), O::Zero(), w);
         return HsbToRgb<O>({x.h, y.s, x.v});
     }
+    template <class O>
+    RIP_LANES static Channels<O> ColourWords(const Channels<O>& d, const Channels<O>& s, typename O::V& e)
+    {
+        Components<O> x = RgbToHsbWords(d), y = RgbToHsbWords(s);
+        e = O::SelectW(O::EqualW(y.s, O::Zero()), O::Zero(), e);
+        return HsbToRgbWords<O>({x.h, y.s, x.v});
+    }
 };
 struct ColorLanes
 {
@@ -240,6 +411,12 @@ struct ColorLanes
     {
         Components<O> x = RgbToHsb(d), y = RgbToHsb(s);
         return HsbToRgb<O>({y.h, y.s, x.v});
+    }
+    template <class O>
+    RIP_LANES static Channels<O> ColourWords(const Channels<O>& d, const Channels<O>& s, typename O::V&)
+    {
+        Components<O> x = RgbToHsbWords(d), y = RgbToHsbWords(s);
+        return HsbToRgbWords<O>({y.h, y.s, x.v});
     }
 };
 struct LuminosityLanes
@@ -250,6 +427,12 @@ struct LuminosityLanes
         Components<O> x = RgbToHsb(d), y = RgbToHsb(s);
         return HsbToRgb<O>({x.h, x.s, y.v});
     }
+    template <class O>
+    RIP_LANES static Channels<O> ColourWords(const Channels<O>& d, const Channels<O>& s, typename O::V&)
+    {
+        Components<O> x = RgbToHsbWords(d), y = RgbToHsbWords(s);
+        return HsbToRgbWords<O>({x.h, x.s, y.v});
+    }
 };
 struct ColorizeLanes
 {
@@ -259,6 +442,12 @@ struct ColorizeLanes
         Components<O> x = RgbToHsl(d), y = RgbToHsl(s);
         return HslToRgb<O>({y.h, y.s, x.v});
     }
+    template <class O>
+    RIP_LANES static Channels<O> ColourWords(const Channels<O>& d, const Channels<O>& s, typename O::V&)
+    {
+        Components<O> x = RgbToHslWords(d), y = RgbToHslWords(s);
+        return HslToRgbWords<O>({y.h, y.s, x.v});
+    }
 };
 struct PscLanes
 {
@@ -267,6 +456,12 @@ struct PscLanes
     {
         Components<O> x = RgbToHsl(d), y = RgbToHsl(s);
         return HslToRgb<O>({y.v, x.s, x.v});
+    }
+    template <class O>
+    RIP_LANES static Channels<O> ColourWords(const Channels<O>& d, const Channels<O>& s, typename O::V&)
+    {
+        Components<O> x = RgbToHslWords(d), y = RgbToHslWords(s);
+        return HslToRgbWords<O>({y.v, x.s, x.v});
     }
 };
 
@@ -321,6 +516,28 @@ RIP_LANES typename O::V CombineBlock(typename O::V dv, typename O::V sv, typenam
     return O::Or(O::And(dv, O::Splat(int(0xFF000000u))), Pack(mixed));
 }
 
+// Two blocks at a time: the weights in 32-bit lanes, the rest (the
+// conversions but their divisions, and the mix) in words, where one
+// operation serves both blocks.
+template <class O, class Lanes, class V>
+RIP_LANES void CombinePair(uint32_t* d, const uint32_t* s, typename O::V op)
+{
+    constexpr int n = O::kLanes;
+    auto dv0 = O::Load(d), dv1 = O::Load(d + n), sv0 = O::Load(s), sv1 = O::Load(s + n);
+    Channels<O> dw = UnpackWords<O>(dv0, dv1);
+    auto e = O::PackWords(O::template Srl<1>(WeightLanes<O, V>(dv0, sv0, op)),
+                          O::template Srl<1>(WeightLanes<O, V>(dv1, sv1, op)));
+    Channels<O> blend = Lanes::template ColourWords<O>(dw, UnpackWords<O>(sv0, sv1), e);
+    // the mix in words: the same values as MixLanes, whose high halves are 0
+    auto mix = [&](typename O::V a, typename O::V b)
+    { return O::SubWords(a, O::MulHighRoundWords(O::SubWords(a, b), e)); };
+    auto r = mix(dw.r, blend.r), g = mix(dw.g, blend.g);
+    auto bg = O::Or(mix(dw.b, blend.b), O::template SllW<8>(g));
+    const auto top = O::Splat(int(0xFF000000u));
+    O::Store(d, O::Or(O::And(dv0, top), O::UnpackLoW(bg, r)));
+    O::Store(d + n, O::Or(O::And(dv1, top), O::UnpackHiW(bg, r)));
+}
+
 // A run, O::kLanes pixels at a time; the last few go through the same code
 // in a padded block, so short runs are no slower per pixel than long ones.
 template <class O, class Lanes, class V>
@@ -329,6 +546,8 @@ RIP_LANES void CombineRun(uint32_t* d, const uint32_t* s, int count, u32 op32)
     constexpr int n = O::kLanes;
     const auto op = O::Splat(int(op32));
     int i = 0;
+    for (; i + 2 * n <= count; i += 2 * n)
+        CombinePair<O, Lanes, V>(d + i, s + i, op);
     for (; i + n <= count; i += n)
         O::Store(d + i, CombineBlock<O, Lanes, V>(O::Load(d + i), O::Load(s + i), op));
     if (i < count)
@@ -348,7 +567,32 @@ RIP_LANES void CombineRun(uint32_t* d, const uint32_t* s, int count, u32 op32)
 template <class O, class F, class Lanes, class Family>
 RIP_LANES void ColourSpaceAlphaRun(uint32_t* d, const uint32_t* s, int count, u32 op)
 {
+    static_assert(F::kPixels == O::kLanes);
     const typename F::V o(OpacityScale(op));
+    int i = 0;
+    {
+        // two blocks' blend colours in words, as CombinePair
+        constexpr int n = O::kLanes;
+        const auto zero = O::Zero();
+        for (; i + 2 * n <= count; i += 2 * n)
+        {
+            auto dv0 = F::Load(d + i), dv1 = F::Load(d + i + n), sv0 = F::Load(s + i),
+                 sv1 = F::Load(s + i + n);
+            typename O::V unused = zero;
+            Channels<O> c =
+                Lanes::template ColourWords<O>(UnpackWords<O>(dv0, dv1), UnpackWords<O>(sv0, sv1), unused);
+            using Alpha = typename AlphaOf<Family>::type;
+            F::Store(d + i, Alpha::template Frame<F>(dv0, sv0, o, F::Float(O::UnpackLoW(c.r, zero)),
+                                                     F::Float(O::UnpackLoW(c.g, zero)),
+                                                     F::Float(O::UnpackLoW(c.b, zero))));
+            F::Store(d + i + n, Alpha::template Frame<F>(dv1, sv1, o, F::Float(O::UnpackHiW(c.r, zero)),
+                                                         F::Float(O::UnpackHiW(c.g, zero)),
+                                                         F::Float(O::UnpackHiW(c.b, zero))));
+        }
+        d += i;
+        s += i;
+        count -= i;
+    }
     AlphaVectorRun<F>(d, s, count,
                       [&](typename O::V dv, typename O::V sv)
                       {
@@ -397,6 +641,46 @@ template <class O, Conversion C> RIP_LANES typename O::V Convert(typename O::V v
         return PackComponents<O>(RgbToHsl(Unpack<O>(v)), v);
     else
         return PackPixel<O>(HslToRgb(UnpackComponents<O>(v)), v);
+}
+// The conversions in words over an array, two blocks at a time, as the
+// kernels run them.
+template <class O, Conversion C> void ConvertWordsArray(const uint32_t* in, uint32_t* out, int count)
+{
+    constexpr int n = O::kLanes;
+    for (int i = 0; i < count; i += 2 * n)
+    {
+        uint32_t block[2 * n] = {};
+        int m = count - i < 2 * n ? count - i : 2 * n;
+        std::memcpy(block, in + i, size_t(m) * sizeof(uint32_t));
+        auto v0 = O::Load(block), v1 = O::Load(block + n);
+        const auto zero = O::Zero();
+        Channels<O> c, c0, c1;
+        if constexpr (C == Conversion::kRgbToHsb || C == Conversion::kRgbToHsl)
+        {
+            Channels<O> in = UnpackWords<O>(v0, v1);
+            Components<O> x = C == Conversion::kRgbToHsb ? RgbToHsbWords<O>(in) : RgbToHslWords<O>(in);
+            c = {x.h, x.s, x.v};
+        }
+        else
+        {
+            Components<O> x0 = UnpackComponents<O>(v0), x1 = UnpackComponents<O>(v1);
+            Components<O> x = {O::PackWords(x0.h, x1.h), O::PackWords(x0.s, x1.s), O::PackWords(x0.v, x1.v)};
+            c = C == Conversion::kHsbToRgb ? HsbToRgbWords<O>(x) : HslToRgbWords<O>(x);
+        }
+        c0 = {O::UnpackLoW(c.r, zero), O::UnpackLoW(c.g, zero), O::UnpackLoW(c.b, zero)};
+        c1 = {O::UnpackHiW(c.r, zero), O::UnpackHiW(c.g, zero), O::UnpackHiW(c.b, zero)};
+        if constexpr (C == Conversion::kRgbToHsb || C == Conversion::kRgbToHsl)
+        {
+            O::Store(block, PackComponents<O>({c0.r, c0.g, c0.b}, v0));
+            O::Store(block + n, PackComponents<O>({c1.r, c1.g, c1.b}, v1));
+        }
+        else
+        {
+            O::Store(block, PackPixel<O>(c0, v0));
+            O::Store(block + n, PackPixel<O>(c1, v1));
+        }
+        std::memcpy(out + i, block, size_t(m) * sizeof(uint32_t));
+    }
 }
 template <class O, Conversion C> void ConvertArray(const uint32_t* in, uint32_t* out, int count)
 {

@@ -33,3 +33,13 @@ void RIP_rgb2hsb_avx512(const uint32_t* in, uint32_t* out, int count);
 void RIP_hsb2rgb_avx512(const uint32_t* in, uint32_t* out, int count);
 void RIP_rgb2hsv_avx512(const uint32_t* in, uint32_t* out, int count);
 void RIP_hsv2rgb_avx512(const uint32_t* in, uint32_t* out, int count);
+// The four conversions in 16-bit lanes, two blocks at a time, as the
+// kernels run them: the chosen width and the AVX-512 forms.
+void RIP_rgb2hsb_word_lanes(const uint32_t* in, uint32_t* out, int count);
+void RIP_hsb2rgb_word_lanes(const uint32_t* in, uint32_t* out, int count);
+void RIP_rgb2hsv_word_lanes(const uint32_t* in, uint32_t* out, int count);
+void RIP_hsv2rgb_word_lanes(const uint32_t* in, uint32_t* out, int count);
+void RIP_rgb2hsb_words_avx512(const uint32_t* in, uint32_t* out, int count);
+void RIP_hsb2rgb_words_avx512(const uint32_t* in, uint32_t* out, int count);
+void RIP_rgb2hsv_words_avx512(const uint32_t* in, uint32_t* out, int count);
+void RIP_hsv2rgb_words_avx512(const uint32_t* in, uint32_t* out, int count);

@@ -129,6 +129,17 @@ template <class Family, class V> struct CopyColourLoop
     static void Run(uint32_t* d, const uint32_t* s, int count, const CombineContext& c)
     {
         int i = 0;
+        // four vectors a step: the loop is only loads, selects and stores,
+        // and one vector a step measured slower and less steady
+        for (; i + 4 * kPixels <= count; i += 4 * kPixels)
+        {
+            Vec a = Load(s + i), b = Load(s + i + kPixels), e = Load(s + i + 2 * kPixels),
+                f = Load(s + i + 3 * kPixels);
+            StoreColour(d + i, a);
+            StoreColour(d + i + kPixels, b);
+            StoreColour(d + i + 2 * kPixels, e);
+            StoreColour(d + i + 3 * kPixels, f);
+        }
         for (; i + kPixels <= count; i += kPixels)
             StoreColour(d + i, Load(s + i));
         if (i < count)

@@ -18,6 +18,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -156,6 +157,22 @@ template <class Row> void OverTiles(TiledPicture& to, TiledPicture& from, int th
     }
 }
 
+// Adds the calling thread's processor time over its life to total.
+struct ThreadCpuTimer
+{
+    double& total;
+    timespec start{};
+    explicit ThreadCpuTimer(double& t) : total(t) { clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start); }
+    ~ThreadCpuTimer()
+    {
+        timespec end{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        total += double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
+    }
+    ThreadCpuTimer(const ThreadCpuTimer&) = delete;
+    ThreadCpuTimer& operator=(const ThreadCpuTimer&) = delete;
+};
+
 // (a) the kernel over a picture beside a memcpy of the same tiles (the layer
 // into a third plane, so that the pictures the kernel sees keep their
 // values), on the same threads, each pass on the next pair.
@@ -168,21 +185,29 @@ void TiledComposite(benchmark::State& state, const Kernel& k, bool allThreads, b
     LanesChoice lanes(k.lanes);
     IRIP::InitializeFloatCombine();
     IRIP::SetFloatCombineOpacity(k.opacity);
+    // On one thread, the thread's own processor time of each side as well:
+    // on a machine with more runnable threads than processors the wall-clock
+    // ratio also holds the time each pass waited for a processor.
+    double kernelCpu = 0, copyCpu = 0;
     TavrinBench::RunOverRotation(
         state, Pictures(),
         [&](LayerOverPicture& p)
         {
+            ThreadCpuTimer timer(kernelCpu);
             OverTiles(p.composite, p.layer, threads,
                       [kernel](uint32_t* d, const uint32_t* s)
                       { kernel(d, const_cast<uint32_t*>(s), kTileSide); });
         },
         [&](LayerOverPicture& p)
         {
+            ThreadCpuTimer timer(copyCpu);
             OverTiles(p.copy, p.layer, threads,
                       [](uint32_t* d, const uint32_t* s) { std::memcpy(d, s, kTileSide * 4); });
         });
     state.SetBytesProcessed(int64_t(state.iterations()) * kTiles * int64_t(kTilePixels) * 4);
     state.counters["threads"] = threads;
+    if (threads == 1 && copyCpu > 0)
+        state.counters["x_ref_cpu"] = kernelCpu / copyCpu;
     RIP_fc_use_avx512(true);
 }
 

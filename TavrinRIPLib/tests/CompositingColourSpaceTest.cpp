@@ -90,6 +90,10 @@ TEST(ColourSpaceLanesTest, ConversionsMatchTheScalarOnesForEveryValue)
             ExpectSameOverAllValues("hsb2rgb", RIP_hsb2rgb_lanes, RIP_hsb2rgb, false);
             ExpectSameOverAllValues("rgb2hsv", RIP_rgb2hsv_lanes, RIP_rgb2hsv, true);
             ExpectSameOverAllValues("hsv2rgb", RIP_hsv2rgb_lanes, RIP_hsv2rgb, false);
+            ExpectSameOverAllValues("rgb2hsb in words", RIP_rgb2hsb_word_lanes, RIP_rgb2hsb, true);
+            ExpectSameOverAllValues("hsb2rgb in words", RIP_hsb2rgb_word_lanes, RIP_hsb2rgb, false);
+            ExpectSameOverAllValues("rgb2hsv in words", RIP_rgb2hsv_word_lanes, RIP_rgb2hsv, true);
+            ExpectSameOverAllValues("hsv2rgb in words", RIP_hsv2rgb_word_lanes, RIP_hsv2rgb, false);
         });
 }
 
@@ -226,8 +230,8 @@ TEST_F(ColourSpaceKernelTest, GreysTiesAndRandomPixels)
 TEST_F(ColourSpaceKernelTest, ShortRunsAtEveryOffsetAndInPlace)
 {
     std::mt19937 random(77);
-    std::vector<uint32_t> source(64), destination(64);
-    for (size_t i = 0; i < 64; ++i)
+    std::vector<uint32_t> source(80), destination(80);
+    for (size_t i = 0; i < 80; ++i)
     {
         source[i] = random();
         destination[i] = i % 5 == 0 ? Px(uint32_t(i), 90, 90, 90) : uint32_t(random());
@@ -241,7 +245,8 @@ TEST_F(ColourSpaceKernelTest, ShortRunsAtEveryOffsetAndInPlace)
                 for (int v = 0; v < kRIPCombine_mask_flat_alpha; ++v)
                 {
                     RIPCombineProc fast = RIP_fc_kernel(f, v), reference = RIP_fc_reference_kernel(f, v);
-                    for (int length = 1; length <= 37; ++length)
+                    // pairs of blocks, one block, a padded tail and their mixtures
+                    for (int length = 1; length <= 71; ++length)
                         for (int offset : {0, 1, 5})
                         {
                             std::vector<uint32_t> a = destination, b = destination;
@@ -252,8 +257,8 @@ TEST_F(ColourSpaceKernelTest, ShortRunsAtEveryOffsetAndInPlace)
                         }
                     // destination and source the same run
                     std::vector<uint32_t> self = source, copy = source, selfReference = source;
-                    fast(self.data(), self.data(), 37);
-                    reference(selfReference.data(), copy.data(), 37);
+                    fast(self.data(), self.data(), 71);
+                    reference(selfReference.data(), copy.data(), 71);
                     ASSERT_EQ(self, selfReference) << RIP_fc_kernel_name(f, v) << " in place";
                 }
         });

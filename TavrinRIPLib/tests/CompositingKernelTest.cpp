@@ -543,7 +543,8 @@ TEST_P(FastKernelTest, WorksInPlaceAndOnOddLengths)
 {
     // A run composited over itself and runs of every small length agree with
     // the reference, so the vector loops' tails are right.
-    std::vector<uint32_t> src(37);
+    // up to 71: two AVX-512 blocks at a time, then one, then a padded tail
+    std::vector<uint32_t> src(71);
     for (size_t i = 0; i < src.size(); ++i)
         src[i] = uint32_t(i * 0x01234567u + 0x89ABCDEFu);
     IRIP::SetFloatCombineOpacity(50000);
@@ -552,7 +553,7 @@ TEST_P(FastKernelTest, WorksInPlaceAndOnOddLengths)
         {
             if (!RIP_fc_kernel(f, v))
                 continue;
-            for (int len = 1; len <= 37; ++len)
+            for (int len = 1; len <= 71; ++len)
             {
                 std::vector<uint32_t> a(src.rbegin(), src.rbegin() + len), b = a;
                 SetDissolvePosition(len, 1);
@@ -563,10 +564,10 @@ TEST_P(FastKernelTest, WorksInPlaceAndOnOddLengths)
             }
             std::vector<uint32_t> self = src, selfRef = src;
             SetDissolvePosition(0, 0);
-            RIP_fc_kernel(f, v)(self.data(), self.data(), 37);
+            RIP_fc_kernel(f, v)(self.data(), self.data(), 71);
             std::vector<uint32_t> copy = selfRef;
             SetDissolvePosition(0, 0);
-            RIP_fc_reference_kernel(f, v)(selfRef.data(), copy.data(), 37);
+            RIP_fc_reference_kernel(f, v)(selfRef.data(), copy.data(), 71);
             ASSERT_EQ(self, selfRef) << RIP_fc_kernel_name(f, v) << " in place";
         }
 }
