@@ -6,6 +6,12 @@
 
 #include <immintrin.h>
 
+// g++ 12 takes the unset first operand of the unmasked AVX-512 shifts and
+// widenings (_mm512_undefined_epi32) for an uninitialised read.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace CoverLanes512
 {
 void FlatOpaqueSpan(uint32_t* dest, const uint8_t* coverage, int count, uint32_t paint, uint32_t u16)
@@ -86,5 +92,115 @@ void ChannelTableRun(uint32_t* dest, int count, const uint8_t* red, const uint8_
         return;
     const __mmask16 inSpan = __mmask16((1u << left) - 1u);
     _mm512_mask_storeu_epi32(dest + i, inSpan, step(_mm512_maskz_loadu_epi32(inSpan, dest + i)));
+}
+} // namespace CoverLanes512
+
+namespace CoverLanes512
+{
+namespace
+{
+// The mode and the paint's source fixed per span; the span's fields in
+// locals, so that the stores through dest do not make the loop reload them.
+template <int Mode, CoverMixArgs::Source Source> void CoverMixLoop(const CoverMixArgs& a)
+{
+    uint32_t* const dest = a.dest;
+    const uint8_t* const coverage = a.coverage;
+    const uint32_t* const selection = a.selection;
+    const bool selectionIsDest = selection == dest;
+    const uint8_t* const grain = a.grain;
+    const int* const ramp = reinterpret_cast<const int*>(a.ramp);
+    const int count = a.count;
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i evenBytes = _mm512_set1_epi32(0x00FF00FF), lowHalf = _mm512_set1_epi32(0xFFFF);
+    const __m512i factor = _mm512_set1_epi32(int(a.factor)), paint = _mm512_set1_epi32(int(a.paint));
+    // The weight of full coverage in mode 1, for steps covered whole.
+    const uint32_t uFull = (a.factor * 255u + 64u) >> 7;
+    const __m512i fullEven = _mm512_set1_epi32(int(uFull * 0x10001u)),
+                  fullOdd = _mm512_set1_epi32(int(uFull));
+    const __m128i all255 = _mm_set1_epi8(char(0xFF));
+    // One step of up to sixteen pixels; inSpan marks the lanes inside the
+    // span, whose loads and stores stop there.
+    auto step = [&](int i, __mmask16 inSpan)
+    {
+        const __m128i c = _mm_maskz_loadu_epi8(inSpan, coverage + i);
+        const __mmask16 covered = _mm_mask_test_epi8_mask(inSpan, c, c);
+        if (!covered)
+            return; // nothing covered: the pixels are not even read
+        const __m512i d = _mm512_maskz_loadu_epi32(inSpan, dest + i);
+        __m512i uEven, uOdd;
+        if (Mode == 1 && _mm_mask_cmpeq_epi8_mask(inSpan, c, all255) == 0xFFFF)
+            uEven = fullEven, uOdd = fullOdd;
+        else
+        {
+            const __m512i v = _mm512_cvtepu8_epi32(c);
+            __m512i u;
+            if constexpr (Mode == 1)
+                u = _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(factor, v), _mm512_set1_epi32(64)),
+                                      7);
+            else
+            {
+                const __m512i sel = selectionIsDest ? d : _mm512_maskz_loadu_epi32(inSpan, selection + i);
+                __m512i sp = _mm512_srli_epi32(sel, 24);
+                if constexpr (Mode == 3)
+                    sp = _mm512_sub_epi32(_mm512_set1_epi32(255), sp);
+                u = _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(_mm512_mullo_epi32(factor, v), sp),
+                                                       _mm512_set1_epi32(512)),
+                                      10);
+            }
+            uEven = _mm512_or_si512(u, _mm512_slli_epi32(u, 16));
+            uOdd = _mm512_and_si512(u, lowHalf);
+        }
+        __m512i P = paint;
+        if constexpr (Source == CoverMixArgs::RampOfDestination)
+            P = _mm512_mask_i32gather_epi32(zero, inSpan, _mm512_srli_epi32(d, 24), ramp, 4);
+        else if constexpr (Source == CoverMixArgs::RampOfGrain)
+            P = _mm512_mask_i32gather_epi32(
+                zero, inSpan, _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(inSpan, grain + i)), ramp, 4);
+        // X + pmulhrsw(P - X, u) in 16-bit lanes: blue and red even, green
+        // and the top byte (weight 0) odd.
+        __m512i e = _mm512_and_si512(d, evenBytes), o = _mm512_srli_epi16(d, 8);
+        e = _mm512_add_epi16(e,
+                             _mm512_mulhrs_epi16(_mm512_sub_epi16(_mm512_and_si512(P, evenBytes), e), uEven));
+        o = _mm512_add_epi16(o, _mm512_mulhrs_epi16(_mm512_sub_epi16(_mm512_srli_epi16(P, 8), o), uOdd));
+        const __m512i out = _mm512_or_si512(e, _mm512_slli_epi16(o, 8));
+        if (covered == 0xFFFF)
+            _mm512_storeu_si512(dest + i, out);
+        else
+            _mm512_mask_storeu_epi32(dest + i, covered, out);
+    };
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
+        step(i, 0xFFFF);
+    if (i < count)
+        step(i, __mmask16((1u << (count - i)) - 1u));
+}
+
+template <CoverMixArgs::Source Source> void CoverMixModes(const CoverMixArgs& a)
+{
+    if (a.mode == 2)
+        CoverMixLoop<2, Source>(a);
+    else if (a.mode == 3)
+        CoverMixLoop<3, Source>(a);
+    else
+        CoverMixLoop<1, Source>(a);
+}
+} // namespace
+
+void CoverMixSpan(const CoverMixArgs& a)
+{
+    if (a.count <= 0)
+        return;
+    switch (a.source)
+    {
+    case CoverMixArgs::RampOfDestination:
+        CoverMixModes<CoverMixArgs::RampOfDestination>(a);
+        break;
+    case CoverMixArgs::RampOfGrain:
+        CoverMixModes<CoverMixArgs::RampOfGrain>(a);
+        break;
+    default:
+        CoverMixModes<CoverMixArgs::Paint>(a);
+        break;
+    }
 }
 } // namespace CoverLanes512

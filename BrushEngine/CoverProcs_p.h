@@ -19,4 +19,32 @@ void FlatOpaqueSpan(uint32_t* dest, const uint8_t* coverage, int count, uint32_t
 // (red, green, blue: pixel bytes 2, 1, 0); the top byte stays.
 void ChannelTableRun(uint32_t* dest, int count, const uint8_t* red, const uint8_t* green,
                      const uint8_t* blue);
+
+// The cover mix of the eraser and colorize procedures: each covered pixel's
+// colour channels X + ((16384 + u (P - X)) >> 15), the top byte kept, with
+// u = (factor v + 64) >> 7 in mode 1 and (factor v s' + 512) >> 10 in modes
+// 2 and 3 (s' the selection byte, inverted in mode 3); P the paint, or the
+// ramp colour of the pixel's own top byte or of its grain byte.
+// No member initialisers: nothing inline of it may be built in the AVX-512
+// file; callers value-initialise it ({}).
+struct CoverMixArgs
+{
+    enum Source
+    {
+        Paint,
+        RampOfDestination,
+        RampOfGrain
+    };
+    uint32_t* dest;
+    const uint8_t* coverage;
+    const uint32_t* selection; // top bytes; may be dest itself; modes 2 and 3 only
+    const uint8_t* grain;      // RampOfGrain only
+    const uint32_t* ramp;      // 256 colours, for the ramp sources
+    int count;
+    int mode;        // 1, 2 or 3
+    uint32_t factor; // opacity_k16447 in mode 1, opacity_k516 else
+    uint32_t paint;
+    Source source;
+};
+void CoverMixSpan(const CoverMixArgs& args);
 } // namespace CoverLanes512

@@ -190,6 +190,25 @@ template <Paint K, int Mode, bool Canvas> void CoverLanes(const SpanInputs& c, c
     }
 }
 
+// The same mix sixteen pixels a step with AVX-512.
+template <Paint K> void CoverLanesAVX512(const SpanInputs& c, const BrushStateRec* s)
+{
+    CoverLanes512::CoverMixArgs a{};
+    a.dest = c.dest;
+    a.coverage = c.cov;
+    a.selection = (c.canvas || K == Paint::MaskRamp) ? c.dest : c.frisket;
+    a.grain = c.grain;
+    a.ramp = s->mask_table;
+    a.count = c.n;
+    a.mode = c.mode;
+    a.factor = c.mode == 1 ? uint32_t(s->opacity_k16447) : uint32_t(s->opacity_k516);
+    a.paint = s->paper_color;
+    a.source = K == Paint::Paper      ? CoverLanes512::CoverMixArgs::Paint
+               : K == Paint::MaskRamp ? CoverLanes512::CoverMixArgs::RampOfDestination
+                                      : CoverLanes512::CoverMixArgs::RampOfGrain;
+    CoverLanes512::CoverMixSpan(a);
+}
+
 template <Paint K> void CoverFast(VectorBrushMessage* m, BrushStateRec* s)
 {
     SpanInputs c = InputsOf(m, s);
@@ -197,6 +216,11 @@ template <Paint K> void CoverFast(VectorBrushMessage* m, BrushStateRec* s)
         return;
     if (c.n == 0)
         return;
+    if (gBrushEngineAVX512.load(std::memory_order_relaxed))
+    {
+        CoverLanesAVX512<K>(c, s);
+        return;
+    }
     if (c.mode == 1)
         CoverLanes<K, 1, false>(c, s);
     else if (c.mode == 2)
