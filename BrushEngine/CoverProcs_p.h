@@ -15,6 +15,11 @@ namespace CoverLanes512
 // X + ((16384 + u (P - X)) >> 15) for each colour channel of each covered
 // pixel, u = u16 >> 1; uncovered pixels and the top byte stay as they are.
 void FlatOpaqueSpan(uint32_t* dest, const uint8_t* coverage, int count, uint32_t paint, uint32_t u16);
+// The same over `rows` rows, the n-th at dest + n destStride and coverage +
+// n coverageStride; the row `ahead` below each is prefetched while it is one
+// of the first rowsInTarget.
+void FlatOpaqueRows(uint32_t* dest, const uint8_t* coverage, int count, int rows, int destStride,
+                    int coverageStride, int rowsInTarget, int ahead, uint32_t paint, uint32_t u16);
 // count pixels whose colour channels each go through a table of 256 bytes
 // (red, green, blue: pixel bytes 2, 1, 0); the top byte stays.
 void ChannelTableRun(uint32_t* dest, int count, const uint8_t* red, const uint8_t* green,
@@ -45,6 +50,11 @@ struct CoverMixArgs
     uint32_t factor; // opacity_k16447 in mode 1, opacity_k516 else
     uint32_t paint;
     Source source;
+    // Rows beyond the first (0 or 1: one span): each moved by destStride
+    // pixels (dest and a selection that is not dest itself) and
+    // coverageStride bytes; the row `ahead` below each is prefetched while
+    // it is one of the first rowsInTarget. No grain source with rows.
+    int rows, destStride, coverageStride, rowsInTarget, ahead;
 };
 void CoverMixSpan(const CoverMixArgs& args);
 } // namespace CoverLanes512

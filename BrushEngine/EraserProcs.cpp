@@ -190,10 +190,20 @@ template <Paint K, int Mode, bool Canvas> void CoverLanes(const SpanInputs& c, c
     }
 }
 
-// The same mix sixteen pixels a step with AVX-512.
-template <Paint K> void CoverLanesAVX512(const SpanInputs& c, const BrushStateRec* s)
+// The same mix sixteen pixels a step with AVX-512, over one span or the
+// rows of a rows form.
+template <Paint K>
+void CoverLanesAVX512(const SpanInputs& c, const BrushStateRec* s, const VectorRows* rows = nullptr)
 {
     CoverLanes512::CoverMixArgs a{};
+    if (rows)
+    {
+        a.rows = rows->rows;
+        a.destStride = rows->destStride;
+        a.coverageStride = rows->coverageStride;
+        a.rowsInTarget = rows->rowsInTarget;
+        a.ahead = kSpanRowsAhead;
+    }
     a.dest = c.dest;
     a.coverage = c.cov;
     a.selection = (c.canvas || K == Paint::MaskRamp) ? c.dest : c.frisket;
@@ -227,6 +237,22 @@ template <Paint K> void CoverFast(VectorBrushMessage* m, BrushStateRec* s)
         c.canvas ? CoverLanes<K, 2, true>(c, s) : CoverLanes<K, 2, false>(c, s);
     else
         c.canvas ? CoverLanes<K, 3, true>(c, s) : CoverLanes<K, 3, false>(c, s);
+}
+
+template <Paint K>
+void CoverRows(void (*each)(VectorBrushMessage*, BrushStateRec*), VectorBrushMessage* m,
+               const VectorRows& rows, BrushStateRec* s)
+{
+    SpanInputs c = InputsOf(m, s);
+    // The rows share the destination's stride only when the selection is
+    // the destination row itself or moves with it.
+    if (!gBrushEngineAVX512.load(std::memory_order_relaxed) || (K != Paint::Paper && !s->mask_table) ||
+        c.n == 0 || rows.rows <= 0)
+    {
+        VectorRowsEach(each, m, rows, s);
+        return;
+    }
+    CoverLanesAVX512<K>(c, s, &rows);
 }
 
 void GrainColorizeFast(VectorBrushMessage* m, BrushStateRec* s)
@@ -328,6 +354,14 @@ void pen_eraser(VectorBrushMessage* m, BrushStateRec* s)
 void mask_colorize(VectorBrushMessage* m, BrushStateRec* s)
 {
     CoverFast<Paint::MaskRamp>(m, s);
+}
+void pen_eraser_rows(VectorBrushMessage* m, const VectorRows& rows, BrushStateRec* s)
+{
+    CoverRows<Paint::Paper>(pen_eraser, m, rows, s);
+}
+void mask_colorize_rows(VectorBrushMessage* m, const VectorRows& rows, BrushStateRec* s)
+{
+    CoverRows<Paint::MaskRamp>(mask_colorize, m, rows, s);
 }
 void grain_colorize(VectorBrushMessage* m, BrushStateRec* s)
 {

@@ -3,6 +3,7 @@
 #include "BrushBuffers.h"
 #include "BrushEngineHost.h"
 #include "BrushState.h"
+#include "CoverProcs.h"
 #include "PenSpans.h"
 #include "Pens.h"
 #include "StandardStores_p.h"
@@ -136,8 +137,6 @@ void RegRow(int16_t r, void* context)
     C->frisket_row = SelectionRow(C->state, t, C->org_v, C->org_h, 240, C->row);
 }
 
-constexpr int kSpanRowsAhead = 6;
-
 template <bool Grain> void RegSpan(const uint8_t* coverage, int16_t n, int16_t k, int16_t r, void* context)
 {
     regtilecontext* C = static_cast<regtilecontext*>(context);
@@ -180,41 +179,34 @@ template <bool Grain> void RegSpan(const uint8_t* coverage, int16_t n, int16_t k
 }
 
 // The rows of a serial pixel visit without grain: what RegRow and RegSpan
-// do for each row, with the selection row the destination row itself.
+// do for each row, with the selection row the destination row itself; all
+// rows in one call where the procedure has a rows form.
 void PlainRows(pen_header* p, const PenSpanClip& g, const regtilecontext& C)
 {
     const BEVectorProc proc = vectorproc;
     const int n = g.relative.right - g.relative.left;
-    if (!proc || n <= 0)
+    const int rows = g.relative.bottom - g.relative.top;
+    if (!proc || n <= 0 || rows <= 0)
         return;
-    const int x = g.relative.left + C.pen_h;
-    const uint8_t* coverage = PenMask(p) + g.relative.top * p->width + g.relative.left;
-    for (int r = g.relative.top; r < g.relative.bottom; ++r, coverage += p->width)
-    {
-        const int t = r + C.pen_v;
-        uint32_t* line = C.tile->Row(t) + x;
-        if (t + kSpanRowsAhead < 240)
-        {
-            const uint32_t* next = C.tile->Row(t + kSpanRowsAhead) + x;
-            for (int i = 0; i < n; i += 16)
-                __builtin_prefetch(next + i, 1, 3);
-            __builtin_prefetch(next + n - 1, 1, 3);
-        }
-        // A fresh message each row: a procedure may change the one it gets.
-        VectorBrushMessage m;
-        m.mode = uint16_t(C.mode);
-        m.count = int16_t(n);
-        m.dest = line;
-        m.coverage = coverage;
-        m.frisket = line;
-        m.h = int16_t(x + C.org_h);
-        m.v = int16_t(t + C.org_v);
-        m.grain = nullptr;
-        m.clone = nullptr;
-        m.depth = nullptr;
-        m.aux = nullptr;
-        proc(&m, C.state);
-    }
+    const int x = g.relative.left + C.pen_h, t = g.relative.top + C.pen_v;
+    uint32_t* line = C.tile->Row(t) + x;
+    VectorBrushMessage m;
+    m.mode = uint16_t(C.mode);
+    m.count = int16_t(n);
+    m.dest = line;
+    m.coverage = PenMask(p) + g.relative.top * p->width + g.relative.left;
+    m.frisket = line;
+    m.h = int16_t(x + C.org_h);
+    m.v = int16_t(t + C.org_v);
+    m.grain = nullptr;
+    m.clone = nullptr;
+    m.depth = nullptr;
+    m.aux = nullptr;
+    const VectorRows shape{rows, kTileSide, p->width, kTileSide - t};
+    if (BEVectorRowsProc rowsForm = VectorRowsFormOf(proc))
+        rowsForm(&m, shape, C.state);
+    else
+        VectorRowsEach(proc, &m, shape, C.state);
 }
 
 template <bool Grain> void RegTile(pen_header* p, Point c, tileinfo* T, void* target, BrushStateRec* S)
