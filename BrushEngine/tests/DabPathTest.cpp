@@ -688,6 +688,21 @@ TEST_F(DabPathTest, RowsFormsPaintThePlainFormsPixelsThroughTheWalk)
     for (int i = 0; i < 256; ++i)
         ramp[size_t(i)] = uint32_t(i) << 16 | uint32_t(255 - i) << 8 | uint32_t(i / 2);
     pBSR->mask_table = ramp.data();
+    // Whatever way the test ends, the state gives up the test's own ramp
+    // and procedure.
+    struct Restore
+    {
+        BEVectorProc proc;
+        pen_header* pen = nullptr;
+        ~Restore()
+        {
+            vectorproc = proc;
+            pBSR->mask_table = nullptr;
+            pBSR->mask_mode = 1;
+            pBSR->layer_alpha = 0;
+            delete[] reinterpret_cast<uint8_t*>(pen);
+        }
+    } restore{savedProc};
     pBSR->cur_color = 0x00336699;
     pBSR->paper_color = 0x00F0E0D0;
     struct Pair
@@ -700,6 +715,7 @@ TEST_F(DabPathTest, RowsFormsPaintThePlainFormsPixelsThroughTheWalk)
                           {"mask_colorize", mask_colorize, EraserReference::mask_colorize}};
     // A soft round pen of 19 x 23 with holes.
     pen_header* p = MakePen(19, 23, 0);
+    restore.pen = p;
     for (int r = 0; r < 19; ++r)
         for (int c = 0; c < 23; ++c)
         {
@@ -757,10 +773,5 @@ TEST_F(DabPathTest, RowsFormsPaintThePlainFormsPixelsThroughTheWalk)
                                 EXPECT_EQ(t->PinCount(), 0);
                             }
                 }
-    vectorproc = savedProc;
-    pBSR->mask_table = nullptr; // the test's own ramp
-    pBSR->mask_mode = 1;
-    pBSR->layer_alpha = 0;
-    delete[] reinterpret_cast<uint8_t*>(p);
 }
 } // namespace
