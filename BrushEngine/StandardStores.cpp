@@ -280,6 +280,33 @@ template <bool Grain> void MaskSpan(const uint8_t* coverage, int16_t n, int16_t 
         vectorproc(&m, C->state);
 }
 
+// The rows of a serial mask visit without grain: what MaskRow and MaskSpan
+// do for each row, the selection row the tile row itself.
+void MaskRowsInPlace(pen_header* p, const PenSpanClip& g, const regmasktilecontext& C)
+{
+    const BEVectorProc proc = vectorproc;
+    const BrushStateRec* S = C.state;
+    const int n = g.relative.right - g.relative.left;
+    if (!proc || n <= 0)
+        return;
+    const int x = g.relative.left + C.pen_h;
+    const uint8_t* coverage = PenMask(p) + g.relative.top * p->width + g.relative.left;
+    for (int r = g.relative.top; r < g.relative.bottom; ++r, coverage += p->width)
+    {
+        const int t = r + C.pen_v;
+        uint8_t* row = reinterpret_cast<uint8_t*>(C.tile->Row(t));
+        VectorBrushMessage m{};
+        m.mode = uint16_t(C.mode);
+        m.count = int16_t(n);
+        m.dest = row + x * S->mask_step + S->mask_offset;
+        m.coverage = coverage;
+        m.frisket = reinterpret_cast<const uint32_t*>(row) + x;
+        m.h = int16_t(x + C.org_h);
+        m.v = int16_t(t + C.org_v);
+        proc(&m, C.state);
+    }
+}
+
 template <bool Grain> void MaskTile(pen_header* p, Point c, tileinfo* T, void* target, BrushStateRec* S)
 {
     if (!T->tile[0] || !Overlaps(p, c, T))
@@ -303,6 +330,15 @@ template <bool Grain> void MaskTile(pen_header* p, Point c, tileinfo* T, void* t
     Point anchor;
     anchor.v = int16_t(c.v + p->hot_v);
     anchor.h = int16_t(c.h + p->hot_h);
+    if constexpr (!Grain)
+    {
+        const PenSpanClip g = ClipPenSpans(p, anchor, &clip);
+        if (!S->masked_target && !PenSpansShareRows(g))
+        {
+            MaskRowsInPlace(p, g, shared);
+            return;
+        }
+    }
     for_all_pen_spans(p, anchor, &clip, &shared, nullptr, MaskRow, MaskSpan<Grain>, MaskGetData<Grain>);
 }
 } // namespace
