@@ -4,6 +4,7 @@
 #include "BrushEngineHost.h"
 #include "BrushState.h"
 #include "CoverProcs_p.h"
+#include "EraserProcs.h"
 #include "PenSpans.h"
 
 #include "Source/Canvas/Canvas.h"
@@ -745,6 +746,57 @@ bool trans_mask_load(uint32_t pixel, int k, int& t, int& r, int& g, int& b)
     }
     t = NewTransparency(old, k);
     return true;
+}
+
+void VectorRowsEach(void (*proc)(VectorBrushMessage*, BrushStateRec*), VectorBrushMessage* first,
+                    const VectorRows& rows, BrushStateRec* s)
+{
+    const VectorBrushMessage start = *first;
+    const int n = start.count;
+    for (int r = 0; r < rows.rows; ++r)
+    {
+        // A fresh message each row: a procedure may change the one it gets.
+        VectorBrushMessage m = start;
+        m.dest = static_cast<uint32_t*>(start.dest) + ptrdiff_t(r) * rows.destStride;
+        m.frisket = start.frisket + ptrdiff_t(r) * rows.destStride;
+        m.coverage = start.coverage + ptrdiff_t(r) * rows.coverageStride;
+        m.v = int16_t(start.v + r);
+        if (n > 0 && r + kSpanRowsAhead < rows.rowsInTarget)
+        {
+            const uint32_t* next = static_cast<const uint32_t*>(m.dest) + kSpanRowsAhead * rows.destStride;
+            for (int i = 0; i < n; i += 16)
+                __builtin_prefetch(next + i, 1, 3);
+            __builtin_prefetch(next + n - 1, 1, 3);
+        }
+        proc(&m, s);
+    }
+}
+
+namespace
+{
+void FlatOverwriteRows(VectorBrushMessage* m, const VectorRows& rows, BrushStateRec* s)
+{
+    const int mode = m->mode & 0xF;
+    if (mode == 2 || mode == 3 || s->layer_alpha || !gBrushEngineAVX512.load(std::memory_order_relaxed))
+    {
+        VectorRowsEach(flat_overwrite, m, rows, s);
+        return;
+    }
+    CoverLanes512::FlatOpaqueRows(static_cast<uint32_t*>(m->dest), m->coverage, m->count, rows.rows,
+                                  rows.destStride, rows.coverageStride, rows.rowsInTarget, kSpanRowsAhead,
+                                  s->cur_color, s->opacity_u16);
+}
+} // namespace
+
+BEVectorRowsProc VectorRowsFormOf(void (*proc)(VectorBrushMessage*, BrushStateRec*))
+{
+    if (proc == flat_overwrite)
+        return FlatOverwriteRows;
+    if (proc == pen_eraser)
+        return pen_eraser_rows;
+    if (proc == mask_colorize)
+        return mask_colorize_rows;
+    return nullptr;
 }
 
 void flat_overwrite(VectorBrushMessage* m, BrushStateRec* s)

@@ -26,6 +26,25 @@ void pen_opacity_SSE(VectorBrushMessage* message, BrushStateRec* state);
 // transparency.
 bool trans_mask_load(uint32_t pixel, int k, int& t, int& r, int& g, int& b);
 
+// Several rows of one span width handed over at once: `rows` spans of the
+// first message's count, each the one before moved down a row (destination
+// and selection by destStride pixels, coverage by coverageStride bytes, v
+// by one). The rows form of a procedure gives the pixels of calling it row
+// by row, and prefetches the row kSpanRowsAhead below each span while that
+// row is one of the first rowsInTarget.
+struct VectorRows
+{
+    int rows, destStride, coverageStride, rowsInTarget;
+};
+inline constexpr int kSpanRowsAhead = 6;
+typedef void (*BEVectorRowsProc)(VectorBrushMessage* first, const VectorRows& rows, BrushStateRec* state);
+// The rows form of an installed vector procedure, or none: a walk with
+// rows of one width calls it once instead of the procedure once a row.
+BEVectorRowsProc VectorRowsFormOf(void (*proc)(VectorBrushMessage*, BrushStateRec*));
+// The rows one by one through proc, each prefetched as the rows forms do.
+void VectorRowsEach(void (*proc)(VectorBrushMessage*, BrushStateRec*), VectorBrushMessage* first,
+                    const VectorRows& rows, BrushStateRec* state);
+
 // The plain forms, kept as the reference of the vector forms.
 namespace CoverReference
 {

@@ -6,49 +6,93 @@
 
 #include <immintrin.h>
 
+// g++ 12 takes the unset first operand of the unmasked AVX-512 shifts and
+// widenings (_mm512_undefined_epi32) for an uninitialised read.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace CoverLanes512
 {
-void FlatOpaqueSpan(uint32_t* dest, const uint8_t* coverage, int count, uint32_t paint, uint32_t u16)
+namespace
+{
+// The row `ahead` below a span of count pixels, asked for now: a dab's rows
+// are short pieces of a tile's rows that the hardware prefetcher follows
+// badly, and the procedures read every pixel before writing it.
+inline void PrefetchRowBelow(const uint32_t* row, int count, int destStride, int ahead)
+{
+    const char* next = reinterpret_cast<const char*>(row + ptrdiff_t(ahead) * destStride);
+    for (int i = 0; i < count; i += 16)
+        _mm_prefetch(next + 4 * i, _MM_HINT_T0);
+    _mm_prefetch(next + 4 * (count - 1), _MM_HINT_T0);
+}
+
+struct FlatOpaque
 {
     // Blue and red in the even 16-bit lanes, green and the top byte in the
     // odd ones (the top byte's weight 0): X + pmulhrsw(P - X, u), which
     // rounds (x + 0x4000) >> 15 with an arithmetic shift.
-    const __m512i uEven = _mm512_set1_epi32(int((u16 >> 1) * 0x10001u));
-    const __m512i uOdd = _mm512_set1_epi32(int(u16 >> 1));
-    const __m512i pEven = _mm512_set1_epi32(int(paint & 0x00FF00FFu));
-    const __m512i pOdd = _mm512_set1_epi32(int((paint >> 8) & 0x00FF00FFu));
-    const __m512i evenBytes = _mm512_set1_epi32(0x00FF00FF);
-    auto step = [&](__m512i d)
+    __m512i uEven, uOdd, pEven, pOdd, evenBytes;
+    FlatOpaque(uint32_t paint, uint32_t u16)
+        : uEven(_mm512_set1_epi32(int((u16 >> 1) * 0x10001u))), uOdd(_mm512_set1_epi32(int(u16 >> 1))),
+          pEven(_mm512_set1_epi32(int(paint & 0x00FF00FFu))),
+          pOdd(_mm512_set1_epi32(int((paint >> 8) & 0x00FF00FFu))), evenBytes(_mm512_set1_epi32(0x00FF00FF))
+    {
+    }
+    __m512i Step(__m512i d) const
     {
         __m512i e = _mm512_and_si512(d, evenBytes);
         __m512i o = _mm512_srli_epi16(d, 8);
         e = _mm512_add_epi16(e, _mm512_mulhrs_epi16(_mm512_sub_epi16(pEven, e), uEven));
         o = _mm512_add_epi16(o, _mm512_mulhrs_epi16(_mm512_sub_epi16(pOdd, o), uOdd));
         return _mm512_or_si512(e, _mm512_slli_epi16(o, 8));
-    };
-    int i = 0;
-    for (; i + 16 <= count; i += 16)
-    {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i));
-        const __mmask16 covered = _mm_test_epi8_mask(c, c);
-        if (!covered)
-            continue; // nothing covered: the pixels are not even read
-        uint32_t* at = dest + i;
-        const __m512i d = _mm512_loadu_si512(at);
-        // A merge and a whole store: cheaper than a masked store here.
-        _mm512_storeu_si512(at, _mm512_mask_mov_epi32(d, covered, step(d)));
     }
-    const int left = count - i;
-    if (left <= 0)
+    void Row(uint32_t* dest, const uint8_t* coverage, int count) const
+    {
+        int i = 0;
+        for (; i + 16 <= count; i += 16)
+        {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i));
+            const __mmask16 covered = _mm_test_epi8_mask(c, c);
+            if (!covered)
+                continue; // nothing covered: the pixels are not even read
+            uint32_t* at = dest + i;
+            const __m512i d = _mm512_loadu_si512(at);
+            // A merge and a whole store: cheaper than a masked store here.
+            _mm512_storeu_si512(at, _mm512_mask_mov_epi32(d, covered, Step(d)));
+        }
+        const int left = count - i;
+        if (left <= 0)
+            return;
+        // The last pixels: one step whose loads and store stop at the span's end.
+        const __mmask16 inSpan = __mmask16((1u << left) - 1u);
+        const __m128i c = _mm_maskz_loadu_epi8(inSpan, coverage + i);
+        const __mmask16 covered = _mm_mask_test_epi8_mask(inSpan, c, c);
+        if (!covered)
+            return;
+        const __m512i d = _mm512_maskz_loadu_epi32(covered, dest + i);
+        _mm512_mask_storeu_epi32(dest + i, covered, Step(d));
+    }
+};
+} // namespace
+
+void FlatOpaqueSpan(uint32_t* dest, const uint8_t* coverage, int count, uint32_t paint, uint32_t u16)
+{
+    FlatOpaque(paint, u16).Row(dest, coverage, count);
+}
+
+void FlatOpaqueRows(uint32_t* dest, const uint8_t* coverage, int count, int rows, int destStride,
+                    int coverageStride, int rowsInTarget, int ahead, uint32_t paint, uint32_t u16)
+{
+    if (count <= 0)
         return;
-    // The last pixels: one step whose loads and store stop at the span's end.
-    const __mmask16 inSpan = __mmask16((1u << left) - 1u);
-    const __m128i c = _mm_maskz_loadu_epi8(inSpan, coverage + i);
-    const __mmask16 covered = _mm_mask_test_epi8_mask(inSpan, c, c);
-    if (!covered)
-        return;
-    const __m512i d = _mm512_maskz_loadu_epi32(covered, dest + i);
-    _mm512_mask_storeu_epi32(dest + i, covered, step(d));
+    const FlatOpaque lanes(paint, u16);
+    for (int r = 0; r < rows; ++r, dest += destStride, coverage += coverageStride)
+    {
+        if (r + ahead < rowsInTarget)
+            PrefetchRowBelow(dest, count, destStride, ahead);
+        lanes.Row(dest, coverage, count);
+    }
 }
 
 void ChannelTableRun(uint32_t* dest, int count, const uint8_t* red, const uint8_t* green, const uint8_t* blue)
@@ -86,5 +130,127 @@ void ChannelTableRun(uint32_t* dest, int count, const uint8_t* red, const uint8_
         return;
     const __mmask16 inSpan = __mmask16((1u << left) - 1u);
     _mm512_mask_storeu_epi32(dest + i, inSpan, step(_mm512_maskz_loadu_epi32(inSpan, dest + i)));
+}
+} // namespace CoverLanes512
+
+namespace CoverLanes512
+{
+namespace
+{
+// The mode and the paint's source fixed per span; the span's fields in
+// locals, so that the stores through dest do not make the loop reload them.
+template <int Mode, CoverMixArgs::Source Source> void CoverMixLoop(const CoverMixArgs& a)
+{
+    uint32_t* dest = a.dest;
+    const uint8_t* coverage = a.coverage;
+    const uint32_t* selection = a.selection;
+    const bool selectionIsDest = selection == dest;
+    const uint8_t* const grain = a.grain;
+    const int* const ramp = reinterpret_cast<const int*>(a.ramp);
+    const int count = a.count;
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i evenBytes = _mm512_set1_epi32(0x00FF00FF), lowHalf = _mm512_set1_epi32(0xFFFF);
+    const __m512i factor = _mm512_set1_epi32(int(a.factor)), paint = _mm512_set1_epi32(int(a.paint));
+    // The weight of full coverage in mode 1, for steps covered whole.
+    const uint32_t uFull = (a.factor * 255u + 64u) >> 7;
+    const __m512i fullEven = _mm512_set1_epi32(int(uFull * 0x10001u)),
+                  fullOdd = _mm512_set1_epi32(int(uFull));
+    const __m128i all255 = _mm_set1_epi8(char(0xFF));
+    // One step of up to sixteen pixels; inSpan marks the lanes inside the
+    // span, whose loads and stores stop there.
+    auto step = [&](int i, __mmask16 inSpan)
+    {
+        const __m128i c = _mm_maskz_loadu_epi8(inSpan, coverage + i);
+        const __mmask16 covered = _mm_mask_test_epi8_mask(inSpan, c, c);
+        if (!covered)
+            return; // nothing covered: the pixels are not even read
+        const __m512i d = _mm512_maskz_loadu_epi32(inSpan, dest + i);
+        __m512i uEven, uOdd;
+        if (Mode == 1 && _mm_mask_cmpeq_epi8_mask(inSpan, c, all255) == 0xFFFF)
+            uEven = fullEven, uOdd = fullOdd;
+        else
+        {
+            const __m512i v = _mm512_cvtepu8_epi32(c);
+            __m512i u;
+            if constexpr (Mode == 1)
+                u = _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(factor, v), _mm512_set1_epi32(64)),
+                                      7);
+            else
+            {
+                const __m512i sel = selectionIsDest ? d : _mm512_maskz_loadu_epi32(inSpan, selection + i);
+                __m512i sp = _mm512_srli_epi32(sel, 24);
+                if constexpr (Mode == 3)
+                    sp = _mm512_sub_epi32(_mm512_set1_epi32(255), sp);
+                u = _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(_mm512_mullo_epi32(factor, v), sp),
+                                                       _mm512_set1_epi32(512)),
+                                      10);
+            }
+            uEven = _mm512_or_si512(u, _mm512_slli_epi32(u, 16));
+            uOdd = _mm512_and_si512(u, lowHalf);
+        }
+        __m512i P = paint;
+        if constexpr (Source == CoverMixArgs::RampOfDestination)
+            P = _mm512_mask_i32gather_epi32(zero, inSpan, _mm512_srli_epi32(d, 24), ramp, 4);
+        else if constexpr (Source == CoverMixArgs::RampOfGrain)
+            P = _mm512_mask_i32gather_epi32(
+                zero, inSpan, _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(inSpan, grain + i)), ramp, 4);
+        // X + pmulhrsw(P - X, u) in 16-bit lanes: blue and red even, green
+        // and the top byte (weight 0) odd.
+        __m512i e = _mm512_and_si512(d, evenBytes), o = _mm512_srli_epi16(d, 8);
+        e = _mm512_add_epi16(e,
+                             _mm512_mulhrs_epi16(_mm512_sub_epi16(_mm512_and_si512(P, evenBytes), e), uEven));
+        o = _mm512_add_epi16(o, _mm512_mulhrs_epi16(_mm512_sub_epi16(_mm512_srli_epi16(P, 8), o), uOdd));
+        const __m512i out = _mm512_or_si512(e, _mm512_slli_epi16(o, 8));
+        if (covered == 0xFFFF)
+            _mm512_storeu_si512(dest + i, out);
+        else
+            _mm512_mask_storeu_epi32(dest + i, covered, out);
+    };
+    const __mmask16 last = __mmask16((1u << (count & 15)) - 1u);
+    const int rows = a.rows > 1 ? a.rows : 1;
+    for (int r = 0;;)
+    {
+        if (r + a.ahead < a.rowsInTarget)
+            PrefetchRowBelow(dest, count, a.destStride, a.ahead);
+        int i = 0;
+        for (; i + 16 <= count; i += 16)
+            step(i, 0xFFFF);
+        if (i < count)
+            step(i, last);
+        if (++r == rows)
+            break;
+        dest += a.destStride, coverage += a.coverageStride;
+        if (!selectionIsDest)
+            selection += a.destStride;
+    }
+}
+
+template <CoverMixArgs::Source Source> void CoverMixModes(const CoverMixArgs& a)
+{
+    if (a.mode == 2)
+        CoverMixLoop<2, Source>(a);
+    else if (a.mode == 3)
+        CoverMixLoop<3, Source>(a);
+    else
+        CoverMixLoop<1, Source>(a);
+}
+} // namespace
+
+void CoverMixSpan(const CoverMixArgs& a)
+{
+    if (a.count <= 0)
+        return;
+    switch (a.source)
+    {
+    case CoverMixArgs::RampOfDestination:
+        CoverMixModes<CoverMixArgs::RampOfDestination>(a);
+        break;
+    case CoverMixArgs::RampOfGrain:
+        CoverMixModes<CoverMixArgs::RampOfGrain>(a);
+        break;
+    default:
+        CoverMixModes<CoverMixArgs::Paint>(a);
+        break;
+    }
 }
 } // namespace CoverLanes512

@@ -15,8 +15,46 @@ namespace CoverLanes512
 // X + ((16384 + u (P - X)) >> 15) for each colour channel of each covered
 // pixel, u = u16 >> 1; uncovered pixels and the top byte stay as they are.
 void FlatOpaqueSpan(uint32_t* dest, const uint8_t* coverage, int count, uint32_t paint, uint32_t u16);
+// The same over `rows` rows, the n-th at dest + n destStride and coverage +
+// n coverageStride; the row `ahead` below each is prefetched while it is one
+// of the first rowsInTarget.
+void FlatOpaqueRows(uint32_t* dest, const uint8_t* coverage, int count, int rows, int destStride,
+                    int coverageStride, int rowsInTarget, int ahead, uint32_t paint, uint32_t u16);
 // count pixels whose colour channels each go through a table of 256 bytes
 // (red, green, blue: pixel bytes 2, 1, 0); the top byte stays.
 void ChannelTableRun(uint32_t* dest, int count, const uint8_t* red, const uint8_t* green,
                      const uint8_t* blue);
+
+// The cover mix of the eraser and colorize procedures: each covered pixel's
+// colour channels X + ((16384 + u (P - X)) >> 15), the top byte kept, with
+// u = (factor v + 64) >> 7 in mode 1 and (factor v s' + 512) >> 10 in modes
+// 2 and 3 (s' the selection byte, inverted in mode 3); P the paint, or the
+// ramp colour of the pixel's own top byte or of its grain byte.
+// No member initialisers: nothing inline of it may be built in the AVX-512
+// file; callers value-initialise it ({}).
+struct CoverMixArgs
+{
+    enum Source
+    {
+        Paint,
+        RampOfDestination,
+        RampOfGrain
+    };
+    uint32_t* dest;
+    const uint8_t* coverage;
+    const uint32_t* selection; // top bytes; may be dest itself; modes 2 and 3 only
+    const uint8_t* grain;      // RampOfGrain only
+    const uint32_t* ramp;      // 256 colours, for the ramp sources
+    int count;
+    int mode;        // 1, 2 or 3
+    uint32_t factor; // opacity_k16447 in mode 1, opacity_k516 else
+    uint32_t paint;
+    Source source;
+    // Rows beyond the first (0 or 1: one span): each moved by destStride
+    // pixels (dest and a selection that is not dest itself) and
+    // coverageStride bytes; the row `ahead` below each is prefetched while
+    // it is one of the first rowsInTarget. No grain source with rows.
+    int rows, destStride, coverageStride, rowsInTarget, ahead;
+};
+void CoverMixSpan(const CoverMixArgs& args);
 } // namespace CoverLanes512

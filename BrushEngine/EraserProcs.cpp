@@ -190,6 +190,35 @@ template <Paint K, int Mode, bool Canvas> void CoverLanes(const SpanInputs& c, c
     }
 }
 
+// The same mix sixteen pixels a step with AVX-512, over one span or the
+// rows of a rows form.
+template <Paint K>
+void CoverLanesAVX512(const SpanInputs& c, const BrushStateRec* s, const VectorRows* rows = nullptr)
+{
+    CoverLanes512::CoverMixArgs a{};
+    if (rows)
+    {
+        a.rows = rows->rows;
+        a.destStride = rows->destStride;
+        a.coverageStride = rows->coverageStride;
+        a.rowsInTarget = rows->rowsInTarget;
+        a.ahead = kSpanRowsAhead;
+    }
+    a.dest = c.dest;
+    a.coverage = c.cov;
+    a.selection = (c.canvas || K == Paint::MaskRamp) ? c.dest : c.frisket;
+    a.grain = c.grain;
+    a.ramp = s->mask_table;
+    a.count = c.n;
+    a.mode = c.mode;
+    a.factor = c.mode == 1 ? uint32_t(s->opacity_k16447) : uint32_t(s->opacity_k516);
+    a.paint = s->paper_color;
+    a.source = K == Paint::Paper      ? CoverLanes512::CoverMixArgs::Paint
+               : K == Paint::MaskRamp ? CoverLanes512::CoverMixArgs::RampOfDestination
+                                      : CoverLanes512::CoverMixArgs::RampOfGrain;
+    CoverLanes512::CoverMixSpan(a);
+}
+
 template <Paint K> void CoverFast(VectorBrushMessage* m, BrushStateRec* s)
 {
     SpanInputs c = InputsOf(m, s);
@@ -197,12 +226,33 @@ template <Paint K> void CoverFast(VectorBrushMessage* m, BrushStateRec* s)
         return;
     if (c.n == 0)
         return;
+    if (gBrushEngineAVX512.load(std::memory_order_relaxed))
+    {
+        CoverLanesAVX512<K>(c, s);
+        return;
+    }
     if (c.mode == 1)
         CoverLanes<K, 1, false>(c, s);
     else if (c.mode == 2)
         c.canvas ? CoverLanes<K, 2, true>(c, s) : CoverLanes<K, 2, false>(c, s);
     else
         c.canvas ? CoverLanes<K, 3, true>(c, s) : CoverLanes<K, 3, false>(c, s);
+}
+
+template <Paint K>
+void CoverRows(void (*each)(VectorBrushMessage*, BrushStateRec*), VectorBrushMessage* m,
+               const VectorRows& rows, BrushStateRec* s)
+{
+    SpanInputs c = InputsOf(m, s);
+    // The rows share the destination's stride only when the selection is
+    // the destination row itself or moves with it.
+    if (!gBrushEngineAVX512.load(std::memory_order_relaxed) || (K != Paint::Paper && !s->mask_table) ||
+        c.n == 0 || rows.rows <= 0)
+    {
+        VectorRowsEach(each, m, rows, s);
+        return;
+    }
+    CoverLanesAVX512<K>(c, s, &rows);
 }
 
 void GrainColorizeFast(VectorBrushMessage* m, BrushStateRec* s)
@@ -304,6 +354,14 @@ void pen_eraser(VectorBrushMessage* m, BrushStateRec* s)
 void mask_colorize(VectorBrushMessage* m, BrushStateRec* s)
 {
     CoverFast<Paint::MaskRamp>(m, s);
+}
+void pen_eraser_rows(VectorBrushMessage* m, const VectorRows& rows, BrushStateRec* s)
+{
+    CoverRows<Paint::Paper>(pen_eraser, m, rows, s);
+}
+void mask_colorize_rows(VectorBrushMessage* m, const VectorRows& rows, BrushStateRec* s)
+{
+    CoverRows<Paint::MaskRamp>(mask_colorize, m, rows, s);
 }
 void grain_colorize(VectorBrushMessage* m, BrushStateRec* s)
 {

@@ -6,6 +6,7 @@
 #pragma once
 
 struct VectorBrushMessage;
+struct VectorRows;
 struct BrushStateRec;
 
 void pen_eraser(VectorBrushMessage* message, BrushStateRec* state);
@@ -13,6 +14,9 @@ void mask_colorize(VectorBrushMessage* message, BrushStateRec* state);
 void grain_colorize(VectorBrushMessage* message, BrushStateRec* state);
 void pen_remove_density(VectorBrushMessage* message, BrushStateRec* state);
 void pen_increase_density(VectorBrushMessage* message, BrushStateRec* state);
+// The rows forms of pen_eraser and mask_colorize (VectorRowsFormOf).
+void pen_eraser_rows(VectorBrushMessage* first, const VectorRows& rows, BrushStateRec* state);
+void mask_colorize_rows(VectorBrushMessage* first, const VectorRows& rows, BrushStateRec* state);
 
 namespace EraserReference
 {

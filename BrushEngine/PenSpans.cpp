@@ -28,15 +28,16 @@ bool PenSpansRunParallel()
 
 namespace
 {
-struct SpanGeometry
+int32_t ClipArea(const PenSpanClip& g)
 {
-    Rect clipped, relative;
-    Point penTopLeft;
-};
+    return int32_t(std::max(0, g.relative.bottom - g.relative.top)) *
+           std::max(0, g.relative.right - g.relative.left);
+}
+} // namespace
 
-SpanGeometry Clip(const pen_header* p, Point anchor, const Rect* clip)
+PenSpanClip ClipPenSpans(const pen_header* p, Point anchor, const Rect* clip)
 {
-    SpanGeometry g;
+    PenSpanClip g;
     Rect pen;
     get_pen_rect(p, anchor, &pen);
     g.penTopLeft.v = pen.top;
@@ -52,7 +53,15 @@ SpanGeometry Clip(const pen_header* p, Point anchor, const Rect* clip)
     return g;
 }
 
-inline void RunRow(pen_header* p, const SpanGeometry& g, int row, void* context, PenSpanRowProc rowProc,
+bool PenSpansShareRows(const PenSpanClip& g)
+{
+    // The area first: the small dabs never read the variant.
+    return ClipArea(g) >= gParallelSpanPixels && PenSpansRunParallel();
+}
+
+namespace
+{
+inline void RunRow(pen_header* p, const PenSpanClip& g, int row, void* context, PenSpanRowProc rowProc,
                    PenSpanSpanProc spanProc)
 {
     if (rowProc)
@@ -67,11 +76,10 @@ void for_all_pen_spans(void* pen, Point anchor, const Rect* clip, void* data, Pe
                        PenSpanRowProc rowProc, PenSpanSpanProc spanProc, PenSpanGetDataProc getData)
 {
     pen_header* p = static_cast<pen_header*>(pen);
-    const SpanGeometry g = Clip(p, anchor, clip);
+    const PenSpanClip g = ClipPenSpans(p, anchor, clip);
     const int first = g.relative.top, end = g.relative.bottom;
-    const int32_t area = int32_t(std::max(0, end - first)) * std::max(0, g.relative.right - g.relative.left);
 
-    if (!getData || !PenSpansRunParallel() || area < gParallelSpanPixels)
+    if (!getData || !PenSpansShareRows(g))
     {
         void* context = getData ? getData(data) : data;
         if (rectProc)

@@ -37,6 +37,18 @@ typedef void (*PenSpanSpanProc)(const uint8_t* coverage, int16_t count, int16_t 
 // pen's height and width beyond.
 void get_pen_rect(const pen_header* pen, Point anchor, Rect* rect);
 
+// A pen at anchor clipped to a rectangle: the clipped rectangle, the same
+// relative to the pen's top-left, and that top-left.
+struct PenSpanClip
+{
+    Rect clipped, relative;
+    Point penTopLeft;
+};
+PenSpanClip ClipPenSpans(const pen_header* pen, Point anchor, const Rect* clip);
+// Whether for_all_pen_spans would share the rows of this clip among threads
+// (the variant and host allow it and the clip is large enough).
+bool PenSpansShareRows(const PenSpanClip& clip);
+
 // Clips the pen at anchor to clip and calls, per context, rectProc once and
 // then rowProc and spanProc for each remaining row. Rows are shared among
 // the engine's threads (contiguous static blocks, one get-data call per

@@ -3,6 +3,7 @@
 #include "BrushBuffers.h"
 #include "BrushEngineHost.h"
 #include "BrushState.h"
+#include "CoverProcs.h"
 #include "PenSpans.h"
 #include "Pens.h"
 #include "StandardStores_p.h"
@@ -136,8 +137,6 @@ void RegRow(int16_t r, void* context)
     C->frisket_row = SelectionRow(C->state, t, C->org_v, C->org_h, 240, C->row);
 }
 
-constexpr int kSpanRowsAhead = 6;
-
 template <bool Grain> void RegSpan(const uint8_t* coverage, int16_t n, int16_t k, int16_t r, void* context)
 {
     regtilecontext* C = static_cast<regtilecontext*>(context);
@@ -179,6 +178,37 @@ template <bool Grain> void RegSpan(const uint8_t* coverage, int16_t n, int16_t k
     }
 }
 
+// The rows of a serial pixel visit without grain: what RegRow and RegSpan
+// do for each row, with the selection row the destination row itself; all
+// rows in one call where the procedure has a rows form.
+void PlainRows(pen_header* p, const PenSpanClip& g, const regtilecontext& C)
+{
+    const BEVectorProc proc = vectorproc;
+    const int n = g.relative.right - g.relative.left;
+    const int rows = g.relative.bottom - g.relative.top;
+    if (!proc || n <= 0 || rows <= 0)
+        return;
+    const int x = g.relative.left + C.pen_h, t = g.relative.top + C.pen_v;
+    uint32_t* line = C.tile->Row(t) + x;
+    VectorBrushMessage m;
+    m.mode = uint16_t(C.mode);
+    m.count = int16_t(n);
+    m.dest = line;
+    m.coverage = PenMask(p) + g.relative.top * p->width + g.relative.left;
+    m.frisket = line;
+    m.h = int16_t(x + C.org_h);
+    m.v = int16_t(t + C.org_v);
+    m.grain = nullptr;
+    m.clone = nullptr;
+    m.depth = nullptr;
+    m.aux = nullptr;
+    const VectorRows shape{rows, kTileSide, p->width, kTileSide - t};
+    if (BEVectorRowsProc rowsForm = VectorRowsFormOf(proc))
+        rowsForm(&m, shape, C.state);
+    else
+        VectorRowsEach(proc, &m, shape, C.state);
+}
+
 template <bool Grain> void RegTile(pen_header* p, Point c, tileinfo* T, void* target, BrushStateRec* S)
 {
     if (!T->tile[0] || !Overlaps(p, c, T))
@@ -198,6 +228,18 @@ template <bool Grain> void RegTile(pen_header* p, Point c, tileinfo* T, void* ta
     Point anchor;
     anchor.v = int16_t(c.v + p->hot_v);
     anchor.h = int16_t(c.h + p->hot_h);
+    if constexpr (!Grain)
+    {
+        // The common visit (pixels, no canvas selection under a layer, rows
+        // not shared) walks its rows here: no per-row calls through the
+        // span walk, no per-thread record.
+        const PenSpanClip g = ClipPenSpans(p, anchor, &clip);
+        if (T->type == 0 && !S->masked_target && !PenSpansShareRows(g))
+        {
+            PlainRows(p, g, shared);
+            return;
+        }
+    }
     for_all_pen_spans(p, anchor, &clip, &shared, nullptr, RegRow, RegSpan<Grain>, RegGetData<Grain>);
 }
 
@@ -238,6 +280,33 @@ template <bool Grain> void MaskSpan(const uint8_t* coverage, int16_t n, int16_t 
         vectorproc(&m, C->state);
 }
 
+// The rows of a serial mask visit without grain: what MaskRow and MaskSpan
+// do for each row, the selection row the tile row itself.
+void MaskRowsInPlace(pen_header* p, const PenSpanClip& g, const regmasktilecontext& C)
+{
+    const BEVectorProc proc = vectorproc;
+    const BrushStateRec* S = C.state;
+    const int n = g.relative.right - g.relative.left;
+    if (!proc || n <= 0)
+        return;
+    const int x = g.relative.left + C.pen_h;
+    const uint8_t* coverage = PenMask(p) + g.relative.top * p->width + g.relative.left;
+    for (int r = g.relative.top; r < g.relative.bottom; ++r, coverage += p->width)
+    {
+        const int t = r + C.pen_v;
+        uint8_t* row = reinterpret_cast<uint8_t*>(C.tile->Row(t));
+        VectorBrushMessage m{};
+        m.mode = uint16_t(C.mode);
+        m.count = int16_t(n);
+        m.dest = row + x * S->mask_step + S->mask_offset;
+        m.coverage = coverage;
+        m.frisket = reinterpret_cast<const uint32_t*>(row) + x;
+        m.h = int16_t(x + C.org_h);
+        m.v = int16_t(t + C.org_v);
+        proc(&m, C.state);
+    }
+}
+
 template <bool Grain> void MaskTile(pen_header* p, Point c, tileinfo* T, void* target, BrushStateRec* S)
 {
     if (!T->tile[0] || !Overlaps(p, c, T))
@@ -261,6 +330,15 @@ template <bool Grain> void MaskTile(pen_header* p, Point c, tileinfo* T, void* t
     Point anchor;
     anchor.v = int16_t(c.v + p->hot_v);
     anchor.h = int16_t(c.h + p->hot_h);
+    if constexpr (!Grain)
+    {
+        const PenSpanClip g = ClipPenSpans(p, anchor, &clip);
+        if (!S->masked_target && !PenSpansShareRows(g))
+        {
+            MaskRowsInPlace(p, g, shared);
+            return;
+        }
+    }
     for_all_pen_spans(p, anchor, &clip, &shared, nullptr, MaskRow, MaskSpan<Grain>, MaskGetData<Grain>);
 }
 } // namespace
@@ -319,34 +397,71 @@ void grain_mask_tile(pen_header* p, Point c, tileinfo* T, void* target, BrushSta
     MaskTile<true>(p, c, T, target, S);
 }
 
+// The visit's pixel tile held for the touch and the tile procedure: the
+// walker's pin when it found the tile (no second pin), else a tile loaded
+// here and pinned until the visit ends.
+class VisitTile
+{
+public:
+    VisitTile(IPictureDatabase* d, tileinfo* t) : tile(t->tile[0])
+    {
+        if (tile || !d)
+            return;
+        tile = d->load_held_tile(t->col, t->row, false, false, false).release();
+        own = tile != nullptr;
+    }
+    ~VisitTile()
+    {
+        if (own)
+            tile->Unpin();
+    }
+    VisitTile(const VisitTile&) = delete;
+    VisitTile& operator=(const VisitTile&) = delete;
+    ITile* get() const { return tile; }
+
+private:
+    ITile* tile;
+    bool own = false;
+};
+
+// The undo touch's arguments, with undo asked about once.
+bool TouchForPainting(IPictureDatabase* d, const tileinfo* t, picture_database undo_stack_entry::*handle)
+{
+    const bool undo = BrushUndoOn();
+    IPictureDatabase* saved = nullptr;
+    if (undo)
+        if (canvas* document = DrawingCanvas())
+            if (undo_stack_entry* entry = glbFunc.get_latest_undo(document))
+                saved = (entry->*handle).database();
+    return Touch(d, t, undo, saved);
+}
+
 void pen_store_tile_proc(contextinfo* request, tileinfo* t)
 {
     IPictureDatabase* d = t->database[0];
     if (!d)
         return;
-    // The walker pinned it already when resident; a second pin nests.
-    ITile* tile = t->tile[0] ? t->tile[0] : d->load_tile(t->col, t->row, false, false, false);
-    if (!tile)
+    VisitTile tile(d, t);
+    if (!tile.get())
         return;
-    t->tile[0] = tile;
-    tile->Pin();
-    bool ok = Touch(d, t, BrushUndoOn(), SavedOf(&undo_stack_entry::pd));
-    tile->Unpin();
-    if (ok)
+    // A tile loaded here is lent to the tile procedure and taken back, so
+    // that the walker unpins only what it pinned.
+    const bool lent = t->tile[0] == nullptr;
+    t->tile[0] = tile.get();
+    if (TouchForPainting(d, t, &undo_stack_entry::pd))
         CallTileProc(tileproc, request, t);
+    if (lent)
+        t->tile[0] = nullptr;
 }
 
 void pen_depth_store_tile_proc(contextinfo* request, tileinfo* t)
 {
     if (!t->database[0] || !t->database[2])
         return;
-    ITile* tile = t->tile[0] ? t->tile[0] : t->database[0]->load_tile(t->col, t->row, false, false, false);
-    if (!tile)
+    VisitTile tile(t->database[0], t);
+    if (!tile.get())
         return;
-    tile->Pin();
-    bool ok = Touch(t->database[2], t, BrushUndoOn(), SavedOf(&undo_stack_entry::dd));
-    tile->Unpin();
-    if (ok && t->tile[2])
+    if (TouchForPainting(t->database[2], t, &undo_stack_entry::dd) && t->tile[2])
         CallTileProc(impastotileproc, request, t);
 }
 

@@ -168,11 +168,13 @@ struct TileRange
 bool RangeOf(const Rect& r, const WalkPlan& plan, TileRange& range)
 {
     const IPictureDatabase* d = plan.database[0];
-    // Truncating division, so that right = 0 still names column 0.
-    range.firstColumn = r.left / plan.width;
-    range.lastColumn = (r.right - 1) / plan.width;
-    range.firstRow = r.top / plan.height;
-    range.lastRow = (r.bottom - 1) / plan.height;
+    // Truncating division, so that right = 0 still names column 0; by a
+    // constant for the usual 240 (a multiply, not a divide, per dab).
+    auto tileOf = [](int x, int side) { return side == 240 ? x / 240 : x / side; };
+    range.firstColumn = tileOf(r.left, plan.width);
+    range.lastColumn = tileOf(r.right - 1, plan.width);
+    range.firstRow = tileOf(r.top, plan.height);
+    range.lastRow = tileOf(r.bottom - 1, plan.height);
     if (range.firstColumn >= d->tilesAcross || range.lastColumn < 0 || range.firstRow >= d->tilesDown ||
         range.lastRow < 0)
         return false;

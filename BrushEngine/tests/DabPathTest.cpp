@@ -5,6 +5,7 @@
 #include "BrushEngine/BERandomData.h"
 #include "BrushEngine/BrushBuffers.h"
 #include "BrushEngine/CoverProcs.h"
+#include "BrushEngine/EraserProcs.h"
 #include "BrushEngine/MethodTable.h"
 #include "BrushEngine/PenSpans.h"
 #include "BrushEngine/Pens.h"
@@ -669,5 +670,108 @@ TEST_F(DabPathTest, GrainRunLongerThanTheBufferIsRefused)
     EXPECT_EQ(grain_buffer_length, 0);
     EXPECT_EQ(brush_get_grain(0, 0, 300), nullptr);
     glbFunc.GetGrain = savedGrain;
+}
+
+// Dabs through the store with each procedure that has a rows form, against
+// the same dabs with its plain form installed: the walk hands a serial
+// visit's rows to the rows form in one call, and the pixels must be the
+// plain form's, inside one tile, across a tile's edge and across a corner,
+// in every mode and both transparency paths, with both vector forms. No
+// tile stays pinned after a dab (the visit pins once, not again around the
+// undo touch).
+TEST_F(DabPathTest, RowsFormsPaintThePlainFormsPixelsThroughTheWalk)
+{
+    Variant().pen_type = 1;
+    set_pen_type();
+    const BEVectorProc savedProc = vectorproc;
+    std::vector<uint32_t> ramp(256);
+    for (int i = 0; i < 256; ++i)
+        ramp[size_t(i)] = uint32_t(i) << 16 | uint32_t(255 - i) << 8 | uint32_t(i / 2);
+    pBSR->mask_table = ramp.data();
+    // Whatever way the test ends, the state gives up the test's own ramp
+    // and procedure.
+    struct Restore
+    {
+        BEVectorProc proc;
+        pen_header* pen = nullptr;
+        ~Restore()
+        {
+            vectorproc = proc;
+            pBSR->mask_table = nullptr;
+            pBSR->mask_mode = 1;
+            pBSR->layer_alpha = 0;
+            delete[] reinterpret_cast<uint8_t*>(pen);
+        }
+    } restore{savedProc};
+    pBSR->cur_color = 0x00336699;
+    pBSR->paper_color = 0x00F0E0D0;
+    struct Pair
+    {
+        const char* name;
+        BEVectorProc fast, plain;
+    };
+    const Pair pairs[] = {{"flat_overwrite", flat_overwrite, CoverReference::flat_overwrite},
+                          {"pen_eraser", pen_eraser, EraserReference::pen_eraser},
+                          {"mask_colorize", mask_colorize, EraserReference::mask_colorize}};
+    // A soft round pen of 19 x 23 with holes.
+    pen_header* p = MakePen(19, 23, 0);
+    restore.pen = p;
+    for (int r = 0; r < 19; ++r)
+        for (int c = 0; c < 23; ++c)
+        {
+            int d = (r - 9) * (r - 9) + (c - 11) * (c - 11);
+            PenMask(p)[r * 23 + c] = d > 100 ? 0 : d > 80 ? uint8_t(40 + d) : (r * 7 + c) % 13 == 0 ? 0 : 255;
+        }
+    const Point anchors[] = {{100, 100}, {100, 236}, {238, 100}, {241, 243}};
+    auto fill = [&]
+    {
+        for (int row = 60; row < 290; ++row)
+        {
+            std::vector<uint32_t> line(260);
+            for (int i = 0; i < 260; ++i)
+                line[size_t(i)] =
+                    uint32_t(row * 2654435761u) ^ uint32_t(i * 40503u) ^ (i % 5 == 0 ? 0xFF000000u : 0u);
+            Host().pixels->pb_put(int16_t(row), 60, 260, line.data());
+        }
+    };
+    auto read = [&]
+    {
+        std::vector<uint32_t> all;
+        for (int row = 60; row < 290; ++row)
+        {
+            std::vector<uint32_t> line(260);
+            Host().pixels->pb_get(int16_t(row), 60, 260, line.data());
+            all.insert(all.end(), line.begin(), line.end());
+        }
+        return all;
+    };
+    for (bool avx512 : VectorFormChoice::Available())
+        for (const Pair& pair : pairs)
+            for (int mode = 1; mode <= 3; ++mode)
+                for (int alpha = 0; alpha < 2; ++alpha)
+                {
+                    SCOPED_TRACE(::testing::Message() << (avx512 ? "AVX-512 " : "AVX2 ") << pair.name
+                                                      << " mode " << mode << " alpha " << alpha);
+                    VectorFormChoice choice(avx512);
+                    set_brush_state_opacity(0xC123);
+                    pBSR->mask_mode = int16_t(mode);
+                    pBSR->layer_alpha = uint8_t(alpha);
+                    std::vector<uint32_t> results[2];
+                    for (int form = 0; form < 2; ++form)
+                    {
+                        fill();
+                        vectorproc = form == 0 ? pair.fast : pair.plain;
+                        for (Point a : anchors)
+                            Host().storeproc(p, a, nullptr, target, pBSR);
+                        results[form] = read();
+                    }
+                    ASSERT_EQ(results[0], results[1]);
+                    for (int row = 0; row < 2; ++row)
+                        for (int col = 0; col < 2; ++col)
+                            if (ITile* t = Host().pixels->GetSlot(col, row)->RGetTile(true))
+                            {
+                                EXPECT_EQ(t->PinCount(), 0);
+                            }
+                }
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "TestBrushHost.h"
 
 #include "BrushEngine/ColorConverter.h"
+#include "BrushEngine/CoverProcs.h"
 #include "BrushEngine/EraserProcs.h"
 #include "BrushEngine/PenSpans.h"
 #include "BrushEngine/SubtractiveProcs.h"
@@ -116,76 +117,172 @@ protected:
 
 TEST_F(PigmentProcsTest, FastFormsEqualPlainFormsOverAllByteValues)
 {
-    std::mt19937 rng(29);
-    const int32_t opacities[] = {0, 0x40, 0x3FFF, 0x8000, 0xC123, 0x10000};
-    const int32_t grains[] = {0, 0x0101, 0x2000, 0x8000, 0x10000};
-    for (const ProcPair& proc : kProcs)
-        for (int32_t opacity : opacities)
-            for (int32_t grain : grains)
-                for (int mode = 1; mode <= 3; ++mode)
-                    for (int alpha = 0; alpha < 2; ++alpha)
-                        for (int canvasTarget = 0; canvasTarget < 2; ++canvasTarget)
-                            for (int flags = 0; flags < (proc.clone ? 4 : 1); ++flags)
-                            {
-                                SCOPED_TRACE(::testing::Message()
-                                             << proc.name << " opacity " << opacity << " grain " << grain
-                                             << " mode " << mode << " alpha " << alpha << " canvas "
-                                             << canvasTarget << " clone flags " << flags);
-                                set_brush_state_opacity(opacity);
-                                set_brush_state_grain_direct(grain);
-                                pBSR->cur_color = rng() & 0xFFFFFF;
-                                pBSR->paper_color = rng() & 0xFFFFFF;
-                                pBSR->layer_alpha = uint8_t(alpha);
-                                Variant().clone_flags = uint8_t(flags);
-                                SetTarget(canvasTarget);
-                                Span a = MakeSpan(rng, int(rng() & 0xFF));
-                                Span b = a;
-                                VectorBrushMessage ma = MessageOf(a, mode);
-                                VectorBrushMessage mb = MessageOf(b, mode);
-                                proc.fast(&ma, pBSR);
-                                proc.reference(&mb, pBSR);
-                                ASSERT_EQ(a.dest, b.dest);
-                            }
+    for (bool avx512 : VectorFormChoice::Available())
+    {
+        SCOPED_TRACE(avx512 ? "AVX-512 forms" : "AVX2 forms");
+        VectorFormChoice choice(avx512);
+        std::mt19937 rng(29);
+        const int32_t opacities[] = {0, 0x40, 0x3FFF, 0x8000, 0xC123, 0x10000};
+        const int32_t grains[] = {0, 0x0101, 0x2000, 0x8000, 0x10000};
+        for (const ProcPair& proc : kProcs)
+            for (int32_t opacity : opacities)
+                for (int32_t grain : grains)
+                    for (int mode = 1; mode <= 3; ++mode)
+                        for (int alpha = 0; alpha < 2; ++alpha)
+                            for (int canvasTarget = 0; canvasTarget < 2; ++canvasTarget)
+                                for (int flags = 0; flags < (proc.clone ? 4 : 1); ++flags)
+                                {
+                                    SCOPED_TRACE(::testing::Message()
+                                                 << proc.name << " opacity " << opacity << " grain " << grain
+                                                 << " mode " << mode << " alpha " << alpha << " canvas "
+                                                 << canvasTarget << " clone flags " << flags);
+                                    set_brush_state_opacity(opacity);
+                                    set_brush_state_grain_direct(grain);
+                                    pBSR->cur_color = rng() & 0xFFFFFF;
+                                    pBSR->paper_color = rng() & 0xFFFFFF;
+                                    pBSR->layer_alpha = uint8_t(alpha);
+                                    Variant().clone_flags = uint8_t(flags);
+                                    SetTarget(canvasTarget);
+                                    Span a = MakeSpan(rng, int(rng() & 0xFF));
+                                    Span b = a;
+                                    VectorBrushMessage ma = MessageOf(a, mode);
+                                    VectorBrushMessage mb = MessageOf(b, mode);
+                                    proc.fast(&ma, pBSR);
+                                    proc.reference(&mb, pBSR);
+                                    ASSERT_EQ(a.dest, b.dest);
+                                }
+    }
 }
 
 // Short spans at an offset inside a guarded row: nothing outside the span
 // changes, and the tails of the blocks agree with the plain forms.
 TEST_F(PigmentProcsTest, EverySpanLengthStaysInside)
 {
-    std::mt19937 rng(31);
-    const uint32_t kGuard = 0x5A5A5A5Au;
-    for (const ProcPair& proc : kProcs)
-        for (int mode = 1; mode <= 3; ++mode)
-            for (int length : {1, 2, 7, 8, 9, 63, 64, 65, 130})
-            {
-                SCOPED_TRACE(::testing::Message() << proc.name << " mode " << mode << " length " << length);
-                set_brush_state_opacity(0x10000);
-                set_brush_state_grain_direct(0x8000);
-                pBSR->cur_color = rng() & 0xFFFFFF;
-                pBSR->layer_alpha = 0;
-                SetTarget(false);
-                Span a = MakeSpan(rng, int(rng() & 0xFF));
-                const int offset = 3;
-                for (int i = 0; i < offset; ++i)
-                    a.dest[size_t(i)] = kGuard;
-                for (size_t i = size_t(offset + length); i < a.dest.size(); ++i)
-                    a.dest[i] = kGuard;
-                Span b = a;
-                VectorBrushMessage ma = MessageOf(a, mode), mb = MessageOf(b, mode);
-                for (VectorBrushMessage* m : {&ma, &mb})
+    for (bool avx512 : VectorFormChoice::Available())
+    {
+        SCOPED_TRACE(avx512 ? "AVX-512 forms" : "AVX2 forms");
+        VectorFormChoice choice(avx512);
+        std::mt19937 rng(31);
+        const uint32_t kGuard = 0x5A5A5A5Au;
+        for (const ProcPair& proc : kProcs)
+            for (int mode = 1; mode <= 3; ++mode)
+                for (int length : {1, 2, 7, 8, 9, 15, 16, 17, 31, 33, 63, 64, 65, 130})
                 {
-                    m->count = int16_t(length);
-                    m->dest = static_cast<uint32_t*>(m->dest) + offset;
-                    m->coverage += offset, m->grain += offset, m->clone += offset, m->frisket += offset;
+                    SCOPED_TRACE(::testing::Message()
+                                 << proc.name << " mode " << mode << " length " << length);
+                    set_brush_state_opacity(0x10000);
+                    set_brush_state_grain_direct(0x8000);
+                    pBSR->cur_color = rng() & 0xFFFFFF;
+                    pBSR->layer_alpha = 0;
+                    SetTarget(false);
+                    Span a = MakeSpan(rng, int(rng() & 0xFF));
+                    const int offset = 3;
+                    for (int i = 0; i < offset; ++i)
+                        a.dest[size_t(i)] = kGuard;
+                    for (size_t i = size_t(offset + length); i < a.dest.size(); ++i)
+                        a.dest[i] = kGuard;
+                    Span b = a;
+                    VectorBrushMessage ma = MessageOf(a, mode), mb = MessageOf(b, mode);
+                    for (VectorBrushMessage* m : {&ma, &mb})
+                    {
+                        m->count = int16_t(length);
+                        m->dest = static_cast<uint32_t*>(m->dest) + offset;
+                        m->coverage += offset, m->grain += offset, m->clone += offset, m->frisket += offset;
+                    }
+                    proc.fast(&ma, pBSR);
+                    proc.reference(&mb, pBSR);
+                    ASSERT_EQ(a.dest, b.dest);
+                    for (int i = 0; i < offset; ++i)
+                        ASSERT_EQ(a.dest[size_t(i)], kGuard);
+                    for (size_t i = size_t(offset + length); i < a.dest.size(); ++i)
+                        ASSERT_EQ(a.dest[i], kGuard);
                 }
-                proc.fast(&ma, pBSR);
-                proc.reference(&mb, pBSR);
-                ASSERT_EQ(a.dest, b.dest);
-                for (int i = 0; i < offset; ++i)
-                    ASSERT_EQ(a.dest[size_t(i)], kGuard);
-                for (size_t i = size_t(offset + length); i < a.dest.size(); ++i)
-                    ASSERT_EQ(a.dest[i], kGuard);
-            }
+    }
+}
+
+// The rows forms (several rows of one width in one call, as the dab walk
+// hands them over) against the plain forms row by row: rows of a 240-wide
+// tile, the selection the destination row itself, every width from one
+// pixel to past two steps of sixteen and a dab's 132, coverage holes, soft
+// edges and full runs, every mode, both transparency paths, canvas and
+// layer, several opacities, both vector forms; the pixels around the rows
+// stay as they were.
+TEST_F(PigmentProcsTest, RowsFormsEqualPlainFormsRowByRow)
+{
+    struct RowsPair
+    {
+        const char* name;
+        Proc fast, reference;
+    };
+    const RowsPair pairs[] = {{"flat_overwrite", flat_overwrite, CoverReference::flat_overwrite},
+                              {"pen_eraser", pen_eraser, EraserReference::pen_eraser},
+                              {"mask_colorize", mask_colorize, EraserReference::mask_colorize}};
+    const uint32_t kGuard = 0xA5A5A5A5u;
+    constexpr int kStride = 240, kRows = 9, kLeft = 5;
+    for (bool avx512 : VectorFormChoice::Available())
+    {
+        SCOPED_TRACE(avx512 ? "AVX-512 forms" : "AVX2 forms");
+        VectorFormChoice choice(avx512);
+        std::mt19937 rng(41);
+        for (const RowsPair& pair : pairs)
+        {
+            ASSERT_NE(VectorRowsFormOf(pair.fast), nullptr) << pair.name;
+            for (int width : {1, 7, 8, 9, 15, 16, 17, 33, 132})
+                for (int32_t opacity : {0x40, 0x8000, 0xC123, 0x10000})
+                    for (int mode = 1; mode <= 3; ++mode)
+                        for (int alpha = 0; alpha < 2; ++alpha)
+                            for (int canvasTarget = 0; canvasTarget < 2; ++canvasTarget)
+                            {
+                                SCOPED_TRACE(::testing::Message()
+                                             << pair.name << " width " << width << " opacity " << opacity
+                                             << " mode " << mode << " alpha " << alpha << " canvas "
+                                             << canvasTarget);
+                                set_brush_state_opacity(opacity);
+                                pBSR->cur_color = rng() & 0xFFFFFF;
+                                pBSR->paper_color = rng() & 0xFFFFFF;
+                                pBSR->layer_alpha = uint8_t(alpha);
+                                SetTarget(canvasTarget);
+                                std::vector<uint32_t> a(size_t(kStride * (kRows + 1)), kGuard);
+                                std::vector<uint8_t> coverage(size_t(width * kRows));
+                                for (int r = 0; r < kRows; ++r)
+                                    for (int i = 0; i < width; ++i)
+                                    {
+                                        a[size_t(r * kStride + kLeft + i)] = rng();
+                                        // Full runs, holes and soft pixels, a row of nothing.
+                                        uint32_t pick = rng() % 8;
+                                        uint8_t v = pick < 5 ? 255 : pick == 5 ? 0 : uint8_t(rng() & 0xFF);
+                                        coverage[size_t(r * width + i)] = r == 4 ? 0 : v;
+                                    }
+                                std::vector<uint32_t> b = a;
+                                VectorBrushMessage m{};
+                                m.mode = uint16_t(mode);
+                                m.count = int16_t(width);
+                                m.dest = a.data() + kLeft;
+                                m.frisket = a.data() + kLeft;
+                                m.coverage = coverage.data();
+                                m.h = 100;
+                                m.v = 200;
+                                // The prefetch reaches one row below the last.
+                                const VectorRows rows{kRows, kStride, width, kRows + 1};
+                                VectorRowsFormOf(pair.fast)(&m, rows, pBSR);
+                                for (int r = 0; r < kRows; ++r)
+                                {
+                                    VectorBrushMessage n{};
+                                    n.mode = uint16_t(mode);
+                                    n.count = int16_t(width);
+                                    n.dest = b.data() + r * kStride + kLeft;
+                                    n.frisket = b.data() + r * kStride + kLeft;
+                                    n.coverage = coverage.data() + r * width;
+                                    n.h = 100;
+                                    n.v = int16_t(200 + r);
+                                    pair.reference(&n, pBSR);
+                                }
+                                ASSERT_EQ(a, b);
+                            }
+        }
+    }
+    // A procedure without a rows form is called row by row.
+    EXPECT_EQ(VectorRowsFormOf(pen_subtractive), nullptr);
 }
 
 // Runs of full coverage, as inside a dab: the fast forms take whole steps of
