@@ -131,7 +131,7 @@ void CompositedRowsAllThreads(benchmark::State& state, int layers)
         TavrinBench::CopiesOutOfCache(bytes),
         [&](int i) { return std::make_unique<Document>(layers, 977u + uint32_t(i)); });
     const int team = omp_get_max_threads();
-    std::vector<std::vector<uint32_t>> outs(size_t(team), std::vector<uint32_t>(kSide));
+    std::vector<std::vector<uint32_t>> outs(static_cast<size_t>(team), std::vector<uint32_t>(kSide));
     const TavrinBench::PairedTimes times = TavrinBench::RunOverRotation(
         state, documents,
         [&](Document& d)
