@@ -12,6 +12,9 @@
 // with memcpy (the bytes without the tiles), beside a memcpy of one plane;
 // (e) the layers' kernel alone on rows that stay in the first-level cache,
 // as many calls as a pass makes, beside pb_get of the canvas's rows.
+// (f) (a) with every thread of the OpenMP team reading rows, each its own
+// rows with pb_get_composited, beside pb_get of the canvas's rows by the same
+// team: the callers (display, saving) read many rows at once.
 #include "BenchSupport.h"
 
 #include "Source/Canvas/Canvas.h"
@@ -27,6 +30,7 @@
 #include "Platform/Memory/Memory.h"
 
 #include <benchmark/benchmark.h>
+#include <omp.h>
 
 #include <cstring>
 #include <memory>
@@ -114,6 +118,47 @@ void CompositedRows(benchmark::State& state, int layers, bool opaqueTop = false)
         });
     if (times.subjectSeconds > 0)
         state.counters["pixels_per_s"] = double(kSide) * kSide * double(times.passes) / times.subjectSeconds;
+    state.counters["goal_x_ref"] = 12.0;
+}
+
+// The whole team reads: each thread composites its own rows (static blocks),
+// the reference reads the same rows with pb_get on the same team.
+void CompositedRowsAllThreads(benchmark::State& state, int layers)
+{
+    StartRasterCore();
+    const uint64_t bytes = uint64_t(kSide) * kSide * 4 * uint64_t(layers + 1);
+    TavrinBench::Rotation<Document> documents(
+        TavrinBench::CopiesOutOfCache(bytes),
+        [&](int i) { return std::make_unique<Document>(layers, 977u + uint32_t(i)); });
+    const int team = omp_get_max_threads();
+    std::vector<std::vector<uint32_t>> outs(static_cast<size_t>(team), std::vector<uint32_t>(kSide));
+    const TavrinBench::PairedTimes times = TavrinBench::RunOverRotation(
+        state, documents,
+        [&](Document& d)
+        {
+            composite_start();
+#pragma omp parallel for schedule(static) num_threads(team)
+            for (int y = 0; y < kSide; ++y)
+            {
+                uint32_t* out = outs[size_t(omp_get_thread_num())].data();
+                pb_get_composited(d.doc, int16_t(y), 0, kSide, out, false, false, false);
+                benchmark::DoNotOptimize(out);
+            }
+        },
+        [&](Document& d)
+        {
+            IPictureDatabase* canvasRows = d.doc->pd.database();
+#pragma omp parallel for schedule(static) num_threads(team)
+            for (int y = 0; y < kSide; ++y)
+            {
+                uint32_t* out = outs[size_t(omp_get_thread_num())].data();
+                canvasRows->pb_get(int16_t(y), 0, kSide, out);
+                benchmark::DoNotOptimize(out);
+            }
+        });
+    if (times.subjectSeconds > 0)
+        state.counters["pixels_per_s"] = double(kSide) * kSide * double(times.passes) / times.subjectSeconds;
+    state.counters["threads"] = team;
     state.counters["goal_x_ref"] = 12.0;
 }
 
@@ -289,6 +334,10 @@ void Register()
         TavrinBench::BesideReference("pb_get_composited/" + std::to_string(layers) + "_layers_vs_pb_get",
                                      benchmark::kMillisecond,
                                      [layers](benchmark::State& s) { CompositedRows(s, layers); });
+    for (int layers : {1, 4, 10})
+        TavrinBench::BesideReference(
+            "pb_get_composited/" + std::to_string(layers) + "_layers_all_threads_vs_pb_get_all_threads",
+            benchmark::kMillisecond, [layers](benchmark::State& s) { CompositedRowsAllThreads(s, layers); });
     TavrinBench::BesideReference("pb_get_composited/10_layers_under_an_opaque_one_vs_pb_get",
                                  benchmark::kMillisecond,
                                  [](benchmark::State& s) { CompositedRows(s, 10, true); });
