@@ -6,6 +6,7 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/Display/CanvasDisplay.h"
 #include "Source/Movies/MultiframeFile.h"
+#include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "BrushEngine/DigitalWet.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,7 @@ constexpr uint32_t kClear = 0xFF000000u;
 // Colours and transparencies from a seeded sequence.
 void FillNoise(IPictureDatabase* db, int width, int height, uint32_t seed)
 {
-    std::vector<uint32_t> row(size_t(width));
+    std::vector<uint32_t> row(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y)
     {
         for (uint32_t& p : row)
@@ -57,6 +59,11 @@ struct Case
     bool highQuality; // smoothing with neighbouring tiles
     int top, height;  // the band's rows
 };
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class DisplayPartsTest : public DisplayTest, public ::testing::WithParamInterface<Case>
 {
