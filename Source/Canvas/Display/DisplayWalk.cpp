@@ -306,12 +306,15 @@ void ForEachTile(int rowFirst, int columnFirst, int rowEnd, int columnEnd, Draw&
             drawTile(int16_t(row), int16_t(column));
 }
 
-void iterateOverTiles(const Band& band, const CanvasWalk& w, int16_t rowFirst, int16_t columnFirst,
+// False when a tile that reaches the part drawn was not drawn (its pixels
+// keep what they held).
+bool iterateOverTiles(const Band& band, const CanvasWalk& w, int16_t rowFirst, int16_t columnFirst,
                       int16_t rowEnd, int16_t columnEnd)
 {
     canvas& doc = band.doc;
     if (!band.CutTiles(0, 0, rowFirst, columnFirst, rowEnd, columnEnd))
-        return;
+        return true;
+    bool allDrawn = true;
     const bool hidden = (w.shown->flags & kCruiserHidden) != 0;
     const bool noLayerSelected = doc.selected_cruiser == nullptr;
     const bool plain = !hidden && !w.channelOnly && !w.onionSkin && PlainTiles(w.shown, w.buddy);
@@ -344,7 +347,10 @@ void iterateOverTiles(const Band& band, const CanvasWalk& w, int16_t rowFirst, i
             HeldTile hold;
             const uint8_t* rows = ChannelTileRows(w.channel, row, column, hold);
             if (!rows)
+            {
+                allDrawn = false;
                 return;
+            }
             const int16_t mode =
                 w.previewTransfer && noLayerSelected ? kRasterMaskTransferGrey : kRasterMaskGrey;
             RasterizeMaskTile(mode, band.view.window_to_picture, dst, start, rows, tileRect, 960, local,
@@ -355,6 +361,7 @@ void iterateOverTiles(const Band& band, const CanvasWalk& w, int16_t rowFirst, i
         if (!loadTiles(quad, w.shown, row, column, band.reach, local, band.highQuality, false))
         {
             quad.Release();
+            allDrawn = false;
             return;
         }
         CombineBuddyData(w.shown, nullptr, w.buddy, quad, row, column, band.reach, local, band.highQuality,
@@ -383,9 +390,12 @@ void iterateOverTiles(const Band& band, const CanvasWalk& w, int16_t rowFirst, i
                           nullptr, nullptr, band.scale, band.highQuality, control(0), control(1), control(2),
                           control(3));
         }
+        else
+            allDrawn = false;
         quad.Release();
     };
     ForEachTile(rowFirst, columnFirst, rowEnd, columnEnd, drawTile);
+    return allDrawn;
 }
 
 struct LayerWalk
@@ -550,6 +560,30 @@ void DrawShape(const Band& band, cruiser* item, bool dragged)
         display_host.screen_render_shape(s, affine, band.buffer, height, width, clip, true);
 }
 
+// Fills the pixels of area (inside the band) that lie outside keep with
+// value; buffer holds the band's rows.
+void FillOutside(uint32_t* buffer, const Rect& band, const Rect& area, const Rect& keep, uint32_t value)
+{
+    const size_t width = size_t(band.right - band.left);
+    for (int row = area.top; row < area.bottom; ++row)
+    {
+        uint32_t* line = buffer + size_t(row - band.top) * width;
+        auto fill = [&](int left, int right)
+        {
+            left = std::max<int>(left, area.left), right = std::min<int>(right, area.right);
+            if (left < right)
+                std::fill(line + (left - band.left), line + (right - band.left), value);
+        };
+        if (EmptyRect(keep) || row < keep.top || row >= keep.bottom)
+            fill(area.left, area.right);
+        else
+        {
+            fill(area.left, keep.left);
+            fill(keep.right, area.right);
+        }
+    }
+}
+
 // The parts of a band drawn one after another, left to right: the whole
 // band, unless the view is unrotated, the band wide, and no shape or text is
 // listed (those draw over the whole band at once). Parts end at the window
@@ -628,12 +662,29 @@ bool canvas::Image(uint32_t* buffer, const Rect& rect, const CanvasTransforms& v
     view.window_rect_to_picture_rect(rect, pictureRect);
     const Rect canvasBounds = {0, 0, this->height, this->width};
     pictureRect = Intersect(pictureRect, canvasBounds);
+    const int32_t scale = display_view_scale(view_scale);
+    // Unrotated at 100 % or more, the canvas layer's copy writes every window
+    // pixel over the document's inside before anything else is drawn there:
+    // only the rest is cleared first. A part where a canvas tile could not
+    // be drawn is cleared and drawn again.
+    Rect covered = {0, 0, 0, 0};
+    const COffsetAffine2D& m = view.window_to_picture;
+    if (!skipFill && !EmptyRect(pictureRect) && !hidden && !walk.channelOnly && !walk.onionSkin && !pVisRgn &&
+        scale >= 0x10000 && m.b == 0 && m.c == 0)
+    {
+        Rect shown;
+        view.picture_rect_to_window_rect(canvasBounds, shown);
+        covered = Intersect(Rect{int16_t(shown.top + 2), int16_t(shown.left + 2), int16_t(shown.bottom - 2),
+                                 int16_t(shown.right - 2)},
+                            rect);
+        if (EmptyRect(covered))
+            covered = Rect{0, 0, 0, 0};
+    }
     if (!skipFill)
-        std::fill_n(buffer, size_t(width) * size_t(height), window_background_color);
+        FillOutside(buffer, rect, rect, covered, window_background_color);
     if (EmptyRect(pictureRect))
         return skipFill;
     walk.pictureRect = pictureRect;
-    const int32_t scale = display_view_scale(view_scale);
     const Band whole{*this,       buffer, rect,       view, scale, display_reach(view_scale),
                      highQuality, rect,   pictureRect};
     mask_entry* currentEntry = ::current_mask(this);
@@ -646,9 +697,19 @@ bool canvas::Image(uint32_t* buffer, const Rect& rect, const CanvasTransforms& v
         partWalk.buddy = (shown->flags & kCruiserOwnsTemporalBuddy)
                              ? dynamic_cast<picture*>(it.next_real_picture())
                              : nullptr;
-        iterateOverTiles(band, partWalk, TileRowOf(pictureRect.top), TileRowOf(pictureRect.left),
-                         int16_t(TileRowOf(pictureRect.bottom - 1) + 1),
-                         int16_t(TileRowOf(pictureRect.right - 1) + 1));
+        auto drawCanvas = [&]
+        {
+            return iterateOverTiles(band, partWalk, TileRowOf(pictureRect.top), TileRowOf(pictureRect.left),
+                                    int16_t(TileRowOf(pictureRect.bottom - 1) + 1),
+                                    int16_t(TileRowOf(pictureRect.right - 1) + 1));
+        };
+        if (!drawCanvas() && !EmptyRect(covered))
+        {
+            // Nothing else is drawn here yet: clear and draw the canvas again.
+            FillOutside(buffer, rect, Intersect(covered, band.clip), Rect{0, 0, 0, 0},
+                        window_background_color);
+            drawCanvas();
+        }
 
         while (cruiser* item = it.next_item())
         {

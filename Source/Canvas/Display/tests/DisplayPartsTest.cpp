@@ -168,6 +168,9 @@ TEST_P(DisplayPartsTest, WideBandEqualsNarrowWindows)
     EXPECT_EQ(differing, 0) << "first at x " << (first % kWidth) << ", y " << (first / kWidth) << ": "
                             << std::hex << (first >= 0 ? wide[size_t(first)] : 0) << " against "
                             << (first >= 0 ? narrow[size_t(first)] : 0);
+    // Draw starts from 0xDEADBEEF: every pixel is written, by the clear or
+    // by the canvas.
+    EXPECT_EQ(std::count(wide.begin(), wide.end(), 0xDEADBEEFu), 0);
     // Not a blank band: the document was drawn.
     EXPECT_TRUE(std::any_of(wide.begin(), wide.end(), [](uint32_t p) { return p != 0x606060u; }));
 }
@@ -181,6 +184,9 @@ const Case kCases[] = {
     {"three layers, 400 %", 0x40000, 0, 101, 7, 3, false, false, false, false, 10, 40},
     {"three layers, 50 %", 0x8000, 0, 0, 0, 3, false, false, false, false, 0, 64},
     {"three layers, 25 %", 0x4000, 0, 0, 0, 3, false, false, false, false, 0, 64},
+    {"three layers, 150 %, odd scroll", 0x18000, 0, 13, 7, 3, false, false, false, false, 33, 61},
+    {"three layers, 100 %, scrolled past the document's left and top", 0x10000, 0, -37, -20, 3, false, false,
+     false, false, 0, 64},
     {"smoothing, 200 %", 0x20000, 0, 1, 1, 3, false, false, false, true, 200, 64},
     {"smoothing, 100 %", 0x10000, 0, 0, 0, 2, false, false, false, true, 230, 20},
     {"wet paint and marker", 0x10000, 0, 0, 0, 2, true, false, false, false, 60, 64},
@@ -194,4 +200,23 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, DisplayPartsTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info)
                          { return "case_" + std::to_string(info.index); });
+
+// A canvas whose tiles cannot be read: the window over it keeps the
+// background, with the layers drawn over it, as before the canvas was drawn
+// by parts.
+TEST_F(DisplayTest, CanvasTilesThatCannotBeReadLeaveTheBackground)
+{
+    ASSERT_TRUE(MakeDocument(300, 900, 0x00FFFFFF));
+    ASSERT_TRUE(AddLayer(Rect{10, 500, 100, 700}, 0x00C00000));
+    IPictureDatabase* db = doc->pd.database();
+    db->valid = 0;
+    const auto pixels = Draw(0, 0, 1000, 64);
+    db->valid = 1;
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xDEADBEEFu), 0);
+    EXPECT_EQ(pixels[size_t(30 * 1000 + 100)], 0x606060u) << "over the canvas";
+    EXPECT_EQ(Rgb(pixels[size_t(30 * 1000 + 600)]), 0x00C00000u) << "the layer";
+    EXPECT_EQ(pixels[size_t(30 * 1000 + 950)], 0x606060u) << "right of the document";
+    const auto again = Draw(0, 0, 1000, 64);
+    EXPECT_EQ(Rgb(again[size_t(30 * 1000 + 100)]), 0x00FFFFFFu) << "readable again";
+}
 } // namespace
