@@ -777,7 +777,8 @@ bool canvas::Image(uint32_t* buffer, const Rect& rect, const CanvasTransforms& v
             bounds = Intersect(bounds, pictureRect);
 
             auto* objectPicture = dynamic_cast<picture*>(object);
-            if (!EmptyRect(bounds))
+            // A layer that misses this part is not set up for it.
+            if (!EmptyRect(bounds) && !EmptyRect(Intersect(bounds, band.range)))
             {
                 // By the kind of what is drawn: a masked shape or text draws its
                 // cache's tiles.
