@@ -663,14 +663,14 @@ bool canvas::Image(uint32_t* buffer, const Rect& rect, const CanvasTransforms& v
     const Rect canvasBounds = {0, 0, this->height, this->width};
     pictureRect = Intersect(pictureRect, canvasBounds);
     const int32_t scale = display_view_scale(view_scale);
-    // Unrotated at 100 % or more, the canvas layer's copy writes every window
+    // Unrotated, the canvas layer's copy writes every window
     // pixel over the document's inside before anything else is drawn there:
     // only the rest is cleared first. A part where a canvas tile could not
     // be drawn is cleared and drawn again.
     Rect covered = {0, 0, 0, 0};
     const COffsetAffine2D& m = view.window_to_picture;
     if (!skipFill && !EmptyRect(pictureRect) && !hidden && !walk.channelOnly && !walk.onionSkin && !pVisRgn &&
-        scale >= 0x10000 && m.b == 0 && m.c == 0)
+        m.b == 0 && m.c == 0)
     {
         Rect shown;
         view.picture_rect_to_window_rect(canvasBounds, shown);
