@@ -26,6 +26,17 @@ RenderParams& shared_render_params()
 namespace
 {
 constexpr int32_t kDepthLimit = 0x78000; // 7.5 in 16.16
+// A run copied in place: reduced tiles give many short runs (60 pixels at
+// 25 %), where a call to memcpy for each costs more than the copy.
+inline void CopyRun(uint32_t* out, const uint32_t* in, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        std::memcpy(out + i, in + i, 32);
+    for (; i < n; ++i)
+        out[i] = in[i];
+}
+
 // A tile is read row after row from memory: the run kPrefetchRows rows below
 // is asked for while this one is used, so the loads find it in the cache.
 constexpr int kPrefetchRows = 4;
@@ -377,7 +388,7 @@ void RasterizeTile(int16_t mode, const COffsetAffine2D& transform, const Rect& a
             if (!mixes && run.variant == 1 && a == 0x10000)
             {
                 // 1:1 along a fixed source row: a straight copy.
-                std::memcpy(out, tile + size_t(y >> 16) * size_t(stride) + size_t(x >> 16), size_t(n) * 4);
+                CopyRun(out, tile + size_t(y >> 16) * size_t(stride) + size_t(x >> 16), n);
             }
             else if (!mixes && run.variant == 1)
             {
