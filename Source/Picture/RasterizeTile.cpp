@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,6 +26,28 @@ RenderParams& shared_render_params()
 namespace
 {
 constexpr int32_t kDepthLimit = 0x78000; // 7.5 in 16.16
+// A run copied in place: reduced tiles give many short runs (60 pixels at
+// 25 %), where a call to memcpy for each costs more than the copy.
+inline void CopyRun(uint32_t* out, const uint32_t* in, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        std::memcpy(out + i, in + i, 32);
+    for (; i < n; ++i)
+        out[i] = in[i];
+}
+
+// A tile is read row after row from memory: the run kPrefetchRows rows below
+// is asked for while this one is used, so the loads find it in the cache.
+constexpr int kPrefetchRows = 4;
+inline void PrefetchRowsBelow(const uint32_t* line, int row, int stride, int count)
+{
+    if (row + kPrefetchRows >= stride)
+        return;
+    const uint32_t* below = line + size_t(kPrefetchRows) * size_t(stride);
+    for (int i = 0; i < count; i += 16) // one 64-byte line each
+        __builtin_prefetch(below + i);
+}
 
 int64_t CeilDiv(int64_t n, int64_t d)
 {
@@ -305,11 +328,35 @@ void RasterizeTile(int16_t mode, const COffsetAffine2D& transform, const Rect& a
     // The layer's kernel, looked up once for the tile rather than per row.
     const RIPCombineProc combine =
         mode == kRasterComposite || mode == kRasterTransferComposite ? IRIP::GetFloatCombineProc() : nullptr;
+    // Unrotated: the source column of a window column is the same on every
+    // row, so the run's columns are found once for the tile and each row only
+    // asks whether its source line lies inside.
+    const bool aligned = b == 0 && c == 0;
+    bool alignedFound = false;
+    PixelExtents alignedRun;
+    std::ptrdiff_t alignedOffset = 0;
     for (int row = area.top; row < area.bottom; ++row, rowStart += rowLength, x0 += c, y0 += d)
     {
         uint32_t* first = rowStart + (area.left - destination_rect.left);
-        PixelExtents run = DetermineRotatedPixelExtents(first, first + (area.right - area.left), x0, y0, a, b,
-                                                        minX, minY, maxX, maxY);
+        PixelExtents run;
+        if (aligned)
+        {
+            if (y0 < minY || y0 >= maxY)
+                continue;
+            if (!alignedFound)
+            {
+                alignedRun = DetermineRotatedPixelExtents(first, first + (area.right - area.left), x0, y0, a,
+                                                          b, minX, minY, maxX, maxY);
+                alignedOffset = alignedRun.count > 0 ? alignedRun.first - first : 0;
+                alignedFound = true;
+            }
+            run = alignedRun;
+            run.first = first + alignedOffset;
+            run.y = y0;
+        }
+        else
+            run = DetermineRotatedPixelExtents(first, first + (area.right - area.left), x0, y0, a, b, minX,
+                                               minY, maxX, maxY);
         if (run.count <= 0)
             continue;
         // Guard by the real size of the sampled buffer.
@@ -339,8 +386,10 @@ void RasterizeTile(int16_t mode, const COffsetAffine2D& transform, const Rect& a
         {
         case kRasterCopy:
             if (!mixes && run.variant == 1 && a == 0x10000)
+            {
                 // 1:1 along a fixed source row: a straight copy.
-                std::memcpy(out, tile + size_t(y >> 16) * size_t(stride) + size_t(x >> 16), size_t(n) * 4);
+                CopyRun(out, tile + size_t(y >> 16) * size_t(stride) + size_t(x >> 16), n);
+            }
             else if (!mixes && run.variant == 1)
             {
                 const uint32_t* line = tile + size_t(y >> 16) * size_t(stride);
@@ -377,10 +426,11 @@ void RasterizeTile(int16_t mode, const COffsetAffine2D& transform, const Rect& a
         {
             if (mode == kRasterComposite && !mixes && !mask && run.variant == 1 && a == 0x10000)
             {
-                // 1:1 along a source row: the kernel reads the row as it is.
-                std::memcpy(scratch, tile + size_t(y >> 16) * size_t(stride) + size_t(x >> 16),
-                            size_t(n) * 4);
-                combine(out, scratch, int16_t(n));
+                // 1:1 along a source row: the kernel reads the tile's row in
+                // place (kernels never write their source).
+                const uint32_t* line = tile + size_t(y >> 16) * size_t(stride) + size_t(x >> 16);
+                PrefetchRowsBelow(line, y >> 16, stride, n);
+                combine(out, const_cast<uint32_t*>(line), int16_t(n));
                 break;
             }
             for (int i = 0; i < n; ++i, x += a, y += b)

@@ -175,9 +175,13 @@ struct Band
     int32_t scale;
     int16_t reach;
     bool highQuality;
+    // The part of the band drawn now, and the document rectangle whose tiles
+    // may reach into it (the tiles a walk visits are cut to it).
+    Rect clip;
+    Rect range;
 
     // The window rectangle of a document rectangle, grown by `grow`; false
-    // when it misses the visible region or the band.
+    // when it misses the visible region or the part drawn.
     bool Destination(const Rect& documentRect, int grow, Rect& dst) const
     {
         Rect window;
@@ -186,8 +190,22 @@ struct Band
                       int16_t(window.right + grow)};
         if (pVisRgn && !RectInRgn(&window, pVisRgn))
             return false;
-        dst = Intersect(window, rect);
+        dst = Intersect(window, clip);
         return !EmptyRect(dst);
+    }
+    // The tiles of [first, end) that may reach the part drawn, for a picture
+    // placed at (dh, dv); false when none.
+    bool CutTiles(int dh, int dv, int16_t& rowFirst, int16_t& columnFirst, int16_t& rowEnd,
+                  int16_t& columnEnd) const
+    {
+        const Rect r = Offset(range, -dh, -dv);
+        if (EmptyRect(r) || r.right <= 0 || r.bottom <= 0)
+            return false;
+        rowFirst = std::max<int16_t>(rowFirst, int16_t(std::max(0, r.top / kSide)));
+        columnFirst = std::max<int16_t>(columnFirst, int16_t(std::max(0, r.left / kSide)));
+        rowEnd = std::min<int16_t>(rowEnd, int16_t((r.bottom - 1) / kSide + 1));
+        columnEnd = std::min<int16_t>(columnEnd, int16_t((r.right - 1) / kSide + 1));
+        return rowFirst < rowEnd && columnFirst < columnEnd;
     }
     void Start(const Rect& dst, int dh, int dv, int32_t start[2]) const
     {
@@ -288,10 +306,15 @@ void ForEachTile(int rowFirst, int columnFirst, int rowEnd, int columnEnd, Draw&
             drawTile(int16_t(row), int16_t(column));
 }
 
-void iterateOverTiles(const Band& band, const CanvasWalk& w, int16_t rowFirst, int16_t columnFirst,
+// False when a tile that reaches the part drawn was not drawn (its pixels
+// keep what they held).
+bool iterateOverTiles(const Band& band, const CanvasWalk& w, int16_t rowFirst, int16_t columnFirst,
                       int16_t rowEnd, int16_t columnEnd)
 {
     canvas& doc = band.doc;
+    if (!band.CutTiles(0, 0, rowFirst, columnFirst, rowEnd, columnEnd))
+        return true;
+    bool allDrawn = true;
     const bool hidden = (w.shown->flags & kCruiserHidden) != 0;
     const bool noLayerSelected = doc.selected_cruiser == nullptr;
     const bool plain = !hidden && !w.channelOnly && !w.onionSkin && PlainTiles(w.shown, w.buddy);
@@ -324,7 +347,10 @@ void iterateOverTiles(const Band& band, const CanvasWalk& w, int16_t rowFirst, i
             HeldTile hold;
             const uint8_t* rows = ChannelTileRows(w.channel, row, column, hold);
             if (!rows)
+            {
+                allDrawn = false;
                 return;
+            }
             const int16_t mode =
                 w.previewTransfer && noLayerSelected ? kRasterMaskTransferGrey : kRasterMaskGrey;
             RasterizeMaskTile(mode, band.view.window_to_picture, dst, start, rows, tileRect, 960, local,
@@ -335,6 +361,7 @@ void iterateOverTiles(const Band& band, const CanvasWalk& w, int16_t rowFirst, i
         if (!loadTiles(quad, w.shown, row, column, band.reach, local, band.highQuality, false))
         {
             quad.Release();
+            allDrawn = false;
             return;
         }
         CombineBuddyData(w.shown, nullptr, w.buddy, quad, row, column, band.reach, local, band.highQuality,
@@ -363,9 +390,12 @@ void iterateOverTiles(const Band& band, const CanvasWalk& w, int16_t rowFirst, i
                           nullptr, nullptr, band.scale, band.highQuality, control(0), control(1), control(2),
                           control(3));
         }
+        else
+            allDrawn = false;
         quad.Release();
     };
     ForEachTile(rowFirst, columnFirst, rowEnd, columnEnd, drawTile);
+    return allDrawn;
 }
 
 struct LayerWalk
@@ -386,6 +416,8 @@ void iterateOverLayerTiles(const Band& band, const LayerWalk& w, int16_t rowFirs
                            int16_t rowEnd, int16_t columnEnd)
 {
     canvas& doc = band.doc;
+    if (!band.CutTiles(w.dh, w.dv, rowFirst, columnFirst, rowEnd, columnEnd))
+        return;
     picture* p = w.layerPicture;
     layer_mask* ownMask = p->layer_mask;
     const bool showMask = w.maskViewActive && w.channel;
@@ -527,6 +559,77 @@ void DrawShape(const Band& band, cruiser* item, bool dragged)
     if (item->flags & kCruiserHasStroke)
         display_host.screen_render_shape(s, affine, band.buffer, height, width, clip, true);
 }
+
+// Fills the pixels of area (inside the band) that lie outside keep with
+// value; buffer holds the band's rows.
+void FillOutside(uint32_t* buffer, const Rect& band, const Rect& area, const Rect& keep, uint32_t value)
+{
+    const size_t width = size_t(band.right - band.left);
+    for (int row = area.top; row < area.bottom; ++row)
+    {
+        uint32_t* line = buffer + size_t(row - band.top) * width;
+        auto fill = [&](int left, int right)
+        {
+            left = std::max<int>(left, area.left), right = std::min<int>(right, area.right);
+            if (left < right)
+                std::fill(line + (left - band.left), line + (right - band.left), value);
+        };
+        if (EmptyRect(keep) || row < keep.top || row >= keep.bottom)
+            fill(area.left, area.right);
+        else
+        {
+            fill(area.left, keep.left);
+            fill(keep.right, area.right);
+        }
+    }
+}
+
+// The parts of a band drawn one after another, left to right: the whole
+// band, unless the view is unrotated, the band wide, and no shape or text is
+// listed (those draw over the whole band at once). Parts end at the window
+// edges of canvas tiles, at least kMinPartWidth apart.
+constexpr int kMinPartWidth = kSide;
+
+std::vector<Rect> BandParts(const Band& band, picture* shown, const Rect& pictureRect)
+{
+    const Rect& rect = band.rect;
+    const COffsetAffine2D& m = band.view.window_to_picture;
+    bool split = m.b == 0 && m.c == 0 && rect.right - rect.left >= 2 * kMinPartWidth;
+    if (split)
+    {
+        CruiserIterator it(&shown->members, true, true);
+        while (cruiser* item = it.next_item())
+            if (item->kind == kCruiserShape || item->kind == kCruiserText)
+            {
+                split = false;
+                break;
+            }
+    }
+    std::vector<Rect> parts;
+    if (!split)
+    {
+        parts.push_back(rect);
+        return parts;
+    }
+    std::vector<int> edges;
+    for (int column = pictureRect.left / kSide + 1; column * kSide < pictureRect.right; ++column)
+    {
+        Point window;
+        band.view.picture_point_to_window_point(Point{pictureRect.top, int16_t(column * kSide)}, window);
+        if (window.h > rect.left && window.h < rect.right)
+            edges.push_back(window.h);
+    }
+    std::sort(edges.begin(), edges.end());
+    int left = rect.left;
+    for (int edge : edges)
+        if (edge - left >= kMinPartWidth && rect.right - edge >= kMinPartWidth / 2)
+        {
+            parts.push_back(Rect{rect.top, int16_t(left), rect.bottom, int16_t(edge)});
+            left = edge;
+        }
+    parts.push_back(Rect{rect.top, int16_t(left), rect.bottom, rect.right});
+    return parts;
+}
 } // namespace
 
 bool canvas::Image(uint32_t* buffer, const Rect& rect, const CanvasTransforms& view, bool skipFill,
@@ -555,155 +658,210 @@ bool canvas::Image(uint32_t* buffer, const Rect& rect, const CanvasTransforms& v
     if (walk.onionSkin && !get_tr_pixmap(0))
         picture_init();
 
-    if (!skipFill)
-        std::fill_n(buffer, size_t(width) * size_t(height), window_background_color);
-
     Rect pictureRect;
     view.window_rect_to_picture_rect(rect, pictureRect);
     const Rect canvasBounds = {0, 0, this->height, this->width};
     pictureRect = Intersect(pictureRect, canvasBounds);
+    const int32_t scale = display_view_scale(view_scale);
+    // Unrotated, the canvas layer's copy writes every window
+    // pixel over the document's inside before anything else is drawn there:
+    // only the rest is cleared first. A part where a canvas tile could not
+    // be drawn is cleared and drawn again.
+    Rect covered = {0, 0, 0, 0};
+    const COffsetAffine2D& m = view.window_to_picture;
+    if (!skipFill && !EmptyRect(pictureRect) && !hidden && !walk.channelOnly && !walk.onionSkin && !pVisRgn &&
+        m.b == 0 && m.c == 0)
+    {
+        Rect shown;
+        view.picture_rect_to_window_rect(canvasBounds, shown);
+        covered = Intersect(Rect{int16_t(shown.top + 2), int16_t(shown.left + 2), int16_t(shown.bottom - 2),
+                                 int16_t(shown.right - 2)},
+                            rect);
+        if (EmptyRect(covered))
+            covered = Rect{0, 0, 0, 0};
+    }
+    if (!skipFill)
+        FillOutside(buffer, rect, rect, covered, window_background_color);
     if (EmptyRect(pictureRect))
         return skipFill;
     walk.pictureRect = pictureRect;
-    const int32_t scale = display_view_scale(view_scale);
-    const Band band{*this, buffer, rect, view, scale, display_reach(view_scale), highQuality};
-
-    CruiserIterator it(&shown->members, true, true);
-    walk.buddy =
-        (shown->flags & kCruiserOwnsTemporalBuddy) ? dynamic_cast<picture*>(it.next_real_picture()) : nullptr;
-    iterateOverTiles(band, walk, TileRowOf(pictureRect.top), TileRowOf(pictureRect.left),
-                     int16_t(TileRowOf(pictureRect.bottom - 1) + 1),
-                     int16_t(TileRowOf(pictureRect.right - 1) + 1));
-
+    const Band whole{*this,       buffer, rect,       view, scale, display_reach(view_scale),
+                     highQuality, rect,   pictureRect};
     mask_entry* currentEntry = ::current_mask(this);
     const user_mask* currentChannel = currentEntry ? currentEntry->mask : nullptr;
-    while (cruiser* item = it.next_item())
+
+    auto drawPart = [&](const Band& band)
     {
-        picture* itemBuddy = (item->flags & kCruiserOwnsTemporalBuddy)
-                                 ? dynamic_cast<picture*>(it.next_real_picture())
-                                 : nullptr;
-        if (item->flags & kCruiserTemporalBuddy)
-            continue;
-        const bool drawn = layerMaskShown ? item == selected_cruiser : !composite_hidden;
-        if (!drawn)
+        CanvasWalk partWalk = walk;
+        CruiserIterator it(&shown->members, true, true);
+        partWalk.buddy = (shown->flags & kCruiserOwnsTemporalBuddy)
+                             ? dynamic_cast<picture*>(it.next_real_picture())
+                             : nullptr;
+        auto drawCanvas = [&]
         {
-            if (!item->is_group() && item->kind != kCruiserShape && item->kind != kCruiserText &&
-                !item->mask_bounds_pending)
-                if (auto* l = dynamic_cast<layer*>(item))
-                    layer_mask_cover_oversize(l, &canvasBounds, false);
-            continue;
+            return iterateOverTiles(band, partWalk, TileRowOf(pictureRect.top), TileRowOf(pictureRect.left),
+                                    int16_t(TileRowOf(pictureRect.bottom - 1) + 1),
+                                    int16_t(TileRowOf(pictureRect.right - 1) + 1));
+        };
+        if (!drawCanvas() && !EmptyRect(covered))
+        {
+            // Nothing else is drawn here yet: clear and draw the canvas again.
+            FillOutside(buffer, rect, Intersect(covered, band.clip), Rect{0, 0, 0, 0},
+                        window_background_color);
+            drawCanvas();
         }
-        if (item->flags & kCruiserHidden)
-            continue;
 
-        // A masked layer that is not plain pixels is drawn from its cache,
-        // which borrows the layer's mask while it is drawn.
-        cruiser* object = item;
-        class layer_mask* lentMask = nullptr;
-        class layer_mask* cacheOwnMask = nullptr;
-        if (item->layer_mask && item->layer_mask->enabled && NeedsMaskCache(item))
+        while (cruiser* item = it.next_item())
         {
-            if ((!item->lm_cache || item->lm_cache_dirty) && display_host.create_lm_cache)
+            picture* itemBuddy = (item->flags & kCruiserOwnsTemporalBuddy)
+                                     ? dynamic_cast<picture*>(it.next_real_picture())
+                                     : nullptr;
+            if (item->flags & kCruiserTemporalBuddy)
+                continue;
+            const bool drawn = layerMaskShown ? item == selected_cruiser : !composite_hidden;
+            if (!drawn)
             {
-                item->DestroyLMCache();
-                item->lm_cache = display_host.create_lm_cache(item);
-                item->lm_cache_dirty = item->lm_cache ? 0 : 1;
+                if (!item->is_group() && item->kind != kCruiserShape && item->kind != kCruiserText &&
+                    !item->mask_bounds_pending)
+                    if (auto* l = dynamic_cast<layer*>(item))
+                        layer_mask_cover_oversize(l, &canvasBounds, false);
+                continue;
             }
-            if (item->lm_cache && !item->lm_cache_dirty)
-            {
-                object = item->lm_cache;
-                lentMask = item->layer_mask;
-                cacheOwnMask = object->layer_mask;
-                object->layer_mask = lentMask;
-                object->view_mask = item->view_mask;
-                lentMask->owner = object;
-            }
-        }
+            if (item->flags & kCruiserHidden)
+                continue;
 
-        const bool dragged = item->dragged || EnclosingGroupDragged(it);
-        Rect bounds;
-        if (object->view_mask && object->layer_mask && object->layer_mask->visible)
-            bounds = canvasBounds;
-        else
-        {
-            bounds = object->bounds;
-            auto* pic = dynamic_cast<picture*>(object);
-            if (object->kind == kCruiserPixels && pic && pic->digital_wet)
-                // Wet paint may lie anywhere on the layer's picture.
-                bounds = Union(bounds, Rect{object->origin_v, object->origin_h,
-                                            int16_t(object->origin_v + pic->height),
-                                            int16_t(object->origin_h + pic->width)});
-            else if (itemBuddy)
-                bounds = Union(bounds, itemBuddy->bounds);
-        }
-        if (dragged)
-            bounds = Offset(bounds, drag_delta_x, drag_delta_y);
-        if (highQuality)
-            bounds.top = int16_t(bounds.top - 1), bounds.left = int16_t(bounds.left - 1);
-        bounds = Intersect(bounds, pictureRect);
-
-        auto* objectPicture = dynamic_cast<picture*>(object);
-        if (!EmptyRect(bounds))
-        {
-            // By the kind of what is drawn: a masked shape or text draws its
-            // cache's tiles.
-            if (object->kind == kCruiserShape)
-                DrawShape(band, object, dragged);
-            else if (object->kind == kCruiserText)
+            // A masked layer that is not plain pixels is drawn from its cache,
+            // which borrows the layer's mask while it is drawn.
+            cruiser* object = item;
+            class layer_mask* lentMask = nullptr;
+            class layer_mask* cacheOwnMask = nullptr;
+            if (item->layer_mask && item->layer_mask->enabled && NeedsMaskCache(item))
             {
-                auto* t = dynamic_cast<text_cruiser*>(object);
-                if (t && t->text && display_host.render_text)
+                if ((!item->lm_cache || item->lm_cache_dirty) && display_host.create_lm_cache)
                 {
-                    const int16_t h = int16_t(height), wdt = int16_t(width);
-                    display_host.render_text(t->text, BufferAffine(band, dragged), buffer, h, wdt,
-                                             Rect{0, 0, h, wdt}, false);
+                    item->DestroyLMCache();
+                    item->lm_cache = display_host.create_lm_cache(item);
+                    item->lm_cache_dirty = item->lm_cache ? 0 : 1;
+                }
+                if (item->lm_cache && !item->lm_cache_dirty)
+                {
+                    object = item->lm_cache;
+                    lentMask = item->layer_mask;
+                    cacheOwnMask = object->layer_mask;
+                    object->layer_mask = lentMask;
+                    object->view_mask = item->view_mask;
+                    lentMask->owner = object;
                 }
             }
-            else if (!object->is_group() && objectPicture)
+
+            const bool dragged = item->dragged || EnclosingGroupDragged(it);
+            Rect bounds;
+            if (object->view_mask && object->layer_mask && object->layer_mask->visible)
+                bounds = canvasBounds;
+            else
             {
-                const uint8_t savedMaskView = object->view_mask;
-                const bool maskViewActive = object->layer_mask && object->layer_mask->visible &&
-                                            currentChannel && currentChannel == object->layer_mask;
-                object->view_mask = item == selected_cruiser ? uint8_t(maskViewActive) : 0;
-                auto* itemLayer = dynamic_cast<layer*>(item);
-                auto* objectLayer = dynamic_cast<layer*>(object);
-                if (!item->mask_bounds_pending && objectLayer)
-                    layer_mask_cover_oversize(objectLayer, &canvasBounds, false);
-                layer* kernelLayer = objectLayer ? objectLayer : itemLayer;
-                if (kernelLayer)
+                bounds = object->bounds;
+                auto* pic = dynamic_cast<picture*>(object);
+                if (object->kind == kCruiserPixels && pic && pic->digital_wet)
+                    // Wet paint may lie anywhere on the layer's picture.
+                    bounds = Union(bounds, Rect{object->origin_v, object->origin_h,
+                                                int16_t(object->origin_v + pic->height),
+                                                int16_t(object->origin_h + pic->width)});
+                else if (itemBuddy)
+                    bounds = Union(bounds, itemBuddy->bounds);
+            }
+            if (dragged)
+                bounds = Offset(bounds, drag_delta_x, drag_delta_y);
+            if (highQuality)
+                bounds.top = int16_t(bounds.top - 1), bounds.left = int16_t(bounds.left - 1);
+            bounds = Intersect(bounds, pictureRect);
+
+            auto* objectPicture = dynamic_cast<picture*>(object);
+            // A layer that misses this part is not set up for it.
+            if (!EmptyRect(bounds) && !EmptyRect(Intersect(bounds, band.range)))
+            {
+                // By the kind of what is drawn: a masked shape or text draws its
+                // cache's tiles.
+                if (object->kind == kCruiserShape)
+                    DrawShape(band, object, dragged);
+                else if (object->kind == kCruiserText)
                 {
-                    float_combine_setup(kernelLayer, false, false);
-                    LayerWalk lw{};
-                    lw.previewTransfer = walk.previewTransfer;
-                    lw.originH = object->origin_h, lw.originV = object->origin_v;
-                    lw.dh = lw.originH + (dragged ? drag_delta_x : 0);
-                    lw.dv = lw.originV + (dragged ? drag_delta_y : 0);
-                    lw.layerPicture = objectPicture;
-                    lw.item = item;
-                    lw.kernelLayer = kernelLayer;
-                    lw.channel = get_visible_user_mask(objectPicture);
-                    lw.maskViewActive = maskViewActive;
-                    lw.buddy = itemBuddy;
-                    Rect layerRect = Offset(bounds, -lw.dh, -lw.dv);
-                    // Bounds may start left of or above the layer's own picture.
-                    layerRect.top = std::max<int16_t>(layerRect.top, 0);
-                    layerRect.left = std::max<int16_t>(layerRect.left, 0);
-                    lw.layerRect = layerRect;
-                    if (!EmptyRect(layerRect))
-                        iterateOverLayerTiles(band, lw, TileRowOf(layerRect.top), TileRowOf(layerRect.left),
-                                              int16_t(TileRowOf(layerRect.bottom - 1) + 1),
-                                              int16_t(TileRowOf(layerRect.right - 1) + 1));
+                    auto* t = dynamic_cast<text_cruiser*>(object);
+                    if (t && t->text && display_host.render_text)
+                    {
+                        const int16_t h = int16_t(height), wdt = int16_t(width);
+                        display_host.render_text(t->text, BufferAffine(band, dragged), buffer, h, wdt,
+                                                 Rect{0, 0, h, wdt}, false);
+                    }
                 }
-                object->view_mask = savedMaskView;
+                else if (!object->is_group() && objectPicture)
+                {
+                    const uint8_t savedMaskView = object->view_mask;
+                    const bool maskViewActive = object->layer_mask && object->layer_mask->visible &&
+                                                currentChannel && currentChannel == object->layer_mask;
+                    object->view_mask = item == selected_cruiser ? uint8_t(maskViewActive) : 0;
+                    auto* itemLayer = dynamic_cast<layer*>(item);
+                    auto* objectLayer = dynamic_cast<layer*>(object);
+                    if (!item->mask_bounds_pending && objectLayer)
+                        layer_mask_cover_oversize(objectLayer, &canvasBounds, false);
+                    layer* kernelLayer = objectLayer ? objectLayer : itemLayer;
+                    if (kernelLayer)
+                    {
+                        float_combine_setup(kernelLayer, false, false);
+                        LayerWalk lw{};
+                        lw.previewTransfer = partWalk.previewTransfer;
+                        lw.originH = object->origin_h, lw.originV = object->origin_v;
+                        lw.dh = lw.originH + (dragged ? drag_delta_x : 0);
+                        lw.dv = lw.originV + (dragged ? drag_delta_y : 0);
+                        lw.layerPicture = objectPicture;
+                        lw.item = item;
+                        lw.kernelLayer = kernelLayer;
+                        lw.channel = get_visible_user_mask(objectPicture);
+                        lw.maskViewActive = maskViewActive;
+                        lw.buddy = itemBuddy;
+                        Rect layerRect = Offset(bounds, -lw.dh, -lw.dv);
+                        // Bounds may start left of or above the layer's own picture.
+                        layerRect.top = std::max<int16_t>(layerRect.top, 0);
+                        layerRect.left = std::max<int16_t>(layerRect.left, 0);
+                        lw.layerRect = layerRect;
+                        if (!EmptyRect(layerRect))
+                            iterateOverLayerTiles(band, lw, TileRowOf(layerRect.top),
+                                                  TileRowOf(layerRect.left),
+                                                  int16_t(TileRowOf(layerRect.bottom - 1) + 1),
+                                                  int16_t(TileRowOf(layerRect.right - 1) + 1));
+                    }
+                    object->view_mask = savedMaskView;
+                }
+            }
+            if (lentMask)
+            {
+                // Give the mask back: the cache may be remade or freed before the
+                // next draw, and the mask must never name it then.
+                object->layer_mask = cacheOwnMask;
+                lentMask->owner = item;
             }
         }
-        if (lentMask)
+    };
+
+    // Every layer over one part of the band before the next part: a part a
+    // tile wide stays in the cache from the canvas to the last layer, where
+    // the whole band would be read and written again from memory for each
+    // layer. Each pixel still sees the same tiles in the same order.
+    for (const Rect& part : BandParts(whole, shown, pictureRect))
+    {
+        Band band = whole;
+        band.clip = part;
+        if (part.left != rect.left || part.right != rect.right)
         {
-            // Give the mask back: the cache may be remade or freed before the
-            // next draw, and the mask must never name it then.
-            object->layer_mask = cacheOwnMask;
-            lentMask->owner = item;
+            Rect r;
+            view.window_rect_to_picture_rect(part, r);
+            // Grown by a tile: a tile drawn a pixel past its edge, or its
+            // neighbour read for smoothing, still counts.
+            band.range = Intersect(Rect{int16_t(r.top - kSide), int16_t(r.left - kSide),
+                                        int16_t(r.bottom + kSide), int16_t(r.right + kSide)},
+                                   pictureRect);
         }
+        drawPart(band);
     }
 
     if (channelOverlay)

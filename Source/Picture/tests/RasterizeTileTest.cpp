@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -327,5 +328,59 @@ TEST_F(RasterizeTileTest, BilinearOneToOneOnWholePixelsEqualsItsFirstSample)
             }
             EXPECT_EQ(anyMixed, c.mixes) << "the mixes return the first sample exactly at zero fractions";
         }
+    }
+}
+
+// Unrotated views find a tile's run once and reuse it on every row: each
+// window pixel is still drawn exactly when its source position (16.16) lies
+// in the valid part (two pixels to the left and above allowed) and the tile.
+TEST_F(RasterizeTileTest, UnrotatedRowsDrawExactlyThePixelsWhoseSourceLiesInside)
+{
+    rasterize_settings.area_averaging = false;
+    struct Case
+    {
+        const char* what;
+        int32_t a, d, sx, sy;
+        Rect valid;
+    } cases[] = {
+        {"1:1 from (7, 3)", 0x10000, 0x10000, 7 << 16, 3 << 16, {0, 0, 240, 240}},
+        {"1:1 starting left of and above the tile", 0x10000, 0x10000, -5 << 16, -3 << 16, {0, 0, 240, 240}},
+        {"400 % across the tile's bottom",
+         0x4000,
+         0x4000,
+         (100 << 16) + 0x4000,
+         (230 << 16) + 0x8000,
+         {0, 0, 240, 240}},
+        {"an odd valid part", 0x10000, 0x10000, 0, 0, {10, 20, 50, 61}},
+        {"a step of 1.5 from a fraction",
+         0x18000,
+         0x18000,
+         (3 << 16) + 0x8000,
+         (1 << 16) + 0x4000,
+         {3, 5, 77, 131}},
+        {"mirrored columns", -0x10000, 0x10000, 100 << 16, 0, {0, 30, 240, 240}},
+        {"rows upwards", 0x10000, -0x10000, 0, 20 << 16, {6, 0, 240, 240}},
+    };
+    std::vector<uint32_t> tile = NumberedTile();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Window window(120, 60);
+        window.Draw(kRasterCopy, c.a, 0, 0, c.d, c.sx, c.sy, tile.data(), false, c.valid);
+        const int64_t minX = int64_t(std::max(0, c.valid.left - 2)) << 16,
+                      minY = int64_t(std::max(0, c.valid.top - 2)) << 16;
+        const int64_t maxX = int64_t(std::min<int>(c.valid.right, 240)) << 16,
+                      maxY = int64_t(std::min<int>(c.valid.bottom, 240)) << 16;
+        int drawn = 0;
+        for (int j = 0; j < window.h; ++j)
+            for (int i = 0; i < window.w; ++i)
+            {
+                const int64_t x = int64_t(c.sx) + int64_t(i) * c.a, y = int64_t(c.sy) + int64_t(j) * c.d;
+                const bool inside = x >= minX && x < maxX && y >= minY && y < maxY;
+                const uint32_t expected = inside ? tile[size_t((y >> 16) * 240 + (x >> 16))] : 0xDEADBEEFu;
+                drawn += inside;
+                ASSERT_EQ(window.At(i, j), expected) << "window " << i << ", " << j;
+            }
+        EXPECT_GT(drawn, 0);
     }
 }
