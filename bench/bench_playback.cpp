@@ -303,42 +303,47 @@ void StrokeEnd()
         r.samples.assign(stroke_array, stroke_array + std::max<int16_t>(nstroke, 0));
 }
 
+void RawPass()
+{
+    References& r = gReferences;
+    using Clock = std::chrono::steady_clock;
+    if (r.laid.dabs.empty() || !r.store)
+        return;
+    const auto start = Clock::now();
+    TavrinBench::StoreDabs(r.laid, r.store, r.target, pBSR);
+    r.rawSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    r.rawDabs += r.laid.dabs.size();
+}
+
+void ReplayPass()
+{
+    References& r = gReferences;
+    using Clock = std::chrono::steady_clock;
+    nstroke = int16_t(std::min<size_t>(r.samples.size(), kStoredStrokeSamples));
+    std::copy_n(r.samples.begin(), nstroke, stroke_array);
+    const uint64_t before = DabCount::Total();
+    const auto start = Clock::now();
+    replay_stroke(0, 0, 0, 0, pBSR->cur_color, false, 1, 0);
+    if (!(stroke_playback && draw_in_output_point))
+        EndEngineStroke();
+    finish_batch_draw();
+    r.replaySeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    r.replayDabs += DabCount::Total() - before;
+    r.replaySamples += uint64_t(nstroke);
+}
+
 void RunReferences()
 {
     References& r = gReferences;
     if (r.samples.size() < 2 || !main_drawing_buffer || !pBSR)
         return;
-    using Clock = std::chrono::steady_clock;
     r.inside = true;
     if (stroke_drawing_host.open_stroke_undo)
         stroke_drawing_host.open_stroke_undo(main_drawing_buffer, main_drawing_mask);
-    auto raw = [&r]
-    {
-        if (r.laid.dabs.empty() || !r.store)
-            return;
-        const auto start = Clock::now();
-        TavrinBench::StoreDabs(r.laid, r.store, r.target, pBSR);
-        r.rawSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-        r.rawDabs += r.laid.dabs.size();
-    };
-    auto replay = [&r]
-    {
-        nstroke = int16_t(std::min<size_t>(r.samples.size(), kStoredStrokeSamples));
-        std::copy_n(r.samples.begin(), nstroke, stroke_array);
-        const uint64_t before = DabCount::Total();
-        const auto start = Clock::now();
-        replay_stroke(0, 0, 0, 0, pBSR->cur_color, false, 1, 0);
-        if (!(stroke_playback && draw_in_output_point))
-            EndEngineStroke();
-        finish_batch_draw();
-        r.replaySeconds += std::chrono::duration<double>(Clock::now() - start).count();
-        r.replayDabs += DabCount::Total() - before;
-        r.replaySamples += uint64_t(nstroke);
-    };
     if (r.rawFirst)
-        raw(), replay();
+        RawPass(), ReplayPass();
     else
-        replay(), raw();
+        ReplayPass(), RawPass();
     r.rawFirst = !r.rawFirst;
     ++r.strokes;
     if (r.closeUndo)
