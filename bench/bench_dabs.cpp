@@ -47,6 +47,7 @@
 // bilinearly through the inverse map). Counters: elements_per_s and px_per_s
 // (64 x 64 a placement), beside the reference of copying the same element
 // rows into the same rectangles with pb_get and pb_put (vs_ref).
+#include "BenchDabs.h"
 #include "BenchSupport.h"
 
 #include "BrushEngine/BERandomData.h"
@@ -394,23 +395,8 @@ pen_header* CircularPen(int r, int fx, int fy)
     return p;
 }
 
-struct Dab
-{
-    pen_header* pen;
-    Point anchor;
-};
-
-struct DabSet
-{
-    std::array<pen_header*, 16> pens{};
-    std::vector<Dab> dabs;
-    int64_t areaPerPass = 0;
-    ~DabSet()
-    {
-        for (pen_header* p : pens)
-            delete[] reinterpret_cast<uint8_t*>(p);
-    }
-};
+using TavrinBench::Dab;
+using TavrinBench::DabSet;
 
 // The path: a Lissajous figure over the layer, count dabs, sub-pixel
 // positions from the fractional parts.
@@ -436,8 +422,7 @@ std::unique_ptr<DabSet> MakeDabs(int radius, int count)
 
 void StorePass(const DabSet& set)
 {
-    for (const Dab& d : set.dabs)
-        gHost.store(d.pen, d.anchor, nullptr, gHost.target, &gHost.state);
+    TavrinBench::StoreDabs(set, gHost.store, gHost.target, &gHost.state);
 }
 
 // (a): the colour stored over the rows of the same tiles the dab touches,

@@ -11,17 +11,39 @@
 // by a seeded offset), on one thread and on all: the engine, the stroke's
 // undo and the redraw on the same road, as strokes, samples and dabs a
 // second (the engine's dab count over the job; dabs_per_job beside).
+//
+// Beside them, in the same iteration (the two lives in alternating order),
+// a third life plays the same script and measures two references stroke by
+// stroke, each right after the road has painted the stroke: (a) the dabs
+// the stroke laid (copies of its pens, anchors and positions) handed
+// straight to the variant's store procedure, the dab path alone as
+// bench_dabs drives it, and (b) the stored-stroke replay of the stroke's
+// samples (replay_stroke). Counters: raw_dabs_per_s, replay_samples_per_s
+// and replay_dabs_per_s, and the road's share of each: vs_raw (the road's
+// dabs a second over (a)'s) and vs_replay (its samples a second over (b)'s).
+// The raw store keeps the brush state of the stroke's end (its colour and
+// opacity) for all its dabs.
+#include "BenchDabs.h"
 #include "BenchSupport.h"
 
+#include "BrushEngine/BrushEngineHost.h"
+#include "BrushEngine/BrushState.h"
 #include "BrushEngine/DabCount.h"
+#include "BrushEngine/PaintWell.h"
+#include "BrushEngine/PixelWells.h"
+#include "BrushEngine/StrokeDriver.h"
 #include "LoaderApp/AppServicesImpl.h"
 #include "LoaderApp/Feature.h"
 #include "Platform/Bundles/Bundles.h"
+#include "Source/Canvas/Canvas.h"
+#include "Source/Picture/Picture.h"
+#include "Source/Scripts/StrokeDrawing.h"
 #include "Source/Startup/Core/Application.h"
 #include "Source/Workspace/ContentsManager.h"
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -205,6 +227,178 @@ BENCHMARK(BM_PlaybackRoad)
     ->Repetitions(TavrinBench::kRepetitions)
     ->ReportAggregatesOnly(true);
 
+// The references' life: start-up's last step (absent on this platform)
+// puts watchers on the stroke's end, the undo's close and the store
+// procedure; each stroke's samples and dabs are kept and both references
+// run on them once the stroke's undo has closed.
+struct References
+{
+    bool inside = false; // a reference is painting
+    void (*closeUndo)() = nullptr;
+    BEStoreProc store = nullptr;
+    void* target = nullptr;
+    TavrinBench::DabSet laid;
+    std::vector<BrushSavePnt> samples;
+    bool rawFirst = true;
+    double rawSeconds = 0, replaySeconds = 0;
+    uint64_t rawDabs = 0, replayDabs = 0, replaySamples = 0, strokes = 0;
+} gReferences;
+
+void EndEngineStroke()
+{
+    BrushEngine_brush_draw_end(main_drawing_buffer ? main_drawing_buffer->symmetry.planeCount : 0);
+}
+
+void KeepingStore(pen_header* pen, Point anchor, int32_t* position, void* target, BrushStateRec* state)
+{
+    References& r = gReferences;
+    if (!r.inside)
+    {
+        r.laid.AddCopy(pen, anchor, position);
+        r.target = target;
+    }
+    r.store(pen, anchor, position, target, state);
+}
+
+// Watches the next stroke's dabs through the current store procedure (a
+// variant change installs its own).
+void WatchStore()
+{
+    References& r = gReferences;
+    if (glbTavrin.storeproc && *glbTavrin.storeproc && *glbTavrin.storeproc != KeepingStore)
+    {
+        r.store = *glbTavrin.storeproc;
+        *glbTavrin.storeproc = KeepingStore;
+    }
+}
+
+void UnwatchStore()
+{
+    if (glbTavrin.storeproc && *glbTavrin.storeproc == KeepingStore)
+        *glbTavrin.storeproc = gReferences.store;
+}
+
+// The engine's own wells at a stroke's start (set_drawing_buffer may have
+// installed the store procedure afresh just before): the store is watched
+// from here.
+void StrokeStart(BrushSavePnt* sample, bool cloneSample)
+{
+    last_dab_color = well_init(sample, pBSR ? pBSR->cur_color : 0, cloneSample, false);
+    const Point p{int16_t((sample->y + 0x8000) >> 16), int16_t((sample->x + 0x8000) >> 16)};
+    if (use_pixel_well())
+        pixel_well_init(p, 0, 0);
+    if (use_pixel_well_depth())
+        pixel_well_depth_init(p, 0, 0);
+    if (!gReferences.inside)
+        WatchStore();
+}
+
+// The engine's own stroke end; the played stroke's samples are kept before
+// the stroke is centred.
+void StrokeEnd()
+{
+    EndEngineStroke();
+    References& r = gReferences;
+    if (!r.inside)
+        r.samples.assign(stroke_array, stroke_array + std::max<int16_t>(nstroke, 0));
+}
+
+void RawPass()
+{
+    References& r = gReferences;
+    using Clock = std::chrono::steady_clock;
+    if (r.laid.dabs.empty() || !r.store)
+        return;
+    const auto start = Clock::now();
+    TavrinBench::StoreDabs(r.laid, r.store, r.target, pBSR);
+    r.rawSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    r.rawDabs += r.laid.dabs.size();
+}
+
+void ReplayPass()
+{
+    References& r = gReferences;
+    using Clock = std::chrono::steady_clock;
+    nstroke = int16_t(std::min<size_t>(r.samples.size(), kStoredStrokeSamples));
+    std::copy_n(r.samples.begin(), nstroke, stroke_array);
+    const uint64_t before = DabCount::Total();
+    const auto start = Clock::now();
+    replay_stroke(0, 0, 0, 0, pBSR->cur_color, false, 1, 0);
+    if (!(stroke_playback && draw_in_output_point))
+        EndEngineStroke();
+    finish_batch_draw();
+    r.replaySeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    r.replayDabs += DabCount::Total() - before;
+    r.replaySamples += uint64_t(nstroke);
+}
+
+void RunReferences()
+{
+    References& r = gReferences;
+    if (r.samples.size() < 2 || !main_drawing_buffer || !pBSR)
+        return;
+    r.inside = true;
+    if (stroke_drawing_host.open_stroke_undo)
+        stroke_drawing_host.open_stroke_undo(main_drawing_buffer, main_drawing_mask);
+    if (r.rawFirst)
+        RawPass(), ReplayPass();
+    else
+        ReplayPass(), RawPass();
+    r.rawFirst = !r.rawFirst;
+    ++r.strokes;
+    if (r.closeUndo)
+        r.closeUndo();
+    r.inside = false;
+}
+
+void UndoClosed()
+{
+    References& r = gReferences;
+    if (r.closeUndo)
+        r.closeUndo();
+    if (r.inside)
+        return;
+    UnwatchStore();
+    RunReferences();
+    r.samples.clear();
+    r.laid.Clear();
+    // Keep the next stroke too, with its dabs.
+    stroke_record = true;
+    WatchStore();
+}
+
+bool InstallWatchers()
+{
+    References& r = gReferences;
+    r.closeUndo = stroke_drawing_host.done_with_undo;
+    stroke_drawing_host.done_with_undo = UndoClosed;
+    stroke_engine_entries.draw_end = StrokeEnd;
+    stroke_engine_entries.start_wells = StrokeStart;
+    stroke_record = true;
+    WatchStore();
+    return true;
+}
+
+// The life that measures the references; the watchers go with it.
+double ReferenceLife(const std::string& script, int threads)
+{
+    References& r = gReferences;
+    r.samples.clear();
+    r.laid.Clear();
+    set_startup_step_override(69, InstallWatchers);
+    const double seconds = Life(script, threads);
+    set_startup_step_override(69, nullptr);
+    UnwatchStore();
+    if (stroke_drawing_host.done_with_undo == UndoClosed)
+        stroke_drawing_host.done_with_undo = r.closeUndo;
+    stroke_engine_entries.draw_end = nullptr;
+    stroke_engine_entries.start_wells = nullptr;
+    stroke_record = false;
+    r.samples.clear();
+    r.laid.Clear();
+    return seconds;
+}
+
 // The stroke script beside the empty job, on the thread count of the row's
 // argument (0: all the processors).
 void BM_PaintingRoad(benchmark::State& state)
@@ -214,13 +408,30 @@ void BM_PaintingRoad(benchmark::State& state)
     double empty = 0, full = 0;
     int n = 0;
     uint64_t dabs = 0;
+    {
+        References& r = gReferences;
+        r.rawFirst = true;
+        r.rawSeconds = r.replaySeconds = 0;
+        r.rawDabs = r.replayDabs = r.replaySamples = r.strokes = 0;
+    }
+    static bool sRoadFirst = true;
     for (auto _ : state)
     {
         const double e = Life(sFolder + "/empty.txt", threads);
-        const uint64_t dabsBefore = DabCount::Total();
-        const double f = Life(sFolder + "/strokes.txt", threads);
-        dabs += DabCount::Total() - dabsBefore;
-        if (e < 0 || f < 0)
+        double f = 0, g = 0;
+        auto road = [&]
+        {
+            const uint64_t dabsBefore = DabCount::Total();
+            f = Life(sFolder + "/strokes.txt", threads);
+            dabs += DabCount::Total() - dabsBefore;
+        };
+        auto references = [&] { g = ReferenceLife(sFolder + "/strokes.txt", threads); };
+        if (sRoadFirst)
+            road(), references();
+        else
+            references(), road();
+        sRoadFirst = !sRoadFirst;
+        if (e < 0 || f < 0 || g < 0)
         {
             state.SkipWithError("the job failed");
             return;
@@ -237,6 +448,20 @@ void BM_PaintingRoad(benchmark::State& state)
     state.counters["dabs_per_s"] = painting > 0 ? double(dabs) / painting : 0;
     state.counters["dabs_per_job"] = double(dabs) / n;
     state.counters["job_s"] = full / n;
+    const References& r = gReferences;
+    const double rawRate = r.rawSeconds > 0 ? double(r.rawDabs) / r.rawSeconds : 0;
+    const double replaySampleRate = r.replaySeconds > 0 ? double(r.replaySamples) / r.replaySeconds : 0;
+    state.counters["raw_dabs_per_s"] = rawRate;
+    state.counters["replay_samples_per_s"] = replaySampleRate;
+    state.counters["replay_dabs_per_s"] = r.replaySeconds > 0 ? double(r.replayDabs) / r.replaySeconds : 0;
+    state.counters["reference_strokes"] = double(r.strokes) / n;
+    // Beside dabs_per_job: whether the references laid the road's dabs.
+    state.counters["raw_dabs_per_job"] = double(r.rawDabs) / n;
+    state.counters["replay_dabs_per_job"] = double(r.replayDabs) / n;
+    if (painting > 0 && rawRate > 0)
+        state.counters["vs_raw"] = double(dabs) / painting / rawRate;
+    if (painting > 0 && replaySampleRate > 0)
+        state.counters["vs_replay"] = double(sSamples) * n / painting / replaySampleRate;
     state.counters["load"] = TavrinBench::LoadAverage();
 }
 BENCHMARK(BM_PaintingRoad)
