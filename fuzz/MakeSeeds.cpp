@@ -10,11 +10,14 @@
 #include "Source/Channels/LayerMask.h"
 #include "Source/Cloning/AutoPainting.h"
 #include "Source/Contents/ContentItems.h"
+#include "Source/Contents/LegacyPaper.h"
 #include "Source/FileIO/NativeDocument.h"
 #include "Source/Mosaic/MosaicTiles.h"
 #include "Source/Paths/Frisket.h"
+#include "Source/Paths/FrisketPacking.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
+#include "Source/Shapes/ShapePacking.h"
 #include "Source/WetLayers/Impasto.h"
 #include "Source/WetLayers/WetLayerClasses.h"
 #include "Text/CText.h"
@@ -303,6 +306,55 @@ void FurnishResources(canvas* doc)
                   doc);
 }
 
+// The packed records of fuzz_packed_resources: the chooser byte, then a
+// record as the writers make it.
+std::vector<uint8_t> Packed(uint8_t kind, Handle h)
+{
+    std::vector<uint8_t> bytes{kind};
+    if (h)
+    {
+        const auto* p = reinterpret_cast<const uint8_t*>(*h);
+        bytes.insert(bytes.end(), p, p + GetHandleSize(h));
+        DisposeHandle(h);
+    }
+    return bytes;
+}
+
+void PackedResourceSeeds()
+{
+    using Halvane::Tavrin::Content::LegacyPaperConverter;
+    const Halvane::Tavrin::Content::Paper empty(L"p", L"", 0, 0, {});
+    Put("packed_resources", "paper-empty", Packed(0, LegacyPaperConverter::CreateHandle(empty)));
+    const Halvane::Tavrin::Content::Paper grain(L"seed-paper", L"Seed ✓", 3, 2, {1, 2, 3, 4, 5, 6});
+    Put("packed_resources", "paper-grain", Packed(0, LegacyPaperConverter::CreateHandle(grain)));
+
+    queue paths;
+    initqueue(&paths);
+    frisket* path = newfrisket(3);
+    for (int16_t k = 0; k < 3; ++k)
+        frisket_point(path, k)[0] = k << 16, frisket_point(path, k)[1] = -(k << 15);
+    path->feather = 2 << 16;
+    insqueue(paths.prev, &path->link);
+    frisket* inner = newfrisket(1);
+    insqueue(path->sub_paths.prev, &inner->link);
+    insqueue(inner->sub_paths.prev, &newfrisket(0)->link);
+    insqueue(paths.prev, &newfrisket(2)->link);
+    Put("packed_resources", "paths-nested", Packed(1, pack_frisket_queue(&paths, 0, true)));
+    Put("packed_resources", "paths-flat", Packed(1, pack_frisket_queue(&paths, 0, false)));
+    free_frisket_queue(&paths);
+
+    shape item;
+    item.fill_color = 0x00336699, item.stroke_width = 3 << 16, item.last_point = 4, item.fill_opacity = 100;
+    uint8_t header[kPackedShapeHeaderBytes] = {};
+    int16_t length = 0;
+    externalize_shape(header, &item, &length);
+    std::vector<uint8_t> bytes{2};
+    bytes.insert(bytes.end(), header, header + length);
+    Put("packed_resources", "shape", bytes);
+    bytes.resize(bytes.size() + 12, 0xAB); // later fields a reader passes over
+    Put("packed_resources", "shape-longer", bytes);
+}
+
 void NativeDocumentSeeds()
 {
     setenv("XDG_CACHE_HOME", (Fuzz::PrivateFolder() + "/cache").c_str(), 1);
@@ -442,6 +494,7 @@ int main(int argc, char** argv)
     NativePictureSeeds();
     TileSeeds();
     NumberSeeds();
+    PackedResourceSeeds();
     NativeDocumentSeeds();
     return 0;
 }
