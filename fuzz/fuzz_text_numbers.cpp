@@ -1,5 +1,6 @@
 // Text read as numbers: the core strings' integer and real readers, the
-// preference text forms and the decimal-point locale. Oracle: a number read
+// preference text forms (interface rectangles and sizes included) and the
+// decimal-point locale. Oracle: a number read
 // and written comes back the same when read again (and its text the same
 // when written again, for the forms that round).
 #include "FuzzSupport.h"
@@ -7,6 +8,8 @@
 #include "DataBinding/PreferenceConversion.h"
 #include "DataBinding/WString.h"
 #include "UXUtility/DecimalLocale.h"
+#include "UXUtility/Geometry.h"
+#include "UXUtility/GeometryConversion.h"
 #include "ZkCore/TZkString.h"
 #include "ZkCore/TZkStringUTF8.h"
 
@@ -116,6 +119,8 @@ void PreferenceForms(const std::wstring& text)
     Exact<HlvPref::Detail::StringMap>(text, "map");
     Rounded<float>(text, "float");
     Rounded<double>(text, "double");
+    Exact<Halvane::Tavrin::Utility::Rect>(text, "rectangle");
+    Exact<Halvane::Tavrin::Utility::Size>(text, "size");
 }
 
 // Written with every digit it needs and read back: the same double.
