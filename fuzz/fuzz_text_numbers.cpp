@@ -1,12 +1,13 @@
 // Text read as numbers: the core strings' integer and real readers, the
-// preference text forms (interface rectangles and sizes included) and the
-// decimal-point locale. Oracle: a number read
-// and written comes back the same when read again (and its text the same
-// when written again, for the forms that round).
+// preference text forms (interface rectangles, sizes and points included)
+// and the decimal-point locale. Oracle: a number read and written comes
+// back the same when read again (and its text the same when written again,
+// for the forms that round).
 #include "FuzzSupport.h"
 
 #include "DataBinding/PreferenceConversion.h"
 #include "DataBinding/WString.h"
+#include "Source/CompositionGuides/GoodPoint.h"
 #include "UXUtility/DecimalLocale.h"
 #include "UXUtility/Geometry.h"
 #include "UXUtility/GeometryConversion.h"
@@ -121,6 +122,7 @@ void PreferenceForms(const std::wstring& text)
     Rounded<double>(text, "double");
     Exact<Halvane::Tavrin::Utility::Rect>(text, "rectangle");
     Exact<Halvane::Tavrin::Utility::Size>(text, "size");
+    Rounded<Halvane::Tavrin::DataBinding::GoodPoint>(text, "point");
 }
 
 // Written with every digit it needs and read back: the same double.
