@@ -30,9 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         Check(built.menus.empty() && listed.empty(),
               "a faulty description left menus behind: " + built.error);
-        const size_t at =
-            built.error.rfind("line ", 0) == 0 ? std::strtoul(built.error.c_str() + 5, nullptr, 10) : 0;
-        Check(at >= 1 && at <= lines, "a faulty description names no line of it: " + built.error);
+        // Line 0 when the text as a whole is at fault (it opens no menu).
+        Check(built.error.rfind("line ", 0) == 0 &&
+                  std::strtoul(built.error.c_str() + 5, nullptr, 10) <= lines,
+              "a faulty description names no line of it: " + built.error);
     }
     else
     {
