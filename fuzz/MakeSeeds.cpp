@@ -15,6 +15,7 @@
 #include "Source/Mosaic/MosaicTiles.h"
 #include "Source/Paths/Frisket.h"
 #include "Source/Paths/FrisketPacking.h"
+#include "Source/Picture/Annotations.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Shapes/ShapePacking.h"
@@ -353,6 +354,23 @@ void PackedResourceSeeds()
     Put("packed_resources", "shape", bytes);
     bytes.resize(bytes.size() + 12, 0xAB); // later fields a reader passes over
     Put("packed_resources", "shape-longer", bytes);
+
+    picture noted;
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* note = new annotation();
+        note->source[0] = int16_t(i), note->destination[1] = 7;
+        note->text.FromUTF8(i ? "Zweite Notiz ✓" : "First");
+        insqueue(noted.annotations.prev, &note->link);
+    }
+    const std::vector<uint8_t> anno = Packed(3, pack_annotations(&noted));
+    const std::vector<uint8_t> anou = Packed(3, pack_annotations_utf8(&noted));
+    free_annotations(&noted);
+    bytes = {3, uint8_t((anno.size() - 1) >> 8), uint8_t(anno.size() - 1)};
+    bytes.insert(bytes.end(), anno.begin() + 1, anno.end());
+    Put("packed_resources", "annotations-pascal", bytes);
+    bytes.insert(bytes.end(), anou.begin() + 1, anou.end());
+    Put("packed_resources", "annotations-utf8", bytes);
 }
 
 void NativeDocumentSeeds()

@@ -1,16 +1,18 @@
 // The packed records a native document carries beside its layers, each read
 // alone: the input's first byte chooses the record (0 a legacy paper 'JNPG',
-// 1 a list of selection paths 'JNKT', 2 a shape header), the rest is its
-// payload. Oracles: a refused record leaves what it was read into alone; a
-// taken one writes a record that reads back to the same thing and writes
-// the same bytes again.
+// 1 a list of selection paths 'JNKT', 2 a shape header, 3 the annotations
+// 'ANNO' and 'ANOU'), the rest is its payload. Oracles: a refused record
+// leaves what it was read into alone; a taken one writes a record that
+// reads back to the same thing and writes the same bytes again.
 #include "FuzzSupport.h"
 
 #include "Source/Contents/ContentItems.h"
 #include "Source/Contents/LegacyPaper.h"
 #include "Source/Paths/Frisket.h"
 #include "Source/Paths/FrisketPacking.h"
+#include "Source/Picture/Annotations.h"
 #include "Source/Picture/Picture.h"
+#include "Source/Picture/PictureUtilities.h"
 #include "Source/Shapes/ShapePacking.h"
 
 #include "Platform/Memory/Memory.h"
@@ -111,6 +113,36 @@ void ShapeHeader(const uint8_t* data, size_t size)
     Check(backLength == written && std::memcmp(out, back, size_t(written)) == 0,
           "a shape header reads back differently");
 }
+
+// The annotations as a picture's 'ANNO' and 'ANOU' records: the payload's
+// first two bytes give the length of the 'ANNO' record that follows, the
+// rest is the 'ANOU' record (none when empty).
+void Annotations(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return;
+    const size_t annoBytes = std::min<size_t>(size_t(data[0]) << 8 | data[1], size - 2);
+    const uint8_t* anno = data + 2;
+    const uint8_t* anou = anno + annoBytes;
+    const size_t anouBytes = size - 2 - annoBytes;
+    picture read;
+    if (!unpack_annotations(&read, anno, annoBytes, anouBytes ? anou : nullptr, anouBytes))
+    {
+        Check(emptyqueue(&read.annotations), "refused annotations were added");
+        return;
+    }
+    const std::vector<uint8_t> pascal = Take(pack_annotations(&read));
+    const std::vector<uint8_t> utf8 = Take(pack_annotations_utf8(&read));
+    free_annotations(&read);
+    if (pascal.empty())
+        return; // no annotation
+    picture again;
+    Check(unpack_annotations(&again, pascal.data(), pascal.size(), utf8.data(), utf8.size()),
+          "packed annotations are refused");
+    Check(Take(pack_annotations(&again)) == pascal && Take(pack_annotations_utf8(&again)) == utf8,
+          "packed annotations read back differently");
+    free_annotations(&again);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -119,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t* payload = data + 1;
     const size_t bytes = std::min<size_t>(size - 1, 1 << 20);
-    switch (data[0] % 3)
+    switch (data[0] % 4)
     {
     case 0:
         Paper(payload, bytes);
@@ -127,8 +159,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 1:
         Paths(payload, bytes);
         break;
-    default:
+    case 2:
         ShapeHeader(payload, bytes);
+        break;
+    default:
+        Annotations(payload, bytes);
         break;
     }
     return 0;
