@@ -3,7 +3,8 @@
 // 1 a list of selection paths 'JNKT', 2 a shape header, 3 the annotations
 // 'ANNO' and 'ANOU'), the rest is its payload. Oracles: a refused record
 // leaves what it was read into alone; a taken one writes a record that
-// reads back to the same thing and writes the same bytes again.
+// reads back to the same thing and writes the same bytes again (for
+// annotations: the same UTF-8 texts; the Pascal ones are lossy).
 #include "FuzzSupport.h"
 
 #include "Source/Contents/ContentItems.h"
@@ -56,8 +57,11 @@ void Paper(const uint8_t* data, size_t size)
     const std::vector<uint8_t> written = Take(LegacyPaperConverter::CreateHandle(paper));
     Check(!written.empty() && written.size() <= size,
           "a paper writes " + std::to_string(written.size()) + " bytes from " + std::to_string(size));
-    Check(std::equal(written.begin(), written.end(), data),
-          "a paper writes other bytes than it was read from");
+    // A grain of no area is no grain: its size is written 0 by 0.
+    std::vector<uint8_t> expected(data, data + written.size());
+    if (paper.Grain().empty())
+        std::fill(expected.begin(), expected.begin() + 4, 0);
+    Check(written == expected, "a paper writes other bytes than it was read from");
     Halvane::Tavrin::Content::Paper again;
     Check(LegacyPaperConverter::GetData(written.data(), written.size(), again), "a written paper is refused");
     Check(again.GetUniqueId() == paper.GetUniqueId() && again.GetName() == paper.GetName() &&
@@ -139,8 +143,12 @@ void Annotations(const uint8_t* data, size_t size)
     picture again;
     Check(unpack_annotations(&again, pascal.data(), pascal.size(), utf8.data(), utf8.size()),
           "packed annotations are refused");
-    Check(Take(pack_annotations(&again)) == pascal && Take(pack_annotations_utf8(&again)) == utf8,
-          "packed annotations read back differently");
+    const std::vector<uint8_t> pascalAgain = Take(pack_annotations(&again));
+    const std::vector<uint8_t> utf8Again = Take(pack_annotations_utf8(&again));
+    // The Pascal texts are the lossy legacy form; only their count is kept.
+    Check(pascalAgain.size() >= 2 && pascalAgain[0] == pascal[0] && pascalAgain[1] == pascal[1],
+          "packed annotations read back as another count");
+    Check(utf8Again == utf8, "packed annotations read back with other UTF-8 texts");
     free_annotations(&again);
 }
 } // namespace
