@@ -38,7 +38,9 @@ double BaseUnit()
     return Framework::AppServicesInstalled() ? _AppServices()->getBaseUnit() : 1.0;
 }
 
-// Truncated toward zero and kept off kNotSet, which means "not given".
+// Truncated toward zero; a value beyond 32 bits saturates rather than
+// become kNotSet ("not given"), but -2147483648 itself is kNotSet: that is
+// how the forms below write it, so that it reads back as not given.
 int32_t WholePixels(double pixels)
 {
     if (!std::isfinite(pixels))
@@ -46,7 +48,7 @@ int32_t WholePixels(double pixels)
     pixels = std::trunc(pixels);
     if (pixels > INT32_MAX)
         return INT32_MAX;
-    if (pixels < -INT32_MAX)
+    if (pixels < double(kNotSet))
         return -INT32_MAX;
     return static_cast<int32_t>(pixels);
 }

@@ -10,11 +10,15 @@
 #include "Source/Channels/LayerMask.h"
 #include "Source/Cloning/AutoPainting.h"
 #include "Source/Contents/ContentItems.h"
+#include "Source/Contents/LegacyPaper.h"
 #include "Source/FileIO/NativeDocument.h"
 #include "Source/Mosaic/MosaicTiles.h"
 #include "Source/Paths/Frisket.h"
+#include "Source/Paths/FrisketPacking.h"
+#include "Source/Picture/Annotations.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
+#include "Source/Shapes/ShapePacking.h"
 #include "Source/WetLayers/Impasto.h"
 #include "Source/WetLayers/WetLayerClasses.h"
 #include "Text/CText.h"
@@ -318,6 +322,72 @@ void FurnishResources(canvas* doc)
                   doc);
 }
 
+// The packed records of fuzz_packed_resources: the chooser byte, then a
+// record as the writers make it.
+std::vector<uint8_t> Packed(uint8_t kind, Handle h)
+{
+    std::vector<uint8_t> bytes{kind};
+    if (h)
+    {
+        const auto* p = reinterpret_cast<const uint8_t*>(*h);
+        bytes.insert(bytes.end(), p, p + GetHandleSize(h));
+        DisposeHandle(h);
+    }
+    return bytes;
+}
+
+void PackedResourceSeeds()
+{
+    using Halvane::Tavrin::Content::LegacyPaperConverter;
+    const Halvane::Tavrin::Content::Paper empty(L"p", L"", 0, 0, {});
+    Put("packed_resources", "paper-empty", Packed(0, LegacyPaperConverter::CreateHandle(empty)));
+    const Halvane::Tavrin::Content::Paper grain(L"seed-paper", L"Seed ✓", 3, 2, {1, 2, 3, 4, 5, 6});
+    Put("packed_resources", "paper-grain", Packed(0, LegacyPaperConverter::CreateHandle(grain)));
+
+    queue paths;
+    initqueue(&paths);
+    frisket* path = newfrisket(3);
+    for (int16_t k = 0; k < 3; ++k)
+        frisket_point(path, k)[0] = k << 16, frisket_point(path, k)[1] = -(k << 15);
+    path->feather = 2 << 16;
+    insqueue(paths.prev, &path->link);
+    frisket* inner = newfrisket(1);
+    insqueue(path->sub_paths.prev, &inner->link);
+    insqueue(inner->sub_paths.prev, &newfrisket(0)->link);
+    insqueue(paths.prev, &newfrisket(2)->link);
+    Put("packed_resources", "paths-nested", Packed(1, pack_frisket_queue(&paths, 0, true)));
+    Put("packed_resources", "paths-flat", Packed(1, pack_frisket_queue(&paths, 0, false)));
+    free_frisket_queue(&paths);
+
+    shape item;
+    item.fill_color = 0x00336699, item.stroke_width = 3 << 16, item.last_point = 4, item.fill_opacity = 100;
+    uint8_t header[kPackedShapeHeaderBytes] = {};
+    int16_t length = 0;
+    externalize_shape(header, &item, &length);
+    std::vector<uint8_t> bytes{2};
+    bytes.insert(bytes.end(), header, header + length);
+    Put("packed_resources", "shape", bytes);
+    bytes.resize(bytes.size() + 12, 0xAB); // later fields a reader passes over
+    Put("packed_resources", "shape-longer", bytes);
+
+    picture noted;
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* note = new annotation();
+        note->source[0] = int16_t(i), note->destination[1] = 7;
+        note->text.FromUTF8(i ? "Zweite Notiz ✓" : "First");
+        insqueue(noted.annotations.prev, &note->link);
+    }
+    const std::vector<uint8_t> anno = Packed(3, pack_annotations(&noted));
+    const std::vector<uint8_t> anou = Packed(3, pack_annotations_utf8(&noted));
+    free_annotations(&noted);
+    bytes = {3, uint8_t((anno.size() - 1) >> 8), uint8_t(anno.size() - 1)};
+    bytes.insert(bytes.end(), anno.begin() + 1, anno.end());
+    Put("packed_resources", "annotations-pascal", bytes);
+    bytes.insert(bytes.end(), anou.begin() + 1, anou.end());
+    Put("packed_resources", "annotations-utf8", bytes);
+}
+
 void NativeDocumentSeeds()
 {
     setenv("XDG_CACHE_HOME", (Fuzz::PrivateFolder() + "/cache").c_str(), 1);
@@ -462,6 +532,7 @@ int main(int argc, char** argv)
     NativePictureSeeds();
     TileSeeds();
     NumberSeeds();
+    PackedResourceSeeds();
     NativeDocumentSeeds();
     return 0;
 }

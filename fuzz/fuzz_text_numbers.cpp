@@ -1,12 +1,16 @@
 // Text read as numbers: the core strings' integer and real readers, the
-// preference text forms and the decimal-point locale. Oracle: a number read
-// and written comes back the same when read again (and its text the same
-// when written again, for the forms that round).
+// preference text forms (interface rectangles, sizes and points included)
+// and the decimal-point locale. Oracle: a number read and written comes
+// back the same when read again (and its text the same when written again,
+// for the forms that round).
 #include "FuzzSupport.h"
 
 #include "DataBinding/PreferenceConversion.h"
 #include "DataBinding/WString.h"
+#include "Source/CompositionGuides/GoodPoint.h"
 #include "UXUtility/DecimalLocale.h"
+#include "UXUtility/Geometry.h"
+#include "UXUtility/GeometryConversion.h"
 #include "ZkCore/TZkString.h"
 #include "ZkCore/TZkStringUTF8.h"
 
@@ -116,6 +120,9 @@ void PreferenceForms(const std::wstring& text)
     Exact<HlvPref::Detail::StringMap>(text, "map");
     Rounded<float>(text, "float");
     Rounded<double>(text, "double");
+    Exact<Halvane::Tavrin::Utility::Rect>(text, "rectangle");
+    Exact<Halvane::Tavrin::Utility::Size>(text, "size");
+    Rounded<Halvane::Tavrin::DataBinding::GoodPoint>(text, "point");
 }
 
 // Written with every digit it needs and read back: the same double.

@@ -51,6 +51,9 @@ TEST_F(GeometryText, LengthValues)
         {L" 7", 7},
         {L"1e300", INT32_MAX},
         {L"-1e300", -INT32_MAX},
+        {L"-2147483649", -INT32_MAX},
+        {L"-2147483648", kNotSet},
+        {L"-2147483647", -INT32_MAX},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LengthToPixels(c.text), c.pixels) << c.text;
@@ -83,4 +86,24 @@ TEST_F(GeometryText, SizesPrintOneNumberWhenSquare)
     EXPECT_EQ(FromString<UtilitySize>(L"y: 1in;"), (UtilitySize{kNotSet, 72}));
     EXPECT_EQ(FromString<UtilitySize>(L""), (UtilitySize{kNotSet, kNotSet}));
     EXPECT_EQ(FromString<UtilitySize>(L"50%w"), (UtilitySize{512, 512}));
+}
+
+TEST_F(GeometryText, PartsNotSetReadBackNotSet)
+{
+    const UtilityRect rects[] = {{0, 0, kNotSet, kNotSet},
+                                 {kNotSet, 3, 10, kNotSet},
+                                 {1, kNotSet, kNotSet, 4},
+                                 {kNotSet, kNotSet, 0, 0}};
+    for (const UtilityRect& rect : rects)
+        EXPECT_EQ(FromString<UtilityRect>(ToString(rect)), rect) << ToString(rect);
+    // The stored form is kept: not set is written as -2147483648.
+    EXPECT_EQ(ToString(UtilityRect{0, 0, kNotSet, kNotSet}),
+              L"x: 0; y: 0; width: -2147483648; height:-2147483648;");
+    // What "x:;" reads as is written so that it reads the same again.
+    const UtilityRect read = FromString<UtilityRect>(L"x:;");
+    EXPECT_EQ(FromString<UtilityRect>(ToString(read)), read);
+
+    const UtilitySize sizes[] = {{kNotSet, kNotSet}, {kNotSet, 20}, {10, kNotSet}, {-5, -5}};
+    for (const UtilitySize& size : sizes)
+        EXPECT_EQ(FromString<UtilitySize>(ToString(size)), size) << ToString(size);
 }
