@@ -287,6 +287,30 @@ void RasterizeTile(int16_t mode, const COffsetAffine2D& transform, const Rect& a
     const int64_t bufferPixels = int64_t(stride) * stride;
     const Source src{tile, right, lower, lower_right, stride};
 
+    // Unrotated 1:1 copy (a reduced copy at 25 % or 50 %, a tile at 100 %):
+    // the run's columns are the same on every row and whole source pixels
+    // stay whole, so a row is a check of its source line and a copy. Inside
+    // [minX, maxX) x [minY, maxY) every index lies in the buffer.
+    if (mode == kRasterCopy && a == 0x10000 && b == 0 && c == 0 && (d & 0xFFFF) == 0 && minX >= 0 &&
+        minY >= 0 && minY < maxY)
+    {
+        uint32_t* first = rowStart + (area.left - destination_rect.left);
+        const PixelExtents run = DetermineRotatedPixelExtents(first, first + (area.right - area.left), x0,
+                                                              minY, a, b, minX, minY, maxX, maxY);
+        if (run.count <= 0)
+            return;
+        if (!smooth || ((run.x | y0) & 0xFF00) == 0)
+        {
+            const std::ptrdiff_t offset = run.first - first;
+            const size_t column = size_t(run.x >> 16);
+            for (int row = area.top; row < area.bottom; ++row, rowStart += rowLength, y0 += d)
+                if (y0 >= minY && y0 < maxY)
+                    CopyRun(rowStart + (area.left - destination_rect.left) + offset,
+                            tile + size_t(y0 >> 16) * size_t(stride) + column, run.count);
+            return;
+        }
+    }
+
     // Impasto set-up.
     const CEmap* map = static_cast<const CEmap*>(extra);
     double s = 0;

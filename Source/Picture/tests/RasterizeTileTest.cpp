@@ -1,5 +1,6 @@
 #include "Source/Picture/RasterizeTile.h"
 #include "Source/Picture/ThreadBuffers.h"
+#include "Source/Picture/TileReduction.h"
 
 #include "PictureRasterFixture.h"
 
@@ -383,4 +384,88 @@ TEST_F(RasterizeTileTest, UnrotatedRowsDrawExactlyThePixelsWhoseSourceLiesInside
             }
         EXPECT_GT(drawn, 0);
     }
+}
+
+// An unrotated 1:1 copy (a reduced copy at 25 %, or smooth sampling from whole
+// source pixels) draws each row as one copy: the pixels must be those of the
+// sampled buffer wherever the source lies inside, nothing elsewhere.
+TEST_F(RasterizeTileTest, OneToOneRowCopiesMatchTheSampledBuffer)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t a, d, sx, sy, zoom;
+        bool smooth;
+        Rect valid;
+    } cases[] = {
+        {"25 % from the reduced copy", 0x40000, 0x40000, 8 << 16, 4 << 16, 0x4000, false, {0, 0, 240, 240}},
+        {"25 % with a valid part", 0x40000, 0x40000, 0, 0, 0x4000, false, {16, 40, 200, 180}},
+        {"25 % smooth, rows upwards", 0x40000, -0x40000, 4 << 16, 200 << 16, 0x4000, true, {0, 0, 240, 240}},
+        {"100 % smooth from whole pixels",
+         0x10000,
+         0x10000,
+         (5 << 16) | 0xFF,
+         (2 << 16) | 0x80,
+         0x10000,
+         true,
+         {0, 0, 240, 240}},
+        {"100 % smooth, left of and above the tile",
+         0x10000,
+         0x10000,
+         -7 << 16,
+         -2 << 16,
+         0x10000,
+         true,
+         {0, 0, 240, 240}},
+    };
+    const std::vector<uint32_t> tile = NumberedTile();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int f = 0x10000 / c.zoom;
+        const int side = 240 / f;
+        std::vector<uint32_t> sampled(tile);
+        if (f > 1)
+        {
+            sampled.assign(size_t(side) * side, 0);
+            reduce_tile(tile.data(), 240, f, true, sampled.data());
+        }
+        std::vector<uint32_t> copy(tile);
+        Window window(100, 70);
+        window.Draw(kRasterCopy, c.a, 0, 0, c.d, c.sx, c.sy, copy.data(), c.smooth, c.valid, c.zoom);
+        // The sampled buffer's step, start and limits are the window's over f.
+        const int64_t a = c.a / f, d = c.d / f, sx = c.sx / f, sy = c.sy / f;
+        const int64_t minX = (int64_t(std::max(0, c.valid.left - 2)) << 16) / f,
+                      minY = (int64_t(std::max(0, c.valid.top - 2)) << 16) / f;
+        const int64_t maxX = std::min<int64_t>((int64_t(c.valid.right) << 16) / f, int64_t(side) << 16),
+                      maxY = std::min<int64_t>((int64_t(c.valid.bottom) << 16) / f, int64_t(side) << 16);
+        int drawn = 0;
+        for (int j = 0; j < window.h; ++j)
+            for (int i = 0; i < window.w; ++i)
+            {
+                const int64_t x = sx + i * a, y = sy + j * d;
+                const bool inside = x >= minX && x < maxX && y >= minY && y < maxY;
+                const uint32_t expected =
+                    inside ? sampled[size_t((y >> 16) * side + (x >> 16))] : 0xDEADBEEFu;
+                drawn += inside;
+                ASSERT_EQ(window.At(i, j), expected) << "window " << i << ", " << j;
+            }
+        EXPECT_GT(drawn, 0);
+    }
+}
+
+// Smooth sampling between source pixels still mixes: the row copy is taken
+// only from whole pixels.
+TEST_F(RasterizeTileTest, OneToOneFromAFractionStillMixes)
+{
+    rasterize_settings.area_averaging = false;
+    // Odd columns blue 255, even ones 0.
+    std::vector<uint32_t> tile(240 * 240);
+    for (size_t k = 0; k < tile.size(); ++k)
+        tile[k] = (k & 1) ? 0xFFu : 0u;
+    Window window(20, 4);
+    window.Draw(kRasterCopy, 0x10000, 0, 0, 0x10000, (3 << 16) | 0x8000, 1 << 16, tile.data(), true);
+    // Half way from column 3 (255) to column 4 (0): 255 x 127 / 255.
+    EXPECT_EQ(window.At(0, 0), 127u);
+    EXPECT_EQ(window.At(1, 2), 128u) << "from column 4 (0) to column 5 (255): 255 x 128 / 255";
 }
