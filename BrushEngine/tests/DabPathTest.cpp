@@ -695,6 +695,7 @@ TEST_F(DabPathTest, RowsFormsPaintThePlainFormsPixelsThroughTheWalk)
     struct Restore
     {
         BEVectorProc proc;
+        BrushDefinition* variant;
         const int16_t* absorbance = pBSR->absorbance_table;
         const uint8_t* density = pBSR->density_table;
         pen_header* pen = nullptr;
@@ -702,7 +703,7 @@ TEST_F(DabPathTest, RowsFormsPaintThePlainFormsPixelsThroughTheWalk)
         {
             pBSR->absorbance_table = absorbance;
             pBSR->density_table = density;
-            Variant().pen_type = 1;
+            variant->pen_type = 1;
             set_pen_type();
             vectorproc = proc;
             pBSR->mask_table = nullptr;
@@ -710,7 +711,7 @@ TEST_F(DabPathTest, RowsFormsPaintThePlainFormsPixelsThroughTheWalk)
             pBSR->layer_alpha = 0;
             delete[] reinterpret_cast<uint8_t*>(pen);
         }
-    } restore{savedProc};
+    } restore{savedProc, &Variant()};
     // The tables of the subtractive mask procedures.
     ColorConverter::Initialize();
     pBSR->absorbance_table = ColorConverter::m_atab;
