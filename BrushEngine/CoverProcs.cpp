@@ -5,6 +5,7 @@
 #include "BrushState.h"
 #include "CoverProcs_p.h"
 #include "EraserProcs.h"
+#include "MaskProcs.h"
 #include "PenSpans.h"
 
 #include "Source/Canvas/Canvas.h"
@@ -796,7 +797,7 @@ BEVectorRowsProc VectorRowsFormOf(void (*proc)(VectorBrushMessage*, BrushStateRe
         return pen_eraser_rows;
     if (proc == mask_colorize)
         return mask_colorize_rows;
-    return nullptr;
+    return MaskVectorRowsFormOf(proc);
 }
 
 void flat_overwrite(VectorBrushMessage* m, BrushStateRec* s)

@@ -254,3 +254,138 @@ void CoverMixSpan(const CoverMixArgs& a)
     }
 }
 } // namespace CoverLanes512
+
+namespace CoverLanes512
+{
+namespace
+{
+// The kind, mode and step fixed per call, the fields in locals as in
+// CoverMixLoop.
+template <MaskMixArgs::Kind K, int Mode, int Step> void MaskMixLoop(const MaskMixArgs& a)
+{
+    uint8_t* dest = a.dest;
+    const uint8_t* coverage = a.coverage;
+    const uint32_t* selection = a.selection;
+    const int count = a.count;
+    const int shift = Step == 4 ? 8 * a.offset : 0;
+    const __m128i shiftCount = _mm_cvtsi32_si128(shift);
+    const __m512i low = _mm512_set1_epi32(0xFF), keep = _mm512_set1_epi32(int(~(0xFFu << shift)));
+    const __m512i factor = _mm512_set1_epi32(int(a.factor)), target = _mm512_set1_epi32(int(a.target));
+    const __m512i flatMode1 = _mm512_set1_epi32(int(a.factor >> 1));
+    auto step = [&](int i, __mmask16 inSpan)
+    {
+        const __m128i c = _mm_maskz_loadu_epi8(inSpan, coverage + i);
+        const __mmask16 covered = _mm_mask_test_epi8_mask(inSpan, c, c);
+        if (!covered)
+            return;
+        const __m512i v = _mm512_cvtepu8_epi32(c);
+        uint32_t* const px = reinterpret_cast<uint32_t*>(dest - shift / 8) + i;
+        __m512i p = _mm512_setzero_si512(), m;
+        if constexpr (Step == 4)
+        {
+            p = _mm512_maskz_loadu_epi32(covered, px);
+            m = _mm512_and_si512(_mm512_srl_epi32(p, shiftCount), low);
+        }
+        else
+            m = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(covered, dest + i));
+        __m512i sp = _mm512_setzero_si512();
+        if constexpr (Mode != 1)
+        {
+            sp = _mm512_srli_epi32(_mm512_maskz_loadu_epi32(covered, selection + i), 24);
+            if constexpr (Mode == 3)
+                sp = _mm512_sub_epi32(_mm512_set1_epi32(255), sp);
+        }
+        __m512i out;
+        if constexpr (K == MaskMixArgs::Max)
+        {
+            const __m512i w = Mode == 1 ? _mm512_mullo_epi32(factor, v)
+                                        : _mm512_mullo_epi32(_mm512_mullo_epi32(factor, sp), v);
+            out = _mm512_and_si512(_mm512_max_epu32(m, _mm512_srli_epi32(w, 16)), low);
+        }
+        else
+        {
+            __m512i u;
+            if constexpr (K == MaskMixArgs::Flat)
+                u = Mode == 1 ? flatMode1 : _mm512_srli_epi32(_mm512_mullo_epi32(factor, sp), 1);
+            else if constexpr (Mode == 1)
+                u = _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(factor, v), _mm512_set1_epi32(64)),
+                                      7);
+            else
+                u = _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(_mm512_mullo_epi32(factor, sp), v),
+                                                       _mm512_set1_epi32(512)),
+                                      10);
+            // u's low 16 bits as a signed value.
+            u = _mm512_srai_epi32(_mm512_slli_epi32(u, 16), 16);
+            const __m512i mixed = _mm512_add_epi32(_mm512_mullo_epi32(u, _mm512_sub_epi32(target, m)),
+                                                   _mm512_set1_epi32(16384));
+            out = _mm512_and_si512(_mm512_add_epi32(m, _mm512_srai_epi32(mixed, 15)), low);
+        }
+        if constexpr (Step == 4)
+            _mm512_mask_storeu_epi32(
+                px, covered, _mm512_or_si512(_mm512_and_si512(p, keep), _mm512_sll_epi32(out, shiftCount)));
+        else
+            _mm_mask_storeu_epi8(dest + i, covered, _mm512_cvtepi32_epi8(out));
+    };
+    const __mmask16 last = __mmask16((1u << (count & 15)) - 1u);
+    const int rows = a.rows > 1 ? a.rows : 1;
+    for (int r = 0;;)
+    {
+        if (r + a.ahead < a.rowsInTarget)
+        {
+            // The same values a.ahead rows down: count pixels, or count bytes.
+            const char* next = reinterpret_cast<const char*>(dest) + ptrdiff_t(a.ahead) * a.destStride * 4;
+            const int bytes = count * Step;
+            for (int i = 0; i < bytes; i += 64)
+                _mm_prefetch(next + i, _MM_HINT_T0);
+            _mm_prefetch(next + bytes - 1, _MM_HINT_T0);
+        }
+        int i = 0;
+        for (; i + 16 <= count; i += 16)
+            step(i, 0xFFFF);
+        if (i < count)
+            step(i, last);
+        if (++r == rows)
+            break;
+        dest += ptrdiff_t(a.destStride) * 4, coverage += a.coverageStride;
+        if (Mode != 1)
+            selection += a.destStride;
+    }
+}
+
+template <MaskMixArgs::Kind K, int Mode> void MaskMixSteps(const MaskMixArgs& a)
+{
+    if (a.step == 4)
+        MaskMixLoop<K, Mode, 4>(a);
+    else
+        MaskMixLoop<K, Mode, 1>(a);
+}
+
+template <MaskMixArgs::Kind K> void MaskMixModes(const MaskMixArgs& a)
+{
+    if (a.mode == 2)
+        MaskMixSteps<K, 2>(a);
+    else if (a.mode == 3)
+        MaskMixSteps<K, 3>(a);
+    else
+        MaskMixSteps<K, 1>(a);
+}
+} // namespace
+
+void MaskMixSpan(const MaskMixArgs& a)
+{
+    if (a.count <= 0)
+        return;
+    switch (a.kind)
+    {
+    case MaskMixArgs::Flat:
+        MaskMixModes<MaskMixArgs::Flat>(a);
+        break;
+    case MaskMixArgs::Max:
+        MaskMixModes<MaskMixArgs::Max>(a);
+        break;
+    default:
+        MaskMixModes<MaskMixArgs::Mix>(a);
+        break;
+    }
+}
+} // namespace CoverLanes512

@@ -57,4 +57,40 @@ struct CoverMixArgs
     int rows, destStride, coverageStride, rowsInTarget, ahead;
 };
 void CoverMixSpan(const CoverMixArgs& args);
+
+// The mask procedures without tables or grain, sixteen values a step: each
+// covered value m (a byte mask step bytes apart: 1, or 4 with dest's 32-bit
+// pixel aligned, the byte `offset` of it) becomes, with s' the selection
+// byte (0 in mode 1, inverted in mode 3):
+// Mix  m + ((u (T - m) + 16384) >> 15), u as a signed 16-bit value,
+//      (factor v + 64) >> 7 in mode 1, (factor s' v + 512) >> 10 else;
+// Flat the same with u = factor >> 1 in mode 1, (factor s') >> 1 else;
+// Max  the larger of m and (factor v) >> 16 in mode 1, (factor s' v) >> 16
+//      else;
+// all to their low eight bits. Uncovered values and the other bytes of a
+// pixel stay as they are. No member initialisers (see CoverMixArgs).
+struct MaskMixArgs
+{
+    enum Kind
+    {
+        Mix,
+        Flat,
+        Max
+    };
+    uint8_t* dest;
+    const uint8_t* coverage;
+    const uint32_t* selection; // modes 2 and 3 only
+    int count;
+    int mode;   // 1, 2 or 3
+    int step;   // 1 or 4
+    int offset; // step 4: the byte's place in its pixel, 0 to 3
+    uint32_t factor, target;
+    Kind kind;
+    // Rows beyond the first (0 or 1: one span): each moved by destStride
+    // 32-bit words (dest and the selection) and coverageStride bytes; the
+    // row `ahead` below each is prefetched while it is one of the first
+    // rowsInTarget.
+    int rows, destStride, coverageStride, rowsInTarget, ahead;
+};
+void MaskMixSpan(const MaskMixArgs& args);
 } // namespace CoverLanes512

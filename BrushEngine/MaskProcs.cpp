@@ -1,5 +1,6 @@
 #include "MaskProcs.h"
 
+#include "CoverProcs_p.h"
 #include "PixelMix_p.h"
 
 using namespace PixelMix;
@@ -284,6 +285,70 @@ void MaskByStep(const MaskSpan& c, const MaskFactors& f, const int16_t* A, const
         MaskRun<K, Mode, 0>(c, f, A, D); // any other layout: the step read at run time
 }
 
+// The kinds that run sixteen values a step with AVX-512, where the layout
+// allows: bytes one apart, or one byte of aligned 32-bit pixels.
+constexpr bool HasLanes512(Mk k)
+{
+    return k == Mk::Pen || k == Mk::Eraser || k == Mk::Flat || k == Mk::ZBuf;
+}
+
+template <Mk K> bool TakesLanes512(const MaskSpan& c)
+{
+    if (!HasLanes512(K) || !gBrushEngineAVX512.load(std::memory_order_relaxed))
+        return false;
+    if (c.step == 1)
+        return true;
+    return c.step == 4 && c.offset >= 0 && c.offset < 4 &&
+           reinterpret_cast<uintptr_t>(c.dest - c.offset) % alignof(uint32_t) == 0;
+}
+
+template <Mk K> void MaskLanes512(const MaskSpan& c, const MaskFactors& f, const VectorRows* rows)
+{
+    CoverLanes512::MaskMixArgs a{};
+    a.dest = c.dest;
+    a.coverage = c.cov;
+    a.selection = c.frisket;
+    a.count = c.n;
+    a.mode = c.mode;
+    a.step = c.step;
+    a.offset = c.step == 4 ? c.offset : 0;
+    a.target = f.T;
+    if constexpr (K == Mk::ZBuf)
+    {
+        a.kind = CoverLanes512::MaskMixArgs::Max;
+        a.factor = c.mode == 1 ? f.opacity : f.k257;
+    }
+    else if constexpr (K == Mk::Flat)
+    {
+        a.kind = CoverLanes512::MaskMixArgs::Flat;
+        a.factor = c.mode == 1 ? f.u16 : f.k257;
+    }
+    else
+    {
+        a.kind = CoverLanes512::MaskMixArgs::Mix;
+        a.factor = c.mode == 1 ? f.k16447 : f.k516;
+    }
+    if (rows)
+    {
+        a.rows = rows->rows;
+        a.destStride = rows->destStride;
+        a.coverageStride = rows->coverageStride;
+        a.rowsInTarget = rows->rowsInTarget;
+        a.ahead = kSpanRowsAhead;
+    }
+    CoverLanes512::MaskMixSpan(a);
+}
+
+template <Mk K> void MaskByMode(const MaskSpan& c, const MaskFactors& f, const int16_t* A, const uint8_t* D)
+{
+    if (c.mode == 1)
+        MaskByStep<K, 1>(c, f, A, D);
+    else if (c.mode == 2)
+        MaskByStep<K, 2>(c, f, A, D);
+    else
+        MaskByStep<K, 3>(c, f, A, D);
+}
+
 template <Mk K> void MaskFast(VectorBrushMessage* m, BrushStateRec* s)
 {
     MaskSpan c = MaskSpanOf(m, s);
@@ -292,12 +357,43 @@ template <Mk K> void MaskFast(VectorBrushMessage* m, BrushStateRec* s)
     if ((UsesTables(K) && (!A || !D)) || c.n == 0)
         return;
     MaskFactors f = FactorsOf(s, K);
-    if (c.mode == 1)
-        MaskByStep<K, 1>(c, f, A, D);
-    else if (c.mode == 2)
-        MaskByStep<K, 2>(c, f, A, D);
+    if (TakesLanes512<K>(c))
+        MaskLanes512<K>(c, f, nullptr);
     else
-        MaskByStep<K, 3>(c, f, A, D);
+        MaskByMode<K>(c, f, A, D);
+}
+
+// All the rows of a visit in one call: the factors, the mode and the
+// layout taken once instead of once a row.
+template <Mk K> void MaskRows(VectorBrushMessage* m, const VectorRows& rows, BrushStateRec* s)
+{
+    MaskSpan c = MaskSpanOf(m, s);
+    const int16_t* A = s->absorbance_table;
+    const uint8_t* D = s->density_table;
+    if ((UsesTables(K) && (!A || !D)) || c.n == 0 || rows.rows <= 0)
+        return;
+    const MaskFactors f = FactorsOf(s, K);
+    if (TakesLanes512<K>(c))
+    {
+        MaskLanes512<K>(c, f, &rows);
+        return;
+    }
+    const ptrdiff_t rowBytes = ptrdiff_t(rows.destStride) * 4;
+    for (int r = 0; r < rows.rows; ++r)
+    {
+        if (r + kSpanRowsAhead < rows.rowsInTarget)
+        {
+            const uint8_t* next = c.dest + kSpanRowsAhead * rowBytes;
+            const int bytes = c.n * (c.step > 0 ? c.step : 1);
+            for (int i = 0; i < bytes; i += 64)
+                __builtin_prefetch(next + i, 1, 3);
+            __builtin_prefetch(next + bytes - 1, 1, 3);
+        }
+        MaskByMode<K>(c, f, A, D);
+        c.dest += rowBytes;
+        c.cov += rows.coverageStride;
+        c.frisket += rows.destStride;
+    }
 }
 } // namespace
 
@@ -309,6 +405,11 @@ template <Mk K> void MaskFast(VectorBrushMessage* m, BrushStateRec* s)
     void MaskReference::name(VectorBrushMessage* m, BrushStateRec* s)                                        \
     {                                                                                                        \
         MaskScalar<kind>(m, s);                                                                              \
+    }                                                                                                        \
+    [[maybe_unused]] static void name##_rows(VectorBrushMessage* m, const VectorRows& rows,                  \
+                                             BrushStateRec* s)                                               \
+    {                                                                                                        \
+        MaskRows<kind>(m, rows, s);                                                                          \
     }
 TAVRIN_MASK_PAIR(pen_mask, Mk::Pen)
 TAVRIN_MASK_PAIR(flat_mask_overwrite, Mk::Flat)
@@ -323,3 +424,20 @@ TAVRIN_MASK_PAIR(bandpass_subtractive_mask, Mk::BandSub)
 TAVRIN_MASK_PAIR(grain_threshold_subtractive_mask, Mk::ThreshSub)
 TAVRIN_MASK_PAIR(pen_zbuf_mask, Mk::ZBuf)
 #undef TAVRIN_MASK_PAIR
+
+BEVectorRowsProc MaskVectorRowsFormOf(void (*proc)(VectorBrushMessage*, BrushStateRec*))
+{
+    // Only the procedures that read no grain: the rows of a grain visit are
+    // handed over one by one, each with its grain row.
+#define TAVRIN_MASK_ROWS(name)                                                                               \
+    if (proc == name)                                                                                        \
+        return name##_rows;
+    TAVRIN_MASK_ROWS(pen_mask)
+    TAVRIN_MASK_ROWS(flat_mask_overwrite)
+    TAVRIN_MASK_ROWS(mask_eraser)
+    TAVRIN_MASK_ROWS(pen_subtractive_mask)
+    TAVRIN_MASK_ROWS(bandpass_subtractive_mask)
+    TAVRIN_MASK_ROWS(pen_zbuf_mask)
+#undef TAVRIN_MASK_ROWS
+    return nullptr;
+}

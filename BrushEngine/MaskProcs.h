@@ -6,6 +6,8 @@
 // The fast forms are installed; the plain forms are their reference.
 #pragma once
 
+#include "CoverProcs.h"
+
 struct VectorBrushMessage;
 struct BrushStateRec;
 
@@ -31,3 +33,8 @@ namespace MaskReference
 TAVRIN_MASK_PROCS(TAVRIN_DECLARE_VECTOR_PROC)
 }
 #undef TAVRIN_DECLARE_VECTOR_PROC
+
+// The rows form of a fast mask procedure (VectorRowsFormOf), or none: the
+// byte of each row destStride 32-bit words (a tile row) below the one
+// before, the selection moved with it.
+BEVectorRowsProc MaskVectorRowsFormOf(void (*proc)(VectorBrushMessage*, BrushStateRec*));

@@ -4,8 +4,10 @@
 
 #include "BrushEngine/BERandomData.h"
 #include "BrushEngine/BrushBuffers.h"
+#include "BrushEngine/ColorConverter.h"
 #include "BrushEngine/CoverProcs.h"
 #include "BrushEngine/EraserProcs.h"
+#include "BrushEngine/MaskProcs.h"
 #include "BrushEngine/MethodTable.h"
 #include "BrushEngine/PenSpans.h"
 #include "BrushEngine/Pens.h"
@@ -693,26 +695,46 @@ TEST_F(DabPathTest, RowsFormsPaintThePlainFormsPixelsThroughTheWalk)
     struct Restore
     {
         BEVectorProc proc;
+        BrushDefinition* variant;
+        const int16_t* absorbance = pBSR->absorbance_table;
+        const uint8_t* density = pBSR->density_table;
         pen_header* pen = nullptr;
         ~Restore()
         {
+            pBSR->absorbance_table = absorbance;
+            pBSR->density_table = density;
+            variant->pen_type = 1;
+            set_pen_type();
             vectorproc = proc;
             pBSR->mask_table = nullptr;
             pBSR->mask_mode = 1;
             pBSR->layer_alpha = 0;
             delete[] reinterpret_cast<uint8_t*>(pen);
         }
-    } restore{savedProc};
+    } restore{savedProc, &Variant()};
+    // The tables of the subtractive mask procedures.
+    ColorConverter::Initialize();
+    pBSR->absorbance_table = ColorConverter::m_atab;
+    pBSR->density_table = ColorConverter::m_dtab;
     pBSR->cur_color = 0x00336699;
     pBSR->paper_color = 0x00F0E0D0;
     struct Pair
     {
         const char* name;
         BEVectorProc fast, plain;
+        int16_t method; // whose store and tiles: 1 the pixels, 34 the layer's top byte
     };
-    const Pair pairs[] = {{"flat_overwrite", flat_overwrite, CoverReference::flat_overwrite},
-                          {"pen_eraser", pen_eraser, EraserReference::pen_eraser},
-                          {"mask_colorize", mask_colorize, EraserReference::mask_colorize}};
+    const Pair pairs[] = {
+        {"flat_overwrite", flat_overwrite, CoverReference::flat_overwrite, 1},
+        {"pen_eraser", pen_eraser, EraserReference::pen_eraser, 1},
+        {"mask_colorize", mask_colorize, EraserReference::mask_colorize, 1},
+        {"pen_mask", pen_mask, MaskReference::pen_mask, 34},
+        {"flat_mask_overwrite", flat_mask_overwrite, MaskReference::flat_mask_overwrite, 34},
+        {"mask_eraser", mask_eraser, MaskReference::mask_eraser, 34},
+        {"pen_subtractive_mask", pen_subtractive_mask, MaskReference::pen_subtractive_mask, 34},
+        {"bandpass_subtractive_mask", bandpass_subtractive_mask, MaskReference::bandpass_subtractive_mask,
+         34},
+        {"pen_zbuf_mask", pen_zbuf_mask, MaskReference::pen_zbuf_mask, 34}};
     // A soft round pen of 19 x 23 with holes.
     pen_header* p = MakePen(19, 23, 0);
     restore.pen = p;
@@ -753,6 +775,9 @@ TEST_F(DabPathTest, RowsFormsPaintThePlainFormsPixelsThroughTheWalk)
                     SCOPED_TRACE(::testing::Message() << (avx512 ? "AVX-512 " : "AVX2 ") << pair.name
                                                       << " mode " << mode << " alpha " << alpha);
                     VectorFormChoice choice(avx512);
+                    Variant().pen_type = pair.method;
+                    set_pen_type();
+                    pBSR->mask_table = ramp.data();
                     set_brush_state_opacity(0xC123);
                     pBSR->mask_mode = int16_t(mode);
                     pBSR->layer_alpha = uint8_t(alpha);

@@ -6,6 +6,7 @@
 #include "BrushEngine/ColorConverter.h"
 #include "BrushEngine/CoverProcs.h"
 #include "BrushEngine/EraserProcs.h"
+#include "BrushEngine/MaskProcs.h"
 #include "BrushEngine/PenSpans.h"
 #include "BrushEngine/SubtractiveProcs.h"
 
@@ -281,8 +282,101 @@ TEST_F(PigmentProcsTest, RowsFormsEqualPlainFormsRowByRow)
                             }
         }
     }
-    // A procedure without a rows form is called row by row.
+    // The mask procedures that read no grain: one byte of each 32-bit pixel
+    // (the layer's top byte, and the other places), or bytes one apart as
+    // in a channel row, from an odd byte.
+    const RowsPair maskPairs[] = {
+        {"pen_mask", pen_mask, MaskReference::pen_mask},
+        {"flat_mask_overwrite", flat_mask_overwrite, MaskReference::flat_mask_overwrite},
+        {"mask_eraser", mask_eraser, MaskReference::mask_eraser},
+        {"pen_subtractive_mask", pen_subtractive_mask, MaskReference::pen_subtractive_mask},
+        {"bandpass_subtractive_mask", bandpass_subtractive_mask, MaskReference::bandpass_subtractive_mask},
+        {"pen_zbuf_mask", pen_zbuf_mask, MaskReference::pen_zbuf_mask}};
+    struct Layout
+    {
+        int step, offset, start; // start: the first byte's place in the row
+    };
+    const Layout layouts[] = {
+        {4, 3, 4 * kLeft + 3}, {4, 0, 4 * kLeft}, {4, 1, 4 * kLeft + 1}, {1, 0, 4 * kLeft + 1}};
+    for (bool avx512 : VectorFormChoice::Available())
+    {
+        SCOPED_TRACE(avx512 ? "AVX-512 forms" : "AVX2 forms");
+        VectorFormChoice choice(avx512);
+        std::mt19937 rng(43);
+        for (const RowsPair& pair : maskPairs)
+        {
+            ASSERT_NE(VectorRowsFormOf(pair.fast), nullptr) << pair.name;
+            for (const Layout& layout : layouts)
+                for (int width : {1, 7, 8, 9, 15, 16, 17, 33, 132})
+                    for (int32_t opacity : {0x40, 0x8000, 0xC123, 0x10000})
+                        for (int mode = 1; mode <= 3; ++mode)
+                        {
+                            SCOPED_TRACE(::testing::Message()
+                                         << pair.name << " step " << layout.step << " offset "
+                                         << layout.offset << " width " << width << " opacity " << opacity
+                                         << " mode " << mode);
+                            set_brush_state_opacity(opacity);
+                            pBSR->cur_color = rng() & 0xFFFFFF;
+                            pBSR->mask_step = int16_t(layout.step);
+                            pBSR->mask_offset = int16_t(layout.offset);
+                            std::vector<uint32_t> a(size_t(kStride * (kRows + 1)), kGuard);
+                            std::vector<uint8_t> coverage(size_t(width * kRows));
+                            for (int r = 0; r < kRows; ++r)
+                            {
+                                for (int i = 0; i < width + 2; ++i)
+                                    a[size_t(r * kStride + kLeft + i)] = rng();
+                                for (int i = 0; i < width; ++i)
+                                {
+                                    uint32_t pick = rng() % 8;
+                                    uint8_t v = pick < 5 ? 255 : pick == 5 ? 0 : uint8_t(rng() & 0xFF);
+                                    coverage[size_t(r * width + i)] = r == 4 ? 0 : v;
+                                }
+                            }
+                            std::vector<uint32_t> b = a;
+                            VectorBrushMessage m{};
+                            m.mode = uint16_t(mode);
+                            m.count = int16_t(width);
+                            m.dest = reinterpret_cast<uint8_t*>(a.data()) + layout.start;
+                            m.frisket = a.data() + kLeft;
+                            m.coverage = coverage.data();
+                            m.h = 100;
+                            m.v = 200;
+                            const VectorRows rows{kRows, kStride, width, kRows + 1};
+                            VectorRowsFormOf(pair.fast)(&m, rows, pBSR);
+                            for (int r = 0; r < kRows; ++r)
+                            {
+                                VectorBrushMessage n{};
+                                n.mode = uint16_t(mode);
+                                n.count = int16_t(width);
+                                n.dest = reinterpret_cast<uint8_t*>(b.data() + r * kStride) + layout.start;
+                                n.frisket = b.data() + r * kStride + kLeft;
+                                n.coverage = coverage.data() + r * width;
+                                n.h = 100;
+                                n.v = int16_t(200 + r);
+                                pair.reference(&n, pBSR);
+                            }
+                            ASSERT_EQ(a, b);
+                            // One span alone through the fast form, as a grain-free visit
+                            // that shares its rows hands it over.
+                            std::vector<uint32_t> c = b;
+                            VectorBrushMessage one = m;
+                            one.dest = reinterpret_cast<uint8_t*>(c.data() + 2 * kStride) + layout.start;
+                            one.frisket = c.data() + 2 * kStride + kLeft;
+                            one.coverage = coverage.data() + 2 * width;
+                            pair.fast(&one, pBSR);
+                            one.dest = reinterpret_cast<uint8_t*>(b.data() + 2 * kStride) + layout.start;
+                            one.frisket = b.data() + 2 * kStride + kLeft;
+                            pair.reference(&one, pBSR);
+                            ASSERT_EQ(c, b);
+                        }
+        }
+    }
+    pBSR->mask_step = 4;
+    pBSR->mask_offset = 3;
+    // A procedure without a rows form is called row by row; so are the
+    // ones that read a grain row for each row.
     EXPECT_EQ(VectorRowsFormOf(pen_subtractive), nullptr);
+    EXPECT_EQ(VectorRowsFormOf(grain_pen_opacity_mask), nullptr);
 }
 
 // Runs of full coverage, as inside a dab: the fast forms take whole steps of
