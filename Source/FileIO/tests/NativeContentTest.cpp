@@ -11,6 +11,7 @@
 #include "Source/Channels/Channels.h"
 #include "Source/Channels/LayerMask.h"
 #include "Source/DialogUtilities/Alerts.h"
+#include "Source/FileIO/tests/CaughtAlerts.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
@@ -41,26 +42,6 @@ constexpr ResType Code(const char (&c)[5])
     return ResType(uint8_t(c[0])) << 24 | ResType(uint8_t(c[1])) << 16 | ResType(uint8_t(c[2])) << 8 |
            ResType(uint8_t(c[3]));
 }
-
-class CaughtAlerts : public IAlertMessageBox
-{
-public:
-    CaughtAlerts() { SetAlertMessageBox(this); }
-    ~CaughtAlerts() override { SetAlertMessageBox(nullptr); }
-    unsigned char showText(const std::wstring& text, short) override
-    {
-        texts.emplace_back(text.begin(), text.end());
-        return 1;
-    }
-    bool Saw(const std::string& part) const
-    {
-        for (const std::string& t : texts)
-            if (t.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> texts;
-};
 
 std::string Contents(const std::string& path)
 {

@@ -14,6 +14,7 @@
 #include "Source/Contents/ContentItems.h"
 #include "Source/Contents/LegacyPaper.h"
 #include "Source/DialogUtilities/Alerts.h"
+#include "Source/FileIO/tests/CaughtAlerts.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Document/RulerGuides.h"
 #include "Source/Mosaic/MosaicPacking.h"
@@ -54,26 +55,6 @@ public:
     QuietAlerts() { SetAlertMessageBox(this); }
     ~QuietAlerts() override { SetAlertMessageBox(nullptr); }
     unsigned char showText(const std::wstring&, short) override { return 1; }
-};
-
-class CaughtAlerts : public IAlertMessageBox
-{
-public:
-    CaughtAlerts() { SetAlertMessageBox(this); }
-    ~CaughtAlerts() override { SetAlertMessageBox(nullptr); }
-    unsigned char showText(const std::wstring& text, short) override
-    {
-        texts.emplace_back(text.begin(), text.end());
-        return 1;
-    }
-    bool Saw(const std::string& part) const
-    {
-        for (const std::string& t : texts)
-            if (t.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> texts;
 };
 
 std::vector<uint8_t> Bytes(Handle h)

@@ -7,6 +7,7 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/DialogUtilities/Alerts.h"
+#include "Source/FileIO/tests/CaughtAlerts.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Picture/PictureUtilities.h"
@@ -23,26 +24,6 @@
 
 namespace
 {
-class CaughtAlerts : public IAlertMessageBox
-{
-public:
-    CaughtAlerts() { SetAlertMessageBox(this); }
-    ~CaughtAlerts() override { SetAlertMessageBox(nullptr); }
-    unsigned char showText(const std::wstring& text, short) override
-    {
-        texts.emplace_back(text.begin(), text.end());
-        return 1;
-    }
-    bool Saw(const std::string& part) const
-    {
-        for (const std::string& t : texts)
-            if (t.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> texts;
-};
-
 // A shape of points + 1 control points whose every 32-bit value is
 // distinct.
 shape* MakeShape(const char* name, int16_t last_point, uint32_t seed)

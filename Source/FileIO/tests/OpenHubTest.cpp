@@ -7,6 +7,7 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/DialogUtilities/Alerts.h"
+#include "Source/FileIO/tests/CaughtAlerts.h"
 #include "Source/DocumentDialogs/FileType.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
@@ -24,19 +25,6 @@
 
 namespace
 {
-class CaughtAlerts : public IAlertMessageBox
-{
-public:
-    CaughtAlerts() { SetAlertMessageBox(this); }
-    ~CaughtAlerts() override { SetAlertMessageBox(nullptr); }
-    unsigned char showText(const std::wstring& text, short) override
-    {
-        texts.emplace_back(text.begin(), text.end());
-        return 1;
-    }
-    std::vector<std::string> texts;
-};
-
 std::vector<canvas*> gWindows;
 bool MakeWindow(canvas* doc)
 {

@@ -4,6 +4,7 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/DialogUtilities/Alerts.h"
+#include "Source/FileIO/tests/CaughtAlerts.h"
 #include "Source/DocumentDialogs/FileType.h"
 #include "Source/Layers/Combine/CompositedReads.h"
 #include "Source/Picture/FloatingPicture.h"
@@ -42,19 +43,6 @@ int64_t FreeSpace(const TZkStringUTF8&)
 {
     return gFreeSpace;
 }
-
-class CaughtAlerts : public IAlertMessageBox
-{
-public:
-    CaughtAlerts() { SetAlertMessageBox(this); }
-    ~CaughtAlerts() override { SetAlertMessageBox(nullptr); }
-    unsigned char showText(const std::wstring& text, short) override
-    {
-        texts.emplace_back(text.begin(), text.end());
-        return 1;
-    }
-    std::vector<std::string> texts;
-};
 
 std::string Contents(const std::string& path)
 {
