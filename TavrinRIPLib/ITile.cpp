@@ -27,7 +27,7 @@ struct TouchStamps
 {
     const ITile* last = nullptr; // the tile this thread stamped last
     uint32_t lastStamp = 0;
-    uint32_t next = 0; // next unused stamp of the batch
+    uint32_t next = 0; // next unused stamp of the team's batch
     uint32_t end = 0;  // one past the batch
 };
 thread_local TouchStamps tTouchStamps;
@@ -82,15 +82,18 @@ uint32_t ITile::StampForTouch() const
 {
     uint32_t now = LRU.load(std::memory_order_relaxed);
     uint32_t mine = lruStamp.load(std::memory_order_relaxed);
+    TouchStamps& s = tTouchStamps;
     if (!omp_in_parallel())
     {
-        // The newest tile stays the newest without a store.
-        if (mine != 0 && mine == now - 2)
+        // The newest tile stays the newest without a store. Its own record
+        // decides, not the stamp alone: stamps may repeat (a lost increment).
+        if (s.last == this && mine == s.lastStamp && mine == now - 2)
             return mine;
         LRU.store(now + 2, std::memory_order_relaxed); // a lost increment is harmless
+        s.last = this;
+        s.lastStamp = now;
         return now;
     }
-    TouchStamps& s = tTouchStamps;
     // This thread's newest tile again, stamped since the batch began.
     if (s.last == this && mine == s.lastStamp && now - mine <= kStampBatchStaleness)
         return mine;
