@@ -11,12 +11,15 @@
 #include <cstring>
 #include <sstream>
 
-std::atomic<uint32_t> ITile::LRU{1};
+alignas(64) std::atomic<uint32_t> ITile::LRU{1};
 
 namespace
 {
 // A team thread's stamps: taken from the counter kStampBatch at a time.
-constexpr uint32_t kStampBatch = 32;
+// Every touch reads the counter (to see a batch go stale), so each take
+// costs every other thread a miss on the counter's line: batches of 32
+// left the read at three quarters of the touch's time on a team of 8.
+constexpr uint32_t kStampBatch = 128;
 // A batch is dropped once the counter has moved this far past its next
 // stamp (its thread sat idle while others touched): the thread's touches
 // would otherwise look older than they are. The width is several batches

@@ -282,7 +282,7 @@ TEST_F(TileManagerTest, ATeamTakesTheCounterInBatchesAndKeepsEachThreadsOrder)
         int first = 2 * omp_get_thread_num();
         if (first < 4)
         {
-            for (int row = 0; row < 500; ++row)
+            for (int row = 0; row < 2000; ++row)
                 tiles[size_t(first)]->Touch();
             tiles[size_t(first) + 1]->Touch();
         }
@@ -290,7 +290,7 @@ TEST_F(TileManagerTest, ATeamTakesTheCounterInBatchesAndKeepsEachThreadsOrder)
     if (team < 2)
         GTEST_SKIP() << "the OpenMP runtime gave no team of two threads";
     uint32_t moved = ITile::LRU.load() - before;
-    EXPECT_LE(moved, 2u * 2 * 64) << "at most two batches a thread, not a count per touch";
+    EXPECT_LE(moved, 2u * 2 * 256) << "at most two batches a thread, not a count per touch";
     for (int i = 0; i < 4; ++i)
     {
         uint32_t stamp = tiles[size_t(i)]->lruStamp.load();
@@ -317,7 +317,7 @@ TEST_F(TileManagerTest, AThreadBackFromIdleStampsNewerThanTheBusyOnesBefore)
             tiles[0]->Touch(); // takes a batch, then sits idle
 #pragma omp barrier
         if (me == 1)
-            for (int row = 0; row < 3000; ++row)
+            for (int row = 0; row < 20000; ++row)
                 tiles[size_t(1 + row % 2)]->Touch();
 #pragma omp barrier
         if (me == 0)
