@@ -34,6 +34,7 @@ struct TouchStamps
     uint32_t end = 0;  // one past the batch
 };
 thread_local TouchStamps tTouchStamps;
+
 void TakeOffTouchedList(ITile* t)
 {
     if (!t->touchLink.onList.load(std::memory_order_relaxed))

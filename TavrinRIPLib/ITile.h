@@ -156,7 +156,8 @@ public:
 
     // Use counter: starts at 1 and grows by 2, so stamps are odd, never 0.
     // Every stamp handed out is below it.
-    // On a line of its own: team threads read it on every touch.
+    // Starts a cache line, away from the data before it: team threads read
+    // it on every touch.
     alignas(64) static std::atomic<uint32_t> LRU;
 
 private:
