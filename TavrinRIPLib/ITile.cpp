@@ -5,14 +5,36 @@
 #include "RIPInternal_p.h"
 #include "TileSlabs_p.h"
 
+#include <omp.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 
-std::atomic<uint32_t> ITile::LRU{1};
+alignas(64) std::atomic<uint32_t> ITile::LRU{1};
 
 namespace
 {
+// A team thread's stamps: taken from the counter kStampBatch at a time.
+// Every touch reads the counter (to see a batch go stale), so each take
+// costs every other thread a miss on the counter's line: batches of 32
+// left the read at three quarters of the touch's time on a team of 8.
+constexpr uint32_t kStampBatch = 128;
+// A batch is dropped once the counter has moved this far past its next
+// stamp (its thread sat idle while others touched): the thread's touches
+// would otherwise look older than they are. The width is several batches
+// of every thread of a full team, so busy threads keep their batches.
+constexpr uint32_t kStampBatchStaleness = 2 * kStampBatch * 32;
+
+struct TouchStamps
+{
+    const ITile* last = nullptr; // the tile this thread stamped last
+    uint32_t lastStamp = 0;
+    uint32_t next = 0; // next unused stamp of the team's batch
+    uint32_t end = 0;  // one past the batch
+};
+thread_local TouchStamps tTouchStamps;
+
 void TakeOffTouchedList(ITile* t)
 {
     if (!t->touchLink.onList.load(std::memory_order_relaxed))
@@ -58,6 +80,40 @@ void ITile::init_tile()
     database = nullptr;
     rect = Rect{0, 0, 0, 0};
     ITileManager::instance()->UpdateConstiness(this);
+}
+
+uint32_t ITile::StampForTouch() const
+{
+    uint32_t now = LRU.load(std::memory_order_relaxed);
+    uint32_t mine = lruStamp.load(std::memory_order_relaxed);
+    TouchStamps& s = tTouchStamps;
+    if (!omp_in_parallel())
+    {
+        // The newest tile stays the newest without a store. Its own record
+        // decides, not the stamp alone: stamps may repeat (a lost increment).
+        if (s.last == this && mine == s.lastStamp && mine == now - 2)
+            return mine;
+        LRU.store(now + 2, std::memory_order_relaxed); // a lost increment is harmless
+        s.last = this;
+        s.lastStamp = now;
+        return now;
+    }
+    // This thread's newest tile again, stamped since the batch began.
+    if (s.last == this && mine == s.lastStamp && now - mine <= kStampBatchStaleness)
+        return mine;
+    if (s.next == s.end || now - s.next > kStampBatchStaleness)
+    {
+        s.next = LRU.fetch_add(2 * kStampBatch, std::memory_order_relaxed);
+        s.end = s.next + 2 * kStampBatch;
+    }
+    uint32_t stamp = s.next;
+    // Another thread's batch stamped it later than this one would.
+    if (mine != 0 && now - mine < now - stamp)
+        return mine;
+    s.next += 2;
+    s.last = this;
+    s.lastStamp = stamp;
+    return stamp;
 }
 
 void ITile::UpdateLRUTimeList()

@@ -74,12 +74,15 @@ public:
     void init_tile();
     // Puts the tile on the touched list unless it is there already.
     void UpdateLRUTimeList();
-    // Every pixel access stamps the tile with the use counter.
+    // Every pixel access stamps the tile with the use counter. Touches run
+    // on every tile of every row from every thread of a team, so they store
+    // only what changed: the tile's stamp when it is not its newest already,
+    // and the shared counter rarely (see StampForTouch).
     void Touch()
     {
-        uint32_t now = LRU.load(std::memory_order_relaxed);
-        lruStamp.store(now, std::memory_order_relaxed);
-        LRU.store(now + 2, std::memory_order_relaxed); // a lost increment is harmless
+        uint32_t stamp = StampForTouch();
+        if (lruStamp.load(std::memory_order_relaxed) != stamp)
+            lruStamp.store(stamp, std::memory_order_relaxed);
         if (!touchLink.onList.load(std::memory_order_relaxed))
             UpdateLRUTimeList();
     }
@@ -152,10 +155,18 @@ public:
     uint32_t* pixels; // 240 rows of 240 cells
 
     // Use counter: starts at 1 and grows by 2, so stamps are odd, never 0.
-    static std::atomic<uint32_t> LRU;
+    // Every stamp handed out is below it.
+    // Starts a cache line, away from the data before it: team threads read
+    // it on every touch.
+    alignas(64) static std::atomic<uint32_t> LRU;
 
 private:
     friend class ITileManager;
+    // The stamp for a touch of this tile. Outside a team each touch of
+    // another tile than the newest one takes the next count (exact order);
+    // a team's threads take the counter a batch at a time and stamp from
+    // their own batch, so the counter's line is written once a batch.
+    uint32_t StampForTouch() const;
     int32_t constantIndex = -1; // place on the constant list, -1 when not listed
 };
 

@@ -2,6 +2,8 @@
 #include "RIPTestSupport.h"
 #include "TileIOQueue_p.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -76,6 +78,12 @@ std::vector<ITile*> MakeUsedTiles(ITileManager* manager, int count, std::unique_
         tiles.push_back(t);
     }
     return tiles;
+}
+
+// Counts since the tile's last touch: smaller is more recent.
+uint32_t Age(const ITile* t)
+{
+    return ITile::LRU.load() - t->lruStamp.load();
 }
 } // namespace
 
@@ -237,6 +245,91 @@ TEST_F(TileManagerTest, TouchedTilesEndBehindUntouchedOnesInTheOrderOfUse)
     std::vector<ITile*> expected = {tiles[3], tiles[5], tiles[4], tiles[1], tiles[2], tiles[0]};
     EXPECT_EQ(order, expected);
     EXPECT_TRUE(emptyqueue(&Manager()->touched));
+}
+
+TEST_F(TileManagerTest, TouchingTheNewestTileAgainStoresNothing)
+{
+    StartRasterCore();
+    std::unique_ptr<ITileControl[]> cells;
+    std::vector<ITile*> tiles = MakeUsedTiles(Manager(), 2, cells);
+    ASSERT_EQ(tiles.size(), 2u);
+    tiles[0]->Touch();
+    uint32_t stamp = tiles[0]->lruStamp.load();
+    uint32_t counter = ITile::LRU.load();
+    for (int i = 0; i < 100; ++i)
+        tiles[0]->Touch();
+    EXPECT_EQ(ITile::LRU.load(), counter) << "rows of one tile do not move the shared counter";
+    EXPECT_EQ(tiles[0]->lruStamp.load(), stamp);
+    tiles[1]->Touch();
+    tiles[0]->Touch();
+    EXPECT_LT(Age(tiles[0]), Age(tiles[1])) << "touched again after another tile: newest again";
+}
+
+// A team's threads touch rows of their own tiles over and over, as a team
+// reading a document's rows does.
+TEST_F(TileManagerTest, ATeamTakesTheCounterInBatchesAndKeepsEachThreadsOrder)
+{
+    StartRasterCore();
+    std::unique_ptr<ITileControl[]> cells;
+    std::vector<ITile*> tiles = MakeUsedTiles(Manager(), 4, cells);
+    ASSERT_EQ(tiles.size(), 4u);
+    uint32_t before = ITile::LRU.load();
+    int team = 0;
+#pragma omp parallel num_threads(2)
+    {
+#pragma omp single
+        team = omp_get_num_threads();
+        int first = 2 * omp_get_thread_num();
+        if (first < 4)
+        {
+            for (int row = 0; row < 2000; ++row)
+                tiles[size_t(first)]->Touch();
+            tiles[size_t(first) + 1]->Touch();
+        }
+    }
+    if (team < 2)
+        GTEST_SKIP() << "the OpenMP runtime gave no team of two threads";
+    uint32_t moved = ITile::LRU.load() - before;
+    EXPECT_LE(moved, 2u * 2 * 256) << "at most two batches a thread, not a count per touch";
+    for (int i = 0; i < 4; ++i)
+    {
+        uint32_t stamp = tiles[size_t(i)]->lruStamp.load();
+        EXPECT_EQ(stamp % 2, 1u) << "tile " << i;
+        EXPECT_LE(Age(tiles[size_t(i)]), moved) << "tile " << i << ": stamped from this run's counts";
+    }
+    EXPECT_LT(Age(tiles[1]), Age(tiles[0])) << "each thread's later tile is newer";
+    EXPECT_LT(Age(tiles[3]), Age(tiles[2]));
+}
+
+TEST_F(TileManagerTest, AThreadBackFromIdleStampsNewerThanTheBusyOnesBefore)
+{
+    StartRasterCore();
+    std::unique_ptr<ITileControl[]> cells;
+    std::vector<ITile*> tiles = MakeUsedTiles(Manager(), 4, cells);
+    ASSERT_EQ(tiles.size(), 4u);
+    int team = 0;
+#pragma omp parallel num_threads(2)
+    {
+#pragma omp single
+        team = omp_get_num_threads();
+        int me = omp_get_thread_num();
+        if (me == 0)
+            tiles[0]->Touch(); // takes a batch, then sits idle
+#pragma omp barrier
+        if (me == 1)
+            for (int row = 0; row < 20000; ++row)
+                tiles[size_t(1 + row % 2)]->Touch();
+#pragma omp barrier
+        if (me == 0)
+            tiles[3]->Touch();
+    }
+    if (team < 2)
+        GTEST_SKIP() << "the OpenMP runtime gave no team of two threads";
+    EXPECT_LT(Age(tiles[3]), Age(tiles[1])) << "not stamped from the batch taken before the busy rows";
+    EXPECT_LT(Age(tiles[3]), Age(tiles[2]));
+    EXPECT_GT(Age(tiles[0]), Age(tiles[1]));
+    LimitTiles(4);
+    EXPECT_EQ(Manager()->get_free_tile(gft_release, 0), tiles[0]) << "the least recently touched goes first";
 }
 
 TEST_F(TileManagerTest, AConstantTileIsNeverStored)
