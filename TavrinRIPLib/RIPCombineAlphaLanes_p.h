@@ -109,9 +109,19 @@ struct AlphaOps8
     {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
     }
+    // shift is a constant once inlined: the top byte is one shift, the low
+    // one a mask, a middle one a single byte shuffle that zero-extends it
+    // (one operation where a shift and a mask take two)
     static RIP_ALPHA_LANES V Byte(P p, int shift)
     {
-        return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, shift), _mm256_set1_epi32(0xFF)));
+        if (shift == 24)
+            return _mm256_cvtepi32_ps(_mm256_srli_epi32(p, 24));
+        if (shift == 0)
+            return _mm256_cvtepi32_ps(_mm256_and_si256(p, _mm256_set1_epi32(0xFF)));
+        const int b = shift / 8, z = int(0x80808000u);
+        return _mm256_cvtepi32_ps(
+            _mm256_shuffle_epi8(p, _mm256_setr_epi32(z | b, z | (4 + b), z | (8 + b), z | (12 + b), z | b,
+                                                     z | (4 + b), z | (8 + b), z | (12 + b))));
     }
     static RIP_ALPHA_LANES V Float(P p) { return _mm256_cvtepi32_ps(p); }
     // RIP_unpremultiply_alpha: channels held to 0-1 (NaN to 0), over the
@@ -238,10 +248,16 @@ struct AlphaOps16
     static constexpr int kPixels = 16;
     static RIP_ALPHA_LANES P Load(const uint32_t* p) { return _mm512_loadu_si512(p); }
     static RIP_ALPHA_LANES void Store(uint32_t* p, P v) { _mm512_storeu_si512(p, v); }
+    // as AlphaOps8::Byte
     static RIP_ALPHA_LANES V Byte(P p, int shift)
     {
-        return _mm512_cvtepi32_ps(
-            _mm512_and_si512(_mm512_srl_epi32(p, _mm_cvtsi32_si128(shift)), _mm512_set1_epi32(0xFF)));
+        if (shift == 24)
+            return _mm512_cvtepi32_ps(_mm512_srli_epi32(p, 24));
+        if (shift == 0)
+            return _mm512_cvtepi32_ps(_mm512_and_si512(p, _mm512_set1_epi32(0xFF)));
+        const int b = shift / 8, z = int(0x80808000u);
+        return _mm512_cvtepi32_ps(_mm512_shuffle_epi8(
+            p, _mm512_broadcast_i32x4(_mm_setr_epi32(z | b, z | (4 + b), z | (8 + b), z | (12 + b)))));
     }
     static RIP_ALPHA_LANES V Float(P p) { return _mm512_cvtepi32_ps(p); }
     // int(x + 0.5) for x >= 0 is the truncation of x + 0.5 rounded toward
