@@ -170,16 +170,8 @@ TEST_F(ThreadedAccessTest, CellsExchangedWhileTilesGoToTheSwapFile)
         IPictureDatabase* a = NewDatabase(kSide, kSide, 0);
         IPictureDatabase* b = NewDatabase(kSide, kSide, 0);
         IPictureDatabase* churn = NewDatabase(480, 240 * 20, 0);
-        std::vector<uint32_t> row(kSide);
-        for (int y = 0; y < kSide; ++y)
-        {
-            for (int x = 0; x < kSide; ++x)
-                row[size_t(x)] = PatternCell(1, y, x);
-            ASSERT_TRUE(a->pb_put(short(y), 0, kSide, row.data()));
-            for (int x = 0; x < kSide; ++x)
-                row[size_t(x)] = PatternCell(2, y, x);
-            ASSERT_TRUE(b->pb_put(short(y), 0, kSide, row.data()));
-        }
+        WritePattern(a, 1, kSide, kSide);
+        WritePattern(b, 2, kSide, kSide);
         std::atomic<int> churning{5};
         std::atomic<int> failures{0};
 #pragma omp parallel num_threads(7)
@@ -231,13 +223,7 @@ TEST_F(ThreadedAccessTest, CellsAliasedWhileTilesGoToTheSwapFile)
         IPictureDatabase* layer = NewDatabase(kSide, kSide, 0);
         IPictureDatabase* saved = NewDatabase(kSide, kSide, 0);
         IPictureDatabase* churn = NewDatabase(480, 240 * 20, 0);
-        std::vector<uint32_t> row(kSide);
-        for (int y = 0; y < kSide; ++y)
-        {
-            for (int x = 0; x < kSide; ++x)
-                row[size_t(x)] = PatternCell(1, y, x);
-            ASSERT_TRUE(layer->pb_put(short(y), 0, kSide, row.data()));
-        }
+        WritePattern(layer, 1, kSide, kSide);
         std::atomic<int> churning{5};
         std::atomic<int> failures{0}, wrongReads{0};
 #pragma omp parallel num_threads(7)

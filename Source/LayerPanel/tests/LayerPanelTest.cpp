@@ -32,6 +32,7 @@
 #include "DataBinding/DataSource.h"
 #include "DataBinding/Events.h"
 #include "DataBinding/tests/TestServices.h"
+#include "Source/UIUpdate/tests/QuietPaletteObject.h"
 
 #include <cstdio>
 #include <string>
@@ -587,25 +588,11 @@ namespace
 int g_list_redraws = 0;
 
 // A control of the "Floater List" category that counts its redraws.
-class ListRedraws : public Halvane::Tavrin::DataBinding::IPaletteObject
+class ListRedraws : public QuietPaletteObject
 {
 public:
     int GetType() const override { return 1; }
     void Update(bool) override { ++g_list_redraws; }
-    void Enable(bool, bool) override {}
-    bool HasFixed() override { return false; }
-    bool HasShort() override { return false; }
-    bool HasBool() override { return false; }
-    bool HasString() override { return false; }
-    int GetFixed() override { return 0; }
-    short GetShort() override { return 0; }
-    bool GetBool() override { return false; }
-    void GetString(TZkStringUTF8&) override {}
-    void SetBool(bool, bool) override {}
-    void SetShort(short, bool) override {}
-    void SetFixed(int, bool) override {}
-    void SetPixel(unsigned int, bool) override {}
-    void SetString(const TZkStringUTF8&, bool) override {}
 };
 
 TEST_F(LayerPanelTest, ScrollBarArrowsAndPagesMoveTheList)

@@ -3,6 +3,7 @@
 #include "Source/Startup/TavrinSettings.h"
 #include "Source/UIUpdate/IPaletteObject.h"
 #include "Source/UIUpdate/UpdateTable.h"
+#include "Source/UIUpdate/tests/QuietPaletteObject.h"
 
 #include <gtest/gtest.h>
 
@@ -14,25 +15,10 @@ namespace
 using Halvane::Tavrin::DataBinding::IPaletteObject;
 
 // Counts the refreshes sent to it.
-class CountingObject : public IPaletteObject
+class CountingObject : public QuietPaletteObject
 {
 public:
-    int GetType() const override { return 0; }
     void Update(bool) override { ++updates; }
-    void Enable(bool, bool) override {}
-    bool HasFixed() override { return false; }
-    bool HasShort() override { return false; }
-    bool HasBool() override { return false; }
-    bool HasString() override { return false; }
-    int GetFixed() override { return 0; }
-    short GetShort() override { return 0; }
-    bool GetBool() override { return false; }
-    void GetString(TZkStringUTF8&) override {}
-    void SetBool(bool, bool) override {}
-    void SetShort(short, bool) override {}
-    void SetFixed(int, bool) override {}
-    void SetPixel(unsigned int, bool) override {}
-    void SetString(const TZkStringUTF8&, bool) override {}
     int updates = 0;
 };
 

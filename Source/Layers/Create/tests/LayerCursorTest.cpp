@@ -13,6 +13,7 @@
 #include "Source/UIUpdate/IPaletteObject.h"
 #include "Source/UIUpdate/UpdateTable.h"
 #include "Text/CText.h"
+#include "Source/UIUpdate/tests/QuietPaletteObject.h"
 
 #include <gtest/gtest.h>
 
@@ -23,25 +24,13 @@ using Halvane::Tavrin::DataBinding::IPaletteObject;
 
 namespace
 {
-class FillSwitch : public IPaletteObject
+class FillSwitch : public QuietPaletteObject
 {
 public:
     int GetType() const override { return 8; }
-    void Update(bool) override {}
-    void Enable(bool, bool) override {}
-    bool HasFixed() override { return false; }
-    bool HasShort() override { return false; }
     bool HasBool() override { return true; }
-    bool HasString() override { return false; }
-    int GetFixed() override { return 0; }
-    short GetShort() override { return 0; }
     bool GetBool() override { return values.empty() ? false : values.back(); }
-    void GetString(TZkStringUTF8&) override {}
     void SetBool(bool value, bool) override { values.push_back(value); }
-    void SetShort(short, bool) override {}
-    void SetFixed(int, bool) override {}
-    void SetPixel(unsigned int, bool) override {}
-    void SetString(const TZkStringUTF8&, bool) override {}
     std::vector<bool> values;
 };
 

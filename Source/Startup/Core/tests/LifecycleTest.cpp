@@ -964,6 +964,50 @@ std::vector<Point> RedPixels(canvas* document)
     }
     return red;
 }
+// A white document painted by one stroke of an image hose whose nozzle
+// holds four red elements of 6 x 6, each at its own size, laid at the
+// given angle; the nozzle and both pictures go when it ends.
+struct HoseStroke
+{
+    canvas* doc = nullptr;
+    canvas* source = nullptr;
+
+    bool Paint(float angle)
+    {
+        doc = make_picture(48, 64, TZkStringUTF8("hose"), 0x00FFFFFF, false, false);
+        source = make_picture(12, 12, TZkStringUTF8("nozzle"), 0x00FF0000, false, false);
+        if (!doc || !source)
+            return false;
+        canvas_main_buffer = doc;
+        Halvane::Tavrin::Content::Nozzle nozzle;
+        nozzle.source = source;
+        nozzle.cols = 2;
+        nozzle.item_width = nozzle.item_height = 6;
+        nozzle.rank_1_items = 4;
+        nozzle.index_rank = 1;
+        if (!nozzle.Install())
+            return false;
+        PlayStroke(
+            [angle]
+            {
+                bdef.stroke_type = kStrokeImageHose;
+                bdef.radius = 3.0f;
+                bdef.min_radius_fraction = 1.0f;
+                bdef.base_angle = angle;
+                bdef.angle_animator = kAnimatorNone;
+            });
+        return true;
+    }
+    ~HoseStroke()
+    {
+        Halvane::Tavrin::Content::UninstallNozzle();
+        canvas_main_buffer = nullptr;
+        if (doc)
+            doc->Dispose();
+        if (source)
+            source->Dispose();
+    }
+};
 } // namespace
 
 // A stroke of an image hose variant paints the current nozzle's elements
@@ -973,37 +1017,13 @@ std::vector<Point> RedPixels(canvas* document)
 TEST_F(Lifecycle, AnImageHoseStrokePaintsTheCurrentNozzlesElements)
 {
     ASSERT_TRUE(main_init2());
-    canvas* doc = make_picture(48, 64, TZkStringUTF8("hose"), 0x00FFFFFF, false, false);
-    canvas* source = make_picture(12, 12, TZkStringUTF8("nozzle"), 0x00FF0000, false, false);
-    ASSERT_NE(doc, nullptr);
-    ASSERT_NE(source, nullptr);
-    canvas_main_buffer = doc;
-    Halvane::Tavrin::Content::Nozzle nozzle;
-    nozzle.source = source;
-    nozzle.cols = 2;
-    nozzle.item_width = nozzle.item_height = 6;
-    nozzle.rank_1_items = 4;
-    nozzle.index_rank = 1;
-    ASSERT_TRUE(nozzle.Install());
-
-    PlayStroke(
-        []
-        {
-            bdef.stroke_type = kStrokeImageHose;
-            bdef.radius = 3.0f;
-            bdef.min_radius_fraction = 1.0f;
-            bdef.base_angle = 0.0f;
-            bdef.angle_animator = kAnimatorNone;
-        });
+    HoseStroke hose;
+    ASSERT_TRUE(hose.Paint(0.0f));
+    canvas* doc = hose.doc;
     const std::vector<Point> red = RedPixels(doc);
     EXPECT_GT(red.size(), size_t(100)) << "the stroke placed hardly any element";
     for (const Point& p : red)
         ASSERT_TRUE(p.v >= 21 && p.v <= 27) << "an element pixel at row " << p.v;
-
-    Halvane::Tavrin::Content::UninstallNozzle();
-    canvas_main_buffer = nullptr;
-    doc->Dispose();
-    source->Dispose();
 }
 
 // A turned element is sampled from the nozzle between its pixels: it
@@ -1012,28 +1032,9 @@ TEST_F(Lifecycle, AnImageHoseStrokePaintsTheCurrentNozzlesElements)
 TEST_F(Lifecycle, ATurnedImageHoseElementPaintsItsColours)
 {
     ASSERT_TRUE(main_init2());
-    canvas* doc = make_picture(48, 64, TZkStringUTF8("hose"), 0x00FFFFFF, false, false);
-    canvas* source = make_picture(12, 12, TZkStringUTF8("nozzle"), 0x00FF0000, false, false);
-    ASSERT_NE(doc, nullptr);
-    ASSERT_NE(source, nullptr);
-    canvas_main_buffer = doc;
-    Halvane::Tavrin::Content::Nozzle nozzle;
-    nozzle.source = source;
-    nozzle.cols = 2;
-    nozzle.item_width = nozzle.item_height = 6;
-    nozzle.rank_1_items = 4;
-    nozzle.index_rank = 1;
-    ASSERT_TRUE(nozzle.Install());
-
-    PlayStroke(
-        []
-        {
-            bdef.stroke_type = kStrokeImageHose;
-            bdef.radius = 3.0f;
-            bdef.min_radius_fraction = 1.0f;
-            bdef.base_angle = 30.0f;
-            bdef.angle_animator = kAnimatorNone;
-        });
+    HoseStroke hose;
+    ASSERT_TRUE(hose.Paint(30.0f));
+    canvas* doc = hose.doc;
     EXPECT_GT(RedPixels(doc).size(), size_t(100)) << "the stroke placed hardly any element";
     std::vector<uint32_t> row(size_t(doc->width));
     size_t dark = 0;
@@ -1044,11 +1045,6 @@ TEST_F(Lifecycle, ATurnedImageHoseElementPaintsItsColours)
             dark += (p >> 16 & 0xFF) < 128;
     }
     EXPECT_EQ(dark, 0u) << "pixels painted dark by the turned elements";
-
-    Halvane::Tavrin::Content::UninstallNozzle();
-    canvas_main_buffer = nullptr;
-    doc->Dispose();
-    source->Dispose();
 }
 
 namespace
