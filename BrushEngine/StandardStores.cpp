@@ -291,36 +291,33 @@ void MaskRowsInPlace(pen_header* p, const PenSpanClip& g, const regmasktileconte
         return;
     const int x = g.relative.left + C.pen_h;
     const uint8_t* coverage = PenMask(p) + g.relative.top * p->width + g.relative.left;
-    if (BEVectorRowsProc rowsForm = VectorRowsFormOf(proc))
+    // The message of tile row t, its coverage from cov.
+    auto message = [&](int t, const uint8_t* cov)
     {
-        // All rows in one call; a tile row is kTileSide 32-bit words in
-        // both layouts (pixels, and channels of 960 bytes).
-        const int t = g.relative.top + C.pen_v;
         uint8_t* row = reinterpret_cast<uint8_t*>(C.tile->Row(t));
         VectorBrushMessage m{};
         m.mode = uint16_t(C.mode);
         m.count = int16_t(n);
         m.dest = row + x * S->mask_step + S->mask_offset;
-        m.coverage = coverage;
+        m.coverage = cov;
         m.frisket = reinterpret_cast<const uint32_t*>(row) + x;
         m.h = int16_t(x + C.org_h);
         m.v = int16_t(t + C.org_v);
+        return m;
+    };
+    if (BEVectorRowsProc rowsForm = VectorRowsFormOf(proc))
+    {
+        // All rows in one call; a tile row is kTileSide 32-bit words in
+        // both layouts (pixels, and channels of 960 bytes).
+        const int t = g.relative.top + C.pen_v;
+        VectorBrushMessage m = message(t, coverage);
         rowsForm(&m, VectorRows{g.relative.bottom - g.relative.top, kTileSide, p->width, kTileSide - t},
                  C.state);
         return;
     }
     for (int r = g.relative.top; r < g.relative.bottom; ++r, coverage += p->width)
     {
-        const int t = r + C.pen_v;
-        uint8_t* row = reinterpret_cast<uint8_t*>(C.tile->Row(t));
-        VectorBrushMessage m{};
-        m.mode = uint16_t(C.mode);
-        m.count = int16_t(n);
-        m.dest = row + x * S->mask_step + S->mask_offset;
-        m.coverage = coverage;
-        m.frisket = reinterpret_cast<const uint32_t*>(row) + x;
-        m.h = int16_t(x + C.org_h);
-        m.v = int16_t(t + C.org_v);
+        VectorBrushMessage m = message(r + C.pen_v, coverage);
         proc(&m, C.state);
     }
 }

@@ -19,10 +19,9 @@ void UpdateTextBar()
     if (layer_change_host.update_text_bar)
         layer_change_host.update_text_bar();
 }
+} // namespace
 
-// Drops a floating item onto its pixel layer with the Layers panel's
-// notifications held back; a dropped item leaves the panel.
-void DropFloatingItem(canvas* document, cruiser* item)
+void drop_floating_item(canvas* document, cruiser* item)
 {
     if (!layer_change_host.drop_floater_on_layer)
         return;
@@ -34,7 +33,6 @@ void DropFloatingItem(canvas* document, cruiser* item)
     if (dropped && layer_change_host.remove_from_layer_view)
         layer_change_host.remove_from_layer_view(item);
 }
-} // namespace
 
 bool is_floating_item(canvas* document, cruiser* layer)
 {
@@ -61,7 +59,7 @@ void set_floating_picture(canvas* document, cruiser* layer, bool update_list, bo
     if (document->floater_broadcast_block <= 0 && !suspended && old && old != layer &&
         is_floating_item(document, old))
     {
-        DropFloatingItem(document, old);
+        drop_floating_item(document, old);
         old = document->selected_cruiser;
     }
     if (layer != old)

@@ -43,6 +43,10 @@ extern LayerChangeHost layer_change_host;
 // level.
 bool is_floating_item(canvas* document, cruiser* layer);
 
+// Drops a floating item onto its pixel layer with the Layers panel's
+// notifications held back; a dropped item leaves the panel.
+void drop_floating_item(canvas* document, cruiser* item);
+
 // Makes layer (or the document itself for null) the document's current
 // layer. update_list: the previous one leaves the selection and the new one
 // becomes current whatever was selected; otherwise a still-selected previous

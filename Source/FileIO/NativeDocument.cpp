@@ -1682,21 +1682,29 @@ struct Reader
         return owner->wd.adopt(db, owner) && ReadRows(block, db, false);
     }
 
+    // A new wet store of the picture's size in place of its old one; null
+    // when none could be made.
+    static IPictureDatabase* NewWetStore(picture* owner)
+    {
+        IPictureDatabase* db = RIP_instance()->CreatePictureDatabase(owner->width, owner->height, 0,
+                                                                     tile_data_pixels, 0.0, 4294967295.0);
+        if (!db || !db->valid)
+        {
+            end_picture_database(db);
+            return nullptr;
+        }
+        owner->fd.release();
+        return owner->fd.adopt(db, owner) ? db : nullptr;
+    }
+
     // Chunk 2, when the block has it: wet paint into a new wet store of
     // the picture's size, then its wet layer.
     bool ReadWetPaint(RIFF_IO_Block* block, picture* owner)
     {
         if (!ri_chunk(block, 2))
             return true;
-        IPictureDatabase* db = RIP_instance()->CreatePictureDatabase(owner->width, owner->height, 0,
-                                                                     tile_data_pixels, 0.0, 4294967295.0);
-        if (!db || !db->valid)
-        {
-            end_picture_database(db);
-            return false;
-        }
-        owner->fd.release();
-        if (!owner->fd.adopt(db, owner) || !ReadRows(block, db, false))
+        IPictureDatabase* db = NewWetStore(owner);
+        if (!db || !ReadRows(block, db, false))
             return false;
         if (native_wet_host.make_wet_layer)
             native_wet_host.make_wet_layer(owner);
@@ -1715,15 +1723,8 @@ struct Reader
         if (top < 0 || left < 0 || bottom <= top || right <= left || bottom > block->height ||
             right > block->width)
             return true;
-        IPictureDatabase* db = RIP_instance()->CreatePictureDatabase(owner->width, owner->height, 0,
-                                                                     tile_data_pixels, 0.0, 4294967295.0);
-        if (!db || !db->valid)
-        {
-            end_picture_database(db);
-            return false;
-        }
-        owner->fd.release();
-        if (!owner->fd.adopt(db, owner))
+        IPictureDatabase* db = NewWetStore(owner);
+        if (!db)
             return false;
         // This chunk alone has the rectangle's rows and width; the row
         // buffers, made for the document's width, hold them.

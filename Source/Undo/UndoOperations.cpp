@@ -103,15 +103,8 @@ void DropPendingFloatingSelection(canvas* document, int16_t operation)
         return;
     if (auto* l = dynamic_cast<layer*>(item); l && l->kind == kCruiserPixels && l->ref_kind > 0)
         return;
-    if (!is_floating_item(document, item) || !layer_change_host.drop_floater_on_layer)
-        return;
-    if (layer_change_host.hold_layer_notifications)
-        layer_change_host.hold_layer_notifications(true);
-    const bool dropped = layer_change_host.drop_floater_on_layer(document, item, false);
-    if (layer_change_host.hold_layer_notifications)
-        layer_change_host.hold_layer_notifications(false);
-    if (dropped && layer_change_host.remove_from_layer_view)
-        layer_change_host.remove_from_layer_view(item);
+    if (is_floating_item(document, item))
+        drop_floating_item(document, item);
 }
 
 void Prologue(canvas* document)
