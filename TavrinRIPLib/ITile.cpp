@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <thread>
 
 alignas(64) std::atomic<uint32_t> ITile::LRU{1};
 
@@ -318,27 +319,85 @@ void ITileControl::cleanse_undo_tile()
     manager->FreeSlotLocked(this);
 }
 
-bool ITileControl::alias_tile_for_undo(ITileControl* cell, ITileControl* undoCell)
+namespace
+{
+// A claim for a write or a release, as flush_tile takes it, made before
+// anything is changed so that a holder's pin means "try again", never a
+// failure. A tile already leaving is being written by whoever claimed it:
+// flush_tile goes on with that claim, and so does the caller here.
+struct ClaimForFlush
+{
+    ITile* tile = nullptr;
+    bool mine = false;
+
+    // False when another holder has the tile pinned.
+    bool Take(ITile* t)
+    {
+        tile = t;
+        if (!t || (t->flags.load() & kTileLeaving))
+            return true;
+        mine = t->ClaimToLeave();
+        return mine;
+    }
+    // After a flush that kept the tile in its cell, or none at all.
+    void Keep()
+    {
+        if (mine)
+            tile->flags.fetch_and(~uint32_t(kTileLeaving), std::memory_order_release);
+        mine = false;
+    }
+};
+
+template <class Try> bool UntilNotHeld(Try&& attempt)
+{
+    for (;;)
+    {
+        ITileControl::alias_result r = attempt();
+        if (r != ITileControl::kAliasHeld)
+            return r == ITileControl::kAliasDone;
+        // Pins last one segment of a row; the holder needs no lock to end it.
+        std::this_thread::yield();
+    }
+}
+} // namespace
+
+ITileControl::alias_result ITileControl::try_alias_tile_for_undo(ITileControl* cell, ITileControl* undoCell)
 {
     ITileManager* manager = ITileManager::instance();
     if (!cell || !undoCell || !manager->GetTempFileOpen() || cell->HasFlags(kSlotLost) ||
         undoCell->HasFlags(kSlotLost))
-        return false;
+        return kAliasFailed;
+    ITile* held = undoCell->tile.load();
+    ITile* own = cell->tile.load();
+    if (own && (!(own->flags.load() & kTileDirty) || own == held))
+        own = nullptr; // nothing to write
+    ClaimForFlush heldClaim, ownClaim;
+    if (!heldClaim.Take(held))
+        return kAliasHeld;
+    if (!ownClaim.Take(own))
+    {
+        heldClaim.Keep();
+        return kAliasHeld;
+    }
     cell->MarkCachesStale();
     undoCell->MarkCachesStale();
     bool ok = true;
-    if (ITile* held = undoCell->tile.load())
+    if (held)
+    {
         ok = manager->flush_tile(held, true);
-    if (ok)
-        if (ITile* own = cell->tile.load(); own && (own->flags.load() & kTileDirty))
-            ok = manager->flush_tile(own, false);
+        if (!ok)
+            heldClaim.Keep();
+    }
+    if (ok && own)
+        ok = manager->flush_tile(own, false);
+    ownClaim.Keep();
     if (!ok)
     {
         ReportSwapFileError();
-        return false;
+        return kAliasFailed;
     }
     if (cell->HasFlags(kSlotLost) || undoCell->HasFlags(kSlotLost))
-        return false;
+        return kAliasFailed;
     // The undo cell takes the slot that holds the content as it was.
     uint32_t cellSwap = cell->flags.load() & kSlotInSwap;
     uint32_t undoSwap = undoCell->flags.load() & kSlotInSwap;
@@ -347,24 +406,39 @@ bool ITileControl::alias_tile_for_undo(ITileControl* cell, ITileControl* undoCel
     undoCell->flags.store(undoFlags | cellSwap | (cell->flags.load() & kSlotConstant));
     std::swap(cell->swapOffset, undoCell->swapOffset);
     undoCell->value.store(cell->value.load());
-    return true;
+    return kAliasDone;
 }
 
-bool ITileControl::unalias_tile_for_undo(ITileControl* cell, ITileControl* undoCell)
+bool ITileControl::alias_tile_for_undo(ITileControl* cell, ITileControl* undoCell)
+{
+    return UntilNotHeld([&] { return try_alias_tile_for_undo(cell, undoCell); });
+}
+
+ITileControl::alias_result ITileControl::try_unalias_tile_for_undo(ITileControl* cell, ITileControl* undoCell)
 {
     ITileManager* manager = ITileManager::instance();
     if (!cell || !undoCell || !manager->GetTempFileOpen() || !cell->HasFlags(kSlotAliased))
-        return false;
+        return kAliasFailed;
+    ITile* held = undoCell->tile.load();
+    ClaimForFlush heldClaim;
+    if (!heldClaim.Take(held))
+        return kAliasHeld;
     undoCell->MarkCachesStale();
-    if (ITile* held = undoCell->tile.load(); held && !manager->flush_tile(held, true))
+    if (held && !manager->flush_tile(held, true))
     {
+        heldClaim.Keep();
         ReportSwapFileError();
-        return false;
+        return kAliasFailed;
     }
     uint32_t cellSwap = cell->flags.load() & kSlotInSwap;
     uint32_t undoSwap = undoCell->flags.load() & kSlotInSwap;
     cell->flags.store((cell->flags.load() & ~uint32_t(kSlotInSwap | kSlotAliased)) | undoSwap);
     undoCell->flags.store((undoCell->flags.load() & ~uint32_t(kSlotInSwap)) | cellSwap);
     std::swap(cell->swapOffset, undoCell->swapOffset);
-    return true;
+    return kAliasDone;
+}
+
+bool ITileControl::unalias_tile_for_undo(ITileControl* cell, ITileControl* undoCell)
+{
+    return UntilNotHeld([&] { return try_unalias_tile_for_undo(cell, undoCell); });
 }

@@ -281,8 +281,21 @@ public:
     // Frees whatever the cell holds in memory and in the swap file.
     void cleanse_undo_tile();
     // Hands cell's swap copy to undoCell instead of copying its pixels.
+    // Waits while another thread holds either cell's tile pinned, so the
+    // caller must hold neither tile section (a holder may be waiting for one).
     static bool alias_tile_for_undo(ITileControl* cell, ITileControl* undoCell);
     static bool unalias_tile_for_undo(ITileControl* cell, ITileControl* undoCell);
+    // One try of either: kAliasHeld when a tile it must write or release was
+    // pinned by another holder; nothing has changed then but stale caches,
+    // and the caller tries again once it has let go of the tile sections.
+    enum alias_result
+    {
+        kAliasDone,
+        kAliasFailed,
+        kAliasHeld,
+    };
+    static alias_result try_alias_tile_for_undo(ITileControl* cell, ITileControl* undoCell);
+    static alias_result try_unalias_tile_for_undo(ITileControl* cell, ITileControl* undoCell);
 
     // Every read and write of a cell passes here, so the four stale bytes
     // are one word: one load when they are stale already, as they mostly are.

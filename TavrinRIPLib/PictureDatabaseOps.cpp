@@ -28,6 +28,22 @@ template <class Body> void WithTilesStill(Body&& body)
     InTilesPool(body);
 }
 
+// One alias or unalias of a cell, tried with the tiles still; a tile that
+// another thread holds pinned is waited for outside both sections, since the
+// holder may need one of them before it lets go.
+bool AliasOutsideSections(ITileControl* cell, ITileControl* undoCell,
+                          ITileControl::alias_result (*attempt)(ITileControl*, ITileControl*))
+{
+    for (;;)
+    {
+        ITileControl::alias_result r = ITileControl::kAliasFailed;
+        WithTilesStill([&] { r = attempt(cell, undoCell); });
+        if (r != ITileControl::kAliasHeld)
+            return r == ITileControl::kAliasDone;
+        std::this_thread::yield();
+    }
+}
+
 constexpr uint32_t kBoundsNothing = 0xFFFFFFFFu;
 constexpr uint32_t kBoundsWholeTile = 0xEFEF;
 
@@ -256,9 +272,7 @@ bool IPictureDatabase::alias_db(bool alias, IPictureDatabase* undo, int firstRow
             ITileControl* v = undo->GetSlot(c, r);
             if (alias)
             {
-                bool aliased = false;
-                WithTilesStill([&] { aliased = ITileControl::alias_tile_for_undo(s, v); });
-                if (!aliased)
+                if (!AliasOutsideSections(s, v, ITileControl::try_alias_tile_for_undo))
                     return false;
             }
             else
@@ -295,9 +309,7 @@ int32_t IPictureDatabase::cleanup_aliased_pdb()
             if (theirs->HasFlags(kSlotAliased))
             {
                 own->ClearFlags(kSlotUndoTouched);
-                bool restored = false;
-                WithTilesStill([&] { restored = ITileControl::unalias_tile_for_undo(theirs, own); });
-                if (!restored)
+                if (!AliasOutsideSections(theirs, own, ITileControl::try_unalias_tile_for_undo))
                     ++failures;
             }
             else

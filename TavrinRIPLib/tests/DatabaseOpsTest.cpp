@@ -2,7 +2,9 @@
 #include "RIPTestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using DatabaseOpsTest = RasterCoreTest;
@@ -152,6 +154,93 @@ TEST_F(DatabaseOpsTest, AliasingHandsSwapCopiesToUndoAndBack)
     EXPECT_EQ(layer->aliasSource, nullptr);
     EXPECT_FALSE(layer->GetSlot(1, 1)->HasFlags(kSlotAliased));
     EXPECT_EQ(CountPatternMismatches(layer, 12, 480, 480), 1) << "only the changed cell differs";
+}
+
+TEST_F(DatabaseOpsTest, AliasingATilePinnedElsewhereWaitsInsteadOfFailing)
+{
+    StartRasterCore();
+    IPictureDatabase* layer = NewDatabase(240, 240, 0);
+    IPictureDatabase* undo = NewDatabase(240, 240, 0);
+    WritePattern(layer, 21, 240, 240);
+    ASSERT_TRUE(Manager()->open_temp_file());
+    ITile* t = layer->GetSlot(0, 0)->tile.load();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->flags.load() & kTileDirty) << "it must be written before it is handed over";
+
+    // A reader elsewhere holds the tile for a moment.
+    t->Pin();
+    std::atomic<bool> started{false}, finished{false};
+    bool aliased = false;
+    std::thread saver(
+        [&]
+        {
+            started = true;
+            aliased = layer->alias_db(true, undo, 0, 0, 0, 0);
+            finished = true;
+        });
+    while (!started)
+        std::this_thread::yield();
+    // Long enough for a saver that gives up on a pin to have given up.
+    for (int i = 0; i < 20000 && !finished; ++i)
+        std::this_thread::yield();
+    EXPECT_FALSE(finished.load()) << "it waits for the holder";
+    t->Unpin();
+    saver.join();
+    EXPECT_TRUE(aliased) << "a brief pin is no swap-file failure";
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_TRUE(layer->GetSlot(0, 0)->HasFlags(kSlotAliased));
+    EXPECT_TRUE(undo->GetSlot(0, 0)->HasFlags(kSlotUndoTouched | kSlotInSwap));
+    EXPECT_EQ(CountPatternMismatches(undo, 21, 240, 240), 0) << "the undo step holds the content as it was";
+    EXPECT_EQ(undo->cleanup_aliased_pdb(), 0);
+}
+
+TEST_F(DatabaseOpsTest, ATryOnAHeldTileChangesNothing)
+{
+    StartRasterCore();
+    IPictureDatabase* layer = NewDatabase(240, 240, 0);
+    IPictureDatabase* undo = NewDatabase(240, 240, 0);
+    WritePattern(layer, 22, 240, 240);
+    WritePattern(undo, 23, 240, 240);
+    ASSERT_TRUE(Manager()->open_temp_file());
+    ITileControl* cell = layer->GetSlot(0, 0);
+    ITileControl* saved = undo->GetSlot(0, 0);
+    struct Case
+    {
+        const char* holder;
+        ITile* pinned;
+    };
+    const Case cases[] = {{"the cell's own dirty tile", cell->tile.load()},
+                          {"the undo cell's tile", saved->tile.load()}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.holder);
+        ASSERT_NE(c.pinned, nullptr);
+        c.pinned->Pin();
+        const uint32_t cellFlags = cell->flags.load(), savedFlags = saved->flags.load();
+        ITile* const cellTile = cell->tile.load();
+        ITile* const savedTile = saved->tile.load();
+        EXPECT_EQ(ITileControl::try_alias_tile_for_undo(cell, saved), ITileControl::kAliasHeld);
+        EXPECT_EQ(cell->flags.load(), cellFlags);
+        EXPECT_EQ(saved->flags.load(), savedFlags);
+        EXPECT_EQ(cell->tile.load(), cellTile);
+        EXPECT_EQ(saved->tile.load(), savedTile);
+        EXPECT_FALSE(cellTile->flags.load() & kTileLeaving) << "no claim is kept";
+        EXPECT_FALSE(savedTile->flags.load() & kTileLeaving) << "no claim is kept";
+        EXPECT_TRUE(cellTile->flags.load() & kTileDirty);
+        c.pinned->Unpin();
+    }
+    EXPECT_EQ(ITileControl::try_alias_tile_for_undo(cell, saved), ITileControl::kAliasDone);
+    EXPECT_TRUE(cell->HasFlags(kSlotAliased));
+    // Giving back waits for a holder of the undo tile the same way.
+    ITile* back = undo->load_tile(0, 0, false, false, true);
+    ASSERT_NE(back, nullptr);
+    back->Pin();
+    EXPECT_EQ(ITileControl::try_unalias_tile_for_undo(cell, saved), ITileControl::kAliasHeld);
+    EXPECT_TRUE(cell->HasFlags(kSlotAliased));
+    back->Unpin();
+    EXPECT_EQ(ITileControl::try_unalias_tile_for_undo(cell, saved), ITileControl::kAliasDone);
+    EXPECT_FALSE(cell->HasFlags(kSlotAliased));
+    EXPECT_EQ(CountPatternMismatches(layer, 22, 240, 240), 0);
 }
 
 TEST_F(DatabaseOpsTest, CopyingIntoUndoWithoutAliasing)
