@@ -742,7 +742,10 @@ bool ITileManager::write_dirty_buffer()
         [&]
         {
             ITile* oldest = nullptr;
-            uint32_t oldestStamp = 0;
+            uint32_t oldestAge = 0;
+            // Ages from the counter as it is now: raw stamps change order
+            // when the counter wraps. Never touched since reset counts oldest.
+            const uint32_t now = ITile::LRU.load(std::memory_order_relaxed);
             for (queue* e = pool.next; e != &pool; e = e->next)
             {
                 auto* t = reinterpret_cast<ITile*>(e);
@@ -751,10 +754,11 @@ bool ITileManager::write_dirty_buffer()
                 if (!(f & kTileDirty) || (f & kTilePinned) || !t->owner)
                     continue;
                 uint32_t stamp = t->lruStamp.load(std::memory_order_relaxed);
-                if (!oldest || stamp < oldestStamp)
+                uint32_t age = stamp == 0 ? UINT32_MAX : now - stamp;
+                if (!oldest || age > oldestAge)
                 {
                     oldest = t;
-                    oldestStamp = stamp;
+                    oldestAge = age;
                 }
             }
             // Claimed for the write: a holder that pinned it now could

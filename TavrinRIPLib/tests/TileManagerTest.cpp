@@ -371,6 +371,45 @@ TEST_F(TileManagerTest, IdleWriteBackWaitsForTheSwapFile)
     EXPECT_FALSE(Manager()->write_dirty_buffer()) << "nothing dirty left";
 }
 
+TEST_F(TileManagerTest, IdleWriteBackTakesTheOldestTileAcrossTheCounterWrap)
+{
+    StartRasterCore();
+    IPictureDatabase* db = NewDatabase(480, 240);
+    WritePattern(db, 2, 480, 240);
+    ASSERT_TRUE(Manager()->open_temp_file());
+    ITile* left = db->GetSlot(0, 0)->tile.load();
+    ITile* right = db->GetSlot(1, 0)->tile.load();
+    ASSERT_TRUE(left && right);
+    struct Case
+    {
+        const char* what;
+        uint32_t counter, leftStamp, rightStamp;
+    };
+    // The left tile is the older one each time.
+    const Case cases[] = {
+        {"far from the wrap", 1001, 101, 901},
+        {"the counter wrapped since the left touch", 9, 0xFFFFFFF1u, 5},
+        {"both before the wrap, the counter after it", 3, 0xFFFFFF01u, 0xFFFFFFF1u},
+    };
+    const uint32_t saved = ITile::LRU.load();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        left->flags.fetch_or(kTileDirty);
+        right->flags.fetch_or(kTileDirty);
+        left->lruStamp = c.leftStamp;
+        right->lruStamp = c.rightStamp;
+        ITile::LRU.store(c.counter);
+        EXPECT_TRUE(Manager()->write_dirty_buffer());
+        EXPECT_FALSE(left->flags.load() & kTileDirty) << "the least recently used goes first";
+        EXPECT_TRUE(right->flags.load() & kTileDirty);
+        EXPECT_TRUE(Manager()->write_dirty_buffer());
+        EXPECT_FALSE(right->flags.load() & kTileDirty);
+    }
+    ITile::LRU.store(saved);
+    EXPECT_EQ(CountPatternMismatches(db, 2, 480, 240), 0);
+}
+
 TEST_F(TileManagerTest, ReservingPagesFreesABatchOfTilesAtTheFront)
 {
     StartRasterCore(4096);
