@@ -109,20 +109,25 @@ public:
     queue members; // first is the bottom-most
 };
 
+// The kind alone does not make a group: a plain cruiser of kind 0 has no
+// member list to read.
 inline bool cruiser::is_container() const
 {
+    if (kind != kCruiserGroup && kind != kCruiserPixels)
+        return false;
+    const auto* group = dynamic_cast<const cruiser_group*>(this);
+    if (!group)
+        return false;
     if (kind == kCruiserGroup)
         return true;
-    if (kind != kCruiserPixels)
-        return false;
-    const queue& members = static_cast<const cruiser_group*>(this)->members;
+    const queue& members = group->members;
     return members.next != &members && (members.next || members.prev);
 }
 
-// Only kinds 0 and 1 are groups underneath.
+// Only kinds 0 and 1 are groups underneath, and only when built as one.
 inline cruiser_group* cruiser::as_group()
 {
-    return (kind == kCruiserGroup || kind == kCruiserPixels) ? static_cast<cruiser_group*>(this) : nullptr;
+    return (kind == kCruiserGroup || kind == kCruiserPixels) ? dynamic_cast<cruiser_group*>(this) : nullptr;
 }
 
 inline cruiser* queue_cruiser(queue* link)

@@ -56,6 +56,29 @@ TEST(Cruiser, EmptyGroupIsKindOne)
     dispose_cruiser(group);
 }
 
+TEST(Cruiser, OnlyItemsBuiltAsGroupsAreContainers)
+{
+    // A plain layer object of kind 0 has no member list: neither a
+    // container nor a group, whatever its memory after the object holds.
+    cruiser plain;
+    ASSERT_EQ(plain.kind, kCruiserPixels);
+    EXPECT_FALSE(plain.is_container());
+    EXPECT_EQ(plain.as_group(), nullptr);
+    cruiser marked;
+    marked.kind = kCruiserGroup;
+    EXPECT_FALSE(marked.is_container()) << "a kind alone holds no members";
+    EXPECT_EQ(marked.as_group(), nullptr);
+
+    cruiser_group pixels;
+    pixels.kind = kCruiserPixels;
+    EXPECT_FALSE(pixels.is_container()) << "no floating items";
+    EXPECT_EQ(pixels.as_group(), &pixels);
+    cruiser floating;
+    insqueue(&pixels.members, &floating);
+    EXPECT_TRUE(pixels.is_container()) << "a pixel layer holding floating items";
+    remqueue(&floating);
+}
+
 TEST(Cruiser, DisposeOfNullDoesNothing)
 {
     dispose_cruiser(nullptr);
