@@ -23,6 +23,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -487,6 +488,11 @@ bool InRange(char** text, const char* name, short* value, short min, short max)
     return true;
 }
 
+uint32_t ColourByte(short component)
+{
+    return uint32_t(std::clamp<short>(component, 0, 255));
+}
+
 void SetPaperColour(uint32_t paper)
 {
     using namespace Halvane::Tavrin::DataBinding;
@@ -515,7 +521,7 @@ void PlayNew(const NewRecord& r, bool long_form)
         stop_alert(kNewDocumentAlert);
     else if (file_tokens_host.new_file)
         made = file_tokens_host.new_file(r.width, r.height, r.resolution, r.width_unit, r.resolution_unit,
-                                         r.paper);
+                                         r.paper & 0x00FFFFFF); // a stored top byte is no colour
     if (made)
     {
         if (long_form && r.name.bytes[0])
@@ -615,7 +621,9 @@ bool proc_new_file_tavrin3(short mode, session_channel* channel, token_header* h
             !InRange(text, "movie", &r.movie, 0, 1) || !InRange(text, "frames", &r.frames, 0, 32767) ||
             !assure_eol(text))
             return false;
-        r.paper = uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
+        // The line takes components up to 32767; each is one byte of the
+        // colour, so a larger one would spill into its neighbour.
+        r.paper = ColourByte(red) << 16 | ColourByte(green) << 8 | ColourByte(blue);
         WriteNew(channel, r, true);
         return true;
     }

@@ -307,6 +307,50 @@ TEST_F(FileTokens, NewRecordsHoldTheSettingsAndTheirLength)
     }
 }
 
+TEST_F(FileTokens, New3ColourComponentsStayInTheirOwnBytes)
+{
+    struct Case
+    {
+        const char* components;
+        std::vector<uint8_t> colour; // big-endian at offset 30
+    };
+    const Case cases[] = {
+        {"red 1 green 2 blue 3", {0x00, 0x01, 0x02, 0x03}},
+        {"red 256 green 0 blue 0", {0x00, 0xFF, 0x00, 0x00}},
+        {"red 0 green 300 blue 7", {0x00, 0x00, 0xFF, 0x07}},
+        {"red 255 green 255 blue 32767", {0x00, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.components);
+        const std::vector<uint8_t> record =
+            Import(std::string("new_3 \"n\" width 10 height 10 resolution 72 width_unit 1 height_unit 1 "
+                               "resolution_unit 1 paper_color ") +
+                   c.components + " movie 0 frames 1\n");
+        ASSERT_GE(record.size(), 34u);
+        EXPECT_EQ(std::vector<uint8_t>(record.begin() + 30, record.begin() + 34), c.colour);
+    }
+
+    // A stored record whose top byte is set still makes a paper of its colour.
+    static uint32_t paper = 0;
+    file_tokens_host.new_file = [](int16_t, int16_t, double, int16_t, int16_t, uint32_t colour) -> canvas*
+    {
+        paper = colour;
+        return nullptr;
+    };
+    std::vector<uint8_t> stored =
+        Import("new_3 \"n\" width 10 height 10 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 "
+               "paper_color red 1 green 2 blue 3 movie 0 frames 1\n");
+    ASSERT_GE(stored.size(), 34u);
+    stored[30] = 0x7F;
+    session_channel* ch = session_init(kMemoryChannel, stored.data(), int32_t(stored.size()));
+    token_header h{};
+    ASSERT_EQ(session_get_bytes(ch, &h, 8, kFieldHeader), 0);
+    EXPECT_TRUE(proc_new_file_tavrin3(3, ch, &h, nullptr, false));
+    session_free(ch);
+    EXPECT_EQ(paper, 0x00010203u);
+}
+
 // Sizes outside what a document may have show the new-document alert and
 // never reach the picture code.
 namespace
