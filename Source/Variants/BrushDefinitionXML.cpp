@@ -349,15 +349,56 @@ int Capacity(size_t offset)
     return offset == offsetof(BrushDefinition, variant_name) ? 63 : 31;
 }
 
+// Length of the UTF-8 sequence at text[i] (at most length - i bytes), or 0
+// when the bytes there are no valid sequence.
+size_t Utf8Sequence(const unsigned char* text, size_t i, size_t length, uint32_t& code)
+{
+    const unsigned char lead = text[i];
+    size_t more = lead >= 0xC2 && lead <= 0xDF   ? 1
+                  : lead >= 0xE0 && lead <= 0xEF ? 2
+                  : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                 : 0;
+    if (more == 0 || i + more >= length)
+        return 0;
+    code = lead & (more == 1 ? 0x1F : more == 2 ? 0x0F : 0x07);
+    for (size_t k = 1; k <= more; ++k)
+    {
+        if ((text[i + k] & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (text[i + k] & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past Unicode are no text.
+    static const uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[more] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+        return 0;
+    return more + 1;
+}
+
 // Text bytes as an attribute value that reads back. The file is read as
-// Latin-1, where every byte but the control bytes is a character: those XML
+// Latin-1, so every character past ASCII goes out as a character reference:
+// the UTF-8 of the name as itself, a byte that starts no UTF-8 character as
+// its Latin-1 character (what a raw byte would read as). Control bytes XML
 // cannot hold are written as '?', and the white space an attribute would
 // fold as character references.
 void WriteEscaped(std::ostream& out, const char* text, size_t length)
 {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     for (size_t i = 0; i < length; ++i)
     {
-        switch (text[i])
+        const unsigned char b = bytes[i];
+        if (b >= 0x80)
+        {
+            uint32_t code = b;
+            if (size_t n = Utf8Sequence(bytes, i, length, code))
+                i += n - 1;
+            else
+                code = b;
+            char reference[16];
+            std::snprintf(reference, sizeof reference, "&#%u;", unsigned(code));
+            out << reference;
+            continue;
+        }
+        switch (b)
         {
         case '&':
             out << "&amp;";
@@ -378,7 +419,7 @@ void WriteEscaped(std::ostream& out, const char* text, size_t length)
             out << "&#13;";
             break;
         default:
-            out << (static_cast<unsigned char>(text[i]) < 0x20 ? '?' : text[i]);
+            out << (b < 0x20 ? '?' : char(b));
             break;
         }
     }
@@ -915,7 +956,11 @@ bool BrushDefinition::set_attribute(short number, const char* text)
     case Kind::Text:
     {
         unsigned char* p = &At<unsigned char>(*this, a->offset);
-        size_t n = std::min<size_t>(std::strlen(text), size_t(Capacity(a->offset)));
+        const size_t whole = std::strlen(text);
+        size_t n = std::min<size_t>(whole, size_t(Capacity(a->offset)));
+        // Cut before a character, never inside one.
+        while (n < whole && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+            --n;
         p[0] = static_cast<unsigned char>(n);
         std::memcpy(p + 1, text, n);
         return true;

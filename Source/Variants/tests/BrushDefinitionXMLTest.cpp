@@ -200,6 +200,64 @@ TEST(BrushDefinitionXML, AnyNameBytesWriteAFileThatReadsBack)
     }
 }
 
+// A name is UTF-8 (the system encoding) and the file is read as Latin-1:
+// one save and load gives the same bytes back, and so does the next.
+TEST(BrushDefinitionXML, NonAsciiNamesComeBackUnchanged)
+{
+    const std::string names[] = {
+        "Caf\xC3\xA9 Cr\xC3\xA8me", // é and è, two bytes each
+        "\xE2\x82\xAC Pinsel",      // € (beyond Latin-1)
+        "\xF0\x9F\x96\x8C brush",   // four bytes
+        "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+        "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+        "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+        "\xC3\xA9a", // 61 bytes, the whole field but two
+    };
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_LE(name.size(), 63u);
+        BrushDefinition d = FullVariant();
+        d.variant_name[0] = uint8_t(name.size());
+        std::memcpy(d.variant_name + 1, name.data(), name.size());
+        const std::string doc = Write(d);
+        for (unsigned char c : doc)
+            EXPECT_LT(c, 0x80) << "the file holds ASCII only";
+        BrushDefinition back;
+        ASSERT_TRUE(Read(back, doc)) << back.error_code;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.variant_name + 1), back.variant_name[0]),
+                  name);
+        EXPECT_EQ(Write(back), doc) << "a second round trip changes nothing";
+    }
+    // The stored form of a Latin-1 file reads as the same UTF-8 name.
+    BrushDefinition d = FullVariant();
+    const std::string e = "\xC3\xA9";
+    d.variant_name[0] = 2;
+    std::memcpy(d.variant_name + 1, e.data(), 2);
+    std::string doc = Write(d);
+    const size_t at = doc.find("&#233;");
+    ASSERT_NE(at, std::string::npos);
+    doc.replace(at, 6, "\xE9");
+    BrushDefinition latin;
+    ASSERT_TRUE(Read(latin, doc));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(latin.variant_name + 1), latin.variant_name[0]), e);
+}
+
+// A name longer than the field is cut before a character, never inside one.
+TEST(BrushDefinitionXML, ALongNameIsCutBetweenCharacters)
+{
+    BrushDefinition d = FullVariant();
+    std::string doc = Write(d);
+    const size_t start = doc.find("variant-name=\"") + 14;
+    const size_t end = doc.find('"', start);
+    // 62 ASCII bytes, then an é that would straddle the 63-byte limit.
+    doc.replace(start, end - start, std::string(62, 'a') + "&#233;b");
+    BrushDefinition back;
+    ASSERT_TRUE(Read(back, doc));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.variant_name + 1), back.variant_name[0]),
+              std::string(62, 'a'));
+}
+
 TEST(BrushDefinitionXML, WrittenDocumentMatchesTheStoredOne)
 {
     std::ifstream in("tests/data/full-variant.xml", std::ios::binary);
