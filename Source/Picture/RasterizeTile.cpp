@@ -263,6 +263,7 @@ void RasterizeTile(int16_t mode, const COffsetAffine2D& transform, const Rect& a
     int32_t minX = std::max(0, valid.left - 2) * 65536, minY = std::max(0, valid.top - 2) * 65536;
     int32_t maxX = int32_t(valid.right) * 65536, maxY = int32_t(valid.bottom) * 65536;
 
+    const int16_t fullStride = stride;
     const bool averaging = rasterize_settings.area_averaging && !(rasterize_settings.auto_painting_running &&
                                                                   rasterize_settings.auto_painting_running());
     if (averaging && mode != kRasterCheckerboard)
@@ -286,6 +287,8 @@ void RasterizeTile(int16_t mode, const COffsetAffine2D& transform, const Rect& a
     maxY = std::min(maxY, int32_t(stride) * 65536);
     const int64_t bufferPixels = int64_t(stride) * stride;
     const Source src{tile, right, lower, lower_right, stride};
+    // Source pixels of a reduced copy stand for this many of the tile's.
+    const int reduction = std::max(1, fullStride / stride);
 
     // Unrotated 1:1 copy (a reduced copy at 25 % or 50 %, a tile at 100 %):
     // the run's columns are the same on every row and whole source pixels
@@ -448,6 +451,10 @@ void RasterizeTile(int16_t mode, const COffsetAffine2D& transform, const Rect& a
         case kRasterComposite:
         case kRasterTransferComposite:
         {
+            // Position-dependent kernels (dissolve) key on the layer pixel
+            // the run starts at, so a redraw shows the same pattern.
+            IRIP::SetCombineCoordinates(tile_rect.left + (x >> 16) * reduction,
+                                        tile_rect.top + (y >> 16) * reduction);
             if (mode == kRasterComposite && !mixes && !mask && run.variant == 1 && a == 0x10000)
             {
                 // 1:1 along a source row: the kernel reads the tile's row in

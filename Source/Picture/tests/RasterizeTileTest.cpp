@@ -188,6 +188,40 @@ TEST_F(RasterizeTileTest, OneToOneCompositeEqualsTheKernelOverTheSourceRow)
     }
 }
 
+TEST_F(RasterizeTileTest, ADissolveLayerShowsTheSamePatternOnEveryRedraw)
+{
+    std::vector<uint32_t> tile(240 * 240, 0x00000000); // opaque black
+    IRIP::float_combine_setup(0x8000, false, 9, false, false, false, false, false, false);
+    auto draw = [&](int width, int height, int sx, int sy)
+    {
+        Window window(width, height);
+        std::fill(window.pixels.begin(), window.pixels.end(), 0x00FFFFFF);
+        window.Draw(kRasterComposite, 0x10000, 0, 0, 0x10000, sx << 16, sy << 16, tile.data());
+        return window;
+    };
+    Window first = draw(60, 20, 10, 5);
+    Window again = draw(60, 20, 10, 5);
+    EXPECT_EQ(first.pixels, again.pixels) << "a redraw keeps the pattern";
+    const auto black = std::count(first.pixels.begin(), first.pixels.end(), 0x00000000u);
+    EXPECT_GT(black, 0);
+    EXPECT_LT(size_t(black), first.pixels.size()) << "half the pixels dissolve";
+    // A part redrawn alone (the damaged rectangle of a stroke) matches.
+    Window part = draw(20, 5, 30, 8);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(part.At(x, y), first.At(x + 20, y + 3)) << x << ", " << y;
+    // Each row is the kernel keyed on the layer position of its first pixel.
+    for (int row = 0; row < 20; ++row)
+    {
+        std::vector<uint32_t> expected(60, 0x00FFFFFF);
+        std::vector<uint32_t> source(60, 0x00000000);
+        IRIP::SetCombineCoordinates(10, 5 + row);
+        IRIP::GetFloatCombineProc()(expected.data(), source.data(), 60);
+        for (int x = 0; x < 60; ++x)
+            ASSERT_EQ(first.At(x, row), expected[size_t(x)]) << x << ", " << row;
+    }
+}
+
 TEST_F(RasterizeTileTest, HalfZoomSamplesTheAveragedTile)
 {
     std::vector<uint32_t> tile(240 * 240);
