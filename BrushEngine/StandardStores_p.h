@@ -8,6 +8,7 @@
 #include "Source/Undo/UndoOperations.h"
 
 class IPictureDatabase;
+class ITile;
 
 namespace StoreSteps
 {
@@ -16,8 +17,13 @@ namespace StoreSteps
 IPictureDatabase* SavedOf(picture_database undo_stack_entry::*handle);
 // The undo touch of one tile; false when the tile must be left alone.
 bool Touch(IPictureDatabase* d, const tileinfo* t, bool undo, IPictureDatabase* saved);
+// The undo touch of a tile the caller holds pinned: the repeats (undo off
+// and the tile in its cell, or the tile saved already) without a host call.
+bool TouchPinned(IPictureDatabase* d, ITile* pinned, const tileinfo* t, bool undo, IPictureDatabase* saved);
 // The pen rectangle of a dab; false when the dab misses the picture.
 bool StoreStart(pen_header* p, Point a, picture* P, Rect& R);
+// The same, with the picture's size.
+bool StoreStart(pen_header* p, Point a, picture* P, Rect& R, int16_t& height, int16_t& width);
 void Walk(picture* P, int16_t type, Rect& R, BrushStateRec* S, pen_header* p, TileWalkProc proc);
 // proc with the pen rectangle's top-left relative to the tile.
 void CallTileProc(BETileProc proc, contextinfo* request, tileinfo* t);
