@@ -5,6 +5,7 @@
 #include "TestBrushHost.h"
 
 #include "BrushEngine/CoverProcs.h"
+#include "BrushEngine/EraserStore.h"
 #include "BrushEngine/MethodTable.h"
 #include "BrushEngine/PenSpans.h"
 #include "BrushEngine/Pens.h"
@@ -392,6 +393,46 @@ TEST_F(OneTileDabTest, DabsBesideThreadsPinningTheSameTilesLeaveNoPin)
             if (ITile* t = Resident(c, r))
                 EXPECT_EQ(t->PinCount(), 0) << "tile " << r << "," << c;
     EXPECT_EQ(Pixels(), alone);
+    FreePen(p);
+}
+// The eraser's visit of a tile the walk could not give loads it itself,
+// holds it through the visit and gives it back: the walk unpins only what
+// it pinned, so another holder's pin on the same tile stays.
+int erasedVisits = 0;
+void CountVisit(pen_header*, Point, tileinfo* t, void*, BrushStateRec*)
+{
+    ++erasedVisits;
+    ASSERT_NE(t->tile[0], nullptr);
+    EXPECT_GE(t->tile[0]->PinCount(), 2) << "held by the visit beside the other holder";
+}
+
+TEST_F(OneTileDabTest, EraserVisitGivesBackTheTileItLoads)
+{
+    Clear(0x00FFFFFF);
+    ITile* other = Host().pixels->GetSlot(1, 0)->PinTile(true);
+    ASSERT_NE(other, nullptr);
+    tileproc = CountVisit;
+    pen_header* p = FullPen(8, 8);
+    Rect r{100, 300, 108, 308};
+    contextinfo request{};
+    request.picture = target;
+    request.type = 6;
+    request.rect = &r;
+    request.state = pBSR;
+    request.pen = p;
+    tileinfo t{};
+    t.database[0] = Host().pixels;
+    t.type = 6;
+    t.col = 1;
+    t.row = 0;
+    t.org_h = 240;
+    t.width = t.height = 240;
+    erasedVisits = 0;
+    eraser_store_tile_proc(&request, &t);
+    EXPECT_EQ(erasedVisits, 1);
+    EXPECT_EQ(t.tile[0], nullptr) << "a tile the visit loaded is not left for the walk to unpin";
+    EXPECT_EQ(other->PinCount(), 1);
+    other->Unpin();
     FreePen(p);
 }
 } // namespace
