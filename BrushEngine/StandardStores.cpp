@@ -241,6 +241,42 @@ void PlainRows(pen_header* p, const PenSpanClip& g, const regtilecontext& C)
         VectorRowsEach(proc, &m, shape, C.state);
 }
 
+// The rows of a serial pixel visit with grain: what RegRow and RegSpan<true>
+// do for each row, each row with its grain run (a row without one is
+// passed over: the grain procedures read a byte for every pixel).
+void GrainRowsInPlace(pen_header* p, const PenSpanClip& g, const regtilecontext& C)
+{
+    const BEVectorProc proc = vectorproc;
+    const int n = g.relative.right - g.relative.left;
+    if (!proc || n <= 0)
+        return;
+    const int x = g.relative.left + C.pen_h;
+    const uint8_t* coverage = PenMask(p) + g.relative.top * p->width + g.relative.left;
+    for (int r = g.relative.top; r < g.relative.bottom; ++r, coverage += p->width)
+    {
+        const int t = r + C.pen_v;
+        uint32_t* row = C.tile->Row(t);
+        VectorBrushMessage m{};
+        m.mode = uint16_t(C.mode | 0x8000);
+        m.count = int16_t(n);
+        m.dest = row + x;
+        m.coverage = coverage;
+        m.frisket = row + x;
+        m.h = int16_t(x + C.org_h);
+        m.v = int16_t(t + C.org_v);
+        m.grain = brush_get_grain(m.h, m.v, int16_t(n));
+        if (t + kSpanRowsAhead < kTileSide)
+        {
+            const uint32_t* next = C.tile->Row(t + kSpanRowsAhead) + x;
+            for (int i = 0; i < n; i += 16)
+                __builtin_prefetch(next + i, 1, 3);
+            __builtin_prefetch(next + n - 1, 1, 3);
+        }
+        if (m.grain)
+            proc(&m, C.state);
+    }
+}
+
 template <bool Grain> void RegTile(pen_header* p, Point c, tileinfo* T, void* target, BrushStateRec* S)
 {
     if (!T->tile[0] || !Overlaps(p, c, T))
@@ -260,17 +296,17 @@ template <bool Grain> void RegTile(pen_header* p, Point c, tileinfo* T, void* ta
     Point anchor;
     anchor.v = int16_t(c.v + p->hot_v);
     anchor.h = int16_t(c.h + p->hot_h);
-    if constexpr (!Grain)
+    // The common visit (pixels, no canvas selection under a layer, rows
+    // not shared) walks its rows here: no per-row calls through the span
+    // walk, no per-thread record.
+    const PenSpanClip g = ClipPenSpans(p, anchor, &clip);
+    if (T->type == 0 && !S->masked_target && !PenSpansShareRows(g))
     {
-        // The common visit (pixels, no canvas selection under a layer, rows
-        // not shared) walks its rows here: no per-row calls through the
-        // span walk, no per-thread record.
-        const PenSpanClip g = ClipPenSpans(p, anchor, &clip);
-        if (T->type == 0 && !S->masked_target && !PenSpansShareRows(g))
-        {
+        if constexpr (Grain)
+            GrainRowsInPlace(p, g, shared);
+        else
             PlainRows(p, g, shared);
-            return;
-        }
+        return;
     }
     for_all_pen_spans(p, anchor, &clip, &shared, nullptr, RegRow, RegSpan<Grain>, RegGetData<Grain>);
 }
@@ -312,9 +348,10 @@ template <bool Grain> void MaskSpan(const uint8_t* coverage, int16_t n, int16_t 
         vectorproc(&m, C->state);
 }
 
-// The rows of a serial mask visit without grain: what MaskRow and MaskSpan
-// do for each row, the selection row the tile row itself.
-void MaskRowsInPlace(pen_header* p, const PenSpanClip& g, const regmasktilecontext& C)
+// The rows of a serial mask visit: what MaskRow and MaskSpan do for each
+// row, the selection row the tile row itself; with grain each row with its
+// grain run (a row without one passed over).
+void MaskRowsInPlace(pen_header* p, const PenSpanClip& g, const regmasktilecontext& C, bool grain)
 {
     const BEVectorProc proc = vectorproc;
     const BrushStateRec* S = C.state;
@@ -328,16 +365,18 @@ void MaskRowsInPlace(pen_header* p, const PenSpanClip& g, const regmasktileconte
     {
         uint8_t* row = reinterpret_cast<uint8_t*>(C.tile->Row(t));
         VectorBrushMessage m{};
-        m.mode = uint16_t(C.mode);
+        m.mode = uint16_t(C.mode | (grain ? 0x8000 : 0));
         m.count = int16_t(n);
         m.dest = row + x * S->mask_step + S->mask_offset;
         m.coverage = cov;
         m.frisket = reinterpret_cast<const uint32_t*>(row) + x;
         m.h = int16_t(x + C.org_h);
         m.v = int16_t(t + C.org_v);
+        m.grain = grain ? brush_get_grain(m.h, m.v, int16_t(n)) : nullptr;
         return m;
     };
-    if (BEVectorRowsProc rowsForm = VectorRowsFormOf(proc))
+    BEVectorRowsProc rowsForm = grain ? nullptr : VectorRowsFormOf(proc);
+    if (rowsForm)
     {
         // All rows in one call; a tile row is kTileSide 32-bit words in
         // both layouts (pixels, and channels of 960 bytes).
@@ -350,7 +389,8 @@ void MaskRowsInPlace(pen_header* p, const PenSpanClip& g, const regmasktileconte
     for (int r = g.relative.top; r < g.relative.bottom; ++r, coverage += p->width)
     {
         VectorBrushMessage m = message(r + C.pen_v, coverage);
-        proc(&m, C.state);
+        if (!grain || m.grain)
+            proc(&m, C.state);
     }
 }
 
@@ -377,14 +417,11 @@ template <bool Grain> void MaskTile(pen_header* p, Point c, tileinfo* T, void* t
     Point anchor;
     anchor.v = int16_t(c.v + p->hot_v);
     anchor.h = int16_t(c.h + p->hot_h);
-    if constexpr (!Grain)
+    const PenSpanClip g = ClipPenSpans(p, anchor, &clip);
+    if (!S->masked_target && !PenSpansShareRows(g))
     {
-        const PenSpanClip g = ClipPenSpans(p, anchor, &clip);
-        if (!S->masked_target && !PenSpansShareRows(g))
-        {
-            MaskRowsInPlace(p, g, shared);
-            return;
-        }
+        MaskRowsInPlace(p, g, shared, Grain);
+        return;
     }
     for_all_pen_spans(p, anchor, &clip, &shared, nullptr, MaskRow, MaskSpan<Grain>, MaskGetData<Grain>);
 }
@@ -513,13 +550,15 @@ bool SharesRows(const pen_header* p)
     return int32_t(p->height) * p->width >= gParallelSpanPixels && PenSpansRunParallel();
 }
 
-// A dab wholly inside the picture and one resident tile, with the plain
-// pixel visit installed: one pin, the undo touch, the pen's rows straight
+// A dab wholly inside the picture and one resident tile, with the plain or
+// grain pixel visit installed: one pin, the undo touch, the pen's rows straight
 // into the tile's rows (no tile walk, no clip of the pen, no span walk).
 // False, nothing done, for any other dab: the walk paints it.
 bool OneTilePixelDab(pen_header* p, picture* P, Rect& R, int16_t height, int16_t width, BrushStateRec* S)
 {
-    if (tileproc != regular_tile || !vectorproc || S->masked_target || R.bottom > height || R.right > width)
+    const bool grain = tileproc == grain_tile;
+    if ((tileproc != regular_tile && !grain) || !vectorproc || S->masked_target || R.bottom > height ||
+        R.right > width)
         return false;
     contextinfo request{};
     request.picture = P;
@@ -545,17 +584,21 @@ bool OneTilePixelDab(pen_header* p, picture* P, Rect& R, int16_t height, int16_t
             C.org_h = t.org_h;
             C.org_v = t.org_v;
             C.state = S;
-            PlainRows(p, WholePen(p, R), C);
+            if (grain)
+                GrainRowsInPlace(p, WholePen(p, R), C);
+            else
+                PlainRows(p, WholePen(p, R), C);
         }
     }
     unpin_single_tile(&t);
     return true;
 }
 
-// The same for the plain mask visit.
+// The same for the plain and grain mask visits.
 bool OneTileMaskDab(pen_header* p, picture* P, Rect& R, int16_t height, int16_t width, BrushStateRec* S)
 {
-    if (tileproc != regular_mask_tile || !vectorproc || S->masked_target || R.bottom > height ||
+    const bool grain = tileproc == grain_mask_tile;
+    if ((tileproc != regular_mask_tile && !grain) || !vectorproc || S->masked_target || R.bottom > height ||
         R.right > width)
         return false;
     contextinfo request{};
@@ -582,7 +625,7 @@ bool OneTileMaskDab(pen_header* p, picture* P, Rect& R, int16_t height, int16_t 
             C.org_h = t.org_h;
             C.org_v = t.org_v;
             C.state = S;
-            MaskRowsInPlace(p, WholePen(p, R), C);
+            MaskRowsInPlace(p, WholePen(p, R), C, grain);
         }
     }
     unpin_single_tile(&t);

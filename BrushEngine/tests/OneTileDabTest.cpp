@@ -61,6 +61,11 @@ struct SpanRecord
 
 void Note(const VectorBrushMessage* m)
 {
+    // A grain span carries the paper's run under it.
+    if (m->mode & 0x8000)
+        EXPECT_EQ(m->grain, brush_get_grain(m->h, m->v, m->count)) << "span at " << m->v << "," << m->h;
+    else
+        EXPECT_EQ(m->grain, nullptr);
     std::lock_guard<std::mutex> g(record.lock);
     record.spans.emplace_back(m->v, m->h, m->count, long(m->coverage - PenMask(record.pen)));
 }
@@ -151,50 +156,64 @@ const Placement kPlacements[] = {
 
 // Each pen pixel inside the layer is visited exactly once, with its own
 // coverage, and no other pixel is; the spans name their picture rows and
-// columns and read the pen's own rows. Pixels and the mask layout, rows
-// kept and rows shared among threads.
+// columns and read the pen's own rows (and the paper's under them). Pixels
+// and the mask layout, without and with grain, rows kept and rows shared
+// among threads.
 TEST_F(OneTileDabTest, DabsPaintEachPenPixelOnceWhereverTheyLie)
 {
+    // A paper of 8 x 64 grain bytes, each row continued for 249 more.
+    constexpr int kRows = 8, kCols = 64, kTiled = kCols + 249;
+    std::vector<char> body(size_t(kRows * kTiled));
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = char(i * 7);
+    char* master = body.data();
+    Host().sGrainBody = &master;
+    Host().sGrainRows = kRows;
+    Host().sGrainCols = kCols;
+    Host().sGrainTiledCols = kTiled;
     pen_header* p = NumberedPen(9, 11);
     record.pen = p;
     for (bool mask : {false, true})
-        for (int32_t parallel : {1 << 30, 0})
-            for (const Placement& c : kPlacements)
-            {
-                SCOPED_TRACE(std::string(c.where) + (mask ? ", mask" : ", pixels") +
-                             (parallel ? "" : ", rows shared"));
-                Clear(0);
-                tileproc = mask ? regular_mask_tile : regular_tile;
-                vectorproc = mask ? CountMaskBytes : CountPixels;
-                pBSR->masked_target = 0;
-                pBSR->mask_mode = 1;
-                gParallelSpanPixels = parallel;
-                record.spans.clear();
-                (mask ? pen_mask_store : pen_store)(p, Point{int16_t(c.v), int16_t(c.h)}, nullptr, target,
-                                                    pBSR);
-                if (mask)
+        for (bool grain : {false, true})
+            for (int32_t parallel : {1 << 30, 0})
+                for (const Placement& c : kPlacements)
                 {
-                    EXPECT_EQ(pBSR->mask_step, 4);
-                    EXPECT_EQ(pBSR->mask_offset, 3);
-                }
-                const int top = c.v - 4, left = c.h - 5;
-                const std::vector<uint32_t> got = Pixels();
-                for (int y = 0; y < kSide; ++y)
-                    for (int x = 0; x < kSide; ++x)
+                    SCOPED_TRACE(std::string(c.where) + (mask ? ", mask" : ", pixels") +
+                                 (grain ? ", grain" : "") + (parallel ? "" : ", rows shared"));
+                    Clear(0);
+                    tileproc = mask ? (grain ? grain_mask_tile : regular_mask_tile)
+                                    : (grain ? grain_tile : regular_tile);
+                    vectorproc = mask ? CountMaskBytes : CountPixels;
+                    pBSR->masked_target = 0;
+                    pBSR->mask_mode = 1;
+                    gParallelSpanPixels = parallel;
+                    record.spans.clear();
+                    (mask ? pen_mask_store : pen_store)(p, Point{int16_t(c.v), int16_t(c.h)}, nullptr, target,
+                                                        pBSR);
+                    if (mask)
                     {
-                        const bool in = y >= top && y < top + 9 && x >= left && x < left + 11;
-                        uint32_t want = 0;
-                        if (in)
-                            want = mask ? 0x01000000u
-                                        : 1u | uint32_t(PenMask(p)[(y - top) * 11 + x - left]) << 8;
-                        ASSERT_EQ(got[size_t(y) * kSide + x], want) << "pixel " << y << "," << x;
+                        EXPECT_EQ(pBSR->mask_step, 4);
+                        EXPECT_EQ(pBSR->mask_offset, 3);
                     }
-                for (auto [v, h, n, offset] : record.spans)
-                {
-                    EXPECT_GT(n, 0);
-                    EXPECT_EQ(offset, long(v - top) * 11 + (h - left)) << "span at " << v << "," << h;
+                    const int top = c.v - 4, left = c.h - 5;
+                    const std::vector<uint32_t> got = Pixels();
+                    for (int y = 0; y < kSide; ++y)
+                        for (int x = 0; x < kSide; ++x)
+                        {
+                            const bool in = y >= top && y < top + 9 && x >= left && x < left + 11;
+                            uint32_t want = 0;
+                            if (in)
+                                want = mask ? 0x01000000u
+                                            : 1u | uint32_t(PenMask(p)[(y - top) * 11 + x - left]) << 8;
+                            ASSERT_EQ(got[size_t(y) * kSide + x], want) << "pixel " << y << "," << x;
+                        }
+                    for (auto [v, h, n, offset] : record.spans)
+                    {
+                        EXPECT_GT(n, 0);
+                        EXPECT_EQ(offset, long(v - top) * 11 + (h - left)) << "span at " << v << "," << h;
+                    }
                 }
-            }
+    Host().sGrainBody = nullptr;
     FreePen(p);
 }
 
