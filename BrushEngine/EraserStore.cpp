@@ -69,28 +69,8 @@ void eraser_store_tile_proc(contextinfo* request, tileinfo* t)
     // The walk's tiles are pinned by the walk; one it could not give is
     // loaded here, held to the end of the visit and given back, so that the
     // walk unpins only what it pinned.
-    HeldTile own[4];
-    struct GiveBack
-    {
-        tileinfo* t;
-        HeldTile* own;
-        ~GiveBack()
-        {
-            for (int i = 0; i < 4; ++i)
-                if (own[i])
-                    t->tile[i] = nullptr;
-        }
-    } giveBack{t, own};
-    auto held = [&](int slot, IPictureDatabase* database) -> ITile*
-    {
-        if (!t->tile[slot])
-        {
-            own[slot] = database->load_held_tile(t->col, t->row, false, false);
-            t->tile[slot] = own[slot];
-        }
-        return t->tile[slot];
-    };
-    ITile* tile = held(0, d);
+    StoreSteps::LentTiles lent(t);
+    ITile* tile = lent.Get(0, d);
     if (!tile)
         return;
     bool undo = BrushUndoOn();
@@ -110,7 +90,7 @@ void eraser_store_tile_proc(contextinfo* request, tileinfo* t)
         IPictureDatabase* other = t->database[f.slot];
         if (!other)
             continue;
-        ITile* further = held(f.slot, other);
+        ITile* further = lent.Get(f.slot, other);
         if (!further)
             continue;
         if (!StoreSteps::TouchPinned(other, further, t, undo, StoreSteps::SavedOf(f.saved)))

@@ -429,6 +429,22 @@ template <bool Grain> void MaskTile(pen_header* p, Point c, tileinfo* T, void* t
 
 namespace StoreSteps
 {
+LentTiles::~LentTiles()
+{
+    // The slots go back empty before the held tiles are let go.
+    for (int i = 0; i < 4; ++i)
+        if (own[i])
+            visit->tile[i] = nullptr;
+}
+ITile* LentTiles::Get(int slot, IPictureDatabase* database)
+{
+    if (!visit->tile[slot] && database)
+    {
+        own[slot] = database->load_held_tile(visit->col, visit->row, false, false);
+        visit->tile[slot] = own[slot];
+    }
+    return visit->tile[slot];
+}
 IPictureDatabase* SavedOf(picture_database undo_stack_entry::*handle)
 {
     return ::SavedOf(handle);

@@ -6,12 +6,32 @@
 #include "StoreContexts.h"
 
 #include "Source/Undo/UndoOperations.h"
+#include "TavrinRIPLib/ITile.h"
 
 class IPictureDatabase;
 class ITile;
 
 namespace StoreSteps
 {
+// The tiles a store's visit loads itself where the walk could not give
+// them: held for the visit and given back at its end, so that the walk
+// unpins only what it pinned (never another holder's pin).
+class LentTiles
+{
+public:
+    explicit LentTiles(tileinfo* visit) : visit(visit) {}
+    ~LentTiles();
+    LentTiles(const LentTiles&) = delete;
+    LentTiles& operator=(const LentTiles&) = delete;
+    // The visit's tile of slot, loaded and held here when the walk gave
+    // none; none when it cannot be loaded.
+    ITile* Get(int slot, IPictureDatabase* database);
+
+private:
+    tileinfo* visit;
+    HeldTile own[4];
+};
+
 // The database of handle in the drawing canvas's latest undo entry; null
 // when undo is off.
 IPictureDatabase* SavedOf(picture_database undo_stack_entry::*handle);

@@ -5,12 +5,14 @@
 #include "TestBrushHost.h"
 
 #include "BrushEngine/CoverProcs.h"
+#include "BrushEngine/DigitalWetStore.h"
 #include "BrushEngine/EraserStore.h"
 #include "BrushEngine/MethodTable.h"
 #include "BrushEngine/PenSpans.h"
 #include "BrushEngine/Pens.h"
 #include "BrushEngine/StandardStores.h"
 #include "BrushEngine/StoreContexts.h"
+#include "BrushEngine/WetStore.h"
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Picture/Picture.h"
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -380,19 +383,24 @@ TEST_F(OneTileDabTest, DabsBesideThreadsPinningTheSameTilesLeaveNoPin)
 
     Clear(0x00FFFFFF);
     std::atomic<bool> done{false};
-    std::atomic<int> othersPinned{0};
+    std::atomic<int> othersPinned{0}, othersStarted{0};
 #pragma omp parallel num_threads(4)
     {
         if (omp_get_thread_num() == 0)
         {
+            // The others are pinning before the first dab.
+            while (othersStarted.load() < omp_get_num_threads() - 1)
+                std::this_thread::yield();
             paint();
             done = true;
         }
         else
         {
             uint32_t row[8];
-            for (int k = 0; !done.load(); ++k)
+            for (int k = 0; k < 1 || !done.load(); ++k)
             {
+                if (k == 1)
+                    ++othersStarted;
                 ITileControl* slot = Host().pixels->GetSlot(k % 2, (k / 2) % 2);
                 if (ITile* t = slot->PinTile(true))
                 {
@@ -414,9 +422,10 @@ TEST_F(OneTileDabTest, DabsBesideThreadsPinningTheSameTilesLeaveNoPin)
     EXPECT_EQ(Pixels(), alone);
     FreePen(p);
 }
-// The eraser's visit of a tile the walk could not give loads it itself,
-// holds it through the visit and gives it back: the walk unpins only what
-// it pinned, so another holder's pin on the same tile stays.
+// A store's visit of a tile the walk could not give loads it itself, holds
+// it through the visit and gives it back: the walk unpins only what it
+// pinned, so another holder's pin on the same tile stays. The eraser, wet
+// and digital-wet stores, each with the databases of its walk.
 int erasedVisits = 0;
 void CountVisit(pen_header*, Point, tileinfo* t, void*, BrushStateRec*)
 {
@@ -425,33 +434,51 @@ void CountVisit(pen_header*, Point, tileinfo* t, void*, BrushStateRec*)
     EXPECT_GE(t->tile[0]->PinCount(), 2) << "held by the visit beside the other holder";
 }
 
-TEST_F(OneTileDabTest, EraserVisitGivesBackTheTileItLoads)
+TEST_F(OneTileDabTest, StoreVisitsGiveBackTheTilesTheyLoad)
 {
+    struct Case
+    {
+        const char* store;
+        void (*proc)(contextinfo*, tileinfo*);
+        int16_t type;
+        std::vector<int> slots;
+    };
+    const Case cases[] = {
+        {"eraser", eraser_store_tile_proc, 6, {0}},
+        {"wet", wet_store_tile_proc, 1, {0, 1, 2}},
+        {"digital wet", digital_wet_store_tile_proc, 0, {0, 3}},
+    };
     Clear(0x00FFFFFF);
-    ITile* other = Host().pixels->GetSlot(1, 0)->PinTile(true);
-    ASSERT_NE(other, nullptr);
-    tileproc = CountVisit;
     pen_header* p = FullPen(8, 8);
-    Rect r{100, 300, 108, 308};
-    contextinfo request{};
-    request.picture = target;
-    request.type = 6;
-    request.rect = &r;
-    request.state = pBSR;
-    request.pen = p;
-    tileinfo t{};
-    t.database[0] = Host().pixels;
-    t.type = 6;
-    t.col = 1;
-    t.row = 0;
-    t.org_h = 240;
-    t.width = t.height = 240;
-    erasedVisits = 0;
-    eraser_store_tile_proc(&request, &t);
-    EXPECT_EQ(erasedVisits, 1);
-    EXPECT_EQ(t.tile[0], nullptr) << "a tile the visit loaded is not left for the walk to unpin";
-    EXPECT_EQ(other->PinCount(), 1);
-    other->Unpin();
+    tileproc = CountVisit;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.store);
+        ITile* other = Host().pixels->GetSlot(1, 0)->PinTile(true);
+        ASSERT_NE(other, nullptr);
+        Rect r{100, 300, 108, 308};
+        contextinfo request{};
+        request.picture = target;
+        request.type = c.type;
+        request.rect = &r;
+        request.state = pBSR;
+        request.pen = p;
+        tileinfo t{};
+        for (int slot : c.slots)
+            t.database[slot] = Host().pixels;
+        t.type = c.type;
+        t.col = 1;
+        t.row = 0;
+        t.org_h = 240;
+        t.width = t.height = 240;
+        erasedVisits = 0;
+        c.proc(&request, &t);
+        EXPECT_EQ(erasedVisits, 1);
+        for (int slot = 0; slot < 4; ++slot)
+            EXPECT_EQ(t.tile[slot], nullptr) << "slot " << slot << ": left for the walk to unpin";
+        EXPECT_EQ(other->PinCount(), 1);
+        other->Unpin();
+    }
     FreePen(p);
 }
 } // namespace
