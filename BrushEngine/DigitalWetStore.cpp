@@ -96,11 +96,10 @@ void digital_wet_store_tile_proc(contextinfo* request, tileinfo* t)
     // A database whose creation failed is not painted; the next stroke makes it again.
     if (!pixels || !wet || !wet->valid)
         return;
-    if (!t->tile[0])
-        t->tile[0] = pixels->load_tile(t->col, t->row, false, false, false);
-    if (!t->tile[3])
-        t->tile[3] = wet->load_tile(t->col, t->row, false, false, false);
-    if (!t->tile[0] || !t->tile[3])
+    StoreSteps::LentTiles lent(t);
+    ITile* pixelTile = lent.Get(0, pixels);
+    ITile* wetTile = lent.Get(3, wet);
+    if (!pixelTile || !wetTile)
         return;
     const bool undo = BrushUndoOn();
     if (MarkerMethod())

@@ -11,6 +11,7 @@
 #include "Pens.h"
 #include "StandardStores.h"
 #include "StandardStores_p.h"
+#include "StoreContexts.h"
 #include "WatercolorProcs.h"
 #include "WetStore.h"
 
@@ -41,6 +42,22 @@ void eraser_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec*
         StoreSteps::Walk(P, 1, R, S, p, wet_store_tile_proc);
         return;
     }
+    // A dab inside one tile whose tiles are all resident: one pin a
+    // database, no walk.
+    contextinfo request{};
+    request.picture = P;
+    request.type = 6;
+    request.rect = &R;
+    request.state = S;
+    request.pen = p;
+    tileinfo t;
+    if (pin_single_tile(&request, &t))
+    {
+        tileinfo pinned = t;
+        eraser_store_tile_proc(&request, &t);
+        unpin_single_tile(&pinned);
+        return;
+    }
     StoreSteps::Walk(P, 6, R, S, p, eraser_store_tile_proc);
 }
 
@@ -49,15 +66,15 @@ void eraser_store_tile_proc(contextinfo* request, tileinfo* t)
     IPictureDatabase* d = t->database[0];
     if (!d)
         return;
-    ITile* tile = t->tile[0] ? t->tile[0] : d->load_tile(t->col, t->row, false, false, false);
+    // The walk's tiles are pinned by the walk; one it could not give is
+    // loaded here, held to the end of the visit and given back, so that the
+    // walk unpins only what it pinned.
+    StoreSteps::LentTiles lent(t);
+    ITile* tile = lent.Get(0, d);
     if (!tile)
         return;
-    t->tile[0] = tile;
     bool undo = BrushUndoOn();
-    tile->Pin();
-    bool ok = StoreSteps::Touch(d, t, undo, StoreSteps::SavedOf(&undo_stack_entry::pd));
-    tile->Unpin();
-    if (!ok)
+    if (!StoreSteps::TouchPinned(d, tile, t, undo, StoreSteps::SavedOf(&undo_stack_entry::pd)))
         return;
     // The depth, wet and digital-wet databases, each present one's tile
     // loaded before its touch: depth (slot 2), wet (1), digital wet (3).
@@ -73,11 +90,10 @@ void eraser_store_tile_proc(contextinfo* request, tileinfo* t)
         IPictureDatabase* other = t->database[f.slot];
         if (!other)
             continue;
-        if (!t->tile[f.slot])
-            t->tile[f.slot] = other->load_tile(t->col, t->row, false, false, false);
-        if (!t->tile[f.slot])
+        ITile* further = lent.Get(f.slot, other);
+        if (!further)
             continue;
-        if (!StoreSteps::Touch(other, t, undo, StoreSteps::SavedOf(f.saved)))
+        if (!StoreSteps::TouchPinned(other, further, t, undo, StoreSteps::SavedOf(f.saved)))
             return;
     }
     StoreSteps::CallTileProc(tileproc, request, t);

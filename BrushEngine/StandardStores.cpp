@@ -51,16 +51,48 @@ bool Touch(IPictureDatabase* d, const tileinfo* t, bool undo, IPictureDatabase* 
     return true;
 }
 
+// The undo touch of a tile the caller holds pinned (the pin keeps it in its
+// cell). The repeats, most of a stroke's touches, need no host call: with
+// undo off a tile already in its cell is loaded for writing as load_tile
+// does it (caches stale, use stamped, marked changed) without the tile-load
+// section; with undo on a tile already saved costs the saved cell's flag
+// test, and is marked changed too. Else the host's touch.
+bool TouchPinned(IPictureDatabase* d, ITile* pinned, const tileinfo* t, bool undo, IPictureDatabase* saved)
+{
+    const int column = t->col, row = t->row;
+    if (pinned && d->controls && column >= 0 && row >= 0 && column < d->tilesAcross && row < d->tilesDown)
+    {
+        ITileControl* slot = d->GetSlot(column, row);
+        const bool saveDone =
+            !undo || (saved && saved->valid && saved->controls && column < saved->tilesAcross &&
+                      row < saved->tilesDown && saved->GetSlot(column, row)->HasFlags(kSlotUndoTouched));
+        if (saveDone && slot->tile.load(std::memory_order_acquire) == pinned)
+        {
+            slot->MarkCachesStale();
+            pinned->Touch();
+            slot->DirtyTile(pinned);
+            return true;
+        }
+    }
+    return Touch(d, t, undo, saved);
+}
+
 // The pen rectangle's common start of a store; false when the dab misses
-// the picture.
-bool StoreStart(pen_header* p, Point a, picture* P, Rect& R)
+// the picture. The picture's size is given back for the store's own clip.
+bool StoreStart(pen_header* p, Point a, picture* P, Rect& R, int16_t& height, int16_t& width)
 {
     get_pen_rect(p, a, &R);
-    int16_t height = 0, width = 0;
+    height = 0;
+    width = 0;
     glbFunc.fdkGetPictureSize(P, &height, &width);
     // Bottom and right are compared with "below 0": a pen ending at row 0
     // is left to the tile procedure.
     return !(R.top >= height || R.bottom < 0 || R.left >= width || R.right < 0);
+}
+bool StoreStart(pen_header* p, Point a, picture* P, Rect& R)
+{
+    int16_t height, width;
+    return StoreStart(p, a, P, R, height, width);
 }
 
 void Walk(picture* P, int16_t type, Rect& R, BrushStateRec* S, pen_header* p, TileWalkProc proc)
@@ -209,6 +241,42 @@ void PlainRows(pen_header* p, const PenSpanClip& g, const regtilecontext& C)
         VectorRowsEach(proc, &m, shape, C.state);
 }
 
+// The rows of a serial pixel visit with grain: what RegRow and RegSpan<true>
+// do for each row, each row with its grain run (a row without one is
+// passed over: the grain procedures read a byte for every pixel).
+void GrainRowsInPlace(pen_header* p, const PenSpanClip& g, const regtilecontext& C)
+{
+    const BEVectorProc proc = vectorproc;
+    const int n = g.relative.right - g.relative.left;
+    if (!proc || n <= 0)
+        return;
+    const int x = g.relative.left + C.pen_h;
+    const uint8_t* coverage = PenMask(p) + g.relative.top * p->width + g.relative.left;
+    for (int r = g.relative.top; r < g.relative.bottom; ++r, coverage += p->width)
+    {
+        const int t = r + C.pen_v;
+        uint32_t* row = C.tile->Row(t);
+        VectorBrushMessage m{};
+        m.mode = uint16_t(C.mode | 0x8000);
+        m.count = int16_t(n);
+        m.dest = row + x;
+        m.coverage = coverage;
+        m.frisket = row + x;
+        m.h = int16_t(x + C.org_h);
+        m.v = int16_t(t + C.org_v);
+        m.grain = brush_get_grain(m.h, m.v, int16_t(n));
+        if (t + kSpanRowsAhead < kTileSide)
+        {
+            const uint32_t* next = C.tile->Row(t + kSpanRowsAhead) + x;
+            for (int i = 0; i < n; i += 16)
+                __builtin_prefetch(next + i, 1, 3);
+            __builtin_prefetch(next + n - 1, 1, 3);
+        }
+        if (m.grain)
+            proc(&m, C.state);
+    }
+}
+
 template <bool Grain> void RegTile(pen_header* p, Point c, tileinfo* T, void* target, BrushStateRec* S)
 {
     if (!T->tile[0] || !Overlaps(p, c, T))
@@ -228,17 +296,17 @@ template <bool Grain> void RegTile(pen_header* p, Point c, tileinfo* T, void* ta
     Point anchor;
     anchor.v = int16_t(c.v + p->hot_v);
     anchor.h = int16_t(c.h + p->hot_h);
-    if constexpr (!Grain)
+    // The common visit (pixels, no canvas selection under a layer, rows
+    // not shared) walks its rows here: no per-row calls through the span
+    // walk, no per-thread record.
+    const PenSpanClip g = ClipPenSpans(p, anchor, &clip);
+    if (T->type == 0 && !S->masked_target && !PenSpansShareRows(g))
     {
-        // The common visit (pixels, no canvas selection under a layer, rows
-        // not shared) walks its rows here: no per-row calls through the
-        // span walk, no per-thread record.
-        const PenSpanClip g = ClipPenSpans(p, anchor, &clip);
-        if (T->type == 0 && !S->masked_target && !PenSpansShareRows(g))
-        {
+        if constexpr (Grain)
+            GrainRowsInPlace(p, g, shared);
+        else
             PlainRows(p, g, shared);
-            return;
-        }
+        return;
     }
     for_all_pen_spans(p, anchor, &clip, &shared, nullptr, RegRow, RegSpan<Grain>, RegGetData<Grain>);
 }
@@ -280,9 +348,10 @@ template <bool Grain> void MaskSpan(const uint8_t* coverage, int16_t n, int16_t 
         vectorproc(&m, C->state);
 }
 
-// The rows of a serial mask visit without grain: what MaskRow and MaskSpan
-// do for each row, the selection row the tile row itself.
-void MaskRowsInPlace(pen_header* p, const PenSpanClip& g, const regmasktilecontext& C)
+// The rows of a serial mask visit: what MaskRow and MaskSpan do for each
+// row, the selection row the tile row itself; with grain each row with its
+// grain run (a row without one passed over).
+void MaskRowsInPlace(pen_header* p, const PenSpanClip& g, const regmasktilecontext& C, bool grain)
 {
     const BEVectorProc proc = vectorproc;
     const BrushStateRec* S = C.state;
@@ -296,16 +365,18 @@ void MaskRowsInPlace(pen_header* p, const PenSpanClip& g, const regmasktileconte
     {
         uint8_t* row = reinterpret_cast<uint8_t*>(C.tile->Row(t));
         VectorBrushMessage m{};
-        m.mode = uint16_t(C.mode);
+        m.mode = uint16_t(C.mode | (grain ? 0x8000 : 0));
         m.count = int16_t(n);
         m.dest = row + x * S->mask_step + S->mask_offset;
         m.coverage = cov;
         m.frisket = reinterpret_cast<const uint32_t*>(row) + x;
         m.h = int16_t(x + C.org_h);
         m.v = int16_t(t + C.org_v);
+        m.grain = grain ? brush_get_grain(m.h, m.v, int16_t(n)) : nullptr;
         return m;
     };
-    if (BEVectorRowsProc rowsForm = VectorRowsFormOf(proc))
+    BEVectorRowsProc rowsForm = grain ? nullptr : VectorRowsFormOf(proc);
+    if (rowsForm)
     {
         // All rows in one call; a tile row is kTileSide 32-bit words in
         // both layouts (pixels, and channels of 960 bytes).
@@ -318,7 +389,8 @@ void MaskRowsInPlace(pen_header* p, const PenSpanClip& g, const regmasktileconte
     for (int r = g.relative.top; r < g.relative.bottom; ++r, coverage += p->width)
     {
         VectorBrushMessage m = message(r + C.pen_v, coverage);
-        proc(&m, C.state);
+        if (!grain || m.grain)
+            proc(&m, C.state);
     }
 }
 
@@ -345,14 +417,11 @@ template <bool Grain> void MaskTile(pen_header* p, Point c, tileinfo* T, void* t
     Point anchor;
     anchor.v = int16_t(c.v + p->hot_v);
     anchor.h = int16_t(c.h + p->hot_h);
-    if constexpr (!Grain)
+    const PenSpanClip g = ClipPenSpans(p, anchor, &clip);
+    if (!S->masked_target && !PenSpansShareRows(g))
     {
-        const PenSpanClip g = ClipPenSpans(p, anchor, &clip);
-        if (!S->masked_target && !PenSpansShareRows(g))
-        {
-            MaskRowsInPlace(p, g, shared);
-            return;
-        }
+        MaskRowsInPlace(p, g, shared, Grain);
+        return;
     }
     for_all_pen_spans(p, anchor, &clip, &shared, nullptr, MaskRow, MaskSpan<Grain>, MaskGetData<Grain>);
 }
@@ -360,6 +429,22 @@ template <bool Grain> void MaskTile(pen_header* p, Point c, tileinfo* T, void* t
 
 namespace StoreSteps
 {
+LentTiles::~LentTiles()
+{
+    // The slots go back empty before the held tiles are let go.
+    for (int i = 0; i < 4; ++i)
+        if (own[i])
+            visit->tile[i] = nullptr;
+}
+ITile* LentTiles::Get(int slot, IPictureDatabase* database)
+{
+    if (!visit->tile[slot] && database)
+    {
+        own[slot] = database->load_held_tile(visit->col, visit->row, false, false);
+        visit->tile[slot] = own[slot];
+    }
+    return visit->tile[slot];
+}
 IPictureDatabase* SavedOf(picture_database undo_stack_entry::*handle)
 {
     return ::SavedOf(handle);
@@ -368,9 +453,17 @@ bool Touch(IPictureDatabase* d, const tileinfo* t, bool undo, IPictureDatabase* 
 {
     return ::Touch(d, t, undo, saved);
 }
+bool TouchPinned(IPictureDatabase* d, ITile* pinned, const tileinfo* t, bool undo, IPictureDatabase* saved)
+{
+    return ::TouchPinned(d, pinned, t, undo, saved);
+}
 bool StoreStart(pen_header* p, Point a, picture* P, Rect& R)
 {
     return ::StoreStart(p, a, P, R);
+}
+bool StoreStart(pen_header* p, Point a, picture* P, Rect& R, int16_t& height, int16_t& width)
+{
+    return ::StoreStart(p, a, P, R, height, width);
 }
 void Walk(picture* P, int16_t type, Rect& R, BrushStateRec* S, pen_header* p, TileWalkProc proc)
 {
@@ -439,8 +532,10 @@ private:
     bool own = false;
 };
 
-// The undo touch's arguments, with undo asked about once.
-bool TouchForPainting(IPictureDatabase* d, const tileinfo* t, picture_database undo_stack_entry::*handle)
+// The undo touch's arguments, with undo asked about once; pinned is the
+// visit's tile of d, held by the caller.
+bool TouchForPainting(IPictureDatabase* d, ITile* pinned, const tileinfo* t,
+                      picture_database undo_stack_entry::*handle)
 {
     const bool undo = BrushUndoOn();
     IPictureDatabase* saved = nullptr;
@@ -448,8 +543,111 @@ bool TouchForPainting(IPictureDatabase* d, const tileinfo* t, picture_database u
         if (canvas* document = DrawingCanvas())
             if (undo_stack_entry* entry = glbFunc.get_latest_undo(document))
                 saved = (entry->*handle).database();
-    return Touch(d, t, undo, saved);
+    return TouchPinned(d, pinned, t, undo, saved);
 }
+
+namespace
+{
+// The whole pen as the clip of a dab that lies inside its tile and picture.
+PenSpanClip WholePen(const pen_header* p, const Rect& R)
+{
+    PenSpanClip g;
+    g.clipped = R;
+    g.relative = Rect{0, 0, p->height, p->width};
+    g.penTopLeft.v = R.top;
+    g.penTopLeft.h = R.left;
+    return g;
+}
+
+// Whether the rows of a whole pen would be shared among threads: the area
+// first, so that a small dab never asks about the team.
+bool SharesRows(const pen_header* p)
+{
+    return int32_t(p->height) * p->width >= gParallelSpanPixels && PenSpansRunParallel();
+}
+
+// A dab wholly inside the picture and one resident tile, with the plain or
+// grain pixel visit installed: one pin, the undo touch, the pen's rows straight
+// into the tile's rows (no tile walk, no clip of the pen, no span walk).
+// False, nothing done, for any other dab: the walk paints it.
+bool OneTilePixelDab(pen_header* p, picture* P, Rect& R, int16_t height, int16_t width, BrushStateRec* S)
+{
+    const bool grain = tileproc == grain_tile;
+    if ((tileproc != regular_tile && !grain) || !vectorproc || S->masked_target || R.bottom > height ||
+        R.right > width)
+        return false;
+    contextinfo request{};
+    request.picture = P;
+    request.type = 0;
+    request.rect = &R;
+    request.state = S;
+    request.pen = p;
+    tileinfo t;
+    if (!pin_single_tile(&request, &t))
+        return false;
+    if (TouchForPainting(t.database[0], t.tile[0], &t, &undo_stack_entry::pd))
+    {
+        if (SharesRows(p))
+            CallTileProc(tileproc, &request, &t);
+        else
+        {
+            regtilecontext C{};
+            C.tile = t.tile[0];
+            C.mode = S->mask_mode;
+            C.type = 0;
+            C.pen_v = int16_t(R.top - t.org_v);
+            C.pen_h = int16_t(R.left - t.org_h);
+            C.org_h = t.org_h;
+            C.org_v = t.org_v;
+            C.state = S;
+            if (grain)
+                GrainRowsInPlace(p, WholePen(p, R), C);
+            else
+                PlainRows(p, WholePen(p, R), C);
+        }
+    }
+    unpin_single_tile(&t);
+    return true;
+}
+
+// The same for the plain and grain mask visits.
+bool OneTileMaskDab(pen_header* p, picture* P, Rect& R, int16_t height, int16_t width, BrushStateRec* S)
+{
+    const bool grain = tileproc == grain_mask_tile;
+    if ((tileproc != regular_mask_tile && !grain) || !vectorproc || S->masked_target || R.bottom > height ||
+        R.right > width)
+        return false;
+    contextinfo request{};
+    request.picture = P;
+    request.type = 2;
+    request.rect = &R;
+    request.state = S;
+    request.pen = p;
+    tileinfo t;
+    if (!pin_single_tile(&request, &t))
+        return false;
+    const bool undo = glbTavrin.main_drawing_undo && *glbTavrin.main_drawing_undo;
+    if (TouchPinned(t.database[0], t.tile[0], &t, undo, nullptr))
+    {
+        if (SharesRows(p))
+            CallTileProc(tileproc, &request, &t);
+        else
+        {
+            regmasktilecontext C{};
+            C.tile = t.tile[0];
+            C.mode = S->mask_mode;
+            C.pen_v = int16_t(R.top - t.org_v);
+            C.pen_h = int16_t(R.left - t.org_h);
+            C.org_h = t.org_h;
+            C.org_v = t.org_v;
+            C.state = S;
+            MaskRowsInPlace(p, WholePen(p, R), C, grain);
+        }
+    }
+    unpin_single_tile(&t);
+    return true;
+}
+} // namespace
 
 void pen_store_tile_proc(contextinfo* request, tileinfo* t)
 {
@@ -463,7 +661,7 @@ void pen_store_tile_proc(contextinfo* request, tileinfo* t)
     // that the walker unpins only what it pinned.
     const bool lent = t->tile[0] == nullptr;
     t->tile[0] = tile.get();
-    if (TouchForPainting(d, t, &undo_stack_entry::pd))
+    if (TouchForPainting(d, tile.get(), t, &undo_stack_entry::pd))
         CallTileProc(tileproc, request, t);
     if (lent)
         t->tile[0] = nullptr;
@@ -476,7 +674,7 @@ void pen_depth_store_tile_proc(contextinfo* request, tileinfo* t)
     VisitTile tile(t->database[0], t);
     if (!tile.get())
         return;
-    if (TouchForPainting(t->database[2], t, &undo_stack_entry::dd) && t->tile[2])
+    if (TouchForPainting(t->database[2], t->tile[2], t, &undo_stack_entry::dd) && t->tile[2])
         CallTileProc(impastotileproc, request, t);
 }
 
@@ -485,7 +683,13 @@ void pen_mask_store_tile_proc(contextinfo* request, tileinfo* t)
     if (!t->database[0])
         return;
     bool undo = glbTavrin.main_drawing_undo && *glbTavrin.main_drawing_undo;
-    if (Touch(t->database[0], t, undo, nullptr) && t->tile[0])
+    // The walk's tile is pinned by the walk.
+    if (!t->tile[0])
+    {
+        Touch(t->database[0], t, undo, nullptr);
+        return;
+    }
+    if (TouchPinned(t->database[0], t->tile[0], t, undo, nullptr))
         CallTileProc(tileproc, request, t);
 }
 
@@ -495,11 +699,14 @@ void pen_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec* S)
     update_grain_offsets();
     picture* P = static_cast<picture*>(target);
     Rect R;
-    if (!p || !StoreStart(p, a, P, R))
+    int16_t height, width;
+    if (!p || !StoreStart(p, a, P, R, height, width))
         return;
     if (S->clone_sample)
         glbFunc.clone_screen_update(a);
     glbFunc.fdkTouchCanvas();
+    if (OneTilePixelDab(p, P, R, height, width, S))
+        return;
     Walk(P, 0, R, S, p, pen_store_tile_proc);
 }
 
@@ -527,11 +734,14 @@ void pen_mask_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRe
     update_grain_offsets();
     picture* P = static_cast<picture*>(target);
     Rect R;
-    if (!p || !StoreStart(p, a, P, R))
+    int16_t height, width;
+    if (!p || !StoreStart(p, a, P, R, height, width))
         return;
     if (S->clone_sample)
         glbFunc.clone_screen_update(a);
     glbFunc.fdkTouchCanvas();
+    if (OneTileMaskDab(p, P, R, height, width, S))
+        return;
     Walk(P, 2, R, S, p, pen_mask_store_tile_proc);
 }
 

@@ -281,6 +281,57 @@ void for_all_tiles_touching_rect(contextinfo* request, TileWalkProc proc)
                     });
 }
 
+bool pin_single_tile(contextinfo* request, tileinfo* visit)
+{
+    WalkPlan plan;
+    if (!request->rect || !PlanWalk(request, WalkUse::Visit, plan))
+        return false;
+    const Rect& r = *request->rect;
+    // Above the grid's first row and column the walk clips; a rectangle
+    // that starts there is left to it.
+    if (r.top < 0 || r.left < 0 || r.bottom <= r.top || r.right <= r.left)
+        return false;
+    // By the plan's constants: multiplies, not divides.
+    const int column = plan.width == 960 ? r.left / 960 : r.left / 240;
+    const int row = r.top / 240;
+    if ((plan.width == 960 ? (r.right - 1) / 960 : (r.right - 1) / 240) != column ||
+        (r.bottom - 1) / 240 != row)
+        return false;
+    std::memset(visit, 0, sizeof *visit);
+    for (int i = 0; i < 4; ++i)
+    {
+        IPictureDatabase* d = plan.database[i];
+        visit->database[i] = d;
+        if (!d)
+            continue;
+        ITile* t = nullptr;
+        if (column < d->tilesAcross && row < d->tilesDown && d->controls)
+            t = d->GetSlot(column, row)->PinTile(false);
+        if (!t)
+        {
+            // A tile to load: the walk does it, outside this path.
+            for (int k = 0; k < i; ++k)
+                if (visit->tile[k])
+                    visit->tile[k]->Unpin();
+            return false;
+        }
+        visit->tile[i] = t;
+    }
+    WriteLayout(plan, request->state);
+    FillVisit(*visit, plan, request->type, column, row);
+    return true;
+}
+
+void unpin_single_tile(tileinfo* visit)
+{
+    for (ITile*& t : visit->tile)
+        if (t)
+        {
+            t->Unpin();
+            t = nullptr;
+        }
+}
+
 void preload_tiles_touching_rect(contextinfo* request, undo_stack_entry* undo)
 {
     WalkPlan plan;

@@ -39,6 +39,13 @@ struct tileinfo
 typedef void (*TileWalkProc)(contextinfo* request, tileinfo* visit);
 
 void for_all_tiles_touching_rect(contextinfo* request, TileWalkProc proc);
+// The visit of a rectangle that lies in one tile position of the walk's
+// grid whose tiles are all resident: each pinned (one pin a database), the
+// visit filled and the state's layout written as for_all_tiles_touching_rect
+// does. False, with nothing pinned, for any other rectangle or a tile that
+// must be loaded: the caller walks. unpin_single_tile ends the visit.
+bool pin_single_tile(contextinfo* request, tileinfo* visit);
+void unpin_single_tile(tileinfo* visit);
 // Loads, pins and touches for undo every tile of the rectangle; they stay
 // pinned until unlock_tiles_touching_rect with the same request. Writes the
 // state's mask layout once, so that the visits below need not.

@@ -43,21 +43,18 @@ void wet_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec* S)
 
 namespace
 {
-// Loads one tile of the visit unless the walk has it, pins it around its
-// undo touch; false when it cannot be loaded or the touch failed.
-bool LoadAndTouch(tileinfo* t, int slot, bool undo, IPictureDatabase* saved)
+// One tile of the visit, the walk's or loaded and held for the visit, and
+// its undo touch; false when it cannot be loaded or the touch failed.
+bool LoadAndTouch(tileinfo* t, StoreSteps::LentTiles& lent, int slot, bool undo, IPictureDatabase* saved)
 {
     IPictureDatabase* d = t->database[slot];
     if (!d)
         return false;
-    ITile* tile = t->tile[slot] ? t->tile[slot] : d->load_tile(t->col, t->row, false, false, false);
+    ITile* tile = lent.Get(slot, d);
     if (!tile)
         return false;
-    t->tile[slot] = tile;
-    tile->Pin();
-    bool ok = StoreSteps::Touch(d, t, undo, saved);
-    tile->Unpin();
-    return ok;
+    // The host's touch every time: its calls are the order of the saves.
+    return StoreSteps::Touch(d, t, undo, saved);
 }
 
 bool ReadsDriedCells()
@@ -79,11 +76,12 @@ void wet_store_tile_proc(contextinfo* request, tileinfo* t)
     const Handle third =
         t->database[2] && t->database[2] == P->wd.database() ? &undo_stack_entry::wd : &undo_stack_entry::fd;
     const Handle second = ReadsDriedCells() ? &undo_stack_entry::dd : &undo_stack_entry::wd;
-    if (!LoadAndTouch(t, 0, undo, StoreSteps::SavedOf(&undo_stack_entry::pd)))
+    StoreSteps::LentTiles lent(t);
+    if (!LoadAndTouch(t, lent, 0, undo, StoreSteps::SavedOf(&undo_stack_entry::pd)))
         return;
-    if (!LoadAndTouch(t, 2, undo, StoreSteps::SavedOf(third)))
+    if (!LoadAndTouch(t, lent, 2, undo, StoreSteps::SavedOf(third)))
         return;
-    if (!LoadAndTouch(t, 1, undo, StoreSteps::SavedOf(second)))
+    if (!LoadAndTouch(t, lent, 1, undo, StoreSteps::SavedOf(second)))
         return;
     if (t->tile[1] && t->tile[2])
         StoreSteps::CallTileProc(tileproc, request, t);
