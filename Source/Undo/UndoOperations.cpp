@@ -1065,6 +1065,28 @@ void save_floating_for_undo(canvas* document, Rect* rect, int16_t operation)
     save_floating_for_undo_inner(document, rect, false, operation);
 }
 
+namespace
+{
+// What load_tile does for writing to a tile already in its cell (caches
+// stale, use stamped, marked changed) without the tile-load section; false
+// when the tile is not there or is leaving, for load_tile to handle. The
+// caller holds the tile pinned while it paints, so the write-back cannot
+// take it between this mark and the paint.
+bool MarkResidentTileChanged(IPictureDatabase* live, int column, int row)
+{
+    if (!live->valid || !live->controls || column < 0 || row < 0 || column >= live->tilesAcross ||
+        row >= live->tilesDown)
+        return false;
+    ITileControl* slot = live->GetSlot(column, row);
+    ITile* t = slot->RGetTile(false);
+    if (!t || (t->flags.load(std::memory_order_relaxed) & kTileLeaving))
+        return false;
+    t->Touch();
+    slot->DirtyTile(t);
+    return true;
+}
+} // namespace
+
 bool touch_tile(IPictureDatabase* live, int16_t column, int16_t row, bool save, IPictureDatabase* saved)
 {
     if (!live)
@@ -1089,13 +1111,23 @@ bool touch_tile(IPictureDatabase* live, int16_t column, int16_t row, bool save, 
     }
     if (!saved || !saved->valid)
     {
+        // The caller paints the tile all the same: it must be written back.
         ++undo_errors_in_operation;
+        live->load_tile(column, row, true, false, false);
         return true;
     }
-    // One saved-flag test on a repeat touch.
+    // A repeat touch: one saved-flag test, and the live tile marked changed
+    // again, since the idle write-back may have written it out and cleared
+    // its dirty flag after the first touch; paint into a clean tile would
+    // be dropped when it leaves memory.
     if (column >= 0 && row >= 0 && column < saved->tilesAcross && row < saved->tilesDown &&
         saved->GetSlot(column, row)->HasFlags(kSlotUndoTouched))
+    {
+        if (MarkResidentTileChanged(live, column, row))
+            return false;
+        live->load_tile(column, row, true, false, false);
         return false;
+    }
     live->TouchTile(saved, column, row);
     return false;
 }

@@ -347,6 +347,80 @@ TEST_F(UndoEngineTest, RepeatTouchKeepsTheFirstCopy)
     EXPECT_EQ(saved, 0xFFFFFFFFu);
 }
 
+// A store pins the tile, touches it and writes its cells directly; the idle
+// write-back may write the tile out and mark it clean between two dabs, so
+// the later touch must mark it changed again or the later dab is dropped
+// when the tile leaves memory.
+TEST_F(UndoEngineTest, PaintAfterTheIdleWriteBackSurvivesTheTileLeavingMemory)
+{
+    ITileManager* manager = RIP_instance()->GetTileManager();
+    ASSERT_NE(manager, nullptr);
+    if (!manager->GetTempFileOpen())
+        ASSERT_TRUE(manager->open_temp_file());
+    IPictureDatabase* live = doc->pd.database();
+    // As the stores do it: the tile pinned for reading, the host's touch,
+    // then the cells written straight into the tile.
+    auto dab = [&](int row, int column, uint32_t value, bool save)
+    {
+        HeldTile tile = live->load_held_tile(int16_t(column / 240), int16_t(row / 240), false, false);
+        ASSERT_TRUE(tile);
+        touch_tile(live, int16_t(column / 240), int16_t(row / 240), save, nullptr);
+        tile->pixels[(row % 240) * 240 + column % 240] = value;
+    };
+    struct Case
+    {
+        const char* what;
+        bool entryOpen; // for the second dab
+        bool save;
+    };
+    const Case cases[] = {
+        {"a repeat touch in the open entry", true, true},
+        {"a touch with no open entry to save into", false, true},
+        {"a touch that saves nothing", false, false},
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const int column = i * 240 + 7;
+        ITileControl* slot = live->GetSlot(int16_t(i), 0);
+        ASSERT_TRUE(init_undo(doc, false, 1, nullptr));
+        dab(5, column, 0xFF000001u + uint32_t(i), true);
+        if (!c.entryOpen)
+            done_with_undo(doc);
+        // The idle write-back until this tile is clean.
+        ITile* resident = slot->tile.load();
+        ASSERT_NE(resident, nullptr);
+        for (int round = 0; round < 64 && (resident->flags.load() & kTileDirty); ++round)
+            manager->write_dirty_buffer();
+        ASSERT_FALSE(resident->flags.load() & kTileDirty) << "the tile was written back";
+
+        dab(6, column, 0xFF000101u + uint32_t(i), c.save);
+
+        // Every tile not held taken out of memory, as a tight budget does.
+        const uint32_t savedMax = manager->maxTiles.load();
+        manager->maxTiles.store(manager->tileCount.load());
+        std::vector<ITile*> grabbed;
+        for (int k = 0; k < 256; ++k)
+        {
+            ITile* t = manager->grab_tile();
+            if (!t)
+                break;
+            grabbed.push_back(t);
+        }
+        const bool left = slot->tile.load() == nullptr;
+        for (ITile* t : grabbed)
+            manager->ungrab_tile(t);
+        manager->maxTiles.store(savedMax);
+        ASSERT_TRUE(left) << "the tile left memory";
+
+        EXPECT_EQ(Pixel(5, column), 0xFF000001u + uint32_t(i)) << "the first dab";
+        EXPECT_EQ(Pixel(6, column), 0xFF000101u + uint32_t(i)) << "the dab after the write-back";
+        if (c.entryOpen)
+            done_with_undo(doc);
+    }
+}
+
 // Saved tiles are aliased (freed at the close) only while the swap file is
 // open, and never for an auto playback (72) or a transform commit (185).
 TEST_F(UndoEngineTest, TilesAreAliasedOnlyWithTheSwapFileOpenAndNeverFor72Or185)
