@@ -10,9 +10,13 @@
 #include "BrushEngine/WatercolorProcs.h"
 #include "BrushEngine/WetStore.h"
 
+#include "Source/Canvas/Canvas.h"
 #include "Source/Layers/Cruiser.h"
+#include "Source/Undo/UndoOperations.h"
+#include "TavrinRIPLib/ITileManager.h"
 
 #include <cstring>
+#include <vector>
 
 using namespace Watercolor;
 
@@ -220,6 +224,109 @@ TEST_F(WetStoreTest, TilesAreTouchedPixelsWetThenWaterOrDried)
         EXPECT_EQ(gTouched, expected);
     }
     glbFunc.touch_tile = saved;
+}
+
+// Undo on through the application's own touch: the second dab into a tile
+// is a repeat touch, and the idle write-back has written the tile out and
+// marked it clean before it; the dab must still reach the swap file when
+// the tile leaves memory.
+void HostTouch(IPictureDatabase* live, int16_t column, int16_t row, bool save, IPictureDatabase* saved)
+{
+    touch_tile(live, column, row, save, saved);
+}
+undo_stack_entry* gOpenEntry = nullptr;
+undo_stack_entry* OpenEntry(canvas*)
+{
+    return gOpenEntry;
+}
+
+TEST_F(WetStoreTest, ADabAfterTheIdleWriteBackSurvivesTheTileLeavingMemory)
+{
+    ITileManager* manager = ITileManager::instance();
+    if (!manager->GetTempFileOpen())
+        ASSERT_TRUE(manager->open_temp_file());
+    picture* layer = MakeLayer(kCruiserWaterColor, 0, 0, 1.0f);
+    Variant().pen_type = 24;
+    set_pen_type();
+
+    // An open entry with a saved plane for each of the layer's.
+    using Handle = picture_database undo_stack_entry::*;
+    const std::pair<Handle, tile_data_type> planes[] = {{&undo_stack_entry::pd, tile_data_type(0)},
+                                                        {&undo_stack_entry::fd, tile_data_dye},
+                                                        {&undo_stack_entry::wd, tile_data_floats},
+                                                        {&undo_stack_entry::dd, tile_data_dye}};
+    undo_stack_entry entry;
+    picture_database_holder holders[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        IPictureDatabase* d = RIP_instance()->CreatePictureDatabase(kSide, kSide, 0, planes[i].second, 0, 0);
+        ASSERT_NE(d, nullptr);
+        d->valid = 1;
+        holders[i] = {d, 2};
+        (entry.*planes[i].first).holder = &holders[i];
+        (entry.*planes[i].first).attached = 1;
+    }
+    gOpenEntry = &entry;
+    canvas document(false);
+    Host().main_drawing_buffer = &document;
+    Host().main_drawing_undo = holders[0].database;
+    const auto functions = glbFunc;
+    glbFunc.touch_tile = HostTouch;
+    glbFunc.get_latest_undo = OpenEntry;
+
+    IPictureDatabase* painted[] = {layer->fd.database(), layer->wd.database()};
+    auto anyDirty = [&]
+    {
+        for (IPictureDatabase* d : painted)
+            if (ITile* t = d->GetSlot(0, 0)->tile.load(); t && (t->flags.load() & kTileDirty))
+                return true;
+        return false;
+    };
+    Dab(layer);
+    EXPECT_TRUE(holders[1].database->GetSlot(0, 0)->HasFlags(kSlotUndoTouched)) << "saved on the first dab";
+    for (int round = 0; round < 256 && anyDirty(); ++round)
+        manager->write_dirty_buffer();
+    ASSERT_FALSE(anyDirty()) << "the idle write-back wrote the tiles";
+    const uint32_t wetFirst = Cell(layer->fd, 20, 20), waterFirst = Cell(layer->wd, 20, 20);
+
+    Dab(layer);
+    const uint32_t wet = Cell(layer->fd, 20, 20), water = Cell(layer->wd, 20, 20);
+    EXPECT_NE(wet, wetFirst);
+    EXPECT_NE(water, waterFirst);
+
+    // Every tile not held taken out of memory, as a tight budget does.
+    const uint32_t savedMax = manager->maxTiles.load();
+    manager->maxTiles.store(manager->tileCount.load());
+    std::vector<ITile*> grabbed;
+    for (int k = 0; k < 4096; ++k)
+    {
+        ITile* t = manager->grab_tile();
+        if (!t)
+            break;
+        grabbed.push_back(t);
+    }
+    bool left = true;
+    for (IPictureDatabase* d : painted)
+        left = left && d->GetSlot(0, 0)->tile.load() == nullptr;
+    for (ITile* t : grabbed)
+        manager->ungrab_tile(t);
+    manager->maxTiles.store(savedMax);
+    EXPECT_TRUE(left) << "the tiles left memory";
+
+    EXPECT_EQ(Cell(layer->fd, 20, 20), wet);
+    EXPECT_EQ(Cell(layer->wd, 20, 20), water);
+    EXPECT_EQ(Cell(layer->fd, 16, 24), wet) << "a corner of the dab";
+    EXPECT_EQ(Cell(layer->fd, 30, 30), 0u) << "outside the dab";
+
+    glbFunc = functions;
+    gOpenEntry = nullptr;
+    Host().main_drawing_buffer = nullptr;
+    Host().main_drawing_undo = nullptr;
+    for (int i = 0; i < 4; ++i)
+    {
+        (entry.*planes[i].first).holder = nullptr;
+        holders[i].database->dispose_database();
+    }
 }
 
 // The eraser dab on a watercolour layer removes density from the wet and the
