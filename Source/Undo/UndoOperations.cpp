@@ -1068,10 +1068,11 @@ void save_floating_for_undo(canvas* document, Rect* rect, int16_t operation)
 namespace
 {
 // What load_tile does for writing to a tile already in its cell (caches
-// stale, use stamped, marked changed) without the tile-load section; false
-// when the tile is not there or is leaving, for load_tile to handle. The
-// caller holds the tile pinned while it paints, so the write-back cannot
-// take it between this mark and the paint.
+// stale, use stamped, marked changed), taken without a lock as the run
+// writers take it; false when the tile is not there or is leaving, for
+// load_tile to handle. A caller that paints the tile's cells directly holds
+// it pinned, so the write-back cannot take it between this mark and the
+// paint.
 bool MarkResidentTileChanged(IPictureDatabase* live, int column, int row)
 {
     if (!live->valid || !live->controls || column < 0 || row < 0 || column >= live->tilesAcross ||

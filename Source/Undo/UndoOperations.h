@@ -438,8 +438,8 @@ void save_floating_for_undo_inner(canvas* document, Rect* rect, bool mask, int16
 void save_floating_for_undo(canvas* document, cruiser* target, Rect* rect, int16_t operation);
 void save_floating_for_undo_inner(canvas* document, cruiser* target, Rect* rect, bool mask,
                                   int16_t operation);
-// Prepares one tile for writing; saved null: slot 0 of the current
-// document's open entry. True when saving was asked for but there was no
+// Prepares one tile for writing (marked changed on every touch); saved
+// null: slot 0 of the current document's open entry. True when saving was asked for but there was no
 // open entry to save into.
 bool touch_tile(IPictureDatabase* live, int16_t column, int16_t row, bool save, IPictureDatabase* saved);
 void touch_wet_undo(IPictureDatabase* live, int16_t column, int16_t row);
