@@ -65,6 +65,27 @@ RIP_ALPHA_LANES Float8 MulAdd(Float8 a, Float8 b, Float8 c)
 {
     return _mm256_fmadd_ps(a.v, b.v, c.v);
 }
+RIP_ALPHA_LANES Float8 MulSub(Float8 a, Float8 b, Float8 c)
+{
+    return _mm256_fmsub_ps(a.v, b.v, c.v);
+}
+// The fused forms of the scalar steps of the same names (RIPCombineKernels_p.h).
+RIP_ALPHA_LANES Float8 TwiceLess(Float8 x, Float8 y)
+{
+    return _mm256_fmsub_ps(x.v, _mm256_set1_ps(2.0f), y.v);
+}
+RIP_ALPHA_LANES Float8 ThreeLessEightTimes(Float8 m)
+{
+    return _mm256_fnmadd_ps(m.v, _mm256_set1_ps(8.0f), _mm256_set1_ps(3.0f));
+}
+RIP_ALPHA_LANES Mask8 TwiceBelow(Float8 x, Float8 y)
+{
+    return {_mm256_cmp_ps(TwiceLess(x, y).v, _mm256_setzero_ps(), _CMP_LT_OQ)};
+}
+RIP_ALPHA_LANES Mask8 EightTimesAtMost(Float8 x, Float8 y)
+{
+    return {_mm256_cmp_ps(_mm256_fmsub_ps(x.v, _mm256_set1_ps(8.0f), y.v), _mm256_setzero_ps(), _CMP_LE_OQ)};
+}
 RIP_ALPHA_LANES Float8 Select(Mask8 m, Float8 a, Float8 b)
 {
     return _mm256_blendv_ps(b.v, a.v, m.m);
@@ -76,7 +97,7 @@ RIP_ALPHA_LANES Float8 Sqrt(Float8 a)
 // x / y as the division rounds it, through r = 1 / y: q = x r is within an
 // ulp or so of the quotient, e = x - q y is exact (one fused step), and q +
 // e r rounds to the quotient. That holds for the quotients the formulas
-// form (channel over alpha of one pixel, a byte over 255), each checked by
+// form (a channel over the alpha of its pixel), each checked by
 // the tests; it is not a general division.
 RIP_ALPHA_LANES Float8 DivideByReciprocal(Float8 x, Float8 y, Float8 r)
 {
@@ -90,9 +111,15 @@ RIP_ALPHA_LANES Float8 Divide(Float8 x, Float8 y)
 {
     return DivideByReciprocal(x, y, _mm256_div_ps(_mm256_set1_ps(1.0f), y.v));
 }
+// x / 255 for the bytes 0 to 255 as x h + x l, h the float nearest 1 / 255
+// and l the float nearest the rest: one product and one fused step give the
+// division's float for every byte (the tests check each); not for other x.
+constexpr float kInverse255High = 1.0f / 255.0f;
+constexpr float kInverse255Low = float(1.0 / 255.0 - double(kInverse255High));
 RIP_ALPHA_LANES Float8 DivideBy255(Float8 x)
 {
-    return DivideByReciprocal(x, Float8(255.0f), Float8(1.0f / 255.0f));
+    return _mm256_fmadd_ps(x.v, _mm256_set1_ps(kInverse255High),
+                           _mm256_mul_ps(x.v, _mm256_set1_ps(kInverse255Low)));
 }
 
 // The frame's lanes in AVX2: eight pixels.
@@ -133,27 +160,35 @@ struct AlphaOps8
         __m256 alpha = _mm256_min_ps(ra.v, one);
         // 510 / alpha is exactly twice 255 / alpha, so each product below is
         // exactly 2 x for the scalar form's x = c 255 / alpha, and
-        // int(x + 0.5) = (floor(2 x) + 1) >> 1 for x >= 0; held to 511 first
-        // (a NaN becomes 511 too), which the cap at 255 makes no difference.
+        // int(x + 0.5) = (floor(2 x) + 1) >> 1 for x >= 0. The scale is at
+        // least 510, so a channel above 1 reaches the cap of 511 (256 after
+        // the shift) as the held 1 does; below 0 the result is at most 0, and
+        // a NaN, kept by the operands' order of the min, truncates to
+        // INT_MIN: the saturating packs make both 0 and 256 255.
         __m256 scale = _mm256_div_ps(_mm256_set1_ps(510.0f), alpha);
         const __m256i oneInt = _mm256_set1_epi32(1);
         auto channel = [&](__m256 c)
         {
-            // max first: a NaN channel becomes 0
-            __m256 clamped = _mm256_min_ps(_mm256_max_ps(c, _mm256_setzero_ps()), one);
             __m256i twice =
-                _mm256_cvttps_epi32(_mm256_min_ps(_mm256_mul_ps(clamped, scale), _mm256_set1_ps(511.0f)));
-            return _mm256_min_epi32(_mm256_srli_epi32(_mm256_add_epi32(twice, oneInt), 1),
-                                    _mm256_set1_epi32(255));
+                _mm256_cvttps_epi32(_mm256_min_ps(_mm256_set1_ps(511.0f), _mm256_mul_ps(c, scale)));
+            return _mm256_srai_epi32(_mm256_add_epi32(twice, oneInt), 1);
         };
         __m256i twiceTop = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_set1_ps(510.0f), alpha));
         __m256i top = _mm256_sub_epi32(_mm256_set1_epi32(255),
                                        _mm256_srli_epi32(_mm256_add_epi32(twiceTop, oneInt), 1));
-        __m256i result =
-            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(top, 24), _mm256_slli_epi32(channel(r.v), 16)),
-                            _mm256_or_si256(_mm256_slli_epi32(channel(g.v), 8), channel(b.v)));
+        __m256i result = PackBytes(channel(b.v), channel(g.v), channel(r.v), top);
         __m256 covered = _mm256_cmp_ps(ra.v, _mm256_setzero_ps(), _CMP_GT_OQ);
         return _mm256_blendv_epi8(_mm256_set1_epi32(int(0xFF000000u)), result, _mm256_castps_si256(covered));
+    }
+    // Four 32-bit lanes of each pixel's bytes (blue, green, red, top; any
+    // value, held to 0-255) packed into pixels: two saturating packs leave
+    // each 128-bit lane's bytes grouped by channel, one shuffle per lane
+    // interleaves them.
+    static RIP_ALPHA_LANES P PackBytes(__m256i b, __m256i g, __m256i r, __m256i t)
+    {
+        __m256i grouped = _mm256_packus_epi16(_mm256_packus_epi32(b, g), _mm256_packus_epi32(r, t));
+        const __m128i order = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+        return _mm256_shuffle_epi8(grouped, _mm256_broadcastsi128_si256(order));
     }
     // The first n (< 8) pixels; the other lanes are zero and never stored.
     template <class Step>
@@ -217,6 +252,27 @@ RIP_ALPHA_LANES Float16 MulAdd(Float16 a, Float16 b, Float16 c)
 {
     return _mm512_fmadd_ps(a.v, b.v, c.v);
 }
+RIP_ALPHA_LANES Float16 MulSub(Float16 a, Float16 b, Float16 c)
+{
+    return _mm512_fmsub_ps(a.v, b.v, c.v);
+}
+RIP_ALPHA_LANES Float16 TwiceLess(Float16 x, Float16 y)
+{
+    return _mm512_fmsub_ps(x.v, _mm512_set1_ps(2.0f), y.v);
+}
+RIP_ALPHA_LANES Float16 ThreeLessEightTimes(Float16 m)
+{
+    return _mm512_fnmadd_ps(m.v, _mm512_set1_ps(8.0f), _mm512_set1_ps(3.0f));
+}
+RIP_ALPHA_LANES Mask16 TwiceBelow(Float16 x, Float16 y)
+{
+    return {_mm512_cmp_ps_mask(TwiceLess(x, y).v, _mm512_setzero_ps(), _CMP_LT_OQ)};
+}
+RIP_ALPHA_LANES Mask16 EightTimesAtMost(Float16 x, Float16 y)
+{
+    return {
+        _mm512_cmp_ps_mask(_mm512_fmsub_ps(x.v, _mm512_set1_ps(8.0f), y.v), _mm512_setzero_ps(), _CMP_LE_OQ)};
+}
 RIP_ALPHA_LANES Float16 Select(Mask16 m, Float16 a, Float16 b)
 {
     return _mm512_mask_blend_ps(m.m, b.v, a.v);
@@ -237,7 +293,8 @@ RIP_ALPHA_LANES Float16 Divide(Float16 x, Float16 y)
 }
 RIP_ALPHA_LANES Float16 DivideBy255(Float16 x)
 {
-    return DivideByReciprocal(x, Float16(255.0f), Float16(1.0f / 255.0f));
+    return _mm512_fmadd_ps(x.v, _mm512_set1_ps(kInverse255High),
+                           _mm512_mul_ps(x.v, _mm512_set1_ps(kInverse255Low)));
 }
 
 // The frame's lanes in AVX-512: sixteen pixels, masked tails.
@@ -262,28 +319,28 @@ struct AlphaOps16
     static RIP_ALPHA_LANES V Float(P p) { return _mm512_cvtepi32_ps(p); }
     // int(x + 0.5) for x >= 0 is the truncation of x + 0.5 rounded toward
     // zero (the largest integer at most x + 0.5 is a float, which that
-    // rounding never passes); held to 255 first, a NaN included.
+    // rounding never passes).
     static RIP_ALPHA_LANES __m512i RoundHalfUpInt(__m512 x)
     {
-        return _mm512_cvttps_epi32(_mm512_min_ps(
-            _mm512_add_round_ps(x, _mm512_set1_ps(0.5f), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC),
-            _mm512_set1_ps(255.0f)));
+        return _mm512_cvttps_epi32(
+            _mm512_add_round_ps(x, _mm512_set1_ps(0.5f), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
     }
+    // As AlphaOps8::Unpremultiply. The scale is at least 255, so a channel
+    // above 1 meets the cap of 255 as the held 1 does; below 0 it rounds to
+    // at most 0, and a NaN, kept by the operands' order of the min, truncates
+    // to INT_MIN: the saturating packs make both 0.
     static RIP_ALPHA_LANES P Unpremultiply(V ra, V r, V g, V b)
     {
-        const __m512 one = _mm512_set1_ps(1.0f);
-        __m512 alpha = _mm512_min_ps(ra.v, one);
+        __m512 alpha = _mm512_min_ps(ra.v, _mm512_set1_ps(1.0f));
         __m512 scale = _mm512_div_ps(_mm512_set1_ps(255.0f), alpha);
         auto channel = [&](__m512 c)
-        {
-            __m512 clamped = _mm512_min_ps(_mm512_max_ps(c, _mm512_setzero_ps()), one);
-            return RoundHalfUpInt(_mm512_mul_ps(clamped, scale));
-        };
+        { return RoundHalfUpInt(_mm512_min_ps(_mm512_set1_ps(255.0f), _mm512_mul_ps(c, scale))); };
         __m512i top = _mm512_sub_epi32(_mm512_set1_epi32(255),
                                        RoundHalfUpInt(_mm512_mul_ps(_mm512_set1_ps(255.0f), alpha)));
-        __m512i result =
-            _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(top, 24), _mm512_slli_epi32(channel(r.v), 16)),
-                            _mm512_or_si512(_mm512_slli_epi32(channel(g.v), 8), channel(b.v)));
+        __m512i grouped = _mm512_packus_epi16(_mm512_packus_epi32(channel(b.v), channel(g.v)),
+                                              _mm512_packus_epi32(channel(r.v), top));
+        const __m128i order = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+        __m512i result = _mm512_shuffle_epi8(grouped, _mm512_broadcast_i32x4(order));
         __mmask16 covered = _mm512_cmp_ps_mask(ra.v, _mm512_setzero_ps(), _CMP_GT_OQ);
         return _mm512_mask_blend_epi32(covered, _mm512_set1_epi32(int(0xFF000000u)), result);
     }

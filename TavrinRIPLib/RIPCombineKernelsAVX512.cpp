@@ -125,3 +125,12 @@ RIP_FC_VECTOR_FORMS(RIP_FC_DEFINE_AVX512)
         AlphaFamilyRun<AlphaOps16, family##_family>(d, s, count, op);                                        \
     }
 RIP_FC_PER_CHANNEL_ALPHA_FAMILIES(RIP_FC_DEFINE_AVX512_ALPHA)
+
+void RIP_unpremultiply_avx512(const float* alpha, const float* red, const float* green, const float* blue,
+                              uint32_t* out, int count)
+{
+    for (int i = 0; i + 16 <= count; i += 16)
+        AlphaOps16::Store(out + i,
+                          AlphaOps16::Unpremultiply(_mm512_loadu_ps(alpha + i), _mm512_loadu_ps(red + i),
+                                                    _mm512_loadu_ps(green + i), _mm512_loadu_ps(blue + i)));
+}

@@ -471,6 +471,32 @@ inline float MulAdd(float a, float b, float c)
 {
     return std::fma(a, b, c);
 }
+// a b - c rounded once (the negation of c is exact).
+inline float MulSub(float a, float b, float c)
+{
+    return std::fma(a, b, -c);
+}
+// 2 x - y and 3 - 8 m, and the tests 2 x < y and 8 x <= y. The doubled and
+// eightfold values are exact, so the vector forms take each difference in
+// one fused step and each test from the sign of a fused difference (two
+// floats differ by 0 only where they are equal); the scalar form keeps the
+// plain steps.
+inline float TwiceLess(float x, float y)
+{
+    return 2.0f * x - y;
+}
+inline float ThreeLessEightTimes(float m)
+{
+    return 3.0f - 8.0f * m;
+}
+inline bool TwiceBelow(float x, float y)
+{
+    return 2.0f * x < y;
+}
+inline bool EightTimesAtMost(float x, float y)
+{
+    return 8.0f * x <= y;
+}
 inline float Select(bool m, float a, float b)
 {
     return m ? a : b;
@@ -548,10 +574,11 @@ struct AlphaSoftLight
     {
         T m = Select(da > 0.0f, Divide(dc, da), T(0.0f));
         T uncovered = Uncovered(sc, dc, sa, da);
-        T darker = MulAdd(dc, MulAdd(2.0f * sc - sa, 1.0f - m, sa), uncovered);
-        T dark = MulAdd(dc, MulAdd((2.0f * sc - sa) * (1.0f - m), 3.0f - 8.0f * m, sa), uncovered);
-        T light = MulAdd(MulAdd(Sqrt(m), da, -dc), 2.0f * sc - sa, dc * sa) + uncovered;
-        return Select(2.0f * sc < sa, darker, Select(8.0f * dc <= da, dark, light));
+        T twiceLess = TwiceLess(sc, sa);
+        T darker = MulAdd(dc, MulAdd(twiceLess, 1.0f - m, sa), uncovered);
+        T dark = MulAdd(dc, MulAdd(twiceLess * (1.0f - m), ThreeLessEightTimes(m), sa), uncovered);
+        T light = MulAdd(MulSub(Sqrt(m), da, dc), twiceLess, dc * sa) + uncovered;
+        return Select(TwiceBelow(sc, sa), darker, Select(EightTimesAtMost(dc, da), dark, light));
     }
 };
 struct AlphaDarken
@@ -923,6 +950,10 @@ RIP_FC_VECTOR_FORMS(RIP_FC_DECLARE_AVX512)
     X(mul) X(screen) X(overlay) X(hard_light) X(soft_light) X(darken) X(lighten) X(difference) X(rev)
 #define RIP_FC_DECLARE_AVX512_ALPHA(family) RIP_FC_DECLARE_AVX512(family, mask_flat_alpha)
 RIP_FC_PER_CHANNEL_ALPHA_FAMILIES(RIP_FC_DECLARE_AVX512_ALPHA)
+// The sixteen-lane unpremultiply over arrays (count a multiple of 16), for
+// the tests that hold it to RIP_unpremultiply_alpha.
+void RIP_unpremultiply_avx512(const float* alpha, const float* red, const float* green, const float* blue,
+                              uint32_t* out, int count);
 #undef RIP_FC_DECLARE_AVX512_ALPHA
 #undef RIP_FC_DECLARE_AVX512
 

@@ -9,7 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -195,6 +200,152 @@ TEST(CompositingArithmeticTest, LaneDivisionsRoundAsTheDivision)
         for (int i = 0; i < 8; ++i)
             ASSERT_EQ(q[i], float(b + i) / 255.0f) << b + i;
     }
+}
+
+namespace
+{
+// Alpha and channel values for the unpremultiply: the specials (none, NaN,
+// infinities, signed zeros, subnormals, past 1, huge), every alpha the
+// premultiplied frame forms from two top bytes at full opacity, and random
+// ones; channels at the rounding edges of each alpha (c = (n + 1/2) alpha /
+// 255 and the floats beside it, for every n), the specials and random ones.
+struct UnpremultiplyCases
+{
+    std::vector<float> alpha, red, green, blue;
+    UnpremultiplyCases()
+    {
+        const float inf = std::numeric_limits<float>::infinity(),
+                    nan = std::numeric_limits<float>::quiet_NaN();
+        const float tiny = std::numeric_limits<float>::denorm_min();
+        std::vector<float> alphas = {
+            0.0f, -0.0f, -1.0f, nan, tiny, 1e-30f, 1e-12f, 6e-8f, 0.5f, 1.0f, std::nextafter(1.0f, 2.0f),
+            2.0f, inf};
+        const float k = 0.003921569f;
+        for (int dt = 0; dt < 256; dt += 9)
+            for (int st = 0; st < 256; st += 3)
+            {
+                float da = 1.0f - float(dt) * k, sa = 1.0f - float(st) * k;
+                alphas.push_back(UnionAlpha(sa, da));
+            }
+        uint32_t x = 2463534242u;
+        auto next = [&x]
+        {
+            x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+            return float(x >> 8) / float(1 << 24);
+        };
+        for (int i = 0; i < 200; ++i)
+            alphas.push_back(next());
+        const std::vector<float> specials = {
+            nan, -inf, -1.0f, -1e-30f, -0.0f, 0.0f, tiny, 1.0f, std::nextafter(1.0f, 2.0f), 1.5f, 1e30f, inf};
+        for (float a : alphas)
+        {
+            // the scalar form converts c 255 / alpha to int, undefined from
+            // 2^31 on (channels far above their alpha, which the frame never
+            // forms): those channels are taken as 0 here
+            const float scale = a > 0.0f ? 255.0f / std::min(a, 1.0f) : 0.0f;
+            std::vector<float> channels = specials;
+            for (int n = 0; n < 256; ++n)
+            {
+                float edge = (float(n) + 0.5f) * a / 255.0f;
+                channels.push_back(edge);
+                channels.push_back(std::nextafter(edge, -inf));
+                channels.push_back(std::nextafter(edge, inf));
+            }
+            for (int i = 0; i < 16; ++i)
+                channels.push_back(next() * 1.3f - 0.1f);
+            while (channels.size() % 16)
+                channels.push_back(next());
+            for (float& c : channels)
+                if (ClampChannel(c) * scale >= 2147483648.0f)
+                    c = 0.0f;
+            for (size_t i = 0; i < channels.size(); ++i)
+            {
+                alpha.push_back(a);
+                red.push_back(channels[i]);
+                green.push_back(channels[(i + 7) % channels.size()]);
+                blue.push_back(channels[(i * 5 + 3) % channels.size()]);
+            }
+        }
+    }
+};
+} // namespace
+
+TEST(CompositingArithmeticTest, LaneUnpremultiplyMatchesTheScalarOne)
+{
+    // The vector forms hold the channels by saturating packs instead of
+    // clamping each to 0-1: the same pixel for every value, in both widths.
+    UnpremultiplyCases cases;
+    const size_t n = cases.alpha.size();
+    ASSERT_EQ(n % 16, 0u);
+    std::vector<uint32_t> expected(n), eight(n), sixteen(n);
+    for (size_t i = 0; i < n; ++i)
+        expected[i] = RIP_unpremultiply_alpha(cases.alpha[i], cases.red[i], cases.green[i], cases.blue[i]);
+    for (size_t i = 0; i < n; i += 8)
+        AlphaOps8::Store(eight.data() + i, AlphaOps8::Unpremultiply(_mm256_loadu_ps(&cases.alpha[i]),
+                                                                    _mm256_loadu_ps(&cases.red[i]),
+                                                                    _mm256_loadu_ps(&cases.green[i]),
+                                                                    _mm256_loadu_ps(&cases.blue[i])));
+    for (size_t i = 0; i < n; ++i)
+        ASSERT_EQ(eight[i], expected[i]) << "eight lanes: alpha " << cases.alpha[i] << " channels "
+                                         << cases.red[i] << " " << cases.green[i] << " " << cases.blue[i];
+    if (!RIP_fc_cpu_has_avx512())
+        GTEST_SKIP() << "this CPU has no AVX-512: the sixteen-lane form is not tested";
+    RIP_unpremultiply_avx512(cases.alpha.data(), cases.red.data(), cases.green.data(), cases.blue.data(),
+                             sixteen.data(), int(n));
+    for (size_t i = 0; i < n; ++i)
+        ASSERT_EQ(sixteen[i], expected[i]) << "sixteen lanes: alpha " << cases.alpha[i] << " channels "
+                                           << cases.red[i] << " " << cases.green[i] << " " << cases.blue[i];
+}
+
+TEST(CompositingArithmeticTest, SoftLightLanesMatchTheScalarFormula)
+{
+    // The vector steps fuse 2 Sc - Sa, 3 - 8 m and the tests 2 Sc < Sa, 8 Dc
+    // <= Da. Every destination colour byte under every top byte, against
+    // source pixels of every top byte at a spread of colour bytes and
+    // opacities (as the premultiplied pair forms them), and random sources
+    // in and past 0-1: the scalar formula's floats bit for bit.
+    const float k = 0.003921569f;
+    std::vector<float> dc, da;
+    for (int top = 0; top < 256; ++top)
+        for (int c = 0; c < 256; ++c)
+        {
+            float a = 1.0f - float(top) * k;
+            da.push_back(a);
+            dc.push_back(float(c) * k * a);
+        }
+    std::vector<std::pair<float, float>> sources; // (Sc, Sa)
+    for (float o : {1.0f, 0.5f, 40000.0f / 65536.0f, 1.0f / 65536.0f})
+        for (int top = 0; top < 256; top += 3)
+            for (int c : {0, 1, 63, 64, 127, 128, 129, 200, 254, 255})
+            {
+                float a = 1.0f - float(top) * k;
+                sources.push_back({float(c) * k * a * o, a * o});
+            }
+    uint32_t x = 88172645u;
+    auto next = [&x]
+    {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        return float(x >> 8) / float(1 << 24) * 1.2f - 0.1f;
+    };
+    for (int i = 0; i < 64; ++i)
+        sources.push_back({next(), next()});
+    alignas(32) float result[8];
+    // four passes over every destination, each vector with the next source
+    for (size_t j = 0; j < 4 * 997; j += 997)
+        for (size_t i = 0; i < dc.size(); i += 8)
+        {
+            auto [sc, sa] = sources[(j + i / 8) % sources.size()];
+            Float8 v = AlphaSoftLight::C(Float8(sc), Float8(_mm256_loadu_ps(&dc[i])), Float8(sa),
+                                         Float8(_mm256_loadu_ps(&da[i])));
+            _mm256_store_ps(result, v.v);
+            for (size_t l = 0; l < 8; ++l)
+            {
+                float expected = AlphaSoftLight::C(sc, dc[i + l], sa, da[i + l]);
+                ASSERT_EQ(std::memcmp(&result[l], &expected, 4), 0)
+                    << "Sc " << sc << " Sa " << sa << " Dc " << dc[i + l] << " Da " << da[i + l] << ": "
+                    << result[l] << " against " << expected;
+            }
+        }
 }
 
 TEST_F(CompositingKernelTest, WorkedPixels)
