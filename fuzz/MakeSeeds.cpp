@@ -249,6 +249,32 @@ void TileSeeds()
     raw.insert(raw.end(), message, message + sizeof message);
     raw.insert(raw.end(), {0, 3, 1, 1, 3});
     Put("tile_messages", "raw", raw);
+
+    // Streams of messages as the protocol writes them, for the port's
+    // readers: a room byte and a piece byte, then the stream.
+    std::vector<uint8_t> stream = {16, 7};
+    for (uint32_t id : {kTileMsgFetch, kTileMsgFree, kTileMsgQuit})
+    {
+        TileMsgMakeShort(message, id, 5);
+        stream.insert(stream.end(), message, message + sizeof message);
+    }
+    Put("mach_messages", "short-messages", stream);
+    // A set-up with its path, too big for a small room, between two that fit.
+    std::vector<uint8_t> setup(kTileMsgSetupBytes);
+    TileMsgMakeShort(setup.data(), kTileMsgSetup, 4 * uint64_t(kTileMsgPixelBytes));
+    TileMsgSet32(setup.data(), kTileMsgSizeOffset, kTileMsgSetupBytes);
+    SetTileMsgSetupPath(setup.data(), "/tmp/tilekeep-cache");
+    stream = {8, 63};
+    TileMsgMakeShort(message, kTileMsgFetch, 1);
+    stream.insert(stream.end(), message, message + sizeof message);
+    stream.insert(stream.end(), setup.begin(), setup.end());
+    stream.insert(stream.end(), message, message + sizeof message);
+    Put("mach_messages", "oversized-setup", stream);
+    // A stream that ends inside its second message.
+    stream = {255, 0};
+    stream.insert(stream.end(), message, message + sizeof message);
+    stream.insert(stream.end(), message, message + sizeof message / 2);
+    Put("mach_messages", "cut-short", stream);
 }
 
 void NumberSeeds()
