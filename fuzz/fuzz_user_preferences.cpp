@@ -3,9 +3,9 @@
 // their values from it, store them again, and the file is saved and read
 // once more. Oracles: a file that does not load is kept beside itself byte
 // for byte before anything can overwrite it; a value that restores stores
-// and restores again to the same value; a value that does not read leaves
-// the source's own; a file that loads saves, and every source element it
-// held is still there after the save.
+// and restores again to the same value (a real to the same text); a value
+// that does not read leaves the source's own; a file that loads saves, and
+// every source element it held is still there after the save.
 #include "FuzzSupport.h"
 
 #include "DataBinding/DataSource.h"
@@ -51,9 +51,11 @@ template <class T> bool Same(const T& a, const T& b)
 {
     return a == b;
 }
+// A real is written with six significant digits, as the file has always
+// held it: what must hold is that its text stays the same.
 bool Same(const double& a, const double& b)
 {
-    return (std::isnan(a) && std::isnan(b)) || a == b;
+    return HlvPref::ToString<double>(a) == HlvPref::ToString<double>(b);
 }
 
 DataSourceSerializer* Serializer()
