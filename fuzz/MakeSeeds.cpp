@@ -11,6 +11,7 @@
 #include "Source/Cloning/AutoPainting.h"
 #include "Source/Contents/ContentItems.h"
 #include "Source/Contents/LegacyPaper.h"
+#include "Source/Layers/Operations/PluginFloater.h"
 #include "Source/FileIO/NativeDocument.h"
 #include "Source/Mosaic/MosaicTiles.h"
 #include "Source/Paths/Frisket.h"
@@ -370,6 +371,25 @@ std::vector<uint8_t> Packed(uint8_t kind, Handle h)
 
 void PackedResourceSeeds()
 {
+    // A plug-in layer's record as the writer packs it, its data some saved
+    // text; the name of the retired text plug-in is set by hand, since no
+    // such plug-in is installed to write it.
+    {
+        cruiser_plugin item;
+        const char text[] = "saved text of the layer";
+        item.plugin_data = NewHandle(sizeof text);
+        std::memcpy(*item.plugin_data, text, sizeof text);
+        Handle record = pf_allocate_save_obj(&item);
+        if (!record || !pf_pack_save_obj(&item, record, true, false))
+            Fuzz::Fail("make_seeds", "a plug-in layer's record can't be written");
+        const char name[] = "ZkR Dynamic Text Floater";
+        (*record)[2] = char(sizeof name - 1);
+        std::memcpy(*record + 3, name, sizeof name - 1);
+        Put("packed_resources", "plugin-legacy-text", Packed(4, record));
+        record = pf_allocate_save_obj(&item);
+        pf_pack_save_obj(&item, record, false, true);
+        Put("packed_resources", "plugin-unknown", Packed(4, record));
+    }
     using Halvane::Tavrin::Content::LegacyPaperConverter;
     const Halvane::Tavrin::Content::Paper empty(L"p", L"", 0, 0, {});
     Put("packed_resources", "paper-empty", Packed(0, LegacyPaperConverter::CreateHandle(empty)));
