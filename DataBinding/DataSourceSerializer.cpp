@@ -95,10 +95,18 @@ DataSourceSerializer::DataSourceSerializer(const std::wstring& fileName) : m_fil
         // them with what this run starts from.
         std::filesystem::path aside = file;
         aside += w_to_utf8(kUnreadableSuffix);
-        std::filesystem::copy_file(file, aside, std::filesystem::copy_options::overwrite_existing, error);
+        const bool kept = std::filesystem::copy_file(
+                              file, aside, std::filesystem::copy_options::overwrite_existing, error) &&
+                          !error;
+        // Without its copy the file itself is all that holds the settings:
+        // this run must not save over it.
+        m_fileKept = kept;
         if (Framework::AppServicesInstalled())
-            _AppServices()->addLogLine("The preferences file " + file.string() + " could not be read (" +
-                                       m_document.lastError() + "); it is kept as " + aside.string());
+            _AppServices()->addLogLine(
+                "The preferences file " + file.string() + " could not be read (" + m_document.lastError() +
+                "); " +
+                (kept ? "it is kept as " + aside.string()
+                      : "it could not be kept as " + aside.string() + " and is left as it is"));
     }
     m_document.create(kRootName);
 }
@@ -112,6 +120,13 @@ bool DataSourceSerializer::Flush()
 {
     if (m_fileName.empty())
         return false;
+    if (!m_fileKept)
+    {
+        if (Framework::AppServicesInstalled())
+            _AppServices()->addLogLine("The preferences file " + w_to_utf8(m_fileName) +
+                                       " could not be written: it could not be read, nor kept beside itself");
+        return false;
+    }
     if (m_document.save(TZkStringUTF8(m_fileName)))
         return true;
     if (Framework::AppServicesInstalled())

@@ -38,7 +38,8 @@ public:
     // Loads the file; a file that is missing or does not parse gives a new
     // document with the root "preferences". One that exists but does not
     // parse is kept beside it as kUnreadableSuffix before it can be
-    // overwritten.
+    // overwritten; when that copy can't be made, the file is never saved
+    // over.
     explicit DataSourceSerializer(const std::wstring& fileName);
     DataSourceSerializer(const DataSourceSerializer&) = delete;
     DataSourceSerializer& operator=(const DataSourceSerializer&) = delete;
@@ -87,6 +88,9 @@ private:
 
     Utility::XML::Document m_document;
     std::wstring m_fileName;
+    // False when the file could not be read and its copy failed: saving
+    // would overwrite the only copy of the user's settings.
+    bool m_fileKept = true;
     static bool m_valid;
 };
 

@@ -168,9 +168,13 @@ short LocateTable(SfntResourceHandle sfnt, bool inMemory, uint32_t tag, uint32_t
     {
         size = Platform::Fonts::SfntResourceSize(sfnt);
         uint8_t header[8];
-        if (Platform::Fonts::ReadSfntResource(sfnt, 0, header, sizeof header) != noErr)
+        if (size < 12 || Platform::Fonts::ReadSfntResource(sfnt, 0, header, sizeof header) != noErr)
             return kSfntReadFailed;
         count = Get16(header + 4);
+        // A directory the resource can't hold is refused before a block of
+        // the size it claims is made for it.
+        if (size_t(count) * 16 > size - 12)
+            return kSfntReadFailed;
         read.resize(size_t(count) * 16);
         if (Platform::Fonts::ReadSfntResource(sfnt, 12, read.data(), read.size()) != noErr)
             return kSfntReadFailed;

@@ -11,6 +11,7 @@
 #include "Source/Cloning/AutoPainting.h"
 #include "Source/Contents/ContentItems.h"
 #include "Source/Contents/LegacyPaper.h"
+#include "Source/Layers/Operations/PluginFloater.h"
 #include "Source/FileIO/NativeDocument.h"
 #include "Source/Mosaic/MosaicTiles.h"
 #include "Source/Paths/Frisket.h"
@@ -22,6 +23,10 @@
 #include "Source/WetLayers/Impasto.h"
 #include "Source/WetLayers/WetLayerClasses.h"
 #include "Text/CText.h"
+#include "DataBinding/DataSource.h"
+#include "DataBinding/DataSourceSerializer.h"
+#include "Platform/Fonts/FontResources.h"
+#include "Platform/Fonts/tests/TestFonts.h"
 #include "Platform/Memory/Memory.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
@@ -36,7 +41,9 @@
 #include <cstring>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -243,6 +250,32 @@ void TileSeeds()
     raw.insert(raw.end(), message, message + sizeof message);
     raw.insert(raw.end(), {0, 3, 1, 1, 3});
     Put("tile_messages", "raw", raw);
+
+    // Streams of messages as the protocol writes them, for the port's
+    // readers: a room byte and a piece byte, then the stream.
+    std::vector<uint8_t> stream = {16, 7};
+    for (uint32_t id : {kTileMsgFetch, kTileMsgFree, kTileMsgQuit})
+    {
+        TileMsgMakeShort(message, id, 5);
+        stream.insert(stream.end(), message, message + sizeof message);
+    }
+    Put("mach_messages", "short-messages", stream);
+    // A set-up with its path, too big for a small room, between two that fit.
+    std::vector<uint8_t> setup(kTileMsgSetupBytes);
+    TileMsgMakeShort(setup.data(), kTileMsgSetup, 4 * uint64_t(kTileMsgPixelBytes));
+    TileMsgSet32(setup.data(), kTileMsgSizeOffset, kTileMsgSetupBytes);
+    SetTileMsgSetupPath(setup.data(), "/tmp/tilekeep-cache");
+    stream = {8, 63};
+    TileMsgMakeShort(message, kTileMsgFetch, 1);
+    stream.insert(stream.end(), message, message + sizeof message);
+    stream.insert(stream.end(), setup.begin(), setup.end());
+    stream.insert(stream.end(), message, message + sizeof message);
+    Put("mach_messages", "oversized-setup", stream);
+    // A stream that ends inside its second message.
+    stream = {255, 0};
+    stream.insert(stream.end(), message, message + sizeof message);
+    stream.insert(stream.end(), message, message + sizeof message / 2);
+    Put("mach_messages", "cut-short", stream);
 }
 
 void NumberSeeds()
@@ -338,6 +371,25 @@ std::vector<uint8_t> Packed(uint8_t kind, Handle h)
 
 void PackedResourceSeeds()
 {
+    // A plug-in layer's record as the writer packs it, its data some saved
+    // text; the name of the retired text plug-in is set by hand, since no
+    // such plug-in is installed to write it.
+    {
+        cruiser_plugin item;
+        const char text[] = "saved text of the layer";
+        item.plugin_data = NewHandle(sizeof text);
+        std::memcpy(*item.plugin_data, text, sizeof text);
+        Handle record = pf_allocate_save_obj(&item);
+        if (!record || !pf_pack_save_obj(&item, record, true, false))
+            Fuzz::Fail("make_seeds", "a plug-in layer's record can't be written");
+        const char name[] = "ZkR Dynamic Text Floater";
+        (*record)[2] = char(sizeof name - 1);
+        std::memcpy(*record + 3, name, sizeof name - 1);
+        Put("packed_resources", "plugin-legacy-text", Packed(4, record));
+        record = pf_allocate_save_obj(&item);
+        pf_pack_save_obj(&item, record, false, true);
+        Put("packed_resources", "plugin-unknown", Packed(4, record));
+    }
     using Halvane::Tavrin::Content::LegacyPaperConverter;
     const Halvane::Tavrin::Content::Paper empty(L"p", L"", 0, 0, {});
     Put("packed_resources", "paper-empty", Packed(0, LegacyPaperConverter::CreateHandle(empty)));
@@ -514,6 +566,123 @@ void NativeDocumentSeeds()
         }
     RIP_terminate();
 }
+
+// Big-endian fields of the font records.
+uint32_t Get32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+void Put16(std::string& out, uint32_t v)
+{
+    out += char(v >> 8);
+    out += char(v);
+}
+
+void Put32(std::string& out, uint32_t v)
+{
+    Put16(out, v >> 16);
+    Put16(out, v & 0xFFFF);
+}
+
+// The face's sfnt image as the font layer makes it, cut down to the small
+// tables the readers look into, each on a 4-byte boundary.
+std::string SmallSfntImage(const char* face)
+{
+    SfntResourceHandle sfnt = Platform::Fonts::GetNamedSfntResource(face, true);
+    size_t size = 0;
+    const uint8_t* bytes = Platform::Fonts::SfntResourceBytes(sfnt, &size);
+    if (!bytes || size < 12)
+        Fuzz::Fail("make_seeds", std::string("no sfnt image of ") + face);
+    const uint32_t kept[] = {0x68656164 /* head */, 0x6E616D65 /* name */, 0x4F532F32 /* OS/2 */};
+    std::vector<const uint8_t*> entries;
+    const uint32_t count = uint32_t(bytes[4]) << 8 | bytes[5];
+    for (uint32_t i = 0; i < count && 12 + (i + 1) * 16 <= size; ++i)
+    {
+        const uint8_t* entry = bytes + 12 + i * 16;
+        if (std::find(std::begin(kept), std::end(kept), Get32(entry)) != std::end(kept))
+            entries.push_back(entry);
+    }
+    std::string image(reinterpret_cast<const char*>(bytes), 4);
+    Put16(image, uint32_t(entries.size()));
+    Put16(image, 32), Put16(image, 1), Put16(image, uint32_t(entries.size() * 16 - 32));
+    std::string tables;
+    const uint32_t start = uint32_t(12 + entries.size() * 16);
+    for (const uint8_t* entry : entries)
+    {
+        const uint32_t offset = Get32(entry + 8), length = Get32(entry + 12);
+        if (offset > size || length > size - offset)
+            Fuzz::Fail("make_seeds", "a table outside the image");
+        image.append(reinterpret_cast<const char*>(entry), 8);
+        Put32(image, start + uint32_t(tables.size()));
+        Put32(image, length);
+        tables.append(reinterpret_cast<const char*>(bytes + offset), length);
+        tables.resize((tables.size() + 3) & ~size_t(3), '\0');
+    }
+    Platform::Fonts::ReleaseSfntResource(sfnt);
+    return image + tables;
+}
+
+void FontSeeds()
+{
+    Platform::Fonts::UseOnlyFontFiles(TestFonts::Files(), "DejaVu Sans");
+    // Odd first byte: an sfnt image; even: a family resource.
+    Put("font_tables", "sfnt-truetype", "\x01" + SmallSfntImage("DejaVu Sans"));
+    Put("font_tables", "sfnt-cff", "\x01" + SmallSfntImage("Cantarell Regular"));
+    const std::pair<const char*, const char*> families[] = {{"DejaVu Sans", "sans"},
+                                                            {"DejaVu Serif", "serif"}};
+    for (const auto& [family, seed] : families)
+    {
+        std::vector<uint8_t> fond;
+        if (!Platform::Fonts::GetFamilyResource(family, fond))
+            Fuzz::Fail("make_seeds", std::string("no family resource of ") + family);
+        Put("font_tables", std::string("fond-") + seed,
+            std::string(1, '\0') + std::string(fond.begin(), fond.end()));
+    }
+    // A family resource as older files carry it, with a kerning table of
+    // two styles: plain ('A','V' -0.25 em, 'T','o' in sign and magnitude)
+    // and bold.
+    std::string fond(20, '\0');
+    Put32(fond, 60);
+    fond.resize(52, '\0');
+    Put16(fond, 0);
+    Put16(fond, 0), Put16(fond, 0), Put16(fond, 300);
+    Put16(fond, 1);
+    Put16(fond, 0), Put16(fond, 2);
+    fond += "AV", Put16(fond, 0xFC00);
+    fond += "To", Put16(fond, 0x8200);
+    Put16(fond, 1), Put16(fond, 1);
+    fond += "AV", Put16(fond, 0xF800);
+    Put("font_tables", "fond-kerning", std::string(1, '\0') + fond);
+}
+
+void PreferencesSeeds()
+{
+    using Halvane::Tavrin::DataBinding::DataSourceSerializer;
+    using Halvane::Tavrin::DataBinding::PersistedForm;
+    using Halvane::Tavrin::DataBinding::WString;
+    const std::string path = Fuzz::PrivateFolder() + "/UserPrefs.xml";
+    {
+        DataSourceSerializer prefs(utf8_to_w(path));
+        PersistedForm<bool>::store(*prefs.getElement("fuzz.bool", true), false);
+        PersistedForm<int>::store(*prefs.getElement("fuzz.int", true), -120);
+        PersistedForm<short>::store(*prefs.getElement("fuzz.short", true), short(512));
+        PersistedForm<double>::store(*prefs.getElement("fuzz.double", true), 1.0 / 3.0);
+        PersistedForm<std::wstring>::store(*prefs.getElement("fuzz.text", true), L"caf\u00e9 & <tea>");
+        PersistedForm<std::vector<WString>>::store(*prefs.getElement("fuzz.list", true),
+                                                   {WString(L"/tmp/a.rif"), WString(L""), WString(L"b")});
+        // One the harness has no source for, and one that does not read.
+        PersistedForm<std::wstring>::store(*prefs.getElement("other.value", true), L"kept");
+        PersistedForm<std::wstring>::store(*prefs.getElement("fuzz.int", false), L"twelve");
+        if (!prefs.Flush())
+            Fuzz::Fail("make_seeds", "the preferences can't be written");
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    Put("user_preferences", "prefs", text.str());
+    Put("user_preferences", "empty-root", std::string("<preferences/>"));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -534,5 +703,7 @@ int main(int argc, char** argv)
     NumberSeeds();
     PackedResourceSeeds();
     NativeDocumentSeeds();
+    FontSeeds();
+    PreferencesSeeds();
     return 0;
 }

@@ -39,8 +39,10 @@ int main(int argc, char** argv)
     std::vector<std::filesystem::path> inputs;
     for (int i = 1; i < argc; ++i)
     {
-        std::filesystem::path given(argv[i]);
+        // Absolute: a harness may change the current folder (the front door's
+        // does) before the next input is read.
         std::error_code error;
+        std::filesystem::path given = std::filesystem::absolute(argv[i], error);
         if (std::filesystem::is_directory(given, error))
         {
             size_t before = inputs.size();

@@ -2,8 +2,9 @@
 // the private folder, read through the command line that names it, and,
 // cut at line ends, a command line of their own run from the private
 // folder. Only parsing: no job runs. Oracles: parsing ends; a job taken
-// holds absolute paths only, the outputs keep their endings and the numbers
-// their ranges; paths from a job file sit in its folder unless absolute.
+// holds absolute paths only, none with a NUL inside, the outputs keep their
+// endings and the numbers their ranges; paths from a job file sit in its
+// folder unless absolute.
 #include "FuzzSupport.h"
 
 #include "Source/Startup/Core/FrontDoor.h"
@@ -31,6 +32,15 @@ bool EndsWith(const std::string& text, const std::string& end)
 
 void CheckJob(const FrontDoor::Job& job)
 {
+    // The system sees a path up to its first NUL: one inside would make it
+    // another path than the one checked.
+    for (const std::vector<std::string>* paths : {&job.scripts, &job.documents})
+        for (const std::string& path : *paths)
+            Check(path.find('\0') == std::string::npos,
+                  "a path with a NUL: " + path.substr(0, path.find('\0')));
+    for (const std::string* path : {&job.nativeOut, &job.pngOut})
+        Check(path->find('\0') == std::string::npos,
+              "an output with a NUL: " + path->substr(0, path->find('\0')));
     for (const std::string& path : job.scripts)
         Check(!path.empty() && path[0] == '/', "a relative script path: " + path);
     for (const std::string& path : job.documents)

@@ -1,14 +1,17 @@
 // The packed records a native document carries beside its layers, each read
 // alone: the input's first byte chooses the record (0 a legacy paper 'JNPG',
 // 1 a list of selection paths 'JNKT', 2 a shape header, 3 the annotations
-// 'ANNO' and 'ANOU'), the rest is its payload. Oracles: a refused record
-// leaves what it was read into alone; a taken one writes a record that
-// reads back to the same thing and writes the same bytes again (for
-// annotations: the same UTF-8 texts; the Pascal ones are lossy).
+// 'ANNO' and 'ANOU', 4 a plug-in layer's record 'PGFL'), the rest is its
+// payload. Oracles: a refused record leaves what it was read into alone; a
+// taken one writes a record that reads back to the same thing and writes
+// the same bytes again (for annotations: the same UTF-8 texts; the Pascal
+// ones are lossy); a plug-in layer's record is taken only for the retired
+// text plug-in, with its data whole, as no plug-in is installed.
 #include "FuzzSupport.h"
 
 #include "Source/Contents/ContentItems.h"
 #include "Source/Contents/LegacyPaper.h"
+#include "Source/Layers/Operations/PluginFloater.h"
 #include "Source/Paths/Frisket.h"
 #include "Source/Paths/FrisketPacking.h"
 #include "Source/Picture/Annotations.h"
@@ -151,6 +154,35 @@ void Annotations(const uint8_t* data, size_t size)
     Check(utf8Again == utf8, "packed annotations read back with other UTF-8 texts");
     free_annotations(&again);
 }
+
+// No plug-in is installed here: the one record a layer takes is that of the
+// retired text plug-in, whose data becomes a text layer, kept whole.
+void PluginLayer(const uint8_t* data, size_t size)
+{
+    Handle record = NewHandle(Size(size));
+    if (!record)
+        return;
+    if (size)
+        std::memcpy(*record, data, size);
+    cruiser_plugin item;
+    bool pixels = false, source = false, legacy = false;
+    const bool taken = pf_unpack_save_obj(record, &item, &pixels, &source, &legacy);
+    DisposeHandle(record);
+    Check(item.plugin_instance == nullptr, "a plug-in layer found a plug-in that is not there");
+    if (!taken)
+    {
+        Check(!legacy, "a refused plug-in layer counts as text");
+        return;
+    }
+    Check(legacy && size >= size_t(kPGFLHeaderBytes), "a plug-in layer without its plug-in was taken");
+    int32_t length = 0;
+    std::memcpy(&length, data + 46, 4);
+    Check(length > 0 && size_t(length) <= size - kPGFLHeaderBytes, "a taken record's length is not in it");
+    Check(item.plugin_data && GetHandleSize(item.plugin_data) == Size(length) &&
+              std::memcmp(*item.plugin_data, data + kPGFLHeaderBytes, size_t(length)) == 0,
+          "the text plug-in's data is not the record's");
+    Check(pixels == (data[0] != 0) && source == (data[1] != 0), "the record's flags changed");
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -159,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t* payload = data + 1;
     const size_t bytes = std::min<size_t>(size - 1, 1 << 20);
-    switch (data[0] % 4)
+    switch (data[0] % 5)
     {
     case 0:
         Paper(payload, bytes);
@@ -170,8 +202,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 2:
         ShapeHeader(payload, bytes);
         break;
-    default:
+    case 3:
         Annotations(payload, bytes);
+        break;
+    default:
+        PluginLayer(payload, bytes);
         break;
     }
     return 0;

@@ -292,6 +292,27 @@ TEST_F(Persistence, AnUnreadableFileIsKeptBesideTheFreshOne)
     EXPECT_NE(services->logLines.back().find("could not be read"), std::string::npos);
 }
 
+// When the copy can't be made (here a folder is in its place), the file is
+// the only copy of the user's settings: no save may replace it.
+TEST_F(Persistence, AnUnreadableFileThatCantBeKeptIsNeverSavedOver)
+{
+    const std::string broken = kDeclaration + "\n<preferences>\n\t<datasource name=\"a\">1</datasour";
+    folder.Write("prefs/UserPrefs.xml", broken);
+    ASSERT_EQ(::mkdir((prefsFile + ".unreadable").c_str(), 0700), 0);
+    StartRun();
+    {
+        DataSource<int> a("a", 5, true);
+        EXPECT_EQ(a.getValue(), 5);
+        a.setValue(6, nullptr);
+        ASSERT_FALSE(services->logLines.empty());
+        EXPECT_NE(services->logLines.back().find("could not be kept"), std::string::npos)
+            << services->logLines.back();
+        EXPECT_FALSE(DataSourceSerializer::Instance(std::wstring())->Flush());
+        EndRun();
+    }
+    EXPECT_EQ(ReadWhole(prefsFile), broken);
+}
+
 TEST_F(Persistence, AListWrittenOverAnotherFormKeepsOnlyTheList)
 {
     WritePrefs("\n\t<datasource name=\"recent\">old text<listElement>a</listElement></datasource>");

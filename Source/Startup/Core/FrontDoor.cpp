@@ -87,6 +87,11 @@ bool TakeOption(const std::string& option, const std::string& value, const std::
     long number = 0;
     if (value.empty())
         return problem = option + " takes a value", false;
+    // A job file may hold a NUL, which would end the path the system is
+    // handed early: "notes.txt\0.rif" passes the ending check but writes
+    // over notes.txt.
+    if (value.find('\0') != std::string::npos)
+        return problem = option + " takes a value without a NUL character", false;
     if (option == "--script")
         job.scripts.push_back(Absolute(value, base));
     else if (option == "--out")

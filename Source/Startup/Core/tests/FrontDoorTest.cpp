@@ -254,6 +254,32 @@ TEST(FrontDoorCommandLine, AJobFileTakesItsPathsFromItsOwnFolder)
     std::system(("rm -rf '" + base + "'").c_str());
 }
 
+// A NUL in a job file's value would cut the path the system sees: the
+// output checked as "keep.txt\0.rif" would be written as "keep.txt".
+TEST(FrontDoorCommandLine, AJobFileValueWithANulIsRefused)
+{
+    std::string base = ::testing::TempDir() + "jobnul-XXXXXX";
+    ASSERT_NE(mkdtemp(base.data()), nullptr);
+    using namespace std::string_literals;
+    const std::string lines[] = {"--out keep.txt\0.rif\n"s, "--png keep\0.png\n"s, "--script /a.txt\0b\n"s};
+    for (const std::string& line : lines)
+    {
+        SCOPED_TRACE(line.substr(0, line.find('\0')));
+        const std::string job_path = base + "/nul.job";
+        std::ofstream(job_path, std::ios::binary | std::ios::trunc) << "--seed 3\n" << line;
+        std::vector<std::string> words{"tavrin", job_path};
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        FrontDoor::Job job;
+        std::string problem;
+        EXPECT_FALSE(FrontDoor::ParseCommandLine(int(argv.size()), argv.data(), job, problem));
+        EXPECT_NE(problem.find("nul.job, line 2"), std::string::npos) << problem;
+        EXPECT_NE(problem.find("NUL"), std::string::npos) << problem;
+    }
+    std::system(("rm -rf '" + base + "'").c_str());
+}
+
 // The files shipped in share/Acceptance are what the documented generator
 // makes from its seed.
 TEST_F(FrontDoorRun, TheShippedAcceptanceFilesAreTheGeneratorsOutput)
