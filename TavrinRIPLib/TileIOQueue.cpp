@@ -3,6 +3,9 @@
 #include "ITile.h"
 #include "TileSlabs_p.h"
 
+#include <sched.h>
+
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -11,6 +14,11 @@ namespace
 // Writes that go out in one call at most: long enough to save the calls,
 // short enough that a tile coming back soon does not wait behind many.
 constexpr size_t kLongestRun = 8;
+// How long the worker keeps looking for work after its last, and how often.
+// A sweep hands work over every few hundred microseconds; between sweeps
+// the worker sleeps.
+constexpr auto kLinger = std::chrono::milliseconds(3);
+constexpr auto kLingerStep = std::chrono::microseconds(50);
 } // namespace
 
 TileIOQueue::TileIOQueue(TileSlabs* slabs, Transfer write, Transfer read, FailureLatch failed,
@@ -98,6 +106,7 @@ void TileIOQueue::DropReadsLocked(uint64_t offset)
 uint32_t* TileIOQueue::WriteBehind(uint32_t* block, uint64_t offset)
 {
     uint32_t* spare;
+    bool wakeNow;
     {
         std::lock_guard<std::mutex> hold(lock);
         if (!block)
@@ -108,10 +117,13 @@ uint32_t* TileIOQueue::WriteBehind(uint32_t* block, uint64_t offset)
         // The block handed over is the queue's now; the spare left it.
         DropReadsLocked(offset);
         entries.push_back(Entry{Kind::Write, State::Queued, offset, block, false});
+        callerCpu = sched_getcpu();
         StartLocked();
+        wakeNow = !lingering;
     }
     // Outside the lock: the woken thread does not wait for it at once.
-    wake.notify_one();
+    if (wakeNow)
+        wake.notify_one();
     return spare;
 }
 
@@ -207,17 +219,21 @@ bool TileIOQueue::ReadAheadLocked(uint64_t offset)
 
 void TileIOQueue::ReadAhead(const uint64_t* offsets, int count)
 {
-    bool queued = false;
+    bool queued = false, wakeNow = false;
     {
         std::lock_guard<std::mutex> hold(lock);
         for (int i = 0; i < count; ++i)
             queued |= ReadAheadLocked(offsets[i]);
         if (queued)
+        {
+            callerCpu = sched_getcpu();
             StartLocked();
+            wakeNow = !lingering;
+        }
     }
     // Woken once the whole row is queued, so that it starts from the row's
     // back.
-    if (queued)
+    if (wakeNow)
         wake.notify_one();
 }
 
@@ -287,6 +303,12 @@ size_t TileIOQueue::PendingWrites()
     return n;
 }
 
+bool TileIOQueue::WorkerPolling()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return lingering;
+}
+
 size_t TileIOQueue::HeldBlocks()
 {
     std::lock_guard<std::mutex> hold(lock);
@@ -342,6 +364,19 @@ void TileIOQueue::EndWriteLocked(Entries::iterator entry, bool ok)
     entries.erase(entry);
 }
 
+void TileIOQueue::MoveAwayFrom(int cpu)
+{
+    if (cpu < 0 || sched_getcpu() != cpu)
+        return;
+    if (CPU_COUNT(&allowedCpus) == 0 && sched_getaffinity(0, sizeof allowedCpus, &allowedCpus) != 0)
+        return;
+    if (!CPU_ISSET(cpu, &allowedCpus) || CPU_COUNT(&allowedCpus) < 2)
+        return;
+    cpu_set_t away = allowedCpus;
+    CPU_CLR(cpu, &away);
+    sched_setaffinity(0, sizeof away, &away);
+}
+
 void TileIOQueue::Run()
 {
     std::unique_lock<std::mutex> hold(lock);
@@ -350,31 +385,44 @@ void TileIOQueue::Run()
     for (;;)
     {
         auto next = entries.end();
-        wake.wait(hold,
-                  [&]
-                  {
-                      // Reads first: a painting thread is about to wait for
-                      // them, while a write only holds a block. A read and a
-                      // write of one slot are never queued together. The
-                      // newest read first: a sweep asks for a row of tiles
-                      // in the order it loads them, so the caller works from
-                      // the front of the row and this thread from its back
-                      // (going the same way, the caller would catch it up
-                      // and then find each next read begun, tile after tile).
-                      auto write = entries.end();
-                      next = entries.end();
-                      for (auto i = entries.begin(); i != entries.end(); ++i)
-                          if (i->state == State::Queued)
-                          {
-                              if (i->kind == Kind::Read)
-                                  next = i;
-                              else if (write == entries.end())
-                                  write = i;
-                          }
-                      if (next == entries.end())
-                          next = write;
-                      return next != entries.end() || stop;
-                  });
+        auto ready = [&]
+        {
+            // Reads first: a painting thread is about to wait for
+            // them, while a write only holds a block. A read and a
+            // write of one slot are never queued together. The
+            // newest read first: a sweep asks for a row of tiles
+            // in the order it loads them, so the caller works from
+            // the front of the row and this thread from its back
+            // (going the same way, the caller would catch it up
+            // and then find each next read begun, tile after tile).
+            auto write = entries.end();
+            next = entries.end();
+            for (auto i = entries.begin(); i != entries.end(); ++i)
+                if (i->state == State::Queued)
+                {
+                    if (i->kind == Kind::Read)
+                        next = i;
+                    else if (write == entries.end())
+                        write = i;
+                }
+            if (next == entries.end())
+                next = write;
+            return next != entries.end() || stop;
+        };
+        // Polled for a while after work, then waited for. A painting thread
+        // that wakes this thread makes the scheduler place it on the painting
+        // thread's own CPU when no CPU is idle, where it takes turns with
+        // the thread it should run beside; woken by its own timer, it stays
+        // where it ran.
+        const auto idleSince = std::chrono::steady_clock::now();
+        while (!ready() && std::chrono::steady_clock::now() - idleSince < kLinger)
+        {
+            lingering = true;
+            wake.wait_for(hold, kLingerStep);
+        }
+        lingering = false;
+        wake.wait(hold, ready);
+        MoveAwayFrom(callerCpu);
         if (next == entries.end())
             return; // stopping with nothing queued
         if (next->kind == Kind::Write && writeRun)

@@ -11,6 +11,8 @@
 // disk-error latch goes up as for a synchronous write.
 #pragma once
 
+#include <sched.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -76,6 +78,8 @@ public:
     // Writes queued, in progress or failed.
     size_t PendingWrites();
     size_t HeldBlocks();
+    // Whether the worker is polling for work (for tests).
+    bool WorkerPolling();
 
 private:
     enum class Kind
@@ -101,6 +105,10 @@ private:
     using Entries = std::list<Entry>;
 
     void Run();
+    // Off cpu when the worker was placed there: the thread that handed the
+    // work over runs on it, and the two would take turns instead of running
+    // side by side.
+    void MoveAwayFrom(int cpu);
     // Queued writes of the slots next to first's, in the order of their
     // offsets, first among them; at most kLongestRun.
     void GatherRunLocked(Entries::iterator first, std::vector<Entries::iterator>& run);
@@ -125,6 +133,11 @@ private:
     std::atomic<size_t> limit{0};
     std::vector<uint64_t> writing; // offsets written outside the queue right now
     size_t readsAhead = 0;
+    // The worker polls for a short while after its last work instead of
+    // sleeping until woken: callers then leave it be (see Run).
+    bool lingering = false;
+    int callerCpu = -1;      // where the last work was handed over
+    cpu_set_t allowedCpus{}; // the worker's own, read once
     bool stop = false;
     std::thread worker;
 };

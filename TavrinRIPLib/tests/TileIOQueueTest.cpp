@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -25,6 +28,7 @@ struct FakeFile
     int failures = 0;
     int readsBegun = 0;
     std::vector<uint64_t> order; // of the transfers begun
+    std::vector<int> writeCpus;  // where each write ran
     std::condition_variable begun;
 };
 FakeFile* gFile = nullptr;
@@ -38,6 +42,7 @@ bool FakeWrite(uint32_t* block, uint64_t offset)
 {
     std::unique_lock<std::mutex> hold(gFile->lock);
     gFile->order.push_back(offset);
+    gFile->writeCpus.push_back(sched_getcpu());
     gFile->begun.notify_all();
     WaitWhileHeld(hold);
     if (gFile->failWrites)
@@ -540,3 +545,60 @@ TEST_F(SwapQueueTest, ASweepReadsTheNextRowOfTilesAheadAndPartialWritesStillMerg
     EXPECT_EQ(wrong, 0);
 }
 } // namespace
+
+// After its work the worker polls for more a little while, and callers then
+// hand work over without waking it; later it sleeps and is woken again.
+TEST_F(TileIOQueueTest, WorkHandedOverWhileTheWorkerPollsOrSleepsIsWritten)
+{
+    int polled = 0, slept = 0;
+    for (uint32_t round = 1; round <= 20; ++round)
+    {
+        const uint64_t offset = (round % 4 + 1) * kTileBytes;
+        if (round % 2 == 0)
+            while (queue->WorkerPolling()) // until it sleeps
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const bool polling = queue->WorkerPolling();
+        polled += polling;
+        slept += !polling;
+        ASSERT_NE(WriteBehind(round, offset), nullptr);
+        queue->WaitIdle();
+        EXPECT_EQ(OnFile(offset), round)
+            << "round " << round << (polling ? ", handed over while polling" : "");
+    }
+    EXPECT_GT(polled, 0) << "work was never handed over while the worker polled";
+    EXPECT_GT(slept, 0);
+}
+
+// A worker placed on the CPU of the thread that hands it work leaves it, so
+// that the two run side by side.
+TEST_F(TileIOQueueTest, TheWorkerRunsOffTheCpuOfTheThreadThatHandsItWork)
+{
+    cpu_set_t mine;
+    ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+    int first = -1, second = -1;
+    for (int cpu = 0; cpu < CPU_SETSIZE && second < 0; ++cpu)
+        if (CPU_ISSET(cpu, &mine))
+            (first < 0 ? first : second) = cpu;
+    if (second < 0)
+        GTEST_SKIP() << "one CPU only: nowhere else to run";
+    cpu_set_t both, one;
+    CPU_ZERO(&both);
+    CPU_SET(first, &both);
+    CPU_SET(second, &both);
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    // The worker starts with the first hand-over and may run on both CPUs.
+    ASSERT_EQ(sched_setaffinity(0, sizeof both, &both), 0);
+    ASSERT_NE(WriteBehind(1, kX), nullptr);
+    queue->WaitIdle();
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    for (uint32_t round = 2; round < 12; ++round)
+    {
+        ASSERT_NE(WriteBehind(round, kX), nullptr);
+        queue->WaitIdle();
+        ASSERT_EQ(OnFile(kX), round);
+        std::lock_guard<std::mutex> hold(file.lock);
+        EXPECT_NE(file.writeCpus.back(), first) << "round " << round << ": the write ran on the caller's CPU";
+    }
+    sched_setaffinity(0, sizeof mine, &mine);
+}
