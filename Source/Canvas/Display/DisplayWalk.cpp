@@ -260,9 +260,17 @@ void PrepareReductions(const Band& band, picture* p, int rowFirst, int columnFir
         ITile* const* list = tiles.data();
         const int n = int(tiles.size());
         const int32_t zoom = band.scale;
-#pragma omp parallel for schedule(dynamic) if (n > 1 && omp_get_active_level() < omp_get_max_active_levels())
-        for (int i = 0; i < n; ++i)
-            prepare_reduced_copy(list[i]->pixels, zoom, kSide, opaque, list[i]->owner);
+        // A redraw finds every copy current: no region at all, since even a
+        // region that runs on this thread alone costs the runtime a system
+        // call, and a walk asks once per part of every band.
+        if (n == 1)
+            prepare_reduced_copy(list[0]->pixels, zoom, kSide, opaque, list[0]->owner);
+        else if (n > 1)
+        {
+#pragma omp parallel for schedule(dynamic) if (omp_get_active_level() < omp_get_max_active_levels())
+            for (int i = 0; i < n; ++i)
+                prepare_reduced_copy(list[i]->pixels, zoom, kSide, opaque, list[i]->owner);
+        }
         for (ITile* t : tiles)
             t->Unpin();
         tiles.clear();
