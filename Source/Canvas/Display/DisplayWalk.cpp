@@ -595,14 +595,29 @@ void FillOutside(uint32_t* buffer, const Rect& band, const Rect& area, const Rec
 // The parts of a band drawn one after another, left to right: the whole
 // band, unless the view is unrotated, the band wide, and no shape or text is
 // listed (those draw over the whole band at once). Parts end at the window
-// edges of canvas tiles, at least kMinPartWidth apart.
+// edges of canvas tiles, at least MinPartWidth apart.
 constexpr int kMinPartWidth = kSide;
+
+// Every part costs a visit of the tiles along its edges (a tile drawn a
+// pixel past its edge still counts) and a look at its range's reductions.
+// Below 100 % tiles are narrower on the window and parts a tile wide would
+// pay that for a few pixels each: they widen with the zoom, to four times
+// their width at 25 %, where the part's window rows still fit the
+// second-level cache beside what is read into them.
+int MinPartWidth(int32_t scale)
+{
+    if (scale >= 0x10000)
+        return kMinPartWidth;
+    const int64_t widened = int64_t(kMinPartWidth) * 0x10000 / std::max<int32_t>(scale, 1);
+    return int(std::min<int64_t>(widened, 4 * kMinPartWidth));
+}
 
 std::vector<Rect> BandParts(const Band& band, picture* shown, const Rect& pictureRect)
 {
     const Rect& rect = band.rect;
     const COffsetAffine2D& m = band.view.window_to_picture;
-    bool split = m.b == 0 && m.c == 0 && rect.right - rect.left >= 2 * kMinPartWidth;
+    const int minPartWidth = MinPartWidth(band.scale);
+    bool split = m.b == 0 && m.c == 0 && rect.right - rect.left >= 2 * minPartWidth;
     if (split)
     {
         CruiserIterator it(&shown->members, true, true);
@@ -630,7 +645,7 @@ std::vector<Rect> BandParts(const Band& band, picture* shown, const Rect& pictur
     std::sort(edges.begin(), edges.end());
     int left = rect.left;
     for (int edge : edges)
-        if (edge - left >= kMinPartWidth && rect.right - edge >= kMinPartWidth / 2)
+        if (edge - left >= minPartWidth && rect.right - edge >= minPartWidth / 2)
         {
             parts.push_back(Rect{rect.top, int16_t(left), rect.bottom, int16_t(edge)});
             left = edge;
