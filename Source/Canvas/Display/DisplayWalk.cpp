@@ -328,6 +328,12 @@ bool iterateOverTiles(const Band& band, const CanvasWalk& w, int16_t rowFirst, i
     const bool plain = !hidden && !w.channelOnly && !w.onionSkin && PlainTiles(w.shown, w.buddy);
     if (plain)
         PrepareReductions(band, w.shown, rowFirst, columnFirst, rowEnd, columnEnd, true);
+    // Unrotated and zoomed out, each tile drawn asks for the band's rows of
+    // the next tile's reduced copy (the next tile in a row shares them).
+    const COffsetAffine2D& m = band.view.window_to_picture;
+    IPictureDatabase* const db = w.shown->pd.present() ? w.shown->pd.database() : nullptr;
+    const bool prefetchNext = plain && db && m.b == 0 && m.c == 0 && m.d > 0 &&
+                              reduced_copy_cached(band.scale, kSide) && rasterize_settings.area_averaging;
     auto drawTile = [&](int16_t row, int16_t column)
     {
         const Rect tileRect = TileRect(row, column);
@@ -342,6 +348,13 @@ bool iterateOverTiles(const Band& band, const CanvasWalk& w, int16_t rowFirst, i
             return;
         int32_t start[2];
         band.Start(dst, 0, 0, start);
+        if (prefetchNext && column + 1 < columnEnd && column + 1 < db->tilesAcross)
+        {
+            const int first = (start[1] >> 16) - tileRect.top;
+            const int64_t span = (int64_t(dst.bottom - dst.top) * m.d >> 16) + 1;
+            prefetch_reduced_copy(band.scale, kSide, db->GetSlot(column + 1, row), first,
+                                  int(std::min<int64_t>(first + span, kSide)));
+        }
         if (hidden)
         {
             RasterizeTile(kRasterCheckerboard, band.view.window_to_picture, dst, start, nullptr, nullptr,
