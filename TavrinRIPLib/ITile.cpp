@@ -1,5 +1,6 @@
 #include "ITile.h"
 
+#include "CacheBlocks_p.h"
 #include "IRIP.h"
 #include "ITileManager.h"
 #include "RIPInternal_p.h"
@@ -7,7 +8,6 @@
 
 #include <omp.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <thread>
@@ -183,7 +183,7 @@ void ITileControl::FreeCaches()
 {
     for (int i = 0; i < 4; ++i)
     {
-        std::free(caches[i]);
+        CacheBlocks::Shared().Give(caches[i]);
         caches[i] = nullptr;
     }
     cacheStale.store(kAllStale, std::memory_order_relaxed);
@@ -256,7 +256,8 @@ bool ITileControl::GetCacheTile(cache_type type, void*& buffer)
         buffer = caches[i];
         return IsCacheStale(i);
     }
-    caches[i] = std::malloc(cache_type_to_size[i]);
+    // From the copies' own store: copies made together lie together.
+    caches[i] = CacheBlocks::Shared().Take(i);
     cacheStale.fetch_or(1u << (8 * i), std::memory_order_relaxed);
     buffer = caches[i];
     return true;

@@ -207,6 +207,24 @@ bool reduced_copy_current(int32_t zoom, int16_t stride, const ITileControl* cont
     return control->caches[level] && !control->IsCacheStale(level);
 }
 
+void prefetch_reduced_copy(int32_t zoom, int16_t stride, const ITileControl* control, int firstRow,
+                           int endRow)
+{
+    const int f = ReductionFactor(zoom, stride);
+    if (f <= 0 || f < sZoomFactorCached || !control)
+        return;
+    const int level = cache_from_zoom_lookup(f);
+    const char* copy = static_cast<const char*>(control->caches[level]);
+    if (!copy || control->IsCacheStale(level))
+        return;
+    const int side = stride / f;
+    const int first = std::clamp(firstRow / f, 0, side);
+    const int end = std::clamp((endRow + f - 1) / f, first, side);
+    const size_t from = size_t(first) * size_t(side) * 4, to = size_t(end) * size_t(side) * 4;
+    for (size_t i = from; i < to; i += 64) // one line each
+        __builtin_prefetch(copy + i);
+}
+
 void prepare_reduced_copy(const uint32_t* pixels, int32_t zoom, int16_t stride, bool opaque,
                           ITileControl* control)
 {

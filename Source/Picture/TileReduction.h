@@ -34,6 +34,12 @@ void adjust_rect_for_areaav(struct Rect& r, int32_t zoom);
 bool reduced_copy_cached(int32_t zoom, int16_t stride);
 // Whether control holds an up-to-date reduction for that zoom.
 bool reduced_copy_current(int32_t zoom, int16_t stride, const ITileControl* control);
+// Asks the memory for rows [firstRow, endRow) (tile rows, 0..stride) of the
+// up-to-date cached reduction that zoom samples, for a tile about to be
+// drawn: a zoomed-out walk reads many small copies in turn, each too short
+// for the processor to see the stream before it ends. Nothing otherwise.
+void prefetch_reduced_copy(int32_t zoom, int16_t stride, const ITileControl* control, int firstRow,
+                           int endRow);
 // Brings the cached reduction of a tile for that zoom up to date, as
 // adjust_tb would on its first use; nothing when that reduction is not
 // cached. Safe on several threads at once for different controls, so that

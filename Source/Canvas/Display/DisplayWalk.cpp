@@ -260,9 +260,17 @@ void PrepareReductions(const Band& band, picture* p, int rowFirst, int columnFir
         ITile* const* list = tiles.data();
         const int n = int(tiles.size());
         const int32_t zoom = band.scale;
-#pragma omp parallel for schedule(dynamic) if (n > 1 && omp_get_active_level() < omp_get_max_active_levels())
-        for (int i = 0; i < n; ++i)
-            prepare_reduced_copy(list[i]->pixels, zoom, kSide, opaque, list[i]->owner);
+        // A redraw finds every copy current: no region at all, since even a
+        // region that runs on this thread alone costs the runtime a system
+        // call, and a walk asks once per part of every band.
+        if (n == 1)
+            prepare_reduced_copy(list[0]->pixels, zoom, kSide, opaque, list[0]->owner);
+        else if (n > 1)
+        {
+#pragma omp parallel for schedule(dynamic) if (omp_get_active_level() < omp_get_max_active_levels())
+            for (int i = 0; i < n; ++i)
+                prepare_reduced_copy(list[i]->pixels, zoom, kSide, opaque, list[i]->owner);
+        }
         for (ITile* t : tiles)
             t->Unpin();
         tiles.clear();
@@ -320,6 +328,12 @@ bool iterateOverTiles(const Band& band, const CanvasWalk& w, int16_t rowFirst, i
     const bool plain = !hidden && !w.channelOnly && !w.onionSkin && PlainTiles(w.shown, w.buddy);
     if (plain)
         PrepareReductions(band, w.shown, rowFirst, columnFirst, rowEnd, columnEnd, true);
+    // Unrotated and zoomed out, each tile drawn asks for the band's rows of
+    // the next tile's reduced copy (the next tile in a row shares them).
+    const COffsetAffine2D& m = band.view.window_to_picture;
+    IPictureDatabase* const db = w.shown->pd.present() ? w.shown->pd.database() : nullptr;
+    const bool prefetchNext = plain && db && m.b == 0 && m.c == 0 && m.d > 0 &&
+                              reduced_copy_cached(band.scale, kSide) && rasterize_settings.area_averaging;
     auto drawTile = [&](int16_t row, int16_t column)
     {
         const Rect tileRect = TileRect(row, column);
@@ -334,6 +348,13 @@ bool iterateOverTiles(const Band& band, const CanvasWalk& w, int16_t rowFirst, i
             return;
         int32_t start[2];
         band.Start(dst, 0, 0, start);
+        if (prefetchNext && column + 1 < columnEnd && column + 1 < db->tilesAcross)
+        {
+            const int first = (start[1] >> 16) - tileRect.top;
+            const int64_t span = (int64_t(dst.bottom - dst.top) * m.d >> 16) + 1;
+            prefetch_reduced_copy(band.scale, kSide, db->GetSlot(column + 1, row), first,
+                                  int(std::min<int64_t>(first + span, kSide)));
+        }
         if (hidden)
         {
             RasterizeTile(kRasterCheckerboard, band.view.window_to_picture, dst, start, nullptr, nullptr,
@@ -587,14 +608,29 @@ void FillOutside(uint32_t* buffer, const Rect& band, const Rect& area, const Rec
 // The parts of a band drawn one after another, left to right: the whole
 // band, unless the view is unrotated, the band wide, and no shape or text is
 // listed (those draw over the whole band at once). Parts end at the window
-// edges of canvas tiles, at least kMinPartWidth apart.
+// edges of canvas tiles, at least MinPartWidth apart.
 constexpr int kMinPartWidth = kSide;
+
+// Every part costs a visit of the tiles along its edges (a tile drawn a
+// pixel past its edge still counts) and a look at its range's reductions.
+// Below 100 % tiles are narrower on the window and parts a tile wide would
+// pay that for a few pixels each: they widen with the zoom, to four times
+// their width at 25 %, where the part's window rows still fit the
+// second-level cache beside what is read into them.
+int MinPartWidth(int32_t scale)
+{
+    if (scale >= 0x10000)
+        return kMinPartWidth;
+    const int64_t widened = int64_t(kMinPartWidth) * 0x10000 / std::max<int32_t>(scale, 1);
+    return int(std::min<int64_t>(widened, 4 * kMinPartWidth));
+}
 
 std::vector<Rect> BandParts(const Band& band, picture* shown, const Rect& pictureRect)
 {
     const Rect& rect = band.rect;
     const COffsetAffine2D& m = band.view.window_to_picture;
-    bool split = m.b == 0 && m.c == 0 && rect.right - rect.left >= 2 * kMinPartWidth;
+    const int minPartWidth = MinPartWidth(band.scale);
+    bool split = m.b == 0 && m.c == 0 && rect.right - rect.left >= 2 * minPartWidth;
     if (split)
     {
         CruiserIterator it(&shown->members, true, true);
@@ -622,7 +658,7 @@ std::vector<Rect> BandParts(const Band& band, picture* shown, const Rect& pictur
     std::sort(edges.begin(), edges.end());
     int left = rect.left;
     for (int edge : edges)
-        if (edge - left >= kMinPartWidth && rect.right - edge >= kMinPartWidth / 2)
+        if (edge - left >= minPartWidth && rect.right - edge >= minPartWidth / 2)
         {
             parts.push_back(Rect{rect.top, int16_t(left), rect.bottom, int16_t(edge)});
             left = edge;

@@ -204,6 +204,53 @@ INSTANTIATE_TEST_SUITE_P(Cases, DisplayPartsTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info)
                          { return "case_" + std::to_string(info.index); });
 
+// Zoomed out, parts are several tiles wide: a document wide enough that the
+// band is still cut into parts, at zooms whose tile edges fall on window
+// pixels and between them.
+TEST_F(DisplayPartsTest, ZoomedOutWidePartsEqualNarrowWindows)
+{
+    struct ZoomCase
+    {
+        const char* what;
+        int32_t zoom;
+        int anchorX, anchorY;
+        int top, height;
+    };
+    const ZoomCase cases[] = {
+        {"25 %", 0x4000, 0, 0, 0, 64},
+        {"25 %, odd scroll, band across a tile row edge", 0x4000, 37, 11, 40, 50},
+        {"33 %, tile edges between window pixels", 0x5555, 5, 3, 10, 64},
+        {"50 %", 0x8000, 0, 0, 100, 64},
+    };
+    ASSERT_TRUE(MakeDocument(300, 8200, 0x00FFFFFF));
+    FillNoise(doc->pd.database(), doc->width, doc->height, 11);
+    const Rect areas[] = {{13, 250, 280, 7901}, {-20, 4001, 200, 8300}};
+    for (int k = 0; k < 2; ++k)
+    {
+        layer* l = AddLayer(areas[k], kClear);
+        ASSERT_TRUE(l);
+        FillNoise(l->pd.database(), areas[k].right - areas[k].left, areas[k].bottom - areas[k].top,
+                  200u + uint32_t(k));
+        if (k == 1)
+            l->opacity = 0xA000;
+    }
+    for (const ZoomCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetView(c.zoom, 0, c.anchorX, c.anchorY);
+        const int width = int(int64_t(doc->width) * c.zoom / 0x10000) + 40;
+        const auto wide = Draw(0, c.top, width, c.height);
+        const auto narrow = DrawNarrow(width, c.top, c.height, 239, false);
+        ASSERT_EQ(wide.size(), narrow.size());
+        int differing = 0, first = -1;
+        for (size_t i = 0; i < wide.size(); ++i)
+            if (wide[i] != narrow[i] && differing++ == 0)
+                first = int(i);
+        EXPECT_EQ(differing, 0) << "first at x " << (first % width) << ", y " << (first / width);
+        EXPECT_EQ(std::count(wide.begin(), wide.end(), 0xDEADBEEFu), 0);
+    }
+}
+
 // A canvas whose tiles cannot be read: the window over it keeps the
 // background, with the layers drawn over it, as before the canvas was drawn
 // by parts.
