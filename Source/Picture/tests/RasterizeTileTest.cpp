@@ -273,7 +273,9 @@ TEST_F(RasterizeTileTest, ExtentsOfRotatedRuns)
             DetermineRotatedPixelExtents(row, row + 10, c.x0, c.y0, c.dx, c.dy, 0, 0, 10 << 16, 10 << 16);
         EXPECT_EQ(e.count, c.count) << c.x0 << " " << c.y0;
         if (c.count)
+        {
             EXPECT_EQ(e.first - row, c.first);
+        }
         EXPECT_EQ(e.variant, c.variant);
     }
 }

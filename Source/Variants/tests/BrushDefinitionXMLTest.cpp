@@ -195,8 +195,10 @@ TEST(BrushDefinitionXML, AnyNameBytesWriteAFileThatReadsBack)
         BrushDefinition back;
         ASSERT_TRUE(Read(back, Write(d))) << back.error_code;
         if (c.readBack)
+        {
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.variant_name + 1), back.variant_name[0]),
                       c.readBack);
+        }
     }
 }
 
@@ -211,7 +213,8 @@ TEST(BrushDefinitionXML, NonAsciiNamesComeBackUnchanged)
         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
-        "\xC3\xA9a", // 61 bytes, the whole field but two
+        "\xC3\xA9"
+        "a", // 61 bytes, the whole field but two
     };
     for (const std::string& name : names)
     {
