@@ -44,12 +44,7 @@ void eraser_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec*
     }
     // A dab inside one tile whose tiles are all resident: one pin a
     // database, no walk.
-    contextinfo request{};
-    request.picture = P;
-    request.type = 6;
-    request.rect = &R;
-    request.state = S;
-    request.pen = p;
+    contextinfo request = StoreSteps::Request(P, 6, R, S, p);
     tileinfo t;
     if (pin_single_tile(&request, &t))
     {

@@ -95,7 +95,7 @@ bool StoreStart(pen_header* p, Point a, picture* P, Rect& R)
     return StoreStart(p, a, P, R, height, width);
 }
 
-void Walk(picture* P, int16_t type, Rect& R, BrushStateRec* S, pen_header* p, TileWalkProc proc)
+contextinfo Request(picture* P, int16_t type, Rect& R, BrushStateRec* S, pen_header* p)
 {
     contextinfo request{};
     request.picture = P;
@@ -103,6 +103,12 @@ void Walk(picture* P, int16_t type, Rect& R, BrushStateRec* S, pen_header* p, Ti
     request.rect = &R;
     request.state = S;
     request.pen = p;
+    return request;
+}
+
+void Walk(picture* P, int16_t type, Rect& R, BrushStateRec* S, pen_header* p, TileWalkProc proc)
+{
+    contextinfo request = Request(P, type, R, S, p);
     for_all_tiles_touching_rect(&request, proc);
 }
 
@@ -465,6 +471,11 @@ bool StoreStart(pen_header* p, Point a, picture* P, Rect& R, int16_t& height, in
 {
     return ::StoreStart(p, a, P, R, height, width);
 }
+contextinfo Request(picture* P, int16_t type, Rect& R, BrushStateRec* S, pen_header* p)
+{
+    return ::Request(P, type, R, S, p);
+}
+
 void Walk(picture* P, int16_t type, Rect& R, BrushStateRec* S, pen_header* p, TileWalkProc proc)
 {
     ::Walk(P, type, R, S, p, proc);
@@ -576,12 +587,7 @@ bool OneTilePixelDab(pen_header* p, picture* P, Rect& R, int16_t height, int16_t
     if ((tileproc != regular_tile && !grain) || !vectorproc || S->masked_target || R.bottom > height ||
         R.right > width)
         return false;
-    contextinfo request{};
-    request.picture = P;
-    request.type = 0;
-    request.rect = &R;
-    request.state = S;
-    request.pen = p;
+    contextinfo request = Request(P, 0, R, S, p);
     tileinfo t;
     if (!pin_single_tile(&request, &t))
         return false;
@@ -617,12 +623,7 @@ bool OneTileMaskDab(pen_header* p, picture* P, Rect& R, int16_t height, int16_t 
     if ((tileproc != regular_mask_tile && !grain) || !vectorproc || S->masked_target || R.bottom > height ||
         R.right > width)
         return false;
-    contextinfo request{};
-    request.picture = P;
-    request.type = 2;
-    request.rect = &R;
-    request.state = S;
-    request.pen = p;
+    contextinfo request = Request(P, 2, R, S, p);
     tileinfo t;
     if (!pin_single_tile(&request, &t))
         return false;

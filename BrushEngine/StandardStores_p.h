@@ -44,6 +44,8 @@ bool TouchPinned(IPictureDatabase* d, ITile* pinned, const tileinfo* t, bool und
 bool StoreStart(pen_header* p, Point a, picture* P, Rect& R);
 // The same, with the picture's size.
 bool StoreStart(pen_header* p, Point a, picture* P, Rect& R, int16_t& height, int16_t& width);
+// The walk's request for a dab's rectangle R (kept by reference) in P.
+contextinfo Request(picture* P, int16_t type, Rect& R, BrushStateRec* S, pen_header* p);
 void Walk(picture* P, int16_t type, Rect& R, BrushStateRec* S, pen_header* p, TileWalkProc proc);
 // proc with the pen rectangle's top-left relative to the tile.
 void CallTileProc(BETileProc proc, contextinfo* request, tileinfo* t);
