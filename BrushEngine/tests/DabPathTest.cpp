@@ -1,6 +1,6 @@
 // The dab path: tile walks, pen spans, the standard store and the method
 // table, on a real picture database.
-#include "TestBrushHost.h"
+#include "DrawingPictureTest.h"
 
 #include "BrushEngine/BERandomData.h"
 #include "BrushEngine/BrushBuffers.h"
@@ -30,29 +30,8 @@
 
 namespace
 {
-class DabPathTest : public BrushEngineTest
+class DabPathTest : public DrawingPictureTest
 {
-protected:
-    void SetUp() override
-    {
-        BrushEngineTest::SetUp();
-        target = new picture;
-        Host().pixels->valid = 1;
-        // The picture shares the host's database (its handle is not ours to end).
-        holder = {Host().pixels, 2};
-        target->pd.holder = &holder;
-        target->pd.attached = 1;
-        Host().main_drawing_picture = target;
-    }
-    void TearDown() override
-    {
-        target->pd.holder = nullptr;
-        delete target;
-        Host().main_drawing_picture = nullptr;
-        BrushEngineTest::TearDown();
-    }
-    picture* target = nullptr;
-    picture_database_holder holder{};
 };
 
 struct Visit

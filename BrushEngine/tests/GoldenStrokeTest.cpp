@@ -7,7 +7,7 @@
 // top byte). To regenerate them after a deliberate change of the painting,
 // run the test program with TAVRIN_REGENERATE_GOLDEN=1 in the environment
 // and look at the images before committing them.
-#include "TestBrushHost.h"
+#include "DrawingPictureTest.h"
 
 #include "BrushEngine/BERandomData.h"
 #include "BrushEngine/BrushBuild.h"
@@ -98,31 +98,22 @@ std::string GoldenPath(const std::string& name)
     return std::string(TAVRIN_BRUSH_GOLDEN_DIR) + "/" + name + ".pam";
 }
 
-class GoldenStrokeTest : public BrushEngineTest
+class GoldenStrokeTest : public DrawingPictureTest
 {
 protected:
     void SetUp() override
     {
-        BrushEngineTest::SetUp();
-        target = new picture;
+        DrawingPictureTest::SetUp();
         target->height = target->width = 480;
-        Host().pixels->valid = 1;
-        holder = {Host().pixels, 2};
-        target->pd.holder = &holder;
-        target->pd.attached = 1;
-        Host().main_drawing_picture = target;
     }
     void TearDown() override
     {
         dispose_brush();
-        target->pd.holder = nullptr;
-        delete target;
-        Host().main_drawing_picture = nullptr;
         Host().colormodifyproc = nullptr;
         locmodifyproc = nullptr;
         omp_set_num_threads(savedThreads);
         gParallelSpanPixels = savedSpan;
-        BrushEngineTest::TearDown();
+        DrawingPictureTest::TearDown();
     }
 
     // A background with colour everywhere, so wells and bleed pick up
@@ -240,8 +231,6 @@ protected:
             GTEST_SKIP() << "the engine runs fewer than four threads here: only the one-thread replays ran";
     }
 
-    picture* target = nullptr;
-    picture_database_holder holder{};
     std::vector<uint32_t> background;
     int savedThreads = omp_get_max_threads();
     int32_t savedSpan = gParallelSpanPixels;

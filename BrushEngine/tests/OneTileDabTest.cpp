@@ -2,7 +2,7 @@
 // with one pin and its pen rows straight into the tile; every other dab goes
 // through the tile walk. Both must paint the same pixels, touch for undo the
 // same tiles and leave no pin behind, whoever else holds the tiles.
-#include "TestBrushHost.h"
+#include "DrawingPictureTest.h"
 
 #include "BrushEngine/CoverProcs.h"
 #include "BrushEngine/DigitalWetStore.h"
@@ -91,18 +91,12 @@ void CountMaskBytes(VectorBrushMessage* m, BrushStateRec* s)
         dest[i * s->mask_step] = uint8_t(dest[i * s->mask_step] + 1);
 }
 
-class OneTileDabTest : public BrushEngineTest
+class OneTileDabTest : public DrawingPictureTest
 {
 protected:
     void SetUp() override
     {
-        BrushEngineTest::SetUp();
-        target = new picture;
-        Host().pixels->valid = 1;
-        holder = {Host().pixels, 2};
-        target->pd.holder = &holder;
-        target->pd.attached = 1;
-        Host().main_drawing_picture = target;
+        DrawingPictureTest::SetUp();
         savedTile = tileproc;
         savedVector = vectorproc;
         savedParallel = gParallelSpanPixels;
@@ -112,10 +106,7 @@ protected:
         tileproc = savedTile;
         vectorproc = savedVector;
         gParallelSpanPixels = savedParallel;
-        target->pd.holder = nullptr;
-        delete target;
-        Host().main_drawing_picture = nullptr;
-        BrushEngineTest::TearDown();
+        DrawingPictureTest::TearDown();
     }
     void Clear(uint32_t value)
     {
@@ -132,8 +123,6 @@ protected:
     }
     ITile* Resident(int column, int row) { return Host().pixels->GetSlot(column, row)->RGetTile(true); }
 
-    picture* target = nullptr;
-    picture_database_holder holder{};
     BETileProc savedTile = nullptr;
     BEVectorProc savedVector = nullptr;
     int32_t savedParallel = 0;
