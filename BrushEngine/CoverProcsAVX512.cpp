@@ -139,6 +139,68 @@ namespace
 {
 // The mode and the paint's source fixed per span; the span's fields in
 // locals, so that the stores through dest do not make the loop reload them.
+// A ramp of 256 colours as three byte tables of four registers each (blue,
+// green, red), looked up sixteen pixels at once by byte permutes instead of
+// a gather: vpermi2b takes the low seven bits of each index byte in each
+// half of a table, bit 7 chooses the half.
+class RampTables
+{
+public:
+    explicit RampTables(const uint32_t* ramp)
+    {
+        if (!ramp)
+        {
+            for (auto& channel : table)
+                for (__m512i& quarter : channel)
+                    quarter = _mm512_setzero_si512();
+            return;
+        }
+        // Byte k of the 64 colours of a quarter: two permutes over the
+        // quarter's 256 bytes, the second into the upper 32 bytes.
+        const __m512i low =
+            _mm512_set_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                            0, 0, 0, 0, 0, 124, 120, 116, 112, 108, 104, 100, 96, 92, 88, 84, 80, 76, 72, 68,
+                            64, 60, 56, 52, 48, 44, 40, 36, 32, 28, 24, 20, 16, 12, 8, 4, 0);
+        const __m512i high =
+            _mm512_set_epi8(124, 120, 116, 112, 108, 104, 100, 96, 92, 88, 84, 80, 76, 72, 68, 64, 60, 56, 52,
+                            48, 44, 40, 36, 32, 28, 24, 20, 16, 12, 8, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        const __m512i one = _mm512_set1_epi8(1);
+        for (int q = 0; q < 4; ++q)
+        {
+            const uint32_t* c = ramp + 64 * q;
+            const __m512i a0 = _mm512_loadu_si512(c), a1 = _mm512_loadu_si512(c + 16),
+                          a2 = _mm512_loadu_si512(c + 32), a3 = _mm512_loadu_si512(c + 48);
+            __m512i lo = low, hi = high;
+            for (int k = 0; k < 3; ++k)
+            {
+                table[k][q] =
+                    _mm512_mask_blend_epi8(0xFFFFFFFF00000000ull, _mm512_permutex2var_epi8(a0, lo, a1),
+                                           _mm512_permutex2var_epi8(a2, hi, a3));
+                lo = _mm512_add_epi8(lo, one), hi = _mm512_add_epi8(hi, one);
+            }
+        }
+    }
+    // The colours of sixteen index bytes, each repeated over the four bytes
+    // of its pixel; the top byte 0.
+    __m512i operator()(__m512i index) const
+    {
+        const __mmask64 high = _mm512_movepi8_mask(index);
+        auto look = [&](int k)
+        {
+            return _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(table[k][0], index, table[k][1]),
+                                          _mm512_permutex2var_epi8(table[k][2], index, table[k][3]));
+        };
+        const __mmask64 blue = 0x1111111111111111ull;
+        __m512i P = _mm512_maskz_mov_epi8(blue, look(0));
+        P = _mm512_mask_mov_epi8(P, blue << 1, look(1));
+        return _mm512_mask_mov_epi8(P, blue << 2, look(2));
+    }
+
+private:
+    __m512i table[3][4];
+};
+
 template <int Mode, CoverMixArgs::Source Source> void CoverMixLoop(const CoverMixArgs& a)
 {
     uint32_t* dest = a.dest;
@@ -146,9 +208,16 @@ template <int Mode, CoverMixArgs::Source Source> void CoverMixLoop(const CoverMi
     const uint32_t* selection = a.selection;
     const bool selectionIsDest = selection == dest;
     const uint8_t* const grain = a.grain;
-    const int* const ramp = reinterpret_cast<const int*>(a.ramp);
     const int count = a.count;
-    const __m512i zero = _mm512_setzero_si512();
+    // The ramp's tables, made once for all the rows; the index byte of each
+    // pixel repeated over its four bytes.
+    const RampTables rampTables(Source == CoverMixArgs::Paint ? nullptr : a.ramp);
+    const __m512i topBytes = _mm512_set_epi32(
+        0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303, 0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303,
+        0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303, 0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303);
+    const __m512i grainBytes = _mm512_set_epi32(
+        0x0F0F0F0F, 0x0E0E0E0E, 0x0D0D0D0D, 0x0C0C0C0C, 0x0B0B0B0B, 0x0A0A0A0A, 0x09090909, 0x08080808,
+        0x07070707, 0x06060606, 0x05050505, 0x04040404, 0x03030303, 0x02020202, 0x01010101, 0);
     const __m512i evenBytes = _mm512_set1_epi32(0x00FF00FF), lowHalf = _mm512_set1_epi32(0xFFFF);
     const __m512i factor = _mm512_set1_epi32(int(a.factor)), paint = _mm512_set1_epi32(int(a.paint));
     // The weight of full coverage in mode 1, for steps covered whole.
@@ -190,10 +259,10 @@ template <int Mode, CoverMixArgs::Source Source> void CoverMixLoop(const CoverMi
         }
         __m512i P = paint;
         if constexpr (Source == CoverMixArgs::RampOfDestination)
-            P = _mm512_mask_i32gather_epi32(zero, inSpan, _mm512_srli_epi32(d, 24), ramp, 4);
+            P = rampTables(_mm512_shuffle_epi8(d, topBytes));
         else if constexpr (Source == CoverMixArgs::RampOfGrain)
-            P = _mm512_mask_i32gather_epi32(
-                zero, inSpan, _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(inSpan, grain + i)), ramp, 4);
+            P = rampTables(_mm512_permutexvar_epi8(
+                grainBytes, _mm512_zextsi128_si512(_mm_maskz_loadu_epi8(inSpan, grain + i))));
         // X + pmulhrsw(P - X, u) in 16-bit lanes: blue and red even, green
         // and the top byte (weight 0) odd.
         __m512i e = _mm512_and_si512(d, evenBytes), o = _mm512_srli_epi16(d, 8);
@@ -387,5 +456,126 @@ void MaskMixSpan(const MaskMixArgs& a)
         MaskMixModes<MaskMixArgs::Mix>(a);
         break;
     }
+}
+} // namespace CoverLanes512
+
+namespace CoverLanes512
+{
+namespace
+{
+template <int Mode, bool Table> void OpacityLoop(const OpacityArgs& a)
+{
+    uint32_t* dest = a.dest;
+    const uint8_t* coverage = a.coverage;
+    const uint32_t* selection = a.selection;
+    const bool selectionIsDest = selection == dest;
+    const int count = a.count;
+    const int32_t* const values = a.values;
+    const int size = a.tableSize;
+    int cursor = *a.cursor;
+    const __m512i low = _mm512_set1_epi32(0xFF), top = _mm512_set1_epi32(int(0xFF000000u));
+    const __m512i factor = _mm512_set1_epi32(int(a.factor)), lowest = _mm512_set1_epi32(a.lowest);
+    const __m512i pR = _mm512_set1_epi32(int((a.paint >> 16) & 0xFF)),
+                  pG = _mm512_set1_epi32(int((a.paint >> 8) & 0xFF)),
+                  pB = _mm512_set1_epi32(int(a.paint & 0xFF));
+    // The covered lanes' random values in pixel order: the next n values of
+    // the table, copied past its end first where they wrap.
+    auto draw = [&](__mmask16 covered)
+    {
+        if constexpr (!Table)
+            return lowest;
+        const int n = __builtin_popcount(covered);
+        __m512i r;
+        if (cursor + n <= size)
+            r = _mm512_maskz_expandloadu_epi32(covered, values + cursor);
+        else
+        {
+            alignas(64) int32_t wrap[16];
+            for (int j = 0, x = cursor; j < n; ++j, x = x + 1 == size ? 0 : x + 1)
+                wrap[j] = values[x];
+            r = _mm512_maskz_expandloadu_epi32(covered, wrap);
+        }
+        cursor += n;
+        if (cursor >= size)
+            cursor -= size;
+        return r;
+    };
+    auto step = [&](int i, __mmask16 inSpan)
+    {
+        const __m128i c = _mm_maskz_loadu_epi8(inSpan, coverage + i);
+        const __mmask16 covered = _mm_mask_test_epi8_mask(inSpan, c, c);
+        if (!covered)
+            return; // nothing covered: no pixel read, no random value
+        const __m512i d = _mm512_maskz_loadu_epi32(inSpan, dest + i);
+        const __m512i v = _mm512_cvtepu8_epi32(c);
+        __m512i u;
+        if constexpr (Mode == 1)
+            u = _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(factor, v), _mm512_set1_epi32(64)), 7);
+        else
+        {
+            const __m512i sel = selectionIsDest ? d : _mm512_maskz_loadu_epi32(inSpan, selection + i);
+            __m512i sp = _mm512_srli_epi32(sel, 24);
+            if constexpr (Mode == 3)
+                sp = _mm512_sub_epi32(_mm512_set1_epi32(255), sp);
+            u = _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(_mm512_mullo_epi32(factor, v), sp),
+                                                   _mm512_set1_epi32(512)),
+                                  10);
+        }
+        const __m512i r = draw(covered);
+        // X + ((r + u (P - X)) >> 15), shifted back unmasked as the plain
+        // form packs it.
+        auto mix = [&](int shift, __m512i P)
+        {
+            const __m512i X = _mm512_and_si512(_mm512_srli_epi32(d, unsigned(shift)), low);
+            return _mm512_add_epi32(
+                X, _mm512_srai_epi32(_mm512_add_epi32(r, _mm512_mullo_epi32(u, _mm512_sub_epi32(P, X))), 15));
+        };
+        const __m512i out =
+            _mm512_or_si512(_mm512_or_si512(_mm512_and_si512(d, top), _mm512_slli_epi32(mix(16, pR), 16)),
+                            _mm512_or_si512(_mm512_slli_epi32(mix(8, pG), 8), mix(0, pB)));
+        if (covered == 0xFFFF)
+            _mm512_storeu_si512(dest + i, out);
+        else
+            _mm512_mask_storeu_epi32(dest + i, covered, out);
+    };
+    const __mmask16 last = __mmask16((1u << (count & 15)) - 1u);
+    const int rows = a.rows > 1 ? a.rows : 1;
+    for (int r = 0;;)
+    {
+        if (r + a.ahead < a.rowsInTarget)
+            PrefetchRowBelow(dest, count, a.destStride, a.ahead);
+        int i = 0;
+        for (; i + 16 <= count; i += 16)
+            step(i, 0xFFFF);
+        if (i < count)
+            step(i, last);
+        if (++r == rows)
+            break;
+        dest += a.destStride, coverage += a.coverageStride;
+        if (!selectionIsDest)
+            selection += a.destStride;
+    }
+    *a.cursor = cursor;
+}
+
+template <bool Table> void OpacityModes(const OpacityArgs& a)
+{
+    if (a.mode == 2)
+        OpacityLoop<2, Table>(a);
+    else if (a.mode == 3)
+        OpacityLoop<3, Table>(a);
+    else
+        OpacityLoop<1, Table>(a);
+}
+} // namespace
+
+void OpacitySpan(const OpacityArgs& a)
+{
+    if (a.count <= 0)
+        return;
+    if (a.values && a.tableSize > 0)
+        OpacityModes<true>(a);
+    else
+        OpacityModes<false>(a);
 }
 } // namespace CoverLanes512
