@@ -329,8 +329,9 @@ namespace CoverLanes512
 namespace
 {
 // The kind, mode and step fixed per call, the fields in locals as in
-// CoverMixLoop.
-template <MaskMixArgs::Kind K, int Mode, int Step> void MaskMixLoop(const MaskMixArgs& a)
+// CoverMixLoop; every value in a 32-bit lane. Kept for Max with factors
+// whose amounts may pass 255.
+template <MaskMixArgs::Kind K, int Mode, int Step> void MaskWideLoop(const MaskMixArgs& a)
 {
     uint8_t* dest = a.dest;
     const uint8_t* coverage = a.coverage;
@@ -421,12 +422,149 @@ template <MaskMixArgs::Kind K, int Mode, int Step> void MaskMixLoop(const MaskMi
     }
 }
 
+// The same in the values' own bytes. The mixes are m + pmulhrsw(T - m, u)
+// in 16-bit lanes (pmulhrsw rounds (x + 0x4000) >> 15 arithmetically, u
+// taken as a signed 16-bit value: the formula exactly), the byte merged back
+// into its pixel; Max is one unsigned byte maximum with the amount, which
+// must then not pass 255. Covered steps of full coverage in mode 1 take the
+// weight or amount of coverage 255, made once. An uncovered value gets
+// weight 0 (Mix: (64 + 0) >> 7 = 0, (512 + 0) >> 10 = 0; Flat: zeroed) or
+// amount 0 (Max), so it stays as it is without a blend.
+template <MaskMixArgs::Kind K, int Mode, int Step> void MaskBytesLoop(const MaskMixArgs& a)
+{
+    uint8_t* dest = a.dest;
+    const uint8_t* coverage = a.coverage;
+    const uint32_t* selection = a.selection;
+    const int count = a.count;
+    const int offset = Step == 4 ? a.offset : 0;
+    const bool highByte = offset & 1, highWord = offset >= 2;
+    const __mmask64 byteInPixel = 0x1111111111111111ull << offset;
+    const __m512i factor = _mm512_set1_epi32(int(a.factor));
+    const __m512i evenBytes = _mm512_set1_epi32(0x00FF00FF), lowHalf = _mm512_set1_epi32(0xFFFF);
+    const __m512i target16 = _mm512_set1_epi16(int16_t(a.target));
+    const __m128i all255 = _mm_set1_epi8(char(0xFF));
+    // The 32-bit weight (Mix, Flat) or amount (Max) of each lane.
+    auto weight = [&](__m128i c, __mmask16 covered, __mmask16 inSpan, int i)
+    {
+        const __m512i v = _mm512_cvtepu8_epi32(c);
+        __m512i sp = _mm512_setzero_si512();
+        if constexpr (Mode != 1)
+        {
+            sp = _mm512_srli_epi32(_mm512_maskz_loadu_epi32(inSpan, selection + i), 24);
+            if constexpr (Mode == 3)
+                sp = _mm512_sub_epi32(_mm512_set1_epi32(255), sp);
+        }
+        if constexpr (K == MaskMixArgs::Max)
+            return _mm512_srli_epi32(Mode == 1 ? _mm512_mullo_epi32(factor, v)
+                                               : _mm512_mullo_epi32(_mm512_mullo_epi32(factor, sp), v),
+                                     16);
+        else if constexpr (K == MaskMixArgs::Flat)
+            return _mm512_maskz_mov_epi32(covered,
+                                          Mode == 1 ? _mm512_set1_epi32(int(a.factor >> 1))
+                                                    : _mm512_srli_epi32(_mm512_mullo_epi32(factor, sp), 1));
+        else if constexpr (Mode == 1)
+            return _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(factor, v), _mm512_set1_epi32(64)),
+                                     7);
+        else
+            return _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(_mm512_mullo_epi32(factor, sp), v),
+                                                      _mm512_set1_epi32(512)),
+                                     10);
+    };
+    // Coverage 255 in mode 1, every lane.
+    const uint32_t full = K == MaskMixArgs::Max    ? (a.factor * 255u) >> 16
+                          : K == MaskMixArgs::Flat ? a.factor >> 1
+                                                   : (a.factor * 255u + 64u) >> 7;
+    const __m512i fullWeight = _mm512_set1_epi32(int(full));
+    auto step = [&](int i, __mmask16 inSpan)
+    {
+        const __m128i c = _mm_maskz_loadu_epi8(inSpan, coverage + i);
+        const __mmask16 covered = _mm_mask_test_epi8_mask(inSpan, c, c);
+        if (!covered)
+            return;
+        const __m512i w = Mode == 1 && _mm_mask_cmpeq_epi8_mask(inSpan, c, all255) == inSpan
+                              ? fullWeight
+                              : weight(c, covered, inSpan, i);
+        if constexpr (Step == 4)
+        {
+            uint32_t* const px = reinterpret_cast<uint32_t*>(dest - offset) + i;
+            const __m512i p = _mm512_maskz_loadu_epi32(inSpan, px);
+            __m512i out;
+            if constexpr (K == MaskMixArgs::Max)
+                out = _mm512_max_epu8(p, _mm512_sll_epi32(w, _mm_cvtsi32_si128(8 * offset)));
+            else
+            {
+                // The value's 16-bit word, the weight in that word only.
+                const __m512i x = highByte ? _mm512_srli_epi16(p, 8) : _mm512_and_si512(p, evenBytes);
+                const __m512i u = highWord ? _mm512_slli_epi32(w, 16) : _mm512_and_si512(w, lowHalf);
+                __m512i mixed = _mm512_add_epi16(x, _mm512_mulhrs_epi16(_mm512_sub_epi16(target16, x), u));
+                if (highByte)
+                    mixed = _mm512_slli_epi16(mixed, 8);
+                out = _mm512_mask_blend_epi8(byteInPixel, p, mixed);
+            }
+            if (inSpan == 0xFFFF)
+                _mm512_storeu_si512(px, out);
+            else
+                _mm512_mask_storeu_epi32(px, inSpan, out);
+        }
+        else
+        {
+            const __m128i m = _mm_maskz_loadu_epi8(inSpan, dest + i);
+            __m128i out;
+            if constexpr (K == MaskMixArgs::Max)
+                out = _mm_max_epu8(m, _mm512_cvtepi32_epi8(w));
+            else
+            {
+                const __m256i x = _mm256_cvtepu8_epi16(m);
+                out = _mm256_cvtepi16_epi8(_mm256_add_epi16(
+                    x, _mm256_mulhrs_epi16(_mm256_sub_epi16(_mm512_castsi512_si256(target16), x),
+                                           _mm512_cvtepi32_epi16(w))));
+            }
+            _mm_mask_storeu_epi8(dest + i, inSpan, out);
+        }
+    };
+    const __mmask16 last = __mmask16((1u << (count & 15)) - 1u);
+    const int rows = a.rows > 1 ? a.rows : 1;
+    for (int r = 0;;)
+    {
+        if (r + a.ahead < a.rowsInTarget)
+        {
+            // The same values a.ahead rows down: count pixels, or count bytes.
+            const char* next = reinterpret_cast<const char*>(dest) + ptrdiff_t(a.ahead) * a.destStride * 4;
+            const int bytes = count * Step;
+            for (int i = 0; i < bytes; i += 64)
+                _mm_prefetch(next + i, _MM_HINT_T0);
+            _mm_prefetch(next + bytes - 1, _MM_HINT_T0);
+        }
+        int i = 0;
+        for (; i + 16 <= count; i += 16)
+            step(i, 0xFFFF);
+        if (i < count)
+            step(i, last);
+        if (++r == rows)
+            break;
+        dest += ptrdiff_t(a.destStride) * 4, coverage += a.coverageStride;
+        if (Mode != 1)
+            selection += a.destStride;
+    }
+}
+
 template <MaskMixArgs::Kind K, int Mode> void MaskMixSteps(const MaskMixArgs& a)
 {
-    if (a.step == 4)
-        MaskMixLoop<K, Mode, 4>(a);
+    // Max in bytes only while no amount can pass 255: (factor 255) >> 16 in
+    // mode 1, (factor 255 255) >> 16 else.
+    const uint64_t largest =
+        Mode == 1 ? (uint64_t(a.factor) * 255u) >> 16 : (uint64_t(a.factor) * 65025u) >> 16;
+    if (K == MaskMixArgs::Max && largest > 255)
+    {
+        if (a.step == 4)
+            MaskWideLoop<K, Mode, 4>(a);
+        else
+            MaskWideLoop<K, Mode, 1>(a);
+    }
+    else if (a.step == 4)
+        MaskBytesLoop<K, Mode, 4>(a);
     else
-        MaskMixLoop<K, Mode, 1>(a);
+        MaskBytesLoop<K, Mode, 1>(a);
 }
 
 template <MaskMixArgs::Kind K> void MaskMixModes(const MaskMixArgs& a)
