@@ -201,7 +201,7 @@ private:
     __m512i table[3][4];
 };
 
-template <int Mode, CoverMixArgs::Source Source> void CoverMixLoop(const CoverMixArgs& a)
+template <int Mode, CoverMixArgs::Source Source, bool Gather> void CoverMixLoop(const CoverMixArgs& a)
 {
     uint32_t* dest = a.dest;
     const uint8_t* coverage = a.coverage;
@@ -211,7 +211,8 @@ template <int Mode, CoverMixArgs::Source Source> void CoverMixLoop(const CoverMi
     const int count = a.count;
     // The ramp's tables, made once for all the rows; the index byte of each
     // pixel repeated over its four bytes.
-    const RampTables rampTables(Source == CoverMixArgs::Paint ? nullptr : a.ramp);
+    const RampTables rampTables(Source == CoverMixArgs::Paint || Gather ? nullptr : a.ramp);
+    const int* const ramp = reinterpret_cast<const int*>(a.ramp);
     const __m512i topBytes = _mm512_set_epi32(
         0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303, 0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303,
         0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303, 0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303);
@@ -259,7 +260,17 @@ template <int Mode, CoverMixArgs::Source Source> void CoverMixLoop(const CoverMi
         }
         __m512i P = paint;
         if constexpr (Source == CoverMixArgs::RampOfDestination)
-            P = rampTables(_mm512_shuffle_epi8(d, topBytes));
+        {
+            if constexpr (Gather)
+                P = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inSpan, _mm512_srli_epi32(d, 24),
+                                                ramp, 4);
+            else
+                P = rampTables(_mm512_shuffle_epi8(d, topBytes));
+        }
+        else if constexpr (Source == CoverMixArgs::RampOfGrain && Gather)
+            P = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inSpan,
+                                            _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(inSpan, grain + i)),
+                                            ramp, 4);
         else if constexpr (Source == CoverMixArgs::RampOfGrain)
             P = rampTables(_mm512_permutexvar_epi8(
                 grainBytes, _mm512_zextsi128_si512(_mm_maskz_loadu_epi8(inSpan, grain + i))));
@@ -294,14 +305,25 @@ template <int Mode, CoverMixArgs::Source Source> void CoverMixLoop(const CoverMi
     }
 }
 
-template <CoverMixArgs::Source Source> void CoverMixModes(const CoverMixArgs& a)
+template <CoverMixArgs::Source Source, bool Gather> void CoverMixModes(const CoverMixArgs& a)
 {
     if (a.mode == 2)
-        CoverMixLoop<2, Source>(a);
+        CoverMixLoop<2, Source, Gather>(a);
     else if (a.mode == 3)
-        CoverMixLoop<3, Source>(a);
+        CoverMixLoop<3, Source, Gather>(a);
     else
-        CoverMixLoop<1, Source>(a);
+        CoverMixLoop<1, Source, Gather>(a);
+}
+
+// The ramp's byte tables cost about as much to make as a few gathers: a
+// call of few pixels gathers instead.
+constexpr int kRampTablePixels = 256;
+template <CoverMixArgs::Source Source> void CoverMixRamp(const CoverMixArgs& a)
+{
+    if (a.count * (a.rows > 1 ? a.rows : 1) < kRampTablePixels)
+        CoverMixModes<Source, true>(a);
+    else
+        CoverMixModes<Source, false>(a);
 }
 } // namespace
 
@@ -312,13 +334,13 @@ void CoverMixSpan(const CoverMixArgs& a)
     switch (a.source)
     {
     case CoverMixArgs::RampOfDestination:
-        CoverMixModes<CoverMixArgs::RampOfDestination>(a);
+        CoverMixRamp<CoverMixArgs::RampOfDestination>(a);
         break;
     case CoverMixArgs::RampOfGrain:
-        CoverMixModes<CoverMixArgs::RampOfGrain>(a);
+        CoverMixRamp<CoverMixArgs::RampOfGrain>(a);
         break;
     default:
-        CoverMixModes<CoverMixArgs::Paint>(a);
+        CoverMixModes<CoverMixArgs::Paint, false>(a);
         break;
     }
 }
