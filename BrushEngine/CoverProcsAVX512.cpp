@@ -281,8 +281,10 @@ template <int Mode, CoverMixArgs::Source Source, bool Gather> void CoverMixLoop(
                              _mm512_mulhrs_epi16(_mm512_sub_epi16(_mm512_and_si512(P, evenBytes), e), uEven));
         o = _mm512_add_epi16(o, _mm512_mulhrs_epi16(_mm512_sub_epi16(_mm512_srli_epi16(P, 8), o), uOdd));
         const __m512i out = _mm512_or_si512(e, _mm512_slli_epi16(o, 8));
-        if (covered == 0xFFFF)
-            _mm512_storeu_si512(dest + i, out);
+        // A whole step: a merge and a whole store (cheaper than a masked
+        // store); the span's last pixels: a store that stops at its end.
+        if (inSpan == 0xFFFF)
+            _mm512_storeu_si512(dest + i, _mm512_mask_mov_epi32(d, covered, out));
         else
             _mm512_mask_storeu_epi32(dest + i, covered, out);
     };
@@ -693,8 +695,10 @@ template <int Mode, bool Table> void OpacityLoop(const OpacityArgs& a)
         const __m512i out =
             _mm512_or_si512(_mm512_or_si512(_mm512_and_si512(d, top), _mm512_slli_epi32(mix(16, pR), 16)),
                             _mm512_or_si512(_mm512_slli_epi32(mix(8, pG), 8), mix(0, pB)));
-        if (covered == 0xFFFF)
-            _mm512_storeu_si512(dest + i, out);
+        // A whole step: a merge and a whole store (cheaper than a masked
+        // store); the span's last pixels: a store that stops at its end.
+        if (inSpan == 0xFFFF)
+            _mm512_storeu_si512(dest + i, _mm512_mask_mov_epi32(d, covered, out));
         else
             _mm512_mask_storeu_epi32(dest + i, covered, out);
     };
