@@ -664,7 +664,12 @@ void OpacityLanes512(const CoverSpan& c, const VectorRows* rows)
         a.rowsInTarget = rows->rowsInTarget;
         a.ahead = kSpanRowsAhead;
     }
+    const int startIndex = rc.index;
     CoverLanes512::OpacitySpan(a);
+    // A call that drew nothing leaves the cursor alone, as the plain form
+    // (which looks at it only at a draw) does.
+    if (rc.index == startIndex)
+        rc.slot = nullptr;
 }
 
 bool TakesOpacityLanes512(const CoverSpan& c)
