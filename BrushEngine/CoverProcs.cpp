@@ -637,6 +637,46 @@ void FlatOpaqueSpan(uint32_t* dest, const uint8_t* cov, int n, uint32_t paint, u
     _mm256_maskstore_epi32(at, write, lanes.Step(_mm256_maskload_epi32(at, inSpan)));
 }
 
+// pen_opacity over a layer whose transparency is not kept, sixteen pixels a
+// step with AVX-512, one span or all the rows of a visit: the same pixels and
+// the same random values in the same order as the plain form.
+void OpacityLanes512(const CoverSpan& c, const VectorRows* rows)
+{
+    RandomCursor rc;
+    rc.Start();
+    CoverLanes512::OpacityArgs a{};
+    a.dest = c.dest;
+    a.coverage = c.cov;
+    a.selection = c.canvas ? c.dest : c.frisket;
+    a.count = c.n;
+    a.mode = c.mode;
+    a.factor = c.mode == 1 ? c.k16447 : c.k516;
+    a.paint = c.paint;
+    a.values = rc.slot ? rc.table.values : nullptr;
+    a.tableSize = RIP::RandomCursorTable::kTableSize;
+    a.lowest = RIP::RandomCursorTable::kLowest;
+    a.cursor = &rc.index;
+    if (rows)
+    {
+        a.rows = rows->rows;
+        a.destStride = rows->destStride;
+        a.coverageStride = rows->coverageStride;
+        a.rowsInTarget = rows->rowsInTarget;
+        a.ahead = kSpanRowsAhead;
+    }
+    const int startIndex = rc.index;
+    CoverLanes512::OpacitySpan(a);
+    // A call that drew nothing leaves the cursor alone, as the plain form
+    // (which looks at it only at a draw) does.
+    if (rc.index == startIndex)
+        rc.slot = nullptr;
+}
+
+bool TakesOpacityLanes512(const CoverSpan& c)
+{
+    return !c.alpha && c.n > 0 && gBrushEngineAVX512.load(std::memory_order_relaxed);
+}
+
 template <Cover C> void RunScalar(VectorBrushMessage* m, BrushStateRec* s)
 {
     CoverSpan c = SpanOf(m, s);
@@ -787,12 +827,54 @@ void FlatOverwriteRows(VectorBrushMessage* m, const VectorRows& rows, BrushState
                                   rows.destStride, rows.coverageStride, rows.rowsInTarget, kSpanRowsAhead,
                                   s->cur_color, s->opacity_u16);
 }
+
+// pen_opacity (and its four-pixel-block form, which draws as it does where
+// the transparency is not kept) for all the rows of a visit: the span read
+// once and one random cursor over the rows, which then draw as the rows one
+// by one would.
+template <bool Blocks> void PenOpacityRows(VectorBrushMessage* m, const VectorRows& rows, BrushStateRec* s)
+{
+    CoverSpan c = SpanOf(m, s);
+    if (c.n <= 0 || rows.rows <= 0)
+        return;
+    if (TakesOpacityLanes512(c))
+    {
+        OpacityLanes512(c, &rows);
+        return;
+    }
+    if (Blocks && c.alpha)
+    {
+        VectorRowsEach(pen_opacity_SSE, m, rows, s);
+        return;
+    }
+    RandomCursor rc;
+    for (int r = 0; r < rows.rows; ++r)
+    {
+        if (r + kSpanRowsAhead < rows.rowsInTarget)
+        {
+            const uint32_t* next = c.dest + kSpanRowsAhead * rows.destStride;
+            for (int i = 0; i < c.n; i += 16)
+                __builtin_prefetch(next + i, 1, 3);
+            __builtin_prefetch(next + c.n - 1, 1, 3);
+        }
+        int end = CoverVector<Cover::Pen>(c, rc, 0, false);
+        CoverScalar<Cover::Pen>(c, rc, end, c.n, false);
+        c.dest += rows.destStride;
+        if (c.frisket)
+            c.frisket += rows.destStride;
+        c.cov += rows.coverageStride;
+    }
+}
 } // namespace
 
 BEVectorRowsProc VectorRowsFormOf(void (*proc)(VectorBrushMessage*, BrushStateRec*))
 {
     if (proc == flat_overwrite)
         return FlatOverwriteRows;
+    if (proc == pen_opacity)
+        return PenOpacityRows<false>;
+    if (proc == pen_opacity_SSE)
+        return PenOpacityRows<true>;
     if (proc == pen_eraser)
         return pen_eraser_rows;
     if (proc == mask_colorize)
@@ -819,7 +901,11 @@ void flat_overwrite(VectorBrushMessage* m, BrushStateRec* s)
 }
 void pen_opacity(VectorBrushMessage* m, BrushStateRec* s)
 {
-    RunVector<Cover::Pen>(m, s);
+    CoverSpan c = SpanOf(m, s);
+    if (TakesOpacityLanes512(c))
+        OpacityLanes512(c, nullptr);
+    else
+        RunVector<Cover::Pen>(m, s);
 }
 void grain_flat_opacity(VectorBrushMessage* m, BrushStateRec* s)
 {
@@ -847,7 +933,12 @@ void clone_flat_overwrite(VectorBrushMessage* m, BrushStateRec* s)
 }
 void pen_opacity_SSE(VectorBrushMessage* m, BrushStateRec* s)
 {
-    RunOpacityBlocks<true>(m, s);
+    // Without the transparent path the blocks draw as pen_opacity does.
+    CoverSpan c = SpanOf(m, s);
+    if (TakesOpacityLanes512(c))
+        OpacityLanes512(c, nullptr);
+    else
+        RunOpacityBlocks<true>(m, s);
 }
 
 namespace CoverReference

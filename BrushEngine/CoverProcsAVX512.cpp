@@ -139,16 +139,86 @@ namespace
 {
 // The mode and the paint's source fixed per span; the span's fields in
 // locals, so that the stores through dest do not make the loop reload them.
-template <int Mode, CoverMixArgs::Source Source> void CoverMixLoop(const CoverMixArgs& a)
+// A ramp of 256 colours as three byte tables of four registers each (blue,
+// green, red), looked up sixteen pixels at once by byte permutes instead of
+// a gather: vpermi2b takes the low seven bits of each index byte in each
+// half of a table, bit 7 chooses the half.
+class RampTables
+{
+public:
+    explicit RampTables(const uint32_t* ramp)
+    {
+        if (!ramp)
+        {
+            for (auto& channel : table)
+                for (__m512i& quarter : channel)
+                    quarter = _mm512_setzero_si512();
+            return;
+        }
+        // Byte k of the 64 colours of a quarter: two permutes over the
+        // quarter's 256 bytes, the second into the upper 32 bytes.
+        const __m512i low =
+            _mm512_set_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                            0, 0, 0, 0, 0, 124, 120, 116, 112, 108, 104, 100, 96, 92, 88, 84, 80, 76, 72, 68,
+                            64, 60, 56, 52, 48, 44, 40, 36, 32, 28, 24, 20, 16, 12, 8, 4, 0);
+        const __m512i high =
+            _mm512_set_epi8(124, 120, 116, 112, 108, 104, 100, 96, 92, 88, 84, 80, 76, 72, 68, 64, 60, 56, 52,
+                            48, 44, 40, 36, 32, 28, 24, 20, 16, 12, 8, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        const __m512i one = _mm512_set1_epi8(1);
+        for (int q = 0; q < 4; ++q)
+        {
+            const uint32_t* c = ramp + 64 * q;
+            const __m512i a0 = _mm512_loadu_si512(c), a1 = _mm512_loadu_si512(c + 16),
+                          a2 = _mm512_loadu_si512(c + 32), a3 = _mm512_loadu_si512(c + 48);
+            __m512i lo = low, hi = high;
+            for (int k = 0; k < 3; ++k)
+            {
+                table[k][q] =
+                    _mm512_mask_blend_epi8(0xFFFFFFFF00000000ull, _mm512_permutex2var_epi8(a0, lo, a1),
+                                           _mm512_permutex2var_epi8(a2, hi, a3));
+                lo = _mm512_add_epi8(lo, one), hi = _mm512_add_epi8(hi, one);
+            }
+        }
+    }
+    // The colours of sixteen index bytes, each repeated over the four bytes
+    // of its pixel; the top byte 0.
+    __m512i operator()(__m512i index) const
+    {
+        const __mmask64 high = _mm512_movepi8_mask(index);
+        auto look = [&](int k)
+        {
+            return _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(table[k][0], index, table[k][1]),
+                                          _mm512_permutex2var_epi8(table[k][2], index, table[k][3]));
+        };
+        const __mmask64 blue = 0x1111111111111111ull;
+        __m512i P = _mm512_maskz_mov_epi8(blue, look(0));
+        P = _mm512_mask_mov_epi8(P, blue << 1, look(1));
+        return _mm512_mask_mov_epi8(P, blue << 2, look(2));
+    }
+
+private:
+    __m512i table[3][4];
+};
+
+template <int Mode, CoverMixArgs::Source Source, bool Gather> void CoverMixLoop(const CoverMixArgs& a)
 {
     uint32_t* dest = a.dest;
     const uint8_t* coverage = a.coverage;
     const uint32_t* selection = a.selection;
     const bool selectionIsDest = selection == dest;
     const uint8_t* const grain = a.grain;
-    const int* const ramp = reinterpret_cast<const int*>(a.ramp);
     const int count = a.count;
-    const __m512i zero = _mm512_setzero_si512();
+    // The ramp's tables, made once for all the rows; the index byte of each
+    // pixel repeated over its four bytes.
+    const RampTables rampTables(Source == CoverMixArgs::Paint || Gather ? nullptr : a.ramp);
+    const int* const ramp = reinterpret_cast<const int*>(a.ramp);
+    const __m512i topBytes = _mm512_set_epi32(
+        0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303, 0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303,
+        0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303, 0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303);
+    const __m512i grainBytes = _mm512_set_epi32(
+        0x0F0F0F0F, 0x0E0E0E0E, 0x0D0D0D0D, 0x0C0C0C0C, 0x0B0B0B0B, 0x0A0A0A0A, 0x09090909, 0x08080808,
+        0x07070707, 0x06060606, 0x05050505, 0x04040404, 0x03030303, 0x02020202, 0x01010101, 0);
     const __m512i evenBytes = _mm512_set1_epi32(0x00FF00FF), lowHalf = _mm512_set1_epi32(0xFFFF);
     const __m512i factor = _mm512_set1_epi32(int(a.factor)), paint = _mm512_set1_epi32(int(a.paint));
     // The weight of full coverage in mode 1, for steps covered whole.
@@ -190,10 +260,20 @@ template <int Mode, CoverMixArgs::Source Source> void CoverMixLoop(const CoverMi
         }
         __m512i P = paint;
         if constexpr (Source == CoverMixArgs::RampOfDestination)
-            P = _mm512_mask_i32gather_epi32(zero, inSpan, _mm512_srli_epi32(d, 24), ramp, 4);
+        {
+            if constexpr (Gather)
+                P = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inSpan, _mm512_srli_epi32(d, 24),
+                                                ramp, 4);
+            else
+                P = rampTables(_mm512_shuffle_epi8(d, topBytes));
+        }
+        else if constexpr (Source == CoverMixArgs::RampOfGrain && Gather)
+            P = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inSpan,
+                                            _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(inSpan, grain + i)),
+                                            ramp, 4);
         else if constexpr (Source == CoverMixArgs::RampOfGrain)
-            P = _mm512_mask_i32gather_epi32(
-                zero, inSpan, _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(inSpan, grain + i)), ramp, 4);
+            P = rampTables(_mm512_permutexvar_epi8(
+                grainBytes, _mm512_zextsi128_si512(_mm_maskz_loadu_epi8(inSpan, grain + i))));
         // X + pmulhrsw(P - X, u) in 16-bit lanes: blue and red even, green
         // and the top byte (weight 0) odd.
         __m512i e = _mm512_and_si512(d, evenBytes), o = _mm512_srli_epi16(d, 8);
@@ -201,8 +281,10 @@ template <int Mode, CoverMixArgs::Source Source> void CoverMixLoop(const CoverMi
                              _mm512_mulhrs_epi16(_mm512_sub_epi16(_mm512_and_si512(P, evenBytes), e), uEven));
         o = _mm512_add_epi16(o, _mm512_mulhrs_epi16(_mm512_sub_epi16(_mm512_srli_epi16(P, 8), o), uOdd));
         const __m512i out = _mm512_or_si512(e, _mm512_slli_epi16(o, 8));
-        if (covered == 0xFFFF)
-            _mm512_storeu_si512(dest + i, out);
+        // A whole step: a merge and a whole store (cheaper than a masked
+        // store); the span's last pixels: a store that stops at its end.
+        if (inSpan == 0xFFFF)
+            _mm512_storeu_si512(dest + i, _mm512_mask_mov_epi32(d, covered, out));
         else
             _mm512_mask_storeu_epi32(dest + i, covered, out);
     };
@@ -225,14 +307,25 @@ template <int Mode, CoverMixArgs::Source Source> void CoverMixLoop(const CoverMi
     }
 }
 
-template <CoverMixArgs::Source Source> void CoverMixModes(const CoverMixArgs& a)
+template <CoverMixArgs::Source Source, bool Gather> void CoverMixModes(const CoverMixArgs& a)
 {
     if (a.mode == 2)
-        CoverMixLoop<2, Source>(a);
+        CoverMixLoop<2, Source, Gather>(a);
     else if (a.mode == 3)
-        CoverMixLoop<3, Source>(a);
+        CoverMixLoop<3, Source, Gather>(a);
     else
-        CoverMixLoop<1, Source>(a);
+        CoverMixLoop<1, Source, Gather>(a);
+}
+
+// The ramp's byte tables cost about as much to make as a few gathers: a
+// call of few pixels gathers instead.
+constexpr int kRampTablePixels = 256;
+template <CoverMixArgs::Source Source> void CoverMixRamp(const CoverMixArgs& a)
+{
+    if (a.count * (a.rows > 1 ? a.rows : 1) < kRampTablePixels)
+        CoverMixModes<Source, true>(a);
+    else
+        CoverMixModes<Source, false>(a);
 }
 } // namespace
 
@@ -243,13 +336,13 @@ void CoverMixSpan(const CoverMixArgs& a)
     switch (a.source)
     {
     case CoverMixArgs::RampOfDestination:
-        CoverMixModes<CoverMixArgs::RampOfDestination>(a);
+        CoverMixRamp<CoverMixArgs::RampOfDestination>(a);
         break;
     case CoverMixArgs::RampOfGrain:
-        CoverMixModes<CoverMixArgs::RampOfGrain>(a);
+        CoverMixRamp<CoverMixArgs::RampOfGrain>(a);
         break;
     default:
-        CoverMixModes<CoverMixArgs::Paint>(a);
+        CoverMixModes<CoverMixArgs::Paint, false>(a);
         break;
     }
 }
@@ -260,8 +353,9 @@ namespace CoverLanes512
 namespace
 {
 // The kind, mode and step fixed per call, the fields in locals as in
-// CoverMixLoop.
-template <MaskMixArgs::Kind K, int Mode, int Step> void MaskMixLoop(const MaskMixArgs& a)
+// CoverMixLoop; every value in a 32-bit lane. Kept for Max with factors
+// whose amounts may pass 255.
+template <MaskMixArgs::Kind K, int Mode, int Step> void MaskWideLoop(const MaskMixArgs& a)
 {
     uint8_t* dest = a.dest;
     const uint8_t* coverage = a.coverage;
@@ -352,12 +446,149 @@ template <MaskMixArgs::Kind K, int Mode, int Step> void MaskMixLoop(const MaskMi
     }
 }
 
+// The same in the values' own bytes. The mixes are m + pmulhrsw(T - m, u)
+// in 16-bit lanes (pmulhrsw rounds (x + 0x4000) >> 15 arithmetically, u
+// taken as a signed 16-bit value: the formula exactly), the byte merged back
+// into its pixel; Max is one unsigned byte maximum with the amount, which
+// must then not pass 255. Covered steps of full coverage in mode 1 take the
+// weight or amount of coverage 255, made once. An uncovered value gets
+// weight 0 (Mix: (64 + 0) >> 7 = 0, (512 + 0) >> 10 = 0; Flat: zeroed) or
+// amount 0 (Max), so it stays as it is without a blend.
+template <MaskMixArgs::Kind K, int Mode, int Step> void MaskBytesLoop(const MaskMixArgs& a)
+{
+    uint8_t* dest = a.dest;
+    const uint8_t* coverage = a.coverage;
+    const uint32_t* selection = a.selection;
+    const int count = a.count;
+    const int offset = Step == 4 ? a.offset : 0;
+    const bool highByte = offset & 1, highWord = offset >= 2;
+    const __mmask64 byteInPixel = 0x1111111111111111ull << offset;
+    const __m512i factor = _mm512_set1_epi32(int(a.factor));
+    const __m512i evenBytes = _mm512_set1_epi32(0x00FF00FF), lowHalf = _mm512_set1_epi32(0xFFFF);
+    const __m512i target16 = _mm512_set1_epi16(int16_t(a.target));
+    const __m128i all255 = _mm_set1_epi8(char(0xFF));
+    // The 32-bit weight (Mix, Flat) or amount (Max) of each lane.
+    auto weight = [&](__m128i c, __mmask16 covered, __mmask16 inSpan, int i)
+    {
+        const __m512i v = _mm512_cvtepu8_epi32(c);
+        __m512i sp = _mm512_setzero_si512();
+        if constexpr (Mode != 1)
+        {
+            sp = _mm512_srli_epi32(_mm512_maskz_loadu_epi32(inSpan, selection + i), 24);
+            if constexpr (Mode == 3)
+                sp = _mm512_sub_epi32(_mm512_set1_epi32(255), sp);
+        }
+        if constexpr (K == MaskMixArgs::Max)
+            return _mm512_srli_epi32(Mode == 1 ? _mm512_mullo_epi32(factor, v)
+                                               : _mm512_mullo_epi32(_mm512_mullo_epi32(factor, sp), v),
+                                     16);
+        else if constexpr (K == MaskMixArgs::Flat)
+            return _mm512_maskz_mov_epi32(covered,
+                                          Mode == 1 ? _mm512_set1_epi32(int(a.factor >> 1))
+                                                    : _mm512_srli_epi32(_mm512_mullo_epi32(factor, sp), 1));
+        else if constexpr (Mode == 1)
+            return _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(factor, v), _mm512_set1_epi32(64)),
+                                     7);
+        else
+            return _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(_mm512_mullo_epi32(factor, sp), v),
+                                                      _mm512_set1_epi32(512)),
+                                     10);
+    };
+    // Coverage 255 in mode 1, every lane.
+    const uint32_t full = K == MaskMixArgs::Max    ? (a.factor * 255u) >> 16
+                          : K == MaskMixArgs::Flat ? a.factor >> 1
+                                                   : (a.factor * 255u + 64u) >> 7;
+    const __m512i fullWeight = _mm512_set1_epi32(int(full));
+    auto step = [&](int i, __mmask16 inSpan)
+    {
+        const __m128i c = _mm_maskz_loadu_epi8(inSpan, coverage + i);
+        const __mmask16 covered = _mm_mask_test_epi8_mask(inSpan, c, c);
+        if (!covered)
+            return;
+        const __m512i w = Mode == 1 && _mm_mask_cmpeq_epi8_mask(inSpan, c, all255) == inSpan
+                              ? fullWeight
+                              : weight(c, covered, inSpan, i);
+        if constexpr (Step == 4)
+        {
+            uint32_t* const px = reinterpret_cast<uint32_t*>(dest - offset) + i;
+            const __m512i p = _mm512_maskz_loadu_epi32(inSpan, px);
+            __m512i out;
+            if constexpr (K == MaskMixArgs::Max)
+                out = _mm512_max_epu8(p, _mm512_sll_epi32(w, _mm_cvtsi32_si128(8 * offset)));
+            else
+            {
+                // The value's 16-bit word, the weight in that word only.
+                const __m512i x = highByte ? _mm512_srli_epi16(p, 8) : _mm512_and_si512(p, evenBytes);
+                const __m512i u = highWord ? _mm512_slli_epi32(w, 16) : _mm512_and_si512(w, lowHalf);
+                __m512i mixed = _mm512_add_epi16(x, _mm512_mulhrs_epi16(_mm512_sub_epi16(target16, x), u));
+                if (highByte)
+                    mixed = _mm512_slli_epi16(mixed, 8);
+                out = _mm512_mask_blend_epi8(byteInPixel, p, mixed);
+            }
+            if (inSpan == 0xFFFF)
+                _mm512_storeu_si512(px, out);
+            else
+                _mm512_mask_storeu_epi32(px, inSpan, out);
+        }
+        else
+        {
+            const __m128i m = _mm_maskz_loadu_epi8(inSpan, dest + i);
+            __m128i out;
+            if constexpr (K == MaskMixArgs::Max)
+                out = _mm_max_epu8(m, _mm512_cvtepi32_epi8(w));
+            else
+            {
+                const __m256i x = _mm256_cvtepu8_epi16(m);
+                out = _mm256_cvtepi16_epi8(_mm256_add_epi16(
+                    x, _mm256_mulhrs_epi16(_mm256_sub_epi16(_mm512_castsi512_si256(target16), x),
+                                           _mm512_cvtepi32_epi16(w))));
+            }
+            _mm_mask_storeu_epi8(dest + i, inSpan, out);
+        }
+    };
+    const __mmask16 last = __mmask16((1u << (count & 15)) - 1u);
+    const int rows = a.rows > 1 ? a.rows : 1;
+    for (int r = 0;;)
+    {
+        if (r + a.ahead < a.rowsInTarget)
+        {
+            // The same values a.ahead rows down: count pixels, or count bytes.
+            const char* next = reinterpret_cast<const char*>(dest) + ptrdiff_t(a.ahead) * a.destStride * 4;
+            const int bytes = count * Step;
+            for (int i = 0; i < bytes; i += 64)
+                _mm_prefetch(next + i, _MM_HINT_T0);
+            _mm_prefetch(next + bytes - 1, _MM_HINT_T0);
+        }
+        int i = 0;
+        for (; i + 16 <= count; i += 16)
+            step(i, 0xFFFF);
+        if (i < count)
+            step(i, last);
+        if (++r == rows)
+            break;
+        dest += ptrdiff_t(a.destStride) * 4, coverage += a.coverageStride;
+        if (Mode != 1)
+            selection += a.destStride;
+    }
+}
+
 template <MaskMixArgs::Kind K, int Mode> void MaskMixSteps(const MaskMixArgs& a)
 {
-    if (a.step == 4)
-        MaskMixLoop<K, Mode, 4>(a);
+    // Max in bytes only while no amount can pass 255: (factor 255) >> 16 in
+    // mode 1, (factor 255 255) >> 16 else.
+    const uint64_t largest =
+        Mode == 1 ? (uint64_t(a.factor) * 255u) >> 16 : (uint64_t(a.factor) * 65025u) >> 16;
+    if (K == MaskMixArgs::Max && largest > 255)
+    {
+        if (a.step == 4)
+            MaskWideLoop<K, Mode, 4>(a);
+        else
+            MaskWideLoop<K, Mode, 1>(a);
+    }
+    else if (a.step == 4)
+        MaskBytesLoop<K, Mode, 4>(a);
     else
-        MaskMixLoop<K, Mode, 1>(a);
+        MaskBytesLoop<K, Mode, 1>(a);
 }
 
 template <MaskMixArgs::Kind K> void MaskMixModes(const MaskMixArgs& a)
@@ -387,5 +618,128 @@ void MaskMixSpan(const MaskMixArgs& a)
         MaskMixModes<MaskMixArgs::Mix>(a);
         break;
     }
+}
+} // namespace CoverLanes512
+
+namespace CoverLanes512
+{
+namespace
+{
+template <int Mode, bool Table> void OpacityLoop(const OpacityArgs& a)
+{
+    uint32_t* dest = a.dest;
+    const uint8_t* coverage = a.coverage;
+    const uint32_t* selection = a.selection;
+    const bool selectionIsDest = selection == dest;
+    const int count = a.count;
+    const int32_t* const values = a.values;
+    const int size = a.tableSize;
+    int cursor = *a.cursor;
+    const __m512i low = _mm512_set1_epi32(0xFF), top = _mm512_set1_epi32(int(0xFF000000u));
+    const __m512i factor = _mm512_set1_epi32(int(a.factor)), lowest = _mm512_set1_epi32(a.lowest);
+    const __m512i pR = _mm512_set1_epi32(int((a.paint >> 16) & 0xFF)),
+                  pG = _mm512_set1_epi32(int((a.paint >> 8) & 0xFF)),
+                  pB = _mm512_set1_epi32(int(a.paint & 0xFF));
+    // The covered lanes' random values in pixel order: the next n values of
+    // the table, copied past its end first where they wrap.
+    auto draw = [&](__mmask16 covered)
+    {
+        if constexpr (!Table)
+            return lowest;
+        const int n = __builtin_popcount(covered);
+        __m512i r;
+        if (cursor + n <= size)
+            r = _mm512_maskz_expandloadu_epi32(covered, values + cursor);
+        else
+        {
+            alignas(64) int32_t wrap[16];
+            for (int j = 0, x = cursor; j < n; ++j, x = x + 1 == size ? 0 : x + 1)
+                wrap[j] = values[x];
+            r = _mm512_maskz_expandloadu_epi32(covered, wrap);
+        }
+        cursor += n;
+        if (cursor >= size)
+            cursor -= size;
+        return r;
+    };
+    auto step = [&](int i, __mmask16 inSpan)
+    {
+        const __m128i c = _mm_maskz_loadu_epi8(inSpan, coverage + i);
+        const __mmask16 covered = _mm_mask_test_epi8_mask(inSpan, c, c);
+        if (!covered)
+            return; // nothing covered: no pixel read, no random value
+        const __m512i d = _mm512_maskz_loadu_epi32(inSpan, dest + i);
+        const __m512i v = _mm512_cvtepu8_epi32(c);
+        __m512i u;
+        if constexpr (Mode == 1)
+            u = _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(factor, v), _mm512_set1_epi32(64)), 7);
+        else
+        {
+            const __m512i sel = selectionIsDest ? d : _mm512_maskz_loadu_epi32(inSpan, selection + i);
+            __m512i sp = _mm512_srli_epi32(sel, 24);
+            if constexpr (Mode == 3)
+                sp = _mm512_sub_epi32(_mm512_set1_epi32(255), sp);
+            u = _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(_mm512_mullo_epi32(factor, v), sp),
+                                                   _mm512_set1_epi32(512)),
+                                  10);
+        }
+        const __m512i r = draw(covered);
+        // X + ((r + u (P - X)) >> 15), shifted back unmasked as the plain
+        // form packs it.
+        auto mix = [&](int shift, __m512i P)
+        {
+            const __m512i X = _mm512_and_si512(_mm512_srli_epi32(d, unsigned(shift)), low);
+            return _mm512_add_epi32(
+                X, _mm512_srai_epi32(_mm512_add_epi32(r, _mm512_mullo_epi32(u, _mm512_sub_epi32(P, X))), 15));
+        };
+        const __m512i out =
+            _mm512_or_si512(_mm512_or_si512(_mm512_and_si512(d, top), _mm512_slli_epi32(mix(16, pR), 16)),
+                            _mm512_or_si512(_mm512_slli_epi32(mix(8, pG), 8), mix(0, pB)));
+        // A whole step: a merge and a whole store (cheaper than a masked
+        // store); the span's last pixels: a store that stops at its end.
+        if (inSpan == 0xFFFF)
+            _mm512_storeu_si512(dest + i, _mm512_mask_mov_epi32(d, covered, out));
+        else
+            _mm512_mask_storeu_epi32(dest + i, covered, out);
+    };
+    const __mmask16 last = __mmask16((1u << (count & 15)) - 1u);
+    const int rows = a.rows > 1 ? a.rows : 1;
+    for (int r = 0;;)
+    {
+        if (r + a.ahead < a.rowsInTarget)
+            PrefetchRowBelow(dest, count, a.destStride, a.ahead);
+        int i = 0;
+        for (; i + 16 <= count; i += 16)
+            step(i, 0xFFFF);
+        if (i < count)
+            step(i, last);
+        if (++r == rows)
+            break;
+        dest += a.destStride, coverage += a.coverageStride;
+        if (!selectionIsDest)
+            selection += a.destStride;
+    }
+    *a.cursor = cursor;
+}
+
+template <bool Table> void OpacityModes(const OpacityArgs& a)
+{
+    if (a.mode == 2)
+        OpacityLoop<2, Table>(a);
+    else if (a.mode == 3)
+        OpacityLoop<3, Table>(a);
+    else
+        OpacityLoop<1, Table>(a);
+}
+} // namespace
+
+void OpacitySpan(const OpacityArgs& a)
+{
+    if (a.count <= 0)
+        return;
+    if (a.values && a.tableSize > 0)
+        OpacityModes<true>(a);
+    else
+        OpacityModes<false>(a);
 }
 } // namespace CoverLanes512

@@ -58,6 +58,34 @@ struct CoverMixArgs
 };
 void CoverMixSpan(const CoverMixArgs& args);
 
+// pen_opacity over pixels whose transparency is not kept: each covered
+// pixel's colour channels X + ((r + u (P - X)) >> 15), the top byte kept,
+// u = (factor v + 64) >> 7 in mode 1 and (factor v s' + 512) >> 10 in modes
+// 2 and 3 (s' as in CoverMixArgs), r the next value of the random table for
+// each covered pixel in pixel order (one contiguous slice of the table a
+// step, expanded onto the covered lanes). No member initialisers (see
+// CoverMixArgs).
+struct OpacityArgs
+{
+    uint32_t* dest;
+    const uint8_t* coverage;
+    const uint32_t* selection; // top bytes; may be dest itself; modes 2 and 3 only
+    int count;
+    int mode;        // 1, 2 or 3
+    uint32_t factor; // opacity_k16447 in mode 1, opacity_k516 else
+    uint32_t paint;
+    // The random table of tableSize values and the cursor into it, moved
+    // past every draw; without a table (values none) every draw is lowest
+    // and the cursor stays.
+    const int32_t* values;
+    int tableSize;
+    int32_t lowest;
+    int* cursor;
+    // Rows as in CoverMixArgs.
+    int rows, destStride, coverageStride, rowsInTarget, ahead;
+};
+void OpacitySpan(const OpacityArgs& args);
+
 // The mask procedures without tables or grain, sixteen values a step: each
 // covered value m (a byte mask step bytes apart: 1, or 4 with dest's 32-bit
 // pixel aligned, the byte `offset` of it) becomes, with s' the selection

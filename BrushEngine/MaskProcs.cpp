@@ -201,7 +201,10 @@ template <Mk K, int Mode> void MaskPixelLanes(const MaskSpan& c, const MaskFacto
             out = st.op ? f.T : m;
         else
             out = st.op ? MixByte(m, f.T, st.amount) : m;
-        px[i] = (p & keep) | (v ? out : m) << shift;
+        // The byte alone: a zbuf amount past 255 (opacity above 1) keeps
+        // its low eight bits, as the plain form's byte store does, and
+        // never reaches the pixel's next byte.
+        px[i] = (p & keep) | ((v ? out : m) & 0xFFu) << shift;
     }
 }
 

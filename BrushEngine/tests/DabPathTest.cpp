@@ -707,6 +707,7 @@ TEST_F(DabPathTest, RowsFormsPaintThePlainFormsPixelsThroughTheWalk)
         {"flat_overwrite", flat_overwrite, CoverReference::flat_overwrite, 1},
         {"pen_eraser", pen_eraser, EraserReference::pen_eraser, 1},
         {"mask_colorize", mask_colorize, EraserReference::mask_colorize, 1},
+        {"pen_opacity", pen_opacity, CoverReference::pen_opacity, 2},
         {"pen_mask", pen_mask, MaskReference::pen_mask, 34},
         {"flat_mask_overwrite", flat_mask_overwrite, MaskReference::flat_mask_overwrite, 34},
         {"mask_eraser", mask_eraser, MaskReference::mask_eraser, 34},
@@ -761,15 +762,22 @@ TEST_F(DabPathTest, RowsFormsPaintThePlainFormsPixelsThroughTheWalk)
                     pBSR->mask_mode = int16_t(mode);
                     pBSR->layer_alpha = uint8_t(alpha);
                     std::vector<uint32_t> results[2];
+                    // Both forms draw from the same place of the random table
+                    // and leave its cursor at the same place.
+                    int32_t* const cursorAtStart = beRandomHelper.cursors[0];
+                    int32_t* cursorAfter[2] = {};
                     for (int form = 0; form < 2; ++form)
                     {
                         fill();
+                        beRandomHelper.cursors[0] = cursorAtStart;
                         vectorproc = form == 0 ? pair.fast : pair.plain;
                         for (Point a : anchors)
                             Host().storeproc(p, a, nullptr, target, pBSR);
                         results[form] = read();
+                        cursorAfter[form] = beRandomHelper.cursors[0];
                     }
                     ASSERT_EQ(results[0], results[1]);
+                    ASSERT_EQ(cursorAfter[0], cursorAfter[1]);
                     for (int row = 0; row < 2; ++row)
                         for (int col = 0; col < 2; ++col)
                             if (ITile* t = Host().pixels->GetSlot(col, row)->RGetTile(true))

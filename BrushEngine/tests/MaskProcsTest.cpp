@@ -160,3 +160,87 @@ TEST_F(MaskProcsTest, WorkedValues)
     EXPECT_EQ(Byte("grain_threshold_subtractive_mask", 200, 255, 0, 3, 0), m1);
 }
 } // namespace
+
+// Runs of full coverage, as inside a dab, which the fast forms take with the
+// weight of coverage 255 made once: runs starting and ending at every place
+// of a step of sixteen, holes and soft values between them, every mask byte
+// value under them, each byte place of a 32-bit pixel and bytes one apart,
+// opacities past 1 (amounts that pass 255), every mode, both vector forms;
+// one span and the rows form, which must agree with the plain form row by
+// row.
+TEST_F(MaskProcsTest, FullCoverageRunsEqualPlainForms)
+{
+    constexpr int kWidth = 150, kRows = 4, kStride = 240;
+    for (bool avx512 : VectorFormChoice::Available())
+    {
+        SCOPED_TRACE(avx512 ? "AVX-512 forms" : "AVX2 forms");
+        VectorFormChoice choice(avx512);
+        std::mt19937 rng(45);
+        for (const MaskPair& proc : kMaskProcs)
+            for (int layout = 0; layout < 5; ++layout) // step 4 at offsets 0 to 3, step 1
+                for (int32_t opacity : {0x40, 0x8000, 0xC123, 0x10000, 0x10200, 0x18000})
+                    for (int mode = 1; mode <= 3; ++mode)
+                    {
+                        const int step = layout < 4 ? 4 : 1, offset = layout < 4 ? layout : 0;
+                        SCOPED_TRACE(::testing::Message()
+                                     << proc.name << " step " << step << " offset " << offset << " opacity "
+                                     << opacity << " mode " << mode);
+                        set_brush_state_opacity(opacity);
+                        set_brush_state_grain_direct(0x8000);
+                        pBSR->cur_color = rng();
+                        pBSR->mask_step = int16_t(step);
+                        pBSR->mask_offset = int16_t(offset);
+                        // Rows of kStride 32-bit words: the byte of pixel i at
+                        // i * step + offset from the row's start.
+                        std::vector<uint32_t> rows(size_t(kStride * kRows));
+                        for (uint32_t& w : rows)
+                            w = rng();
+                        std::vector<uint8_t> cov(size_t(kWidth * kRows)), grain(cov.size());
+                        for (size_t i = 0; i < cov.size(); ++i)
+                        {
+                            // Runs of 255 of 1 to 40 values, a hole or a soft value after each.
+                            grain[i] = uint8_t(rng());
+                            cov[i] = 255;
+                        }
+                        for (size_t i = size_t(rng() % 17); i < cov.size(); i += 1 + rng() % 40)
+                            cov[i] = (rng() & 1) ? 0 : uint8_t(rng() % 255);
+                        for (int i = 0; i < kWidth * kRows; i += 3)
+                            reinterpret_cast<uint8_t*>(rows.data())[size_t(i)] = uint8_t(i);
+                        std::vector<uint32_t> frisket(rows.size());
+                        for (size_t i = 0; i < frisket.size(); ++i)
+                            frisket[i] = uint32_t(i * 5 & 0xFF) << 24;
+                        auto message = [&](std::vector<uint32_t>& d, int r)
+                        {
+                            VectorBrushMessage m{};
+                            m.mode = uint16_t(mode);
+                            m.count = int16_t(kWidth);
+                            m.dest = reinterpret_cast<uint8_t*>(d.data() + r * kStride) + offset;
+                            m.coverage = cov.data() + r * kWidth;
+                            m.grain = grain.data() + r * kWidth;
+                            m.frisket = frisket.data() + r * kStride;
+                            return m;
+                        };
+                        std::vector<uint32_t> plain = rows, fast = rows;
+                        for (int r = 0; r < kRows; ++r)
+                        {
+                            VectorBrushMessage m = message(plain, r);
+                            proc.reference(&m, pBSR);
+                        }
+                        for (int r = 0; r < kRows; ++r)
+                        {
+                            VectorBrushMessage m = message(fast, r);
+                            proc.fast(&m, pBSR);
+                        }
+                        ASSERT_EQ(fast, plain);
+                        if (BEVectorRowsProc rowsForm = VectorRowsFormOf(proc.fast))
+                        {
+                            std::vector<uint32_t> together = rows;
+                            VectorBrushMessage m = message(together, 0);
+                            rowsForm(&m, VectorRows{kRows, kStride, kWidth, kRows}, pBSR);
+                            ASSERT_EQ(together, plain);
+                        }
+                    }
+    }
+    pBSR->mask_step = 4;
+    pBSR->mask_offset = 3;
+}

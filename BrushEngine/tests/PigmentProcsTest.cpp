@@ -3,6 +3,7 @@
 // of their rules.
 #include "TestBrushHost.h"
 
+#include "BrushEngine/BERandomData.h"
 #include "BrushEngine/ColorConverter.h"
 #include "BrushEngine/CoverProcs.h"
 #include "BrushEngine/EraserProcs.h"
@@ -217,7 +218,9 @@ TEST_F(PigmentProcsTest, RowsFormsEqualPlainFormsRowByRow)
     };
     const RowsPair pairs[] = {{"flat_overwrite", flat_overwrite, CoverReference::flat_overwrite},
                               {"pen_eraser", pen_eraser, EraserReference::pen_eraser},
-                              {"mask_colorize", mask_colorize, EraserReference::mask_colorize}};
+                              {"mask_colorize", mask_colorize, EraserReference::mask_colorize},
+                              {"pen_opacity", pen_opacity, CoverReference::pen_opacity},
+                              {"pen_opacity_SSE", pen_opacity_SSE, CoverReference::pen_opacity_SSE}};
     const uint32_t kGuard = 0xA5A5A5A5u;
     constexpr int kStride = 240, kRows = 9, kLeft = 5;
     for (bool avx512 : VectorFormChoice::Available())
@@ -265,7 +268,12 @@ TEST_F(PigmentProcsTest, RowsFormsEqualPlainFormsRowByRow)
                                 m.v = 200;
                                 // The prefetch reaches one row below the last.
                                 const VectorRows rows{kRows, kStride, width, kRows + 1};
+                                // The random procedures draw from the same place
+                                // and leave the cursor at the same place.
+                                int32_t* const cursorAtStart = beRandomHelper.cursors[0];
                                 VectorRowsFormOf(pair.fast)(&m, rows, pBSR);
+                                int32_t* const cursorAfterRows = beRandomHelper.cursors[0];
+                                beRandomHelper.cursors[0] = cursorAtStart;
                                 for (int r = 0; r < kRows; ++r)
                                 {
                                     VectorBrushMessage n{};
@@ -279,6 +287,7 @@ TEST_F(PigmentProcsTest, RowsFormsEqualPlainFormsRowByRow)
                                     pair.reference(&n, pBSR);
                                 }
                                 ASSERT_EQ(a, b);
+                                ASSERT_EQ(cursorAfterRows, beRandomHelper.cursors[0]);
                             }
         }
     }
