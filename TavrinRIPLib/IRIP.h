@@ -99,6 +99,9 @@ public:
     // coordinate hooks (only dissolve has one; its position is the calling
     // thread's own).
     static void SetCombineCoordinates(int x, int y);
+    // Whether the calling thread's selected kernel takes a position (a run
+    // need not hand one over otherwise).
+    static bool CombineTakesCoordinates();
     // Puts the calling thread's dissolve position back to (1, 1).
     static void ResetDissolveSeed();
     static void float_combine_setup(uint16_t opacity, bool viewMask, int16_t method, bool sourceMask,

@@ -198,6 +198,11 @@ RIPCombineProc IRIP::GetFloatCombineProc()
     return ProcAt(omp_get_thread_num());
 }
 
+bool IRIP::CombineTakesCoordinates()
+{
+    return CoordsAt(omp_get_thread_num()) != nullptr;
+}
+
 void IRIP::SetCombineCoordinates(int x, int y)
 {
     if (omp_in_parallel())

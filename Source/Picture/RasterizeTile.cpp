@@ -289,6 +289,10 @@ void RasterizeTile(int16_t mode, const COffsetAffine2D& transform, const Rect& a
     const Source src{tile, right, lower, lower_right, stride};
     // Source pixels of a reduced copy stand for this many of the tile's.
     const int reduction = std::max(1, fullStride / stride);
+    // Asked once: most kernels take no position, and handing one over costs
+    // a walk over the threads' entries on every run.
+    const bool positional =
+        (mode == kRasterComposite || mode == kRasterTransferComposite) && IRIP::CombineTakesCoordinates();
 
     // Unrotated 1:1 copy (a reduced copy at 25 % or 50 %, a tile at 100 %):
     // the run's columns are the same on every row and whole source pixels
@@ -453,8 +457,9 @@ void RasterizeTile(int16_t mode, const COffsetAffine2D& transform, const Rect& a
         {
             // Position-dependent kernels (dissolve) key on the layer pixel
             // the run starts at, so a redraw shows the same pattern.
-            IRIP::SetCombineCoordinates(tile_rect.left + (x >> 16) * reduction,
-                                        tile_rect.top + (y >> 16) * reduction);
+            if (positional)
+                IRIP::SetCombineCoordinates(tile_rect.left + (x >> 16) * reduction,
+                                            tile_rect.top + (y >> 16) * reduction);
             if (mode == kRasterComposite && !mixes && !mask && run.variant == 1 && a == 0x10000)
             {
                 // 1:1 along a source row: the kernel reads the tile's row in
