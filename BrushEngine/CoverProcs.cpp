@@ -656,14 +656,7 @@ void OpacityLanes512(const CoverSpan& c, const VectorRows* rows)
     a.tableSize = RIP::RandomCursorTable::kTableSize;
     a.lowest = RIP::RandomCursorTable::kLowest;
     a.cursor = &rc.index;
-    if (rows)
-    {
-        a.rows = rows->rows;
-        a.destStride = rows->destStride;
-        a.coverageStride = rows->coverageStride;
-        a.rowsInTarget = rows->rowsInTarget;
-        a.ahead = kSpanRowsAhead;
-    }
+    CoverLanes512::TakeRows(a, rows, kSpanRowsAhead);
     const int startIndex = rc.index;
     CoverLanes512::OpacitySpan(a);
     // A call that drew nothing leaves the cursor alone, as the plain form

@@ -121,4 +121,16 @@ struct MaskMixArgs
     int rows, destStride, coverageStride, rowsInTarget, ahead;
 };
 void MaskMixSpan(const MaskMixArgs& args);
+
+// The rows of a rows form put into an argument block; none: one span.
+template <class Args, class Rows> inline void TakeRows(Args& a, const Rows* rows, int ahead)
+{
+    if (!rows)
+        return;
+    a.rows = rows->rows;
+    a.destStride = rows->destStride;
+    a.coverageStride = rows->coverageStride;
+    a.rowsInTarget = rows->rowsInTarget;
+    a.ahead = ahead;
+}
 } // namespace CoverLanes512

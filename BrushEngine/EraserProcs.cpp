@@ -196,14 +196,7 @@ template <Paint K>
 void CoverLanesAVX512(const SpanInputs& c, const BrushStateRec* s, const VectorRows* rows = nullptr)
 {
     CoverLanes512::CoverMixArgs a{};
-    if (rows)
-    {
-        a.rows = rows->rows;
-        a.destStride = rows->destStride;
-        a.coverageStride = rows->coverageStride;
-        a.rowsInTarget = rows->rowsInTarget;
-        a.ahead = kSpanRowsAhead;
-    }
+    CoverLanes512::TakeRows(a, rows, kSpanRowsAhead);
     a.dest = c.dest;
     a.coverage = c.cov;
     a.selection = (c.canvas || K == Paint::MaskRamp) ? c.dest : c.frisket;

@@ -331,14 +331,7 @@ template <Mk K> void MaskLanes512(const MaskSpan& c, const MaskFactors& f, const
         a.kind = CoverLanes512::MaskMixArgs::Mix;
         a.factor = c.mode == 1 ? f.k16447 : f.k516;
     }
-    if (rows)
-    {
-        a.rows = rows->rows;
-        a.destStride = rows->destStride;
-        a.coverageStride = rows->coverageStride;
-        a.rowsInTarget = rows->rowsInTarget;
-        a.ahead = kSpanRowsAhead;
-    }
+    CoverLanes512::TakeRows(a, rows, kSpanRowsAhead);
     CoverLanes512::MaskMixSpan(a);
 }
 
