@@ -1,6 +1,7 @@
 #include "Source/UIUpdate/IPaletteObject.h"
 #include "Source/UIUpdate/ToolDoubleClick.h"
 #include "Source/UIUpdate/UpdateTable.h"
+#include "Source/UIUpdate/tests/QuietPaletteObject.h"
 #include "ZkCore/TZkStringUTF8.h"
 
 #include <gtest/gtest.h>
@@ -14,20 +15,12 @@ using Halvane::Tavrin::DataBinding::IPaletteObject;
 namespace
 {
 // Records what the dispatchers send it.
-class RecordingObject : public IPaletteObject
+class RecordingObject : public QuietPaletteObject
 {
 public:
     int GetType() const override { return 8; }
     void Update(bool) override { calls.push_back("update"); }
     void Enable(bool enable, bool) override { calls.push_back(enable ? "enable" : "disable"); }
-    bool HasFixed() override { return false; }
-    bool HasShort() override { return false; }
-    bool HasBool() override { return false; }
-    bool HasString() override { return false; }
-    int GetFixed() override { return 0; }
-    short GetShort() override { return 0; }
-    bool GetBool() override { return false; }
-    void GetString(TZkStringUTF8&) override {}
     void SetBool(bool value, bool) override { calls.push_back(value ? "bool 1" : "bool 0"); }
     void SetShort(short value, bool) override { calls.push_back("short " + std::to_string(value)); }
     void SetFixed(int value, bool) override { calls.push_back("fixed " + std::to_string(value)); }

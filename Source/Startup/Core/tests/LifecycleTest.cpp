@@ -33,6 +33,7 @@
 #include "Source/FileIO/OpenHub.h"
 #include "Source/FileIO/RiffBlock.h"
 #include "Source/FileIO/SaveHub.h"
+#include "Source/FileIO/tests/SmallDocument.h"
 #include "Source/Paths/Frisket.h"
 #include "Source/Paths/FrisketPacking.h"
 #include "Source/Picture/PictureUtilities.h"
@@ -1282,25 +1283,10 @@ std::string DocumentWithPaths()
     }
     Handle packed = pack_frisket_queue(&list, 0, true);
     free_frisket_queue(&list);
-    CMemoryDataStream out;
-    RIFF_IO_Block* block = ro_open(&out, 2, 4, 7, 6, true, 0);
-    block->header.version = kRiffVersionChunkTable;
-    block->header.flags |= kRiffDocument | kRiffNoLevelTable;
-    block->header.pixel_type = 7;
-    block->header.levels = 256;
-    block->header.chunk_table_offset = kRiffHeaderBytes;
-    ro_write_placeholder(block);
-    const std::vector<uint8_t> table(6 * 8, 0);
-    out.write(table.data(), table.size());
-    ro_chunk(block, 7, 0);
-    const uint32_t row[4] = {1, 2, 3, 4};
-    ro_scan(block, row);
-    ro_scan(block, row);
-    ro_AddResource(block, *packed, int32_t(GetHandleSize(packed)), FOUR_CHAR_CODE("JNKT"), 0, nullptr);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(*packed);
+    std::vector<uint8_t> paths(bytes, bytes + GetHandleSize(packed));
     DisposeHandle(packed);
-    ro_EndResources(block);
-    ro_close(block, false);
-    return out.bytes();
+    return DocumentWith({{FOUR_CHAR_CODE("JNKT"), paths}});
 }
 } // namespace
 
