@@ -1,6 +1,7 @@
 #include "TileReduction.h"
 
 #include "DisplaySettings.h"
+#include "RasterizeTile.h"
 #include "ThreadBuffers.h"
 
 #include "TavrinRIPLib/ITile.h"
@@ -48,11 +49,15 @@ int FactorOf(int32_t inverse)
 
 void adjust_rect_for_areaav(Rect& r, int32_t zoom)
 {
+    if (!rasterize_settings.area_averaging)
+        return;
     const int factor = FactorOf(InverseZoom(zoom));
     if (factor < 2)
         return;
-    auto down = [&](int16_t v) { return int16_t(std::clamp(v - v % factor, 0, 240)); };
-    auto up = [&](int16_t v) { return int16_t(std::clamp((v + factor - 1) / factor * factor, 0, 240)); };
+    // Truncating remainders: negative edges move toward zero. The block
+    // sizes divide 240, so edges inside a tile stay inside it.
+    auto down = [&](int16_t v) { return int16_t(v - v % factor); };
+    auto up = [&](int16_t v) { return int16_t(v % factor ? v - v % factor + factor : v); };
     r.top = down(r.top), r.left = down(r.left);
     r.bottom = up(r.bottom), r.right = up(r.right);
 }

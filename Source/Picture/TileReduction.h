@@ -28,7 +28,8 @@ void adjust_tb_params(int32_t& zoom, int16_t& stride, int32_t& a, int32_t& b, in
                       int32_t& x0, int32_t& y0, int32_t& minX, int32_t& minY, int32_t& maxX, int32_t& maxY);
 // Widens a rectangle of tile cells (0..240) outward to whole blocks of the
 // reduction the zoom (16.16) uses, so that every reduced cell the display
-// samples is averaged from finished pixels; unchanged above 50 %.
+// samples is averaged from finished pixels; unchanged above 50 % and
+// while area averaging is off.
 void adjust_rect_for_areaav(struct Rect& r, int32_t zoom);
 // Whether the reduction a zoom (16.16) samples is cached per tile.
 bool reduced_copy_cached(int32_t zoom, int16_t stride);

@@ -69,3 +69,42 @@ TEST(CanvasTransforms, ZoomAndQuarterTurn)
     EXPECT_EQ(a, 0);
     EXPECT_EQ(dy, 20 << 16);
 }
+
+#include "RasterizeTile.h"
+#include "TileReduction.h"
+
+TEST(PictureUtilities, AreaAveragingRectsGrowToWholeBlocks)
+{
+    struct Case
+    {
+        int32_t zoom;
+        Rect in, expected; // top, left, bottom, right
+    } cases[] = {
+        {32768, {5, 3, 9, 7}, {4, 2, 10, 8}},        // 50 %: blocks of 2
+        {65536, {5, 3, 9, 7}, {5, 3, 9, 7}},         // 100 %: unchanged
+        {131072, {5, 3, 9, 7}, {5, 3, 9, 7}},        // 200 %
+        {16384, {5, 3, 9, 7}, {4, 0, 12, 8}},        // 25 %: blocks of 4
+        {3276, {5, 17, 9, 33}, {0, 16, 16, 48}},     // 5 %: held to 16
+        {32768, {-3, -5, -1, -3}, {-2, -4, 2, 0}},   // truncating remainders of negatives
+        {32768, {4, 2, 240, 238}, {4, 2, 240, 238}}, // already on the grid
+    };
+    for (const Case& c : cases)
+    {
+        Rect r = c.in;
+        adjust_rect_for_areaav(r, c.zoom);
+        EXPECT_EQ(r.top, c.expected.top) << c.zoom;
+        EXPECT_EQ(r.left, c.expected.left) << c.zoom;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.zoom;
+        EXPECT_EQ(r.right, c.expected.right) << c.zoom;
+    }
+
+    // With area averaging off nothing changes at any zoom.
+    rasterize_settings.area_averaging = false;
+    Rect r = {5, 3, 9, 7};
+    adjust_rect_for_areaav(r, 32768);
+    rasterize_settings.area_averaging = true;
+    EXPECT_EQ(r.top, 5);
+    EXPECT_EQ(r.left, 3);
+    EXPECT_EQ(r.bottom, 9);
+    EXPECT_EQ(r.right, 7);
+}
