@@ -29,6 +29,20 @@ void cruiser::Dispose()
     delete this;
 }
 
+picture* cruiser::CreateLMCache()
+{
+    DestroyLMCache();
+    if (!LMCacheBuilder::build)
+        return nullptr;
+    picture* made = LMCacheBuilder::build(this);
+    // A pixel layer is its own cache and owns nothing more.
+    if (kind == kCruiserPixels || !made)
+        return made;
+    lm_cache_dirty = 0;
+    lm_cache = made;
+    return made;
+}
+
 void cruiser::DestroyLMCache()
 {
     if (!lm_cache)

@@ -61,6 +61,10 @@ public:
 
     void SetCacheDirty(bool dirty) { lm_cache_dirty = dirty ? 1 : 0; }
     void AddNote(const TZkStringUTF8& text) { notes = text; }
+    // The layer rasterised for drawing under its mask, built afresh (any
+    // earlier one released first): the layer itself for a pixel layer, else
+    // a new cache it owns, or null when none can be made.
+    class picture* CreateLMCache();
     // Releases the cached composite (never the owner's mask) and marks it
     // stale.
     void DestroyLMCache();
@@ -97,6 +101,14 @@ public:
     // A group, or a pixel layer holding floating items.
     bool is_container() const;
     cruiser_group* as_group();
+};
+
+// Builds what CreateLMCache returns after the release; the layer
+// operations install it, since the compositing lives above this library.
+struct LMCacheBuilder
+{
+    using Build = class picture* (*)(cruiser* item);
+    static inline Build build = nullptr;
 };
 
 class cruiser_group : public cruiser

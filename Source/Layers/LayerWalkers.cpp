@@ -1,6 +1,7 @@
 #include "LayerWalkers.h"
 
 #include "CruiserIterator.h"
+#include "LayerListTraversal.h"
 
 #include <algorithm>
 
@@ -63,6 +64,46 @@ void for_all_floaters_of(cruiser_group* document, const cruiser_callback& callba
     // Every layer (a closed group as one) and every floating item; a pixel
     // layer with floating items only when it is selected.
     fasf_group(document, callback, true);
+}
+
+namespace
+{
+cruiser_group* CurrentDocument()
+{
+    return layer_list_host.current_document ? layer_list_host.current_document() : nullptr;
+}
+
+// A group whose members, at every depth, are pixel layers (or such groups).
+bool HoldsOnlyPixelLayers(cruiser_group* group)
+{
+    bool only = true;
+    ForEachMember(group,
+                  [&](cruiser* item)
+                  {
+                      if (item->is_group())
+                          only = only && HoldsOnlyPixelLayers(item->as_group());
+                      else
+                          only = only && item->kind == kCruiserPixels;
+                  });
+    return only;
+}
+} // namespace
+
+void for_all_selected_floaters(const cruiser_callback& callback)
+{
+    if (cruiser_group* document = CurrentDocument())
+        for_all_selected_floaters_on_canvas(document, callback);
+}
+
+void for_all_selected_shapes(const cruiser_callback& callback)
+{
+    for_all_selected_floaters(callback);
+}
+
+void for_all_floaters(const cruiser_callback& callback)
+{
+    if (cruiser_group* document = CurrentDocument())
+        for_all_floaters_of(document, callback);
 }
 
 void fafg_group(cruiser_group* group, const cruiser_callback& callback, bool with_groups)
@@ -178,4 +219,24 @@ void compute_group_rect(cruiser_group* group)
                           UniteRect(item->bounds, bounds);
                   });
     group->bounds = bounds;
+}
+
+bool asf_are_real_pictures(cruiser_group* group)
+{
+    bool real = true;
+    ForEachMember(group,
+                  [&](cruiser* item)
+                  {
+                      if (!real)
+                          return;
+                      if (item->is_group() && item->open)
+                          real = asf_are_real_pictures(item->as_group());
+                      else if (!item->selected)
+                          return;
+                      else if (item->is_group())
+                          real = HoldsOnlyPixelLayers(item->as_group());
+                      else
+                          real = item->kind == kCruiserPixels;
+                  });
+    return real;
 }

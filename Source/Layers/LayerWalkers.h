@@ -18,6 +18,11 @@ void for_all_selected_floaters_on_canvas(cruiser_group* document, const cruiser_
 void fasf_group(cruiser_group* group, const cruiser_callback& callback, bool all);
 // Every layer of a document, closed groups as one item.
 void for_all_floaters_of(cruiser_group* document, const cruiser_callback& callback);
+// The same three walks over the current document (none without one);
+// the shapes walk is the selection walk: its callbacks test the kind.
+void for_all_selected_floaters(const cruiser_callback& callback);
+void for_all_selected_shapes(const cruiser_callback& callback);
+void for_all_floaters(const cruiser_callback& callback);
 // All members at every depth; groups themselves only with with_groups.
 void fafg_group(cruiser_group* group, const cruiser_callback& callback, bool with_groups);
 void for_all_floaters_in_group(cruiser_group* group, const cruiser_callback& callback);
@@ -31,6 +36,9 @@ int count_visible_floaters(cruiser_group* document);
 // Shapes, selected or not.
 int count_selected_shapes(cruiser_group* document);
 bool document_contains_shapes(cruiser_group* group);
+// Every selected member is an ordinary pixel layer: open groups are looked
+// into, a selected closed group passes only when it holds pixel layers alone.
+bool asf_are_real_pictures(cruiser_group* group);
 
 // The top-level item of root that holds target (target itself when it is
 // top-level); null when target is not in the tree.

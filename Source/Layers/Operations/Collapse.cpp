@@ -453,6 +453,45 @@ layer* collapse_group_2(cruiser_group* group)
     return made;
 }
 
+picture* build_lm_cache(cruiser* item)
+{
+    if (!item)
+        return nullptr;
+    if (item->kind == kCruiserPixels)
+        return dynamic_cast<picture*>(item);
+    canvas* document = CurrentDocument();
+    auto* made = static_cast<layer*>(make_floating_picture(document, &item->bounds, kEmptyFill, true,
+                                                           kFloatingMargin, kFloatingMargin, true));
+    if (!made)
+        return nullptr;
+    made->origin_h = int16_t(item->bounds.left - made->h_margin);
+    made->origin_v = int16_t(item->bounds.top - made->v_margin);
+    made->bounds = item->bounds;
+    made->selection_rendered = 1;
+    made->transparency_masked = 1;
+    if (document && document->dd.present() && create_impasto_db(made))
+        made->depth_method = 1;
+    // The mask is applied when the cache is drawn, not baked into it.
+    collapse_object = 0;
+    collapse_n_objects = -1;
+    const uint8_t viewMask = item->view_mask;
+    item->view_mask = 0;
+    collapse_proc(item, made, false, false);
+    item->view_mask = viewMask;
+    if (item->kind == kCruiserShape)
+        made->composite_method = int16_t((item->flags >> 26) & 0x3F);
+    made->selected = item->selected;
+    made->name = item->name;
+    made->level = item->level;
+    made->open = item->open;
+    made->notes = TZkStringUTF8();
+    made->selection_rect = made->bounds;
+    made->opacity = 0xFFFF;
+    made->transparency_masked = 1;
+    made->transparency_inverted = 0;
+    return made;
+}
+
 bool collapsable_group(cruiser* group)
 {
     canvas* document = CurrentDocument();

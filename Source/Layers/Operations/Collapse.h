@@ -65,6 +65,11 @@ int collapsed_group_rect(cruiser_group* group);
 // group is not changed.
 layer* collapse_group_2(cruiser_group* group);
 
+// What cruiser::CreateLMCache builds: the layer itself for a pixel layer;
+// otherwise a new, unlinked layer over its bounds holding it composited
+// without its mask (a shape's with its stroke method), or null.
+picture* build_lm_cache(cruiser* item);
+
 // The group (or the current layer for null) can be collapsed: it is a group
 // and holds no watercolour layer at any depth.
 bool collapsable_group(cruiser* group);

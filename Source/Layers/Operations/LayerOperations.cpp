@@ -586,6 +586,7 @@ void InstallLayersPanelRefresh()
 
 void InstallLayerCommitHost()
 {
+    LMCacheBuilder::build = build_lm_cache;
     LayerCommitHost& host = layer_commit_host;
     host.duplicate = [](cruiser* source, const Rect* area) { return duplicate_cruiser(source, area); };
     host.add_undo_delete = [](cruiser* item) { return add_undo_delete(item, canvas_main_buffer); };

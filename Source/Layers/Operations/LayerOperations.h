@@ -220,7 +220,7 @@ void InstallLayersPanelRefresh();
 // panel (a report operation through the layers data source).
 void InstallLayerMaskReport();
 // Gives layer::Commit (in the picture library) the copy, undo, panel and
-// current-layer services it needs.
+// current-layer services it needs, and cruiser::CreateLMCache its builder.
 void InstallLayerCommitHost();
 
 // Undo labels of the operations.

@@ -1,3 +1,4 @@
+#include "LayerListTraversal.h"
 #include "LayerWalkers.h"
 #include "LayerTreeFixture.h"
 
@@ -95,6 +96,66 @@ TEST(LayerWalkers, ClosedSelectedGroupIsOneItem)
     g->open = 1;
     EXPECT_EQ(Visit(for_all_selected_floaters_on_canvas, &tree.root), "AB");
     EXPECT_EQ(count_selected_floaters(&tree.root), 3);
+}
+
+TEST(LayerWalkers, TheCurrentDocumentsWalks)
+{
+    static WalkTree* current = nullptr;
+    WalkTree tree;
+    std::string names;
+    const cruiser_callback add = [&](cruiser* item) { names += Name(item); };
+
+    // No current document: nothing is visited.
+    layer_list_host.current_document = nullptr;
+    for_all_selected_floaters(add);
+    for_all_floaters(add);
+    EXPECT_EQ(names, "");
+
+    current = &tree;
+    layer_list_host.current_document = [] { return static_cast<cruiser_group*>(&current->root); };
+    for_all_selected_floaters(add);
+    EXPECT_EQ(names, "PACQFET");
+    names.clear();
+    // The shapes walk does not look at the kind.
+    for_all_selected_shapes(add);
+    EXPECT_EQ(names, "PACQFET");
+    names.clear();
+    for_all_floaters(add);
+    EXPECT_EQ(names, "PABCQFEST");
+    layer_list_host.current_document = nullptr;
+    current = nullptr;
+}
+
+TEST(LayerWalkers, RealPicturesAreSelectedPixelLayersOnly)
+{
+    struct Case
+    {
+        const char* what;
+        int16_t kind;   // of the selected leaf inside the open group
+        bool closedAll; // the selected closed group holds pixel layers alone
+        bool expected;
+    } cases[] = {
+        {"pixel layers throughout", kCruiserPixels, true, true},
+        {"a selected shape inside an open group", kCruiserShape, true, false},
+        {"a selected text layer", kCruiserText, true, false},
+        {"a selected closed group holding a shape", kCruiserPixels, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        LayerTree tree;
+        LayerTree::Add(&tree.root, LayerTree::Leaf(kCruiserPixels, "P", true));
+        // Unselected layers of any kind do not count.
+        LayerTree::Add(&tree.root, LayerTree::Leaf(kCruiserShape, "S"));
+        cruiser_group* open = LayerTree::Group("O", true);
+        LayerTree::Add(open, LayerTree::Leaf(c.kind, "A", true));
+        LayerTree::Add(&tree.root, open);
+        cruiser_group* closed = LayerTree::Group("C", false, true);
+        cruiser_group* inner = LayerTree::Group("I", false);
+        LayerTree::Add(inner, LayerTree::Leaf(c.closedAll ? kCruiserPixels : kCruiserShape, "X"));
+        LayerTree::Add(closed, inner);
+        LayerTree::Add(&tree.root, closed);
+        EXPECT_EQ(asf_are_real_pictures(&tree.root), c.expected) << c.what;
+    }
 }
 
 TEST(LayerWalkers, Counts)

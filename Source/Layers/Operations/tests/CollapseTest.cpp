@@ -3,6 +3,7 @@
 #include "DataBinding/LayersDataSource/LayerListItem.h"
 #include "DataBinding/LayersDataSource/LayersDataSource.h"
 #include "Source/Channels/LayerMask.h"
+#include "Source/Layers/Combine/CompositedReads.h"
 #include "Source/Layers/Operations/Collapse.h"
 #include "Source/Startup/Preferences.h"
 #include "Source/Undo/UndoOperations.h"
@@ -284,4 +285,116 @@ TEST_F(LayerOperationsTest, LayerMaskMenuEventShowsTheContextMenu)
     EXPECT_EQ(shown, "LayersPanelLayerMaskContextMenu");
     menu.unregisterForEvent(responder, true);
     layer_operations_host.show_context_menu = nullptr;
+}
+
+namespace
+{
+class LMCacheTest : public LayerOperationsTest
+{
+protected:
+    void SetUp() override
+    {
+        LayerOperationsTest::SetUp();
+        LMCacheBuilder::build = build_lm_cache;
+    }
+    void TearDown() override
+    {
+        composite_host.rasterize_shape_into_floaters = nullptr;
+        LayerOperationsTest::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(LMCacheTest, APixelLayerIsItsOwnCache)
+{
+    layer* l = Pixels(0, 0, 10, 10, kRed, "plain");
+    l->layer_mask = make_layer_mask(Rect{0, 0, 10, 10}, 0);
+    EXPECT_EQ(l->CreateLMCache(), static_cast<picture*>(l));
+    EXPECT_EQ(l->lm_cache, nullptr) << "nothing is made for a pixel layer";
+    dispose_cruiser(l);
+}
+
+TEST_F(LMCacheTest, TheCacheHoldsTheLayerWithoutItsMaskAndTheMaskStaysWithTheOwner)
+{
+    layer* l = Pixels(5, 2, 10, 6, kRed, "lens");
+    l->kind = kCruiserPlugin;
+    l->bounds = Rect{2, 5, 8, 15};
+    l->selected = 1;
+    l->level = 2;
+    l->notes = "kept on the layer";
+    l->view_mask = 1;
+    l->layer_mask = make_layer_mask(Rect{2, 5, 8, 15}, 0);
+    ASSERT_NE(l->layer_mask, nullptr);
+    class layer_mask* mask = l->layer_mask;
+
+    picture* cache = l->CreateLMCache();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(l->lm_cache, cache);
+    EXPECT_EQ(l->lm_cache_dirty, 0);
+    EXPECT_EQ(l->view_mask, 1) << "switched off only while compositing";
+    EXPECT_EQ(Pixel(cache, 3, 6), kRed) << "the mask of 0 is not baked in";
+    EXPECT_EQ(Pixel(cache, 7, 14), kRed);
+    EXPECT_EQ(cache->bounds.left, 5);
+    EXPECT_EQ(cache->bounds.bottom, 8);
+    EXPECT_EQ(cache->origin_h, 5 - cache->h_margin);
+    EXPECT_EQ(cache->origin_v, 2 - cache->v_margin);
+    EXPECT_EQ(cache->name, TZkStringUTF8("lens"));
+    EXPECT_EQ(cache->selected, 1);
+    EXPECT_EQ(cache->level, 2);
+    EXPECT_TRUE(cache->notes.IsEmpty());
+    EXPECT_EQ(static_cast<layer*>(cache)->opacity, 0xFFFF);
+    EXPECT_EQ(static_cast<layer*>(cache)->transparency_masked, 1);
+    EXPECT_EQ(static_cast<layer*>(cache)->transparency_inverted, 0);
+    EXPECT_EQ(cache->layer_mask, nullptr);
+
+    // Building again releases the earlier cache first.
+    picture* again = l->CreateLMCache();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(l->lm_cache, again);
+
+    l->DestroyLMCache();
+    EXPECT_EQ(l->lm_cache, nullptr);
+    EXPECT_EQ(l->lm_cache_dirty, 1);
+    EXPECT_EQ(l->layer_mask, mask) << "the owner's mask is intact";
+    dispose_cruiser(l);
+}
+
+TEST_F(LMCacheTest, AShapesCacheTakesItsStrokeMethod)
+{
+    composite_host.rasterize_shape_into_floaters = [](shape* s, layer** fill, layer** stroke)
+    {
+        const Rect& b = s->bounds;
+        *fill = create_floater(nullptr, b.left, b.top, b.right - b.left, b.bottom - b.top, false, false,
+                               0x000000FFu, false, false, false, true, 0, 0, false, false, false);
+        if (*fill)
+        {
+            (*fill)->floating = 1;
+            (*fill)->origin_h = b.left;
+            (*fill)->origin_v = b.top;
+        }
+        *stroke = nullptr;
+        return *fill != nullptr;
+    };
+    shape* s = new shape();
+    s->kind = kCruiserShape;
+    // The stroke method, 11 (multiply), in bits 26 to 31.
+    s->flags = kCruiserHasFill | (11u << 26);
+    s->fill_opacity = 0xFFFF;
+    s->last_point = 4;
+    s->bounds = Rect{0, 0, 4, 4};
+    picture* cache = s->CreateLMCache();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(static_cast<layer*>(cache)->composite_method, 11);
+    EXPECT_EQ(Pixel(cache, 1, 1), 0x000000FFu);
+    dispose_cruiser(s);
+}
+
+TEST_F(LMCacheTest, WithoutABuilderThereIsNoCache)
+{
+    LMCacheBuilder::build = nullptr;
+    layer* l = Pixels(0, 0, 4, 4, kRed);
+    l->kind = kCruiserPlugin;
+    EXPECT_EQ(l->CreateLMCache(), nullptr);
+    EXPECT_EQ(l->lm_cache, nullptr);
+    dispose_cruiser(l);
 }
