@@ -1,5 +1,6 @@
 #include "GridSettings.h"
 
+#include "Source/UIUpdate/UpdateTable.h"
 #include "Source/Workspace/ResourcePresets.h"
 #include "Utility/FixedGeometry.h"
 
@@ -94,7 +95,33 @@ template <typename T> bool SetAndRefresh(T& field, T value)
     PerspectiveControlsChanged();
     return true;
 }
+
+// A family's colour or visibility changed: its controls are posted again.
+template <typename T> bool SetFamily(T& field, T value, void (*post)())
+{
+    if (!SetAndRefresh(field, value))
+        return false;
+    post();
+    return true;
+}
 } // namespace
+
+void update_grid_spacing(bool redraw)
+{
+    update_fixed_dispatcher(kPerspectiveGridSpacingUpdate, grid_spacing_value(), redraw);
+}
+
+void update_horizontal_grid_color()
+{
+    update_void_dispatcher(kHorizontalColorButtonUpdate, true);
+    update_bool_dispatcher(kShowHorizontalGridUpdate, get_horizontal_grid_visible(), true);
+}
+
+void update_vertical_grid_color()
+{
+    update_void_dispatcher(kVerticalColorButtonUpdate, true);
+    update_bool_dispatcher(kShowVerticalGridUpdate, get_vertical_grid_visible(), true);
+}
 
 void grid_def_packer(const grid_def& g, uint8_t (&out)[kGridDefBytes])
 {
@@ -301,6 +328,7 @@ bool grid_spacing_changeproc(int32_t value)
         return false;
     // Whole pixels: (v + 0x8000) >> 16.
     the_grid.perspective_spacing = uint16_t((int64_t(value) + 0x8000) >> 16);
+    update_grid_spacing(true);
     PerspectiveControlsChanged();
     return true;
 }
@@ -312,11 +340,11 @@ int32_t grid_spacing_value()
 
 bool set_horizontal_grid_color(uint32_t colour)
 {
-    return SetAndRefresh(the_grid.horizontal_color, colour);
+    return SetFamily(the_grid.horizontal_color, colour, update_horizontal_grid_color);
 }
 bool set_vertical_grid_color(uint32_t colour)
 {
-    return SetAndRefresh(the_grid.vertical_color, colour);
+    return SetFamily(the_grid.vertical_color, colour, update_vertical_grid_color);
 }
 uint32_t get_horizontal_grid_color()
 {
@@ -329,11 +357,11 @@ uint32_t get_vertical_grid_color()
 
 bool set_horizontal_grid_visible(bool visible)
 {
-    return SetAndRefresh(the_grid.horizontal_visible, uint8_t(visible ? 1 : 0));
+    return SetFamily(the_grid.horizontal_visible, uint8_t(visible ? 1 : 0), update_horizontal_grid_color);
 }
 bool set_vertical_grid_visible(bool visible)
 {
-    return SetAndRefresh(the_grid.vertical_visible, uint8_t(visible ? 1 : 0));
+    return SetFamily(the_grid.vertical_visible, uint8_t(visible ? 1 : 0), update_vertical_grid_color);
 }
 void toggle_horizontal_grid_visible()
 {
@@ -386,6 +414,9 @@ std::vector<std::string> PB_grid_preset_names()
 
 void PB_update_grid_controls()
 {
+    update_grid_spacing(true);
+    update_horizontal_grid_color();
+    update_vertical_grid_color();
     if (GridDisplay::perspective_controls_changed)
         GridDisplay::perspective_controls_changed();
 }

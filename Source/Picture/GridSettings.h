@@ -116,6 +116,19 @@ bool grid_spacing_changeproc(int32_t value);
 // The spacing as 16.16.
 int32_t grid_spacing_value();
 
+// The update ids the perspective grid's controls are registered under.
+constexpr short kShowVerticalGridUpdate = 351;
+constexpr short kShowHorizontalGridUpdate = 352;
+constexpr short kVerticalColorButtonUpdate = 353;
+constexpr short kHorizontalColorButtonUpdate = 354;
+constexpr short kPerspectiveGridSpacingUpdate = 385;
+// Post the spacing (16.16) to its controls, and a family's colour button
+// (a refresh) and visibility to theirs.
+void update_grid_spacing(bool redraw);
+void update_horizontal_grid_color();
+void update_vertical_grid_color();
+
+// A change re-posts the family's controls; false when unchanged.
 bool set_horizontal_grid_color(uint32_t colour);
 bool set_vertical_grid_color(uint32_t colour);
 uint32_t get_horizontal_grid_color();

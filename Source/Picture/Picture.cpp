@@ -117,6 +117,13 @@ layer::~layer()
 
 LayerCommitHost layer_commit_host;
 
+void layer::setPrivate()
+{
+    private_layer = 1;
+    if (layer_commit_host.report_private)
+        layer_commit_host.report_private(this);
+}
+
 bool layer::Commit()
 {
     cruiser* made = layer_commit_host.duplicate ? layer_commit_host.duplicate(this, &bounds) : nullptr;

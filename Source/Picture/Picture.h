@@ -93,6 +93,8 @@ public:
     ~layer() override;
 
     bool isPrivateLayer() const override { return private_layer != 0; }
+    // Makes the layer private and tells the Layers panel it left the list.
+    void setPrivate();
     virtual void PoseAsFloatingPictureType(bool) {}
     // Replaces the layer in its list by a plain pixel copy that becomes the
     // current layer; the layer itself goes to the open undo entry (or is
@@ -140,6 +142,9 @@ struct LayerCommitHost
     bool (*add_undo_insert)(cruiser* item) = nullptr;
     // Tells the Layers panel the linked item is a new raw layer.
     void (*report_created)(cruiser* item) = nullptr;
+    // Tells the Layers panel the item's row went (change kind 2): a layer
+    // made private.
+    void (*report_private)(cruiser* item) = nullptr;
     void (*inval_floating_selection)(cruiser* item) = nullptr;
     // Makes item the current document's current layer.
     void (*set_floating_picture)(cruiser* item) = nullptr;

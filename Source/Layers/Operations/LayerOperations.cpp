@@ -619,6 +619,12 @@ void InstallLayerCommitHost()
             IndexFromTop(Holder(document, item) ? Holder(document, item) : document, item);
         Publish(source, OperationChangeDescription(Layers::kSuccess, Layers::ItemInserted, row, index));
     };
+    host.report_private = [](cruiser* item)
+    {
+        Publish(TavrinLayersDataSource(),
+                OperationChangeDescription(Layers::kSuccess, Layers::ItemRemoved,
+                                           Utility::WrapperForExistingCruiser(item)));
+    };
     host.inval_floating_selection = [](cruiser* item)
     {
         if (layer_creation_host.inval_floating_selection && canvas_main_buffer)

@@ -1,4 +1,5 @@
 #include "GridSettings.h"
+#include "Source/UIUpdate/UpdateTable.h"
 
 #include "Source/Workspace/ResourcePresets.h"
 #include "Utility/FixedGeometry.h"
@@ -198,6 +199,38 @@ TEST_F(GridSettings, PerspectiveValues)
     toggle_horizontal_grid_visible();
     EXPECT_FALSE(get_horizontal_grid_visible());
     EXPECT_FALSE(set_vertical_grid_visible(true));
+}
+
+TEST_F(GridSettings, PerspectiveChangesArePostedToTheirUpdateIds)
+{
+    using Halvane::Tavrin::DispatchCache;
+    DispatchCache* posted = DispatchCache::instance();
+    posted->clear();
+    EXPECT_FALSE(grid_spacing_changeproc(100 << 16));
+    EXPECT_FALSE(posted->hasFixedValue(385)) << "nothing changed, nothing posted";
+    ASSERT_TRUE(grid_spacing_changeproc(int32_t(10.4 * 65536)));
+    EXPECT_EQ(posted->getFixedValue(385), 10 << 16) << "the rounded spacing";
+
+    // A change of a family posts that family's visibility only.
+    ASSERT_TRUE(set_vertical_grid_visible(false));
+    ASSERT_TRUE(posted->hasBoolValue(351));
+    EXPECT_FALSE(posted->getBoolValue(351));
+    EXPECT_FALSE(posted->hasBoolValue(352));
+    toggle_horizontal_grid_visible();
+    ASSERT_TRUE(posted->hasBoolValue(352));
+    EXPECT_FALSE(posted->getBoolValue(352));
+    ASSERT_TRUE(set_horizontal_grid_color(0x00102030));
+    set_horizontal_grid_visible(true);
+    EXPECT_TRUE(posted->getBoolValue(352));
+
+    // Refreshing the controls posts them all.
+    posted->clear();
+    PB_update_grid_controls();
+    EXPECT_EQ(posted->getFixedValue(385), 10 << 16);
+    EXPECT_TRUE(posted->getBoolValue(352));
+    ASSERT_TRUE(posted->hasBoolValue(351));
+    EXPECT_FALSE(posted->getBoolValue(351));
+    posted->clear();
 }
 
 namespace

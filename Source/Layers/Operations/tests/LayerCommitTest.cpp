@@ -1,5 +1,6 @@
 #include "LayerOperationsFixture.h"
 
+#include "DataBinding/LayersDataSource/LayerListItem.h"
 #include "DataBinding/LayersDataSource/LayersDataSource.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/Layers/Operations/PluginFloater.h"
@@ -118,6 +119,21 @@ TEST_F(LayerCommitTest, CommitPutsAPixelCopyInTheLayersPlaceAndUndoBringsItBack)
 
     ASSERT_TRUE(undo_layer_operations(doc));
     EXPECT_EQ(TopLevel(), (std::vector<cruiser*>{below, target, above}));
+}
+
+TEST_F(LayerCommitTest, APrivateLayerLeavesTheLayersPanel)
+{
+    Utility::WrapperForCruiser(target);
+    Heard panel;
+    TavrinLayersDataSource().registerForChangeNotifications(&panel, false);
+    EXPECT_FALSE(target->isPrivateLayer());
+    target->setPrivate();
+    TavrinLayersDataSource().unregisterForChangeNotifications(&panel);
+    EXPECT_TRUE(target->isPrivateLayer());
+    EXPECT_EQ(panel.kinds, std::vector<Layers::ChangeDescription>{Layers::ItemRemoved});
+    const Layers::OperationChangeDescription last = TavrinLayersDataSource().GetLastOperationResult();
+    EXPECT_EQ(last.GetArgumentScalar(),
+              static_cast<ILayerListItem*>(Utility::WrapperForExistingCruiser(target)));
 }
 
 TEST_F(LayerCommitTest, WithoutAnUndoEntryTheOldLayerIsFreed)
