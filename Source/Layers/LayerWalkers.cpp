@@ -221,6 +221,18 @@ void compute_group_rect(cruiser_group* group)
     group->bounds = bounds;
 }
 
+void compute_item_rect(cruiser* item, Rect* out)
+{
+    if (!item)
+        return;
+    if (item->is_group() && !item->is_canvas)
+        compute_group_rect(item->as_group());
+    else if (item->kind == kCruiserShape && layer_list_host.shape_bounds)
+        layer_list_host.shape_bounds(item);
+    if (out)
+        *out = item->bounds;
+}
+
 bool asf_are_real_pictures(cruiser_group* group)
 {
     bool real = true;

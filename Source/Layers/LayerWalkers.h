@@ -50,3 +50,6 @@ cruiser_group* find_tightest_enclosing_group(cruiser_group* root, cruiser* targe
 // A group's bounds become the union of its members' (a pixel-layer
 // container's also keep its own); the canvas and empty groups keep theirs.
 void compute_group_rect(cruiser_group* group);
+// An item's bounds into out, brought up to date first: a group's (not the
+// canvas's) from its members, a shape's from its outline.
+void compute_item_rect(cruiser* item, Rect* out);

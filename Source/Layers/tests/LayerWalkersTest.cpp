@@ -158,6 +158,39 @@ TEST(LayerWalkers, RealPicturesAreSelectedPixelLayersOnly)
     }
 }
 
+TEST(LayerWalkers, ItemRectsAreBroughtUpToDate)
+{
+    LayerTree tree;
+    cruiser_group* g = LayerTree::Group("G", true);
+    cruiser* a = LayerTree::Add(g, LayerTree::Leaf(kCruiserPixels, "A"));
+    cruiser* b = LayerTree::Add(g, LayerTree::Leaf(kCruiserPixels, "B"));
+    LayerTree::Add(&tree.root, g);
+    a->bounds = Rect{5, 10, 20, 30};
+    b->bounds = Rect{0, 40, 8, 50};
+    Rect out{};
+    compute_item_rect(g, &out);
+    EXPECT_EQ(out.top, 0);
+    EXPECT_EQ(out.left, 10);
+    EXPECT_EQ(out.bottom, 20);
+    EXPECT_EQ(out.right, 50);
+    EXPECT_EQ(g->bounds.right, 50);
+
+    // The canvas keeps its own bounds.
+    tree.root.is_canvas = 1;
+    tree.root.bounds = Rect{0, 0, 100, 200};
+    compute_item_rect(&tree.root, &out);
+    EXPECT_EQ(out.bottom, 100);
+    EXPECT_EQ(out.right, 200);
+
+    // A shape's bounds come from its outline.
+    cruiser* s = LayerTree::Add(&tree.root, LayerTree::Leaf(kCruiserShape, "S"));
+    layer_list_host.shape_bounds = [](cruiser* shape) { shape->bounds = Rect{1, 2, 3, 4}; };
+    compute_item_rect(s, &out);
+    layer_list_host.shape_bounds = nullptr;
+    EXPECT_EQ(out.top, 1);
+    EXPECT_EQ(out.right, 4);
+}
+
 TEST(LayerWalkers, Counts)
 {
     WalkTree tree;
