@@ -25,16 +25,22 @@ struct Liner
 };
 
 // first, first + spacing, ... below limit, from origin + spacing × floor((start - origin) / spacing).
+// Lines closer than a quarter pixel are thinned to every n-th (they fill the
+// area either way), so the count stays within four a pixel; a phase that
+// float precision lost (a huge origin) starts at start.
 std::vector<float> Positions(float origin, float spacing, int start, int limit)
 {
     std::vector<float> out;
-    if (!(spacing > 0.0f))
+    if (!(spacing > 0.0f) || !std::isfinite(spacing) || start >= limit)
         return out;
-    const float first = origin + spacing * std::floor((float(start) - origin) / spacing);
-    for (int k = 0;; ++k)
+    float first = origin + spacing * std::floor((float(start) - origin) / spacing);
+    if (!std::isfinite(first) || first > float(start) + 1.0f || first < float(start) - spacing - 1.0f)
+        first = float(start);
+    const double step = spacing < 0.25f ? spacing * std::ceil(0.25 / spacing) : spacing;
+    for (int64_t k = 0;; ++k)
     {
-        const float p = first + float(k) * spacing;
-        if (!(p < float(limit)))
+        const float p = spacing < 0.25f ? float(first + double(k) * step) : first + float(k) * spacing;
+        if (!(p < float(limit)) || (!out.empty() && !(p > out.back())))
             break;
         out.push_back(p);
     }

@@ -132,18 +132,33 @@ void PrintLines(const Payload& p)
 }
 
 // Spans [start, start + m) from floor(s), floor(s + step), ... below limit,
-// cut to [0, limit).
+// cut to [0, limit). Lines a pixel apart or closer meet, so they make one
+// span from the first; lines that end before 0 are skipped, not counted.
 template <typename Span> void ForEachLine(float start, float step, int m, int limit, Span span)
 {
-    if (!(step > 0.0f))
+    if (!std::isfinite(start) || limit <= 0 || start >= float(limit))
+        return;
+    if (!(step > 0.0f) || !std::isfinite(step))
     {
         // No spacing: one line at the start.
-        const int c = int(std::floor(start));
-        if (c < limit && c + m > 0)
-            span(std::max(c, 0), std::min(c + m, limit));
+        const double c = std::floor(start);
+        if (c + m > 0)
+            span(int(std::max(c, 0.0)), int(std::min(c + m, double(limit))));
         return;
     }
-    for (int k = 0;; ++k)
+    if (step <= 1.0f)
+    {
+        const double c = std::max(std::floor(double(start)), -double(m));
+        span(int(std::max(c, 0.0)), limit);
+        return;
+    }
+    // Positions this far apart that a float cannot place lose the grid.
+    if (start < -16777216.0f)
+        return;
+    int64_t k = 0;
+    if (start + float(m) <= 0.0f)
+        k = std::max<int64_t>(0, int64_t(std::floor((-double(m) - start) / step)) - 1);
+    for (;; ++k)
     {
         const float position = start + float(k) * step;
         const int c = int(std::floor(position));
@@ -162,14 +177,16 @@ int16_t render_grid_def(const grid_def& g, uint32_t* buffer, const Rect& rect)
     if (!g.transparent_background && buffer && width > 0 && height > 0)
         std::fill_n(buffer, size_t(width) * size_t(height), g.background_color);
     // m = trunc(thickness), one more above a half, at least 1.
-    const float whole = std::trunc(g.thickness);
+    // Held to the widest line a 16-bit rectangle can show (NaN counts as 0).
+    const float thickness = std::isnan(g.thickness) ? 0.0f : std::clamp(g.thickness, 0.0f, 32767.0f);
+    const float whole = std::trunc(thickness);
     int m = int(whole);
-    if (g.thickness - 0.5f > whole)
+    if (thickness - 0.5f > whole)
         ++m;
     m = std::max(m, 1);
     if (!buffer || width <= 0 || height <= 0)
         return int16_t(m);
-    const float o = g.thickness / 2;
+    const float o = thickness / 2;
     const float sx =
         g.h_offset + g.h_spacing * std::floor((rect.left - g.h_offset) / g.h_spacing) - o - rect.left;
     const float sy =

@@ -74,6 +74,41 @@ TEST(GridOverlays, LinesByTypeKeepTheirPhase)
     EXPECT_TRUE(lines.empty()) << "no spacing: nothing, and no endless loop";
 }
 
+TEST(GridOverlays, StoredGridsOfAnyValueGiveFewLines)
+{
+    // A grid record restored from a file may hold any floats: the lines stay
+    // within four a pixel and the walk ends.
+    struct Case
+    {
+        const char* what;
+        float offset, spacing;
+        size_t most;
+    } cases[] = {
+        {"lines far closer than a pixel", 0, 1e-30f, 4 * 20 + 1},
+        {"a tenth of a pixel apart", 0, 0.1f, 4 * 20 + 1},
+        {"a huge origin", 1e30f, 12, 3},
+        {"an infinite spacing", 0, INFINITY, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<Line> lines;
+        grid_def g = Layout(2, c.spacing);
+        g.h_offset = c.offset;
+        enumerate_layout_grid_lines(g, {0, 0, 20, 20}, Collect, &lines);
+        EXPECT_LE(lines.size(), c.most) << c.what;
+        for (const Line& l : lines)
+        {
+            EXPECT_GE(l.x0, 0) << c.what;
+            EXPECT_LT(l.x0, 20 * P) << c.what;
+        }
+    }
+    // A tenth of a pixel apart still reaches across the whole span.
+    std::vector<Line> lines;
+    enumerate_layout_grid_lines(Layout(2, 0.1f), {0, 0, 20, 20}, Collect, &lines);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_GE(lines.back().x0, 19 * P);
+}
+
 TEST(GridOverlays, SpansOutsideThePictureDrawNothing)
 {
     Rect r;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +73,40 @@ TEST(GridPaperRender, VerticalLinesKeepTheirPhase)
     // Dots: one pixel at each crossing.
     render_grid_def(Grid(4, 12, 1), row.data(), {11, 0, 12, 40});
     EXPECT_EQ(LineColumns(row), (std::vector<int>{11, 23, 35}));
+}
+
+TEST(GridPaperRender, HostileGridsEndAndStayInTheRow)
+{
+    // Values a played token or a stored grid may hold; each render ends and
+    // covers what its lines reach.
+    struct Case
+    {
+        const char* what;
+        float offset, spacing, thickness;
+        std::vector<int> columns; // empty: not checked beyond ending
+        int width;
+    } cases[] = {
+        {"lines closer than a pixel fill every column", 0, 1e-30f, 1, {}, 1},
+        {"half a pixel apart", 0, 0.5f, 1, {}, 1},
+        {"a huge origin", 1e30f, 12, 1, {}, 0},
+        {"no thickness: lines start on the grid", 0, 12, 0, {0, 12, 24, 36}, 1},
+        {"not a number of thickness counts as none", 0, 12, std::nanf(""), {0, 12, 24, 36}, 1},
+        {"a line wider than any rectangle", 0, 12, 1e30f, {}, 32767},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<uint32_t> row(40);
+        grid_def g = Grid(2, c.spacing, c.thickness);
+        g.h_offset = c.offset;
+        const int m = render_grid_def(g, row.data(), {0, 0, 1, 40});
+        if (c.width)
+            EXPECT_EQ(m, c.width);
+        if (!c.columns.empty())
+            EXPECT_EQ(LineColumns(row), c.columns);
+        if (c.spacing < 1)
+            EXPECT_EQ(LineColumns(row).size(), 40u);
+    }
 }
 
 namespace
