@@ -242,12 +242,19 @@ int32_t snap_coordinate_to_grid(int32_t coordinate, float offset, float spacing)
         return coordinate; // no grid to snap to
     // q = (c/65536 - offset) / spacing; the nearest index, ties truncated.
     const double q = (coordinate / 65536.0 - offset) / spacing;
-    int16_t n = int16_t(std::trunc(q));
-    if (q - 0.5 > n)
+    // A stored grid may hold any floats: an index or a result no integer
+    // holds leaves the point where it is rather than wrapping.
+    if (!std::isfinite(q) || std::fabs(q) > 2147483647.0)
+        return coordinate;
+    int64_t n = int64_t(std::trunc(q));
+    if (q - 0.5 > double(n))
         ++n;
-    else if (n > q + 0.5)
+    else if (double(n) > q + 0.5)
         --n;
-    return int32_t(std::trunc((double(offset) + n * double(spacing)) * 65536.0 + 0.5));
+    const double snapped = std::trunc((double(offset) + double(n) * double(spacing)) * 65536.0 + 0.5);
+    if (!(snapped >= -2147483648.0 && snapped <= 2147483647.0))
+        return coordinate;
+    return int32_t(snapped);
 }
 
 void snap_point_to_grid(CFixedPoint2* point)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,15 @@ TEST_F(GridSettings, Snapping)
     // Left of the origin: -18 ties to index -1, and trunc(x + 0.5) lands a
     // 65536th short of -12 px.
     EXPECT_EQ(snap_coordinate_to_grid(-18 << 16, 0.0f, 12.0f), -12 * 65536 + 1);
+
+    // Values a stored grid may hold: an index past 16 bits still snaps, and
+    // what no integer holds leaves the point where it was.
+    EXPECT_EQ(snap_coordinate_to_grid(30000 << 16, 0.0f, 0.5f), 30000 << 16);
+    EXPECT_EQ(snap_coordinate_to_grid(30001 << 16, 0.0f, 0.75f), int32_t(30000.75 * 65536));
+    EXPECT_EQ(snap_coordinate_to_grid(9 << 16, 0.0f, 1e-30f), 9 << 16);
+    EXPECT_EQ(snap_coordinate_to_grid(9 << 16, NAN, 12.0f), 9 << 16);
+    EXPECT_EQ(snap_coordinate_to_grid(9 << 16, 1e30f, 12.0f), 9 << 16);
+    EXPECT_EQ(snap_coordinate_to_grid(9 << 16, 0.0f, INFINITY), 9 << 16);
 }
 
 TEST_F(GridSettings, ShowingAndThePerspectiveGrid)
