@@ -1,17 +1,25 @@
 #include "CanvasTransforms.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
-// Computed in double precision, truncated toward zero.
+// Truncated toward zero and held to 32 bits: a zoom far out of the view's
+// range (1/65536 %) must not overflow the entry.
+int32_t Saturated(double v)
+{
+    return int32_t(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+}
+
+// Computed in double precision.
 int32_t Scaled(int32_t m, int32_t zoom)
 {
-    return int32_t(double(m) * double(zoom) / 65536.0);
+    return Saturated(double(m) * double(zoom) / 65536.0);
 }
 int32_t Divided(int32_t m, int32_t zoom)
 {
-    return int32_t(double(m) / double(zoom) * 65536.0);
+    return Saturated(double(m) / double(zoom) * 65536.0);
 }
 
 void MapFixed(const COffsetAffine2D& t, const int32_t in[2], int32_t out[2])

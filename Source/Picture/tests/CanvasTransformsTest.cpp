@@ -144,3 +144,26 @@ TEST(CanvasTransforms, RectanglesAndCorners)
     EXPECT_EQ(corners[0], 0);
     EXPECT_EQ(corners[1], 10 << 16);
 }
+
+TEST(CanvasTransforms, ZoomsFarOutOfRangeHoldTheEntriesTo32Bits)
+{
+    // 1/65536 % would need 65536 x 65536 in the window-to-picture entries,
+    // 2^31 - 1 % the square of the zoom in the picture-to-window ones.
+    const struct
+    {
+        int32_t zoom;
+        int32_t pictureToWindowA, windowToPictureA;
+    } cases[] = {
+        {1, 1, INT32_MAX},
+        {-1, -1, INT32_MIN},
+        {INT32_MAX, INT32_MAX, 2},
+        {0x20000, 0x20000, 0x8000},
+    };
+    for (const auto& c : cases)
+    {
+        CanvasTransforms t = Made(0, 0, 0, 0, c.zoom, kIdentity);
+        EXPECT_EQ(t.picture_to_window.a, c.pictureToWindowA) << c.zoom;
+        EXPECT_EQ(t.window_to_picture.a, c.windowToPictureA) << c.zoom;
+        EXPECT_EQ(t.window_to_picture.b, 0) << c.zoom;
+    }
+}
