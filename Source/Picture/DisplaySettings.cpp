@@ -1,5 +1,6 @@
 #include "DisplaySettings.h"
 
+#include "RasterizeTile.h"
 #include "ThreadBuffers.h"
 
 #include "DataBinding/DataSource.h"
@@ -47,17 +48,31 @@ public:
     }
 };
 
+// The rasteriser reads a plain switch; the preference drives it.
+class AreaAveragingListener : public IDataListener
+{
+public:
+    void onSourceChanged(const IDataSource* source) override
+    {
+        if (auto* typed = dynamic_cast<const TypedDataSource<bool>*>(source))
+            rasterize_settings.area_averaging = typed->getValue();
+    }
+};
+
 struct DisplaySettings
 {
     DataSource<bool> sHighQualityDisplay{"high-quality-display", true, true};
     DataSource<float> sCacheLevels{"cache-levels", 4.0f, true};
+    DataSource<bool> sAreaAveraging{"area-averaging", true, true};
     HighQualityDisplayListener highQualityListener;
     CacheLevelsListener cacheLevelsListener;
+    AreaAveragingListener areaAveragingListener;
 
     DisplaySettings()
     {
         sHighQualityDisplay.registerForChangeNotifications(&highQualityListener, true);
         sCacheLevels.registerForChangeNotifications(&cacheLevelsListener, true);
+        sAreaAveraging.registerForChangeNotifications(&areaAveragingListener, true);
     }
 };
 
@@ -92,6 +107,16 @@ bool high_quality_display()
 void set_high_quality_display(bool on)
 {
     Settings().sHighQualityDisplay = on;
+}
+
+bool area_averaging()
+{
+    return Settings().sAreaAveraging.getValue();
+}
+
+void set_area_averaging(bool on)
+{
+    Settings().sAreaAveraging = on;
 }
 
 float cache_levels()

@@ -39,6 +39,10 @@ bool high_quality_display();
 void set_high_quality_display(bool on);
 float cache_levels();
 void set_cache_levels(float levels);
+// The performance preference "area-averaging" (default true): zoomed-out
+// views reduce tiles by box averaging while it is on.
+bool area_averaging();
+void set_area_averaging(bool on);
 
 void memory_info();
 // The four texts of the memory report with their numbers in (total,

@@ -1,5 +1,11 @@
 #include "Source/Picture/DisplaySettings.h"
+#include "Source/Picture/RasterizeTile.h"
 #include "Source/Picture/ThreadBuffers.h"
+#include "Source/Picture/TileReduction.h"
+
+#include "DataBinding/DataSource.h"
+#include "DataBinding/DataSourceRegistry.h"
+#include "Platform/MacTypes/MacTypes.h"
 
 #include "PictureRasterFixture.h"
 
@@ -23,6 +29,29 @@ TEST(DisplaySettings, CacheLevelsSetTheSmallestCachedFactor)
         EXPECT_EQ(sZoomFactorCached, c.factor) << c.levels;
     }
     set_cache_levels(4.0f);
+}
+
+TEST(DisplaySettings, AreaAveragingIsANamedPreferenceTheRasteriserFollows)
+{
+    using Halvane::Tavrin::DataBinding::DataSourceRegistry;
+    using Halvane::Tavrin::DataBinding::TypedDataSource;
+    auto* source = dynamic_cast<TypedDataSource<bool>*>(
+        DataSourceRegistry::instance()->find(std::string("area-averaging")));
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->getValue());
+    EXPECT_TRUE(rasterize_settings.area_averaging);
+
+    *source = false;
+    EXPECT_FALSE(area_averaging());
+    EXPECT_FALSE(rasterize_settings.area_averaging);
+    Rect r = {5, 3, 9, 7};
+    adjust_rect_for_areaav(r, 32768);
+    EXPECT_EQ(r.left, 3) << "off: the rectangle stays";
+
+    set_area_averaging(true);
+    EXPECT_TRUE(rasterize_settings.area_averaging);
+    adjust_rect_for_areaav(r, 32768);
+    EXPECT_EQ(r.left, 2);
 }
 
 TEST(DisplaySettings, HighQualityDisplayRedrawsOnlyThroughTheEditArea)
