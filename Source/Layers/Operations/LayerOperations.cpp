@@ -587,6 +587,8 @@ void InstallLayersPanelRefresh()
 void InstallLayerCommitHost()
 {
     LMCacheBuilder::build = build_lm_cache;
+    // The Layers panel's rows ask for their layer's type.
+    Halvane::Tavrin::DataBinding::layer_list_host.get_cruiser_type = LayerOperations::GetCruiserType;
     LayerCommitHost& host = layer_commit_host;
     host.duplicate = [](cruiser* source, const Rect* area) { return duplicate_cruiser(source, area); };
     host.add_undo_delete = [](cruiser* item) { return add_undo_delete(item, canvas_main_buffer); };

@@ -136,6 +136,18 @@ TEST_F(LayerCommitTest, APrivateLayerLeavesTheLayersPanel)
               static_cast<ILayerListItem*>(Utility::WrapperForExistingCruiser(target)));
 }
 
+TEST_F(LayerCommitTest, RowsReportTheirLayersType)
+{
+    // Installed with the commit host at start-up.
+    EXPECT_EQ(Utility::WrapperForCruiser(target)->GetLayerType(), 0);
+    target->kind = kCruiserText;
+    EXPECT_EQ(Utility::WrapperForCruiser(target)->GetLayerType(), 6);
+    target->kind = kCruiserPixels;
+    LayerListItem canvasRow(doc);
+    EXPECT_EQ(canvasRow.GetLayerType(), 7);
+    Halvane::Tavrin::DataBinding::layer_list_host.get_cruiser_type = nullptr;
+}
+
 TEST_F(LayerCommitTest, WithoutAnUndoEntryTheOldLayerIsFreed)
 {
     ASSERT_TRUE(target->Commit());
