@@ -413,3 +413,100 @@ TEST(BrushDefinitionXML, RadiusOnTheSizeGridOnlyWhenPositive)
     EXPECT_EQ(pdw_max_radius_log, 5);
     bdef = BrushDefinition();
 }
+
+TEST(BrushDefinitionXML, AttributesOutsideTheWrittenSetByNameAndSection)
+{
+    const std::string doc = Write(FullVariant());
+    // The document with a line added as the first attribute of a section.
+    auto withFirst = [&](const char* section, const std::string& line)
+    {
+        std::string text = doc;
+        const std::string tag = std::string("\t<") + section + "\n";
+        size_t at = text.find(tag);
+        EXPECT_NE(at, std::string::npos) << section;
+        if (at != std::string::npos)
+            text.insert(at + tag.size(), "\t\t" + line + "\n");
+        return text;
+    };
+    struct Case
+    {
+        const char* section;
+        const char* line;
+        int error; // -1: accepted
+    };
+    const Case cases[] = {
+        {"format-control-parameters", "bogus=\"1\"", 6},
+        {"brush-type-parameters", "bogus=\"1\"", 7},
+        {"physical-brush-parameters", "bogus=\"1\"", 8},
+        {"dab-application-parameters", "bogus=\"1\"", 9},
+        {"stroke-path-parameters", "bogus=\"1\"", 10},
+        {"color-parameters", "bogus=\"1\"", 11},
+        {"cloning-parameters", "bogus=\"1\"", 12},
+        {"well-parameters", "bogus=\"1\"", 13},
+        {"realtime-expression-parameters", "bogus=\"1\"", 14},
+        {"LBM-watercolor-parameters", "bogus=\"1\"", 2},
+        {"plugin-parameters", "bogus=\"1\"", 15},
+        {"interface-customization-parameters", "bogus=\"1\"", 16},
+        // Names read but never written, and names accepted and ignored,
+        // each only in its own section.
+        {"physical-brush-parameters", "use-feature-map=\"x\"", -1},
+        {"physical-brush-parameters", "max-feature-rad=\"x\"", -1},
+        {"dab-application-parameters", "use-feature-map=\"1\"", 9},
+        {"realtime-expression-parameters", "volume-jitter=\"x\"", -1},
+        {"LBM-watercolor-parameters", "selected-flowmap-id=\"x\"", -1},
+        {"stroke-path-parameters", "direction=\"2.5\"", -1},
+        {"dab-application-parameters", "oil-subtractive=\"True\"", -1},
+        {"physical-brush-parameters", "direction=\"2.5\"", 8},
+    };
+    for (const Case& c : cases)
+    {
+        bool result = false;
+        EXPECT_EQ(ReadError(withFirst(c.section, c.line), &result), c.error) << c.section << " " << c.line;
+        EXPECT_TRUE(result) << c.section << " " << c.line;
+    }
+
+    BrushDefinition d;
+    ASSERT_TRUE(Read(d, withFirst("stroke-path-parameters", "direction=\"2.5\"")));
+    EXPECT_FLOAT_EQ(d.direction, 2.5f);
+    ASSERT_TRUE(Read(d, withFirst("dab-application-parameters", "oil-subtractive=\"True\"")));
+    EXPECT_TRUE(d.oil_subtractive);
+
+    // The thirteenth section knows "brush-hash" alone.
+    std::string classic = doc;
+    const std::string end = "</tavrin-brush-definition>";
+    classic.insert(classic.find(end),
+                   "\t<tavrin-classic\n\t\tbrush-hash=\"0123abcd\">\n\t</tavrin-classic>\n");
+    bool result = false;
+    EXPECT_EQ(ReadError(classic, &result), -1);
+    EXPECT_TRUE(result);
+    classic.replace(classic.find("brush-hash"), 10, "brush-hush");
+    EXPECT_EQ(ReadError(classic, &result), 16);
+    EXPECT_TRUE(result);
+}
+
+TEST(BrushDefinitionXML, AnglesAreWrittenInDegreesAndReadAsRadians)
+{
+    struct Case
+    {
+        float radians;
+        const char* written;
+    };
+    const Case cases[] = {{0.5f, "28.6"}, {3.1415927f, "180.0"}, {-1.0f, "-57.3"}, {0.0f, "0.0"}};
+    for (const Case& c : cases)
+    {
+        BrushDefinition d = FullVariant();
+        d.base_angle = c.radians;
+        const std::string doc = Write(d);
+        EXPECT_NE(doc.find(std::string("\t\tbase-angle=\"") + c.written + "\"\n"), std::string::npos)
+            << c.written;
+        BrushDefinition back;
+        ASSERT_TRUE(Read(back, doc));
+        EXPECT_FLOAT_EQ(back.base_angle, float(std::atof(c.written)) * 0.017453292f) << c.written;
+    }
+    // Without the stamp the stored version is printed with "%5.1f".
+    BrushDefinition d = FullVariant();
+    d.version_number = 9.25f;
+    EXPECT_NE(Write(d, false, false).find("\t\tversion-number=\"9.2\"\n"), std::string::npos);
+    EXPECT_NE(Write(d, false, true).find("\t\tversion-number=\"13.0\"\n"), std::string::npos);
+    EXPECT_EQ(Write(d, true).rfind("<!-- Tavrin Brush Definition -->\n<tavrin-brush-definition>\n", 0), 0u);
+}
