@@ -345,3 +345,168 @@ TEST_F(TextScriptTest, PrintingLeavesTheOutputStreamAsItFoundIt)
     std::fclose(mine);
     ochan = nullptr;
 }
+
+// The field readers' results, status codes and where they leave the cursor,
+// each on one line (the carriage-return marker ends it).
+TEST_F(TextScriptTest, FieldReadersReportTheirStatus)
+{
+    struct Case
+    {
+        const char* what;
+        const char* text;
+        bool (*read)(char** cursor);
+        bool result;
+        short status; // 0: none set
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"next word", " size 3\r", [](char** p) { return kw_next(p, "size"); }, true, 0, "3\r"},
+        {"next at the line end", "  \r", [](char** p) { return kw_next(p, "size"); }, false, 17, nullptr},
+        {"next not a word", " 3\r", [](char** p) { return kw_next(p, "size"); }, false, 17, nullptr},
+        {"next another word", " sizes 3\r", [](char** p) { return kw_next(p, "size"); }, false, 18, nullptr},
+        {"optional present", " size 3\r", [](char** p) { return kw_optional(p, "size"); }, true, 0, "3\r"},
+        {"optional another word", " other 3\r", [](char** p) { return kw_optional(p, "size"); }, false, 0,
+         "other 3\r"},
+        {"optional at the line end", " \r", [](char** p) { return kw_optional(p, "size"); }, false, 0, "\r"},
+        {"optional not a word", " 3\r", [](char** p) { return kw_optional(p, "size"); }, false, 17, nullptr},
+        {"named short", " n  12  \r",
+         [](char** p)
+         {
+             short v = 0;
+             return kw_short(p, "n", &v, 1, 0) && v == 12;
+         },
+         true, 0, "\r"},
+        {"short at the line end", " n \r",
+         [](char** p)
+         {
+             short v = 0;
+             return kw_short(p, "n", &v, 1, 0);
+         },
+         false, 6, nullptr},
+        {"short not a number", " n x\r",
+         [](char** p)
+         {
+             short v = 0;
+             return kw_short(p, "n", &v, 1, 0);
+         },
+         false, 7, nullptr},
+        {"long clamped", " -70000\r",
+         [](char** p)
+         {
+             int32_t v = 0;
+             return kw_long(p, nullptr, &v, -5, 5) && v == -5;
+         },
+         true, 0, "\r"},
+        {"double", " d 2.5e1 \r",
+         [](char** p)
+         {
+             double v = 0;
+             return kw_double(p, "d", &v, 1, 0) && v == 25.0;
+         },
+         true, 0, "\r"},
+        {"end of line", "   \r", [](char** p) { return assure_eol(p); }, true, 0, "\r"},
+        {"not the end of line", "  x\r", [](char** p) { return assure_eol(p); }, false, 12, nullptr},
+        {"quoted string", " \"a b\"  x\r",
+         [](char** p)
+         {
+             unsigned char s[256];
+             return input_qstring(p, s) && s[0] == 3 && std::memcmp(s + 1, "a b", 3) == 0;
+         },
+         true, 0, "x\r"},
+        {"quoted string at the line end", "  \r",
+         [](char** p)
+         {
+             unsigned char s[256];
+             return input_qstring(p, s);
+         },
+         false, 8, nullptr},
+        {"not a quoted string", " abc\r",
+         [](char** p)
+         {
+             unsigned char s[256];
+             return input_qstring(p, s);
+         },
+         false, 9, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        std::string line = c.text;
+        char* p = line.data();
+        err_code = 0;
+        err_abort = 0;
+        EXPECT_EQ(c.read(&p), c.result) << c.what;
+        EXPECT_EQ(err_code, c.status) << c.what;
+        EXPECT_EQ(err_abort != 0, c.status != 0) << c.what;
+        if (c.rest)
+            EXPECT_STREQ(p, c.rest) << c.what;
+    }
+
+    // Without a file there is no continuation line.
+    char buffer[kScriptLineBuffer];
+    char* p = buffer;
+    err_code = 0;
+    EXPECT_FALSE(continuation_line(&p, buffer, "hex_data"));
+    EXPECT_EQ(err_code, 23);
+}
+
+// Short and check-box parameter lines: the token 6 they write, or the status
+// that stops the import.
+TEST_F(TextScriptTest, ShortAndCheckBoxParameterLines)
+{
+    struct Case
+    {
+        bool checkbox;
+        const char* rest;
+        short status;
+        short value;
+    };
+    const Case cases[] = {
+        {false, " -12 \r", 0, -12}, {false, " x\r", 7, 0},         {false, " 5 x\r", 12, 0},
+        {true, " checked\r", 0, 1}, {true, " unchecked \r", 0, 0}, {true, " maybe\r", 14, 0},
+        {true, " 1\r", 14, 0},      {true, " checked x\r", 12, 0},
+    };
+    for (const Case& c : cases)
+    {
+        session_channel* mem = token_start(kMemoryChannel, 0);
+        std::string line = c.rest;
+        err_code = 0;
+        err_abort = 0;
+        if (c.checkbox)
+            input_checkbox(mem, line.data(), 127);
+        else
+            input_short_parameter(mem, line.data(), 127);
+        EXPECT_EQ(err_code, c.status) << c.rest;
+        const std::vector<uint8_t> bytes = Written(mem);
+        if (c.status == 0)
+        {
+            const std::vector<uint8_t> expected = {
+                0, 6, 0, 127, 0, 0, 0, 10, uint8_t(uint16_t(c.value) >> 8), uint8_t(c.value)};
+            EXPECT_EQ(bytes, expected) << c.rest;
+        }
+        else
+        {
+            EXPECT_TRUE(bytes.empty()) << c.rest;
+        }
+        token_end(mem);
+        session_free(mem);
+    }
+}
+
+TEST_F(TextScriptTest, KeywordHashAndLongKeywords)
+{
+    // h = rotl3(h) + c over signed bytes, kept to 15 bits.
+    EXPECT_EQ(scriptin_hash_function("ab"), 874);
+    EXPECT_EQ(scriptin_hash_function(""), 0);
+    EXPECT_EQ(scriptin_hash_function("\xFF"), 0x7FFF);
+    // A keyword of 63 or more characters is looked up by its first 62.
+    const std::string word(62, 'k');
+    register_keyword(word.c_str(), proc_test_slider);
+    ASSERT_TRUE(init_scriptin_hash_table());
+    short index = -1;
+    EXPECT_TRUE(lookup_opcode(word.c_str(), &index));
+    EXPECT_FALSE(lookup_opcode((word + "k").c_str(), &index));
+    term_scriptin_hash_table();
+    gType = kSliderWhole;
+    EXPECT_TRUE(Import(word + "kkk 3\n"));
+    EXPECT_EQ(Long(8), 3 << 16);
+}
