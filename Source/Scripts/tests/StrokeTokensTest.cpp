@@ -239,6 +239,13 @@ TEST_F(StrokeTokens, AMultiStrokeLaysItsDabsAtTheEnd)
     bdef.njitter = 0;
     RecordStroke(5);
     EXPECT_EQ(engineCalls, std::vector<std::string>{"undo closed"}) << "no sub-strokes, nothing painted";
+
+    // A jitter beyond the 16.16 range is saturated, not converted undefined.
+    engineCalls.clear();
+    bdef.njitter = 1;
+    bdef.jitter = 1e30f;
+    RecordStroke(3);
+    EXPECT_EQ(engineCalls, (std::vector<std::string>{"first", "next", "next", "undo closed"}));
 }
 
 namespace

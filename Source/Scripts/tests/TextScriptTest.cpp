@@ -6,6 +6,7 @@
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/SessionMetaTokens.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -231,9 +232,12 @@ TEST_F(TextScriptTest, WriterFormsOfSliders)
     output_slider_change("k", 98303, kSliderWhole);
     output_slider_change("k", -32768, kSliderWhole);
     output_check_box("k", 0);
+    // Angles whose whole degrees pass 32 bits saturate there.
+    output_slider_change("k", INT32_MAX, kSliderDegrees);
+    output_slider_change("k", INT32_MIN, kSliderDegrees);
     std::fclose(ochan);
     EXPECT_EQ(std::string(out, size), "k 33 percent\nk 50 percent\nk 90 degrees\nk 1 degrees\nk    1.50000\n"
-                                      "k 2\nk 1\nk 0\nk unchecked\n");
+                                      "k 2\nk 1\nk 0\nk unchecked\nk 32768 degrees\nk -32768 degrees\n");
     std::free(out);
 }
 
