@@ -230,3 +230,37 @@ TEST_F(PanelGlobals, ResetInterfaceShowsTheDerivedState)
         EXPECT_EQ(DispatchCache::instance()->getShortValue(c.id), c.value) << c.id;
     pdw_max_radius_log = 0;
 }
+
+// Every float of the variant at the ends of the float range, or next to 0:
+// the globals and the panels take saturated values, never an undefined
+// conversion.
+TEST_F(PanelGlobals, ExtremeVariantValuesSaturate)
+{
+    install_brush_parameter_hooks();
+    for (const char* text :
+         {"340000000000000000000000000000000000000", "-340000000000000000000000000000000000000",
+          "0.00000000000000000000000000000000000000000001"})
+    {
+        bdef = BrushDefinition();
+        for (short n = 0; n < 200; ++n)
+            bdef.set_attribute(n, text);
+        update_brush_globals();
+        reset_interface();
+        BrushControlValues values;
+        read_brush_control_values(values);
+        if (text[0] == '3')
+        {
+            EXPECT_EQ(global_opacity, INT32_MAX);
+            EXPECT_EQ(global_fanness, INT32_MAX);
+        }
+        else if (text[0] == '-')
+        {
+            EXPECT_EQ(global_opacity, INT32_MIN);
+            EXPECT_EQ(global_grain, INT32_MIN);
+        }
+        else
+        {
+            EXPECT_EQ(global_opacity, 0);
+        }
+    }
+}

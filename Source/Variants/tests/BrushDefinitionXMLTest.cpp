@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -509,4 +510,37 @@ TEST(BrushDefinitionXML, AnglesAreWrittenInDegreesAndReadAsRadians)
     EXPECT_NE(Write(d, false, false).find("\t\tversion-number=\"9.2\"\n"), std::string::npos);
     EXPECT_NE(Write(d, false, true).find("\t\tversion-number=\"13.0\"\n"), std::string::npos);
     EXPECT_EQ(Write(d, true).rfind("<!-- Tavrin Brush Definition -->\n<tavrin-brush-definition>\n", 0), 0u);
+}
+
+// Values at the ends of the float range read, write, compare and reach the
+// module's questions without an undefined conversion on the way.
+TEST(BrushDefinitionXML, ExtremeValuesAreHandledSafely)
+{
+    const std::string doc = Write(FullVariant());
+    for (const char* huge :
+         {"340000000000000000000000000000000000000", "-340000000000000000000000000000000000000",
+          "0.00000000000000000000000000000000000000000001"})
+    {
+        // Every plain number of the document replaced by the extreme one;
+        // the whole numbers among them are refused (52) and keep their values.
+        std::string text;
+        size_t at = 0;
+        for (size_t q; (q = doc.find("=\"", at)) != std::string::npos;)
+        {
+            const size_t start = q + 2, end = doc.find('"', start);
+            const std::string value = doc.substr(start, end - start);
+            const bool number =
+                !value.empty() && value.find_first_not_of("-0123456789.") == std::string::npos;
+            text += doc.substr(at, start - at) + (number ? huge : value);
+            at = end;
+        }
+        text += doc.substr(at);
+        BrushDefinition d;
+        ASSERT_TRUE(Read(d, text)) << huge;
+        BrushDefinition twice;
+        ASSERT_TRUE(Read(twice, Write(d))) << huge;
+        EXPECT_TRUE(d != FullVariant()) << huge;
+        EXPECT_FALSE(std::isnan(get_brush_area(d))) << huge;
+        EXPECT_EQ(brush_is_subtractive(d), brush_is_subtractive(FullVariant())) << huge;
+    }
 }
