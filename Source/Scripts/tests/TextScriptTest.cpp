@@ -514,3 +514,30 @@ TEST_F(TextScriptTest, KeywordHashAndLongKeywords)
     EXPECT_TRUE(Import(word + "kkk 3\n"));
     EXPECT_EQ(Long(8), 3 << 16);
 }
+
+// The reference rectangle's values and the script version are clamped to
+// their ranges as the lines are read.
+TEST_F(TextScriptTest, MetaLinesClampTheirValues)
+{
+    ASSERT_TRUE(Import("playback_reference_rectangle top -32768 left 0 bottom 32767 right 7\n"
+                       "script_version_number version 0\n"
+                       "script_version_number version 999\n"
+                       "start_random -5 9\n"));
+    const std::vector<uint8_t> b = Written(channel);
+    ASSERT_EQ(b.size(), 16u + 10u + 10u + 16u);
+    auto word = [&](size_t at) { return int16_t(uint16_t(b[at] << 8 | b[at + 1])); };
+    EXPECT_EQ(word(8), -32767);
+    EXPECT_EQ(word(10), 0);
+    EXPECT_EQ(word(12), 32767);
+    EXPECT_EQ(word(14), 7);
+    EXPECT_EQ(word(16 + 8), 1);
+    EXPECT_EQ(word(26 + 8), GetScriptVersionNumber());
+    EXPECT_EQ(Long(36 + 8), -5);
+    EXPECT_EQ(Long(36 + 12), 9);
+    EXPECT_EQ(Print(b), "playback_reference_rectangle top -32767 left 0 bottom 32767 right 7\n"
+                        "script_version_number version 1\n"
+                        "script_version_number version " +
+                            std::to_string(GetScriptVersionNumber()) +
+                            "\n"
+                            "start_random -5 9\n");
+}
