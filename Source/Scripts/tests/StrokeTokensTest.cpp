@@ -487,6 +487,47 @@ TEST_F(StrokeTokens, DeltasFlagsAndTimesOfTheEncoding)
     }
 }
 
+// The multipoint payload byte for byte: the count, the first sample's eight
+// words, then per sample dx, dy, dt, pressure and the flagged fields in the
+// order tilt, bearing, rotation, wheel.
+TEST_F(StrokeTokens, MultipointPayloadBytes)
+{
+    BrushSavePnt s[3] = {Sample(1, 2, 5, 0x8000, 0x1000), Sample(1, 2, 12, 0x10000, 0x1100),
+                         Sample(1, 2, 9, 0x0180, 0x1100)};
+    s[0].wheel = 0x3000, s[0].rotation = 0x4000;
+    s[1].x += 0x300, s[1].y -= 0x200, s[1].bearing = 0x10000, s[1].wheel = 0x3300, s[1].rotation = 0x4400;
+    s[2].x = s[1].x, s[2].y = s[1].y + 0x7FFFFF, s[2].bearing = 0x2000, s[2].wheel = 0x3000;
+    s[2].rotation = 0x4000, s[2].time = s[1].time + 0x10003; // dt is taken as 16 bits: 3
+    std::vector<uint8_t> payload;
+    uint16_t flags = 0;
+    int32_t length = 0;
+    encode_multipoint(s, 3, payload, &flags, &length);
+    EXPECT_EQ(flags, 0x02 | 0x04 | 0x08 | 0x10 | 0x20);
+    // d = 2 + 4 + 1 + 1 + 4 x 2 per further sample.
+    EXPECT_EQ(length, 42 + 2 * 16);
+    const std::vector<uint8_t> expected = {
+        0x00, 0x03,                                                             // count 3
+        0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, // x, y, time
+        0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x20, 0x00, // pressure, tilt, bearing
+        0x00, 0x00, 0x30, 0x00, 0x00, 0x00, 0x40, 0x00,                         // wheel, rotation
+        0x00, 0x03,                                                             // dx 3 x 256
+        0xFF, 0xFF, 0xFE, 0x00,                                                 // dy, 32-bit
+        0x07, 0xFF,                                                             // dt 7, pressure 1.0
+        0x11, 0x00, 0xFF, 0xFF, 0x44, 0x00, 0x33, 0x00, // tilt, bearing 1.0, rotation, wheel
+        0x00, 0x00,                                     // dx 0
+        0x00, 0x7F, 0xFF, 0xFF,                         // dy
+        0x03, 0x01,                                     // dt, pressure bits 8-15
+        0x11, 0x00, 0x20, 0x00, 0x40, 0x00, 0x30, 0x00,
+    };
+    EXPECT_EQ(payload, expected);
+
+    // A time running backwards is stored as its low byte.
+    BrushSavePnt back[2] = {Sample(0, 0, 10), Sample(0, 0, 7)};
+    encode_multipoint(back, 2, payload, &flags, &length);
+    ASSERT_EQ(payload.size(), 2u + 32u + 6u);
+    EXPECT_EQ(payload[2 + 32 + 4], 0xFD);
+}
+
 TEST_F(StrokeTokens, DeltasJustUnderTheBoundStillFitSixteenBits)
 {
     // The first step leaves the reconstructed position 255 units behind;
