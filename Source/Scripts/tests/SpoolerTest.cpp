@@ -62,8 +62,9 @@ TEST_F(Spooler, TheDefaultCurveReachesFullPressureFromAboutTwentyEightPercent)
         uint16_t level;
         int32_t pressure; // -1: strictly between 0 and full
     };
-    const Case cases[] = {{0, 0},         {1, 0},         {100, -1},      {280, -1},
-                          {290, 0x10000}, {512, 0x10000}, {1023, 0x10000}};
+    // min(1, FixRatio(level, 1023) / scale) ^ power in 16.16.
+    const Case cases[] = {{0, 0},       {1, 0},         {100, 6270},    {200, 29418},   {280, -1},
+                          {286, 65311}, {287, 0x10000}, {290, 0x10000}, {512, 0x10000}, {1023, 0x10000}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.level);
