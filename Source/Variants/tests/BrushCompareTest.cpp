@@ -1020,7 +1020,7 @@ const RecordedRow kRecordedRows[] = {
 
 TEST_F(BrushCompareTest, EveryRowIsRecordedInOrderWithItsValue)
 {
-    const BrushDefinition before;
+    const BrushDefinition before{};
     BrushDefinition after = before;
     std::vector<Token> expected;
     for (const RecordedRow& row : kRecordedRows)
@@ -1043,7 +1043,7 @@ TEST_F(BrushCompareTest, EachRowAloneRecordsOnlyItself)
             continue;
         }
         gTokens.clear();
-        const BrushDefinition before;
+        const BrushDefinition before{};
         BrushDefinition after = before;
         const int value = row.change(after);
         after.encode_modified_fields(before, nullptr);
@@ -1062,7 +1062,7 @@ TEST_F(BrushCompareTest, EachRowAloneRecordsOnlyItself)
 // Fields the table leaves out record nothing.
 TEST_F(BrushCompareTest, UnrecordedFieldsRecordNothing)
 {
-    const BrushDefinition before;
+    const BrushDefinition before{};
     BrushDefinition after = before;
     after.version_number = 9;
     after.variant_name[0] = 1;
