@@ -385,3 +385,45 @@ TEST_F(PanelGlobals, ResetInterfacePushesEachMirrorToItsControl)
     for (auto [id, value] : shared)
         EXPECT_EQ(DispatchCache::instance()->getFixedValue(id), value) << "control " << id;
 }
+
+// The check boxes that show a bit of the behaviour flags or of the depth
+// drawing mask, each with its own bit only.
+TEST_F(PanelGlobals, ResetInterfacePushesEachFlagBitToItsCheckBox)
+{
+    install_brush_parameter_hooks();
+    struct Row
+    {
+        short id;
+        int bit;
+        bool depthMask; // a bit of z_drawing_mask, else of behavior_flags
+        bool asShort;   // pushed as a short 0 or 1
+    };
+    const Row rows[] = {
+        {176, 3, false, false},  {170, 7, false, false},  {172, 8, false, false},  {168, 9, false, false},
+        {160, 10, false, false}, {156, 11, false, false}, {174, 12, false, false}, {158, 13, false, false},
+        {164, 14, false, false}, {166, 15, false, false}, {162, 16, false, false}, {237, 17, false, false},
+        {239, 18, false, false}, {241, 19, false, false}, {178, 20, false, false}, {48, 2, false, false},
+        {99, 4, false, false},   {284, 5, false, false},  {396, 21, false, true},  {326, 6, false, true},
+        {216, 2, true, false},   {217, 3, true, false},
+    };
+    for (const Row& on : rows)
+    {
+        SCOPED_TRACE(on.id);
+        bdef = BrushDefinition();
+        bdef.radius = 10;
+        if (on.depthMask)
+            bdef.z_drawing_mask = int16_t(1 << on.bit);
+        else
+            bdef.behavior_flags = int32_t(1u << on.bit);
+        DispatchCache::instance()->clear();
+        reset_interface();
+        for (const Row& r : rows)
+        {
+            const bool expected = r.id == on.id;
+            if (r.asShort)
+                EXPECT_EQ(DispatchCache::instance()->getShortValue(r.id), expected ? 1 : 0) << r.id;
+            else
+                EXPECT_EQ(DispatchCache::instance()->getBoolValue(r.id), expected) << r.id;
+        }
+    }
+}
