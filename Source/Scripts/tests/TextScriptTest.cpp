@@ -1,8 +1,10 @@
 #include "ScriptTestSupport.h"
 
+#include "DataBinding/tests/TestServices.h"
 #include "Platform/DateTime/DateTime.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScripOut.h"
+#include "Source/Scripts/ScriptList.h"
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/SessionMetaTokens.h"
 
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -540,4 +543,71 @@ TEST_F(TextScriptTest, MetaLinesClampTheirValues)
                             std::to_string(GetScriptVersionNumber()) +
                             "\n"
                             "start_random -5 9\n");
+}
+
+// The script-list editor's entries of the meta tokens: each field at its
+// offset, with its kind, size and bounds.
+TEST_F(TextScriptTest, MetaTokensDescribeTheirFields)
+{
+    ASSERT_TRUE(Import("script_version_number version 6\n"
+                       "artist_name \"Ann\"\n"
+                       "start_time date Thu, Dec 17, 2026 time 6:05 AM\n"
+                       "playback_reference_rectangle top 0 left 0 bottom 10 right 10\n"
+                       "start_random 7 9\n"
+                       "view_rot_angle 102944\n"
+                       "instruction_string \"\"\n"
+                       "is_tavrin_3\n"
+                       "playback_session \"S\"\n"));
+    const std::vector<uint8_t> bytes = Written(channel);
+    TestServices::Install(); // the entries' labels come from the string lists
+    static std::vector<script_list_element> seen;
+    seen.clear();
+    sl_elt_proc = [](const script_list_element& e, int32_t) { seen.push_back(e); };
+    session_channel* ch = session_init(kMemoryChannel, bytes.data(), int32_t(bytes.size()));
+    token_header h;
+    int tokens = 0;
+    while (session_get_bytes(ch, &h, sizeof h, kFieldHeader) == 0)
+    {
+        ASSERT_TRUE(to_table[h.token].handler(4, ch, &h, nullptr, false)) << h.token;
+        ++tokens;
+    }
+    session_term(ch);
+    session_free(ch);
+    sl_elt_proc = nullptr;
+    EXPECT_EQ(tokens, 9);
+
+    struct Entry
+    {
+        int32_t offset, size;
+        int16_t kind, short_min, short_max;
+        int32_t long_min, long_max;
+    };
+    const int16_t version = GetScriptVersionNumber();
+    const Entry expected[] = {
+        {8, 2, 5, 1, version, 0, 0},                           // the version
+        {18, 4, 16, 0, 0, 0, 0},                               // the artist
+        {30, 2, 5, 1904, 2040, 0, 0}, {32, 2, 5, 1, 12, 0, 0}, // year, month
+        {34, 2, 5, 1, 31, 0, 0},      {36, 2, 5, 0, 23, 0, 0}, // day, hour
+        {38, 2, 5, 0, 59, 0, 0},      {40, 2, 5, 0, 59, 0, 0}, // minute, second
+        {42, 2, 5, 1, 7, 0, 0},                                // day of the week
+        {52, 2, 5, 1, 0, 0, 0},       {54, 2, 5, 1, 0, 0, 0},  // top, left
+        {56, 2, 5, 1, 0, 0, 0},       {58, 2, 5, 1, 0, 0, 0},  // bottom, right
+        {68, 4, 11, 0, 0, 1, 0},      {72, 4, 11, 0, 0, 1, 0}, // the two seeds
+        {84, 4, 6, 0, 0, 0, 411776},                           // the view angle
+        {96, 2, 16, 0, 0, 0, 0},                               // the instruction
+        {114, 2, 16, 0, 0, 0, 0},                              // the script's name
+    };
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (size_t i = 0; i < seen.size(); ++i)
+    {
+        const script_list_element& e = seen[i];
+        const Entry& x = expected[i];
+        EXPECT_EQ(e.offset, x.offset) << i;
+        EXPECT_EQ(e.size, x.size) << i;
+        EXPECT_EQ(e.kind, x.kind) << i;
+        EXPECT_EQ(e.short_min, x.short_min) << i;
+        EXPECT_EQ(e.short_max, x.short_max) << i;
+        EXPECT_EQ(e.long_min, x.long_min) << i;
+        EXPECT_EQ(e.long_max, x.long_max) << i;
+    }
 }
