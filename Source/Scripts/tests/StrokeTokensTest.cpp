@@ -95,6 +95,7 @@ protected:
         canvas_main_buffer = &doc;
         start_stroke();
         stroke_record = false;
+        nrecpoint = 0; // a text import's stroke end leaves its count
     }
     void TearDown() override
     {
