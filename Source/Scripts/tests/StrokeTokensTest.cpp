@@ -1113,3 +1113,41 @@ TEST_F(StrokeTokens, TheCautionIconShowsWhenTheLayerDoesNotSuitTheBrush)
     display_brush_caution_icon();
     EXPECT_FALSE(show_brush_caution_icon) << "no layer, no icon";
 }
+
+// Saved stroke data: the live samples keep their position and time and take
+// the stylus values of the stored samples in turn; past the last stored one
+// the pressure is 0 and the rest stays the last stored values.
+TEST_F(StrokeTokens, SavedStrokeDataLendsItsStylusValuesInTurn)
+{
+    static std::vector<BrushSavePnt> seen;
+    seen.clear();
+    stroke_engine_entries.first_point = [](BrushSavePnt* s) { seen.push_back(*s); };
+    stroke_engine_entries.next_point = [](BrushSavePnt* s) { seen.push_back(*s); };
+    BrushSavePnt stored[2] = {Sample(0, 0, 1, 0x4000, 0x1000), Sample(0, 0, 2, 0x6000, 0x2000)};
+    stored[0].bearing = 0x100, stored[0].wheel = 0x200, stored[0].rotation = 0x300;
+    stored[1].bearing = 0x400, stored[1].wheel = 0x500, stored[1].rotation = 0x600;
+    stroke_array[0] = stored[0];
+    stroke_array[1] = stored[1];
+    nstroke = 2;
+    use_stroke_data = true;
+    BrushSavePnt live[4] = {Sample(5, 6, 10), Sample(7, 8, 11), Sample(9, 10, 12), Sample(11, 12, 13)};
+    brush_first_point(&live[0]);
+    for (int i = 1; i < 4; ++i)
+        brush_next_point(&live[i], false);
+    use_stroke_data = false;
+    nstroke = 0;
+    ASSERT_EQ(seen.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const BrushSavePnt& lent = stored[i < 2 ? i : 1];
+        EXPECT_EQ(seen[size_t(i)].x, live[i].x);
+        EXPECT_EQ(seen[size_t(i)].y, live[i].y);
+        EXPECT_EQ(seen[size_t(i)].time, live[i].time);
+        EXPECT_EQ(seen[size_t(i)].pressure, i < 2 ? lent.pressure : 0);
+        EXPECT_EQ(seen[size_t(i)].tilt, lent.tilt);
+        EXPECT_EQ(seen[size_t(i)].bearing, lent.bearing);
+        EXPECT_EQ(seen[size_t(i)].wheel, lent.wheel);
+        EXPECT_EQ(seen[size_t(i)].rotation, lent.rotation);
+    }
+}
