@@ -1151,3 +1151,34 @@ TEST_F(StrokeTokens, SavedStrokeDataLendsItsStylusValuesInTurn)
         EXPECT_EQ(seen[size_t(i)].rotation, lent.rotation);
     }
 }
+
+// The cancel check asks at most once every interval ticks and answers from
+// its cache in between; a clock that went backwards asks again.
+TEST_F(StrokeTokens, TheCancelCheckAsksOncePerIntervalAndAgainAfterTheClockWentBack)
+{
+    static bool pressed;
+    static int asked;
+    pressed = false;
+    asked = 0;
+    stroke_drawing_host.user_cancel = []
+    {
+        ++asked;
+        return pressed;
+    };
+    // Far ahead of any earlier check: this one asks.
+    Platform::UseVirtualTicks(2000000000);
+    EXPECT_FALSE(CheckForUserCancelEx(15));
+    const int first = asked;
+    EXPECT_EQ(first, 1);
+    pressed = true;
+    Platform::AdvanceVirtualTicks(14);
+    EXPECT_FALSE(CheckForUserCancelEx(15)) << "cached for 14 ticks";
+    EXPECT_EQ(asked, first);
+    Platform::AdvanceVirtualTicks(1);
+    EXPECT_TRUE(CheckForUserCancelEx(15)) << "asked again after 15";
+    EXPECT_EQ(asked, first + 1);
+    pressed = false;
+    Platform::UseVirtualTicks(10);
+    EXPECT_FALSE(CheckForUserCancelEx(15)) << "the clock went back";
+    EXPECT_EQ(asked, first + 2);
+}
