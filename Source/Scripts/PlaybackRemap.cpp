@@ -30,13 +30,12 @@ inline int32_t Sub(int32_t a, int32_t b)
     return int32_t(uint32_t(a) - uint32_t(b));
 }
 
-// ⌊(to + t + 0.5 pixel) ÷ 65536⌋, never below 0.
+// ⌊(to + t + 0.5 pixel) ÷ 65536⌋ with the 32-bit sum wrapping, never below
+// 0; so the result always fits 16 bits.
 short WholePixel(int32_t to, int32_t t)
 {
-    int64_t v = (int64_t(to) + int64_t(t) + 32768) >> 16;
-    if (v < 0)
-        v = 0;
-    return short(v);
+    const int32_t v = Add(Add(to, t), 32768) >> 16;
+    return short(v < 0 ? 0 : v);
 }
 
 void MapWhole(playback_state* pbs, short& h, short& v)

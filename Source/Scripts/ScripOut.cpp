@@ -8,6 +8,7 @@
 #include "Source/Contents/Recording/SimpleParams.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
+#include "Utility/FixedMath.h"
 #include "ZkCore/TZkStringUTF8.h"
 
 #include <cmath>
@@ -97,8 +98,9 @@ void output_slider_change(const char* keyword, int32_t value, SliderParameterTyp
         break;
     case kSliderDegrees:
     {
-        int32_t t = int32_t(std::trunc(double(value) * 3754925.0 / 65536.0));
-        script_printf("%s %d degrees\n", keyword, int32_t(uint32_t(t) + 0x8000u) >> 16);
+        // Angles whose degrees pass 32 bits saturate there.
+        const int32_t t = TruncateToInt32(double(value) * 3754925.0 / 65536.0);
+        script_printf("%s %d degrees\n", keyword, int32_t((int64_t(t) + 0x8000) >> 16));
         break;
     }
     case kSliderDecimal:

@@ -40,6 +40,14 @@ void add_sl_short(int16_t label, int32_t offset, int16_t minimum, int16_t maximu
     HandOut(element);
 }
 
+void add_sl_long(int16_t label, int32_t offset, int32_t minimum, int32_t maximum)
+{
+    script_list_element element = Entry(label, offset, 4, 11);
+    element.long_min = minimum;
+    element.long_max = maximum;
+    HandOut(element);
+}
+
 void add_sl_float(int16_t label, int32_t offset, float minimum, float maximum)
 {
     script_list_element element = Entry(label, offset, 4, 13);

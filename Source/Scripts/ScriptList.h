@@ -33,6 +33,9 @@ extern int16_t script_group_level;
 // A 16-bit integer field (kind 5, 2 bytes) labelled by item label of string
 // list 24, at offset in the script.
 void add_sl_short(int16_t label, int32_t offset, int16_t minimum, int16_t maximum);
+// A 32-bit integer field (kind 11, 4 bytes); bounds with the minimum not
+// below the maximum mean none.
+void add_sl_long(int16_t label, int32_t offset, int32_t minimum, int32_t maximum);
 // A float field (kind 13, 4 bytes); bounds with the minimum not below the
 // maximum mean none.
 void add_sl_float(int16_t label, int32_t offset, float minimum, float maximum);

@@ -5,6 +5,7 @@
 #include "Recorder.h"
 #include "ScripIn.h"
 #include "ScripOut.h"
+#include "ScriptList.h"
 #include "ScriptRegistry.h"
 #include "Session.h"
 #include "TokenStream.h"
@@ -61,8 +62,18 @@ bool DateToken(short mode, session_channel* channel, token_header* header, char*
     case 2:
     case 3:
     case 4:
+    {
+        const int32_t start = get_session_offset(channel);
         if (session_get_bytes(channel, fields, sizeof fields, kField16) != 0)
             return false;
+        if (mode == 4)
+        {
+            // Year, month, day, hour, minute, second, day of the week.
+            static const int16_t kRanges[7][2] = {{1904, 2040}, {1, 12}, {1, 31}, {0, 23},
+                                                  {0, 59},      {0, 59}, {1, 7}};
+            for (int16_t i = 0; i < 7; ++i)
+                add_sl_short(int16_t(237 + i), start + 2 * i, kRanges[i][0], kRanges[i][1]);
+        }
         if (mode == 2)
         {
             DateTimeRec when{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6]};
@@ -72,6 +83,7 @@ bool DateToken(short mode, session_channel* channel, token_header* header, char*
             return script_printf("%s %s\n", keyword, date.c_str()) != EOF;
         }
         return true;
+    }
     default:
         (void)header;
         return true;
@@ -90,7 +102,7 @@ bool MarqueeRect(Rect* area)
 
 // Tokens 13, 47 and 81: one Pascal-string field.
 bool StringToken(short mode, session_channel* channel, char** text, short token, const char* keyword,
-                 unsigned char* name = nullptr)
+                 int16_t label, unsigned char* name = nullptr)
 {
     switch (mode)
     {
@@ -106,9 +118,12 @@ bool StringToken(short mode, session_channel* channel, char** text, short token,
     case 3:
     case 4:
     {
+        const int32_t start = get_session_offset(channel);
         unsigned char pascal[256];
         if (session_get_pstring2(channel, pascal) != 0)
             return false;
+        if (mode == 4)
+            add_sl_pascal_string(label, start, get_session_offset(channel) - start);
         if (name)
             std::memcpy(name, pascal, size_t(pascal[0]) + 1);
         if (mode == 2)
@@ -141,14 +156,14 @@ bool proc_artist_name(short mode, session_channel* channel, token_header*, char*
 {
     if (mode == 0)
         return register_token_row(13, proc_artist_name);
-    return StringToken(mode, channel, text, 13, "artist_name");
+    return StringToken(mode, channel, text, 13, "artist_name", 244);
 }
 
 bool proc_instruction_string(short mode, session_channel* channel, token_header*, char** text, bool)
 {
     if (mode == 0)
         return register_token_row(81, proc_instruction_string);
-    return StringToken(mode, channel, text, 81, "instruction_string");
+    return StringToken(mode, channel, text, 81, "instruction_string", 247);
 }
 
 // Plays the named script nested in the running one.
@@ -157,7 +172,7 @@ bool proc_playback(short mode, session_channel* channel, token_header*, char** t
     if (mode == 0)
         return register_token_row(47, proc_playback);
     unsigned char name[256];
-    if (!StringToken(mode, channel, text, 47, "playback_session", name))
+    if (!StringToken(mode, channel, text, 47, "playback_session", 245, name))
         return false;
     if (mode != 3)
         return true;
@@ -214,8 +229,12 @@ bool proc_start_rnd(short mode, session_channel* channel, token_header* header, 
     case 4:
     {
         const bool both = header && header->length >= kTokenHeaderBytes + 8;
+        const int32_t start = get_session_offset(channel);
         if (session_get_bytes(channel, values, short(both ? 8 : 4), kField32Fixed) != 0)
             return false;
+        if (mode == 4)
+            for (int32_t i = 0; i < (both ? 2 : 1); ++i)
+                add_sl_long(246, start + 4 * i, 1, 0);
         if (mode == 2)
             return (both ? script_printf("start_random %ld %ld\n", long(values[0]), long(values[1]))
                          : script_printf("start_random %ld\n", long(values[0]))) != EOF;
@@ -258,8 +277,13 @@ bool proc_playback_reference(short mode, session_channel* channel, token_header*
     case 2:
     case 3:
     case 4:
+    {
+        const int32_t start = get_session_offset(channel);
         if (session_get_bytes(channel, r, sizeof r, kField16) != 0)
             return false;
+        if (mode == 4)
+            for (int16_t i = 0; i < 4; ++i)
+                add_sl_short(int16_t(82 + i), start + 2 * i, 1, 0);
         if (mode == 2)
             return script_printf("playback_reference_rectangle top %d left %d bottom %d right %d\n", r[0],
                                  r[1], r[2], r[3]) != EOF;
@@ -276,6 +300,7 @@ bool proc_playback_reference(short mode, session_channel* channel, token_header*
             token_put(r, sizeof r, kField16);
         }
         return true;
+    }
     default:
         return true;
     }
@@ -334,11 +359,17 @@ bool proc_view_rot_angle(short mode, session_channel* channel, token_header*, ch
     case 2:
     case 3:
     case 4:
+    {
+        const int32_t start = get_session_offset(channel);
         if (session_get_bytes(channel, &angle, 4, kField32Fixed) != 0)
             return false;
+        // 0 to just above 2 pi, a degree a step.
+        if (mode == 4)
+            add_sl_slider_fixed(248, start, 0, 411776, 1143, 5);
         if (mode == 2)
             return script_printf("view_rot_angle \"%f\"\n", double(angle) / 65536.0) != EOF;
         return true;
+    }
     default:
         return true;
     }
@@ -380,8 +411,12 @@ bool proc_script_version_number(short mode, session_channel* channel, token_head
     case 2:
     case 3:
     case 4:
+    {
+        const int32_t start = get_session_offset(channel);
         if (session_get_bytes(channel, &v, 2, kField16) != 0)
             return false;
+        if (mode == 4)
+            add_sl_short(446, start, 1, GetScriptVersionNumber());
         if (mode == 2)
             return script_printf("script_version_number version %d\n", v) != EOF;
         if (mode == 3)
@@ -397,6 +432,7 @@ bool proc_script_version_number(short mode, session_channel* channel, token_head
                 assure_tavrin6_brush_file();
         }
         return true;
+    }
     default:
         return true;
     }

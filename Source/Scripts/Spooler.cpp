@@ -15,10 +15,10 @@ CSpooler* CSpooler::mpInstance = nullptr;
 
 namespace
 {
-// value x 65536 + 0.5, truncated
+// value x 65536 + 0.5, truncated, saturating at the 32-bit ends
 int ToFixed(double v)
 {
-    return int(v * 65536.0 + 0.5);
+    return FixedFromPlain(v);
 }
 } // namespace
 
@@ -101,7 +101,7 @@ void CSpooler::mouseDown(Point where, long when)
 void CSpooler::convertPacket(const TZkScaledTabletPacket& p, int* x, int* y, int* pressure, int* time,
                              int* tilt, int* bearing, int* wheel, int* rotation)
 {
-    auto position = [](double v) { return int(v < 0 ? v * 65536.0 - 0.5 : v * 65536.0 + 0.5); };
+    auto position = [](double v) { return TruncateToInt32(v < 0 ? v * 65536.0 - 0.5 : v * 65536.0 + 0.5); };
     *x = position(p.x);
     *y = position(p.y);
     *pressure = p.packet.hasPressure ? pressureAt(p.packet.pressure) : global_mouse_pressure;

@@ -35,6 +35,7 @@
 #include "Source/UIUpdate/UpdateTable.h"
 #include "Platform/FixMath/FixMath.h"
 #include "Utility/ColorOps.h"
+#include "Utility/FixedMath.h"
 #include "Utility/Random.h"
 
 #include <cmath>
@@ -1015,7 +1016,7 @@ void replay_multi(int32_t x, int32_t y, bool cancelCheck)
     const uint32_t base = clone ? (hsv ? jitter_fore_hsv_color : jitter_fore_rgb_color)
                                 : (hsv ? rgb2hsv(brush_color) : brush_color);
     uint32_t colour = clone ? jitter_color : brush_color;
-    const int32_t radius = int32_t(double(bdef.jitter) * 65536.0 + 0.5);
+    const int32_t radius = FixedFromPlain(bdef.jitter);
     for (int k = 0; k < bdef.njitter; ++k)
     {
         const Fixed angle = Fixed(double(FixRand()) * 6.283203125);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 using Halvane::Tavrin::DispatchCache;
 
@@ -229,4 +230,200 @@ TEST_F(PanelGlobals, ResetInterfaceShowsTheDerivedState)
     for (const Case& c : shorts)
         EXPECT_EQ(DispatchCache::instance()->getShortValue(c.id), c.value) << c.id;
     pdw_max_radius_log = 0;
+}
+
+// Every float of the variant at the ends of the float range, or next to 0:
+// the globals and the panels take saturated values, never an undefined
+// conversion.
+TEST_F(PanelGlobals, ExtremeVariantValuesSaturate)
+{
+    install_brush_parameter_hooks();
+    for (const char* text :
+         {"340000000000000000000000000000000000000", "-340000000000000000000000000000000000000",
+          "0.00000000000000000000000000000000000000000001"})
+    {
+        bdef = BrushDefinition();
+        for (short n = 0; n < 200; ++n)
+            bdef.set_attribute(n, text);
+        update_brush_globals();
+        reset_interface();
+        BrushControlValues values;
+        read_brush_control_values(values);
+        if (text[0] == '3')
+        {
+            EXPECT_EQ(global_opacity, INT32_MAX);
+            EXPECT_EQ(global_fanness, INT32_MAX);
+        }
+        else if (text[0] == '-')
+        {
+            EXPECT_EQ(global_opacity, INT32_MIN);
+            EXPECT_EQ(global_grain, INT32_MIN);
+        }
+        else
+        {
+            EXPECT_EQ(global_opacity, 0);
+        }
+    }
+}
+
+// reset_interface pushes each 16.16 mirror to its own control: every
+// attribute a value of its own, each control must show its attribute's.
+TEST_F(PanelGlobals, ResetInterfacePushesEachMirrorToItsControl)
+{
+    install_brush_parameter_hooks();
+    DispatchCache::instance()->clear();
+    struct Row
+    {
+        short id;
+        float BrushDefinition::*attribute;
+    };
+    const Row rows[] = {
+        {81, &BrushDefinition::min_radius_fraction},
+        {82, &BrushDefinition::radius_log},
+        {9, &BrushDefinition::base_angle},
+        {10, &BrushDefinition::delta_angle},
+        {12, &BrushDefinition::min_angle},
+        {11, &BrushDefinition::thinness},
+        {153, &BrushDefinition::advance},
+        {152, &BrushDefinition::min_advance},
+        {8, &BrushDefinition::factor},
+        {5, &BrushDefinition::rand_rad},
+        {6, &BrushDefinition::speckle_scale},
+        {7, &BrushDefinition::scale_size},
+        {151, &BrushDefinition::jitter},
+        {79, &BrushDefinition::resat},
+        {13, &BrushDefinition::bleed},
+        {89, &BrushDefinition::wetness},
+        {76, &BrushDefinition::pickup},
+        {42, &BrushDefinition::dry_rate},
+        {43, &BrushDefinition::evaporation_threshold},
+        {25, &BrushDefinition::diffusion_amount},
+        {18, &BrushDefinition::capillary_factor},
+        {49, &BrushDefinition::grain_soak_in},
+        {24, &BrushDefinition::diffuse_direction_amount},
+        {282, &BrushDefinition::contact_angle},
+        {281, &BrushDefinition::bristle_scale},
+        {285, &BrushDefinition::turn},
+        {73, &BrushDefinition::opacity},
+        {47, &BrushDefinition::grain},
+        {148, &BrushDefinition::h_jitter},
+        {149, &BrushDefinition::s_jitter},
+        {150, &BrushDefinition::v_jitter},
+        {45, &BrushDefinition::spread},
+        {46, &BrushDefinition::flow},
+        {55, &BrushDefinition::min_flow},
+        {60, &BrushDefinition::mouse_pressure},
+        {62, &BrushDefinition::mouse_wheel},
+        {44, &BrushDefinition::feature_size},
+        {21, &BrushDefinition::damping},
+        {26, &BrushDefinition::direction_angle},
+        {27, &BrushDefinition::direction_bleed},
+        {28, &BrushDefinition::direction_color},
+        {29, &BrushDefinition::direction_depth},
+        {30, &BrushDefinition::direction_feature},
+        {31, &BrushDefinition::direction_flow},
+        {32, &BrushDefinition::direction_grain},
+        {33, &BrushDefinition::direction_jitter},
+        {34, &BrushDefinition::direction_opacity},
+        {35, &BrushDefinition::direction_rank},
+        {36, &BrushDefinition::direction_resaturation},
+        {37, &BrushDefinition::direction_size},
+        {38, &BrushDefinition::direction_volume},
+        {213, &BrushDefinition::depth},
+        {218, &BrushDefinition::smoothing},
+        {219, &BrushDefinition::plow},
+        {83, &BrushDefinition::smoothness},
+        {88, &BrushDefinition::volume},
+        {57, &BrushDefinition::min_volume},
+        {54, &BrushDefinition::min_feature_size},
+        {78, &BrushDefinition::random_volume},
+        {77, &BrushDefinition::random_size},
+        {15, &BrushDefinition::bristle_fraction},
+        {17, &BrushDefinition::bristle_random_volume},
+        {16, &BrushDefinition::bristle_random_size},
+        {64, &BrushDefinition::oil_load},
+        {65, &BrushDefinition::oil_viscosity},
+        {66, &BrushDefinition::oil_blend},
+        {67, &BrushDefinition::oil_bristling},
+        {68, &BrushDefinition::oil_clumpiness},
+        {69, &BrushDefinition::oil_trailoff},
+        {70, &BrushDefinition::oil_wetness},
+        {14, &BrushDefinition::boost},
+        {434, &BrushDefinition::dm_fanness},
+        {435, &BrushDefinition::dm_roundness},
+        {436, &BrushDefinition::dm_profile},
+        {437, &BrushDefinition::dm_length},
+        {438, &BrushDefinition::dm_rigidity},
+        {439, &BrushDefinition::dm_friction},
+        {440, &BrushDefinition::dm_height_min},
+        {485, &BrushDefinition::transition_start},
+        {486, &BrushDefinition::transition_finish},
+    };
+    bdef.wet = true; // the water controls are pushed for wet variants
+    int k = 0;
+    for (const Row& r : rows)
+        bdef.*r.attribute = float(++k) / 64.0f + 1.0f;
+    bdef.clone_jitter_amount = 3;
+    bdef.clone_jitter_time_threshold = 4;
+    bdef.njitter = 5;
+    bdef.ncubicintermediates = 6;
+    reset_interface();
+    k = 0;
+    for (const Row& r : rows)
+    {
+        ++k;
+        EXPECT_EQ(DispatchCache::instance()->getFixedValue(r.id), 65536 + k * 1024) << "control " << r.id;
+    }
+    // The same mirror shown by a second control, and the whole numbers.
+    const std::pair<short, int> shared[] = {{75, DispatchCache::instance()->getFixedValue(45)},
+                                            {74, DispatchCache::instance()->getFixedValue(44)},
+                                            {97, 3 << 16},
+                                            {100, 4 << 16},
+                                            {229, 5 << 16},
+                                            {280, 5 << 16},
+                                            {230, 6 << 16}};
+    for (auto [id, value] : shared)
+        EXPECT_EQ(DispatchCache::instance()->getFixedValue(id), value) << "control " << id;
+}
+
+// The check boxes that show a bit of the behaviour flags or of the depth
+// drawing mask, each with its own bit only.
+TEST_F(PanelGlobals, ResetInterfacePushesEachFlagBitToItsCheckBox)
+{
+    install_brush_parameter_hooks();
+    struct Row
+    {
+        short id;
+        int bit;
+        bool depthMask; // a bit of z_drawing_mask, else of behavior_flags
+        bool asShort;   // pushed as a short 0 or 1
+    };
+    const Row rows[] = {
+        {176, 3, false, false},  {170, 7, false, false},  {172, 8, false, false},  {168, 9, false, false},
+        {160, 10, false, false}, {156, 11, false, false}, {174, 12, false, false}, {158, 13, false, false},
+        {164, 14, false, false}, {166, 15, false, false}, {162, 16, false, false}, {237, 17, false, false},
+        {239, 18, false, false}, {241, 19, false, false}, {178, 20, false, false}, {48, 2, false, false},
+        {99, 4, false, false},   {284, 5, false, false},  {396, 21, false, true},  {326, 6, false, true},
+        {216, 2, true, false},   {217, 3, true, false},
+    };
+    for (const Row& on : rows)
+    {
+        SCOPED_TRACE(on.id);
+        bdef = BrushDefinition();
+        bdef.radius = 10;
+        if (on.depthMask)
+            bdef.z_drawing_mask = int16_t(1 << on.bit);
+        else
+            bdef.behavior_flags = int32_t(1u << on.bit);
+        DispatchCache::instance()->clear();
+        reset_interface();
+        for (const Row& r : rows)
+        {
+            const bool expected = r.id == on.id;
+            if (r.asShort)
+                EXPECT_EQ(DispatchCache::instance()->getShortValue(r.id), expected ? 1 : 0) << r.id;
+            else
+                EXPECT_EQ(DispatchCache::instance()->getBoolValue(r.id), expected) << r.id;
+        }
+    }
 }

@@ -164,7 +164,112 @@ TEST(BrushParameterState, ObjectBrushesFollowTheDabType)
     EXPECT_EQ(after, before);
     EXPECT_EQ(static_cast<CountingBrush*>(current[3])->type, 19);
 
+    // A type beyond the table keeps each slot's brush, or takes entry 0 for
+    // an empty slot, and sets it up.
+    current[5] = nullptr;
+    rendered_brush_update(40);
+    EXPECT_EQ(static_cast<CountingBrush*>(current[3])->type, 19);
+    EXPECT_EQ(static_cast<CountingBrush*>(current[3])->setUps, 2);
+    ASSERT_NE(current[5], nullptr);
+    EXPECT_EQ(static_cast<CountingBrush*>(current[5])->type, 0);
+
+    // Setting the brushes up again chooses nothing and skips an empty slot.
+    const BrushDefinition saved = bdef;
+    bdef.dab_type = 6;
+    current[7] = nullptr;
+    set_up_new_brushes();
+    EXPECT_EQ(current[7], nullptr);
+    EXPECT_EQ(static_cast<CountingBrush*>(current[3])->type, 19);
+    EXPECT_EQ(static_cast<CountingBrush*>(current[3])->setUps, 3);
+    bdef.dab_type = 0;
+    set_up_new_brushes();
+    EXPECT_EQ(static_cast<CountingBrush*>(current[3])->setUps, 3);
+    bdef = saved;
+
     set_object_brush_cells(nullptr, nullptr);
     set_main_color_query(nullptr);
     globals.currentBrush = nullptr; // the test's own array
+}
+
+TEST(BrushParameterState, EveryMirrorComesFromItsOwnAttribute)
+{
+    struct Row
+    {
+        float BrushDefinition::*attribute;
+        const Fixed* global;
+    };
+    const Row rows[] = {
+        {&BrushDefinition::feature_size, &global_feature_size},
+        {&BrushDefinition::min_feature_size, &global_min_feature_size},
+        {&BrushDefinition::damping, &global_damping},
+        {&BrushDefinition::min_radius_fraction, &global_min_radius_fraction},
+        {&BrushDefinition::radius_log, &global_radius_log},
+        {&BrushDefinition::base_angle, &global_base_angle},
+        {&BrushDefinition::thinness, &global_thinness},
+        {&BrushDefinition::delta_angle, &global_delta_angle},
+        {&BrushDefinition::min_angle, &global_min_angle},
+        {&BrushDefinition::factor, &global_factor},
+        {&BrushDefinition::rand_rad, &global_rand_rad},
+        {&BrushDefinition::speckle_scale, &global_speckle_scale},
+        {&BrushDefinition::scale_size, &global_scale_size},
+        {&BrushDefinition::direction_angle, &global_direction_angle},
+        {&BrushDefinition::direction_bleed, &global_direction_bleed},
+        {&BrushDefinition::direction_color, &global_direction_color},
+        {&BrushDefinition::direction_depth, &global_direction_depth},
+        {&BrushDefinition::direction_feature, &global_direction_feature},
+        {&BrushDefinition::direction_flow, &global_direction_flow},
+        {&BrushDefinition::direction_grain, &global_direction_grain},
+        {&BrushDefinition::direction_opacity, &global_direction_opacity},
+        {&BrushDefinition::direction_resaturation, &global_direction_resaturation},
+        {&BrushDefinition::direction_volume, &global_direction_volume},
+        {&BrushDefinition::direction_jitter, &global_direction_jitter},
+        {&BrushDefinition::direction_rank, &global_direction_rank},
+        {&BrushDefinition::direction_size, &global_direction_size},
+        {&BrushDefinition::grain, &global_grain},
+        {&BrushDefinition::advance, &global_advance},
+        {&BrushDefinition::min_advance, &global_min_advance},
+        {&BrushDefinition::jitter, &global_jitter},
+        {&BrushDefinition::h_jitter, &global_h_jitter},
+        {&BrushDefinition::s_jitter, &global_s_jitter},
+        {&BrushDefinition::v_jitter, &global_v_jitter},
+        {&BrushDefinition::opacity, &global_opacity},
+        {&BrushDefinition::contact_angle, &global_contact_angle},
+        {&BrushDefinition::bristle_scale, &global_bristle_scale},
+        {&BrushDefinition::turn, &global_turn},
+        {&BrushDefinition::boost, &global_boost},
+        {&BrushDefinition::dm_fanness, &global_fanness},
+        {&BrushDefinition::dm_roundness, &global_roundness},
+        {&BrushDefinition::dm_profile, &global_profile},
+        {&BrushDefinition::dm_length, &global_length},
+        {&BrushDefinition::dm_rigidity, &global_rigidity},
+        {&BrushDefinition::dm_friction, &global_friction},
+        {&BrushDefinition::dm_height_min, &global_height_min},
+    };
+    // Each attribute a value of its own (k / 64 + 1), so a mirror read from
+    // a neighbour's attribute shows.
+    BrushDefinition d;
+    int k = 0;
+    for (const Row& r : rows)
+        d.*r.attribute = float(++k) / 64.0f + 1.0f;
+    derive_brush_globals(d);
+    k = 0;
+    for (const Row& r : rows)
+    {
+        ++k;
+        EXPECT_EQ(*r.global, 65536 + k * 1024) << "row " << k;
+    }
+    d.clone_jitter_time_threshold = -2;
+    derive_brush_globals(d);
+    EXPECT_EQ(global_cjtt, -2 * 65536);
+}
+
+TEST(BrushParameterState, ObjectBrushOfEachDabType)
+{
+    // -1: painted without an object brush.
+    const int expected[] = {-1, -1, -1, -1, -1, 0,  1,  6,  7,  2,  3,  8,  4,  5,
+                            9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, -1};
+    for (int t = 0; t < 28; ++t)
+        EXPECT_EQ(object_brush_type(t), expected[t]) << "dab type " << t;
+    EXPECT_EQ(object_brush_type(28), -1);
+    EXPECT_EQ(object_brush_type(-1), -1);
 }

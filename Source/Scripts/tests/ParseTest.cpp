@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -185,4 +186,74 @@ TEST(ParsePrimitives, LongFractionsAndExponentsStayInsideTheTable)
     // The count stays a positive 16-bit number on any text.
     std::string zeros(40000, '0');
     EXPECT_EQ(btod(zeros.c_str(), int32_t(zeros.size()), &v), 32767);
+}
+
+TEST(ParsePrimitives, EveryByteHasItsCharacterClass)
+{
+    signed char expected[256];
+    for (int c = 0; c < 256; ++c)
+        expected[c] = 49; // other
+    for (int c = 1; c <= 32; ++c)
+        expected[c] = 0;
+    expected[13] = 49; // the line end is not a blank
+    for (int c = 'A'; c <= 'Z'; ++c)
+        expected[c] = expected[c + 32] = 1;
+    expected[int('_')] = 1;
+    for (int c = '0'; c <= '9'; ++c)
+        expected[c] = 2;
+    const std::pair<char, signed char> punctuation[] = {
+        {'+', 3},  {'=', 4},  {'-', 5},  {'*', 6},  {'/', 7},  {'(', 8},  {')', 9},  {'%', 11}, {'[', 12},
+        {']', 13}, {'&', 14}, {'|', 15}, {'>', 22}, {'<', 26}, {';', 47}, {',', 48}, {'"', 50}, {'\'', 51}};
+    for (auto [c, cls] : punctuation)
+        expected[int(c)] = cls;
+    const TokenSet& set = TokenSet::instance();
+    for (int c = 0; c < 256; ++c)
+        EXPECT_EQ(set[static_cast<unsigned char>(c)], expected[c]) << "byte " << c;
+    EXPECT_EQ(&TokenSet::instance(), &set);
+}
+
+TEST(ParsePrimitives, NumberEdges)
+{
+    // getint: a lone sign and a second sign fail where they stand; "09" is
+    // octal 0 stopping on the 9.
+    const IntCase ints[] = {{"-", false, 0, 0},      {"--1", false, 0, 0}, {"09", true, 0, 1},
+                            {"0xfFg", true, 255, 4}, {"0", true, 0, 1},    {"-0x", true, 0, 3}};
+    for (const IntCase& c : ints)
+    {
+        std::string text = c.text;
+        char* p = text.data();
+        int32_t v = 12345;
+        EXPECT_EQ(getlong(&p, &v), c.ok) << c.text;
+        EXPECT_EQ(p - text.data(), c.consumed) << c.text;
+        if (c.ok)
+        {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+    // btod: "+" is stepped over, bytes up to 32 and from 128 are skipped
+    // first and counted, and the given length bounds the scan.
+    struct Case
+    {
+        const char* text;
+        int32_t length;
+        double value;
+        short consumed;
+    };
+    const Case doubles[] = {{"+5", 10, 5.0, 2},        {"\xA0\t 7.5", 10, 7.5, 6}, {"12345", 3, 123.0, 3},
+                            {"1.25e+2", 10, 125.0, 7}, {"-", 10, 0.0, 1},          {"x", 10, 0.0, 0},
+                            {"6E-1z", 10, 0.6, 4}};
+    for (const Case& c : doubles)
+    {
+        double v = 42;
+        EXPECT_EQ(btod(c.text, c.length, &v), c.consumed) << c.text;
+        if (c.consumed)
+        {
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
+    }
+    char huge[] = "1e300";
+    char* p = huge;
+    float f = 0;
+    ASSERT_TRUE(getfloat(&p, &f));
+    EXPECT_EQ(f, INFINITY);
 }

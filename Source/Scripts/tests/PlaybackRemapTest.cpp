@@ -60,6 +60,17 @@ TEST(PlaybackRemap, WholePixelsRoundHalvesUpAndNeverGoNegative)
     EXPECT_EQ(dx, 8192.0 / 65536.0);
     // -40 × 65536 + 0.5 truncates toward zero first.
     EXPECT_EQ(dy, -1310719.0 / 65536.0);
+
+    // Past the 16-bit range the 32-bit sum wraps, and the point stays a
+    // point of the canvas: never negative.
+    playback_state same = Mapped({0, 0, 100, 100}, {0, 30000, 100, 30100});
+    Point far{0, 10000};
+    xform_pnt(&same, &far);
+    EXPECT_EQ(far.h, 0);
+    Rect r{0, 10000, 0, 2767};
+    xform_Rect(&same, &r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, 32767);
 }
 
 // A reference rectangle without width or height divided by zero; it now

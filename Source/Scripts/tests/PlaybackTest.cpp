@@ -190,6 +190,57 @@ TEST_F(Playback, ATokenNeedingALayerIsSkippedWithoutOne)
     EXPECT_EQ(gPlayed, std::vector<short>{kNeedsALayer});
 }
 
+// Each requirement a document cannot meet skips its token without error;
+// met, the token plays.
+TEST_F(Playback, UnmetRequirementsSkipTheirToken)
+{
+    OpenDocument();
+    constexpr short kRequiring = 205;
+    struct Case
+    {
+        uint16_t requirement;
+        void (*meet)(canvas&);
+    };
+    static cruiser* wet;
+    wet = new layer();
+    wet->kind = kCruiserWaterColor;
+    const Case cases[] = {
+        {kNeedsSelectionOrLayer, [](canvas& d) { d.set_selected_cruiser(queue_cruiser(d.members.next)); }},
+        {kNeedsPlainSelection, nullptr},
+        {kNeedsClipboard, [](canvas&) { playback_host.clipboard_filled = [] { return true; }; }},
+        {kNeedsUndo, nullptr},
+        {kNeedsWatercolorLayer, [](canvas& d) { d.set_selected_cruiser(wet); }},
+    };
+    Add(&doc, wet, "W");
+    const PlaybackHost savedHost = playback_host;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.requirement);
+        to_table[kRequiring] = token_table_entry{proc_test, 0, c.requirement};
+        doc.set_selected_cruiser(nullptr);
+        gPlayed.clear();
+        const short number = Record("requiring", "", {kRequiring, kPlain});
+        ASSERT_TRUE(playback_init(number, 1));
+        EXPECT_TRUE(playback_step(global_pbs, false));
+        EXPECT_TRUE(gPlayed.empty());
+        EXPECT_TRUE(playback_step(global_pbs, false));
+        EXPECT_EQ(gPlayed, std::vector<short>{kPlain});
+        playback_stop(true);
+        if (c.meet)
+        {
+            c.meet(doc);
+            gPlayed.clear();
+            ASSERT_TRUE(playback_init(number, 1));
+            EXPECT_TRUE(playback_step(global_pbs, false));
+            EXPECT_EQ(gPlayed, std::vector<short>{kRequiring});
+            playback_stop(true);
+        }
+        playback_host = savedHost;
+    }
+    doc.set_selected_cruiser(nullptr);
+    to_table[kRequiring] = token_table_entry{};
+}
+
 TEST_F(Playback, WithoutADocumentATokenThatNeedsOneShowsAlert173)
 {
     short number = Record("doc", "", {kNeedsADocument, kPlain});

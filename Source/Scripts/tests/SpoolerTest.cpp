@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
 
 namespace
@@ -61,8 +62,9 @@ TEST_F(Spooler, TheDefaultCurveReachesFullPressureFromAboutTwentyEightPercent)
         uint16_t level;
         int32_t pressure; // -1: strictly between 0 and full
     };
-    const Case cases[] = {{0, 0},         {1, 0},         {100, -1},      {280, -1},
-                          {290, 0x10000}, {512, 0x10000}, {1023, 0x10000}};
+    // min(1, FixRatio(level, 1023) / scale) ^ power in 16.16.
+    const Case cases[] = {{0, 0},       {1, 0},         {100, 6270},    {200, 29418},   {280, -1},
+                          {286, 65311}, {287, 0x10000}, {290, 0x10000}, {512, 0x10000}, {1023, 0x10000}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.level);
@@ -139,6 +141,24 @@ TEST_F(Spooler, APacketWithoutTiltTakesTheVariantsMouseValues)
     EXPECT_EQ(wheel, 0x10000);
     EXPECT_EQ(rotation, 12345) << "a null rotation is left alone";
     global_mouse_pressure = global_mouse_wheel = 0x10000;
+}
+
+// Variant values and positions beyond the 16.16 range saturate instead of
+// going through an undefined conversion.
+TEST_F(Spooler, ValuesBeyondTheFixedRangeSaturate)
+{
+    CSpooler* s = CSpooler::getInstance();
+    s->init();
+    bdef.mouse_tilt = 1e20f, bdef.mouse_bearing = -1e20f, bdef.mouse_rotation = 40000.0f;
+    TZkScaledTabletPacket p{};
+    p.x = 1e12, p.y = -1e12;
+    int x, y, pressure, time, tilt, bearing, wheel, rotation;
+    s->convertPacket(p, &x, &y, &pressure, &time, &tilt, &bearing, &wheel, &rotation);
+    EXPECT_EQ(x, INT32_MAX);
+    EXPECT_EQ(y, INT32_MIN);
+    EXPECT_EQ(tilt, INT32_MAX);
+    EXPECT_EQ(bearing, INT32_MIN);
+    EXPECT_EQ(rotation, INT32_MAX);
 }
 
 TEST_F(Spooler, AfterPenUpDragEventsReadNothing)

@@ -95,6 +95,7 @@ protected:
         canvas_main_buffer = &doc;
         start_stroke();
         stroke_record = false;
+        nrecpoint = 0; // a text import's stroke end leaves its count
     }
     void TearDown() override
     {
@@ -239,6 +240,13 @@ TEST_F(StrokeTokens, AMultiStrokeLaysItsDabsAtTheEnd)
     bdef.njitter = 0;
     RecordStroke(5);
     EXPECT_EQ(engineCalls, std::vector<std::string>{"undo closed"}) << "no sub-strokes, nothing painted";
+
+    // A jitter beyond the 16.16 range is saturated, not converted undefined.
+    engineCalls.clear();
+    bdef.njitter = 1;
+    bdef.jitter = 1e30f;
+    RecordStroke(3);
+    EXPECT_EQ(engineCalls, (std::vector<std::string>{"first", "next", "next", "undo closed"}));
 }
 
 namespace
@@ -478,6 +486,47 @@ TEST_F(StrokeTokens, DeltasFlagsAndTimesOfTheEncoding)
         else
             EXPECT_EQ(out.time, in.time);
     }
+}
+
+// The multipoint payload byte for byte: the count, the first sample's eight
+// words, then per sample dx, dy, dt, pressure and the flagged fields in the
+// order tilt, bearing, rotation, wheel.
+TEST_F(StrokeTokens, MultipointPayloadBytes)
+{
+    BrushSavePnt s[3] = {Sample(1, 2, 5, 0x8000, 0x1000), Sample(1, 2, 12, 0x10000, 0x1100),
+                         Sample(1, 2, 9, 0x0180, 0x1100)};
+    s[0].wheel = 0x3000, s[0].rotation = 0x4000;
+    s[1].x += 0x300, s[1].y -= 0x200, s[1].bearing = 0x10000, s[1].wheel = 0x3300, s[1].rotation = 0x4400;
+    s[2].x = s[1].x, s[2].y = s[1].y + 0x7FFFFF, s[2].bearing = 0x2000, s[2].wheel = 0x3000;
+    s[2].rotation = 0x4000, s[2].time = s[1].time + 0x10003; // dt is taken as 16 bits: 3
+    std::vector<uint8_t> payload;
+    uint16_t flags = 0;
+    int32_t length = 0;
+    encode_multipoint(s, 3, payload, &flags, &length);
+    EXPECT_EQ(flags, 0x02 | 0x04 | 0x08 | 0x10 | 0x20);
+    // d = 2 + 4 + 1 + 1 + 4 x 2 per further sample.
+    EXPECT_EQ(length, 42 + 2 * 16);
+    const std::vector<uint8_t> expected = {
+        0x00, 0x03,                                                             // count 3
+        0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, // x, y, time
+        0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x20, 0x00, // pressure, tilt, bearing
+        0x00, 0x00, 0x30, 0x00, 0x00, 0x00, 0x40, 0x00,                         // wheel, rotation
+        0x00, 0x03,                                                             // dx 3 x 256
+        0xFF, 0xFF, 0xFE, 0x00,                                                 // dy, 32-bit
+        0x07, 0xFF,                                                             // dt 7, pressure 1.0
+        0x11, 0x00, 0xFF, 0xFF, 0x44, 0x00, 0x33, 0x00, // tilt, bearing 1.0, rotation, wheel
+        0x00, 0x00,                                     // dx 0
+        0x00, 0x7F, 0xFF, 0xFF,                         // dy
+        0x03, 0x01,                                     // dt, pressure bits 8-15
+        0x11, 0x00, 0x20, 0x00, 0x40, 0x00, 0x30, 0x00,
+    };
+    EXPECT_EQ(payload, expected);
+
+    // A time running backwards is stored as its low byte.
+    BrushSavePnt back[2] = {Sample(0, 0, 10), Sample(0, 0, 7)};
+    encode_multipoint(back, 2, payload, &flags, &length);
+    ASSERT_EQ(payload.size(), 2u + 32u + 6u);
+    EXPECT_EQ(payload[2 + 32 + 4], 0xFD);
 }
 
 TEST_F(StrokeTokens, DeltasJustUnderTheBoundStillFitSixteenBits)
@@ -1063,4 +1112,73 @@ TEST_F(StrokeTokens, TheCautionIconShowsWhenTheLayerDoesNotSuitTheBrush)
     preserve_transparency = 0;
     display_brush_caution_icon();
     EXPECT_FALSE(show_brush_caution_icon) << "no layer, no icon";
+}
+
+// Saved stroke data: the live samples keep their position and time and take
+// the stylus values of the stored samples in turn; past the last stored one
+// the pressure is 0 and the rest stays the last stored values.
+TEST_F(StrokeTokens, SavedStrokeDataLendsItsStylusValuesInTurn)
+{
+    static std::vector<BrushSavePnt> seen;
+    seen.clear();
+    stroke_engine_entries.first_point = [](BrushSavePnt* s) { seen.push_back(*s); };
+    stroke_engine_entries.next_point = [](BrushSavePnt* s) { seen.push_back(*s); };
+    BrushSavePnt stored[2] = {Sample(0, 0, 1, 0x4000, 0x1000), Sample(0, 0, 2, 0x6000, 0x2000)};
+    stored[0].bearing = 0x100, stored[0].wheel = 0x200, stored[0].rotation = 0x300;
+    stored[1].bearing = 0x400, stored[1].wheel = 0x500, stored[1].rotation = 0x600;
+    stroke_array[0] = stored[0];
+    stroke_array[1] = stored[1];
+    nstroke = 2;
+    use_stroke_data = true;
+    BrushSavePnt live[4] = {Sample(5, 6, 10), Sample(7, 8, 11), Sample(9, 10, 12), Sample(11, 12, 13)};
+    brush_first_point(&live[0]);
+    for (int i = 1; i < 4; ++i)
+        brush_next_point(&live[i], false);
+    use_stroke_data = false;
+    nstroke = 0;
+    ASSERT_EQ(seen.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const BrushSavePnt& lent = stored[i < 2 ? i : 1];
+        EXPECT_EQ(seen[size_t(i)].x, live[i].x);
+        EXPECT_EQ(seen[size_t(i)].y, live[i].y);
+        EXPECT_EQ(seen[size_t(i)].time, live[i].time);
+        EXPECT_EQ(seen[size_t(i)].pressure, i < 2 ? lent.pressure : 0);
+        EXPECT_EQ(seen[size_t(i)].tilt, lent.tilt);
+        EXPECT_EQ(seen[size_t(i)].bearing, lent.bearing);
+        EXPECT_EQ(seen[size_t(i)].wheel, lent.wheel);
+        EXPECT_EQ(seen[size_t(i)].rotation, lent.rotation);
+    }
+}
+
+// The cancel check asks at most once every interval ticks and answers from
+// its cache in between; a clock that went backwards asks again.
+TEST_F(StrokeTokens, TheCancelCheckAsksOncePerIntervalAndAgainAfterTheClockWentBack)
+{
+    static bool pressed;
+    static int asked;
+    pressed = false;
+    asked = 0;
+    stroke_drawing_host.user_cancel = []
+    {
+        ++asked;
+        return pressed;
+    };
+    // Far ahead of any earlier check: this one asks.
+    Platform::UseVirtualTicks(2000000000);
+    EXPECT_FALSE(CheckForUserCancelEx(15));
+    const int first = asked;
+    EXPECT_EQ(first, 1);
+    pressed = true;
+    Platform::AdvanceVirtualTicks(14);
+    EXPECT_FALSE(CheckForUserCancelEx(15)) << "cached for 14 ticks";
+    EXPECT_EQ(asked, first);
+    Platform::AdvanceVirtualTicks(1);
+    EXPECT_TRUE(CheckForUserCancelEx(15)) << "asked again after 15";
+    EXPECT_EQ(asked, first + 1);
+    pressed = false;
+    Platform::UseVirtualTicks(10);
+    EXPECT_FALSE(CheckForUserCancelEx(15)) << "the clock went back";
+    EXPECT_EQ(asked, first + 2);
 }

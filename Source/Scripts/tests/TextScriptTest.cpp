@@ -1,15 +1,19 @@
 #include "ScriptTestSupport.h"
 
+#include "DataBinding/tests/TestServices.h"
 #include "Platform/DateTime/DateTime.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScripOut.h"
+#include "Source/Scripts/ScriptList.h"
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/SessionMetaTokens.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -231,9 +235,12 @@ TEST_F(TextScriptTest, WriterFormsOfSliders)
     output_slider_change("k", 98303, kSliderWhole);
     output_slider_change("k", -32768, kSliderWhole);
     output_check_box("k", 0);
+    // Angles whose whole degrees pass 32 bits saturate there.
+    output_slider_change("k", INT32_MAX, kSliderDegrees);
+    output_slider_change("k", INT32_MIN, kSliderDegrees);
     std::fclose(ochan);
     EXPECT_EQ(std::string(out, size), "k 33 percent\nk 50 percent\nk 90 degrees\nk 1 degrees\nk    1.50000\n"
-                                      "k 2\nk 1\nk 0\nk unchecked\n");
+                                      "k 2\nk 1\nk 0\nk unchecked\nk 32768 degrees\nk -32768 degrees\n");
     std::free(out);
 }
 
@@ -344,4 +351,263 @@ TEST_F(TextScriptTest, PrintingLeavesTheOutputStreamAsItFoundIt)
     EXPECT_EQ(ochan, mine);
     std::fclose(mine);
     ochan = nullptr;
+}
+
+// The field readers' results, status codes and where they leave the cursor,
+// each on one line (the carriage-return marker ends it).
+TEST_F(TextScriptTest, FieldReadersReportTheirStatus)
+{
+    struct Case
+    {
+        const char* what;
+        const char* text;
+        bool (*read)(char** cursor);
+        bool result;
+        short status; // 0: none set
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"next word", " size 3\r", [](char** p) { return kw_next(p, "size"); }, true, 0, "3\r"},
+        {"next at the line end", "  \r", [](char** p) { return kw_next(p, "size"); }, false, 17, nullptr},
+        {"next not a word", " 3\r", [](char** p) { return kw_next(p, "size"); }, false, 17, nullptr},
+        {"next another word", " sizes 3\r", [](char** p) { return kw_next(p, "size"); }, false, 18, nullptr},
+        {"optional present", " size 3\r", [](char** p) { return kw_optional(p, "size"); }, true, 0, "3\r"},
+        {"optional another word", " other 3\r", [](char** p) { return kw_optional(p, "size"); }, false, 0,
+         "other 3\r"},
+        {"optional at the line end", " \r", [](char** p) { return kw_optional(p, "size"); }, false, 0, "\r"},
+        {"optional not a word", " 3\r", [](char** p) { return kw_optional(p, "size"); }, false, 17, nullptr},
+        {"named short", " n  12  \r",
+         [](char** p)
+         {
+             short v = 0;
+             return kw_short(p, "n", &v, 1, 0) && v == 12;
+         },
+         true, 0, "\r"},
+        {"short at the line end", " n \r",
+         [](char** p)
+         {
+             short v = 0;
+             return kw_short(p, "n", &v, 1, 0);
+         },
+         false, 6, nullptr},
+        {"short not a number", " n x\r",
+         [](char** p)
+         {
+             short v = 0;
+             return kw_short(p, "n", &v, 1, 0);
+         },
+         false, 7, nullptr},
+        {"long clamped", " -70000\r",
+         [](char** p)
+         {
+             int32_t v = 0;
+             return kw_long(p, nullptr, &v, -5, 5) && v == -5;
+         },
+         true, 0, "\r"},
+        {"double", " d 2.5e1 \r",
+         [](char** p)
+         {
+             double v = 0;
+             return kw_double(p, "d", &v, 1, 0) && v == 25.0;
+         },
+         true, 0, "\r"},
+        {"end of line", "   \r", [](char** p) { return assure_eol(p); }, true, 0, "\r"},
+        {"not the end of line", "  x\r", [](char** p) { return assure_eol(p); }, false, 12, nullptr},
+        {"quoted string", " \"a b\"  x\r",
+         [](char** p)
+         {
+             unsigned char s[256];
+             return input_qstring(p, s) && s[0] == 3 && std::memcmp(s + 1, "a b", 3) == 0;
+         },
+         true, 0, "x\r"},
+        {"quoted string at the line end", "  \r",
+         [](char** p)
+         {
+             unsigned char s[256];
+             return input_qstring(p, s);
+         },
+         false, 8, nullptr},
+        {"not a quoted string", " abc\r",
+         [](char** p)
+         {
+             unsigned char s[256];
+             return input_qstring(p, s);
+         },
+         false, 9, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        std::string line = c.text;
+        char* p = line.data();
+        err_code = 0;
+        err_abort = 0;
+        EXPECT_EQ(c.read(&p), c.result) << c.what;
+        EXPECT_EQ(err_code, c.status) << c.what;
+        EXPECT_EQ(err_abort != 0, c.status != 0) << c.what;
+        if (c.rest)
+            EXPECT_STREQ(p, c.rest) << c.what;
+    }
+
+    // Without a file there is no continuation line.
+    char buffer[kScriptLineBuffer];
+    char* p = buffer;
+    err_code = 0;
+    EXPECT_FALSE(continuation_line(&p, buffer, "hex_data"));
+    EXPECT_EQ(err_code, 23);
+}
+
+// Short and check-box parameter lines: the token 6 they write, or the status
+// that stops the import.
+TEST_F(TextScriptTest, ShortAndCheckBoxParameterLines)
+{
+    struct Case
+    {
+        bool checkbox;
+        const char* rest;
+        short status;
+        short value;
+    };
+    const Case cases[] = {
+        {false, " -12 \r", 0, -12}, {false, " x\r", 7, 0},         {false, " 5 x\r", 12, 0},
+        {true, " checked\r", 0, 1}, {true, " unchecked \r", 0, 0}, {true, " maybe\r", 14, 0},
+        {true, " 1\r", 14, 0},      {true, " checked x\r", 12, 0},
+    };
+    for (const Case& c : cases)
+    {
+        session_channel* mem = token_start(kMemoryChannel, 0);
+        std::string line = c.rest;
+        err_code = 0;
+        err_abort = 0;
+        if (c.checkbox)
+            input_checkbox(mem, line.data(), 127);
+        else
+            input_short_parameter(mem, line.data(), 127);
+        EXPECT_EQ(err_code, c.status) << c.rest;
+        const std::vector<uint8_t> bytes = Written(mem);
+        if (c.status == 0)
+        {
+            const std::vector<uint8_t> expected = {
+                0, 6, 0, 127, 0, 0, 0, 10, uint8_t(uint16_t(c.value) >> 8), uint8_t(c.value)};
+            EXPECT_EQ(bytes, expected) << c.rest;
+        }
+        else
+        {
+            EXPECT_TRUE(bytes.empty()) << c.rest;
+        }
+        token_end(mem);
+        session_free(mem);
+    }
+}
+
+TEST_F(TextScriptTest, KeywordHashAndLongKeywords)
+{
+    // h = rotl3(h) + c over signed bytes, kept to 15 bits.
+    EXPECT_EQ(scriptin_hash_function("ab"), 874);
+    EXPECT_EQ(scriptin_hash_function(""), 0);
+    EXPECT_EQ(scriptin_hash_function("\xFF"), 0x7FFF);
+    // A keyword of 63 or more characters is looked up by its first 62.
+    const std::string word(62, 'k');
+    register_keyword(word.c_str(), proc_test_slider);
+    ASSERT_TRUE(init_scriptin_hash_table());
+    short index = -1;
+    EXPECT_TRUE(lookup_opcode(word.c_str(), &index));
+    EXPECT_FALSE(lookup_opcode((word + "k").c_str(), &index));
+    term_scriptin_hash_table();
+    gType = kSliderWhole;
+    EXPECT_TRUE(Import(word + "kkk 3\n"));
+    EXPECT_EQ(Long(8), 3 << 16);
+}
+
+// The reference rectangle's values and the script version are clamped to
+// their ranges as the lines are read.
+TEST_F(TextScriptTest, MetaLinesClampTheirValues)
+{
+    ASSERT_TRUE(Import("playback_reference_rectangle top -32768 left 0 bottom 32767 right 7\n"
+                       "script_version_number version 0\n"
+                       "script_version_number version 999\n"
+                       "start_random -5 9\n"));
+    const std::vector<uint8_t> b = Written(channel);
+    ASSERT_EQ(b.size(), 16u + 10u + 10u + 16u);
+    auto word = [&](size_t at) { return int16_t(uint16_t(b[at] << 8 | b[at + 1])); };
+    EXPECT_EQ(word(8), -32767);
+    EXPECT_EQ(word(10), 0);
+    EXPECT_EQ(word(12), 32767);
+    EXPECT_EQ(word(14), 7);
+    EXPECT_EQ(word(16 + 8), 1);
+    EXPECT_EQ(word(26 + 8), GetScriptVersionNumber());
+    EXPECT_EQ(Long(36 + 8), -5);
+    EXPECT_EQ(Long(36 + 12), 9);
+    EXPECT_EQ(Print(b), "playback_reference_rectangle top -32767 left 0 bottom 32767 right 7\n"
+                        "script_version_number version 1\n"
+                        "script_version_number version " +
+                            std::to_string(GetScriptVersionNumber()) +
+                            "\n"
+                            "start_random -5 9\n");
+}
+
+// The script-list editor's entries of the meta tokens: each field at its
+// offset, with its kind, size and bounds.
+TEST_F(TextScriptTest, MetaTokensDescribeTheirFields)
+{
+    ASSERT_TRUE(Import("script_version_number version 6\n"
+                       "artist_name \"Ann\"\n"
+                       "start_time date Thu, Dec 17, 2026 time 6:05 AM\n"
+                       "playback_reference_rectangle top 0 left 0 bottom 10 right 10\n"
+                       "start_random 7 9\n"
+                       "view_rot_angle 102944\n"
+                       "instruction_string \"\"\n"
+                       "is_tavrin_3\n"
+                       "playback_session \"S\"\n"));
+    const std::vector<uint8_t> bytes = Written(channel);
+    TestServices::Install(); // the entries' labels come from the string lists
+    static std::vector<script_list_element> seen;
+    seen.clear();
+    sl_elt_proc = [](const script_list_element& e, int32_t) { seen.push_back(e); };
+    session_channel* ch = session_init(kMemoryChannel, bytes.data(), int32_t(bytes.size()));
+    token_header h;
+    int tokens = 0;
+    while (session_get_bytes(ch, &h, sizeof h, kFieldHeader) == 0)
+    {
+        ASSERT_TRUE(to_table[h.token].handler(4, ch, &h, nullptr, false)) << h.token;
+        ++tokens;
+    }
+    session_term(ch);
+    session_free(ch);
+    sl_elt_proc = nullptr;
+    EXPECT_EQ(tokens, 9);
+
+    struct Entry
+    {
+        int32_t offset, size;
+        int16_t kind, short_min, short_max;
+        int32_t long_min, long_max;
+    };
+    const int16_t version = GetScriptVersionNumber();
+    const Entry expected[] = {
+        {8, 2, 5, 1, version, 0, 0},                           // the version
+        {18, 4, 16, 0, 0, 0, 0},                               // the artist
+        {30, 2, 5, 1904, 2040, 0, 0}, {32, 2, 5, 1, 12, 0, 0}, // year, month
+        {34, 2, 5, 1, 31, 0, 0},      {36, 2, 5, 0, 23, 0, 0}, // day, hour
+        {38, 2, 5, 0, 59, 0, 0},      {40, 2, 5, 0, 59, 0, 0}, // minute, second
+        {42, 2, 5, 1, 7, 0, 0},                                // day of the week
+        {52, 2, 5, 1, 0, 0, 0},       {54, 2, 5, 1, 0, 0, 0},  // top, left
+        {56, 2, 5, 1, 0, 0, 0},       {58, 2, 5, 1, 0, 0, 0},  // bottom, right
+        {68, 4, 11, 0, 0, 1, 0},      {72, 4, 11, 0, 0, 1, 0}, // the two seeds
+        {84, 4, 6, 0, 0, 0, 411776},                           // the view angle
+        {96, 2, 16, 0, 0, 0, 0},                               // the instruction
+        {114, 2, 16, 0, 0, 0, 0},                              // the script's name
+    };
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (size_t i = 0; i < seen.size(); ++i)
+    {
+        const script_list_element& e = seen[i];
+        const Entry& x = expected[i];
+        EXPECT_EQ(e.offset, x.offset) << i;
+        EXPECT_EQ(e.size, x.size) << i;
+        EXPECT_EQ(e.kind, x.kind) << i;
+        EXPECT_EQ(e.short_min, x.short_min) << i;
+        EXPECT_EQ(e.short_max, x.short_max) << i;
+        EXPECT_EQ(e.long_min, x.long_min) << i;
+        EXPECT_EQ(e.long_max, x.long_max) << i;
+    }
 }

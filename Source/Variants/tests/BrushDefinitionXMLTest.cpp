@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -412,4 +415,369 @@ TEST(BrushDefinitionXML, RadiusOnTheSizeGridOnlyWhenPositive)
     ASSERT_TRUE(Read(other, doc));
     EXPECT_EQ(pdw_max_radius_log, 5);
     bdef = BrushDefinition();
+}
+
+TEST(BrushDefinitionXML, AttributesOutsideTheWrittenSetByNameAndSection)
+{
+    const std::string doc = Write(FullVariant());
+    // The document with a line added as the first attribute of a section.
+    auto withFirst = [&](const char* section, const std::string& line)
+    {
+        std::string text = doc;
+        const std::string tag = std::string("\t<") + section + "\n";
+        size_t at = text.find(tag);
+        EXPECT_NE(at, std::string::npos) << section;
+        if (at != std::string::npos)
+            text.insert(at + tag.size(), "\t\t" + line + "\n");
+        return text;
+    };
+    struct Case
+    {
+        const char* section;
+        const char* line;
+        int error; // -1: accepted
+    };
+    const Case cases[] = {
+        {"format-control-parameters", "bogus=\"1\"", 6},
+        {"brush-type-parameters", "bogus=\"1\"", 7},
+        {"physical-brush-parameters", "bogus=\"1\"", 8},
+        {"dab-application-parameters", "bogus=\"1\"", 9},
+        {"stroke-path-parameters", "bogus=\"1\"", 10},
+        {"color-parameters", "bogus=\"1\"", 11},
+        {"cloning-parameters", "bogus=\"1\"", 12},
+        {"well-parameters", "bogus=\"1\"", 13},
+        {"realtime-expression-parameters", "bogus=\"1\"", 14},
+        {"LBM-watercolor-parameters", "bogus=\"1\"", 2},
+        {"plugin-parameters", "bogus=\"1\"", 15},
+        {"interface-customization-parameters", "bogus=\"1\"", 16},
+        // Names read but never written, and names accepted and ignored,
+        // each only in its own section.
+        {"physical-brush-parameters", "use-feature-map=\"x\"", -1},
+        {"physical-brush-parameters", "max-feature-rad=\"x\"", -1},
+        {"dab-application-parameters", "use-feature-map=\"1\"", 9},
+        {"realtime-expression-parameters", "volume-jitter=\"x\"", -1},
+        {"LBM-watercolor-parameters", "selected-flowmap-id=\"x\"", -1},
+        {"stroke-path-parameters", "direction=\"2.5\"", -1},
+        {"dab-application-parameters", "oil-subtractive=\"True\"", -1},
+        {"physical-brush-parameters", "direction=\"2.5\"", 8},
+    };
+    for (const Case& c : cases)
+    {
+        bool result = false;
+        EXPECT_EQ(ReadError(withFirst(c.section, c.line), &result), c.error) << c.section << " " << c.line;
+        EXPECT_TRUE(result) << c.section << " " << c.line;
+    }
+
+    BrushDefinition d;
+    ASSERT_TRUE(Read(d, withFirst("stroke-path-parameters", "direction=\"2.5\"")));
+    EXPECT_FLOAT_EQ(d.direction, 2.5f);
+    ASSERT_TRUE(Read(d, withFirst("dab-application-parameters", "oil-subtractive=\"True\"")));
+    EXPECT_TRUE(d.oil_subtractive);
+
+    // The thirteenth section knows "brush-hash" alone.
+    std::string classic = doc;
+    const std::string end = "</tavrin-brush-definition>";
+    classic.insert(classic.find(end),
+                   "\t<tavrin-classic\n\t\tbrush-hash=\"0123abcd\">\n\t</tavrin-classic>\n");
+    bool result = false;
+    EXPECT_EQ(ReadError(classic, &result), -1);
+    EXPECT_TRUE(result);
+    classic.replace(classic.find("brush-hash"), 10, "brush-hush");
+    EXPECT_EQ(ReadError(classic, &result), 16);
+    EXPECT_TRUE(result);
+}
+
+TEST(BrushDefinitionXML, AnglesAreWrittenInDegreesAndReadAsRadians)
+{
+    struct Case
+    {
+        float radians;
+        const char* written;
+    };
+    const Case cases[] = {{0.5f, "28.6"}, {3.1415927f, "180.0"}, {-1.0f, "-57.3"}, {0.0f, "0.0"}};
+    for (const Case& c : cases)
+    {
+        BrushDefinition d = FullVariant();
+        d.base_angle = c.radians;
+        const std::string doc = Write(d);
+        EXPECT_NE(doc.find(std::string("\t\tbase-angle=\"") + c.written + "\"\n"), std::string::npos)
+            << c.written;
+        BrushDefinition back;
+        ASSERT_TRUE(Read(back, doc));
+        EXPECT_FLOAT_EQ(back.base_angle, float(std::atof(c.written)) * 0.017453292f) << c.written;
+    }
+    // Without the stamp the stored version is printed with "%5.1f".
+    BrushDefinition d = FullVariant();
+    d.version_number = 9.25f;
+    EXPECT_NE(Write(d, false, false).find("\t\tversion-number=\"9.2\"\n"), std::string::npos);
+    EXPECT_NE(Write(d, false, true).find("\t\tversion-number=\"13.0\"\n"), std::string::npos);
+    EXPECT_EQ(Write(d, true).rfind("<!-- Tavrin Brush Definition -->\n<tavrin-brush-definition>\n", 0), 0u);
+}
+
+// Values at the ends of the float range read, write, compare and reach the
+// module's questions without an undefined conversion on the way.
+TEST(BrushDefinitionXML, ExtremeValuesAreHandledSafely)
+{
+    const std::string doc = Write(FullVariant());
+    for (const char* huge :
+         {"340000000000000000000000000000000000000", "-340000000000000000000000000000000000000",
+          "0.00000000000000000000000000000000000000000001"})
+    {
+        // Every plain number of the document replaced by the extreme one;
+        // the whole numbers among them are refused (52) and keep their values.
+        std::string text;
+        size_t at = 0;
+        for (size_t q; (q = doc.find("=\"", at)) != std::string::npos;)
+        {
+            const size_t start = q + 2, end = doc.find('"', start);
+            const std::string value = doc.substr(start, end - start);
+            const bool number =
+                !value.empty() && value.find_first_not_of("-0123456789.") == std::string::npos;
+            text += doc.substr(at, start - at) + (number ? huge : value);
+            at = end;
+        }
+        text += doc.substr(at);
+        BrushDefinition d;
+        ASSERT_TRUE(Read(d, text)) << huge;
+        BrushDefinition twice;
+        ASSERT_TRUE(Read(twice, Write(d))) << huge;
+        EXPECT_TRUE(d != FullVariant()) << huge;
+        EXPECT_FALSE(std::isnan(get_brush_area(d))) << huge;
+        EXPECT_EQ(brush_is_subtractive(d), brush_is_subtractive(FullVariant())) << huge;
+    }
+}
+
+// Every optional attribute left out of a document takes its default, whatever
+// the definition held before.
+TEST(BrushDefinitionXML, MissingOptionalAttributesTakeTheirDefaults)
+{
+    const std::pair<const char*, const char*> removed[] = {
+        {"physical-brush-parameters", "min-x-squeeze"},
+        {"physical-brush-parameters", "min-y-squeeze"},
+        {"physical-brush-parameters", "max-x-squeeze"},
+        {"physical-brush-parameters", "max-y-squeeze"},
+        {"physical-brush-parameters", "squeeze-log"},
+        {"dab-application-parameters", "transition-start"},
+        {"dab-application-parameters", "transition-finish"},
+        {"physical-brush-parameters", "use-feature-scaling"},
+        {"physical-brush-parameters", "oil-profile"},
+        {"dab-application-parameters", "fixed-opacity"},
+        {"dab-application-parameters", "min-grain"},
+        {"dab-application-parameters", "max-grain"},
+        {"dab-application-parameters", "diffuse-accurate"},
+        {"dab-application-parameters", "wetness"},
+        {"dab-application-parameters", "pickup"},
+        {"dab-application-parameters", "dry-rate"},
+        {"dab-application-parameters", "evaporation-threshold"},
+        {"dab-application-parameters", "diffusion-amount"},
+        {"dab-application-parameters", "capillary-factor"},
+        {"dab-application-parameters", "grain-soak-in"},
+        {"dab-application-parameters", "diffuse-direction"},
+        {"dab-application-parameters", "diffuse-direction-amount"},
+        {"dab-application-parameters", "delayed-diffuse"},
+        {"dab-application-parameters", "oil-load"},
+        {"dab-application-parameters", "oil-viscosity"},
+        {"dab-application-parameters", "oil-blend"},
+        {"dab-application-parameters", "oil-bristling"},
+        {"dab-application-parameters", "oil-clumpiness"},
+        {"dab-application-parameters", "oil-wetness"},
+        {"dab-application-parameters", "oil-trailoff"},
+        {"dab-application-parameters", "oil-subtractive"},
+        {"dab-application-parameters", "oil-dirty-mode"},
+        {"dab-application-parameters", "boost"},
+        {"stroke-path-parameters", "direction"},
+        {"color-parameters", "ignore-color-set-variability"},
+        {"realtime-expression-parameters", "radius-jitter"},
+        {"realtime-expression-parameters", "angle-jitter"},
+        {"realtime-expression-parameters", "feature-size-jitter"},
+        {"realtime-expression-parameters", "flow-jitter"},
+        {"realtime-expression-parameters", "opacity-jitter"},
+        {"realtime-expression-parameters", "grain-jitter"},
+        {"realtime-expression-parameters", "graduation-jitter"},
+        {"realtime-expression-parameters", "depth-jitter"},
+        {"realtime-expression-parameters", "min-feature-size-fraction"},
+        {"realtime-expression-parameters", "min-opacity-fraction"},
+        {"realtime-expression-parameters", "min-grain-fraction"},
+        {"realtime-expression-parameters", "min-bleed-fraction"},
+        {"realtime-expression-parameters", "min-resat-fraction"},
+        {"realtime-expression-parameters", "min-depth-fraction"},
+        {"realtime-expression-parameters", "mouse-rotation"},
+        {"realtime-expression-parameters", "velocity-bias"},
+        {"physical-brush-parameters", "dm-fanness"},
+        {"physical-brush-parameters", "dm-roundness"},
+        {"physical-brush-parameters", "dm-profile"},
+        {"physical-brush-parameters", "dm-length"},
+        {"physical-brush-parameters", "dm-rigidity"},
+        {"physical-brush-parameters", "dm-friction"},
+        {"physical-brush-parameters", "dm-height_min"},
+        {"realtime-expression-parameters", "direction-angle"},
+        {"realtime-expression-parameters", "direction-bleed"},
+        {"realtime-expression-parameters", "direction-color"},
+        {"realtime-expression-parameters", "direction-depth"},
+        {"realtime-expression-parameters", "direction-feature"},
+        {"realtime-expression-parameters", "direction-flow"},
+        {"realtime-expression-parameters", "direction-grain"},
+        {"realtime-expression-parameters", "direction-jitter"},
+        {"realtime-expression-parameters", "direction-opacity"},
+        {"realtime-expression-parameters", "direction-rank"},
+        {"realtime-expression-parameters", "direction-resaturation"},
+        {"realtime-expression-parameters", "direction-size"},
+        {"realtime-expression-parameters", "direction-volume"},
+        {"format-control-parameters", "substitution-table"},
+        {"format-control-parameters", "substitution-index"},
+        {"realtime-expression-parameters", "use-brush-tracking"},
+        {"realtime-expression-parameters", "brush-tracking-vscale"},
+        {"realtime-expression-parameters", "brush-tracking-vpower"},
+        {"realtime-expression-parameters", "brush-tracking-pscale"},
+        {"realtime-expression-parameters", "brush-tracking-ppower"},
+        {"dab-application-parameters", "use-stroke-attributes"},
+        {"dab-application-parameters", "merge-mode"},
+        {"dab-application-parameters", "stroke-opacity"},
+        {"physical-brush-parameters", "dab-opacity"},
+        {"physical-brush-parameters", "hardness"},
+        {"LBM-watercolor-parameters", "relaxation"},
+        {"LBM-watercolor-parameters", "wetness"},
+        {"LBM-watercolor-parameters", "paper-roughness"},
+        {"LBM-watercolor-parameters", "paper-permeability"},
+        {"LBM-watercolor-parameters", "evaporation"},
+        {"LBM-watercolor-parameters", "paper-absorption"},
+        {"LBM-watercolor-parameters", "viscosity"},
+        {"LBM-watercolor-parameters", "granulation"},
+        {"LBM-watercolor-parameters", "fixture-rate"},
+        {"LBM-watercolor-parameters", "pigment-weight"},
+        {"LBM-watercolor-parameters", "pickup-rate"},
+        {"LBM-watercolor-parameters", "concentration"},
+        {"LBM-watercolor-parameters", "animation-step"},
+        {"LBM-watercolor-parameters", "blend-rate"},
+        {"LBM-watercolor-parameters", "use-flowmap-as-source"},
+    };
+    // The document line by line, without the removed attributes; a section
+    // whose last line goes closes its start tag on the line before.
+    std::istringstream in(Write(FullVariant()));
+    std::vector<std::string> lines;
+    std::string section;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.rfind("\t<", 0) == 0 && line.rfind("\t</", 0) != 0)
+            section = line.substr(2);
+        bool drop = false;
+        for (auto [s, name] : removed)
+            drop = drop || (section == s && line.rfind(std::string("\t\t") + name + "=\"", 0) == 0);
+        if (!drop)
+            lines.push_back(line);
+        else if (line.back() == '>')
+            lines.back() += ">";
+    }
+    std::string doc;
+    for (const std::string& line : lines)
+        doc += line + "\n";
+
+    for (const char* gone : {"\t\tdm-fanness=", "\t\tsubstitution-table=", "\t\tblend-rate=", "\t\twetness="})
+        EXPECT_EQ(doc.find(gone), std::string::npos) << gone;
+
+    BrushDefinition d = FullVariant();
+    d.min_x_squeeze = d.transition_finish = d.wetness = d.dm_length = d.blend_rate = 77.0f;
+    d.substitution_table = d.substitution_index = 5;
+    d.diffuse_accurate = d.delayed_diffuse = false;
+    d.oil_subtractive = true;
+    d.direction = 3;
+    ASSERT_TRUE(Read(d, doc)) << d.error_code;
+    EXPECT_FLOAT_EQ(d.min_x_squeeze, 1.0f) << "min-x-squeeze";
+    EXPECT_FLOAT_EQ(d.min_y_squeeze, 1.0f) << "min-y-squeeze";
+    EXPECT_FLOAT_EQ(d.max_x_squeeze, 1.0f) << "max-x-squeeze";
+    EXPECT_FLOAT_EQ(d.max_y_squeeze, 1.0f) << "max-y-squeeze";
+    EXPECT_FLOAT_EQ(d.squeeze_log, 2.0f) << "squeeze-log";
+    EXPECT_FLOAT_EQ(d.transition_start, 0.0f) << "transition-start";
+    EXPECT_FLOAT_EQ(d.transition_finish, 1.571f) << "transition-finish";
+    EXPECT_EQ(d.use_feature_scaling != 0, true) << "use-feature-scaling";
+    EXPECT_EQ(d.oil_profile, 8) << "oil-profile";
+    EXPECT_EQ(d.fixed_opacity != 0, false) << "fixed-opacity";
+    EXPECT_FLOAT_EQ(d.min_grain, 0.0f) << "min-grain";
+    EXPECT_FLOAT_EQ(d.max_grain, 1.0f) << "max-grain";
+    EXPECT_EQ(d.diffuse_accurate != 0, true) << "diffuse-accurate";
+    EXPECT_FLOAT_EQ(d.wetness, 38.0f) << "wetness";
+    EXPECT_FLOAT_EQ(d.pickup, 0.0f) << "pickup";
+    EXPECT_FLOAT_EQ(d.dry_rate, 0.03f) << "dry-rate";
+    EXPECT_FLOAT_EQ(d.evaporation_threshold, 0.53f) << "evaporation-threshold";
+    EXPECT_FLOAT_EQ(d.diffusion_amount, 0.87f) << "diffusion-amount";
+    EXPECT_FLOAT_EQ(d.capillary_factor, 0.005f) << "capillary-factor";
+    EXPECT_FLOAT_EQ(d.grain_soak_in, 0.0f) << "grain-soak-in";
+    EXPECT_FLOAT_EQ(d.diffuse_direction, 4.712389f) << "diffuse-direction";
+    EXPECT_FLOAT_EQ(d.diffuse_direction_amount, 0.0f) << "diffuse-direction-amount";
+    EXPECT_EQ(d.delayed_diffuse != 0, true) << "delayed-diffuse";
+    EXPECT_FLOAT_EQ(d.oil_load, 0.35f) << "oil-load";
+    EXPECT_FLOAT_EQ(d.oil_viscosity, 0.2f) << "oil-viscosity";
+    EXPECT_FLOAT_EQ(d.oil_blend, 0.25f) << "oil-blend";
+    EXPECT_FLOAT_EQ(d.oil_bristling, 1.0f) << "oil-bristling";
+    EXPECT_FLOAT_EQ(d.oil_clumpiness, 0.25f) << "oil-clumpiness";
+    EXPECT_FLOAT_EQ(d.oil_wetness, 0.5f) << "oil-wetness";
+    EXPECT_FLOAT_EQ(d.oil_trailoff, 0.5f) << "oil-trailoff";
+    EXPECT_EQ(d.oil_subtractive != 0, false) << "oil-subtractive";
+    EXPECT_EQ(d.oil_dirty_mode != 0, false) << "oil-dirty-mode";
+    EXPECT_FLOAT_EQ(d.boost, 0.0f) << "boost";
+    EXPECT_FLOAT_EQ(d.direction, 0.0f) << "direction";
+    EXPECT_EQ(d.ignore_color_set_variability != 0, true) << "ignore-color-set-variability";
+    EXPECT_FLOAT_EQ(d.radius_jitter, 0.0f) << "radius-jitter";
+    EXPECT_FLOAT_EQ(d.angle_jitter, 0.0f) << "angle-jitter";
+    EXPECT_FLOAT_EQ(d.feature_size_jitter, 0.0f) << "feature-size-jitter";
+    EXPECT_FLOAT_EQ(d.flow_jitter, 0.0f) << "flow-jitter";
+    EXPECT_FLOAT_EQ(d.opacity_jitter, 0.0f) << "opacity-jitter";
+    EXPECT_FLOAT_EQ(d.grain_jitter, 0.0f) << "grain-jitter";
+    EXPECT_FLOAT_EQ(d.graduation_jitter, 0.0f) << "graduation-jitter";
+    EXPECT_FLOAT_EQ(d.depth_jitter, 0.0f) << "depth-jitter";
+    EXPECT_FLOAT_EQ(d.min_feature_size_fraction, 0.0f) << "min-feature-size-fraction";
+    EXPECT_FLOAT_EQ(d.min_opacity_fraction, 0.0f) << "min-opacity-fraction";
+    EXPECT_FLOAT_EQ(d.min_grain_fraction, 0.0f) << "min-grain-fraction";
+    EXPECT_FLOAT_EQ(d.min_bleed_fraction, 0.0f) << "min-bleed-fraction";
+    EXPECT_FLOAT_EQ(d.min_resat_fraction, 0.0f) << "min-resat-fraction";
+    EXPECT_FLOAT_EQ(d.min_depth_fraction, 0.0f) << "min-depth-fraction";
+    EXPECT_FLOAT_EQ(d.mouse_rotation, 0.0f) << "mouse-rotation";
+    EXPECT_FLOAT_EQ(d.velocity_bias, 1.0f) << "velocity-bias";
+    EXPECT_FLOAT_EQ(d.dm_fanness, 0.1f) << "dm-fanness";
+    EXPECT_FLOAT_EQ(d.dm_roundness, 1.0f) << "dm-roundness";
+    EXPECT_FLOAT_EQ(d.dm_profile, 1.0f) << "dm-profile";
+    EXPECT_FLOAT_EQ(d.dm_length, 3.0f) << "dm-length";
+    EXPECT_FLOAT_EQ(d.dm_rigidity, 0.5f) << "dm-rigidity";
+    EXPECT_FLOAT_EQ(d.dm_friction, 0.5f) << "dm-friction";
+    EXPECT_FLOAT_EQ(d.dm_height_min, 0.5f) << "dm-height_min";
+    EXPECT_FLOAT_EQ(d.direction_angle, 0.0f) << "direction-angle";
+    EXPECT_FLOAT_EQ(d.direction_bleed, 0.0f) << "direction-bleed";
+    EXPECT_FLOAT_EQ(d.direction_color, 0.0f) << "direction-color";
+    EXPECT_FLOAT_EQ(d.direction_depth, 0.0f) << "direction-depth";
+    EXPECT_FLOAT_EQ(d.direction_feature, 0.0f) << "direction-feature";
+    EXPECT_FLOAT_EQ(d.direction_flow, 0.0f) << "direction-flow";
+    EXPECT_FLOAT_EQ(d.direction_grain, 0.0f) << "direction-grain";
+    EXPECT_FLOAT_EQ(d.direction_jitter, 0.0f) << "direction-jitter";
+    EXPECT_FLOAT_EQ(d.direction_opacity, 0.0f) << "direction-opacity";
+    EXPECT_FLOAT_EQ(d.direction_rank, 0.0f) << "direction-rank";
+    EXPECT_FLOAT_EQ(d.direction_resaturation, 0.0f) << "direction-resaturation";
+    EXPECT_FLOAT_EQ(d.direction_size, 0.0f) << "direction-size";
+    EXPECT_FLOAT_EQ(d.direction_volume, 0.0f) << "direction-volume";
+    EXPECT_EQ(d.substitution_table, -1) << "substitution-table";
+    EXPECT_EQ(d.substitution_index, -1) << "substitution-index";
+    EXPECT_EQ(d.use_brush_tracking != 0, false) << "use-brush-tracking";
+    EXPECT_FLOAT_EQ(d.brush_tracking_vscale, 4.0f) << "brush-tracking-vscale";
+    EXPECT_FLOAT_EQ(d.brush_tracking_vpower, 1.39f) << "brush-tracking-vpower";
+    EXPECT_FLOAT_EQ(d.brush_tracking_pscale, 0.28f) << "brush-tracking-pscale";
+    EXPECT_FLOAT_EQ(d.brush_tracking_ppower, 2.23f) << "brush-tracking-ppower";
+    EXPECT_EQ(d.use_stroke_attributes != 0, false) << "use-stroke-attributes";
+    EXPECT_EQ(d.merge_mode, 0) << "merge-mode";
+    EXPECT_FLOAT_EQ(d.stroke_opacity, 1.0f) << "stroke-opacity";
+    EXPECT_FLOAT_EQ(d.dab_opacity, 1.0f) << "dab-opacity";
+    EXPECT_FLOAT_EQ(d.hardness, 1.0f) << "hardness";
+    EXPECT_FLOAT_EQ(d.relaxation, 0.25f) << "relaxation";
+    EXPECT_FLOAT_EQ(d.lbm_wetness, 0.5f) << "wetness";
+    EXPECT_FLOAT_EQ(d.paper_roughness, 0.5f) << "paper-roughness";
+    EXPECT_FLOAT_EQ(d.paper_permeability, 1.0f) << "paper-permeability";
+    EXPECT_FLOAT_EQ(d.evaporation, 0.25f) << "evaporation";
+    EXPECT_FLOAT_EQ(d.paper_absorption, 0.25f) << "paper-absorption";
+    EXPECT_FLOAT_EQ(d.viscosity, 0.1f) << "viscosity";
+    EXPECT_FLOAT_EQ(d.granulation, 0.0f) << "granulation";
+    EXPECT_FLOAT_EQ(d.fixture_rate, 0.5f) << "fixture-rate";
+    EXPECT_FLOAT_EQ(d.pigment_weight, 0.95f) << "pigment-weight";
+    EXPECT_FLOAT_EQ(d.pickup_rate, 0.2f) << "pickup-rate";
+    EXPECT_FLOAT_EQ(d.concentration, 1.0f) << "concentration";
+    EXPECT_FLOAT_EQ(d.animation_step, 3.0f) << "animation-step";
+    EXPECT_FLOAT_EQ(d.blend_rate, 0.75f) << "blend-rate";
+    EXPECT_EQ(d.use_flowmap_as_source != 0, false) << "use-flowmap-as-source";
 }
