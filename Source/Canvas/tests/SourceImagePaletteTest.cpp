@@ -235,3 +235,17 @@ TEST_F(SourceImagePaletteTest, WithoutImagesOnlyTheSourceTypeChanges)
     EXPECT_EQ(panel->mSourceList.count(), 2u) << "the list stays as it was";
     EXPECT_FALSE(panel->mTracingPaperOn.getValue());
 }
+
+TEST_F(SourceImagePaletteTest, TheSourceListHasNoTextForm)
+{
+    AddImages({"A", "B"});
+    doc->clone_source_prefs.current_source_name = "B";
+    panel->reload(doc, true);
+    ASSERT_EQ(panel->mSourceList.getSelectedIndex(), 1u);
+    std::wstring text = L"unchanged";
+    panel->mSourceList.toString(text);
+    EXPECT_EQ(text, L"");
+    // Any text reads as a null key, which no item is.
+    panel->mSourceList.fromString(L"B");
+    EXPECT_EQ(panel->mSourceList.getSelectedIndex(), DataBinding::kNoSelection);
+}
