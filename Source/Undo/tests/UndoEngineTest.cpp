@@ -304,6 +304,21 @@ TEST_F(UndoEngineTest, DroppedMetaUndoLeavesTheQueueAsItWas)
     EXPECT_EQ(undo_entry_of(doc->undo_queue.next), newest);
 }
 
+TEST_F(UndoEngineTest, MembersTakeAGroupDescriptionShorterThan512Characters)
+{
+    // A key without a table entry reads as "?key?": 2 more characters.
+    for (const auto& [key_length, given] : {std::pair{509, true}, std::pair{510, false}})
+    {
+        const std::wstring key(size_t(key_length), L'k');
+        doc->startMetaUndo(std::wstring(L"No Such Category"), key, 0);
+        ASSERT_TRUE(init_other_undo(doc, undo_layer_opacity, 98, false));
+        auto* member = static_cast<undo_stack_entry*>(undo_entry_of(doc->get_undo_stack()->next));
+        const std::wstring before = member->description;
+        doc->finalizeMetaUndo(true);
+        EXPECT_EQ(member->description, given ? L"?" + key + L"?" : before) << key_length;
+    }
+}
+
 TEST_F(UndoEngineTest, UnmatchedCloseIsIgnoredAndTheNextStartOpensAGroup)
 {
     doc->finalizeMetaUndo(true);
