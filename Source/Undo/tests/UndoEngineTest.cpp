@@ -230,6 +230,15 @@ TEST_F(UndoEngineTest, OpenerAtTheLimitDropsExactlyTheOldest)
     ASSERT_TRUE(init_other_undo(doc, undo_layer_opacity, 98, false));
     EXPECT_EQ(countqueue(&doc->undo_queue), 5);
     EXPECT_EQ(undo_entry_of(doc->undo_queue.prev), second);
+
+    // Six entries under a limit lowered to 5 with no current document: an
+    // opener still drops only one.
+    max_undo_vector = 6;
+    OpenEntries(1);
+    ASSERT_EQ(countqueue(&doc->undo_queue), 6);
+    max_undo_vector = 5;
+    OpenEntries(1);
+    EXPECT_EQ(countqueue(&doc->undo_queue), 6);
 }
 
 TEST_F(UndoEngineTest, LevelsAreClampedAndTrimTheOldestUndoFirst)
