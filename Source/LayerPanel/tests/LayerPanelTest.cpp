@@ -222,6 +222,25 @@ TEST_F(LayerPanelTest, RectangularSelectionToolDisablesButStillLoads)
         EXPECT_TRUE(cache->getEnableValue(category)) << category;
 }
 
+TEST_F(LayerPanelTest, ATextLayerDisablesTheControlsAndShowsNoMasking)
+{
+    layer* pixels = AddLayer();
+    pixels->transparency_masked = 1;
+    Select(pixels);
+    flo_reset(false);
+    auto* cache = DispatchCache::instance();
+    ASSERT_EQ(cache->getShortValue(192), 2);
+    layer* text = AddLayer(kCruiserText);
+    text->transparency_masked = 1;
+    text->transparency_inverted = 1;
+    Select(text);
+    flo_reset(false);
+    for (short category : kFiveControls)
+        EXPECT_FALSE(cache->getEnableValue(category)) << category;
+    EXPECT_TRUE(layer_selected_source().getValue());
+    EXPECT_EQ(cache->getShortValue(192), 0);
+}
+
 TEST_F(LayerPanelTest, AMethodBeyondTheListSendsNoUpdate)
 {
     layer* l = AddLayer();
