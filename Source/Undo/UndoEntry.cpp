@@ -816,10 +816,11 @@ group_undo_stack_entry::~group_undo_stack_entry()
     DisposeMembers(members);
 }
 
-void group_undo_stack_entry::undo(bool dispose, queue* destination, queue*, bool*)
+void group_undo_stack_entry::undo(bool dispose, queue* destination, queue*, bool* wet_done)
 {
     {
-        // Newest first; each member stays in the group.
+        // Newest first; each member stays in the group and finalises the
+        // watercolour simulation itself when it has to.
         GroupScope scope;
         for (queue* q = members.next; q != &members; q = q->next)
             undo_entry_of(q)->undo(false, nullptr, &members, nullptr);
@@ -827,20 +828,23 @@ void group_undo_stack_entry::undo(bool dispose, queue* destination, queue*, bool
     if (next && prev)
         remqueue(this);
     if (dispose)
-    {
         delete this;
-        return;
+    else
+    {
+        if (!g_inside_group)
+            rec_token(kUndoToken);
+        if (destination)
+            insqueue(destination, this);
     }
-    if (!g_inside_group)
-        rec_token(kUndoToken);
-    if (destination)
-        insqueue(destination, this);
+    if (wet_done && *wet_done)
+        FinalizeSimulation();
 }
 
 void group_undo_stack_entry::redo(queue* destination, queue*, bool* wet_done)
 {
     {
-        // Oldest first.
+        // Oldest first; the members report a pending finalisation through
+        // the flag, and the group finalises once for all of them.
         GroupScope scope;
         for (queue* q = members.prev; q != &members; q = q->prev)
             undo_entry_of(q)->redo(nullptr, &members, wet_done);
@@ -851,6 +855,8 @@ void group_undo_stack_entry::redo(queue* destination, queue*, bool* wet_done)
         rec_token(kRedoToken);
     if (destination)
         insqueue(destination, this);
+    if (wet_done && *wet_done)
+        FinalizeSimulation();
 }
 
 void group_undo_stack_entry::done_with_undo()

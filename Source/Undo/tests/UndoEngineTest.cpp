@@ -1071,3 +1071,40 @@ TEST_F(UndoRedisplayTest, TheEditedDocumentsCloneSourceIsRebuiltAfterUndoAndRedo
     }
 }
 } // namespace
+
+namespace
+{
+// A member whose restore leaves the watercolour simulation to be finalised.
+class WetEntry : public LoggingEntry
+{
+public:
+    // Neither a pixel entry nor a group: no opener reads it as one.
+    explicit WetEntry(std::string name) : LoggingEntry(std::move(name)) { entry_type = 2; }
+    void undo(bool, queue*, queue*, bool* wet) override
+    {
+        g_log.push_back("undo " + name + (wet ? " (reports)" : " (finalises)"));
+    }
+    void redo(queue*, queue*, bool* wet) override
+    {
+        g_log.push_back("redo " + name);
+        if (wet)
+            *wet = true;
+    }
+};
+
+TEST_F(UndoEngineTest, AGroupFinalisesTheSimulationOnceAfterItsMembersRedo)
+{
+    undo_watercolor_hooks::finalize = [](bool, bool) { g_log.push_back("finalize"); };
+    doc->startMetaUndo(0, 0);
+    insqueue(doc->get_undo_stack(), new WetEntry("first"));
+    insqueue(doc->get_undo_stack(), new WetEntry("second"));
+    doc->finalizeMetaUndo(true);
+    undo(false);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"undo second (finalises)", "undo first (finalises)"}));
+    g_log.clear();
+    redo();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"redo first", "redo second", "finalize"}));
+    undo_watercolor_hooks::finalize = nullptr;
+    g_log.clear();
+}
+} // namespace
