@@ -35,6 +35,8 @@ struct CanvasHost
     // The document of the current edit area, or null when no document
     // window is current.
     canvas* (*current_edit_area_document)() = nullptr;
+    // The document an edit area shows.
+    canvas* (*edit_area_document)(EditArea* area) = nullptr;
     void (*edit_area_update_title)(EditArea* area) = nullptr;
     // The whole view; a picture rectangle; a rectangle of the window
     // (left, top, width, height).

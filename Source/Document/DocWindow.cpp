@@ -175,6 +175,7 @@ void InstallDocumentWindowHost()
         EditArea* current = EditArea::GetCurrent();
         return current ? current->GetCanvas() : nullptr;
     };
+    canvas_host.edit_area_document = [](EditArea* a) { return a ? a->GetCanvas() : nullptr; };
     canvas_host.edit_area_update_title = [](EditArea* a) { a->UpdateWindowTitle(); };
     canvas_host.edit_area_invalidate = [](EditArea* a) { a->invalidate(); };
     canvas_host.edit_area_invalidate_rect = [](EditArea* a, const Utility::Rect& r) { a->invalidate(r); };
