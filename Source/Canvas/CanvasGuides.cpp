@@ -53,6 +53,14 @@ double MovedLocation(double location, int margin, int old_size, int new_size)
     return (margin + old_size * (location + 0.5)) / new_size - 0.5;
 }
 
+// Opacities and the density are fractions: a file's double is held to 0..1
+// before it is narrowed (a huge one does not fit a float); not a number keeps
+// the current value.
+float Fraction(double stored, float current)
+{
+    return stored == stored ? float(std::clamp(stored, 0.0, 1.0)) : current;
+}
+
 int16_t AtLeastOne(int16_t count)
 {
     return count < 1 ? int16_t(1) : count;
@@ -239,12 +247,12 @@ void canvas::RestorePerspectiveGridSettings(const RIFF_Perspective_Grid_Data* re
     p.horizon_visible = b[4] != 0;
     const int32_t in_use = Get<int32_t>(b, 6);
     p.primary_color = Get<uint32_t>(b, 10);
-    p.primary_opacity = float(Get<double>(b, 14));
+    p.primary_opacity = Fraction(Get<double>(b, 14), p.primary_opacity);
     p.secondary_color = Get<uint32_t>(b, 22);
-    p.secondary_opacity = float(Get<double>(b, 26));
-    p.secondary_density = float(Get<double>(b, 34));
+    p.secondary_opacity = Fraction(Get<double>(b, 26), p.secondary_opacity);
+    p.secondary_density = Fraction(Get<double>(b, 34), p.secondary_density);
     p.horizon_color = Get<uint32_t>(b, 42);
-    p.horizon_opacity = float(Get<double>(b, 46));
+    p.horizon_opacity = Fraction(Get<double>(b, 46), p.horizon_opacity);
     // No more records than three, nor than the resource holds.
     int32_t n = Get<int32_t>(b, 54);
     const int32_t room =

@@ -32,6 +32,11 @@ struct CanvasHost
     bool (*window_get_frame)(DocWindow* window, int16_t frame[4]) = nullptr;
     void (*window_set_frame)(DocWindow* window, const int16_t frame[4]) = nullptr;
     EditArea* (*window_edit_area)(DocWindow* window) = nullptr;
+    // The document of the current edit area, or null when no document
+    // window is current.
+    canvas* (*current_edit_area_document)() = nullptr;
+    // The document an edit area shows.
+    canvas* (*edit_area_document)(EditArea* area) = nullptr;
     void (*edit_area_update_title)(EditArea* area) = nullptr;
     // The whole view; a picture rectangle; a rectangle of the window
     // (left, top, width, height).

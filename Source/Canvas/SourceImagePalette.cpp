@@ -1,6 +1,7 @@
 #include "SourceImagePalette.h"
 
 #include "Canvas.h"
+#include "CanvasHost.h"
 #include "CloneSourceItem.h"
 #include "CloneSources.h"
 
@@ -263,9 +264,8 @@ void SourceImagePalette::enablePointToPointCloning()
     pt_to_pt_cloning = true;
     mOpenSourceEnabled.setValue(false, nullptr);
     mDeleteEnabled.setValue(false, nullptr);
-    canvas* current = source_image_palette_host.current_edit_area_document
-                          ? source_image_palette_host.current_edit_area_document()
-                          : nullptr;
+    canvas* current =
+        canvas_host.current_edit_area_document ? canvas_host.current_edit_area_document() : nullptr;
     if (current && current->clone_source_picture)
         enableImageSourceUI(true);
     else
@@ -282,8 +282,8 @@ void SourceImagePalette::disablePointToPointCloning()
     set_clone_type(0, false, true);
     mOffsetSamplingEnabled.setValue(false, nullptr);
     pt_to_pt_cloning = false;
-    if (source_image_palette_host.current_edit_area_document)
-        if (canvas* current = source_image_palette_host.current_edit_area_document())
+    if (canvas_host.current_edit_area_document)
+        if (canvas* current = canvas_host.current_edit_area_document())
             updateToBuffer(*current);
 }
 

@@ -31,8 +31,6 @@ struct SourceImagePaletteHost
     int (*window_count)() = nullptr;
     canvas* (*window_document)(int index) = nullptr;
     bool (*window_is_current)(int index) = nullptr;
-    // The current edit area's document, or null.
-    canvas* (*current_edit_area_document)() = nullptr;
     // The commands the panel runs.
     void (*select_image_command)() = nullptr;
     void (*delete_image_command)() = nullptr;

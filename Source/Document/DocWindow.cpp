@@ -170,6 +170,12 @@ void InstallDocumentWindowHost()
     canvas_host.window_set_frame = [](DocWindow* w, const int16_t frame[4])
     { w->setFrame(frame[0], frame[1], frame[2], frame[3]); };
     canvas_host.window_edit_area = [](DocWindow* w) { return w->GetEditArea(); };
+    canvas_host.current_edit_area_document = []() -> canvas*
+    {
+        EditArea* current = EditArea::GetCurrent();
+        return current ? current->GetCanvas() : nullptr;
+    };
+    canvas_host.edit_area_document = [](EditArea* a) { return a ? a->GetCanvas() : nullptr; };
     canvas_host.edit_area_update_title = [](EditArea* a) { a->UpdateWindowTitle(); };
     canvas_host.edit_area_invalidate = [](EditArea* a) { a->invalidate(); };
     canvas_host.edit_area_invalidate_rect = [](EditArea* a, const Utility::Rect& r) { a->invalidate(r); };

@@ -95,6 +95,9 @@ void ApplyMethod(canvas* document, cruiser* current, short method, short recorde
         Invalidate(item);
         MarkChanged(document);
         rec_short_parameter_change(kCompositeMethodParameter, method);
+        // The brush may not paint on the layer with its new method.
+        if (current->kind != kCruiserPlugin && layer_panel_hooks::display_brush_caution_icon)
+            layer_panel_hooks::display_brush_caution_icon();
         return;
     }
     if (current->kind == kCruiserShape || HoldsOnlyShapes(current))

@@ -1,9 +1,11 @@
 #include "CloneSourceCommands.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/CanvasHost.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Canvas/SourceImagePalette.h"
 #include "Source/Commands/CommandParams.h"
+#include "Source/Commands/WindowsMenu.h"
 #include "Source/Layers/Operations/LayerDialogs.h"
 #include "Source/Picture/PictureUtilities.h"
 
@@ -101,4 +103,18 @@ void install_clone_source_commands()
 {
     source_image_palette_host.select_image_command = [] { CMDSourceImageSelectImage(CMDParams()); };
     source_image_palette_host.delete_image_command = [] { CMDSourceImageDeleteImage(CMDParams()); };
+    // The panel's flyout lists the Window menu's documents.
+    source_image_palette_host.window_count = [] { return int(windows_on_menu.size()); };
+    source_image_palette_host.window_document = [](int index) -> canvas*
+    {
+        if (index < 0 || size_t(index) >= windows_on_menu.size() || !canvas_host.edit_area_document)
+            return nullptr;
+        return canvas_host.edit_area_document(windows_on_menu[size_t(index)]);
+    };
+    source_image_palette_host.window_is_current = [](int index)
+    {
+        const WindowsMenuHooks& hooks = windows_menu_hooks();
+        return index >= 0 && size_t(index) < windows_on_menu.size() && windows_on_menu[size_t(index)] &&
+               hooks.current && windows_on_menu[size_t(index)] == hooks.current();
+    };
 }

@@ -5,6 +5,8 @@
 #include "LayerRestore.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/CanvasHost.h"
+#include "Source/Canvas/DocumentLayerBounds.h"
 #include "Source/Channels/Channels.h"
 #include "Source/Channels/LayerMask.h"
 #include "Source/Layers/LayerWalkers.h"
@@ -13,6 +15,7 @@
 #include "Source/Paths/FrisketModes.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Scripts/Recorder.h"
+#include "Source/Selection/MarqueeEdges.h"
 
 #include "Platform/Memory/Memory.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
@@ -370,14 +373,51 @@ void undo_stack_entry::done_with_undo()
     cleanup_pending = 0;
 }
 
+namespace
+{
+// The embedded clone source of the document being edited is rebuilt before
+// its next stroke: the undone pixels may be what it was made from.
+void MarkCloneSourceStale()
+{
+    if (canvas_host.current_edit_area_document)
+        if (canvas* shown = canvas_host.current_edit_area_document())
+            shown->clone_source_stale = true;
+}
+
+Rect Moved(const Rect& r, int16_t dh, int16_t dv)
+{
+    return Rect{int16_t(r.top + dv), int16_t(r.left + dh), int16_t(r.bottom + dv), int16_t(r.right + dh)};
+}
+} // namespace
+
 void undo_stack_entry::RedisplayAndRecord(short token)
 {
     canvas* doc = document;
     if (!doc)
         return;
-    if (target == doc)
+    picture* t = target;
+    cruiser* sel = doc->selected_cruiser;
+    auto* plugin = sel && sel->kind == kCruiserPlugin ? dynamic_cast<cruiser_plugin*>(sel) : nullptr;
+    // The pixels a plug-in layer is computed from changed: it renders again.
+    if (t != doc && t != sel && plugin && plugin->source_layer == t)
+        do_pf_rerender = true;
+    if (do_pf_rerender && plugin)
+    {
+        if (undo_redisplay_hooks::pf_render)
+            undo_redisplay_hooks::pf_render(
+                plugin, Moved(undo_redraw, int16_t(-sel->origin_h), int16_t(-sel->origin_v)));
+    }
+    else if (t == doc)
         doc->Invalidate(undo_redraw);
+    else if (canvas_host.inval_back)
+        canvas_host.inval_back(doc, t, &undo_redraw, true, true);
+    if (t != doc)
+        if (auto* l = dynamic_cast<layer*>(t))
+            recompute_mask_bounds(l, false);
     doc->changed = true;
+    inval_marquee_bits();
+    if (undo_redisplay_hooks::menu_update)
+        undo_redisplay_hooks::menu_update();
     if (!g_inside_group)
         rec_token(token);
 }
@@ -390,13 +430,14 @@ void undo_stack_entry::undo(bool dispose, queue* destination, queue* context, bo
     if (destination)
         remqueue(this);
     if (dispose)
-    {
         delete this;
-        return;
+    else
+    {
+        RedisplayAndRecord(kUndoToken);
+        if (destination)
+            insqueue(destination, this);
     }
-    RedisplayAndRecord(kUndoToken);
-    if (destination)
-        insqueue(destination, this);
+    MarkCloneSourceStale();
 }
 
 void undo_stack_entry::redo(queue* destination, queue* context, bool* wet_done)
@@ -410,6 +451,7 @@ void undo_stack_entry::redo(queue* destination, queue* context, bool* wet_done)
         undo_redraw = Rect{0, 0, current->height, current->width};
     undo_redo_inner(false, context, wet_done);
     RedisplayAndRecord(kRedoToken);
+    MarkCloneSourceStale();
 }
 
 void undo_stack_entry::undo_redo_inner(bool undoing, queue* context, bool* wet_done)
@@ -774,10 +816,11 @@ group_undo_stack_entry::~group_undo_stack_entry()
     DisposeMembers(members);
 }
 
-void group_undo_stack_entry::undo(bool dispose, queue* destination, queue*, bool*)
+void group_undo_stack_entry::undo(bool dispose, queue* destination, queue*, bool* wet_done)
 {
     {
-        // Newest first; each member stays in the group.
+        // Newest first; each member stays in the group and finalises the
+        // watercolour simulation itself when it has to.
         GroupScope scope;
         for (queue* q = members.next; q != &members; q = q->next)
             undo_entry_of(q)->undo(false, nullptr, &members, nullptr);
@@ -785,20 +828,23 @@ void group_undo_stack_entry::undo(bool dispose, queue* destination, queue*, bool
     if (next && prev)
         remqueue(this);
     if (dispose)
-    {
         delete this;
-        return;
+    else
+    {
+        if (!g_inside_group)
+            rec_token(kUndoToken);
+        if (destination)
+            insqueue(destination, this);
     }
-    if (!g_inside_group)
-        rec_token(kUndoToken);
-    if (destination)
-        insqueue(destination, this);
+    if (wet_done && *wet_done)
+        FinalizeSimulation();
 }
 
 void group_undo_stack_entry::redo(queue* destination, queue*, bool* wet_done)
 {
     {
-        // Oldest first.
+        // Oldest first; the members report a pending finalisation through
+        // the flag, and the group finalises once for all of them.
         GroupScope scope;
         for (queue* q = members.prev; q != &members; q = q->prev)
             undo_entry_of(q)->redo(nullptr, &members, wet_done);
@@ -809,6 +855,8 @@ void group_undo_stack_entry::redo(queue* destination, queue*, bool* wet_done)
         rec_token(kRedoToken);
     if (destination)
         insqueue(destination, this);
+    if (wet_done && *wet_done)
+        FinalizeSimulation();
 }
 
 void group_undo_stack_entry::done_with_undo()

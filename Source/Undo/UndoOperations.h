@@ -29,6 +29,7 @@ class canvas;
 class cruiser;
 class cruiser_group;
 class layer;
+class cruiser_plugin;
 class picture;
 class IPictureDatabase;
 class user_mask;
@@ -509,6 +510,15 @@ struct undo_refresh_hooks
     static inline void (*flo_reset)(bool rebuild_list) = nullptr;
     // The current layer's masking value, refreshing the panel's mirrors.
     static inline short (*item_mask_value)() = nullptr;
+};
+// What redisplaying after one entry's undo or redo asks of the layers above
+// the engine; none by default.
+struct undo_redisplay_hooks
+{
+    // Renders a plug-in layer again over area, in the layer's own
+    // coordinates.
+    static inline void (*pf_render)(cruiser_plugin* item, const Rect& area) = nullptr;
+    static inline void (*menu_update)() = nullptr;
 };
 // The refresh class of an entry: 0 none, 1 thumbnails, 2 layer list.
 int undo_refresh_class(base_undo_stack_entry* entry);

@@ -193,6 +193,34 @@ TEST(CanvasGuides, PerspectiveRecordsAreCutToWhatTheResourceHolds)
     }
 }
 
+TEST(CanvasGuides, PerspectiveOpacitiesAreFractions)
+{
+    Document a(10, 10);
+    a.perspective_guides.initialised = true;
+    RIFF_Perspective_Grid_Data record;
+    ASSERT_TRUE(a.SavePerspectiveGridSettings(&record));
+    const struct
+    {
+        double stored;
+        float read;
+    } cases[] = {{0.25, 0.25f}, {1e300, 1.0f}, {-1e300, 0.0f}, {-0.5, 0.0f}, {INFINITY, 1.0f}, {NAN, 0.5f}};
+    for (const auto& c : cases)
+    {
+        Document b(10, 10);
+        b.perspective_guides.primary_opacity = 0.5f;
+        b.perspective_guides.secondary_opacity = 0.5f;
+        b.perspective_guides.secondary_density = 0.5f;
+        b.perspective_guides.horizon_opacity = 0.5f;
+        for (int offset : {14, 26, 34, 46})
+            Put<double>(record.bytes, offset, c.stored);
+        b.RestorePerspectiveGridSettings(&record, 148);
+        EXPECT_EQ(b.perspective_guides.primary_opacity, c.read) << c.stored;
+        EXPECT_EQ(b.perspective_guides.secondary_opacity, c.read) << c.stored;
+        EXPECT_EQ(b.perspective_guides.secondary_density, c.read) << c.stored;
+        EXPECT_EQ(b.perspective_guides.horizon_opacity, c.read) << c.stored;
+    }
+}
+
 TEST(CanvasGuides, PaddingMovesAndRescalesTheGrids)
 {
     ControlRefreshes refreshes;

@@ -8,6 +8,10 @@
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
 
+#include "DataBinding/tests/TestServices.h"
+#include "Platform/Files/tests/TestFolder.h"
+#include "UXUtility/StringTable.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -196,4 +200,52 @@ TEST_F(SourceImagePaletteTest, PointToPointCloningSwitchesTracingPaperOffOnce)
     panel->disablePointToPointCloning();
     EXPECT_EQ(clone_cnt, 0);
     EXPECT_FALSE(pt_to_pt_cloning);
+}
+
+TEST_F(SourceImagePaletteTest, CaptionNamesTheDocumentWhereverTheTextAsks)
+{
+    TestServices::Install(); // the string table is read through the services
+    // No entry: the key between question marks, without the file name.
+    panel->updateToBuffer(*doc);
+    EXPECT_EQ(panel->mCurrentDocument.getValue(), L"?FileName?");
+
+    TestFolder strings;
+    const std::string path =
+        strings.Write("Strings.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<strings>"
+                                     "<category key=\"Clone-Source-Panel\"><string key=\"FileName\" "
+                                     "value=\"{filename} - {filename}\"/></category></strings>");
+    ASSERT_TRUE(
+        Halvane::Tavrin::Utility::String::Table::instance()->load(TZkStringUTF8(path.c_str()), false, false));
+    panel->updateToBuffer(*doc);
+    EXPECT_EQ(panel->mCurrentDocument.getValue(), L"Doc.riff - Doc.riff");
+}
+
+TEST_F(SourceImagePaletteTest, WithoutImagesOnlyTheSourceTypeChanges)
+{
+    AddImages({"A", "B"});
+    panel->reload(doc, true);
+    panel->setImageSourceUI(true);
+    doc->clone_source_prefs.tracing_paper_on = true;
+    panel->mTracingPaperOn.setValue(false, nullptr);
+    for (CloneSourceImage* image : doc->clone_source_images)
+        delete image;
+    doc->clone_source_images.clear();
+    panel->updatePalette(doc, true);
+    EXPECT_EQ(panel->mSourceType.getValue(), L"CurrentPattern");
+    EXPECT_EQ(panel->mSourceList.count(), 2u) << "the list stays as it was";
+    EXPECT_FALSE(panel->mTracingPaperOn.getValue());
+}
+
+TEST_F(SourceImagePaletteTest, TheSourceListHasNoTextForm)
+{
+    AddImages({"A", "B"});
+    doc->clone_source_prefs.current_source_name = "B";
+    panel->reload(doc, true);
+    ASSERT_EQ(panel->mSourceList.getSelectedIndex(), 1u);
+    std::wstring text = L"unchanged";
+    panel->mSourceList.toString(text);
+    EXPECT_EQ(text, L"");
+    // Any text reads as a null key, which no item is.
+    panel->mSourceList.fromString(L"B");
+    EXPECT_EQ(panel->mSourceList.getSelectedIndex(), DataBinding::kNoSelection);
 }

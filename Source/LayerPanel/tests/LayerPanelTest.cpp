@@ -222,6 +222,25 @@ TEST_F(LayerPanelTest, RectangularSelectionToolDisablesButStillLoads)
         EXPECT_TRUE(cache->getEnableValue(category)) << category;
 }
 
+TEST_F(LayerPanelTest, ATextLayerDisablesTheControlsAndShowsNoMasking)
+{
+    layer* pixels = AddLayer();
+    pixels->transparency_masked = 1;
+    Select(pixels);
+    flo_reset(false);
+    auto* cache = DispatchCache::instance();
+    ASSERT_EQ(cache->getShortValue(192), 2);
+    layer* text = AddLayer(kCruiserText);
+    text->transparency_masked = 1;
+    text->transparency_inverted = 1;
+    Select(text);
+    flo_reset(false);
+    for (short category : kFiveControls)
+        EXPECT_FALSE(cache->getEnableValue(category)) << category;
+    EXPECT_TRUE(layer_selected_source().getValue());
+    EXPECT_EQ(cache->getShortValue(192), 0);
+}
+
 TEST_F(LayerPanelTest, AMethodBeyondTheListSendsNoUpdate)
 {
     layer* l = AddLayer();
@@ -306,6 +325,28 @@ TEST_F(LayerPanelTest, OpacityIsKeptToItsRangeAndUndoable)
         EXPECT_EQ(uint16_t(entry->saved_value_a), 65535);
         done_with_undo(doc);
     }
+}
+
+TEST_F(LayerPanelTest, PlayedMaskingTokensTakeOnlyItemMasking)
+{
+    layer* l = AddLayer();
+    Select(l);
+    l->transparency_masked = 0;
+    l->transparency_inverted = 0;
+    // Background masking plays as nothing and is recorded again unchanged.
+    StartRecording();
+    ASSERT_TRUE(Play(proc_floatwin_masking, Token(99, 0, {2}, 2)));
+    EXPECT_EQ(l->transparency_masked, 0);
+    EXPECT_EQ(l->transparency_inverted, 0);
+    EXPECT_EQ(Recorded(), Token(99, 0, {2}, 2));
+    StopRecording();
+    // Item masking 2: masked and inverted.
+    StartRecording();
+    ASSERT_TRUE(Play(proc_floatwin_masking, Token(99, 1, {2}, 2)));
+    EXPECT_EQ(l->transparency_masked, 1);
+    EXPECT_EQ(l->transparency_inverted, 1);
+    EXPECT_EQ(Recorded(), Token(99, 1, {2}, 2));
+    StopRecording();
 }
 
 TEST_F(LayerPanelTest, StrokeWidthZeroClearsTheStrokeBit)
@@ -496,6 +537,44 @@ TEST_F(LayerPanelTest, ShapeMethodGoesIntoEachSelectedShapesFlags)
     int saved = 0;
     for_each_record<shape_attr_record>(entry->shape_attr_swaps, [&](shape_attr_record&) { ++saved; });
     EXPECT_EQ(saved, 2);
+}
+
+TEST_F(LayerPanelTest, MethodAndDepthMenusByLayerKind)
+{
+    static int cautions = 0;
+    layer_panel_hooks::display_brush_caution_icon = [] { ++cautions; };
+    struct Case
+    {
+        int16_t kind;
+        bool takes_method, takes_depth;
+        int cautions;
+    } cases[] = {{kCruiserPixels, true, true, 1},
+                 {kCruiserWaterColor, true, false, 1},
+                 {kCruiserLiquidInk, true, false, 1},
+                 {kCruiserPlugin, true, true, 0}};
+    for (const Case& c : cases)
+    {
+        layer* l = AddLayer(c.kind);
+        l->composite_method = 0;
+        l->depth_method = 0;
+        Select(l);
+        cautions = 0;
+        StartRecording();
+        SetAlgorithm(4);
+        respond_composite_menu();
+        EXPECT_EQ(l->composite_method, c.takes_method ? 4 : 0) << c.kind;
+        EXPECT_EQ(cautions, c.cautions) << c.kind;
+        EXPECT_EQ(Recorded(), ShortParameter(74, 4)) << c.kind;
+        StopRecording();
+        StartRecording();
+        SetDepthAlgorithm(2);
+        respond_composite_depth_menu();
+        EXPECT_EQ(l->depth_method, c.takes_depth ? 2 : 0) << c.kind;
+        EXPECT_EQ(Recorded(), c.takes_depth ? ShortParameter(128, 2) : std::vector<uint8_t>()) << c.kind;
+        StopRecording();
+        l->kind = kCruiserPixels; // disposed as what it is
+    }
+    layer_panel_hooks::display_brush_caution_icon = nullptr;
 }
 
 TEST_F(LayerPanelTest, TextLayersAndMixedGroupsTakeNoMethod)

@@ -251,6 +251,22 @@ void MenuUpdate()
         layer_operations_host.menu_update();
 }
 
+// True when target lies somewhere inside item's members: linking item there
+// would make the layer tree hold itself.
+bool Holds(cruiser* item, const cruiser* target)
+{
+    cruiser_group* group = item->is_container() ? item->as_group() : nullptr;
+    if (!group || !group->members.next)
+        return false;
+    for (queue* q = group->members.next; q != &group->members; q = q->next)
+    {
+        cruiser* member = queue_cruiser(q);
+        if (member == target || Holds(member, target))
+            return true;
+    }
+    return false;
+}
+
 Rect Union(const Rect& a, const Rect& b)
 {
     return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
@@ -272,6 +288,9 @@ void do_floater_move(cruiser* item, cruiser* target)
 {
     canvas* document = canvas_main_buffer;
     if (!document || !item || !target || item == target || !item->prev || !target->prev)
+        return;
+    // A played script may name a group and one of its own members.
+    if (Holds(item, target))
         return;
     if (init_other_undo(document, undo_layer_moved, kFloaterMoveToken, false))
         if (undo_stack_entry* e = open_undo_entry(document))

@@ -377,6 +377,13 @@ void inval_back(canvas* document, cruiser* item, const Rect* area, bool redraw, 
 void InstallLensRedrawHost()
 {
     canvas_host.inval_back = inval_back;
+    // Undoing a change to a plug-in layer's source renders the layer again.
+    undo_redisplay_hooks::pf_render = pf_render;
+    undo_redisplay_hooks::menu_update = []
+    {
+        if (layer_operations_host.menu_update)
+            layer_operations_host.menu_update();
+    };
     if (!plugin_floater_host.inval_window_rect)
         plugin_floater_host.inval_window_rect = [](canvas* document, const Rect& area)
         { document->Invalidate(area); };

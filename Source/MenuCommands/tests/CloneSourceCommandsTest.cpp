@@ -105,3 +105,51 @@ TEST_F(CloneSourceCommands, CancelledOrUnreadableFilesEmbedNothing)
     CMDSourceImageSelectImage(CMDParams());
     EXPECT_TRUE(doc->clone_source_images.empty());
 }
+
+#include "Source/Canvas/SourceImagePalette.h"
+#include "Source/Commands/WindowsMenu.h"
+
+namespace
+{
+canvas* g_window_documents[2] = {nullptr, nullptr};
+int g_marks[2] = {0, 0}; // stand for two edit areas
+
+EditArea* Area(int i)
+{
+    return reinterpret_cast<EditArea*>(&g_marks[i]);
+}
+
+TEST_F(CloneSourceCommands, TheFlyoutListsTheWindowMenusDocuments)
+{
+    canvas* other = make_picture(20, 20, "Other", 0xFFFFFF, false, false);
+    g_window_documents[0] = doc;
+    g_window_documents[1] = other;
+    canvas_host.edit_area_document = [](EditArea* area) -> canvas*
+    {
+        for (int i = 0; i < 2; ++i)
+            if (area == Area(i))
+                return g_window_documents[i];
+        return nullptr;
+    };
+    WindowsMenuHooks saved = windows_menu_hooks();
+    windows_menu_hooks().current = [] { return Area(1); };
+    const std::vector<EditArea*> saved_windows = windows_on_menu;
+    windows_on_menu = {Area(0), Area(1)};
+
+    install_clone_source_commands();
+    const SourceImagePaletteHost& host = source_image_palette_host;
+    ASSERT_TRUE(host.window_count && host.window_document && host.window_is_current);
+    EXPECT_EQ(host.window_count(), 2);
+    EXPECT_EQ(host.window_document(0), doc);
+    EXPECT_EQ(host.window_document(1), other);
+    EXPECT_EQ(host.window_document(2), nullptr);
+    EXPECT_FALSE(host.window_is_current(0));
+    EXPECT_TRUE(host.window_is_current(1));
+    EXPECT_FALSE(host.window_is_current(-1));
+
+    windows_on_menu = saved_windows;
+    windows_menu_hooks() = saved;
+    source_image_palette_host = SourceImagePaletteHost();
+    dispose_picture(other);
+}
+} // namespace

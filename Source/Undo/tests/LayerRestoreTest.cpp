@@ -4,6 +4,7 @@
 
 #include "Source/Canvas/ActiveLayer.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/DocumentLayerBounds.h"
 #include "Source/Canvas/CanvasHost.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Channels/LayerMask.h"
@@ -931,6 +932,8 @@ TEST_F(LayerRestoreTest, LayerRestoreRecomputesTheOutermostGroupAroundTheLayer)
         Rect area{10, 20, 50, 80};
         auto* l = static_cast<layer*>(make_floating_picture(doc, &area, 0xFF00FF00u, true, 0, 0, true));
         ASSERT_NE(l, nullptr);
+        // Undo measures the layer again: its bounds are its pixels'.
+        recompute_mask_bounds(l, false);
         cruiser_group* g = Group("G");
         cruiser_group* h = Group("H");
         cruiser* m = Item("M");

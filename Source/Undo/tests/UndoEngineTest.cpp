@@ -2,6 +2,8 @@
 #include "Source/Undo/LayerRestore.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/CanvasHost.h"
+#include "Source/Canvas/DocumentLayerBounds.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
@@ -230,6 +232,15 @@ TEST_F(UndoEngineTest, OpenerAtTheLimitDropsExactlyTheOldest)
     ASSERT_TRUE(init_other_undo(doc, undo_layer_opacity, 98, false));
     EXPECT_EQ(countqueue(&doc->undo_queue), 5);
     EXPECT_EQ(undo_entry_of(doc->undo_queue.prev), second);
+
+    // Six entries under a limit lowered to 5 with no current document: an
+    // opener still drops only one.
+    max_undo_vector = 6;
+    OpenEntries(1);
+    ASSERT_EQ(countqueue(&doc->undo_queue), 6);
+    max_undo_vector = 5;
+    OpenEntries(1);
+    EXPECT_EQ(countqueue(&doc->undo_queue), 6);
 }
 
 TEST_F(UndoEngineTest, LevelsAreClampedAndTrimTheOldestUndoFirst)
@@ -302,6 +313,21 @@ TEST_F(UndoEngineTest, DroppedMetaUndoLeavesTheQueueAsItWas)
     doc->finalizeMetaUndo(false);
     EXPECT_EQ(countqueue(&doc->undo_queue), 2);
     EXPECT_EQ(undo_entry_of(doc->undo_queue.next), newest);
+}
+
+TEST_F(UndoEngineTest, MembersTakeAGroupDescriptionShorterThan512Characters)
+{
+    // A key without a table entry reads as "?key?": 2 more characters.
+    for (const auto& [key_length, given] : {std::pair{509, true}, std::pair{510, false}})
+    {
+        const std::wstring key(size_t(key_length), L'k');
+        doc->startMetaUndo(std::wstring(L"No Such Category"), key, 0);
+        ASSERT_TRUE(init_other_undo(doc, undo_layer_opacity, 98, false));
+        auto* member = static_cast<undo_stack_entry*>(undo_entry_of(doc->get_undo_stack()->next));
+        const std::wstring before = member->description;
+        doc->finalizeMetaUndo(true);
+        EXPECT_EQ(member->description, given ? L"?" + key + L"?" : before) << key_length;
+    }
 }
 
 TEST_F(UndoEngineTest, UnmatchedCloseIsIgnoredAndTheNextStartOpensAGroup)
@@ -924,5 +950,161 @@ TEST_F(UndoEngineTest, ARefusedOpenerClosesTheEarlierEntryFirst)
     EXPECT_EQ(undo_errors_in_operation, 1);
     EXPECT_FALSE(old->pd.database()->GetSlot(1, 0)->HasFlags(kSlotUndoTouched));
     doc->undo_suspended = false;
+}
+} // namespace
+
+namespace
+{
+struct BackRedraw
+{
+    cruiser* item;
+    Rect area;
+    bool redraw, include_layer;
+};
+std::vector<BackRedraw> g_back_redraws;
+std::vector<std::pair<cruiser_plugin*, Rect>> g_plugin_renders;
+
+class UndoRedisplayTest : public UndoEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        UndoEngineTest::SetUp();
+        g_back_redraws.clear();
+        g_plugin_renders.clear();
+        canvas_host.inval_back = [](canvas*, cruiser* item, const Rect* area, bool redraw, bool include) {
+            g_back_redraws.push_back({item, area ? *area : Rect{}, redraw, include});
+        };
+        undo_redisplay_hooks::pf_render = [](cruiser_plugin* item, const Rect& area)
+        { g_plugin_renders.emplace_back(item, area); };
+    }
+    void TearDown() override
+    {
+        canvas_host.inval_back = nullptr;
+        canvas_host.current_edit_area_document = nullptr;
+        undo_redisplay_hooks::pf_render = nullptr;
+        UndoEngineTest::TearDown();
+    }
+};
+
+bool Same(const Rect& a, const Rect& b)
+{
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+TEST_F(UndoRedisplayTest, ALayerEntryRedrawsBehindTheLayerAndRecomputesItsBounds)
+{
+    Rect area{10, 20, 50, 80};
+    auto* l = static_cast<layer*>(make_floating_picture(doc, &area, 0xFF00FF00u, true, 0, 0, true));
+    ASSERT_NE(l, nullptr);
+    insqueue(doc->members.prev, l);
+    recompute_mask_bounds(l, false);
+    const Rect bounds = l->bounds;
+    ASSERT_TRUE(init_floating_undo(doc, l, false, 91, nullptr, false));
+    done_with_undo(doc);
+    for (bool undoing : {true, false})
+    {
+        g_back_redraws.clear();
+        l->bounds = Rect{1, 2, 3, 4}; // stale until the layer is measured again
+        if (undoing)
+            undo(false);
+        else
+            redo();
+        ASSERT_EQ(g_back_redraws.size(), 1u) << undoing;
+        EXPECT_EQ(g_back_redraws[0].item, l);
+        EXPECT_TRUE(g_back_redraws[0].redraw && g_back_redraws[0].include_layer);
+        EXPECT_TRUE(Same(l->bounds, bounds)) << undoing;
+    }
+    // A document entry redraws the document, not behind a layer.
+    g_back_redraws.clear();
+    OpenEntries(1);
+    undo(false);
+    EXPECT_TRUE(g_back_redraws.empty());
+    remqueue(l);
+    doc->dispose_undo_redo();
+    dispose_picture_scrap(l);
+}
+
+TEST_F(UndoRedisplayTest, UndoingThePixelsOfAPluginLayersSourceRendersTheLayer)
+{
+    Rect area{0, 0, 40, 40};
+    auto* source = static_cast<layer*>(make_floating_picture(doc, &area, 0xFF00FF00u, true, 0, 0, true));
+    ASSERT_NE(source, nullptr);
+    auto* plugin = new cruiser_plugin();
+    plugin->kind = kCruiserPlugin;
+    plugin->source_layer = source;
+    plugin->origin_h = 30;
+    plugin->origin_v = 7;
+    doc->set_selected_cruiser(plugin);
+    ASSERT_TRUE(init_floating_undo(doc, source, false, 1, nullptr, false));
+    done_with_undo(doc);
+    undo_redraw = Rect{};
+    undo(false);
+    ASSERT_EQ(g_plugin_renders.size(), 1u);
+    EXPECT_EQ(g_plugin_renders[0].first, plugin);
+    // The redrawn area, moved into the plug-in layer's own coordinates.
+    const Rect expected{int16_t(undo_redraw.top - 7), int16_t(undo_redraw.left - 30),
+                        int16_t(undo_redraw.bottom - 7), int16_t(undo_redraw.right - 30)};
+    EXPECT_TRUE(Same(g_plugin_renders[0].second, expected));
+    EXPECT_TRUE(g_back_redraws.empty());
+    doc->set_selected_cruiser(nullptr);
+    doc->dispose_undo_redo();
+    delete plugin; // with its source
+}
+
+TEST_F(UndoRedisplayTest, TheEditedDocumentsCloneSourceIsRebuiltAfterUndoAndRedo)
+{
+    static canvas* shown = nullptr;
+    shown = doc;
+    canvas_host.current_edit_area_document = [] { return shown; };
+    OpenEntries(2);
+    for (int step = 0; step < 3; ++step)
+    {
+        doc->clone_source_stale = false;
+        if (step == 0)
+            undo(false);
+        else if (step == 1)
+            redo();
+        else
+            undo(true); // destroyed without a redraw, yet the source is stale
+        EXPECT_TRUE(doc->clone_source_stale) << step;
+    }
+}
+} // namespace
+
+namespace
+{
+// A member whose restore leaves the watercolour simulation to be finalised.
+class WetEntry : public LoggingEntry
+{
+public:
+    // Neither a pixel entry nor a group: no opener reads it as one.
+    explicit WetEntry(std::string name) : LoggingEntry(std::move(name)) { entry_type = 2; }
+    void undo(bool, queue*, queue*, bool* wet) override
+    {
+        g_log.push_back("undo " + name + (wet ? " (reports)" : " (finalises)"));
+    }
+    void redo(queue*, queue*, bool* wet) override
+    {
+        g_log.push_back("redo " + name);
+        if (wet)
+            *wet = true;
+    }
+};
+
+TEST_F(UndoEngineTest, AGroupFinalisesTheSimulationOnceAfterItsMembersRedo)
+{
+    undo_watercolor_hooks::finalize = [](bool, bool) { g_log.push_back("finalize"); };
+    doc->startMetaUndo(0, 0);
+    insqueue(doc->get_undo_stack(), new WetEntry("first"));
+    insqueue(doc->get_undo_stack(), new WetEntry("second"));
+    doc->finalizeMetaUndo(true);
+    undo(false);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"undo second (finalises)", "undo first (finalises)"}));
+    g_log.clear();
+    redo();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"redo first", "redo second", "finalize"}));
+    undo_watercolor_hooks::finalize = nullptr;
+    g_log.clear();
 }
 } // namespace

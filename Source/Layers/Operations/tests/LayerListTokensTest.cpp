@@ -281,6 +281,26 @@ TEST_F(LayerListTokensTest, MovingOutOfAGroupRecomputesThatGroup)
     EXPECT_EQ(g->bounds.left, 20);
 }
 
+TEST_F(LayerListTokensTest, AGroupIsNeverMovedInsideItself)
+{
+    layer* a = Pixels(0, 0, 10, 10, 0xFF000000u, "A");
+    layer* deep = Pixels(0, 0, 10, 10, 0xFF000000u, "deep");
+    cruiser_group* inner = Group("inner", {deep});
+    cruiser_group* outer = Group("outer", {a, inner});
+    layer* top = Pixels(0, 0, 10, 10, 0xFF000000u, "top");
+    Append(doc, outer);
+    Append(doc, top);
+    for (cruiser* target : {static_cast<cruiser*>(a), static_cast<cruiser*>(deep)})
+    {
+        do_floater_move(outer, target);
+        EXPECT_EQ(TopLevel(), (std::vector<cruiser*>{outer, top}));
+        EXPECT_TRUE(emptyqueue(&doc->undo_queue)) << "no entry for a move that is not made";
+    }
+    // A member may still leave for the top level.
+    do_floater_move(deep, top);
+    EXPECT_EQ(TopLevel(), (std::vector<cruiser*>{outer, top, deep}));
+}
+
 TEST_F(LayerListTokensTest, ListAttributesLeaveAPixelLayersOpenByteAndHideThroughThePanel)
 {
     layer* a = Pixels(0, 0, 10, 10, 0xFF000000u, "A");
