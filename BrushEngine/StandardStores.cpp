@@ -8,6 +8,7 @@
 #include "Pens.h"
 #include "StandardStores_p.h"
 #include "StoreContexts.h"
+#include "StrokeDriver.h"
 
 #include "Platform/Events/Ticks.h"
 #include "Platform/FixMath/FixMath.h"
@@ -782,6 +783,18 @@ void update_clone_offsets(Point a, bool withJitter)
     }
     if (!withJitter)
         return;
+    if (g.clone_following && *g.clone_following && g.stroke_direc)
+    {
+        // The source trails the brush against its direction, by the amount
+        // the stroke driver took from the pressure:
+        // -((trunc(cos16 k / 65536) + 0x8000) >> 16), and likewise with the sine.
+        const int32_t d = *g.stroke_direc;
+        const double k = double(clone_following_amount);
+        const int32_t h = int32_t(double(FracCos(d) >> 14) * k / 65536.0);
+        const int32_t w = int32_t(double(FracSin(d) >> 14) * k / 65536.0);
+        *g.clone_delta_h = int16_t(-((int64_t(h) + 0x8000) >> 16));
+        *g.clone_delta_v = int16_t(-((int64_t(w) + 0x8000) >> 16));
+    }
     int32_t j = int32_t(v.clone_jitter_amount);
     if (j > 0)
     {
