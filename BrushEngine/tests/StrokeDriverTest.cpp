@@ -201,6 +201,56 @@ TEST_F(StrokeTest, EveryDabStartsFromTheHostColour)
     Host().colormodifyproc = nullptr;
 }
 
+// A replayed stroke takes the recorded colour and the recorded offset in
+// dab radii when it is not played back with offsets, or when it is a
+// "Multi" stroke; a played-back stroke of another type computes its colour
+// live. The recorded colour is used only while the colour procedure is
+// active (or for a clone-colour variant).
+TEST_F(StrokeTest, ReplayedStrokesTakeTheRecordedColour)
+{
+    struct Case
+    {
+        const char* what;
+        uint8_t replaying, playback;
+        int16_t strokeType;
+        bool recorded;
+    } cases[] = {
+        {"live", 0, 0, 0, false},
+        {"replayed", 1, 0, 0, true},
+        {"played back", 1, 1, 0, false},
+        {"a played-back Multi stroke (stroke type 1)", 1, 1, 1, true},
+    };
+    Host().fore_rgb = 0x00000010;
+    Host().colormodifyproc = &Redden;
+    params.color = 0x00123456;
+    params.px = kOne / 2; // half a dab radius to the right
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Variant().stroke_type = c.strokeType;
+        params.replaying = c.replaying;
+        params.playback = c.playback;
+        set_brush_state_cur_color(0x00000010);
+        stored().clear();
+        First(Sample(10, 10));
+        ASSERT_EQ(stored().size(), 1u);
+        EXPECT_EQ(stored()[0].colour & 0xFFFFFF, c.recorded ? 0x00123456u : 0x00FF0010u);
+        const int32_t radius = Host().cur_radius;
+        EXPECT_EQ(stored()[0].x, 10 * kOne + (c.recorded ? radius / 2 : 0));
+        EXPECT_EQ(pBSR->cur_color & 0xFFFFFF, 0x00000010u) << "the host's colour again after the dab";
+    }
+    // An inactive colour procedure keeps the host's colour on a replay.
+    Host().colormodifyproc = nullptr;
+    params.playback = 0;
+    Variant().stroke_type = 0;
+    stored().clear();
+    First(Sample(10, 10));
+    ASSERT_EQ(stored().size(), 1u);
+    EXPECT_EQ(stored()[0].colour & 0xFFFFFF, 0x00000010u);
+    params.replaying = 0;
+    params.px = 0;
+}
+
 TEST_F(StrokeTest, OpacityFollowsPressure)
 {
     Variant().opacity_animator = kAnimatorPressure;
