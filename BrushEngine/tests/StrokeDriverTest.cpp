@@ -13,7 +13,9 @@
 #include "Platform/Events/Ticks.h"
 #include "Platform/Memory/Memory.h"
 
+#include <cmath>
 #include <cstring>
+#include <set>
 
 namespace
 {
@@ -458,6 +460,32 @@ TEST_F(StrokeTest, ImageHoseRanksAndSize)
     Variant().rank2_animator = kAnimatorAngle;
     state.velocity = 0xA0000;
     EXPECT_FALSE(compute_image_hose_animators(&state, &e));
+}
+
+// A "min-angle" of 0.5 radians lets an element's angle take only whole
+// multiples of 0.5 / 2 pi of a turn (base angle 0, no view rotation).
+TEST_F(StrokeTest, ImageHoseAnglesComeInStepsOfTheMinimumAngle)
+{
+    Variant().stroke_type = kStrokeImageHose;
+    Variant().angle_animator = kAnimatorPressure;
+    Variant().delta_angle = 6.2831855f;
+    Variant().min_angle = 0.5f;
+    Variant().base_angle = 0;
+    StructuredCloneParams none;
+    const double step = 0.5 / (2 * 3.14159265358979) * 65536; // 5215.2 of a 65536 turn
+    std::set<uint32_t> angles;
+    for (int32_t pressure = 0; pressure <= 0x10000; pressure += 0x400)
+    {
+        BrushSavePnt s = Sample(5, 5, pressure);
+        BrushTrackingState state{&s, 0, 0, 0};
+        ih_data e{0, 0, 0, 0, 0, nullptr, &none};
+        ASSERT_TRUE(compute_image_hose_animators(&state, &e));
+        const double k = std::round(e.angle / step);
+        EXPECT_NEAR(e.angle, k * step, 1.0) << pressure;
+        angles.insert(e.angle);
+    }
+    EXPECT_GE(angles.size(), 12u);
+    EXPECT_LE(angles.size(), 13u);
 }
 
 TEST_F(StrokeTest, CapturedPictureUnderTwoByTwoIsReadInside)
