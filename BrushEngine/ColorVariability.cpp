@@ -8,6 +8,7 @@
 #include "Utility/Random.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -33,6 +34,11 @@ int32_t Mul(int64_t a, int64_t b)
 int32_t Delta(float j)
 {
     return Mul(2 * int64_t(FixRand()) - 0x10000, Fix(j));
+}
+
+int32_t Saturate(int64_t v)
+{
+    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int32_t(v);
 }
 
 int32_t Clamp01(int32_t v)
@@ -203,8 +209,9 @@ void jitter_location(int32_t* xy, void* state)
                                static_cast<const BrushTrackingState*>(state), kControllerJitter);
     const int32_t radius = glbTavrin.cur_radius ? *glbTavrin.cur_radius : 0;
     const int32_t d = Mul(Mul(Mul(FixRand(), Fix(v.jitter)), radius), f);
-    xy[0] += Mul(FracCos(theta) >> 14, d);
-    xy[1] += Mul(FracSin(theta) >> 14, d);
+    // A sample at the edge of the 16.16 range stays at that edge.
+    xy[0] = Saturate(int64_t(xy[0]) + Mul(FracCos(theta) >> 14, d));
+    xy[1] = Saturate(int64_t(xy[1]) + Mul(FracSin(theta) >> 14, d));
 }
 
 void set_standard_store_level_procs()

@@ -91,6 +91,31 @@ bool RecordBearing(int16_t message, BrushTrackingState* state, uint32_t*)
     return false;
 }
 
+// A step from one end of the 16.16 range to the other (a hostile script)
+// is held to the largest step a 16.16 value can say: its dabs lie between
+// the two samples, in order, and the velocity carried from dab to dab stops
+// at the end of its range instead of wrapping.
+TEST_F(StrokeTest, AStepAcrossTheWholeRangeLaysItsDabsBetweenTheSamples)
+{
+    Variant().advance = 0.5f; // some 65,000 dabs: the velocity would pass its range
+    Variant().min_advance = 0;
+    BrushSavePnt from = Sample(0, 10), to = Sample(0, 10);
+    from.x = INT32_MAX;
+    to.x = INT32_MIN + 1;
+    First(from);
+    stored().clear();
+    Next(to);
+    // Only the dabs over the 480-pixel picture are stored.
+    ASSERT_GT(stored().size(), 400u);
+    int32_t last = INT32_MAX;
+    for (const StoredDab& d : stored())
+    {
+        ASSERT_LE(d.x, last);
+        last = d.x;
+    }
+    EXPECT_LT(last, 1 << 16) << "the dabs cross the whole picture";
+}
+
 TEST_F(StrokeTest, BearingStepOfF000IsInterpolatedAsMinus1000)
 {
     Variant().advance = 1.0f;
