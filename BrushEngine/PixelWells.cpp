@@ -11,6 +11,7 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Variants/BrushDefinition.h"
+#include "Utility/FixedMath.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
 
@@ -255,9 +256,12 @@ void SymmetricInit(Point p, int fh, int fv, void (*load)(int, Point))
     auto reflect = [&](int k, int copy)
     {
         mirror_point(x, y, dx, dy, angles[k] - rotation, center);
-        x = double(int32_t(x + 0.5));
-        y = double(int32_t(y + 0.5));
-        load(copy, Point{int16_t(y), int16_t(x)});
+        // A document's symmetry settings may be anything: a point that is not
+        // a number, or is far off, loads from the nearest edge of the range.
+        x = double(TruncateToInt32(x + 0.5));
+        y = double(TruncateToInt32(y + 0.5));
+        load(copy,
+             Point{int16_t(std::clamp(y, -32768.0, 32767.0)), int16_t(std::clamp(x, -32768.0, 32767.0))});
     };
     for (int k = 0; k < n; ++k)
         reflect(k, k + 1);

@@ -11,6 +11,7 @@
 #include "Source/Canvas/Canvas.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -219,6 +220,35 @@ TEST_F(PixelWellTest, SymmetryPlanesFillTwiceAsManyWells)
     document->symmetry.planeAngles[0] = 0;
     pixel_well_init(Point{8, 12}, 0, 0);
     EXPECT_EQ(Cell(1, 0, 0), SourcePixel(8, 8));
+}
+
+// A document whose symmetry settings are not numbers, or lie far off,
+// still loads copy 0; a reflected point far outside the layer is held to the
+// range of a point (it used to be converted out of range, which wrapped it
+// onto column 0) and, lying outside the layer, loads nothing.
+TEST_F(PixelWellTest, SymmetrySettingsOutOfRangeLoadNothingFarOff)
+{
+    document = new canvas(false);
+    Host().main_drawing_buffer = document;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        double angle, centre;
+        bool farOff;
+    } cases[] = {{nan, 10, false}, {0.5, nan, false}, {1e300, 10, false}, {0, -1e300, true}, {0, 1e12, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.angle << " " << c.centre);
+        document->symmetry.planeCount = 2;
+        document->symmetry.planeAngles[0] = document->symmetry.planeAngles[1] = c.angle;
+        document->symmetry.centerX = document->symmetry.centerY = c.centre;
+        for (int copy = 0; copy < kWellCopies; ++copy)
+            std::fill(wellbuf[copy], wellbuf[copy] + W * W, kSentinel);
+        pixel_well_init(Point{8, 12}, 0, 0);
+        EXPECT_EQ(Cell(0, 0, 0), SourcePixel(8, 12));
+        if (c.farOff)
+            EXPECT_EQ(Cell(1, 0, 0), kSentinel);
+    }
 }
 
 // ---- Depth wells.
