@@ -5,6 +5,7 @@
 
 #include "Platform/FixMath/FixMath.h"
 #include "Source/Variants/BrushDefinition.h"
+#include "Utility/FixedMath.h"
 #include "Utility/Random.h"
 
 #include <cmath>
@@ -20,14 +21,15 @@ const BrushDefinition& Variant()
     return *glbTavrin.bdef;
 }
 
+// Past the 16.16 range a value stops at its end; not a number gives 0.
 int32_t Fix(double x)
 {
-    return int32_t(x * 65536.0 + 0.5);
+    return FixedFromPlain(x);
 }
 
 int32_t Mul(int64_t a, int64_t b)
 {
-    return int32_t(std::trunc(double(a) * double(b) / 65536.0));
+    return TruncateToInt32(double(a) * double(b) / 65536.0);
 }
 
 // A random offset from -j to j in 16.16: one FixRand.

@@ -57,9 +57,10 @@ canvas* Document()
 {
     return glbTavrin.main_drawing_buffer ? *glbTavrin.main_drawing_buffer : nullptr;
 }
+// Past the 16.16 range a value stops at its end; not a number gives 0.
 int32_t RoundFix(double v)
 {
-    return int32_t(v * 65536.0 + 0.5);
+    return FixedFromPlain(v);
 }
 bool ValidCopy(int k)
 {

@@ -287,6 +287,17 @@ TEST_F(StrokeTest, OpacityFollowsPressure)
     EXPECT_EQ(stored()[0].opacity, 0x4000);
 }
 
+// A variant's opacity past the 16.16 range acts as the largest opacity,
+// not as a negative one (it used to be converted out of range).
+TEST_F(StrokeTest, OpacityPastTheRangeIsTheLargest)
+{
+    Variant().opacity = 1e30f;
+    First(Sample(10, 10));
+    ASSERT_EQ(stored().size(), 1u);
+    EXPECT_GE(stored()[0].opacity, 0x10000);
+    EXPECT_EQ(pBSR->opacity_u16, 0xFFFF);
+}
+
 TEST_F(StrokeTest, ResaturationTapersOverItsDistance)
 {
     Variant().tapering_resat = 1;
