@@ -17,6 +17,7 @@
 #include "Source/Undo/UndoOperations.h"
 #include "Source/Variants/BrushDefinition.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
+#include "Utility/FixedMath.h"
 #include "Utility/Random.h"
 
 #include <omp.h>
@@ -723,7 +724,7 @@ void pen_depth_store(pen_header* p, Point a, int32_t*, void* target, BrushStateR
     glbFunc.fdkTouchCanvas();
     // A 16.16 radius: the product in single precision, then widened.
     float radius = glbTavrin.bdef->radius * 0.66f;
-    int32_t r = int32_t(double(radius) * 65536.0 + 0.5);
+    int32_t r = FixedFromPlain(double(radius)); // a radius that is not a number gives 0
     z_average = int32_t(glbFunc.load_averaged_pixel_depth(P, a.h, a.v, r));
     if (!impastovectorproc || !P->dd.database() || !P->dd.database()->valid)
         return;
