@@ -9,6 +9,7 @@
 #include "BrushEngine/CloneStores.h"
 #include "BrushEngine/PixelWells.h"
 #include "Source/Canvas/Canvas.h"
+#include "Utility/ColorOps.h"
 
 #include <cmath>
 #include <limits>
@@ -140,6 +141,32 @@ TEST_F(PixelWellTest, ResaturationUsesResatSquaredAndBleedItself)
     pixel_well_init(0, Point{10, 10});
     pixel_well_preproc(0, Point{10, 10}, p.get());
     EXPECT_EQ(Cell(0, 0, 0), 0x00FFFFFFu);
+}
+
+// A negative "bleed" mixes each channel as the float mix does, kept to its
+// byte (it spilled into the neighbouring channels); one far below 0 (-1e30,
+// -inf) or not a number mixes without a signed overflow.
+TEST_F(PixelWellTest, BleedOutOfRangeMixesLikeTheFloatMix)
+{
+    PenPtr p = MakeTestPen(5, 5, false);
+    Variant().behavior_flags = kTwoDimensionalWell;
+    Variant().resat = 0.0f;
+    for (float bleed : {-0.5f, -3.0f, -1e30f, -std::numeric_limits<float>::infinity(),
+                        std::numeric_limits<float>::quiet_NaN(), 0.5f})
+    {
+        SCOPED_TRACE(bleed);
+        FillLayer(0x00102030);
+        pixel_well_init(0, Point{10, 10});
+        Variant().bleed = bleed;
+        pixel_well_preproc(0, Point{10, 10}, p.get());
+        const uint32_t before = Cell(0, 0, 0);
+        // What the dab picked up differs from the well.
+        uint32_t& picked = wellbuf2[0][size_t(&Cell(0, 0, 0) - wellbuf[0])];
+        picked = 0x00405060;
+        pixel_well_postproc(0, Point{10, 10}, p.get());
+        EXPECT_EQ(Cell(0, 0, 0) & 0xFFFFFF, mix_colors_float(before, 0x00405060, bleed) & 0xFFFFFF);
+    }
+    Variant().bleed = 0;
 }
 
 TEST_F(PixelWellTest, GrowingPenExtendsTheValidRegionWithEdgeCells)
