@@ -136,7 +136,8 @@ TEST_F(DabPathTest, WalkVisitsItsOwnTilesWhileOthersGoToTheSwapFile)
     {
         const int thread = omp_get_thread_num();
         if (thread == 0)
-            while (churning.load() > 0)
+            // At least one walk, however soon the others finish on a busy machine.
+            do
             {
                 Rect r = {0, 0, 480, 480};
                 contextinfo request{};
@@ -146,7 +147,7 @@ TEST_F(DabPathTest, WalkVisitsItsOwnTilesWhileOthersGoToTheSwapFile)
                 request.state = pBSR;
                 for_all_tiles_touching_rect(&request, CheckVisit);
                 walks.fetch_add(1);
-            }
+            } while (churning.load() > 0);
         else
         {
             RipTesting::ChurnBand(churn, (thread - 1) * 480, 480, 3, 4, false);
