@@ -16,6 +16,7 @@
 #include "BrushEngine/StandardStores.h"
 #include "BrushEngine/StrokeDriver.h"
 #include "Platform/Events/Ticks.h"
+#include "Utility/Random.h"
 #include "Source/Canvas/Canvas.h"
 
 namespace
@@ -394,5 +395,45 @@ TEST_F(CloneStoreTest, GrainOffsetsFromTheOriginOrRandomInsideTheGrain)
     }
     EXPECT_TRUE(moved);
     Variant().behavior_flags = 0;
+}
+} // namespace
+
+namespace
+{
+// "RandomCloneLookup": a source larger than the dab is read from a random
+// place of the same size (two draws, the whole dab from one place); a
+// source smaller than the dab keeps the moved source rectangle and draws
+// nothing.
+TEST_F(CloneStoreTest, RandomCloneLookupPicksOnePlaceOfALargeEnoughSource)
+{
+    OffsetClone();
+    Variant().pen_type = 13;
+    set_pen_type();
+    pBSR->behavior_bit4 = 1;
+    PenPtr p = MakeTestPen(41, 41, false);
+    const int32_t before = seed.load();
+    std::vector<uint32_t> out = Dab(p.get(), false);
+    EXPECT_NE(seed.load(), before) << "a random place was drawn";
+    // Every pixel of the dab comes from one source offset.
+    const uint32_t first = out[size_t((220 - 208) * 64 + (220 - 208))];
+    int v0 = -1, h0 = -1;
+    for (int v = 0; v < 300 - 40 && v0 < 0; ++v)
+        for (int h = 0; h < 300 - 40; ++h)
+            if (SourcePixel(v, h) == first &&
+                SourcePixel(v + 40, h + 40) == out[size_t((260 - 208) * 64 + (260 - 208))])
+            {
+                v0 = v, h0 = h;
+                break;
+            }
+    ASSERT_GE(v0, 0);
+    for (int r = 0; r < 41; ++r)
+        for (int c = 0; c < 41; ++c)
+            EXPECT_EQ(out[size_t((220 + r - 208) * 64 + (220 + c - 208))], SourcePixel(v0 + r, h0 + c));
+
+    Host().clone_source = MakeSource(30, 30);
+    const int32_t seedBefore = seed.load();
+    Dab(p.get(), false);
+    EXPECT_EQ(seed.load(), seedBefore) << "a source smaller than the dab draws nothing";
+    pBSR->behavior_bit4 = 0;
 }
 } // namespace
