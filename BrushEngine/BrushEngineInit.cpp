@@ -6,6 +6,7 @@
 #include "BrushEngineHost.h"
 #include "CloneStores.h"
 #include "DabShapes.h"
+#include "DirGrainStore.h"
 #include "MethodTable.h"
 #include "ObjectBrushes.h"
 #include "Pens.h"
@@ -28,8 +29,9 @@ bool BrushEngine_brush_init(IRIP& core)
         return false;
     if (!allocate_store_contexts())
         return false;
-    // The buffer test tells the clone stores by their addresses.
-    RegisterBufferedStores(nullptr, clone_store, clone_depth_store);
+    // The buffer test tells the clone and directional-grain stores by their
+    // addresses.
+    RegisterBufferedStores(dirgrain_store, clone_store, clone_depth_store);
     BrushDefinition& v = *glbTavrin.bdef;
     v.version_number = 0.0f;
     std::memset(v.variant_name, 0, sizeof v.variant_name);

@@ -12,6 +12,7 @@
 #include "Source/Picture/Picture.h"
 #include "Source/Variants/BrushDefinition.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
+#include "Utility/FixedMath.h"
 #include "Utility/Random.h"
 
 #include <omp.h>
@@ -348,7 +349,7 @@ template <bool Depth> void CloneStore(pen_header* p, Point a, void* target, Brus
     else
     {
         float radius = glbTavrin.bdef->radius * 0.66f;
-        int32_t r = int32_t(double(radius) * 65536.0 + 0.5);
+        int32_t r = FixedFromPlain(double(radius)); // a radius that is not a number gives 0
         z_average = int32_t(glbFunc.load_averaged_pixel_depth(P, a.h, a.v, r));
         if (!impastovectorproc || !P->dd.database() || !P->dd.database()->valid)
             return;

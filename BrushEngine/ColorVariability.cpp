@@ -5,9 +5,11 @@
 
 #include "Platform/FixMath/FixMath.h"
 #include "Source/Variants/BrushDefinition.h"
+#include "Utility/FixedMath.h"
 #include "Utility/Random.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -19,20 +21,26 @@ const BrushDefinition& Variant()
     return *glbTavrin.bdef;
 }
 
+// Past the 16.16 range a value stops at its end; not a number gives 0.
 int32_t Fix(double x)
 {
-    return int32_t(x * 65536.0 + 0.5);
+    return FixedFromPlain(x);
 }
 
 int32_t Mul(int64_t a, int64_t b)
 {
-    return int32_t(std::trunc(double(a) * double(b) / 65536.0));
+    return TruncateToInt32(double(a) * double(b) / 65536.0);
 }
 
 // A random offset from -j to j in 16.16: one FixRand.
 int32_t Delta(float j)
 {
     return Mul(2 * int64_t(FixRand()) - 0x10000, Fix(j));
+}
+
+int32_t Saturate(int64_t v)
+{
+    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int32_t(v);
 }
 
 int32_t Clamp01(int32_t v)
@@ -203,8 +211,9 @@ void jitter_location(int32_t* xy, void* state)
                                static_cast<const BrushTrackingState*>(state), kControllerJitter);
     const int32_t radius = glbTavrin.cur_radius ? *glbTavrin.cur_radius : 0;
     const int32_t d = Mul(Mul(Mul(FixRand(), Fix(v.jitter)), radius), f);
-    xy[0] += Mul(FracCos(theta) >> 14, d);
-    xy[1] += Mul(FracSin(theta) >> 14, d);
+    // A sample at the edge of the 16.16 range stays at that edge.
+    xy[0] = Saturate(int64_t(xy[0]) + Mul(FracCos(theta) >> 14, d));
+    xy[1] = Saturate(int64_t(xy[1]) + Mul(FracSin(theta) >> 14, d));
 }
 
 void set_standard_store_level_procs()

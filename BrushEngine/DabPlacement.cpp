@@ -20,6 +20,7 @@
 #include "Source/Channels/Channels.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "Utility/ColorOps.h"
+#include "Utility/FixedMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -274,9 +275,10 @@ void dab_max_rect(Rect* out, int16_t, int16_t)
 
 namespace
 {
+// Past the 16.16 range a value stops at its end; not a number gives 0.
 int32_t FixOf(double x)
 {
-    return int32_t(x * 65536.0 + 0.5);
+    return FixedFromPlain(x);
 }
 int32_t Scaled(int32_t a, int32_t b)
 {

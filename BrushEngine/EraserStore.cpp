@@ -20,6 +20,7 @@
 
 #include "Source/Variants/BrushDefinition.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
+#include "Utility/FixedMath.h"
 
 void eraser_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec* S)
 {
@@ -106,7 +107,7 @@ void EraseDepth(pen_header* p, Point c, tileinfo* T, void* target, BrushStateRec
     S->smoothing_8_8 = 0;
     // A 16.16 radius: the product in single precision, then widened.
     float radius = glbTavrin.bdef ? glbTavrin.bdef->radius * 0.66f : 0.0f;
-    int32_t r = int32_t(double(radius) * 65536.0 + 0.5);
+    int32_t r = FixedFromPlain(double(radius)); // a radius that is not a number gives 0
     z_average = int32_t(glbFunc.load_averaged_pixel_depth(
         static_cast<picture*>(target), T->org_h + c.h + p->hot_h, T->org_v + c.v + p->hot_v, r));
     T->type = 4;

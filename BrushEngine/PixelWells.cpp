@@ -11,6 +11,7 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Variants/BrushDefinition.h"
+#include "Utility/FixedMath.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
 
@@ -83,22 +84,26 @@ bool Inside(const Rect& inner, const Rect& outer)
            inner.right <= outer.right;
 }
 
-// mix_colors_float's weight: 0x7FFF for f >= 1, else trunc(f x 65536 + 0.5) >> 1.
+// mix_colors_float's weight: 0x7FFF for f >= 1, else trunc(f x 65536 + 0.5) >> 1;
+// as there, NaN gives 0 and a weight below -256 (a variant's "bleed" of
+// -1e30) is held where the channel products fit in 32 bits.
 int32_t MixWeight(double f)
 {
     if (f >= 1.0)
         return 0x7FFF;
-    return std::min<int32_t>(0x7FFF, int32_t(f * 65536.0 + 0.5) >> 1);
+    return std::clamp<int32_t>(TruncateToInt32(f * 65536.0 + 0.5) >> 1, -0x800000, 0x7FFF);
 }
 
-// a + (((b - a) w + 16383) >> 15) per channel; the mask byte becomes 0.
+// a + (((b - a) w + 16383) >> 15) per channel, kept to its byte as
+// mix_colors_float keeps it (a negative "bleed" gives negative weights);
+// the mask byte becomes 0.
 inline uint32_t Mix(uint32_t a, uint32_t b, int32_t w)
 {
     uint32_t out = 0;
     for (int shift = 0; shift < 24; shift += 8)
     {
         int32_t ca = int32_t((a >> shift) & 0xFF), cb = int32_t((b >> shift) & 0xFF);
-        out |= uint32_t(ca + (((cb - ca) * w + 16383) >> 15)) << shift;
+        out |= (uint32_t(ca + (((cb - ca) * w + 16383) >> 15)) & 0xFF) << shift;
     }
     return out;
 }
@@ -255,9 +260,12 @@ void SymmetricInit(Point p, int fh, int fv, void (*load)(int, Point))
     auto reflect = [&](int k, int copy)
     {
         mirror_point(x, y, dx, dy, angles[k] - rotation, center);
-        x = double(int32_t(x + 0.5));
-        y = double(int32_t(y + 0.5));
-        load(copy, Point{int16_t(y), int16_t(x)});
+        // A document's symmetry settings may be anything: a point that is not
+        // a number, or is far off, loads from the nearest edge of the range.
+        x = double(TruncateToInt32(x + 0.5));
+        y = double(TruncateToInt32(y + 0.5));
+        load(copy,
+             Point{int16_t(std::clamp(y, -32768.0, 32767.0)), int16_t(std::clamp(x, -32768.0, 32767.0))});
     };
     for (int k = 0; k < n; ++k)
         reflect(k, k + 1);

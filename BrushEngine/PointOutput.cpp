@@ -14,6 +14,7 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Variants/BrushDefinition.h"
 #include "Utility/ColorOps.h"
+#include "Utility/FixedMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,10 +29,11 @@ namespace
 constexpr double kTwoPi = 2 * M_PI;
 constexpr int16_t kStrokeMulti = 1;
 
-// fix(x): (int)(x x 65536 + 0.5), truncated toward zero.
+// fix(x): (int)(x x 65536 + 0.5), truncated toward zero; a variant's value
+// past the 16.16 range stops at its end, one that is not a number gives 0.
 int32_t Fix(double x)
 {
-    return int32_t(x * 65536.0 + 0.5);
+    return FixedFromPlain(x);
 }
 // trunc(a x b / 65536) of two 16.16 values.
 int32_t MulFix(int32_t a, int32_t b)

@@ -8,6 +8,7 @@
 #include "Pens.h"
 #include "StandardStores_p.h"
 #include "StoreContexts.h"
+#include "StrokeDriver.h"
 
 #include "Platform/Events/Ticks.h"
 #include "Platform/FixMath/FixMath.h"
@@ -16,6 +17,7 @@
 #include "Source/Undo/UndoOperations.h"
 #include "Source/Variants/BrushDefinition.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
+#include "Utility/FixedMath.h"
 #include "Utility/Random.h"
 
 #include <omp.h>
@@ -722,7 +724,7 @@ void pen_depth_store(pen_header* p, Point a, int32_t*, void* target, BrushStateR
     glbFunc.fdkTouchCanvas();
     // A 16.16 radius: the product in single precision, then widened.
     float radius = glbTavrin.bdef->radius * 0.66f;
-    int32_t r = int32_t(double(radius) * 65536.0 + 0.5);
+    int32_t r = FixedFromPlain(double(radius)); // a radius that is not a number gives 0
     z_average = int32_t(glbFunc.load_averaged_pixel_depth(P, a.h, a.v, r));
     if (!impastovectorproc || !P->dd.database() || !P->dd.database()->valid)
         return;
@@ -782,6 +784,18 @@ void update_clone_offsets(Point a, bool withJitter)
     }
     if (!withJitter)
         return;
+    if (g.clone_following && *g.clone_following && g.stroke_direc)
+    {
+        // The source trails the brush against its direction, by the amount
+        // the stroke driver took from the pressure:
+        // -((trunc(cos16 k / 65536) + 0x8000) >> 16), and likewise with the sine.
+        const int32_t d = *g.stroke_direc;
+        const double k = double(clone_following_amount);
+        const int32_t h = int32_t(double(FracCos(d) >> 14) * k / 65536.0);
+        const int32_t w = int32_t(double(FracSin(d) >> 14) * k / 65536.0);
+        *g.clone_delta_h = int16_t(-((int64_t(h) + 0x8000) >> 16));
+        *g.clone_delta_v = int16_t(-((int64_t(w) + 0x8000) >> 16));
+    }
     int32_t j = int32_t(v.clone_jitter_amount);
     if (j > 0)
     {

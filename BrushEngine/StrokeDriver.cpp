@@ -57,9 +57,10 @@ canvas* Document()
 {
     return glbTavrin.main_drawing_buffer ? *glbTavrin.main_drawing_buffer : nullptr;
 }
+// Past the 16.16 range a value stops at its end; not a number gives 0.
 int32_t RoundFix(double v)
 {
-    return int32_t(v * 65536.0 + 0.5);
+    return FixedFromPlain(v);
 }
 bool ValidCopy(int k)
 {
@@ -77,6 +78,10 @@ int CopiesOf(int count)
 {
     count = std::clamp(count, 0, kMaxMirrorAngles);
     return count ? 2 * count : 1;
+}
+int32_t SaturatedDifference(int32_t a, int32_t b)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(a) - b, INT32_MIN, INT32_MAX));
 }
 // trunc(value x f) for a 16.16 change per unit over a 16.16 step.
 int32_t Advance(int32_t perUnit, int32_t step)
@@ -270,7 +275,9 @@ void brush_next_point(int k, BrushSavePnt* sample, StrokeParams& params, Structu
     BrushSavePnt& p = *sample;
     if (UseDeformableBitmapBrush())
         UpdateDeformableBitmapBrush(k, sample);
-    const int32_t dx = p.x - L.x, dy = p.y - L.y;
+    // Samples at opposite ends of the 16.16 range are held to the largest
+    // step a 16.16 value can say; the dabs then lie between the two.
+    const int32_t dx = SaturatedDifference(p.x, L.x), dy = SaturatedDifference(p.y, L.y);
     const int32_t dist = FixedVectorLength(dx, dy);
     if (dist == 0 && !v.continuous_time_deposition)
     {
@@ -379,7 +386,9 @@ void brush_next_point(int k, BrushSavePnt* sample, StrokeParams& params, Structu
                     L.bearing += Advance(bearingUnit, step);
                     L.rotation += Advance(rotationUnit, step);
                     L.wheel += Advance(wheelUnit, step);
-                    last_v[k] += velocityUnit;
+                    // Once per dab, unscaled: over a very long step it stops at the range's end.
+                    last_v[k] =
+                        int32_t(std::clamp<int64_t>(int64_t(last_v[k]) + velocityUnit, INT32_MIN, INT32_MAX));
                     BrushTrackingState here{&L, last_v[k], dirX, dirY};
                     output_point(k, &here, params, clone);
                 },

@@ -5,6 +5,7 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Picture/Picture.h"
+#include "Utility/FixedMath.h"
 
 #include <cmath>
 
@@ -13,9 +14,12 @@ namespace
 constexpr double kTwoPi = 2 * M_PI;
 constexpr int8_t kBearingAnimator = 7, kRotationAnimator = 8;
 
+// v x 65536 + 0.5 truncated; a value past 32 bits or not a number (a far or
+// broken symmetry centre) gives 0x80000000, as the processor's conversion
+// does, without converting out of range.
 int32_t RoundFix(double v)
 {
-    return int32_t(v * 65536.0 + 0.5);
+    return ProcessorTruncate32(v * 65536.0 + 0.5);
 }
 
 // A turn (16.16 fraction) reflected across the mirror: t = 3 pi - 2a - b,

@@ -45,8 +45,10 @@ uint32_t mix_colors_mask(uint32_t a, uint32_t b, unsigned short t)
 
 uint32_t mix_colors_float(uint32_t a, uint32_t b, float x)
 {
+    // Weights below -256 (a hostile variant's -1e30) are held where the
+    // channel products still fit in 32 bits; every other weight is as before.
     int32_t w = x >= 1.0f ? 0x7FFF : std::min(0x7FFF, TruncateToInt32(double(x) * 65536.0 + 0.5) >> 1);
-    return Blend(a, b, w, 3);
+    return Blend(a, b, std::max(w, -0x800000), 3);
 }
 
 uint32_t remove_color(uint32_t a, uint32_t b, unsigned short t)

@@ -4,6 +4,8 @@
 
 #include "BrushEngine/BrushBuffers.h"
 #include "BrushEngine/BrushBuild.h"
+#include "BrushEngine/CloneStores.h"
+#include "BrushEngine/DirGrainStore.h"
 #include "BrushEngine/Pens.h"
 
 #include "TavrinRIPLib/ITileManager.h"
@@ -332,4 +334,48 @@ TEST_F(BrushBuildTest, PerThreadBuffersCoverEveryThreadOfAnEngineTeam)
     }
     EXPECT_EQ(BrushEngineTeamSize(), BrushEngineThreadCount());
     EXPECT_EQ(used.back(), 1) << "the last thread had its own buffers";
+}
+
+// The buffer estimate: w h + (w + 2)(h + 2) + 384 well pixels + 4 w h + 384;
+// and which variants can paint without any buffer.
+TEST_F(BrushBuildTest, BufferEstimateAndWhoNeedsBuffers)
+{
+    Host().clone_buf_width = 10;
+    Host().clone_buf_height = 20;
+    Host().wellbuf_rect = {-6, -5, 6, 5}; // 12 rows of 10
+    EXPECT_EQ(compute_brush_buffers_size(), uint64_t(200 + 12 * 22 + 384 * 120 + 800 + 384));
+
+    deallocate_brush_buffers();
+    ASSERT_EQ(clone_buffers, nullptr);
+    ASSERT_EQ(clone_buf2, nullptr);
+    struct Case
+    {
+        const char* what;
+        int32_t dabType;
+        int16_t strokeType;
+        BEStoreProc store;
+        uint8_t maskedTarget;
+        bool allocated;
+    } cases[] = {
+        {"a circular Opacity dab needs none", kDabCircular, 0, nullptr, 0, true},
+        {"a clone dab needs the clone buffers", kDabCircular, 0, clone_store, 0, false},
+        {"a clone depth dab too", kDabCircular, 0, clone_depth_store, 0, false},
+        {"directional grain needs them", kDabCircular, 0, dirgrain_store, 0, false},
+        {"an object brush never", kDabCamelHair, 0, clone_store, 1, true},
+        {"an image hose never", kDabCircular, kStrokeImageHose, dirgrain_store, 1, true},
+    };
+    const BEStoreProc saved = Host().storeproc;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Variant().dab_type = c.dabType;
+        Variant().stroke_type = c.strokeType;
+        Host().storeproc = c.store ? c.store : saved;
+        pBSR->masked_target = c.maskedTarget;
+        EXPECT_EQ(test_brush_buffers_allocated(), c.allocated);
+    }
+    Host().storeproc = saved;
+    pBSR->masked_target = 0;
+    Variant().dab_type = kDabCircular;
+    Variant().stroke_type = 0;
 }

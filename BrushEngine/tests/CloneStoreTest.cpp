@@ -14,6 +14,9 @@
 #include "BrushEngine/PenSpans.h"
 #include "BrushEngine/PixelWells.h"
 #include "BrushEngine/StandardStores.h"
+#include "BrushEngine/StrokeDriver.h"
+#include "Platform/Events/Ticks.h"
+#include "Utility/Random.h"
 #include "Source/Canvas/Canvas.h"
 
 namespace
@@ -290,5 +293,147 @@ TEST_F(CloneStoreTest, WellDabAfterAlert24PaintsNothing)
     std::vector<uint32_t> after = Dab(p.get(), false);
     for (uint32_t w : after)
         ASSERT_EQ(w, kWhite);
+}
+} // namespace
+
+namespace
+{
+// Clone following: the source trails the brush against the stroke's
+// direction by the amount the driver took from the pressure (10 pixels at
+// full pressure); clone jitter then draws new offsets at most once per
+// threshold, in -j/2 .. j/2 - 1 around the master offset.
+TEST_F(CloneStoreTest, CloneOffsetsFollowTheStrokeAndJitterAtMostOncePerThreshold)
+{
+    Platform::UseVirtualTicks(1000);
+    last_clone_jitter_time = 0;
+    Host().clone_following = 1;
+    struct Case
+    {
+        int32_t direction; // 16.16 radians
+        int32_t amount;    // trunc(pressure x 10.0)
+        int16_t h, v;
+    } cases[] = {
+        {0, 655360, -10, 0},     // full pressure along +x
+        {0, 327680, -5, 0},      // half pressure
+        {205887, 655360, 10, 0}, // pi: along -x
+        {102944, 655360, 0, -10}, {0, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.direction);
+        Host().stroke_direc = c.direction;
+        clone_following_amount = c.amount;
+        Host().clone_delta_h = Host().clone_delta_v = 99;
+        update_clone_offsets(Point{50, 50}, true);
+        EXPECT_EQ(Host().clone_delta_h, c.h);
+        EXPECT_EQ(Host().clone_delta_v, c.v);
+    }
+    // Not while the flag is clear, nor without the jitter flag.
+    Host().clone_following = 0;
+    Host().clone_delta_h = 99;
+    update_clone_offsets(Point{50, 50}, true);
+    EXPECT_EQ(Host().clone_delta_h, 99);
+    Host().clone_following = 1;
+    update_clone_offsets(Point{50, 50}, false);
+    EXPECT_EQ(Host().clone_delta_h, 99);
+    Host().clone_following = 0;
+    clone_following_amount = 0;
+
+    Variant().clone_jitter_amount = 10;
+    Variant().clone_jitter_time_threshold = 30;
+    Host().clone_max = 0;
+    Host().master_clone_delta_h = 100;
+    Host().master_clone_delta_v = 50;
+    update_clone_offsets(Point{50, 50}, true);
+    EXPECT_EQ(last_clone_jitter_time, 1000);
+    for (int tick = 0; tick < 400; ++tick)
+    {
+        Host().clone_delta_h = Host().clone_delta_v = 999;
+        Platform::AdvanceVirtualTicks(1);
+        update_clone_offsets(Point{50, 50}, true);
+        const bool drawn = Host().clone_delta_h != 999;
+        EXPECT_EQ(drawn, tick % 31 == 30) << tick;
+        if (drawn)
+        {
+            EXPECT_GE(Host().clone_delta_h, 95);
+            EXPECT_LE(Host().clone_delta_h, 104);
+            EXPECT_GE(Host().clone_delta_v, 45);
+            EXPECT_LE(Host().clone_delta_v, 54);
+        }
+    }
+    // With several clone points the offsets are the jitter alone.
+    Host().clone_max = 2;
+    Platform::AdvanceVirtualTicks(31);
+    update_clone_offsets(Point{50, 50}, true);
+    EXPECT_GE(Host().clone_delta_h, -5);
+    EXPECT_LE(Host().clone_delta_h, 4);
+    last_clone_jitter_time = 0;
+    Host().clone_max = 0;
+    Platform::UseRealTicks();
+}
+
+// Paper-grain offsets: the paper's origin, or random ones inside the grain
+// when "RandomGrainLookup" (bit 2) is set.
+TEST_F(CloneStoreTest, GrainOffsetsFromTheOriginOrRandomInsideTheGrain)
+{
+    Host().sGrainCols = 37, Host().sGrainRows = 23;
+    Host().sGrainColOrg = 7, Host().sGrainRowOrg = 3;
+    Variant().behavior_flags = 0;
+    update_grain_offsets();
+    EXPECT_EQ(Host().grain_x_offset, 7);
+    EXPECT_EQ(Host().grain_y_offset, 3);
+    Variant().behavior_flags = 4;
+    bool moved = false;
+    for (int i = 0; i < 50; ++i)
+    {
+        update_grain_offsets();
+        EXPECT_GE(Host().grain_x_offset, 0);
+        EXPECT_LT(Host().grain_x_offset, 37);
+        EXPECT_GE(Host().grain_y_offset, 0);
+        EXPECT_LT(Host().grain_y_offset, 23);
+        moved = moved || Host().grain_x_offset != 7;
+    }
+    EXPECT_TRUE(moved);
+    Variant().behavior_flags = 0;
+}
+} // namespace
+
+namespace
+{
+// "RandomCloneLookup": a source larger than the dab is read from a random
+// place of the same size (two draws, the whole dab from one place); a
+// source smaller than the dab keeps the moved source rectangle and draws
+// nothing.
+TEST_F(CloneStoreTest, RandomCloneLookupPicksOnePlaceOfALargeEnoughSource)
+{
+    OffsetClone();
+    Variant().pen_type = 13;
+    set_pen_type();
+    pBSR->behavior_bit4 = 1;
+    PenPtr p = MakeTestPen(41, 41, false);
+    const int32_t before = seed.load();
+    std::vector<uint32_t> out = Dab(p.get(), false);
+    EXPECT_NE(seed.load(), before) << "a random place was drawn";
+    // Every pixel of the dab comes from one source offset.
+    const uint32_t first = out[size_t((220 - 208) * 64 + (220 - 208))];
+    int v0 = -1, h0 = -1;
+    for (int v = 0; v < 300 - 40 && v0 < 0; ++v)
+        for (int h = 0; h < 300 - 40; ++h)
+            if (SourcePixel(v, h) == first &&
+                SourcePixel(v + 40, h + 40) == out[size_t((260 - 208) * 64 + (260 - 208))])
+            {
+                v0 = v, h0 = h;
+                break;
+            }
+    ASSERT_GE(v0, 0);
+    for (int r = 0; r < 41; ++r)
+        for (int c = 0; c < 41; ++c)
+            EXPECT_EQ(out[size_t((220 + r - 208) * 64 + (220 + c - 208))], SourcePixel(v0 + r, h0 + c));
+
+    Host().clone_source = MakeSource(30, 30);
+    const int32_t seedBefore = seed.load();
+    Dab(p.get(), false);
+    EXPECT_EQ(seed.load(), seedBefore) << "a source smaller than the dab draws nothing";
+    pBSR->behavior_bit4 = 0;
 }
 } // namespace

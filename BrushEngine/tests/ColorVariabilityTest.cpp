@@ -96,6 +96,21 @@ TEST_F(ColorVariabilityTest, LocationJitter)
     }
 }
 
+// A dab at the edge of the 16.16 range is moved no further than that edge
+// (it used to wrap to the other end of the range).
+TEST_F(ColorVariabilityTest, LocationJitterAtTheEdgeOfTheRangeStaysThere)
+{
+    Variant().jitter = 2.0f;
+    Host().cur_radius = 100 << 16;
+    for (int i = 0; i < 40; ++i)
+    {
+        int32_t xy[2] = {INT32_MAX, INT32_MIN};
+        jitter_location(xy, nullptr);
+        EXPECT_GT(xy[0], INT32_MAX - (201 << 16));
+        EXPECT_LT(xy[1], INT32_MIN + (201 << 16));
+    }
+}
+
 TEST_F(ColorVariabilityTest, StandardProceduresByVariability)
 {
     Variant().color_variability_type = 0;

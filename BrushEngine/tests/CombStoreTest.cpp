@@ -9,8 +9,11 @@
 #include "BrushEngine/MethodTable.h"
 #include "BrushEngine/PenSpans.h"
 #include "Source/WetLayers/Impasto.h"
+#include "Utility/ColorOps.h"
 
 #include <omp.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -101,6 +104,37 @@ TEST_F(CombStoreTest, FirstDabSkippedAndGrey100CombsTo72)
     EXPECT_EQ(combed[0], 0x00646464u);
 }
 
+// With no grain setting there is no displacement: A = B = P, so at full
+// coverage and opacity each channel becomes 2P - 128, held to 0..255; the
+// top byte stays, and pixels of no coverage are left alone.
+TEST_F(CombStoreTest, NoGrainSettingCombsEachChannelTo2PMinus128)
+{
+    set_brush_state_grain_direct(0);
+    auto f = [](int r, int c)
+    {
+        const uint32_t v = uint32_t(r * 5 + c * 9) & 0xFF;
+        return 0x20000000u | v << 16 | (v / 2) << 8 | (255 - v);
+    };
+    Fill(f);
+    std::vector<uint32_t> after = Dab(0, 1);
+    PenPtr pen = MakeTestPen(21, 21, true);
+    auto combed = [](uint32_t p, int shift)
+    { return uint32_t(std::clamp(2 * int((p >> shift) & 0xFF) - 128, 0, 255)) << shift; };
+    int covered = 0;
+    for (int i = 0; i < 21 * 21; ++i)
+    {
+        const uint32_t p = f(90 + i / 21, 90 + i % 21);
+        if (PenMask(pen.get())[i] == 0)
+        {
+            EXPECT_EQ(after[size_t(i)], p) << i;
+            continue;
+        }
+        ++covered;
+        EXPECT_EQ(after[size_t(i)], 0x20000000u | combed(p, 16) | combed(p, 8) | combed(p, 0)) << i;
+    }
+    EXPECT_GT(covered, 300);
+}
+
 TEST_F(CombStoreTest, OneAndFourThreadsAgree)
 {
     auto pattern = [](int r, int c) { return uint32_t((r * 7 + c * 3) & 0xFF) * 0x010101u; };
@@ -165,6 +199,109 @@ TEST_F(DropStoreTest, FirstDabSkippedAndThreadsAgree)
         Fill(pattern);
         EXPECT_EQ(Dab(0, 4), one);
     }
+}
+} // namespace
+
+namespace
+{
+void ZeroGrain(int32_t, int32_t, int32_t count, uint8_t* bytes)
+{
+    std::fill(bytes, bytes + count, uint8_t(0));
+}
+void FullGrain(int32_t, int32_t, int32_t count, uint8_t* bytes)
+{
+    std::fill(bytes, bytes + count, uint8_t(255));
+}
+
+// The drops' weights: what stays where, and what is tinted. Every case is a
+// horizontal dab (direction 0) of the round 21-wide pen over a pattern in
+// which each pixel differs from its left neighbour.
+TEST_F(DropStoreTest, WeightsLeaveWhatTheyShould)
+{
+    auto pattern = [](uint32_t top)
+    { return [top](int r, int c) { return top << 24 | uint32_t((r * 7 + c * 3) & 0xFF) * 0x010101u; }; };
+    struct Case
+    {
+        const char* what;
+        int method;
+        int32_t grainSetting;
+        int16_t maskMode;
+        uint32_t top; // every pixel's top byte: the selection value on the canvas
+        bool zeroGrain;
+        bool centreMoves;
+    } cases[] = {
+        {"hard drop, no grain setting: the pixel itself", 32, 0, 1, 0, false, false},
+        {"soft drop, no grain setting: the pixel at its centre", 17, 0, 1, 0, false, false},
+        {"hard grain drop where the paper grain is 0", 33, 0x10000, 1, 0, true, false},
+        {"soft grain drop where the paper grain is 0", 31, 0x10000, 1, 0, true, false},
+        {"mode 2, selection 0: the pre-dab pixel", 32, 0x10000, 2, 0x00, false, false},
+        {"mode 3, selection 255: the pre-dab pixel", 17, 0x10000, 3, 0xFF, false, false},
+        {"mode 2, selection 128: dragged", 32, 0x10000, 2, 0x80, false, true},
+        {"mode 3, selection 0: dragged", 17, 0x10000, 3, 0x00, false, true},
+        {"mode 1 with a grain setting: dragged", 32, 0x10000, 1, 0, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Variant().pen_type = int16_t(c.method);
+        set_pen_type();
+        ASSERT_EQ(Host().storeproc, &drop_store);
+        glbFunc.GetGrain = c.zeroGrain ? ZeroGrain : FullGrain;
+        set_brush_state_opacity(0);
+        set_brush_state_grain_direct(c.grainSetting);
+        pBSR->mask_mode = uint8_t(c.maskMode);
+        auto f = pattern(c.top);
+        Fill(f);
+        std::vector<uint32_t> after = Dab(0, 1);
+        for (size_t i = 0; i < after.size(); ++i)
+            if (!c.centreMoves)
+                ASSERT_EQ(after[i], f(90 + int(i) / 21, 90 + int(i) % 21)) << i;
+        EXPECT_EQ(after[10 * 21 + 10] != f(100, 100), c.centreMoves);
+    }
+    pBSR->mask_mode = 1;
+}
+
+// With opacity the dragged paint is tinted toward the current colour by
+// coverage: at full coverage t = 257 x 255; the top byte is the sample's.
+TEST_F(DropStoreTest, OpacityTintsTheSampleTowardTheCurrentColour)
+{
+    Variant().pen_type = 32;
+    set_pen_type();
+    set_brush_state_opacity(0x10000);
+    set_brush_state_grain_direct(0);
+    pBSR->cur_color = 0x0000FF;
+    auto f = [](int r, int c) { return uint32_t((r * 7 + c * 3) & 0xFF) * 0x010101u; };
+    Fill(f);
+    std::vector<uint32_t> after = Dab(0, 1);
+    const uint32_t p = f(100, 100);
+    EXPECT_EQ(after[10 * 21 + 10], (p & 0xFF000000u) | (mix_colors(p, 0x0000FF, 65535) & 0x00FFFFFFu));
+    EXPECT_EQ(after[0], f(90, 90)) << "no coverage";
+}
+
+// Preserved transparency (layer_alpha clear) keeps each pixel's own top
+// byte; with layer_alpha set the dragged pixel brings its own.
+TEST_F(DropStoreTest, TopByteKeptUnlessTheLayerPaintsItsTransparency)
+{
+    auto f = [](int r, int c)
+    { return uint32_t(c & 0xFF) << 24 | uint32_t((r * 7 + c * 3) & 0xFF) * 0x010101u; };
+    Variant().pen_type = 32;
+    set_pen_type();
+    set_brush_state_opacity(0);
+    set_brush_state_grain_direct(0x10000);
+    for (bool layerAlpha : {false, true})
+    {
+        SCOPED_TRACE(layerAlpha);
+        pBSR->layer_alpha = layerAlpha;
+        Fill(f);
+        std::vector<uint32_t> after = Dab(0, 1);
+        const uint32_t centre = after[10 * 21 + 10];
+        ASSERT_NE(centre, f(100, 100));
+        if (layerAlpha)
+            EXPECT_NE(centre >> 24, 100u) << "the sample's top byte, from a column to the left";
+        else
+            EXPECT_EQ(centre >> 24, 100u);
+    }
+    pBSR->layer_alpha = 0;
 }
 } // namespace
 

@@ -209,6 +209,51 @@ TEST_F(CoverProcsTest, FullOpacityAndCoverageGiveExactlyTheColour)
     }
 }
 
+// The clone flags on single pixels, both forms: "CloneObeySourceSelection"
+// stops clone_flat_overwrite where the source's top byte is 128 or more;
+// "CloneCopySourceSelection" mixes by the plain rule on a layer with
+// layer_alpha set and keeps the smaller top byte.
+TEST_F(CoverProcsTest, CloneFlagsWorkedValues)
+{
+    set_brush_state_opacity(0x10000);
+    struct Case
+    {
+        const char* what;
+        uint8_t flags;
+        bool canvasTarget, layerAlpha;
+        int mode;
+        uint32_t dest, source, frisket, expected;
+    } cases[] = {
+        {"obey: source top byte 128 leaves the pixel", 1, true, false, 1, 0x00102030u, 0x80A0B0C0u, 0,
+         0x00102030u},
+        {"obey: source top byte 127 paints it", 1, true, false, 1, 0x00102030u, 0x7FA0B0C0u, 0, 0x00A0B0C0u},
+        {"copy: the smaller top byte, mode 1", 2, false, true, 1, 0x60102030u, 0x20A0B0C0u, 0, 0x20A0B0C0u},
+        {"copy: the destination's when it is smaller", 2, false, true, 1, 0x10102030u, 0x90A0B0C0u, 0,
+         0x10A0B0C0u},
+        {"copy: the smaller top byte, mode 2", 2, false, true, 2, 0x60102030u, 0x20A0B0C0u, 0xFF000000u,
+         0x20A0B0C0u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetTarget(c.canvasTarget);
+        pBSR->layer_alpha = c.layerAlpha;
+        Variant().clone_flags = c.flags;
+        for (Proc proc : {Proc(clone_flat_overwrite), Proc(CoverReference::clone_flat_overwrite)})
+        {
+            uint32_t dest = c.dest, source = c.source, frisket = c.frisket;
+            uint8_t cov = 255;
+            VectorBrushMessage m{};
+            m.mode = uint16_t(c.mode), m.count = 1, m.dest = &dest, m.coverage = &cov, m.clone = &source;
+            m.frisket = c.canvasTarget ? &dest : &frisket;
+            proc(&m, pBSR);
+            EXPECT_EQ(dest, c.expected);
+        }
+    }
+    Variant().clone_flags = 0;
+    pBSR->layer_alpha = 0;
+}
+
 TEST_F(CoverProcsTest, TransparentPixelAtHalfCoverage)
 {
     // k = 128 over a fully transparent pixel: transparency 255 - 128 = 127,

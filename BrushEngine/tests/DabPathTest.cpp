@@ -24,6 +24,7 @@
 
 #include <omp.h>
 
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -135,7 +136,8 @@ TEST_F(DabPathTest, WalkVisitsItsOwnTilesWhileOthersGoToTheSwapFile)
     {
         const int thread = omp_get_thread_num();
         if (thread == 0)
-            while (churning.load() > 0)
+            // At least one walk, however soon the others finish on a busy machine.
+            do
             {
                 Rect r = {0, 0, 480, 480};
                 contextinfo request{};
@@ -145,7 +147,7 @@ TEST_F(DabPathTest, WalkVisitsItsOwnTilesWhileOthersGoToTheSwapFile)
                 request.state = pBSR;
                 for_all_tiles_touching_rect(&request, CheckVisit);
                 walks.fetch_add(1);
-            }
+            } while (churning.load() > 0);
         else
         {
             RipTesting::ChurnBand(churn, (thread - 1) * 480, 480, 3, 4, false);
@@ -233,6 +235,88 @@ TEST_F(DabPathTest, NineRowsOverFourThreadsInContiguousBlocks)
     Host().gMulticoreEnabled = 1;
     omp_set_num_threads(savedThreads);
     gParallelSpanPixels = saved;
+    delete[] reinterpret_cast<uint8_t*>(p);
+}
+
+// What a serial walk of a 5 x 4 pen (hot spot row 2, column 1, mask byte
+// 16 r + c) hands its procedures for clips that cut it: the rectangles, the
+// rows, and each span's first coverage byte and count; the caller's data is
+// the context when no get-data procedure is given.
+struct SerialSpans
+{
+    std::vector<Rect> clipped, relative;
+    std::vector<Point> topLeft;
+    std::vector<int> rows;
+    std::vector<std::array<int, 4>> spans; // first byte, count, column, row
+    std::vector<void*> contexts;
+};
+SerialSpans serial;
+void SerialRect(const Rect* clipped, const Rect* relative, Point topLeft, int16_t, int16_t, void* context)
+{
+    serial.clipped.push_back(*clipped);
+    serial.relative.push_back(*relative);
+    serial.topLeft.push_back(topLeft);
+    serial.contexts.push_back(context);
+}
+void SerialRow(int16_t row, void* context)
+{
+    serial.rows.push_back(row);
+    serial.contexts.push_back(context);
+}
+void SerialSpan(const uint8_t* coverage, int16_t count, int16_t column, int16_t row, void* context)
+{
+    serial.spans.push_back({coverage[0], count, column, row});
+    serial.contexts.push_back(context);
+}
+
+TEST_F(DabPathTest, SpansStartWhereTheClipCutsThePen)
+{
+    pen_header* p = MakePen(5, 4, 0);
+    p->hot_v = 2, p->hot_h = 1;
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 4; ++c)
+            PenMask(p)[r * 4 + c] = uint8_t(16 * r + c);
+    // At anchor (v 10, h 20) the pen covers rows 8..12, columns 19..22.
+    struct Case
+    {
+        const char* what;
+        Rect clip;
+        Rect relative;
+        std::vector<int> rows;
+        int firstByte, count;
+    } cases[] = {
+        {"inside", {0, 0, 100, 100}, {0, 0, 5, 4}, {0, 1, 2, 3, 4}, 0, 4},
+        {"starts above the clip", {10, 0, 100, 100}, {2, 0, 5, 4}, {2, 3, 4}, 32, 4},
+        {"starts left of the clip", {0, 21, 100, 100}, {0, 2, 5, 4}, {0, 1, 2, 3, 4}, 2, 2},
+        {"cut on every side", {9, 20, 12, 22}, {1, 1, 4, 3}, {1, 2, 3}, 17, 2},
+        {"wholly below the clip", {20, 0, 100, 100}, {12, 0, 5, 4}, {}, 0, 0},
+    };
+    int data = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        serial = SerialSpans();
+        for_all_pen_spans(p, Point{10, 20}, &c.clip, &data, SerialRect, SerialRow, SerialSpan, nullptr);
+        ASSERT_EQ(serial.relative.size(), 1u) << "one rect call, even for no rows";
+        EXPECT_EQ(serial.relative[0].top, c.relative.top);
+        EXPECT_EQ(serial.relative[0].left, c.relative.left);
+        EXPECT_EQ(serial.relative[0].bottom, c.relative.bottom);
+        EXPECT_EQ(serial.relative[0].right, c.relative.right);
+        EXPECT_EQ(serial.topLeft[0].v, 8);
+        EXPECT_EQ(serial.topLeft[0].h, 19);
+        EXPECT_EQ(serial.rows, c.rows);
+        ASSERT_EQ(serial.spans.size(), c.rows.size());
+        for (size_t i = 0; i < serial.spans.size(); ++i)
+        {
+            const int row = c.rows[i];
+            EXPECT_EQ(serial.spans[i][0], c.firstByte + 16 * (row - c.rows[0]));
+            EXPECT_EQ(serial.spans[i][1], c.count);
+            EXPECT_EQ(serial.spans[i][2], c.relative.left);
+            EXPECT_EQ(serial.spans[i][3], row);
+        }
+        for (void* context : serial.contexts)
+            EXPECT_EQ(context, &data);
+    }
     delete[] reinterpret_cast<uint8_t*>(p);
 }
 

@@ -13,8 +13,10 @@
 
 #include "Source/Canvas/Canvas.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -205,5 +207,44 @@ TEST_F(DirGrainStoreTest, GrainMethodsTakeItOnADirectionalPaper)
     Variant().pen_type = 3;
     set_pen_type();
     EXPECT_EQ(Host().storeproc, &pen_store);
+}
+} // namespace
+
+namespace
+{
+// The rectangle transfers move pixels only for a rectangle inside the
+// handle's picture; any other rectangle transfers nothing.
+TEST_F(DirGrainStoreTest, RectangleTransfersOnlyInsideThePicture)
+{
+    MakeLayerOverCanvas();
+    struct Case
+    {
+        Rect r;
+        bool inside;
+    } cases[] = {
+        {{0, 0, 4, 4}, true},   {{60, 60, 64, 64}, true}, {{-1, 0, 3, 4}, false},
+        {{0, -1, 4, 3}, false}, {{61, 0, 65, 4}, false},  {{0, 61, 4, 65}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.r.top << "," << c.r.left << "," << c.r.bottom << "," << c.r.right);
+        std::vector<uint32_t> pixels(16, 0x12345678u);
+        EXPECT_EQ(pb_get_rect(&target->pd, &c.r, pixels.data()), c.inside);
+        for (uint32_t p : pixels)
+            EXPECT_EQ(p, c.inside ? 0x00808080u : 0x12345678u);
+        std::vector<uint32_t> put(16, 0x00FF0000u);
+        EXPECT_EQ(pb_put_rect(&target->pd, &c.r, put.data()), c.inside);
+        uint32_t corner = 0;
+        const int16_t v = int16_t(std::clamp<int>(c.r.top, 0, 63)),
+                      h = int16_t(std::clamp<int>(c.r.left, 0, 63));
+        target->pd.database()->pb_get(v, h, 1, &corner);
+        EXPECT_EQ(corner, c.inside ? 0x00FF0000u : 0x00808080u);
+        if (c.inside)
+        {
+            std::vector<uint32_t> back(16, 0x00808080u);
+            pb_put_rect(&target->pd, &c.r, back.data());
+        }
+    }
 }
 } // namespace

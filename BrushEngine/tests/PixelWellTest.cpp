@@ -9,8 +9,10 @@
 #include "BrushEngine/CloneStores.h"
 #include "BrushEngine/PixelWells.h"
 #include "Source/Canvas/Canvas.h"
+#include "Utility/ColorOps.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -141,6 +143,32 @@ TEST_F(PixelWellTest, ResaturationUsesResatSquaredAndBleedItself)
     EXPECT_EQ(Cell(0, 0, 0), 0x00FFFFFFu);
 }
 
+// A negative "bleed" mixes each channel as the float mix does, kept to its
+// byte (it spilled into the neighbouring channels); one far below 0 (-1e30,
+// -inf) or not a number mixes without a signed overflow.
+TEST_F(PixelWellTest, BleedOutOfRangeMixesLikeTheFloatMix)
+{
+    PenPtr p = MakeTestPen(5, 5, false);
+    Variant().behavior_flags = kTwoDimensionalWell;
+    Variant().resat = 0.0f;
+    for (float bleed : {-0.5f, -3.0f, -1e30f, -std::numeric_limits<float>::infinity(),
+                        std::numeric_limits<float>::quiet_NaN(), 0.5f})
+    {
+        SCOPED_TRACE(bleed);
+        FillLayer(0x00102030);
+        pixel_well_init(0, Point{10, 10});
+        Variant().bleed = bleed;
+        pixel_well_preproc(0, Point{10, 10}, p.get());
+        const uint32_t before = Cell(0, 0, 0);
+        // What the dab picked up differs from the well.
+        uint32_t& picked = wellbuf2[0][size_t(&Cell(0, 0, 0) - wellbuf[0])];
+        picked = 0x00405060;
+        pixel_well_postproc(0, Point{10, 10}, p.get());
+        EXPECT_EQ(Cell(0, 0, 0) & 0xFFFFFF, mix_colors_float(before, 0x00405060, bleed) & 0xFFFFFF);
+    }
+    Variant().bleed = 0;
+}
+
 TEST_F(PixelWellTest, GrowingPenExtendsTheValidRegionWithEdgeCells)
 {
     pixel_well_init(0, Point{10, 10});
@@ -219,6 +247,35 @@ TEST_F(PixelWellTest, SymmetryPlanesFillTwiceAsManyWells)
     document->symmetry.planeAngles[0] = 0;
     pixel_well_init(Point{8, 12}, 0, 0);
     EXPECT_EQ(Cell(1, 0, 0), SourcePixel(8, 8));
+}
+
+// A document whose symmetry settings are not numbers, or lie far off,
+// still loads copy 0; a reflected point far outside the layer is held to the
+// range of a point (it used to be converted out of range, which wrapped it
+// onto column 0) and, lying outside the layer, loads nothing.
+TEST_F(PixelWellTest, SymmetrySettingsOutOfRangeLoadNothingFarOff)
+{
+    document = new canvas(false);
+    Host().main_drawing_buffer = document;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        double angle, centre;
+        bool farOff;
+    } cases[] = {{nan, 10, false}, {0.5, nan, false}, {1e300, 10, false}, {0, -1e300, true}, {0, 1e12, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.angle << " " << c.centre);
+        document->symmetry.planeCount = 2;
+        document->symmetry.planeAngles[0] = document->symmetry.planeAngles[1] = c.angle;
+        document->symmetry.centerX = document->symmetry.centerY = c.centre;
+        for (int copy = 0; copy < kWellCopies; ++copy)
+            std::fill(wellbuf[copy], wellbuf[copy] + W * W, kSentinel);
+        pixel_well_init(Point{8, 12}, 0, 0);
+        EXPECT_EQ(Cell(0, 0, 0), SourcePixel(8, 12));
+        if (c.farOff)
+            EXPECT_EQ(Cell(1, 0, 0), kSentinel);
+    }
 }
 
 // ---- Depth wells.

@@ -13,7 +13,9 @@
 #include "Platform/Events/Ticks.h"
 #include "Platform/Memory/Memory.h"
 
+#include <cmath>
 #include <cstring>
+#include <set>
 
 namespace
 {
@@ -87,6 +89,31 @@ bool RecordBearing(int16_t message, BrushTrackingState* state, uint32_t*)
     if (message == kCMPModify)
         bearings.push_back(state->point->bearing);
     return false;
+}
+
+// A step from one end of the 16.16 range to the other (a hostile script)
+// is held to the largest step a 16.16 value can say: its dabs lie between
+// the two samples, in order, and the velocity carried from dab to dab stops
+// at the end of its range instead of wrapping.
+TEST_F(StrokeTest, AStepAcrossTheWholeRangeLaysItsDabsBetweenTheSamples)
+{
+    Variant().advance = 0.5f; // some 65,000 dabs: the velocity would pass its range
+    Variant().min_advance = 0;
+    BrushSavePnt from = Sample(0, 10), to = Sample(0, 10);
+    from.x = INT32_MAX;
+    to.x = INT32_MIN + 1;
+    First(from);
+    stored().clear();
+    Next(to);
+    // Only the dabs over the 480-pixel picture are stored.
+    ASSERT_GT(stored().size(), 400u);
+    int32_t last = INT32_MAX;
+    for (const StoredDab& d : stored())
+    {
+        ASSERT_LE(d.x, last);
+        last = d.x;
+    }
+    EXPECT_LT(last, 1 << 16) << "the dabs cross the whole picture";
 }
 
 TEST_F(StrokeTest, BearingStepOfF000IsInterpolatedAsMinus1000)
@@ -201,6 +228,56 @@ TEST_F(StrokeTest, EveryDabStartsFromTheHostColour)
     Host().colormodifyproc = nullptr;
 }
 
+// A replayed stroke takes the recorded colour and the recorded offset in
+// dab radii when it is not played back with offsets, or when it is a
+// "Multi" stroke; a played-back stroke of another type computes its colour
+// live. The recorded colour is used only while the colour procedure is
+// active (or for a clone-colour variant).
+TEST_F(StrokeTest, ReplayedStrokesTakeTheRecordedColour)
+{
+    struct Case
+    {
+        const char* what;
+        uint8_t replaying, playback;
+        int16_t strokeType;
+        bool recorded;
+    } cases[] = {
+        {"live", 0, 0, 0, false},
+        {"replayed", 1, 0, 0, true},
+        {"played back", 1, 1, 0, false},
+        {"a played-back Multi stroke (stroke type 1)", 1, 1, 1, true},
+    };
+    Host().fore_rgb = 0x00000010;
+    Host().colormodifyproc = &Redden;
+    params.color = 0x00123456;
+    params.px = kOne / 2; // half a dab radius to the right
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Variant().stroke_type = c.strokeType;
+        params.replaying = c.replaying;
+        params.playback = c.playback;
+        set_brush_state_cur_color(0x00000010);
+        stored().clear();
+        First(Sample(10, 10));
+        ASSERT_EQ(stored().size(), 1u);
+        EXPECT_EQ(stored()[0].colour & 0xFFFFFF, c.recorded ? 0x00123456u : 0x00FF0010u);
+        const int32_t radius = Host().cur_radius;
+        EXPECT_EQ(stored()[0].x, 10 * kOne + (c.recorded ? radius / 2 : 0));
+        EXPECT_EQ(pBSR->cur_color & 0xFFFFFF, 0x00000010u) << "the host's colour again after the dab";
+    }
+    // An inactive colour procedure keeps the host's colour on a replay.
+    Host().colormodifyproc = nullptr;
+    params.playback = 0;
+    Variant().stroke_type = 0;
+    stored().clear();
+    First(Sample(10, 10));
+    ASSERT_EQ(stored().size(), 1u);
+    EXPECT_EQ(stored()[0].colour & 0xFFFFFF, 0x00000010u);
+    params.replaying = 0;
+    params.px = 0;
+}
+
 TEST_F(StrokeTest, OpacityFollowsPressure)
 {
     Variant().opacity_animator = kAnimatorPressure;
@@ -208,6 +285,17 @@ TEST_F(StrokeTest, OpacityFollowsPressure)
     First(Sample(10, 10, 0x4000));
     ASSERT_EQ(stored().size(), 1u);
     EXPECT_EQ(stored()[0].opacity, 0x4000);
+}
+
+// A variant's opacity past the 16.16 range acts as the largest opacity,
+// not as a negative one (it used to be converted out of range).
+TEST_F(StrokeTest, OpacityPastTheRangeIsTheLargest)
+{
+    Variant().opacity = 1e30f;
+    First(Sample(10, 10));
+    ASSERT_EQ(stored().size(), 1u);
+    EXPECT_GE(stored()[0].opacity, 0x10000);
+    EXPECT_EQ(pBSR->opacity_u16, 0xFFFF);
 }
 
 TEST_F(StrokeTest, ResaturationTapersOverItsDistance)
@@ -408,6 +496,32 @@ TEST_F(StrokeTest, ImageHoseRanksAndSize)
     Variant().rank2_animator = kAnimatorAngle;
     state.velocity = 0xA0000;
     EXPECT_FALSE(compute_image_hose_animators(&state, &e));
+}
+
+// A "min-angle" of 0.5 radians lets an element's angle take only whole
+// multiples of 0.5 / 2 pi of a turn (base angle 0, no view rotation).
+TEST_F(StrokeTest, ImageHoseAnglesComeInStepsOfTheMinimumAngle)
+{
+    Variant().stroke_type = kStrokeImageHose;
+    Variant().angle_animator = kAnimatorPressure;
+    Variant().delta_angle = 6.2831855f;
+    Variant().min_angle = 0.5f;
+    Variant().base_angle = 0;
+    StructuredCloneParams none;
+    const double step = 0.5 / (2 * 3.14159265358979) * 65536; // 5215.2 of a 65536 turn
+    std::set<uint32_t> angles;
+    for (int32_t pressure = 0; pressure <= 0x10000; pressure += 0x400)
+    {
+        BrushSavePnt s = Sample(5, 5, pressure);
+        BrushTrackingState state{&s, 0, 0, 0};
+        ih_data e{0, 0, 0, 0, 0, nullptr, &none};
+        ASSERT_TRUE(compute_image_hose_animators(&state, &e));
+        const double k = std::round(e.angle / step);
+        EXPECT_NEAR(e.angle, k * step, 1.0) << pressure;
+        angles.insert(e.angle);
+    }
+    EXPECT_GE(angles.size(), 12u);
+    EXPECT_LE(angles.size(), 13u);
 }
 
 TEST_F(StrokeTest, CapturedPictureUnderTwoByTwoIsReadInside)

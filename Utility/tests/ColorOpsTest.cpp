@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
 TEST(ColorOpsTest, Blends)
@@ -24,6 +25,19 @@ TEST(ColorOpsTest, Blends)
     // Pushing 100 away from 200 nearly reaches 0; 200 away from 100 clamps at 255.
     EXPECT_EQ(remove_color(0x000064, 0x0000C8, 0xFFFF), 0x000001u);
     EXPECT_EQ(remove_color(0x0000C8, 0x000064, 0xFFFF), 0x0000FFu);
+}
+
+// Weights from a hostile variant ("bleed" -1e30, -inf, NaN) mix without
+// overflowing; weights down to -256 keep their extrapolated value.
+TEST(ColorOpsTest, FloatMixOfExtremeWeights)
+{
+    EXPECT_EQ(mix_colors_float(0x102030, 0x405060, std::numeric_limits<float>::quiet_NaN()), 0x102030u);
+    EXPECT_EQ(mix_colors_float(0x102030, 0x405060, std::numeric_limits<float>::infinity()), 0x405060u);
+    const uint32_t far = mix_colors_float(0x102030, 0x405060, -256.0f);
+    EXPECT_EQ(mix_colors_float(0x102030, 0x405060, -1e30f), far);
+    EXPECT_EQ(mix_colors_float(0x102030, 0x405060, -std::numeric_limits<float>::infinity()), far);
+    // -1: each channel a - (b - a), kept to its byte.
+    EXPECT_EQ(mix_colors_float(0x402010, 0x503020, -1.0f), 0x301000u);
 }
 
 TEST(ColorOpsTest, HSLPairs)
