@@ -535,3 +535,48 @@ TEST_F(ImageHoseTest, BuffersThatCannotBeHadPlaceNothing)
     }
 }
 } // namespace
+namespace
+{
+// Positions, sizes, angles and rank fractions no expression gives (from a
+// plug-in or a broken script): an element is placed inside the picture or
+// not at all, and an index past the nozzle is refused.
+TEST_F(ImageHoseTest, ExtremeArgumentsPlaceInsideThePictureOrNothing)
+{
+    MakeNozzle(2, 2, 3, 4);
+    const int32_t xs[] = {0, 20 << 16, INT32_MAX, INT32_MIN, -1, 47 << 16};
+    const int32_t sizes[] = {0x10000, 0, 1, 255, 0x8000, 0x7FFFFFFF, -0x10000, INT32_MIN, 0x1000000};
+    const uint32_t angles[] = {0, 1, 0x4000, 0xC000, 0xFFFF, 0xFFFFFFFFu};
+    for (int grid = 0; grid < 2; ++grid)
+        for (int32_t x : xs)
+            for (int32_t y : xs)
+                for (int32_t size : sizes)
+                    for (uint32_t angle : angles)
+                    {
+                        params.grid = int16_t(grid);
+                        int32_t xy[2] = {x, y};
+                        painted = {0, 0, 0, 0};
+                        if (!structured_clone_store(target, xy, 0x4000, 0, 0, angle, size, &painted, true,
+                                                    &params))
+                            continue;
+                        EXPECT_TRUE(painted.top >= 0 && painted.left >= 0 && painted.bottom <= 48 &&
+                                    painted.right <= 48)
+                            << x << " " << y << " " << size << " " << angle;
+                    }
+    // Fractions far outside 0 .. 0xFFFF: the products need more than 32
+    // bits; the 16-bit indices they give here lie past the nozzle.
+    params.grid = 0;
+    params.rank_1_items = params.rank_2_items = params.rank_3_items = 4;
+    const struct
+    {
+        int16_t indexRank;
+        int32_t r1, r2, r3;
+    } ranks[] = {{1, INT32_MAX, 0, 0}, {2, 0, INT32_MAX, 0}, {3, 0, 0, INT32_MAX}};
+    for (const auto& c : ranks)
+    {
+        params.index_rank = c.indexRank;
+        Host().alerts.clear();
+        EXPECT_FALSE(Place(20, 20, c.r1, 0, 0x10000, c.r2, c.r3));
+        EXPECT_EQ(Host().alerts, std::vector<int16_t>{kAlertElementOutsideNozzle});
+    }
+}
+} // namespace
