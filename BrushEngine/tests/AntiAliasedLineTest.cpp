@@ -297,6 +297,16 @@ TEST_F(AntiAliasedLineTest, SamplingAUniformAreaReturnsItsColour)
     result = 7;
     EXPECT_FALSE(line.PictureLineTo(-50, -50, 1, 0, -40, -45, 1, 0, changed, true, false, false));
     EXPECT_EQ(result, 7u);
+
+    // Rows of opacity 0 are skipped when painting but still sampled.
+    line.result = nullptr;
+    EXPECT_TRUE(line.PictureLineTo(100, 100, 0, 0, 130, 117, 0, 0, changed, false, false, false));
+    const std::vector<uint32_t> all = All(document);
+    EXPECT_EQ(std::count(all.begin(), all.end(), 0x00336699u), kWidth * kHeight) << "nothing painted";
+    line.result = &result;
+    result = 7;
+    EXPECT_TRUE(line.PictureLineTo(100, 100, 0, 0, 130, 117, 0, 0, changed, true, false, false));
+    EXPECT_EQ(result, 0x00336699u);
 }
 
 TEST_F(AntiAliasedLineTest, InvertedMaskOverAFullySelectedPixelPaintsNothing)
