@@ -68,6 +68,33 @@ TEST_F(DiffusionTest, ALoneCentreGivesToThePixelTwoRowsUp)
     EXPECT_EQ(undoOpened, 0) << "a stroke's rectangle opens no undo record";
 }
 
+// At the picture's edges: paint moved past the top or the sides is not
+// written back; at the bottom the reads repeat the last row, and a centre on
+// a repeated row (20, a copy of row 19) gives into the real row 18.
+TEST_F(DiffusionTest, PaintAtTheEdgesOfThePicture)
+{
+    const struct
+    {
+        const char* what;
+        int row, column;
+        std::vector<std::pair<std::pair<int, int>, uint32_t>> after;
+    } cases[] = {
+        // Row 1 gives up to row -1 (read as row 0, empty), which is not written.
+        {"next to the top", 1, 10, {{{1, 10}, Grey(175)}}},
+        // Rows above the picture repeat row 0: up scores 0, right 127.
+        {"top row", 0, 10, {{{0, 10}, Grey(175)}, {{0, 12}, Grey(208)}}},
+        {"bottom row", 19, 10, {{{17, 10}, Grey(208)}, {{18, 10}, Grey(208)}, {{19, 10}, Grey(175)}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        picture* p = WetPicture(20, 20);
+        Put(p, c.row, c.column, Grey(128));
+        DiffuseAround(p, c.row, c.column);
+        EXPECT_EQ(WetPixels(p), c.after);
+    }
+}
+
 // The neighbours at distance two hold the centre's colour minus the given
 // step (settled, so that only the centre acts); the diagonal wins when
 // 4 x its best > 5 x the orthogonal best.
