@@ -140,6 +140,37 @@ TEST_F(DiffusionTest, DiagonalWinsWhenFourTimesItsScoreBeatsFiveTimesTheOrthogon
     }
 }
 
+// The knight targets of a diagonal: the first when its grain is strictly
+// higher, else the second (up-left: (-1, -2), else (-2, -1)).
+TEST_F(DiffusionTest, KnightTargetFollowsTheGrain)
+{
+    const struct
+    {
+        uint8_t first, second; // grain at (9, 8) and (8, 9)
+        int row, column;
+    } cases[] = {{200, 0, 9, 8}, {0, 200, 8, 9}, {90, 90, 8, 9}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << int(c.first) << " against " << int(c.second));
+        static uint8_t first, second;
+        first = c.first, second = c.second;
+        UseGrain(64, 64,
+                 [](int r, int col) {
+                     return uint8_t(r == 9 && col == 8 ? first : r == 8 && col == 9 ? second : 0);
+                 });
+        picture* p = WetPicture(20, 20);
+        Put(p, 10, 10, Grey(128));
+        // Orthogonal neighbours 10 darker, diagonal 11: up-left wins.
+        for (auto [dr, dc] : {std::pair{-2, 0}, {0, 2}, {2, 0}, {0, -2}})
+            Put(p, 10 + dr, 10 + dc, Grey(118, 0x43000000u));
+        for (auto [dr, dc] : {std::pair{-2, -2}, {-2, 2}, {2, 2}, {2, -2}})
+            Put(p, 10 + dr, 10 + dc, Grey(117, 0x43000000u));
+        DiffuseAround(p, 10, 10);
+        EXPECT_EQ(Wet(p, c.row, c.column) >> 24, 0x41u);
+        EXPECT_EQ(Wet(p, c.row == 9 ? 8 : 9, c.row == 9 ? 9 : 8), 0u) << "the other target stays empty";
+    }
+}
+
 TEST_F(DiffusionTest, AZeroTransferStillRewritesBothPixels)
 {
     picture* p = WetPicture(20, 20);
