@@ -361,7 +361,8 @@ void display_brush_squeeze(uint32_t* pixels, int16_t height, int16_t width, int1
 void get_brush_fpu_size(int16_t* height, int16_t* width, Fixed scale)
 {
     const double size = double(glbTavrin.bdef->radius) * scale / 65536.0 + 1;
-    *height = *width = int16_t(std::clamp(size, -32768.0, 32767.0));
+    // Held to 16 bits; a radius that is not a number gives 0.
+    *height = *width = size == size ? int16_t(std::clamp(size, -32768.0, 32767.0)) : 0;
 }
 
 void GetCurrentSqueezeAffineTransform(double* m0, double* m1, double* m2, double* m3, double* sx, double* sy,

@@ -180,10 +180,23 @@ TEST_F(DabPreviewTest, SqueezePictures)
 
 TEST_F(DabPreviewTest, FootprintSize)
 {
-    Variant().radius = 5.5f;
-    int16_t h = 0, w = 0;
-    get_brush_fpu_size(&h, &w, 0x20000);
-    EXPECT_EQ(h, 12);
-    EXPECT_EQ(w, 12);
+    // (int)(radius x scale / 65536 + 1), held to 16 bits.
+    const struct
+    {
+        float radius;
+        Fixed scale;
+        int16_t side;
+    } cases[] = {
+        {5.5f, 0x20000, 12},    {5.5f, 0x10000, 6},          {0.0f, 0x10000, 1},
+        {1e9f, 0x10000, 32767}, {std::nanf(""), 0x10000, 0},
+    };
+    for (const auto& c : cases)
+    {
+        Variant().radius = c.radius;
+        int16_t h = -7, w = -7;
+        get_brush_fpu_size(&h, &w, c.scale);
+        EXPECT_EQ(h, c.side) << c.radius;
+        EXPECT_EQ(w, c.side) << c.radius;
+    }
 }
 } // namespace
