@@ -141,7 +141,9 @@ TEST_F(DabPreviewTest, FootprintDiscs)
         {
             const double d = std::hypot(c - 8, r - 8);
             if (d > 3.0 && d <= 4.5)
+            {
                 EXPECT_EQ(two.at(r, c), 0x808080u) << r << "," << c; // the grey ring
+            }
         }
     // The size limit caps the radius.
     Buffer capped(16, 16);
@@ -207,11 +209,17 @@ TEST_F(DabPreviewTest, SqueezePictures)
         {
             const double d = std::hypot(c - 10, r - 10);
             if (d > 0 && d < 3.4)
+            {
                 EXPECT_EQ(band.at(r, c), 0x808080u) << r << "," << c;
+            }
             else if (d > 4.6 && d < 7.5)
+            {
                 EXPECT_EQ(band.at(r, c), 0u) << r << "," << c;
+            }
             else if (d > 8.5)
+            {
                 EXPECT_EQ(band.at(r, c), kWhite) << r << "," << c;
+            }
         }
 }
 
