@@ -345,7 +345,9 @@ TEST_F(DiffusionTest, GoldenStrokesDiffuseTheSameEveryRun)
         wet += v != 0;
     EXPECT_GT(wet, 500u);
     if (std::getenv("TAVRIN_REGENERATE_GOLDEN"))
+    {
         ASSERT_TRUE(GoldenImage::WritePam(GoldenPath(), kSize, kSize, runs[0]));
+    }
     std::vector<uint32_t> golden;
     ASSERT_TRUE(GoldenImage::ReadPam(GoldenPath(), kSize, kSize, golden))
         << "no golden image " << GoldenPath();
