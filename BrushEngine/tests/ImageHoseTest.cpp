@@ -330,6 +330,40 @@ TEST_F(ImageHoseTest, TurnedAndScaledElements)
     EXPECT_LE(At(target, painted.bottom - 1, painted.left + 3) & 0xF, 1u);
 }
 
+// Turned by 45 degrees the outline is a diamond whose top row is one pixel
+// wide (its two rounded edges meet): that pixel is painted, as the narrow
+// rows at the bottom are, and every row is one run without gaps.
+TEST_F(ImageHoseTest, TheOnePixelTopRowOfATurnedElementIsPainted)
+{
+    MakeNozzle(1, 1, 8, 8);
+    for (uint32_t angle : {0x2000u, 0x6000u, 0xA000u, 0xE000u})
+    {
+        SCOPED_TRACE(angle);
+        target = MakePicture(48, 48, [](int, int) { return kPaper; });
+        ASSERT_TRUE(Place(20, 20, 0, angle, 0x10000));
+        std::vector<int> perRow;
+        for (int r = 0; r < 48; ++r)
+        {
+            int n = 0, first = -1, last = -1;
+            for (int c = 0; c < 48; ++c)
+                if (At(target, r, c) != kPaper)
+                {
+                    ++n;
+                    last = c;
+                    first = first < 0 ? c : first;
+                }
+            if (n)
+            {
+                EXPECT_EQ(last - first + 1, n) << "row " << r << " in one run";
+                perRow.push_back(n);
+            }
+        }
+        ASSERT_GE(perRow.size(), 10u);
+        EXPECT_EQ(perRow.front(), 1);
+        EXPECT_GE(perRow.back(), 1);
+    }
+}
+
 uint32_t NotThePyramid(picture*, Fixed, Fixed)
 {
     return 0x00ABCDEF;
@@ -348,7 +382,9 @@ TEST_F(ImageHoseTest, ANozzleWithAPyramidSamplesItsElementThroughIt)
     for (int r = 0; r < 48; ++r)
         for (int c = 0; c < 48; ++c)
             if (At(target, r, c) != kPaper)
+            {
                 EXPECT_EQ(At(target, r, c) >> 8, 2u) << r << "," << c;
+            }
 
     // A size below 1/256 is held there for the outline, while the level
     // comes from the size itself: the top level, the element's mean.
@@ -359,7 +395,9 @@ TEST_F(ImageHoseTest, ANozzleWithAPyramidSamplesItsElementThroughIt)
     for (int r = 0; r < 48; ++r)
         for (int c = 0; c < 48; ++c)
             if (At(target, r, c) != kPaper)
+            {
                 EXPECT_EQ(At(target, r, c), mean) << r << "," << c;
+            }
 }
 
 TEST_F(ImageHoseTest, TheCombinerFollowsOpacityAndTheMask)
@@ -416,7 +454,9 @@ TEST_F(ImageHoseTest, LayerTransparencyAndTheSelection)
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)
             if (r || c)
+            {
                 EXPECT_EQ(At(target, 19 + r, 18 + c), ElementPixel(0, r, c)) << r << "," << c;
+            }
     EXPECT_TRUE(combinerCalls.empty());
 
     // Under a selection the target's own top byte limits the element: none
@@ -500,7 +540,9 @@ TEST_F(ImageHoseTest, TilesThatCannotBeSavedStayUnpainted)
         for (int r = 230; r < 250; ++r)
             for (int c = 230; c < 250; ++c)
                 if (r < 240 && c < 240)
+                {
                     EXPECT_EQ(At(target, r, c), kPaper) << r << "," << c;
+                }
         EXPECT_NE(At(target, 241, 241), kPaper);
         EXPECT_NE(At(target, 238, 241), kPaper);
         EXPECT_NE(At(target, 241, 238), kPaper);
