@@ -36,6 +36,11 @@ inline int32_t ToFix(double v)
     return int32_t(x);
 }
 
+// Segment ends beyond this many pixels off the picture, or beyond this
+// distance from the origin, are cut before the 16.16 walk.
+constexpr float kFarMargin = 1024.0f;
+constexpr float kFarLimit = 32700.0f;
+
 inline int32_t FloorFix(int32_t v)
 {
     return v >> 16;
@@ -622,7 +627,9 @@ void CAntiAliasedLine::LineToRect(float x0, float y0, float x1, float y1, CRect&
     const float slope = db / da;
     const int32_t bAtEdge = ToFix(b0 + slope * (float(first) - a0));
     const int32_t B1 = ToFix(b1);
-    const int32_t lo = FloorFix(std::min(bAtEdge, B1) - w), hi = CeilFix(std::max(bAtEdge, B1) + w);
+    // In 64 bits: an edge far off the picture saturates near the 16.16 range.
+    const int32_t lo = int32_t((int64_t(std::min(bAtEdge, B1)) - w) >> 16),
+                  hi = int32_t((int64_t(std::max(bAtEdge, B1)) + w + 65535) >> 16);
     CRect r = horizontal ? CRect(lo, first, hi, last) : CRect(first, lo, last, hi);
     if (r.Outside(bounds) || bounds.right <= bounds.left || bounds.bottom <= bounds.top)
         return;
@@ -668,6 +675,31 @@ bool CAntiAliasedLine::PictureLineTo(float x0, float y0, float opacity0, uint32_
                 y0 = y0 + dy / dx;
             }
         }
+    }
+    changed.Nullify();
+    // The walk is in 16.16: a segment that is not a number draws nothing,
+    // and one reaching far beyond the picture is first cut to a box around
+    // it (ordinary segments stay exactly as given).
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return !sample;
+    const auto far = [this](float x, float y)
+    {
+        return !(x >= float(bounds.left) - kFarMargin && x <= float(bounds.right) + kFarMargin &&
+                 y >= float(bounds.top) - kFarMargin && y <= float(bounds.bottom) + kFarMargin &&
+                 std::fabs(x) <= kFarLimit && std::fabs(y) <= kFarLimit);
+    };
+    if (far(x0, y0) || far(x1, y1))
+    {
+        CAntiAliasedLine box;
+        box.clip = CRect(std::max(bounds.top - 62, -int32_t(kFarLimit)),
+                         std::max(bounds.left - 62, -int32_t(kFarLimit)),
+                         std::min(bounds.bottom + 62, int32_t(kFarLimit)),
+                         std::min(bounds.right + 62, int32_t(kFarLimit)));
+        float t0 = 0, t1 = 1;
+        if (box.clip.IsEmpty() ||
+            !box.Clip(x0, y0, opacity0, t0, colour0, x1, y1, opacity1, t1, colour1, depth) || far(x0, y0) ||
+            far(x1, y1))
+            return !sample;
     }
     const bool maskChannel = DrawingMaskIsChannel();
     if (sample)

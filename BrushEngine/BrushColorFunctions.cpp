@@ -127,12 +127,16 @@ namespace
 {
 // The pattern position of fractions of the pattern's height and width:
 // each product in single precision, rounded to 16.16 with ties to even.
+// x in 16.16, rounded and held to 32 bits; not a number reads as 0.
+Fixed HeldFixed(double x)
+{
+    return x == x ? Fixed(std::clamp(std::nearbyint(x * 65536.0), double(INT32_MIN), double(INT32_MAX))) : 0;
+}
+
 void PatternPoint(const picture* pattern, float down, float across, Fixed& x, Fixed& y)
 {
-    const float xs = float(pattern->width) * across;
-    const float ys = float(pattern->height) * down;
-    x = Fixed(std::clamp(std::nearbyint(double(xs) * 65536.0), double(INT32_MIN), double(INT32_MAX)));
-    y = Fixed(std::clamp(std::nearbyint(double(ys) * 65536.0), double(INT32_MIN), double(INT32_MAX)));
+    x = HeldFixed(double(float(pattern->width) * across));
+    y = HeldFixed(double(float(pattern->height) * down));
 }
 
 uint32_t PlainPatternLookup(picture* pattern, Fixed x, Fixed y)
@@ -164,7 +168,7 @@ uint32_t PatternLookup(float down, float across, float scale)
     if (pattern->mip && pattern->mip->HasLevelPicture())
     {
         const double level = std::clamp(double(scale) * 65536.0 + 0.5, double(INT32_MIN), double(INT32_MAX));
-        return pattern->mip->MipSample(x, y, Fixed(level), 0);
+        return pattern->mip->MipSample(x, y, level == level ? Fixed(level) : 0, 0);
     }
     return PlainPatternLookup(pattern, x, y);
 }

@@ -68,7 +68,7 @@ PreviewSqueeze CurrentSqueeze()
 Fixed AtLeastAPixel(Fixed value, Fixed r16)
 {
     if (int64_t(double(value) * r16 / 65536.0) < 65536 && r16 > 0)
-        return TruncateToInt32(65536.0 / r16 * 65536.0) + 1;
+        return Fixed(std::min<int64_t>(int64_t(TruncateToInt32(65536.0 / r16 * 65536.0)) + 1, INT32_MAX));
     return value;
 }
 
@@ -225,7 +225,9 @@ void display_brush_dab(Handle captured, Fixed radius, Fixed angle, uint32_t* pix
     case kDabRendered:
     {
         int16_t h = 0, w = 0, top = 0, left = 0;
-        if ((mask = compute_rectangular_pen_dab(Fixed(int32_t(float(2.0 * radius))), 0, &h, &w, &top, &left)))
+        // Twice the radius through single precision, held to 32 bits.
+        const float diameter = std::min(float(2.0 * radius), 2147483520.0f);
+        if ((mask = compute_rectangular_pen_dab(Fixed(int32_t(diameter)), 0, &h, &w, &top, &left)))
             mh = h, mw = w, anchorV = -top, anchorH = -left;
         break;
     }
@@ -361,7 +363,8 @@ void display_brush_squeeze(uint32_t* pixels, int16_t height, int16_t width, int1
 void get_brush_fpu_size(int16_t* height, int16_t* width, Fixed scale)
 {
     const double size = double(glbTavrin.bdef->radius) * scale / 65536.0 + 1;
-    *height = *width = int16_t(std::clamp(size, -32768.0, 32767.0));
+    // Held to 16 bits; a radius that is not a number gives 0.
+    *height = *width = size == size ? int16_t(std::clamp(size, -32768.0, 32767.0)) : 0;
 }
 
 void GetCurrentSqueezeAffineTransform(double* m0, double* m1, double* m2, double* m3, double* sx, double* sy,

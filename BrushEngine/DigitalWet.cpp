@@ -95,9 +95,11 @@ void ReadRow(IPictureDatabase* d, const picture* p, int row, int col, int count,
         return;
     }
     row = std::clamp(row, 0, height - 1);
-    int first = std::clamp(col, 0, width - 1);
-    int end = std::clamp(col + count, first + 1, width);
-    if (first - col >= count || end - col <= 0)
+    // Columns in 64 bits: any int start with any count.
+    const int64_t start = col, stop = start + count;
+    const int first = int(std::clamp<int64_t>(start, 0, width - 1));
+    const int end = int(std::clamp<int64_t>(stop, first + 1, width));
+    if (first - start >= count || end - start <= 0)
     {
         // Wholly beyond one edge: that edge's pixel throughout.
         unsigned edge = 0;
@@ -106,16 +108,16 @@ void ReadRow(IPictureDatabase* d, const picture* p, int row, int col, int count,
         std::fill_n(buffer, count, edge);
         return;
     }
-    unsigned* at = buffer + (first - col);
+    unsigned* at = buffer + (first - start);
     if (!d->pb_get(short(row), short(first), short(end - first), at))
         std::fill_n(at, end - first, 0u);
     std::fill(buffer, at, at[0]);
-    std::fill(buffer + (end - col), buffer + count, buffer[end - col - 1]);
+    std::fill(buffer + (end - start), buffer + count, buffer[end - start - 1]);
 }
 
 void WriteRow(IPictureDatabase* d, const picture* p, int row, int col, int count, const unsigned* buffer)
 {
-    if (!d || row < 0 || row >= p->height || col >= p->width || col + count <= 0)
+    if (!d || row < 0 || row >= p->height || col >= p->width || int64_t(col) + count <= 0)
         return;
     if (col < 0)
     {
@@ -254,10 +256,11 @@ void DigitalWet::SetWetRect(picture* p)
 
 void DigitalWet::Translate(int dh, int dv)
 {
-    wetRect.left = int16_t(wetRect.left + dh);
-    wetRect.right = int16_t(wetRect.right + dh);
-    wetRect.top = int16_t(wetRect.top + dv);
-    wetRect.bottom = int16_t(wetRect.bottom + dv);
+    // Sixteen-bit edges, as stored; the sums in 64 bits for any offset.
+    wetRect.left = int16_t(int64_t(wetRect.left) + dh);
+    wetRect.right = int16_t(int64_t(wetRect.right) + dh);
+    wetRect.top = int16_t(int64_t(wetRect.top) + dv);
+    wetRect.bottom = int16_t(int64_t(wetRect.bottom) + dv);
 }
 
 void DigitalWet::ApplyWetPaint(unsigned* dst, const unsigned* wet, long count, int fringe)

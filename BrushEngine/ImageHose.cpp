@@ -283,7 +283,9 @@ struct Flags
 // uses are evaluated.
 int16_t ElementIndex(int32_t r1, int32_t r2, int32_t r3, bool advance, StructuredCloneParams& p)
 {
-    auto rank = [&](int32_t r, int16_t items, int16_t* counter) -> int32_t
+    // In 64 bits: a fraction outside 0 .. 0xFFFF (none the expressions
+    // give) leaves a cell the nozzle check refuses instead of overflowing.
+    auto rank = [&](int32_t r, int16_t items, int16_t* counter) -> int64_t
     {
         if (r == int32_t(0x80000000u))
         {
@@ -294,22 +296,22 @@ int16_t ElementIndex(int32_t r1, int32_t r2, int32_t r3, bool advance, Structure
                 *counter = 0;
             return *counter;
         }
-        return (r * int32_t(items)) >> 16;
+        return (int64_t(r) * items) >> 16;
     };
-    const int32_t N1 = p.rank_1_items, N2 = p.rank_2_items;
+    const int64_t N1 = p.rank_1_items, N2 = p.rank_2_items;
     switch (p.index_rank)
     {
     case 1:
         return int16_t(rank(r1, p.rank_1_items, p.last_rank_1));
     case 2:
     {
-        const int32_t i1 = rank(r1, p.rank_1_items, p.last_rank_1);
+        const int64_t i1 = rank(r1, p.rank_1_items, p.last_rank_1);
         return int16_t(i1 + rank(r2, p.rank_2_items, p.last_rank_2) * N1);
     }
     case 3:
     {
-        const int32_t i1 = rank(r1, p.rank_1_items, p.last_rank_1);
-        const int32_t i2 = rank(r2, p.rank_2_items, p.last_rank_2);
+        const int64_t i1 = rank(r1, p.rank_1_items, p.last_rank_1);
+        const int64_t i2 = rank(r2, p.rank_2_items, p.last_rank_2);
         return int16_t(i1 + N1 * (i2 + rank(r3, p.rank_3_items, p.last_rank_3) * N2));
     }
     default:

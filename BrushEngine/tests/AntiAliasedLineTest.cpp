@@ -17,7 +17,9 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <type_traits>
 #include <vector>
@@ -295,6 +297,16 @@ TEST_F(AntiAliasedLineTest, SamplingAUniformAreaReturnsItsColour)
     result = 7;
     EXPECT_FALSE(line.PictureLineTo(-50, -50, 1, 0, -40, -45, 1, 0, changed, true, false, false));
     EXPECT_EQ(result, 7u);
+
+    // Rows of opacity 0 are skipped when painting but still sampled.
+    line.result = nullptr;
+    EXPECT_TRUE(line.PictureLineTo(100, 100, 0, 0, 130, 117, 0, 0, changed, false, false, false));
+    const std::vector<uint32_t> all = All(document);
+    EXPECT_EQ(std::count(all.begin(), all.end(), 0x00336699u), kWidth * kHeight) << "nothing painted";
+    line.result = &result;
+    result = 7;
+    EXPECT_TRUE(line.PictureLineTo(100, 100, 0, 0, 130, 117, 0, 0, changed, true, false, false));
+    EXPECT_EQ(result, 0x00336699u);
 }
 
 TEST_F(AntiAliasedLineTest, InvertedMaskOverAFullySelectedPixelPaintsNothing)
@@ -482,3 +494,58 @@ TEST_F(AntiAliasedLineTest, SamplingALayerThatPicksUpTheUnderlyingColourBlendsIt
     EXPECT_EQ(result, 0x007F0080u);
 }
 } // namespace
+
+// Segments that are not numbers, or that reach far beyond any picture (from
+// a hostile script or a broken tablet), draw nothing or only their part
+// near the picture; the 16.16 walk never overflows.
+TEST_F(AntiAliasedLineTest, FarAndInvalidSegmentsDrawOnlyWhatLiesOnThePicture)
+{
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* what;
+        float x0, y0, x1, y1;
+    } nothing[] = {
+        {"not a number", nan, 0, 10, 10},
+        {"an infinite end", 5, 5, inf, 5},
+        {"far off to the right", 32767, 0, 32767.5f, 240},
+        {"far off below", 0, 40000, 10, 40010},
+        {"beyond the 16.16 range", 1e30f, 3, 2e30f, 4},
+    };
+    for (const auto& c : nothing)
+    {
+        SCOPED_TRACE(c.what);
+        CRect changed(1, 1, 5, 5);
+        EXPECT_TRUE(line.PictureLineTo(c.x0, c.y0, 1, 0, c.x1, c.y1, 1, 0, changed, false, false, false));
+        EXPECT_TRUE(changed.IsEmpty());
+        EXPECT_FALSE(line.PictureLineTo(c.x0, c.y0, 1, 0, c.x1, c.y1, 1, 0, changed, true, false, false))
+            << "nothing sampled";
+    }
+    EXPECT_EQ(Painted(document), 0);
+
+    // From far off to inside: the same pixels as the part within 64 pixels
+    // of the picture.
+    const struct
+    {
+        const char* what;
+        float x0, y0, x1, y1;
+        float nearX0, nearY0;
+    } cut[] = {
+        {"from far left", -1e9f, 100, 100, 100, -64, 100},
+        {"from far above", 50.25f, -40000, 50.25f, 120, 50.25f, -64},
+        {"across the whole range", -1e30f, 30.5f, 1e30f, 30.5f, -64, 30.5f},
+    };
+    for (const auto& c : cut)
+    {
+        SCOPED_TRACE(c.what);
+        Fill(document, kWhite);
+        CRect changed;
+        line.PictureLineTo(c.x0, c.y0, 1, 0, c.x1, c.y1, 1, 0, changed, false, false, false);
+        const std::vector<uint32_t> far = All(document);
+        EXPECT_GT(Painted(document), 0);
+        Fill(document, kWhite);
+        const float x1 = std::clamp(c.x1, -64.0f, float(kWidth) + 64), y1 = std::clamp(c.y1, -64.0f, 304.0f);
+        line.PictureLineTo(c.nearX0, c.nearY0, 1, 0, x1, y1, 1, 0, changed, false, false, false);
+        EXPECT_TRUE(far == All(document));
+    }
+}

@@ -112,6 +112,92 @@ TEST_F(BrushSuiteTest, BrushParamsConvertResatAndBleed)
     EXPECT_EQ(int(p.mask_mode), 2);
 }
 
+// The pen rectangle: its hot spot on the anchor, its size below and right.
+TEST_F(BrushSuiteTest, PenRectangleHangsFromTheHotSpot)
+{
+    const struct
+    {
+        pen_header pen;
+        Point anchor;
+        Rect expected;
+    } cases[] = {
+        {{5, 7, 2, 3}, Point{10, 20}, Rect{8, 17, 13, 24}},
+        {{1, 1, 0, 0}, Point{-4, 0}, Rect{-4, 0, -3, 1}},
+    };
+    AIBrushSuite* suite = fdkBrushInit();
+    for (const auto& c : cases)
+    {
+        Rect r{};
+        suite->get_pen_rect(const_cast<pen_header*>(&c.pen), c.anchor, &r);
+        EXPECT_EQ(r.top, c.expected.top);
+        EXPECT_EQ(r.left, c.expected.left);
+        EXPECT_EQ(r.bottom, c.expected.bottom);
+        EXPECT_EQ(r.right, c.expected.right);
+    }
+}
+
+void OtherStore(pen_header*, Point, int32_t*, void*, BrushStateRec*) {}
+bool OtherColour(int16_t, BrushTrackingState*, uint32_t*)
+{
+    return false;
+}
+void OtherLocation(int32_t*, void*) {}
+void OtherFirst(void*) {}
+void OtherNext(void*) {}
+void OtherEnd(void*) {}
+void OtherUpdate(canvas*, const Rect*) {}
+
+// What a setter installs its getter reads back, where the engine uses it.
+TEST_F(BrushSuiteTest, GettersReadWhatTheSettersInstalled)
+{
+    AIBrushSuite* s = fdkBrushInit();
+    const BEStoreProc oldStore = Host().storeproc;
+    const BEColorModifyProc oldColour = Host().colormodifyproc;
+    const BEUpdateProc oldUpdate = updateproc;
+
+    EXPECT_EQ(s->set_store_proc(OtherStore), 0);
+    BEStoreProc store = nullptr;
+    EXPECT_EQ(s->get_store_proc(&store), 0);
+    EXPECT_EQ(store, OtherStore);
+    EXPECT_EQ(Host().storeproc, OtherStore);
+
+    EXPECT_EQ(s->set_color_modify_proc(OtherColour), 0);
+    BEColorModifyProc colour = nullptr;
+    EXPECT_EQ(s->get_color_modify_proc(&colour), 0);
+    EXPECT_EQ(colour, OtherColour);
+    EXPECT_EQ(Host().colormodifyproc, OtherColour);
+
+    EXPECT_EQ(s->set_loc_modify_proc(OtherLocation), 0);
+    BELocModifyProc location = nullptr;
+    EXPECT_EQ(s->get_loc_modify_proc(&location), 0);
+    EXPECT_EQ(location, OtherLocation);
+    EXPECT_EQ(locmodifyproc, OtherLocation);
+
+    EXPECT_EQ(s->set_general_procs(OtherFirst, OtherNext, OtherEnd), 0);
+    BEPointProc first = nullptr, next = nullptr, end = nullptr;
+    EXPECT_EQ(s->get_general_procs(&first, &next, &end), 0);
+    EXPECT_EQ(first, OtherFirst);
+    EXPECT_EQ(next, OtherNext);
+    EXPECT_EQ(end, OtherEnd);
+
+    EXPECT_EQ(s->fdkSetPictureUpdateProc(OtherUpdate), 0);
+    BEUpdateProc update = nullptr;
+    EXPECT_EQ(s->fdkGetPictureUpdateProc(&update), 0);
+    EXPECT_EQ(update, OtherUpdate);
+
+    EXPECT_EQ(s->set_wet_undo_context(&update), 0);
+    Host().cur_radius = 0x38000;
+    Host().stroke_direc = -0x1921F;
+    EXPECT_EQ(s->get_brush_radius(), 0x38000);
+    EXPECT_EQ(s->get_stroke_direction(), -0x1921F);
+
+    Host().storeproc = oldStore;
+    Host().colormodifyproc = oldColour;
+    s->set_loc_modify_proc(nullptr);
+    s->set_general_procs(nullptr, nullptr, nullptr);
+    updateproc = oldUpdate;
+}
+
 // The plug-in: it knows the engine only through the suite it acquired.
 struct TestPlugin
 {

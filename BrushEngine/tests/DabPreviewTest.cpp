@@ -70,22 +70,27 @@ TEST_F(DabPreviewTest, ASinglePixelDabIsOneBlackPixelAtTheCentre)
 TEST_F(DabPreviewTest, ARenderedDabIsABlackBar)
 {
     Variant().dab_type = kDabRendered;
-    Buffer b(16, 16);
-    display_brush_dab(nullptr, 3 << 16, 0, b.data(), b.height, b.width, b.rowBytes());
-    int black = 0, rows = 0;
-    for (int r = 0; r < 16; ++r)
+    // The largest radius: twice it is held to 32 bits, not converted past them.
+    for (Fixed radius : {Fixed(3 << 16), Fixed(INT32_MAX)})
     {
-        int inRow = 0;
-        for (int c = 0; c < 16; ++c)
+        SCOPED_TRACE(radius);
+        Buffer b(16, 16);
+        display_brush_dab(nullptr, radius, 0, b.data(), b.height, b.width, b.rowBytes());
+        int black = 0, rows = 0;
+        for (int r = 0; r < 16; ++r)
         {
-            EXPECT_TRUE(b.at(r, c) == 0 || b.at(r, c) == kWhite);
-            inRow += b.at(r, c) == 0;
+            int inRow = 0;
+            for (int c = 0; c < 16; ++c)
+            {
+                EXPECT_TRUE(b.at(r, c) == 0 || b.at(r, c) == kWhite);
+                inRow += b.at(r, c) == 0;
+            }
+            black += inRow;
+            rows += inRow > 0;
         }
-        black += inRow;
-        rows += inRow > 0;
+        EXPECT_EQ(rows, 1);
+        EXPECT_GT(black, 1);
     }
-    EXPECT_EQ(rows, 1);
-    EXPECT_GT(black, 1);
 }
 
 TEST_F(DabPreviewTest, NoRadiusOrThinnessDrawsNothing)
@@ -136,12 +141,46 @@ TEST_F(DabPreviewTest, FootprintDiscs)
         {
             const double d = std::hypot(c - 8, r - 8);
             if (d > 3.0 && d <= 4.5)
+            {
                 EXPECT_EQ(two.at(r, c), 0x808080u) << r << "," << c; // the grey ring
+            }
         }
     // The size limit caps the radius.
     Buffer capped(16, 16);
     brush_fpu(capped.data(), capped.height, capped.width, capped.rowBytes(), 0x10000, 3.0f);
     ExpectDisc(capped, false, 1.0, 3.5, 0);
+}
+
+// The preview squeeze as a matrix, and the squeezes raised so that a dab
+// of the radius stays a pixel across (for a radius of 1/65536 the raise
+// needs more than 32 bits and is held to them).
+TEST_F(DabPreviewTest, SqueezeTransform)
+{
+    const auto savedTilt = glbFunc.GetMappedTiltHelper;
+    glbFunc.GetMappedTiltHelper = nullptr; // no tilt: the maximum squeezes
+    Variant().min_x_squeeze = 0.25f;
+    Variant().max_x_squeeze = 0.5f;
+    Variant().min_y_squeeze = Variant().max_y_squeeze = 1.0f;
+    Variant().base_angle = 0.0f;
+    const struct
+    {
+        double radius, sx, sy;
+    } cases[] = {{10.0, 0.5, 1.0},
+                 {0.75, 1.0 / 0.75 + 1.0 / 65536, 1.0 / 0.75 + 1.0 / 65536},
+                 {1.0 / 65536, 32768, 32768}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.radius);
+        double m[4], sx = 0, sy = 0;
+        GetCurrentSqueezeAffineTransform(&m[0], &m[1], &m[2], &m[3], &sx, &sy, c.radius);
+        EXPECT_DOUBLE_EQ(m[0], 2.0);
+        EXPECT_DOUBLE_EQ(m[1], 0.0);
+        EXPECT_DOUBLE_EQ(m[2], 0.0);
+        EXPECT_DOUBLE_EQ(m[3], 1.0);
+        EXPECT_NEAR(sx, c.sx, 1e-4);
+        EXPECT_NEAR(sy, c.sy, 1e-4);
+    }
+    glbFunc.GetMappedTiltHelper = savedTilt;
 }
 
 TEST_F(DabPreviewTest, SqueezePictures)
@@ -170,20 +209,39 @@ TEST_F(DabPreviewTest, SqueezePictures)
         {
             const double d = std::hypot(c - 10, r - 10);
             if (d > 0 && d < 3.4)
+            {
                 EXPECT_EQ(band.at(r, c), 0x808080u) << r << "," << c;
+            }
             else if (d > 4.6 && d < 7.5)
+            {
                 EXPECT_EQ(band.at(r, c), 0u) << r << "," << c;
+            }
             else if (d > 8.5)
+            {
                 EXPECT_EQ(band.at(r, c), kWhite) << r << "," << c;
+            }
         }
 }
 
 TEST_F(DabPreviewTest, FootprintSize)
 {
-    Variant().radius = 5.5f;
-    int16_t h = 0, w = 0;
-    get_brush_fpu_size(&h, &w, 0x20000);
-    EXPECT_EQ(h, 12);
-    EXPECT_EQ(w, 12);
+    // (int)(radius x scale / 65536 + 1), held to 16 bits.
+    const struct
+    {
+        float radius;
+        Fixed scale;
+        int16_t side;
+    } cases[] = {
+        {5.5f, 0x20000, 12},    {5.5f, 0x10000, 6},          {0.0f, 0x10000, 1},
+        {1e9f, 0x10000, 32767}, {std::nanf(""), 0x10000, 0},
+    };
+    for (const auto& c : cases)
+    {
+        Variant().radius = c.radius;
+        int16_t h = -7, w = -7;
+        get_brush_fpu_size(&h, &w, c.scale);
+        EXPECT_EQ(h, c.side) << c.radius;
+        EXPECT_EQ(w, c.side) << c.radius;
+    }
 }
 } // namespace

@@ -68,6 +68,33 @@ TEST_F(DiffusionTest, ALoneCentreGivesToThePixelTwoRowsUp)
     EXPECT_EQ(undoOpened, 0) << "a stroke's rectangle opens no undo record";
 }
 
+// At the picture's edges: paint moved past the top or the sides is not
+// written back; at the bottom the reads repeat the last row, and a centre on
+// a repeated row (20, a copy of row 19) gives into the real row 18.
+TEST_F(DiffusionTest, PaintAtTheEdgesOfThePicture)
+{
+    const struct
+    {
+        const char* what;
+        int row, column;
+        std::vector<std::pair<std::pair<int, int>, uint32_t>> after;
+    } cases[] = {
+        // Row 1 gives up to row -1 (read as row 0, empty), which is not written.
+        {"next to the top", 1, 10, {{{1, 10}, Grey(175)}}},
+        // Rows above the picture repeat row 0: up scores 0, right 127.
+        {"top row", 0, 10, {{{0, 10}, Grey(175)}, {{0, 12}, Grey(208)}}},
+        {"bottom row", 19, 10, {{{17, 10}, Grey(208)}, {{18, 10}, Grey(208)}, {{19, 10}, Grey(175)}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        picture* p = WetPicture(20, 20);
+        Put(p, c.row, c.column, Grey(128));
+        DiffuseAround(p, c.row, c.column);
+        EXPECT_EQ(WetPixels(p), c.after);
+    }
+}
+
 // The neighbours at distance two hold the centre's colour minus the given
 // step (settled, so that only the centre acts); the diagonal wins when
 // 4 x its best > 5 x the orthogonal best.
@@ -110,6 +137,37 @@ TEST_F(DiffusionTest, DiagonalWinsWhenFourTimesItsScoreBeatsFiveTimesTheOrthogon
         }
         EXPECT_EQ(changed, 1) << "the target became wet";
         EXPECT_EQ(Wet(p, c.row, c.column) >> 24, 0x41u);
+    }
+}
+
+// The knight targets of a diagonal: the first when its grain is strictly
+// higher, else the second (up-left: (-1, -2), else (-2, -1)).
+TEST_F(DiffusionTest, KnightTargetFollowsTheGrain)
+{
+    const struct
+    {
+        uint8_t first, second; // grain at (9, 8) and (8, 9)
+        int row, column;
+    } cases[] = {{200, 0, 9, 8}, {0, 200, 8, 9}, {90, 90, 8, 9}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << int(c.first) << " against " << int(c.second));
+        static uint8_t first, second;
+        first = c.first, second = c.second;
+        UseGrain(64, 64,
+                 [](int r, int col) {
+                     return uint8_t(r == 9 && col == 8 ? first : r == 8 && col == 9 ? second : 0);
+                 });
+        picture* p = WetPicture(20, 20);
+        Put(p, 10, 10, Grey(128));
+        // Orthogonal neighbours 10 darker, diagonal 11: up-left wins.
+        for (auto [dr, dc] : {std::pair{-2, 0}, {0, 2}, {2, 0}, {0, -2}})
+            Put(p, 10 + dr, 10 + dc, Grey(118, 0x43000000u));
+        for (auto [dr, dc] : {std::pair{-2, -2}, {-2, 2}, {2, 2}, {2, -2}})
+            Put(p, 10 + dr, 10 + dc, Grey(117, 0x43000000u));
+        DiffuseAround(p, 10, 10);
+        EXPECT_EQ(Wet(p, c.row, c.column) >> 24, 0x41u);
+        EXPECT_EQ(Wet(p, c.row == 9 ? 8 : 9, c.row == 9 ? 9 : 8), 0u) << "the other target stays empty";
     }
 }
 
@@ -287,7 +345,9 @@ TEST_F(DiffusionTest, GoldenStrokesDiffuseTheSameEveryRun)
         wet += v != 0;
     EXPECT_GT(wet, 500u);
     if (std::getenv("TAVRIN_REGENERATE_GOLDEN"))
+    {
         ASSERT_TRUE(GoldenImage::WritePam(GoldenPath(), kSize, kSize, runs[0]));
+    }
     std::vector<uint32_t> golden;
     ASSERT_TRUE(GoldenImage::ReadPam(GoldenPath(), kSize, kSize, golden))
         << "no golden image " << GoldenPath();

@@ -59,6 +59,8 @@ TEST_F(DigitalWetTest, TranslateMovesEvenAnEmptyRectangle)
         {{10, 20, 30, 40}, 3, -2, {8, 23, 28, 43}},
         {{0, 0, 0, 0}, 3, -2, {-2, 3, -2, 3}},
         {{5, 5, 6, 6}, 0, 0, {5, 5, 6, 6}},
+        // Any offset: the edges stay 16-bit values, the sums never overflow.
+        {{10, 20, 30, 40}, INT32_MAX, INT32_MIN, {10, 19, 30, 39}},
     };
     for (const auto& c : cases)
     {
@@ -85,10 +87,12 @@ TEST_F(DigitalWetTest, RowSegmentsReplicateTheEdgesAndWritesAreClipped)
         std::vector<uint32_t> expected;
     } reads[] = {
         {1, -2, {px(1, 0), px(1, 0), px(1, 0), px(1, 1), px(1, 2), px(1, 2)}},
-        {-5, 0, {px(0, 0), px(0, 1), px(0, 2)}}, // above: row 0
-        {9, 1, {px(3, 1), px(3, 2), px(3, 2)}},  // below: the last row
-        {2, 5, {px(2, 2), px(2, 2)}},            // wholly right of the picture
-        {2, -4, {px(2, 0), px(2, 0)}},           // wholly left of it
+        {-5, 0, {px(0, 0), px(0, 1), px(0, 2)}},  // above: row 0
+        {9, 1, {px(3, 1), px(3, 2), px(3, 2)}},   // below: the last row
+        {2, 5, {px(2, 2), px(2, 2)}},             // wholly right of the picture
+        {2, -4, {px(2, 0), px(2, 0)}},            // wholly left of it
+        {2, INT32_MAX - 1, {px(2, 2), px(2, 2)}}, // starts where col + count overflows 32 bits
+        {2, INT32_MIN, {px(2, 0), px(2, 0)}},
     };
     for (const auto& c : reads)
     {
@@ -109,6 +113,8 @@ TEST_F(DigitalWetTest, RowSegmentsReplicateTheEdgesAndWritesAreClipped)
     DigitalWet::xpb_put(p, 4, 0, 3, row);
     DigitalWet::xpb_put(p, 2, 3, 3, row);
     DigitalWet::xpb_put(p, 2, -3, 3, row);
+    DigitalWet::xpb_put(p, 2, INT32_MIN, 3, row);
+    DigitalWet::xpb_put(p, 2, INT32_MAX, 3, row);
     EXPECT_EQ(Wet(p, 2, 0), px(2, 0));
     EXPECT_EQ(Wet(p, 3, 0), px(3, 0));
     unsigned outside[3] = {0, 7, 0};

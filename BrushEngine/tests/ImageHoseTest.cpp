@@ -330,6 +330,40 @@ TEST_F(ImageHoseTest, TurnedAndScaledElements)
     EXPECT_LE(At(target, painted.bottom - 1, painted.left + 3) & 0xF, 1u);
 }
 
+// Turned by 45 degrees the outline is a diamond whose top row is one pixel
+// wide (its two rounded edges meet): that pixel is painted, as the narrow
+// rows at the bottom are, and every row is one run without gaps.
+TEST_F(ImageHoseTest, TheOnePixelTopRowOfATurnedElementIsPainted)
+{
+    MakeNozzle(1, 1, 8, 8);
+    for (uint32_t angle : {0x2000u, 0x6000u, 0xA000u, 0xE000u})
+    {
+        SCOPED_TRACE(angle);
+        target = MakePicture(48, 48, [](int, int) { return kPaper; });
+        ASSERT_TRUE(Place(20, 20, 0, angle, 0x10000));
+        std::vector<int> perRow;
+        for (int r = 0; r < 48; ++r)
+        {
+            int n = 0, first = -1, last = -1;
+            for (int c = 0; c < 48; ++c)
+                if (At(target, r, c) != kPaper)
+                {
+                    ++n;
+                    last = c;
+                    first = first < 0 ? c : first;
+                }
+            if (n)
+            {
+                EXPECT_EQ(last - first + 1, n) << "row " << r << " in one run";
+                perRow.push_back(n);
+            }
+        }
+        ASSERT_GE(perRow.size(), 10u);
+        EXPECT_EQ(perRow.front(), 1);
+        EXPECT_GE(perRow.back(), 1);
+    }
+}
+
 uint32_t NotThePyramid(picture*, Fixed, Fixed)
 {
     return 0x00ABCDEF;
@@ -348,7 +382,9 @@ TEST_F(ImageHoseTest, ANozzleWithAPyramidSamplesItsElementThroughIt)
     for (int r = 0; r < 48; ++r)
         for (int c = 0; c < 48; ++c)
             if (At(target, r, c) != kPaper)
+            {
                 EXPECT_EQ(At(target, r, c) >> 8, 2u) << r << "," << c;
+            }
 
     // A size below 1/256 is held there for the outline, while the level
     // comes from the size itself: the top level, the element's mean.
@@ -359,7 +395,9 @@ TEST_F(ImageHoseTest, ANozzleWithAPyramidSamplesItsElementThroughIt)
     for (int r = 0; r < 48; ++r)
         for (int c = 0; c < 48; ++c)
             if (At(target, r, c) != kPaper)
+            {
                 EXPECT_EQ(At(target, r, c), mean) << r << "," << c;
+            }
 }
 
 TEST_F(ImageHoseTest, TheCombinerFollowsOpacityAndTheMask)
@@ -416,7 +454,9 @@ TEST_F(ImageHoseTest, LayerTransparencyAndTheSelection)
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)
             if (r || c)
+            {
                 EXPECT_EQ(At(target, 19 + r, 18 + c), ElementPixel(0, r, c)) << r << "," << c;
+            }
     EXPECT_TRUE(combinerCalls.empty());
 
     // Under a selection the target's own top byte limits the element: none
@@ -500,7 +540,9 @@ TEST_F(ImageHoseTest, TilesThatCannotBeSavedStayUnpainted)
         for (int r = 230; r < 250; ++r)
             for (int c = 230; c < 250; ++c)
                 if (r < 240 && c < 240)
+                {
                     EXPECT_EQ(At(target, r, c), kPaper) << r << "," << c;
+                }
         EXPECT_NE(At(target, 241, 241), kPaper);
         EXPECT_NE(At(target, 238, 241), kPaper);
         EXPECT_NE(At(target, 241, 238), kPaper);
@@ -532,6 +574,51 @@ TEST_F(ImageHoseTest, BuffersThatCannotBeHadPlaceNothing)
         EXPECT_FALSE(Place(20, 20, 0, c.angle, c.size));
         EXPECT_EQ(Host().alerts, std::vector<int16_t>{kAlertImageHoseMemory});
         EXPECT_EQ(PaintedCount(), 0);
+    }
+}
+} // namespace
+namespace
+{
+// Positions, sizes, angles and rank fractions no expression gives (from a
+// plug-in or a broken script): an element is placed inside the picture or
+// not at all, and an index past the nozzle is refused.
+TEST_F(ImageHoseTest, ExtremeArgumentsPlaceInsideThePictureOrNothing)
+{
+    MakeNozzle(2, 2, 3, 4);
+    const int32_t xs[] = {0, 20 << 16, INT32_MAX, INT32_MIN, -1, 47 << 16};
+    const int32_t sizes[] = {0x10000, 0, 1, 255, 0x8000, 0x7FFFFFFF, -0x10000, INT32_MIN, 0x1000000};
+    const uint32_t angles[] = {0, 1, 0x4000, 0xC000, 0xFFFF, 0xFFFFFFFFu};
+    for (int grid = 0; grid < 2; ++grid)
+        for (int32_t x : xs)
+            for (int32_t y : xs)
+                for (int32_t size : sizes)
+                    for (uint32_t angle : angles)
+                    {
+                        params.grid = int16_t(grid);
+                        int32_t xy[2] = {x, y};
+                        painted = {0, 0, 0, 0};
+                        if (!structured_clone_store(target, xy, 0x4000, 0, 0, angle, size, &painted, true,
+                                                    &params))
+                            continue;
+                        EXPECT_TRUE(painted.top >= 0 && painted.left >= 0 && painted.bottom <= 48 &&
+                                    painted.right <= 48)
+                            << x << " " << y << " " << size << " " << angle;
+                    }
+    // Fractions far outside 0 .. 0xFFFF: the products need more than 32
+    // bits; the 16-bit indices they give here lie past the nozzle.
+    params.grid = 0;
+    params.rank_1_items = params.rank_2_items = params.rank_3_items = 4;
+    const struct
+    {
+        int16_t indexRank;
+        int32_t r1, r2, r3;
+    } ranks[] = {{1, INT32_MAX, 0, 0}, {2, 0, INT32_MAX, 0}, {3, 0, 0, INT32_MAX}};
+    for (const auto& c : ranks)
+    {
+        params.index_rank = c.indexRank;
+        Host().alerts.clear();
+        EXPECT_FALSE(Place(20, 20, c.r1, 0, 0x10000, c.r2, c.r3));
+        EXPECT_EQ(Host().alerts, std::vector<int16_t>{kAlertElementOutsideNozzle});
     }
 }
 } // namespace

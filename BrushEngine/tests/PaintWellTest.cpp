@@ -77,6 +77,22 @@ TEST_F(PaintWellTest, StartsFromTheCloneSource)
     EXPECT_EQ(clone_sample_color(position), 0);
     EXPECT_EQ(pBSR->cur_color & 0xFFFFFF, 0x445566u);
     EXPECT_EQ(Host().fore_rgb, pBSR->cur_color);
+
+    // On a layer the sample is in the layer's coordinates: its origin is
+    // added before the mapping, so (9, 8) on a layer at (3, 2) samples the
+    // same place as (12, 10) on the canvas.
+    canvas document(false);
+    layer L;
+    L.origin_h = 3;
+    L.origin_v = 2;
+    Host().main_drawing_buffer = &document;
+    Host().main_drawing_picture = &L;
+    pBSR->cur_color = 0;
+    const int32_t onLayer[2] = {9 << 16, 8 << 16};
+    EXPECT_EQ(clone_sample_color(onLayer), 0);
+    EXPECT_EQ(pBSR->cur_color & 0xFFFFFF, 0x445566u);
+    Host().main_drawing_picture = nullptr;
+    Host().main_drawing_buffer = nullptr;
 }
 
 TEST_F(PaintWellTest, ResaturationBeforeAndBleedAfterADab)

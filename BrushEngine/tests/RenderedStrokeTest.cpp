@@ -585,6 +585,12 @@ TEST_F(MappedStrokeTest, PatternsWithABuiltPyramidAreReadAtTheLevelOfTheScale)
     EXPECT_EQ(PatternLookup(0.5f, 0.25f, 2.0f), 0x00ABCDEFu);
     ASSERT_EQ(mip.asked.size(), 1u);
     EXPECT_EQ(mip.asked[0], std::make_tuple(Fixed(25 << 16), Fixed(25 << 16), Fixed(2 << 16), 0));
+    // Positions and scales that are not numbers read at 0.
+    const float nan = std::nanf("");
+    PatternLookup(nan, nan, nan);
+    ASSERT_EQ(mip.asked.size(), 2u);
+    EXPECT_EQ(mip.asked[1], std::make_tuple(Fixed(0), Fixed(0), Fixed(0), 0));
+    mip.asked.pop_back();
     // The two-argument form, and a pyramid not built, read the picture.
     PatternLookup(0.5f, 0.25f);
     mip.built = false;

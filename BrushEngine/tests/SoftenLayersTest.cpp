@@ -232,6 +232,7 @@ TEST(SoftenLayers, TheCascadeIsItsPasses)
         // Small layers: the spacing stops at half the shorter side and the
         // last weight (5.64 and 6.64 by the logarithms) is held to 1.
         {4, 4, 100.0f, {1}, 2, 1.0f},
+        {8, 8, 16.0f, {1, 2}, 4, 1.0f}, // 2^g = 4: spacings 1, 2 and 4, the last weight 2 held to 1
         {2, 30, 100.0f, {}, 1, 1.0f},
     };
     for (const CascadeCase& c : cases)
