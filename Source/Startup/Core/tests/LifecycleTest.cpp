@@ -693,6 +693,27 @@ TEST_F(Lifecycle, AMeterLeftOpenNeitherSpinsNorStopsTheLoop)
     EXPECT_FALSE(ProgressMeter::Current().shown);
 }
 
+TEST(EventLoop, ReselectNeedsADocumentWithPathsOrASelection)
+{
+    canvas* const before = canvas::main_buffer;
+    canvas::main_buffer = nullptr;
+    EXPECT_FALSE(can_reselect()) << "no document";
+
+    canvas doc(false);
+    canvas::main_buffer = &doc;
+    EXPECT_FALSE(can_reselect()) << "nothing kept";
+    doc.selection_active = true;
+    EXPECT_TRUE(can_reselect());
+    doc.selection_active = false;
+    frisket* path = newfrisket(3);
+    ASSERT_NE(path, nullptr);
+    insqueue(&doc.selection_paths, &path->link);
+    EXPECT_TRUE(can_reselect()) << "paths without the selection flag";
+    remqueue(&path->link);
+    freefrisket(path);
+    canvas::main_buffer = before;
+}
+
 TEST_F(Lifecycle, WithNoWindowTheTrackingRegionIsTheDesktop)
 {
     tracking_rgn = NewRgn();
