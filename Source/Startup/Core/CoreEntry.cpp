@@ -15,6 +15,8 @@
 #include "Source/DocumentCommands/OpenDocuments.h"
 #include "Source/Events/AppleEventHandlers.h"
 #include "Source/Events/MainDispatcher.h"
+#include "Source/Events/MenuHandling.h"
+#include "Source/Events/WindowEvents.h"
 #include "Source/FileIO/OpenHub.h"
 #include "Source/Scripts/Playback.h"
 #include "Source/Startup/Preferences.h"
@@ -85,11 +87,22 @@ public:
     void highLevelEvent(EventRecord& event) override { AEProcessAppleEvent(&event); }
     bool isFullPlayback() override { return ::isFullPlayback(); }
     void playbackMouseEvent(EventRecord&) override {}
-    void mouseDown(EventRecord&) override {}
-    void mouseUp(EventRecord&) override {}
+    void mouseDown(EventRecord& event) override { do_mouse_down(&event, false); }
+    void mouseUp(EventRecord& event) override { Events::window_mouse_up(event); }
     void keyDown(EventRecord&) override {}
-    bool update(EventRecord&) override { return false; }
-    void activate(EventRecord&) override {}
+    // No edit area asks for idle events yet, so every update redraws.
+    bool update(EventRecord& event) override
+    {
+        if (Events::window_update_is_idle(event, false))
+            return true;
+        Events::window_update(event, gDoneTavrin);
+        return false;
+    }
+    void activate(EventRecord& event) override
+    {
+        Events::window_activate(event);
+        Events::menu_update();
+    }
     bool scriptStep() override { return FrontDoor::ScriptStep(); }
     const void* frontWindow() override { return nullptr; }
     bool isApplicationWindow(const void*) override { return false; }
