@@ -608,6 +608,39 @@ TEST_F(Lifecycle, TheStartedUpFlagIsSetOnlyAfterStepFiftyFour)
     EXPECT_TRUE(loaded);
 }
 
+// The background recording is the scripting feature's: without it start-up
+// runs all the same and records nothing.
+TEST_F(Lifecycle, WithoutScriptingNoBackgroundRecordingStarts)
+{
+    std::set<std::string> edition;
+    staticFeaturesInitialize(edition);
+    std::set<std::string> withoutScripting = edition;
+    withoutScripting.erase("Scripting");
+    auto library = std::make_unique<Halvane::Tavrin::Content::ScriptLibrary>("life");
+    struct Case
+    {
+        const std::set<std::string>* features;
+        bool recording;
+    };
+    for (const Case c : {Case{&withoutScripting, false}, Case{&edition, true}})
+    {
+        SCOPED_TRACE(c.recording);
+        always_recording_enabled = true;
+        Halvane::Tavrin::Content::ScriptLibrary::SetCurrent(library.get());
+        Halvane::Tavrin::setFeaturesEnabled(*c.features);
+        ASSERT_TRUE(main_init2());
+        EXPECT_EQ(startup_steps_run().size(), 69u);
+        EXPECT_EQ(always_chan != nullptr, c.recording);
+        terminate_scripts();
+        always_recording_enabled = false;
+        kill_all_sessions();
+        Halvane::Tavrin::Content::ScriptLibrary::SetCurrent(nullptr);
+        finalize_application(true);
+        Halvane::Tavrin::UXBridge::LoadFramework(ProgramFolder(), "Ostrand", _AppServices(), stdout);
+    }
+    Halvane::Tavrin::setFeaturesEnabled(edition);
+}
+
 TEST_F(Lifecycle, ReportErrorShowsTheStringTableEntryOfItsCode)
 {
     for (short code : {short(0), short(-108)})
@@ -1284,6 +1317,13 @@ TEST_F(Lifecycle, FailedProbeWindowsGiveTheFixedFrameWidths)
               (std::vector<int>{22, 0, 0, 0}));
     EXPECT_EQ((std::vector<int>{qd_plane.top, qd_plane.left, qd_plane.bottom, qd_plane.right}),
               (std::vector<int>{-32000, -32000, 32000, 32000}));
+    // Fixed whatever the probes give: scroll bars, screen gaps (top, left,
+    // right, bottom) and the gaps between windows.
+    EXPECT_EQ((std::vector<int>{window_scroll_bar_width, window_scroll_bar_height}),
+              (std::vector<int>{15, 15}));
+    EXPECT_EQ((std::vector<int>{screen_top_gap, screen_left_gap, screen_right_gap, screen_bottom_gap}),
+              (std::vector<int>{1, 0, 0, 3}));
+    EXPECT_EQ((std::vector<int>{inter_window_h_gap, inter_window_v_gap}), (std::vector<int>{1, 1}));
 }
 
 namespace
