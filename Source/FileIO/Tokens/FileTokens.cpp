@@ -20,6 +20,7 @@
 #include "DataBinding/DataSource.h"
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/SharedNames.h"
+#include "UXUtility/Debug.h"
 
 #include <sys/stat.h>
 
@@ -493,13 +494,15 @@ uint32_t ColourByte(short component)
     return uint32_t(std::clamp<short>(component, 0, 255));
 }
 
-void SetPaperColour(uint32_t paper)
+// False when "current-paper-color" is not registered.
+bool SetPaperColour(uint32_t paper)
 {
     using namespace Halvane::Tavrin::DataBinding;
     auto* source = dynamic_cast<TypedDataSource<unsigned int>*>(
         DataSourceRegistry::instance()->find(DataSourceNames::kCurrentPaperColor, false));
     if (source)
         source->setValue(paper & 0x00FFFFFF, nullptr);
+    return source != nullptr;
 }
 
 // Plays a new-document record: sizes the picture code cannot take show the
@@ -565,7 +568,9 @@ void rec_new_file_tavrin3()
     if (doc)
         r.name = EncodePath(doc->file_name);
     WriteNew(nullptr, r, true);
-    SetPaperColour(r.paper);
+    if (!SetPaperColour(r.paper))
+        dbg_printf("Could not find '%s' datasource\n",
+                   Halvane::Tavrin::DataBinding::DataSourceNames::kCurrentPaperColor.c_str());
 }
 
 bool proc_new_file(short mode, session_channel* channel, token_header* header, char** text, bool)

@@ -20,6 +20,8 @@
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/Session.h"
 
+#include "DataBinding/DataSource.h"
+#include "DataBinding/SharedNames.h"
 #include "DataBinding/tests/TestServices.h"
 
 #include <gtest/gtest.h>
@@ -406,6 +408,44 @@ TEST_F(FileTokens, PlayedNewSizesOutsideTheRangeAreRefused)
     EXPECT_TRUE(proc_new_file_tavrin3(3, ch, &h, nullptr, false));
     session_free(ch);
     EXPECT_EQ(made, 1);
+}
+
+// Both "new" tokens leave the paper colour they carry as the current one,
+// also when no document could be made.
+TEST_F(FileTokens, PlayedNewLeavesItsPaperColourCurrentEvenWithoutADocument)
+{
+    using namespace Halvane::Tavrin::DataBinding;
+    DataSource<unsigned int> paper(DataSourceNames::kCurrentPaperColor, 0x00FFFFFFu, false);
+    file_tokens_host.new_file = [](int16_t, int16_t, double, int16_t, int16_t, uint32_t) -> canvas*
+    { return nullptr; };
+    NewAlerts alerts;
+    struct Case
+    {
+        const char* line;
+        unsigned int colour;
+    };
+    const Case cases[] = {
+        {"new width 100 height 80 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 "
+         "paper_color red 1 green 2 blue 3\n",
+         0x00010203u},
+        {"new_3 \"n\" width 0 height 10 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 "
+         "paper_color red 4 green 5 blue 6 movie 0 frames 1\n",
+         0x00040506u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        const std::vector<uint8_t> tokens = Import(c.line);
+        ASSERT_FALSE(tokens.empty());
+        session_channel* ch = session_init(kMemoryChannel, tokens.data(), int32_t(tokens.size()));
+        token_header h{};
+        ASSERT_EQ(session_get_bytes(ch, &h, 8, kFieldHeader), 0);
+        const bool three = h.token == 139;
+        EXPECT_TRUE(three ? proc_new_file_tavrin3(3, ch, &h, nullptr, false)
+                          : proc_new_file(3, ch, &h, nullptr, false));
+        session_free(ch);
+        EXPECT_EQ(paper.getValue(), c.colour);
+    }
 }
 
 namespace
