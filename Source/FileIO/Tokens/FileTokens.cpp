@@ -16,6 +16,7 @@
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/Session.h"
 #include "Source/Scripts/TokenStream.h"
+#include "Source/Workspace/DisplayNames.h"
 
 #include "DataBinding/DataSource.h"
 #include "DataBinding/DataSourceRegistry.h"
@@ -525,12 +526,22 @@ void PlayNew(const NewRecord& r, bool long_form)
     else if (file_tokens_host.new_file)
         made = file_tokens_host.new_file(r.width, r.height, r.resolution, r.width_unit, r.resolution_unit,
                                          r.paper & 0x00FFFFFF); // a stored top byte is no colour
-    if (made)
+    if (made && long_form)
     {
-        if (long_form && r.name.bytes[0])
+        if (r.name.bytes[0])
             made->file_name = TZkStringUTF8(r.name.text().c_str());
         made->UpdateWindowTitle();
         rec_new_file_tavrin3();
+    }
+    else if (made)
+    {
+        // Recorded first, then named as a new untitled document.
+        rec_new_file_tavrin3();
+        TZkStringUTF8 untitled;
+        GetIndexString(untitled, 1, 6);
+        if (!untitled.IsEmpty())
+            made->file_name = untitled;
+        made->UpdateWindowTitle();
     }
     SetPaperColour(r.paper);
 }

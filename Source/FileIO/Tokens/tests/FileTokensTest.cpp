@@ -23,6 +23,7 @@
 #include "DataBinding/DataSource.h"
 #include "DataBinding/SharedNames.h"
 #include "DataBinding/tests/TestServices.h"
+#include "UXUtility/StringTable.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -408,6 +409,58 @@ TEST_F(FileTokens, PlayedNewSizesOutsideTheRangeAreRefused)
     EXPECT_TRUE(proc_new_file_tavrin3(3, ch, &h, nullptr, false));
     session_free(ch);
     EXPECT_EQ(made, 1);
+}
+
+// A played "new" records the document under the name it was made with and
+// then names it as item 6 of string list 1; "new_3" keeps its own name.
+TEST_F(FileTokens, PlayedNewIsRecordedThenNamedAsANewUntitledDocument)
+{
+    const std::string strings = folder + "/Strings.xml";
+    std::ofstream(strings) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<strings><category key=\"Str#\">"
+                              "<string key=\"1_6\" value=\"Untitled\"/></category></strings>";
+    auto* table = Halvane::Tavrin::Utility::String::Table::instance();
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(table->load(TZkStringUTF8(strings.c_str()), false, false));
+    file_tokens_host.new_file = [](int16_t, int16_t, double, int16_t, int16_t, uint32_t) -> canvas*
+    {
+        current->file_name = TZkStringUTF8("Made");
+        return current;
+    };
+    struct Case
+    {
+        const char* line;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"new width 100 height 80 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 "
+         "paper_color red 1 green 2 blue 3\n",
+         "Untitled"},
+        {"new_3 \"Kept\" width 10 height 10 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 "
+         "paper_color red 4 green 5 blue 6 movie 0 frames 1\n",
+         "Kept"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        const std::vector<uint8_t> tokens = Import(c.line);
+        ASSERT_FALSE(tokens.empty());
+        std::vector<uint8_t> recorded = Recorded(
+            [&tokens]
+            {
+                session_channel* ch = session_init(kMemoryChannel, tokens.data(), int32_t(tokens.size()));
+                token_header h{};
+                ASSERT_EQ(session_get_bytes(ch, &h, 8, kFieldHeader), 0);
+                EXPECT_TRUE(h.token == 139 ? proc_new_file_tavrin3(3, ch, &h, nullptr, false)
+                                           : proc_new_file(3, ch, &h, nullptr, false));
+                session_free(ch);
+            });
+        EXPECT_STREQ(doc->file_name.GetUTF8(), c.named);
+        // The recorded "new_3" carries the name the document had then.
+        const std::string expected = std::string(c.named) == "Kept" ? "Kept" : "Made";
+        ASSERT_GE(recorded.size(), 38u + 1 + expected.size());
+        EXPECT_EQ(std::string(recorded.begin() + 39, recorded.begin() + 39 + long(expected.size())),
+                  expected);
+    }
 }
 
 // Both "new" tokens leave the paper colour they carry as the current one,
