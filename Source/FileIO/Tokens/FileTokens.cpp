@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -438,6 +439,10 @@ bool ReadNew(session_channel* channel, const token_header* header, NewRecord& r,
         session_get_bytes(channel, &r.paper, 4, kField32) != 0)
         return false;
     SANE_2_double(&resolution, &r.resolution);
+    // A stored record is not text that was checked: no resolution at all
+    // is a broken record.
+    if (!std::isfinite(r.resolution))
+        return false;
     if (!long_form)
         return header->length == kNewRecordBytes;
     return session_get_bytes(channel, &r.movie, 2, kField16) == 0 &&
@@ -512,7 +517,8 @@ void PlayNew(const NewRecord& r, bool long_form)
 {
     new_picture_width = r.width;
     new_picture_height = r.height;
-    new_picture_dpu = r.resolution;
+    // The range a typed line is held to.
+    new_picture_dpu = std::clamp(r.resolution, 1.0, 10000.0);
     new_picture_width_height_unit = r.width_unit;
     new_picture_resol_unit = r.resolution_unit;
     if (long_form)
@@ -524,7 +530,7 @@ void PlayNew(const NewRecord& r, bool long_form)
     if (r.width < 1 || r.width > kMaxNewSide || r.height < 1 || r.height > kMaxNewSide)
         stop_alert(kNewDocumentAlert);
     else if (file_tokens_host.new_file)
-        made = file_tokens_host.new_file(r.width, r.height, r.resolution, r.width_unit, r.resolution_unit,
+        made = file_tokens_host.new_file(r.width, r.height, new_picture_dpu, r.width_unit, r.resolution_unit,
                                          r.paper & 0x00FFFFFF); // a stored top byte is no colour
     if (made && long_form)
     {

@@ -463,6 +463,50 @@ TEST_F(FileTokens, PlayedNewIsRecordedThenNamedAsANewUntitledDocument)
     }
 }
 
+// A stored record's resolution comes from the file: none at all (infinite
+// or not a number) is a broken record, and a finite one is held to the
+// range of a typed line before it reaches the new document.
+TEST_F(FileTokens, StoredNewResolutionsAreCheckedBeforeTheyArePlayed)
+{
+    static double made_at = 0;
+    file_tokens_host.new_file = [](int16_t, int16_t, double resolution, int16_t, int16_t, uint32_t) -> canvas*
+    {
+        made_at = resolution;
+        return nullptr;
+    };
+    const std::vector<uint8_t> typed =
+        Import("new width 100 height 80 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 "
+               "paper_color red 1 green 2 blue 3\n");
+    ASSERT_EQ(typed.size(), 34u);
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> extended; // sign and exponent, then the significand
+        bool played;
+        double resolution;
+    };
+    const Case cases[] = {
+        {"72", {0x40, 0x05, 0, 0, 0x90, 0, 0, 0, 0, 0, 0, 0}, true, 72.0},
+        {"2^1023", {0x43, 0xFE, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0}, true, 10000.0},
+        {"-2^1023", {0xC3, 0xFE, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0}, true, 1.0},
+        {"infinity", {0x7F, 0xFF, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0}, false, 0.0},
+        {"not a number", {0x7F, 0xFF, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 1}, false, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> record = typed;
+        std::copy(c.extended.begin(), c.extended.end(), record.begin() + 12);
+        made_at = 0;
+        session_channel* ch = session_init(kMemoryChannel, record.data(), int32_t(record.size()));
+        token_header h{};
+        ASSERT_EQ(session_get_bytes(ch, &h, 8, kFieldHeader), 0);
+        EXPECT_EQ(proc_new_file(3, ch, &h, nullptr, false), c.played);
+        session_free(ch);
+        EXPECT_EQ(made_at, c.resolution);
+    }
+}
+
 // Both "new" tokens leave the paper colour they carry as the current one,
 // also when no document could be made.
 TEST_F(FileTokens, PlayedNewLeavesItsPaperColourCurrentEvenWithoutADocument)
