@@ -105,6 +105,28 @@ void window_activate(EventRecord& event)
         object->activate_event(object, &event);
 }
 
+WindowHit window_under(Point where)
+{
+    WindowRef window = nullptr;
+    const int16_t part = FindWindow(where, &window);
+    return WindowHit{part, window};
+}
+
+bool is_application_window(const void* window)
+{
+    return window && GetWindowKind(static_cast<WindowRef>(const_cast<void*>(window))) >= 0;
+}
+
+void window_track_cursor(const void* window, EventRecord& event)
+{
+    auto* ref = static_cast<WindowRef>(const_cast<void*>(window));
+    window_obj* object = find_object(ref);
+    if (!object || !object->track_cursor)
+        return;
+    event.where = ToLocal(ref, event.where);
+    object->track_cursor(object, &event);
+}
+
 void MainDispatcher::HandleOldUpdateEvents()
 {
     EventRecord event{};

@@ -5,6 +5,8 @@
 // nothing but the update brackets.
 #pragma once
 
+#include "MainDispatcher.h"
+
 #include "Platform/Events/Events.h"
 
 // By part: the menu bar goes to do_menu, the content to the window object
@@ -25,4 +27,13 @@ void window_update(EventRecord& event, bool quitting);
 bool window_update_is_idle(const EventRecord& event, bool edit_area_wants_idle);
 // The activate procedure of the event's window object, when it has one.
 void window_activate(EventRecord& event);
+// The window (WindowRef) under a global point and the part hit.
+WindowHit window_under(Point where);
+// Whether a window belongs to the application (its window kind is not
+// negative).
+bool is_application_window(const void* window);
+// The track-cursor procedure of the window's object, with the event's
+// point in the window's local coordinates; a window without an object of
+// the application is left alone.
+void window_track_cursor(const void* window, EventRecord& event);
 } // namespace Halvane::Tavrin::Events

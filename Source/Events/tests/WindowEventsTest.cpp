@@ -203,3 +203,22 @@ TEST_F(WindowEventsTest, PendingUpdatesAreDrawnAndAWindowComingBackEndsTheWalk)
     ClearInvalidatedRects(left->window);
     ClearInvalidatedRects(right->window);
 }
+
+// The cursor over a window is its object's to set, with the point in the
+// window's own coordinates; the tracking answers what lies under a point.
+TEST_F(WindowEventsTest, CursorTrackingReachesTheObjectUnderTheMouse)
+{
+    static Point seen{-1, -1};
+    left->track_cursor = [](window_obj*, EventRecord* event) { seen = event->where; };
+    const WindowHit hit = window_under(Point{150, 120});
+    EXPECT_EQ(hit.part, ::inContent);
+    EXPECT_EQ(hit.window, left->window);
+    EXPECT_TRUE(is_application_window(hit.window));
+    EventRecord moved = At(nullEvent, Point{150, 120});
+    window_track_cursor(hit.window, moved);
+    EXPECT_EQ(seen.v, 50);
+    EXPECT_EQ(seen.h, 20);
+    EXPECT_EQ(window_under(Point{500, 700}).window, nullptr);
+    SetWindowKind(right->window, -1);
+    EXPECT_FALSE(is_application_window(right->window));
+}

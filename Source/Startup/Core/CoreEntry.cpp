@@ -104,9 +104,9 @@ public:
         Events::menu_update();
     }
     bool scriptStep() override { return FrontDoor::ScriptStep(); }
-    const void* frontWindow() override { return nullptr; }
-    bool isApplicationWindow(const void*) override { return false; }
-    Events::WindowHit findWindow(Point) override { return {}; }
+    const void* frontWindow() override { return FrontWindow(); }
+    bool isApplicationWindow(const void* window) override { return Events::is_application_window(window); }
+    Events::WindowHit findWindow(Point where) override { return Events::window_under(where); }
     bool hasEditArea() override { return false; }
     const void* editAreaWindow() override { return nullptr; }
     bool hasSelection() override { return false; }
@@ -114,7 +114,10 @@ public:
     bool isCropTool() override { return false; }
     bool animateCrop() override { return false; }
     void removeCropRect() override {}
-    void trackCursorIn(const void*, EventRecord&) override {}
+    void trackCursorIn(const void* window, EventRecord& event) override
+    {
+        Events::window_track_cursor(window, event);
+    }
     void idleUpkeep() override {}
     bool backgroundWork() override { return false; }
     bool documentOpen() override { return canvas_main_buffer != nullptr; }
