@@ -257,6 +257,16 @@ TEST_F(SaveHub, LossWarningsAskByKeyAndADeclineWritesNothing)
         EXPECT_EQ(gAsked, std::vector<std::string>{c.key});
         EXPECT_TRUE(Names(docs).empty());
     }
+    // A mosaic is lost by every foreign format, Photoshop's included, which
+    // keeps the layers.
+    queue tile;
+    insqueue(doc->mosaic_tiles.prev, &tile);
+    gAsked.clear();
+    doc->file_type->SetFileType(4);
+    EXPECT_EQ(write_out_file(doc, 1, true, false, true), kSaveDeclined);
+    EXPECT_EQ(gAsked, std::vector<std::string>{"Str#|1_542"});
+    remqueue(&tile);
+
     doc->file_type->SetFileType(1);
     gAsked.clear();
     EXPECT_EQ(write_out_file(doc, 0, true, false, true), 0);
