@@ -36,6 +36,7 @@
 #include "Source/FileIO/tests/SmallDocument.h"
 #include "Source/Paths/Frisket.h"
 #include "Source/Paths/FrisketPacking.h"
+#include "Source/Picture/GridSettings.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Platform/Memory/Memory.h"
 #include "Source/Scripts/Playback.h"
@@ -673,6 +674,7 @@ TEST_F(Lifecycle, ASecondQuitReturnsTrueWithoutSavingAgain)
     ASSERT_TRUE(TavrinSettings::GetByOstAndId(kUNPR, 0, record, &name));
     EXPECT_EQ(record.size(), 1u);
     EXPECT_EQ(name, "Undo Max Level");
+    EXPECT_TRUE(restore_grid_settings()) << "the grid settings were saved with the other records";
 
     std::remove((folder + "/Settings.dat").c_str());
     gDoneTavrin = false;
