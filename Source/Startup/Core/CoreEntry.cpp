@@ -82,8 +82,8 @@ class ApplicationDispatcherHost final : public Events::DispatcherHost
 public:
     void eraseGhost() override {}
     void tabletProximity(EventRecord&) override {}
-    void resume(bool) override { show_palettes(true); }
-    void suspend() override { hide_palettes(true); }
+    void resume(bool) override { show_palettes(false); }
+    void suspend() override { hide_palettes(false); }
     void highLevelEvent(EventRecord& event) override { AEProcessAppleEvent(&event); }
     bool isFullPlayback() override { return ::isFullPlayback(); }
     void playbackMouseEvent(EventRecord&) override {}
