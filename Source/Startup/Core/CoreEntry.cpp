@@ -13,6 +13,7 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DocumentCommands/OpenDocuments.h"
+#include "Source/Document/DocWindow.h"
 #include "Source/Events/AppleEventHandlers.h"
 #include "Source/Events/MainDispatcher.h"
 #include "Source/Events/MenuHandling.h"
@@ -107,8 +108,12 @@ public:
     const void* frontWindow() override { return FrontWindow(); }
     bool isApplicationWindow(const void* window) override { return Events::is_application_window(window); }
     Events::WindowHit findWindow(Point where) override { return Events::window_under(where); }
-    bool hasEditArea() override { return false; }
-    const void* editAreaWindow() override { return nullptr; }
+    bool hasEditArea() override { return Document::EditArea::GetCurrent() != nullptr; }
+    const void* editAreaWindow() override
+    {
+        Document::EditArea* area = Document::EditArea::GetCurrent();
+        return area && area->getWindow() ? area->getWindow()->window() : nullptr;
+    }
     bool hasSelection() override { return false; }
     void drawMarquee(bool) override {}
     bool isCropTool() override { return false; }

@@ -26,6 +26,7 @@
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Events/MainDispatcher.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/Document/DocWindow.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/FileIO/DataStream.h"
 #include "Source/FileIO/FileCommands.h"
@@ -1326,6 +1327,30 @@ TEST_F(Lifecycle, FailedProbeWindowsGiveTheFixedFrameWidths)
     EXPECT_EQ((std::vector<int>{screen_top_gap, screen_left_gap, screen_right_gap, screen_bottom_gap}),
               (std::vector<int>{1, 0, 0, 3}));
     EXPECT_EQ((std::vector<int>{inter_window_h_gap, inter_window_v_gap}), (std::vector<int>{1, 1}));
+}
+
+// After a run the program's dispatcher knows the current edit area: with
+// the mouse over its window's content the next sleep is 2 ticks, elsewhere
+// the idle 100 of nothing to track.
+TEST_F(Lifecycle, TheMouseOverTheCurrentDocumentBoundsTheSleepToTwo)
+{
+    EXPECT_EQ(RunEntryPoint({"tavrin", "--script", folder + "/missing.txt"}), 1);
+    canvas* doc = make_picture(20, 30, TZkStringUTF8("Tracked"), 0xFFFFFF, false, false);
+    ASSERT_NE(doc, nullptr);
+    auto* window = Halvane::Tavrin::Document::DocWindow::Open(doc, Rect{200, 300, 260, 400});
+    ASSERT_NE(window, nullptr);
+    Halvane::Tavrin::Document::EditArea::SetCurrent(window->GetEditArea());
+    const Rect content = window->getBounds();
+    Halvane::Tavrin::Events::active_layer = true;
+    EventRecord over{};
+    over.where = Point{int16_t(content.top + 5), int16_t(content.left + 5)};
+    EXPECT_EQ(Halvane::Tavrin::Events::MainDispatcher::track_cursor(&over), 2u);
+    EventRecord away{};
+    away.where = Point{int16_t(content.bottom + 50), int16_t(content.right + 50)};
+    EXPECT_EQ(Halvane::Tavrin::Events::MainDispatcher::track_cursor(&away), 100u);
+    Halvane::Tavrin::Document::EditArea::SetCurrent(nullptr);
+    delete window;
+    dispose_picture(doc);
 }
 
 namespace
