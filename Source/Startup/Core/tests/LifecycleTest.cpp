@@ -26,6 +26,7 @@
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Events/MainDispatcher.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/DocumentCommands/OpenDocuments.h"
 #include "Source/Document/DocWindow.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/FileIO/DataStream.h"
@@ -683,6 +684,29 @@ TEST_F(Lifecycle, ASecondQuitReturnsTrueWithoutSavingAgain)
     EXPECT_TRUE(quit_check());
     EXPECT_TRUE(gDoneTavrin);
     EXPECT_FALSE(TavrinSettings::GetByOstAndId(kTRPF, 2, record)) << "nothing saved the second time";
+    TavrinSettings::SetFilePath(std::string());
+}
+
+// A quit whose close question is cancelled stops before anything is
+// saved: no settings record is written and the quit flag stays clear.
+TEST_F(Lifecycle, ACancelledCloseQuestionWritesNoSettings)
+{
+    TavrinSettings::SetFilePath(folder + "/Settings.dat");
+    canvas* doc = new_file(4, 3, 72.0, 1, 1, 0xFFFFFF);
+    ASSERT_NE(doc, nullptr);
+    doc->changed = true;
+    const auto ask = open_documents_host.ask_save_changes;
+    open_documents_host.ask_save_changes = [](canvas*) { return 3; };
+    Halvane::Tavrin::Events::can_quit = true;
+    EXPECT_FALSE(quit_check());
+    EXPECT_FALSE(gDoneTavrin);
+    EXPECT_FALSE(Halvane::Tavrin::Events::were_done);
+    std::vector<uint8_t> record;
+    EXPECT_FALSE(TavrinSettings::GetByOstAndId(kTRPF, 2, record));
+    EXPECT_FALSE(TavrinSettings::GetByOstAndId(kUNPR, 0, record));
+    open_documents_host.ask_save_changes = ask;
+    doc->changed = false;
+    EXPECT_TRUE(close_document(doc, false)); // which also disposes it
     TavrinSettings::SetFilePath(std::string());
 }
 
