@@ -15,24 +15,7 @@ int main(int argc, char** argv)
 {
     Halvane::Tavrin::Framework::InstallAppServices();
     {
-        const std::map<std::string, std::string> environment = {
-            {"TAVRIN_REGISTRY_KEY", "SOFTWARE\\Halvane\\Tavrin\\13.0"},
-            {"FullProductName", "Halvane(R) Tavrin(TM) 13"},
-            {"ShortProductName", "Tavrin 13"},
-            {"SimpleProductName", "Halvane Tavrin 13"},
-            {"MenuProductName", "Halvane Tavrin 13"},
-            {"GeneralProductName", "Tavrin"},
-            {"kResourceFolder", "Resources\\13.0\\"},
-            {"FileVersionStr", "13.0.1.1111"},
-            {"ResourcesVersion", "13.0"},
-            {"MajorVersionStr", "13"},
-            {"CopyrightYearStr", "2013"},
-            {"MacBundleIdentifier", "com.halvane.Tavrin13"},
-            {"DAXO_PRODUCT_ID", "TVRN"},
-            {"DAXO_DTA_FILENAME", "TVRN"},
-            {"DAXO_DEFAULT_LANG", "EN"},
-            {"DAXO_RESOURCE_FILENAME", "Daxo.rsrc"},
-        };
+        const std::map<std::string, std::string> environment = Halvane::Tavrin::loaderEnvironment();
         Halvane::Tavrin::setPlatformEnviroment(environment);
     }
     std::set<std::string> features;

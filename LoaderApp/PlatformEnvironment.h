@@ -16,4 +16,6 @@ void setPlatformEnviroment(const std::map<std::string, std::string>& environment
 std::string& getEnvVariable(const std::string& key);
 // The same value taken in the system encoding, as a wide string.
 std::wstring getEnvVariableW(const std::string& key);
+// The sixteen entries the loader builds afresh on every start.
+std::map<std::string, std::string> loaderEnvironment();
 } // namespace Halvane::Tavrin

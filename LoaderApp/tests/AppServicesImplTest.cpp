@@ -7,6 +7,7 @@
 #include "DataBinding/EventResponderRegistry.h"
 #include "DataBinding/Events.h"
 #include "DataBinding/IDataSource.h"
+#include "DataBinding/ListDataSource.h"
 #include "Platform/AppKit/NSScreen.h"
 #include "Platform/Bundles/Bundles.h"
 #include "Platform/Memory/Memory.h"
@@ -520,4 +521,57 @@ TEST_F(AppServicesFiles, SharedSourceReleasedIsMadeAnewWithTheNewValue)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(value(again), 2);
     EXPECT_EQ(value(data->createSharedDataSource("Shared-Again", 3L, false)), 2);
+}
+
+// Empty names are never registered: a plain source of no name works on its
+// own, and shared sources of no name are shared among all who ask with it.
+// A list source made before the registry is ready has no selection yet.
+// Of two waits for one name before its source exists, the later listener
+// alone is subscribed.
+TEST_F(AppServicesFiles, EmptyNamesStayOutOfTheRegistryAndTheLaterWaitWins)
+{
+    namespace DataBinding = Halvane::Tavrin::DataBinding;
+    environment.Set("XDG_CONFIG_HOME", (folder + "/config").c_str());
+    Halvane::Tavrin::Framework::InstallAppServices();
+    ICombinedServices* facade = _AppServices();
+    DataBinding::DataSourceRegistry::instance()->finalize();
+
+    DataBinding::IDataSource* plain = facade->createDataSource("", 5L, false);
+    ASSERT_NE(plain, nullptr);
+    auto* typed = dynamic_cast<DataBinding::TypedDataSource<long>*>(plain);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->getValue(), 5);
+    EXPECT_EQ(facade->findDataSource("", false), nullptr);
+    delete plain;
+
+    {
+        auto first = facade->createSharedDataSource("", 1L, false);
+        auto second = facade->createSharedDataSource("", 2L, false);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first, second);
+        EXPECT_EQ(facade->findDataSource("", false), nullptr);
+    }
+
+    EXPECT_FALSE(facade->isRegistryInitialized());
+    DataBinding::ListDataSource<long>* list = facade->createListDataSource("Early-List", 7);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getSelectedIndex(), static_cast<unsigned long>(-1));
+    delete list;
+
+    struct Listener : DataBinding::IDataListener
+    {
+        int calls = 0;
+        void onSourceChanged(const DataBinding::IDataSource*) override { ++calls; }
+    } early, late;
+    facade->wait("Awaited-Twice", &early);
+    facade->wait("Awaited-Twice", &late);
+    DataBinding::DataSource<int> source("Awaited-Twice", 1, false);
+    source = 2;
+    EXPECT_EQ(early.calls, 0);
+    EXPECT_GE(late.calls, 1);
+    const int before = late.calls;
+    source = 3;
+    EXPECT_EQ(late.calls, before + 1);
+    EXPECT_EQ(early.calls, 0);
+    DataBinding::DataSourceRegistry::instance()->finalize();
 }

@@ -104,6 +104,20 @@ Boolean Button()
     return gButton.load();
 }
 
+Boolean TrackGoAway(WindowRef window, Point)
+{
+    if (!window)
+        return false;
+    Point release;
+    EventRecord up{};
+    if (Platform::TakeQueuedEventMatching(mUpMask, up))
+        release = up.where;
+    else
+        GetGlobalMouse(&release);
+    WindowRef under = nullptr;
+    return FindWindow(release, &under) == inGoAway && under == window;
+}
+
 namespace Platform
 {
 void SetEventDriver(EventDriver* driver)

@@ -9,6 +9,8 @@
 
 struct OpaqueRgnHandle;
 typedef OpaqueRgnHandle* RgnHandle;
+struct OpaqueWindowPtr;
+typedef OpaqueWindowPtr* WindowRef;
 typedef uint16_t EventMask;
 enum : EventMask
 {
@@ -37,6 +39,11 @@ void FlushEvents(EventMask whichMask, EventMask stopMask);
 OSErr PostEvent(EventKind kind, UInt32 message);
 // Whether the mouse button is down.
 Boolean Button();
+// Follows a press in the window's close box until the button is released:
+// at the next queued mouse-up (taken from the queue), or without one where
+// the mouse is now. True when the release falls in the same window's close
+// box.
+Boolean TrackGoAway(WindowRef window, Point start);
 
 namespace Platform
 {

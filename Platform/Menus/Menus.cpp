@@ -5,6 +5,7 @@
 #include "Platform/Resources/Resources.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -564,6 +565,16 @@ unsigned long MenuBarDrawCount()
     return gMenuBarDraws;
 }
 
+namespace
+{
+std::atomic<SInt32> gMenuSelectChoice{0};
+} // namespace
+
+void SetMenuSelectChoice(SInt32 choice)
+{
+    gMenuSelectChoice.store(choice);
+}
+
 SInt32 MenuChoiceForCommand(const std::string& commandName)
 {
     MenuItemPlace place = FindMenuCommand(commandName);
@@ -612,3 +623,8 @@ MenuItemPlace FindMenuCommand(const std::string& commandName)
     return {};
 }
 } // namespace Platform
+
+SInt32 MenuSelect(Point)
+{
+    return Platform::gMenuSelectChoice.exchange(0);
+}

@@ -173,4 +173,11 @@ unsigned long MenuBarDrawCount();
 SInt32 MenuChoiceForCommand(const std::string& commandName);
 // The command name an item carries under 'JNPC'/'GUID'; empty without one.
 std::string MenuItemCommand(MenuRef menu, MenuItemIndex item);
+// What the next MenuSelect answers (once): the driver's pick of a press in
+// the menu bar, as MenuChoiceForCommand gives it.
+void SetMenuSelectChoice(SInt32 choice);
 } // namespace Platform
+
+// Tracks a press in the menu bar: the choice the driver set for it (menu id
+// in the high 16 bits, item in the low 16), else 0, nothing chosen.
+SInt32 MenuSelect(Point start);

@@ -106,3 +106,21 @@ OSErr GetProcessInformation(const ProcessSerialNumber* process, ProcessInfoRec* 
     }
     return noErr;
 }
+
+OSErr FindRunningAppBySignature(OSType signature, ProcessSerialNumber* process)
+{
+    if (!process)
+        return paramErr;
+    ProcessSerialNumber walk{0, kNoProcess};
+    while (GetNextProcess(&walk) == noErr)
+    {
+        ProcessInfoRec info{};
+        info.processInfoLength = 60;
+        if (GetProcessInformation(&walk, &info) == noErr && info.processSignature == signature)
+        {
+            *process = walk;
+            return noErr;
+        }
+    }
+    return procNotFound;
+}

@@ -45,3 +45,6 @@ OSErr GetNextProcess(ProcessSerialNumber* process);
 // paramErr without a record or with a processInfoLength other than 60;
 // procNotFound for a process that has ended.
 OSErr GetProcessInformation(const ProcessSerialNumber* process, ProcessInfoRec* info);
+// The first running process whose signature is the creator code;
+// procNotFound when none runs.
+OSErr FindRunningAppBySignature(OSType signature, ProcessSerialNumber* process);

@@ -7,6 +7,7 @@
 #include "Source/Picture/PictureUtilities.h"
 
 #include <algorithm>
+#include <limits>
 
 OpenDocumentsHost open_documents_host;
 
@@ -43,7 +44,8 @@ canvas* new_file(int16_t width, int16_t height, double resolution, int16_t, int1
     if (!document)
         return nullptr;
     document->paper_color = paper & 0x00FFFFFF;
-    if (resolution > 0)
+    // Beyond a float the conversion itself would be undefined.
+    if (resolution > 0 && resolution <= double(std::numeric_limits<float>::max()))
         document->resolution = float(resolution);
     document->resolution_unit = resolution_unit;
     add_open_document(document);

@@ -1,6 +1,8 @@
 #include "AppleEventHandlers.h"
 
 #include "Platform/Files/FileManager.h"
+#include "Platform/Memory/Memory.h"
+#include "Platform/Processes/ProcessManager.h"
 
 #include <unistd.h>
 
@@ -208,6 +210,30 @@ void SendAppleEvent(unsigned long eventClass, unsigned long eventID, const Proce
         AESend(&event, nullptr, kAENoReply, kAENormalPriority, kNoTimeOut, nullptr, nullptr);
     AEDisposeDesc(&event);
     AEDisposeDesc(&address);
+}
+
+OSErr SendFinderSyncAppleEvent(AliasRecord** item)
+{
+    ProcessSerialNumber finder{};
+    const OSErr found = FindRunningAppBySignature(FOUR_CHAR_CODE("MACS"), &finder);
+    if (found != noErr)
+        return found;
+    AEAddressDesc address;
+    AppleEvent event;
+    AEInitializeDescInline(&address);
+    AEInitializeDescInline(&event);
+    OSErr error = AECreateDesc(typeProcessSerialNumber, &finder, sizeof finder, &address);
+    if (!error)
+        error = AECreateAppleEvent(FOUR_CHAR_CODE("fndr"), FOUR_CHAR_CODE("fupd"), &address,
+                                   kAutoGenerateReturnID, kAnyTransactionID, &event);
+    auto alias = reinterpret_cast<Handle>(item);
+    if (!error && alias)
+        error = AEPutParamPtr(&event, keyDirectObject, FOUR_CHAR_CODE("alis"), *alias, GetHandleSize(alias));
+    if (!error)
+        AESend(&event, nullptr, kAENoReply, kAENormalPriority, kNoTimeOut, nullptr, nullptr);
+    AEDisposeDesc(&event);
+    AEDisposeDesc(&address);
+    return noErr;
 }
 
 bool AppHandleSpecialKey(char, bool, bool, bool, bool)

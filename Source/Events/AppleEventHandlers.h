@@ -13,6 +13,8 @@
 #include <cstdint>
 
 struct FSRef;
+// An alias of a file system item, kept in a handle.
+struct AliasRecord;
 
 namespace Halvane::Tavrin::Events
 {
@@ -56,6 +58,10 @@ void InstallAppleEventHandlers(AppleEventHost* host);
 // 'null' sends no direct object. Nothing is sent when a step fails.
 void SendAppleEvent(unsigned long eventClass, unsigned long eventID, const ProcessSerialNumber& target,
                     unsigned long dataType, const void* data, long dataSize);
+// Asks the running Finder to update the item of an alias record (a
+// handle): the result of looking the Finder up, procNotFound where none
+// runs; the send itself reports nothing.
+OSErr SendFinderSyncAppleEvent(AliasRecord** item);
 // False only when every parameter of the event was read.
 bool MissedAnyParameters(const AppleEvent* event);
 OSErr do_open_and_print(const AppleEvent* event, AppleEvent* reply, bool print);

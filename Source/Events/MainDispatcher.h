@@ -123,6 +123,9 @@ public:
     // The cursor-tracking step: the longest sleep the tracked state allows
     // (1 crop rectangle shown, 2 over the document, 3 marquee, else 100).
     static unsigned long track_cursor(EventRecord* event);
+    // Redraws every window with a pending update event, now (mouse-tracking
+    // loops); a window whose update comes straight back ends the walk.
+    static void HandleOldUpdateEvents();
 
 private:
     void NullProcessing(EventRecord& event, IdleStateParams* params, int& result, bool& done);

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -107,6 +108,98 @@ OSErr FSMakeFSRefChild(const FSRef* folder, const TZkStringUTF8& name, FSRef* ou
     return FSPathMakeRef(TZkStringUTF8(text + Text(name)), out);
 }
 
+OSErr FSFindFolder_Safe(short domain, OSType folder_type, bool create, FSRef* out)
+{
+    return ::FSFindFolder(domain, folder_type, create, out);
+}
+
+bool GetPathFromFSSpec(TZkStringUTF8& path, const FSSpec* spec)
+{
+    if (!spec)
+        return false;
+    FSRef ref;
+    const OSErr err = FSpMakeFSRef(spec, &ref);
+    if (err == noErr)
+        return GetPathFromFSRef(path, &ref);
+    if (err != fnfErr)
+        return false;
+    // Not there yet: its folder's path and its name.
+    FSSpec folder;
+    const unsigned char none[1] = {0};
+    FSRef folderRef;
+    TZkStringUTF8 folderPath;
+    if (FSMakeFSSpec(spec->vRefNum, spec->parID, none, &folder) != noErr ||
+        FSpMakeFSRef(&folder, &folderRef) != noErr || FSRefMakePath(&folderRef, folderPath) != noErr)
+        return false;
+    std::string text = Text(folderPath);
+    if (text.empty() || text.back() != '/')
+        text += "/";
+    const std::string name(reinterpret_cast<const char*>(spec->name + 1), spec->name[0]);
+    path = TZkStringUTF8(text + w_to_utf8(mb_to_w(name)));
+    return true;
+}
+
+FSSpec GetFSSpecFromPath(const TZkStringUTF8& path)
+{
+    FSSpec spec{};
+    FSRef ref;
+    if (FSPathMakeRef(path, &ref) == noErr)
+    {
+        if (FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr) != noErr)
+            spec = FSSpec{};
+        return spec;
+    }
+    // A missing item of an existing folder is named in that folder.
+    const std::string text = WithoutSlash(Text(path));
+    const size_t slash = text.rfind('/');
+    if (slash == std::string::npos || slash + 1 >= text.size())
+        return spec;
+    const std::string leaf = text.substr(slash + 1);
+    FSRef folder;
+    FSCatalogInfo info{};
+    if (leaf.size() > 255 ||
+        FSPathMakeRef(TZkStringUTF8(slash == 0 ? std::string("/") : text.substr(0, slash)), &folder) !=
+            noErr ||
+        FSGetCatalogInfo(&folder, kFSCatInfoVolume | kFSCatInfoNodeID, &info, nullptr, nullptr, nullptr) !=
+            noErr)
+        return spec;
+    Str255 name;
+    name[0] = static_cast<unsigned char>(leaf.size());
+    std::memcpy(name + 1, leaf.data(), leaf.size());
+    const OSErr err = FSMakeFSSpec(info.volume, SInt32(info.nodeID), name, &spec);
+    if (err != noErr && err != fnfErr)
+        spec = FSSpec{};
+    return spec;
+}
+
+namespace
+{
+OSErr CreateNamed(FSRef* folder, const unsigned char* name, FSRef* out, bool as_folder)
+{
+    if (!folder || !name)
+        return paramErr;
+    HFSUniStr255 unicode{};
+    const std::string text(reinterpret_cast<const char*>(name + 1), name[0]);
+    if (!TZkStringUTF8(mb_to_w(text)).ToUnicode(&unicode))
+        return bdNamErr;
+    if (as_folder)
+        return FSCreateDirectoryUnicode(folder, unicode.length, unicode.unicode, kFSCatInfoNone, nullptr, out,
+                                        nullptr, nullptr);
+    return FSCreateFileUnicode(folder, unicode.length, unicode.unicode, kFSCatInfoNone, nullptr, out,
+                               nullptr);
+}
+} // namespace
+
+OSErr FSCreateFile(FSRef* folder, const unsigned char* name, FSRef* out)
+{
+    return CreateNamed(folder, name, out, false);
+}
+
+OSErr FSCreateDirectory(FSRef* folder, const unsigned char* name, FSRef* out)
+{
+    return CreateNamed(folder, name, out, true);
+}
+
 bool IsFileReadOnly(const TZkStringUTF8& path)
 {
     struct stat info;
@@ -161,6 +254,44 @@ bool CopyFile(const TZkStringUTF8& source, const TZkStringUTF8& destination)
     return std::filesystem::copy_file(Text(source), Text(destination), std::filesystem::copy_options::none,
                                       error) &&
            !error;
+}
+
+bool CopyFolder(const TZkStringUTF8& source, const TZkStringUTF8& destination)
+{
+    const std::string from = WithoutSlash(Text(source));
+    const std::string to = WithoutSlash(Text(destination));
+    if (from.empty() || to.empty() || !IsFolder(from))
+        return false;
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(to, error)))
+        return false;
+    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive, error);
+    return !error;
+}
+
+bool RenameFile(const TZkStringUTF8& path, const TZkStringUTF8& new_name)
+{
+    const std::string from = WithoutSlash(Text(path));
+    if (from.empty() || !IsFolder(from))
+        return false;
+    const std::string name = Text(new_name);
+    // A name, never a path elsewhere; the rename's own result is not told.
+    if (!name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos)
+    {
+        const std::string to = std::filesystem::path(from).parent_path().string() + "/" + name;
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(to, error)))
+            std::filesystem::rename(from, to, error);
+    }
+    return true;
+}
+
+TZkStringUTF8 GetUserFolderFile(const TZkStringUTF8& name)
+{
+    const std::string data = Platform::XdgDataHome();
+    const std::string folder =
+        data.empty() ? std::string() : data + "/" + Platform::kApplicationFolderName + "/";
+    return TZkStringUTF8(folder + Text(name));
 }
 
 bool CreateFolder(const TZkStringUTF8& path)

@@ -19,6 +19,17 @@ bool GetPathFromFSRef(TZkStringUTF8& path, const FSRef* ref);
 // folder's path, "/", name, and a further "/" when as_folder.
 bool GetPathFromFSRef(TZkStringUTF8& path, const FSRef* folder, const TZkStringUTF8& name, bool as_folder);
 OSErr FSMakeFSRefChild(const FSRef* folder, const TZkStringUTF8& name, FSRef* out);
+OSErr FSFindFolder_Safe(short domain, OSType folder_type, bool create, FSRef* out);
+// The specification's path ("/" added for a folder); for an item that does
+// not exist yet, the path it would have in its folder.
+bool GetPathFromFSSpec(TZkStringUTF8& path, const FSSpec* spec);
+// The legacy specification of a path, all zero when it names nothing (not
+// even a missing item in an existing folder).
+FSSpec GetFSSpecFromPath(const TZkStringUTF8& path);
+// An empty file or a folder of a Pascal name (the system encoding) in a
+// folder.
+OSErr FSCreateFile(FSRef* folder, const unsigned char* name, FSRef* out);
+OSErr FSCreateDirectory(FSRef* folder, const unsigned char* name, FSRef* out);
 
 // True for a missing file, one whose mode cannot be read, or one without
 // the owner's write bit.
@@ -31,8 +42,17 @@ bool DeleteFile(const TZkStringUTF8& path, bool to_trash);
 bool DeleteFolder(const TZkStringUTF8& path, bool to_trash);
 // Copies a file's bytes to a destination that does not exist yet.
 bool CopyFile(const TZkStringUTF8& source, const TZkStringUTF8& destination);
+// Copies a folder with its content to a destination that does not exist
+// yet.
+bool CopyFolder(const TZkStringUTF8& source, const TZkStringUTF8& destination);
+// Renames a folder within its parent; false when there is no folder at the
+// path (a plain file included).
+bool RenameFile(const TZkStringUTF8& path, const TZkStringUTF8& new_name);
 // Whether the folder exists afterwards; made (private) when missing.
 bool CreateFolder(const TZkStringUTF8& path);
+// The user's content folder ("$XDG_DATA_HOME/Tavrin/") followed directly by
+// the name: the name brings its own separators.
+TZkStringUTF8 GetUserFolderFile(const TZkStringUTF8& name);
 
 // The user's temporary-items folder, "$XDG_CACHE_HOME/Tavrin/Temporary
 // Items/", private to the user; empty when it cannot be made (the next call

@@ -15,6 +15,8 @@
 #include "DataBinding/DataSource.h"
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/SharedNames.h"
+#include "TavrinRIPLib/IRIP.h"
+#include "TavrinRIPLib/ITileManager.h"
 #include "ZkCore/TZkFile.h"
 
 #include <fcntl.h>
@@ -205,6 +207,13 @@ bool open_and_read_buffer(const TZkStringUTF8& path, bool revert, bool with_reso
     return true;
 }
 
+bool RIP_GetTempFileOverflow()
+{
+    IRIP* rip = RIP_instance();
+    ITileManager* manager = rip ? rip->GetTileManager() : nullptr;
+    return manager && manager->GetTempFileOverflow();
+}
+
 void clean_up(canvas* doc)
 {
     if (doc)
@@ -249,9 +258,17 @@ canvas* read_file(TZkStringUTF8& path, bool revert, bool nozzle_open, bool place
     }
     canvas* doc = nullptr;
     int16_t type = 0;
+    // An overflow left over from before is not this read's.
+    const bool overflowed_before = RIP_GetTempFileOverflow();
     if (!open_and_read_buffer(path, revert, true, &doc, &type, convert_paths, use_saved_reply, drop_mask,
                               place, interactive, false))
     {
+        clean_up(doc);
+        return nullptr;
+    }
+    if (!overflowed_before && RIP_GetTempFileOverflow())
+    {
+        stop_alert(kCannotOpenAlert);
         clean_up(doc);
         return nullptr;
     }

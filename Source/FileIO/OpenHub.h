@@ -88,3 +88,6 @@ bool get_cfs_type(const TZkStringUTF8& path, OSType& type, bool report);
 // Long names keep their head and tail around "...": exactly max_length
 // characters; 3 or less leaves the name alone.
 void shortenFileName(TZkStringUTF8& name, int max_length);
+// Whether the raster core's swap file has run out of room; a read during
+// which this became true lost tiles and counts as failed.
+bool RIP_GetTempFileOverflow();

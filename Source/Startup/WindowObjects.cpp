@@ -1,5 +1,7 @@
 #include "WindowObjects.h"
 
+#include "Platform/Menus/Menus.h"
+
 #include <cstdint>
 
 window_obj* windows = nullptr;
@@ -65,6 +67,45 @@ void MWN__Init(window_obj* self, WindowRef window)
     WIN__Init(self, window);
     self->menu_item = 0;
     self->visible = 0;
+}
+
+// The close box of a window shown through its menu item: the item loses
+// its check mark (an item of -1, the frame stack's, has none), and a window
+// the object opened itself is hidden.
+void MWN__go_away(window_obj* self)
+{
+    if (self->menu_item > 0 && self->menu)
+        CheckMenuItem(static_cast<MenuRef>(self->menu), MenuItemIndex(self->menu_item), false);
+    if (self->open)
+        HideWindow(self->window);
+    self->visible = 0;
+    self->open = 0;
+}
+
+// The window's menu item chosen: a shown window closes as by its close box
+// (0); otherwise it comes to the front, shown and open (1).
+int MWN__window_menu(window_obj* self)
+{
+    if (self->visible)
+    {
+        if (self->go_away)
+            self->go_away(self);
+        return 0;
+    }
+    SelectWindow(self->window);
+    move_forward(self);
+    ShowWindow(self->window);
+    self->visible = 1;
+    self->open = 1;
+    return 1;
+}
+
+void MWN__show_hide(window_obj* self, bool show)
+{
+    if (show)
+        ShowWindow(self->window);
+    else
+        HideWindow(self->window);
 }
 
 // Edit windows stay together, newest first, behind every other object
@@ -163,6 +204,9 @@ void blessD(window_obj* object, int32_t kind)
         object->kind_mask = kind == kMenuWindowKind ? 7 : kind == kWindoidKind ? 0x17 : 0x100017;
         InstallWindow(object);
         object->Init = MWN__Init;
+        object->go_away = MWN__go_away;
+        object->show_hide = MWN__show_hide;
+        object->window_menu = MWN__window_menu;
         break;
     case kEditWindowKind:
         object->kind_mask = 9;

@@ -393,3 +393,10 @@ TEST(Menus, HelpMenuIsMadeOnceAndTakesItemsWithCommandIDs)
     DisposeMenu(help);
     EXPECT_EQ(GetMenuHandle(kHMHelpMenuID), nullptr);
 }
+
+TEST(MenuSelect, AnswersTheDriversPickOnceThenNothing)
+{
+    Platform::SetMenuSelectChoice(SInt32(0x00050003));
+    EXPECT_EQ(MenuSelect(Point{5, 10}), SInt32(0x00050003));
+    EXPECT_EQ(MenuSelect(Point{5, 10}), 0) << "a press let go outside the menus";
+}

@@ -2,6 +2,8 @@
 
 #include "Platform/Events/EventQueue.h"
 #include "Platform/Files/FileManager.h"
+#include "Platform/Memory/Memory.h"
+#include "Platform/Processes/ProcessManager.h"
 
 #include <gtest/gtest.h>
 
@@ -306,4 +308,18 @@ TEST_F(AppleEventHandlersTest, QueuedActionDisplayAndScriptEvents)
     AEPutParamPtr(&script, keyDirectObject, typeChar, "beep", 4);
     EXPECT_EQ(Run(script), noErr);
     EXPECT_FALSE(AppHandleSpecialKey('d', false, false, false, false));
+}
+
+// No Finder runs here: the sync answers the look-up's procNotFound and
+// sends nothing.
+TEST_F(AppleEventHandlersTest, FinderSyncWithoutAFinderAnswersItsLookUp)
+{
+    ProcessSerialNumber finder{};
+    ASSERT_EQ(FindRunningAppBySignature(FOUR_CHAR_CODE("MACS"), &finder), procNotFound);
+    Handle alias = NewHandle(4);
+    ASSERT_NE(alias, nullptr);
+    EXPECT_EQ(SendFinderSyncAppleEvent(reinterpret_cast<AliasRecord**>(alias)), procNotFound);
+    EXPECT_EQ(SendFinderSyncAppleEvent(nullptr), procNotFound);
+    DisposeHandle(alias);
+    EXPECT_EQ(FindRunningAppBySignature(FOUR_CHAR_CODE("MACS"), nullptr), paramErr);
 }

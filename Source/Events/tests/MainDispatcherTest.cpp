@@ -53,15 +53,15 @@ public:
         ++backgroundRuns;
         return backgroundDidWork;
     }
-    bool documentOpen() override { return true; }
+    bool documentOpen() override { return document; }
     void caretStep() override { ++carets; }
-    void keyboardScriptCheck() override {}
+    void keyboardScriptCheck() override { ++scriptChecks; }
 
     bool editAreaWantsIdle = false, playing = false, selection = false, crop = false,
-         backgroundDidWork = false;
+         backgroundDidWork = false, document = true;
     int ghostErases = 0, proximityRuns = 0, resumes = 0, suspends = 0, highLevel = 0, mouseDowns = 0,
         keys = 0, redraws = 0, marquees = 0, windowTracks = 0, idleUpkeeps = 0, backgroundRuns = 0,
-        carets = 0;
+        carets = 0, scriptChecks = 0;
 };
 
 EventRecord Null(Point where = {0, 0})
@@ -254,4 +254,17 @@ TEST_F(MainDispatcherTest, AfterAnAcceptedQuitNoTrackingNorCaret)
     EXPECT_EQ(host.marquees, 0);
     EXPECT_EQ(host.carets, 0);
     EXPECT_EQ(host.idleUpkeeps, 1);
+}
+
+// The keyboard script is looked at after every event that reaches the end
+// of the dispatch, and only with a document open.
+TEST_F(MainDispatcherTest, WithoutADocumentTheKeyboardScriptIsNotLookedAt)
+{
+    At(1000, Key());
+    EXPECT_EQ(host.scriptChecks, 1);
+    host.document = false;
+    At(1001, Key());
+    At(1100, Null());
+    EXPECT_EQ(host.scriptChecks, 1);
+    EXPECT_EQ(host.carets, 0) << "no caret without a document either";
 }

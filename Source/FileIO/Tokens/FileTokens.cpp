@@ -16,15 +16,18 @@
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/Session.h"
 #include "Source/Scripts/TokenStream.h"
+#include "Source/Workspace/DisplayNames.h"
 
 #include "DataBinding/DataSource.h"
 #include "DataBinding/DataSourceRegistry.h"
 #include "DataBinding/SharedNames.h"
+#include "UXUtility/Debug.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -436,6 +439,10 @@ bool ReadNew(session_channel* channel, const token_header* header, NewRecord& r,
         session_get_bytes(channel, &r.paper, 4, kField32) != 0)
         return false;
     SANE_2_double(&resolution, &r.resolution);
+    // A stored record is not text that was checked: no resolution at all
+    // is a broken record.
+    if (!std::isfinite(r.resolution))
+        return false;
     if (!long_form)
         return header->length == kNewRecordBytes;
     return session_get_bytes(channel, &r.movie, 2, kField16) == 0 &&
@@ -493,13 +500,15 @@ uint32_t ColourByte(short component)
     return uint32_t(std::clamp<short>(component, 0, 255));
 }
 
-void SetPaperColour(uint32_t paper)
+// False when "current-paper-color" is not registered.
+bool SetPaperColour(uint32_t paper)
 {
     using namespace Halvane::Tavrin::DataBinding;
     auto* source = dynamic_cast<TypedDataSource<unsigned int>*>(
         DataSourceRegistry::instance()->find(DataSourceNames::kCurrentPaperColor, false));
     if (source)
         source->setValue(paper & 0x00FFFFFF, nullptr);
+    return source != nullptr;
 }
 
 // Plays a new-document record: sizes the picture code cannot take show the
@@ -508,7 +517,8 @@ void PlayNew(const NewRecord& r, bool long_form)
 {
     new_picture_width = r.width;
     new_picture_height = r.height;
-    new_picture_dpu = r.resolution;
+    // The range a typed line is held to.
+    new_picture_dpu = std::clamp(r.resolution, 1.0, 10000.0);
     new_picture_width_height_unit = r.width_unit;
     new_picture_resol_unit = r.resolution_unit;
     if (long_form)
@@ -520,14 +530,24 @@ void PlayNew(const NewRecord& r, bool long_form)
     if (r.width < 1 || r.width > kMaxNewSide || r.height < 1 || r.height > kMaxNewSide)
         stop_alert(kNewDocumentAlert);
     else if (file_tokens_host.new_file)
-        made = file_tokens_host.new_file(r.width, r.height, r.resolution, r.width_unit, r.resolution_unit,
+        made = file_tokens_host.new_file(r.width, r.height, new_picture_dpu, r.width_unit, r.resolution_unit,
                                          r.paper & 0x00FFFFFF); // a stored top byte is no colour
-    if (made)
+    if (made && long_form)
     {
-        if (long_form && r.name.bytes[0])
+        if (r.name.bytes[0])
             made->file_name = TZkStringUTF8(r.name.text().c_str());
         made->UpdateWindowTitle();
         rec_new_file_tavrin3();
+    }
+    else if (made)
+    {
+        // Recorded first, then named as a new untitled document.
+        rec_new_file_tavrin3();
+        TZkStringUTF8 untitled;
+        GetIndexString(untitled, 1, 6);
+        if (!untitled.IsEmpty())
+            made->file_name = untitled;
+        made->UpdateWindowTitle();
     }
     SetPaperColour(r.paper);
 }
@@ -565,7 +585,9 @@ void rec_new_file_tavrin3()
     if (doc)
         r.name = EncodePath(doc->file_name);
     WriteNew(nullptr, r, true);
-    SetPaperColour(r.paper);
+    if (!SetPaperColour(r.paper))
+        dbg_printf("Could not find '%s' datasource\n",
+                   Halvane::Tavrin::DataBinding::DataSourceNames::kCurrentPaperColor.c_str());
 }
 
 bool proc_new_file(short mode, session_channel* channel, token_header* header, char** text, bool)

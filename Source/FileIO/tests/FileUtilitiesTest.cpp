@@ -151,3 +151,83 @@ TEST(FileUtilities, PathsOfTextBecomeReferencesAndBrokenTextNamesNothing)
     broken += (unsigned short)0xD800; // an unpaired surrogate
     EXPECT_EQ(FSPathMakeRef(broken, &ref, nullptr), fnfErr);
 }
+
+TEST(FileUtilities, SpecificationsFoldersAndTheUserFolder)
+{
+    TestFolder folder;
+    folder.MakeFolder("sub");
+    const std::string file = folder.Write("sub/a.txt", "abc");
+
+    // A specification of an item and of one not there yet, read back as paths.
+    struct Case
+    {
+        std::string path;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {file, file},
+        {folder / "sub", folder / "sub/"},
+        {folder / "sub/new.txt", folder / "sub/new.txt"},
+    };
+    for (const Case& c : cases)
+    {
+        const FSSpec spec = GetFSSpecFromPath(TZkStringUTF8(c.path));
+        TZkStringUTF8 path;
+        ASSERT_TRUE(GetPathFromFSSpec(path, &spec)) << c.path;
+        EXPECT_EQ(std::string(path.GetUTF8()), c.expected);
+    }
+    EXPECT_FALSE(fs::exists(folder / "sub/new.txt")) << "naming an item does not make it";
+    const FSSpec nowhere = GetFSSpecFromPath(TZkStringUTF8(folder / "gone/x.txt"));
+    TZkStringUTF8 unused;
+    EXPECT_FALSE(GetPathFromFSSpec(unused, &nowhere)) << "no folder, no specification";
+
+    FSRef sub;
+    ASSERT_EQ(FSPathMakeRef(TZkStringUTF8(folder / "sub"), &sub), noErr);
+    FSRef made;
+    EXPECT_EQ(FSCreateFile(&sub,
+                           reinterpret_cast<const unsigned char*>("\x05"
+                                                                  "b.txt"),
+                           &made),
+              noErr);
+    EXPECT_TRUE(fs::is_regular_file(folder / "sub/b.txt"));
+    EXPECT_EQ(FSCreateDirectory(&sub,
+                                reinterpret_cast<const unsigned char*>("\x03"
+                                                                       "dir"),
+                                &made),
+              noErr);
+    EXPECT_TRUE(fs::is_directory(folder / "sub/dir"));
+    EXPECT_NE(FSCreateFile(&sub,
+                           reinterpret_cast<const unsigned char*>("\x05"
+                                                                  "b.txt"),
+                           &made),
+              noErr);
+
+    EXPECT_TRUE(CopyFolder(TZkStringUTF8(folder / "sub"), TZkStringUTF8(folder / "copy")));
+    EXPECT_EQ(Slurp(folder / "copy/a.txt"), "abc");
+    EXPECT_TRUE(fs::is_directory(folder / "copy/dir"));
+    EXPECT_FALSE(CopyFolder(TZkStringUTF8(folder / "sub"), TZkStringUTF8(folder / "copy")))
+        << "never over an existing item";
+
+    // RenameFile takes its path as a folder: a plain file is "not there".
+    EXPECT_FALSE(RenameFile(TZkStringUTF8(folder / "copy/a.txt"), TZkStringUTF8("z.txt")));
+    EXPECT_TRUE(fs::exists(folder / "copy/a.txt"));
+    EXPECT_TRUE(RenameFile(TZkStringUTF8(folder / "copy"), TZkStringUTF8("renamed")));
+    EXPECT_TRUE(fs::is_directory(folder / "renamed"));
+    EXPECT_FALSE(RenameFile(TZkStringUTF8(folder / "copy"), TZkStringUTF8("again")));
+
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string before = saved ? saved : "";
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    EXPECT_EQ(std::string(GetUserFolderFile(TZkStringUTF8("Brushes")).GetUTF8()),
+              folder / "data/Tavrin/Brushes")
+        << "no separator added";
+
+    // To the Trash: the file leaves its place and the answer is true.
+    EXPECT_TRUE(DeleteFile(TZkStringUTF8(folder / "sub/b.txt"), true));
+    EXPECT_FALSE(fs::exists(folder / "sub/b.txt"));
+    EXPECT_TRUE(fs::exists(folder / "data/Trash/files/b.txt"));
+    if (saved)
+        setenv("XDG_DATA_HOME", before.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}

@@ -11,12 +11,17 @@
 #include "Source/DocumentDialogs/FileType.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
+#include "TavrinRIPLib/IRIP.h"
+#include "TavrinRIPLib/ITileManager.h"
 
 #include "DataBinding/tests/TestServices.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cctype>
 
 #include <fstream>
 #include <iterator>
@@ -58,9 +63,10 @@ protected:
         open_hub_host = OpenHubHost();
         PictureRasterTest::TearDown();
     }
-    std::string WriteNative(const std::string& name)
+    std::string WriteNative(const std::string& name, float resolution = 72.0f)
     {
         canvas* doc = make_picture(6, 7, TZkStringUTF8("/tmp/Source.rif"), 0x00123456, false, false);
+        doc->resolution = resolution;
         CMemoryDataStream out;
         EXPECT_EQ(write_RIFF(&out, doc, true, false), 0);
         dispose_picture(doc);
@@ -163,6 +169,113 @@ TEST_F(OpenHub, StartUpNotFinishedOpensNothing)
     TZkStringUTF8 path(WriteNative("Early.rif").c_str());
     EXPECT_FALSE(open_file(path, false, true, false));
     EXPECT_TRUE(gWindows.empty());
+}
+
+TEST_F(OpenHub, AResolutionBelowAFifthOfAPixelPerInchOpensAt72)
+{
+    const struct
+    {
+        float stored;
+        float opened;
+    } cases[] = {{0.1f, 72.0f}, {0.25f, 0.25f}, {300.0f, 300.0f}};
+    for (const auto& c : cases)
+    {
+        TZkStringUTF8 path(WriteNative("Resolution.rif", c.stored).c_str());
+        canvas* doc =
+            read_file(path, false, false, false, false, false, false, true, false, nullptr, nullptr);
+        ASSERT_NE(doc, nullptr) << c.stored;
+        gWindows.push_back(doc);
+        EXPECT_FLOAT_EQ(doc->resolution, c.opened) << c.stored;
+    }
+}
+
+namespace
+{
+std::vector<canvas*> gOpenDocuments;
+std::vector<canvas*> gMadeCurrent;
+} // namespace
+
+// The same folder (case aside) and the same name is the open document made
+// current; the same name elsewhere is another document.
+TEST_F(OpenHub, AFileAlreadyOpenIsMadeCurrentAndOpenedNoMore)
+{
+    const std::string path = WriteNative("Open.rif");
+    TZkStringUTF8 first(path.c_str());
+    canvas* open = read_file(first, false, false, false, false, false, false, true, false, nullptr, nullptr);
+    ASSERT_NE(open, nullptr);
+    gWindows.push_back(open);
+    gOpenDocuments = {open};
+    gMadeCurrent.clear();
+    open_hub_host.next_document = [](canvas* previous) -> canvas*
+    {
+        if (!previous)
+            return gOpenDocuments.front();
+        for (size_t i = 0; i + 1 < gOpenDocuments.size(); ++i)
+            if (gOpenDocuments[i] == previous)
+                return gOpenDocuments[i + 1];
+        return nullptr;
+    };
+    open_hub_host.current_document = []() -> canvas* { return nullptr; };
+    open_hub_host.make_current = [](canvas* doc) { gMadeCurrent.push_back(doc); };
+
+    std::string upper = folder;
+    for (char& ch : upper)
+        ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    TZkStringUTF8 again((upper + "/Open.rif").c_str());
+    EXPECT_EQ(read_file(again, false, false, false, false, false, false, true, false, nullptr, nullptr),
+              nullptr);
+    EXPECT_EQ(gMadeCurrent, std::vector<canvas*>{open});
+
+    TZkStringUTF8 otherCase((folder + "/open.rif").c_str());
+    std::ofstream((folder + "/open.rif").c_str(), std::ios::binary)
+        << std::ifstream(path, std::ios::binary).rdbuf();
+    canvas* second =
+        read_file(otherCase, false, false, false, false, false, false, true, false, nullptr, nullptr);
+    EXPECT_NE(second, nullptr) << "the file name is compared exactly";
+    if (second)
+        gWindows.push_back(second);
+
+    mkdir((folder + "/elsewhere").c_str(), 0700);
+    std::ofstream((folder + "/elsewhere/Open.rif").c_str(), std::ios::binary)
+        << std::ifstream(path, std::ios::binary).rdbuf();
+    TZkStringUTF8 elsewhere((folder + "/elsewhere/Open.rif").c_str());
+    canvas* third =
+        read_file(elsewhere, false, false, false, false, false, false, true, false, nullptr, nullptr);
+    EXPECT_NE(third, nullptr) << "the same name in another folder";
+    if (third)
+        gWindows.push_back(third);
+    EXPECT_EQ(gMadeCurrent.size(), 1u);
+}
+
+// A read during which the swap file ran out of room lost tiles: alert 19
+// and no document. An overflow from before the read is not the read's.
+TEST_F(OpenHub, ASwapOverflowDuringTheReadFailsTheOpen)
+{
+    ITileManager* manager = RIP_instance()->GetTileManager();
+    ASSERT_NE(manager, nullptr);
+    TZkStringUTF8 path(WriteNative("Overflow.rif").c_str());
+    {
+        CaughtAlerts alerts;
+        open_hub_host.feature_enabled = [](const char*)
+        {
+            RIP_instance()->GetTileManager()->SetTempFileOverflow(true);
+            return true;
+        };
+        EXPECT_EQ(read_file(path, false, false, false, false, false, false, true, false, nullptr, nullptr),
+                  nullptr);
+        ASSERT_EQ(alerts.texts.size(), 1u);
+        EXPECT_NE(alerts.texts[0].find("1_19"), std::string::npos);
+    }
+    {
+        CaughtAlerts alerts;
+        canvas* doc =
+            read_file(path, false, false, false, false, false, false, true, false, nullptr, nullptr);
+        EXPECT_NE(doc, nullptr);
+        if (doc)
+            gWindows.push_back(doc);
+        EXPECT_TRUE(alerts.texts.empty());
+    }
+    manager->SetTempFileOverflow(false);
 }
 
 TEST(OpenHubNames, ShortenFileNameKeepsHeadAndTail)

@@ -372,6 +372,7 @@ TEST_F(PngWriting, AShownCanvasWritesOpaqueAtItsResolution)
     EXPECT_EQ(d.color_type, PNG_COLOR_TYPE_RGB_ALPHA);
     EXPECT_TRUE(d.has_phys);
     EXPECT_EQ(d.phys_x, 2834u);
+    EXPECT_EQ(Written(doc).find("iCCP"), std::string::npos) << "no profile is embedded unless asked";
     EXPECT_EQ(d.rgba[0], 0x11);
     EXPECT_EQ(d.rgba[1], 0x22);
     EXPECT_EQ(d.rgba[2], 0x33);

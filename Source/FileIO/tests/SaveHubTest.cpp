@@ -140,6 +140,26 @@ TEST_F(SaveHub, SaveInPlaceReplacesTheFileAndKeepsTheBackupWhenAsked)
     EXPECT_TRUE(gAsked.empty()); // a native save asks nothing
 }
 
+// A backup name that cannot be deleted (here a folder with something in
+// it) passes to the next: base name, marker, _001, extension; each
+// candidate carries one number only.
+TEST_F(SaveHub, ABackupNameThatCannotGoTakesTheNextNumber)
+{
+    const std::string marker = BackupNameMarker().GetUTF8();
+    for (const std::string& blocked :
+         {docs + "Picture" + marker + ".rif", docs + "Picture" + marker + "_001.rif"})
+    {
+        ASSERT_EQ(mkdir(blocked.c_str(), 0700), 0);
+        Put(blocked + "/inside", "x");
+    }
+    Put(docs + "Picture.rif", "the old file");
+    ASSERT_EQ(write_out_file(doc, 0, true, true, true), 0);
+    EXPECT_EQ(Contents(docs + "Picture" + marker + "_002.rif"), "the old file");
+    EXPECT_EQ(Names(docs),
+              (std::set<std::string>{"Picture.rif", "Picture" + marker + ".rif",
+                                     "Picture" + marker + "_001.rif", "Picture" + marker + "_002.rif"}));
+}
+
 TEST_F(SaveHub, ANewFileGetsOrdinaryPermissions)
 {
     ASSERT_EQ(write_out_file(doc, 0, false, false, false), 0);
@@ -257,6 +277,16 @@ TEST_F(SaveHub, LossWarningsAskByKeyAndADeclineWritesNothing)
         EXPECT_EQ(gAsked, std::vector<std::string>{c.key});
         EXPECT_TRUE(Names(docs).empty());
     }
+    // A mosaic is lost by every foreign format, Photoshop's included, which
+    // keeps the layers.
+    queue tile;
+    insqueue(doc->mosaic_tiles.prev, &tile);
+    gAsked.clear();
+    doc->file_type->SetFileType(4);
+    EXPECT_EQ(write_out_file(doc, 1, true, false, true), kSaveDeclined);
+    EXPECT_EQ(gAsked, std::vector<std::string>{"Str#|1_542"});
+    remqueue(&tile);
+
     doc->file_type->SetFileType(1);
     gAsked.clear();
     EXPECT_EQ(write_out_file(doc, 0, true, false, true), 0);

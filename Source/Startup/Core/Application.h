@@ -86,6 +86,13 @@ void run_event_loop();
 void set_tracking_region(Point where);
 // The desktop the headless screen is: the main monitor's rectangle.
 Rect desktop_bounds();
+// Whether Reselect may run: a current document whose kept selection (its
+// backup, else its selection paths or its selection flag) can come back.
+bool can_reselect();
+// The backup's own answer (true unless it keeps no paths and no mask); the
+// selection code installs it with the backup. Without it a backup counts
+// as restorable.
+extern bool (*frisket_backup_can_reselect)(const struct frisket_backup* backup);
 
 // Quitting.
 bool quit_check();

@@ -13,8 +13,11 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DocumentCommands/OpenDocuments.h"
+#include "Source/Document/DocWindow.h"
 #include "Source/Events/AppleEventHandlers.h"
 #include "Source/Events/MainDispatcher.h"
+#include "Source/Events/MenuHandling.h"
+#include "Source/Events/WindowEvents.h"
 #include "Source/FileIO/OpenHub.h"
 #include "Source/Scripts/Playback.h"
 #include "Source/Startup/Preferences.h"
@@ -80,28 +83,46 @@ class ApplicationDispatcherHost final : public Events::DispatcherHost
 public:
     void eraseGhost() override {}
     void tabletProximity(EventRecord&) override {}
-    void resume(bool) override { show_palettes(true); }
-    void suspend() override { hide_palettes(true); }
+    void resume(bool) override { show_palettes(false); }
+    void suspend() override { hide_palettes(false); }
     void highLevelEvent(EventRecord& event) override { AEProcessAppleEvent(&event); }
     bool isFullPlayback() override { return ::isFullPlayback(); }
     void playbackMouseEvent(EventRecord&) override {}
-    void mouseDown(EventRecord&) override {}
-    void mouseUp(EventRecord&) override {}
+    void mouseDown(EventRecord& event) override { do_mouse_down(&event, false); }
+    void mouseUp(EventRecord& event) override { Events::window_mouse_up(event); }
     void keyDown(EventRecord&) override {}
-    bool update(EventRecord&) override { return false; }
-    void activate(EventRecord&) override {}
+    // No edit area asks for idle events yet, so every update redraws.
+    bool update(EventRecord& event) override
+    {
+        if (Events::window_update_is_idle(event, false))
+            return true;
+        Events::window_update(event, gDoneTavrin);
+        return false;
+    }
+    void activate(EventRecord& event) override
+    {
+        Events::window_activate(event);
+        Events::menu_update();
+    }
     bool scriptStep() override { return FrontDoor::ScriptStep(); }
-    const void* frontWindow() override { return nullptr; }
-    bool isApplicationWindow(const void*) override { return false; }
-    Events::WindowHit findWindow(Point) override { return {}; }
-    bool hasEditArea() override { return false; }
-    const void* editAreaWindow() override { return nullptr; }
+    const void* frontWindow() override { return FrontWindow(); }
+    bool isApplicationWindow(const void* window) override { return Events::is_application_window(window); }
+    Events::WindowHit findWindow(Point where) override { return Events::window_under(where); }
+    bool hasEditArea() override { return Document::EditArea::GetCurrent() != nullptr; }
+    const void* editAreaWindow() override
+    {
+        Document::EditArea* area = Document::EditArea::GetCurrent();
+        return area && area->getWindow() ? area->getWindow()->window() : nullptr;
+    }
     bool hasSelection() override { return false; }
     void drawMarquee(bool) override {}
     bool isCropTool() override { return false; }
     bool animateCrop() override { return false; }
     void removeCropRect() override {}
-    void trackCursorIn(const void*, EventRecord&) override {}
+    void trackCursorIn(const void* window, EventRecord& event) override
+    {
+        Events::window_track_cursor(window, event);
+    }
     void idleUpkeep() override {}
     bool backgroundWork() override { return false; }
     bool documentOpen() override { return canvas_main_buffer != nullptr; }

@@ -5,6 +5,7 @@
 #include "Platform/Ostrand/AppServices.h"
 #include "Platform/QuickDraw/QuickDraw.h"
 #include "Platform/Windows/Windows.h"
+#include "Source/Canvas/Canvas.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Events/MainDispatcher.h"
 #include "Source/Scripts/Playback.h"
@@ -63,6 +64,18 @@ void set_tracking_region(Point where)
                 UnionRgn(outRgn, tracking_rgn, outRgn);
         }
     DiffRgn(GetGrayRgn(), outRgn, tracking_rgn);
+}
+
+bool (*frisket_backup_can_reselect)(const struct frisket_backup* backup) = nullptr;
+
+bool can_reselect()
+{
+    canvas* document = canvas::main_buffer;
+    if (!document)
+        return false;
+    if (document->frisket_backup)
+        return !frisket_backup_can_reselect || frisket_backup_can_reselect(document->frisket_backup);
+    return !emptyqueue(&document->selection_paths) || document->selection_active;
 }
 
 void run_event_loop()

@@ -129,6 +129,14 @@ bool IsOptionWord(const std::string& word)
     return word.size() > 2 && word.compare(0, 2, "--") == 0;
 }
 
+bool IsKnownOption(const std::string& word)
+{
+    for (const char* known : {"--script", "--out", "--png", "--seed", "--threads"})
+        if (word == known)
+            return true;
+    return false;
+}
+
 // Whether the file's text starts with an option word; reads it when so.
 bool ReadJobFile(const std::string& path, std::string& text)
 {
@@ -437,6 +445,8 @@ bool ParseCommandLine(int argc, char** argv, Job& job, std::string& problem)
         const std::string word = argv[i] ? argv[i] : "";
         if (IsOptionWord(word))
         {
+            if (!IsKnownOption(word))
+                return problem = "unknown option " + word, false;
             if (i + 1 >= argc)
                 return problem = word + " takes a value", false;
             if (!TakeOption(word, argv[++i], here, job, problem))

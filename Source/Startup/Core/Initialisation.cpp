@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "Palette.h"
 
+#include "LoaderApp/Feature.h"
 #include "LoaderApp/UXBridge.h"
 #include "Platform/Events/EventManager.h"
 #include "Platform/Events/Ticks.h"
@@ -367,7 +368,15 @@ bool BrushTables()
 
 bool BackgroundRecording()
 {
-    start_always_recording();
+    if (Halvane::Tavrin::Feature::Enabled("Scripting"))
+        start_always_recording();
+    return true;
+}
+
+bool LegacyPalettesHidden()
+{
+    if (Halvane::Tavrin::Feature::Enabled("HideLegacyPalettes"))
+        hide_palettes(true);
     return true;
 }
 
@@ -501,7 +510,7 @@ constexpr Step kSteps[] = {
     {58, "auto-painting told", nullptr, 0},
     {59, "multi-touch", nullptr, 0},
     {60, "IPC enabled", nullptr, 0},
-    {61, "legacy palettes hidden", nullptr, 0},
+    {61, "legacy palettes hidden", LegacyPalettesHidden, 0},
     {62, "application-loaded", ApplicationLoaded, 0},
     {63, "brush dynamic properties", nullptr, 0},
     {64, "welcome-book callback", WelcomeBookCallback, 0},

@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "LoaderApp/Feature.h"
 #include "LoaderApp/LeopardBundle.h"
 #include "Source/Thumbnails/ThumbListSettings.h"
 #include "LoaderApp/UXBridge.h"
@@ -12,6 +13,8 @@
 #include "Source/DocumentCommands/OpenDocuments.h"
 #include "Source/Events/MainDispatcher.h"
 #include "Source/Layers/Combine/CompositedReads.h"
+#include "Source/Picture/DisplaySettings.h"
+#include "Source/Picture/GridSettings.h"
 #include "Source/Picture/ThreadBuffers.h"
 #include "Source/Scripts/ScriptEnding.h"
 #include "Source/Startup/Preferences.h"
@@ -41,6 +44,7 @@ bool serialize_quit()
     if (!TavrinSettings::UpdateByOstAndId(FOUR_CHAR_CODE("TRPF"), 2, std::string(), record.data(),
                                           uint32_t(record.size())))
         TavrinSettings::DeleteByOstAndId(FOUR_CHAR_CODE("TRPF"), 2);
+    save_grid_settings();
     return true;
 }
 
@@ -65,7 +69,9 @@ bool quit_check()
     }
     if (!serialize_quit())
         return false;
-    terminate_scripts();
+    if (Halvane::Tavrin::Feature::Enabled("Scripting"))
+        terminate_scripts();
+    deinitializeDisplayCode();
     BrushEngine_brush_terminate();
     delete tablet;
     tablet = nullptr;

@@ -1,5 +1,7 @@
 #include "Source/Startup/WindowObjects.h"
 
+#include "Platform/Menus/Menus.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -132,4 +134,50 @@ TEST_F(WindowObjectsTest, DestroyUnlinksAndForgetsTheMouseUpObject)
     EXPECT_EQ(head.EmptyQueue(&head, &head), 1);
     EXPECT_EQ(head.CountQueue(&head, &head), 0);
     EXPECT_EQ(find_object(a->window), nullptr) << "no longer in the list";
+}
+
+// A window shown through a menu item: choosing the item shows it in front
+// (second in the list) and checks nothing itself; choosing it again, or its
+// close box, hides it and takes the item's check mark away. The frame
+// stack's item (-1) is no menu item at all.
+TEST_F(WindowObjectsTest, MenuWindowsFollowTheirMenuItem)
+{
+    Make(kWindowObjectKind);
+    window_obj* palette = Make(kMenuWindowKind);
+    MenuRef menu = NewMenu(200, reinterpret_cast<const unsigned char*>("\x06Window"));
+    AppendMenu(menu, reinterpret_cast<const unsigned char*>("\x07Palette"));
+    HideWindow(palette->window);
+    palette->menu = menu;
+    palette->menu_item = 1;
+
+    EXPECT_EQ(palette->window_menu(palette), 1);
+    EXPECT_TRUE(IsWindowVisible(palette->window));
+    EXPECT_EQ(FrontWindow(), palette->window);
+    EXPECT_EQ(Order()[1], palette) << "moved to the second place";
+    EXPECT_EQ(palette->visible, 1);
+    EXPECT_EQ(palette->open, 1);
+
+    CheckMenuItem(menu, 1, true);
+    EXPECT_EQ(palette->window_menu(palette), 0);
+    EXPECT_FALSE(IsWindowVisible(palette->window));
+    EXPECT_FALSE(IsMenuItemChecked(menu, 1));
+    EXPECT_EQ(palette->visible, 0);
+    EXPECT_EQ(palette->open, 0);
+
+    // Shown by its own code, not opened through the menu: the close box
+    // leaves the window to that code.
+    ShowWindow(palette->window);
+    palette->visible = 1;
+    CheckMenuItem(menu, 1, true);
+    palette->menu_item = -1;
+    palette->go_away(palette);
+    EXPECT_TRUE(IsMenuItemChecked(menu, 1)) << "no menu item is touched";
+    EXPECT_TRUE(IsWindowVisible(palette->window));
+    EXPECT_EQ(palette->visible, 0);
+
+    palette->show_hide(palette, false);
+    EXPECT_FALSE(IsWindowVisible(palette->window));
+    palette->show_hide(palette, true);
+    EXPECT_TRUE(IsWindowVisible(palette->window));
+    DisposeMenu(menu);
 }

@@ -20,7 +20,10 @@
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/Session.h"
 
+#include "DataBinding/DataSource.h"
+#include "DataBinding/SharedNames.h"
 #include "DataBinding/tests/TestServices.h"
+#include "UXUtility/StringTable.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -406,6 +409,140 @@ TEST_F(FileTokens, PlayedNewSizesOutsideTheRangeAreRefused)
     EXPECT_TRUE(proc_new_file_tavrin3(3, ch, &h, nullptr, false));
     session_free(ch);
     EXPECT_EQ(made, 1);
+}
+
+// A played "new" records the document under the name it was made with and
+// then names it as item 6 of string list 1; "new_3" keeps its own name.
+TEST_F(FileTokens, PlayedNewIsRecordedThenNamedAsANewUntitledDocument)
+{
+    const std::string strings = folder + "/Strings.xml";
+    std::ofstream(strings) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<strings><category key=\"Str#\">"
+                              "<string key=\"1_6\" value=\"Untitled\"/></category></strings>";
+    auto* table = Halvane::Tavrin::Utility::String::Table::instance();
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(table->load(TZkStringUTF8(strings.c_str()), false, false));
+    file_tokens_host.new_file = [](int16_t, int16_t, double, int16_t, int16_t, uint32_t) -> canvas*
+    {
+        current->file_name = TZkStringUTF8("Made");
+        return current;
+    };
+    struct Case
+    {
+        const char* line;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"new width 100 height 80 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 "
+         "paper_color red 1 green 2 blue 3\n",
+         "Untitled"},
+        {"new_3 \"Kept\" width 10 height 10 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 "
+         "paper_color red 4 green 5 blue 6 movie 0 frames 1\n",
+         "Kept"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        const std::vector<uint8_t> tokens = Import(c.line);
+        ASSERT_FALSE(tokens.empty());
+        std::vector<uint8_t> recorded = Recorded(
+            [&tokens]
+            {
+                session_channel* ch = session_init(kMemoryChannel, tokens.data(), int32_t(tokens.size()));
+                token_header h{};
+                ASSERT_EQ(session_get_bytes(ch, &h, 8, kFieldHeader), 0);
+                EXPECT_TRUE(h.token == 139 ? proc_new_file_tavrin3(3, ch, &h, nullptr, false)
+                                           : proc_new_file(3, ch, &h, nullptr, false));
+                session_free(ch);
+            });
+        EXPECT_STREQ(doc->file_name.GetUTF8(), c.named);
+        // The recorded "new_3" carries the name the document had then.
+        const std::string expected = std::string(c.named) == "Kept" ? "Kept" : "Made";
+        ASSERT_GE(recorded.size(), 38u + 1 + expected.size());
+        EXPECT_EQ(std::string(recorded.begin() + 39, recorded.begin() + 39 + long(expected.size())),
+                  expected);
+    }
+}
+
+// A stored record's resolution comes from the file: none at all (infinite
+// or not a number) is a broken record, and a finite one is held to the
+// range of a typed line before it reaches the new document.
+TEST_F(FileTokens, StoredNewResolutionsAreCheckedBeforeTheyArePlayed)
+{
+    static double made_at = 0;
+    file_tokens_host.new_file = [](int16_t, int16_t, double resolution, int16_t, int16_t, uint32_t) -> canvas*
+    {
+        made_at = resolution;
+        return nullptr;
+    };
+    const std::vector<uint8_t> typed =
+        Import("new width 100 height 80 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 "
+               "paper_color red 1 green 2 blue 3\n");
+    ASSERT_EQ(typed.size(), 34u);
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> extended; // sign and exponent, then the significand
+        bool played;
+        double resolution;
+    };
+    const Case cases[] = {
+        {"72", {0x40, 0x05, 0, 0, 0x90, 0, 0, 0, 0, 0, 0, 0}, true, 72.0},
+        {"2^1023", {0x43, 0xFE, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0}, true, 10000.0},
+        {"-2^1023", {0xC3, 0xFE, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0}, true, 1.0},
+        {"infinity", {0x7F, 0xFF, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0}, false, 0.0},
+        {"not a number", {0x7F, 0xFF, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 1}, false, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> record = typed;
+        std::copy(c.extended.begin(), c.extended.end(), record.begin() + 12);
+        made_at = 0;
+        session_channel* ch = session_init(kMemoryChannel, record.data(), int32_t(record.size()));
+        token_header h{};
+        ASSERT_EQ(session_get_bytes(ch, &h, 8, kFieldHeader), 0);
+        EXPECT_EQ(proc_new_file(3, ch, &h, nullptr, false), c.played);
+        session_free(ch);
+        EXPECT_EQ(made_at, c.resolution);
+    }
+}
+
+// Both "new" tokens leave the paper colour they carry as the current one,
+// also when no document could be made.
+TEST_F(FileTokens, PlayedNewLeavesItsPaperColourCurrentEvenWithoutADocument)
+{
+    using namespace Halvane::Tavrin::DataBinding;
+    DataSource<unsigned int> paper(DataSourceNames::kCurrentPaperColor, 0x00FFFFFFu, false);
+    file_tokens_host.new_file = [](int16_t, int16_t, double, int16_t, int16_t, uint32_t) -> canvas*
+    { return nullptr; };
+    NewAlerts alerts;
+    struct Case
+    {
+        const char* line;
+        unsigned int colour;
+    };
+    const Case cases[] = {
+        {"new width 100 height 80 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 "
+         "paper_color red 1 green 2 blue 3\n",
+         0x00010203u},
+        {"new_3 \"n\" width 0 height 10 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 "
+         "paper_color red 4 green 5 blue 6 movie 0 frames 1\n",
+         0x00040506u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        const std::vector<uint8_t> tokens = Import(c.line);
+        ASSERT_FALSE(tokens.empty());
+        session_channel* ch = session_init(kMemoryChannel, tokens.data(), int32_t(tokens.size()));
+        token_header h{};
+        ASSERT_EQ(session_get_bytes(ch, &h, 8, kFieldHeader), 0);
+        const bool three = h.token == 139;
+        EXPECT_TRUE(three ? proc_new_file_tavrin3(3, ch, &h, nullptr, false)
+                          : proc_new_file(3, ch, &h, nullptr, false));
+        session_free(ch);
+        EXPECT_EQ(paper.getValue(), c.colour);
+    }
 }
 
 namespace

@@ -173,6 +173,7 @@ TEST(FrontDoorCommandLine, OptionsAndFilesMakeTheJob)
         {{"--script"}, false, "takes a value"},
         {{"--script", ""}, false, "takes a value"},
         {{"--colour", "red"}, false, "unknown option --colour"},
+        {{"--colour"}, false, "unknown option --colour"},
         {{""}, false, "empty"},
     };
     for (const Case& c : cases)

@@ -26,6 +26,8 @@
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Events/MainDispatcher.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/DocumentCommands/OpenDocuments.h"
+#include "Source/Document/DocWindow.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/FileIO/DataStream.h"
 #include "Source/FileIO/FileCommands.h"
@@ -36,6 +38,7 @@
 #include "Source/FileIO/tests/SmallDocument.h"
 #include "Source/Paths/Frisket.h"
 #include "Source/Paths/FrisketPacking.h"
+#include "Source/Picture/GridSettings.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Platform/Memory/Memory.h"
 #include "Source/Scripts/Playback.h"
@@ -608,6 +611,39 @@ TEST_F(Lifecycle, TheStartedUpFlagIsSetOnlyAfterStepFiftyFour)
     EXPECT_TRUE(loaded);
 }
 
+// The background recording is the scripting feature's: without it start-up
+// runs all the same and records nothing.
+TEST_F(Lifecycle, WithoutScriptingNoBackgroundRecordingStarts)
+{
+    std::set<std::string> edition;
+    staticFeaturesInitialize(edition);
+    std::set<std::string> withoutScripting = edition;
+    withoutScripting.erase("Scripting");
+    auto library = std::make_unique<Halvane::Tavrin::Content::ScriptLibrary>("life");
+    struct Case
+    {
+        const std::set<std::string>* features;
+        bool recording;
+    };
+    for (const Case c : {Case{&withoutScripting, false}, Case{&edition, true}})
+    {
+        SCOPED_TRACE(c.recording);
+        always_recording_enabled = true;
+        Halvane::Tavrin::Content::ScriptLibrary::SetCurrent(library.get());
+        Halvane::Tavrin::setFeaturesEnabled(*c.features);
+        ASSERT_TRUE(main_init2());
+        EXPECT_EQ(startup_steps_run().size(), 69u);
+        EXPECT_EQ(always_chan != nullptr, c.recording);
+        terminate_scripts();
+        always_recording_enabled = false;
+        kill_all_sessions();
+        Halvane::Tavrin::Content::ScriptLibrary::SetCurrent(nullptr);
+        finalize_application(true);
+        Halvane::Tavrin::UXBridge::LoadFramework(ProgramFolder(), "Ostrand", _AppServices(), stdout);
+    }
+    Halvane::Tavrin::setFeaturesEnabled(edition);
+}
+
 TEST_F(Lifecycle, ReportErrorShowsTheStringTableEntryOfItsCode)
 {
     for (short code : {short(0), short(-108)})
@@ -640,6 +676,7 @@ TEST_F(Lifecycle, ASecondQuitReturnsTrueWithoutSavingAgain)
     ASSERT_TRUE(TavrinSettings::GetByOstAndId(kUNPR, 0, record, &name));
     EXPECT_EQ(record.size(), 1u);
     EXPECT_EQ(name, "Undo Max Level");
+    EXPECT_TRUE(restore_grid_settings()) << "the grid settings were saved with the other records";
 
     std::remove((folder + "/Settings.dat").c_str());
     gDoneTavrin = false;
@@ -647,6 +684,29 @@ TEST_F(Lifecycle, ASecondQuitReturnsTrueWithoutSavingAgain)
     EXPECT_TRUE(quit_check());
     EXPECT_TRUE(gDoneTavrin);
     EXPECT_FALSE(TavrinSettings::GetByOstAndId(kTRPF, 2, record)) << "nothing saved the second time";
+    TavrinSettings::SetFilePath(std::string());
+}
+
+// A quit whose close question is cancelled stops before anything is
+// saved: no settings record is written and the quit flag stays clear.
+TEST_F(Lifecycle, ACancelledCloseQuestionWritesNoSettings)
+{
+    TavrinSettings::SetFilePath(folder + "/Settings.dat");
+    canvas* doc = new_file(4, 3, 72.0, 1, 1, 0xFFFFFF);
+    ASSERT_NE(doc, nullptr);
+    doc->changed = true;
+    const auto ask = open_documents_host.ask_save_changes;
+    open_documents_host.ask_save_changes = [](canvas*) { return 3; };
+    Halvane::Tavrin::Events::can_quit = true;
+    EXPECT_FALSE(quit_check());
+    EXPECT_FALSE(gDoneTavrin);
+    EXPECT_FALSE(Halvane::Tavrin::Events::were_done);
+    std::vector<uint8_t> record;
+    EXPECT_FALSE(TavrinSettings::GetByOstAndId(kTRPF, 2, record));
+    EXPECT_FALSE(TavrinSettings::GetByOstAndId(kUNPR, 0, record));
+    open_documents_host.ask_save_changes = ask;
+    doc->changed = false;
+    EXPECT_TRUE(close_document(doc, false)); // which also disposes it
     TavrinSettings::SetFilePath(std::string());
 }
 
@@ -691,6 +751,27 @@ TEST_F(Lifecycle, AMeterLeftOpenNeitherSpinsNorStopsTheLoop)
     EXPECT_EQ(driver.pumps, 3);
     EXPECT_FALSE(driver.meterShownAtPump);
     EXPECT_FALSE(ProgressMeter::Current().shown);
+}
+
+TEST(EventLoop, ReselectNeedsADocumentWithPathsOrASelection)
+{
+    canvas* const before = canvas::main_buffer;
+    canvas::main_buffer = nullptr;
+    EXPECT_FALSE(can_reselect()) << "no document";
+
+    canvas doc(false);
+    canvas::main_buffer = &doc;
+    EXPECT_FALSE(can_reselect()) << "nothing kept";
+    doc.selection_active = true;
+    EXPECT_TRUE(can_reselect());
+    doc.selection_active = false;
+    frisket* path = newfrisket(3);
+    ASSERT_NE(path, nullptr);
+    insqueue(&doc.selection_paths, &path->link);
+    EXPECT_TRUE(can_reselect()) << "paths without the selection flag";
+    remqueue(&path->link);
+    freefrisket(path);
+    canvas::main_buffer = before;
 }
 
 TEST_F(Lifecycle, WithNoWindowTheTrackingRegionIsTheDesktop)
@@ -1263,6 +1344,37 @@ TEST_F(Lifecycle, FailedProbeWindowsGiveTheFixedFrameWidths)
               (std::vector<int>{22, 0, 0, 0}));
     EXPECT_EQ((std::vector<int>{qd_plane.top, qd_plane.left, qd_plane.bottom, qd_plane.right}),
               (std::vector<int>{-32000, -32000, 32000, 32000}));
+    // Fixed whatever the probes give: scroll bars, screen gaps (top, left,
+    // right, bottom) and the gaps between windows.
+    EXPECT_EQ((std::vector<int>{window_scroll_bar_width, window_scroll_bar_height}),
+              (std::vector<int>{15, 15}));
+    EXPECT_EQ((std::vector<int>{screen_top_gap, screen_left_gap, screen_right_gap, screen_bottom_gap}),
+              (std::vector<int>{1, 0, 0, 3}));
+    EXPECT_EQ((std::vector<int>{inter_window_h_gap, inter_window_v_gap}), (std::vector<int>{1, 1}));
+}
+
+// After a run the program's dispatcher knows the current edit area: with
+// the mouse over its window's content the next sleep is 2 ticks, elsewhere
+// the idle 100 of nothing to track.
+TEST_F(Lifecycle, TheMouseOverTheCurrentDocumentBoundsTheSleepToTwo)
+{
+    EXPECT_EQ(RunEntryPoint({"tavrin", "--script", folder + "/missing.txt"}), 1);
+    canvas* doc = make_picture(20, 30, TZkStringUTF8("Tracked"), 0xFFFFFF, false, false);
+    ASSERT_NE(doc, nullptr);
+    auto* window = Halvane::Tavrin::Document::DocWindow::Open(doc, Rect{200, 300, 260, 400});
+    ASSERT_NE(window, nullptr);
+    Halvane::Tavrin::Document::EditArea::SetCurrent(window->GetEditArea());
+    const Rect content = window->getBounds();
+    Halvane::Tavrin::Events::active_layer = true;
+    EventRecord over{};
+    over.where = Point{int16_t(content.top + 5), int16_t(content.left + 5)};
+    EXPECT_EQ(Halvane::Tavrin::Events::MainDispatcher::track_cursor(&over), 2u);
+    EventRecord away{};
+    away.where = Point{int16_t(content.bottom + 50), int16_t(content.right + 50)};
+    EXPECT_EQ(Halvane::Tavrin::Events::MainDispatcher::track_cursor(&away), 100u);
+    Halvane::Tavrin::Document::EditArea::SetCurrent(nullptr);
+    delete window;
+    dispose_picture(doc);
 }
 
 namespace
