@@ -420,10 +420,14 @@ uint64_t compute_brush_size(short* n_rad, short* n_ang, short* n_sq, short* wide
 
 void dispose_brush()
 {
+    // Before the host has handed its records over there is nothing to free.
+    if (!glbTavrin.pen_vector)
+        return;
     aa_pen** vector = *glbTavrin.pen_vector;
     if (!vector)
         return;
-    for (int i = 0; i < *glbTavrin.nvector; ++i)
+    const int count = glbTavrin.nvector ? *glbTavrin.nvector : 0;
+    for (int i = 0; i < count; ++i)
         dispose_aa_pen(vector[i]);
     DisposePtr(reinterpret_cast<Ptr>(vector));
     *glbTavrin.pen_vector = nullptr;

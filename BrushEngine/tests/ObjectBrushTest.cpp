@@ -155,6 +155,18 @@ TEST_F(ObjectBrushTest, TerminateReleasesTheBrushesAndAStartMakesThemAgain)
     EXPECT_EQ(Host().fBrushes[0][0], kept);
 }
 
+TEST_F(ObjectBrushTest, TerminateBeforeTheHostHandedItsRecordsOverFreesNothing)
+{
+    // A shut-down that follows a failed or skipped start-up finds the
+    // host's cells not handed over yet.
+    BrushEngine_brush_terminate();
+    const TavrinGlobalContext kept = glbTavrin;
+    glbTavrin = TavrinGlobalContext{};
+    BrushEngine_brush_terminate();
+    glbTavrin = kept;
+    ASSERT_TRUE(CBrushInit());
+}
+
 TEST_F(ObjectBrushTest, DeformableWeightsGridHasFiveWeightsAndHalfExtentTen)
 {
     InitDeformableMediaWeights();
