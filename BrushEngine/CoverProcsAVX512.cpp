@@ -182,25 +182,21 @@ public:
             }
         }
     }
-    // The colours of sixteen index bytes in the two halves the cover mix
-    // takes: blue and red in bytes 0 and 2 of each pixel (even), green in
-    // byte 0 (odd), every other byte 0. evenIndex holds each pixel's index in
-    // bytes 0 and 2, oddIndex in byte 0, both 0 elsewhere. Each looked-up
-    // byte is written once, by a permute merged into the index itself
-    // (vpermi2b with a mask), so the index bytes not yet replaced are still
-    // there for the permutes after it: no blends.
-    void Look(__m512i evenIndex, __m512i oddIndex, __m512i& even, __m512i& odd) const
+    // The colours of sixteen index bytes (each repeated over the four bytes
+    // of its pixel) in the two halves the cover mix takes: blue and red in
+    // bytes 0 and 2 of each pixel (even), green in byte 0 (odd), every other
+    // byte 0.
+    void Look(__m512i index, __m512i& even, __m512i& odd) const
     {
-        const __mmask64 high = _mm512_movepi8_mask(evenIndex);
-        const __mmask64 byte0 = 0x1111111111111111ull, byte2 = byte0 << 2;
-        const __mmask64 low0 = byte0 & ~high, high0 = byte0 & high, low2 = byte2 & ~high,
-                        high2 = byte2 & high;
-        even = _mm512_mask2_permutex2var_epi8(table[0][0], evenIndex, low0, table[0][1]);
-        even = _mm512_mask2_permutex2var_epi8(table[0][2], even, high0, table[0][3]);
-        even = _mm512_mask2_permutex2var_epi8(table[2][0], even, low2, table[2][1]);
-        even = _mm512_mask2_permutex2var_epi8(table[2][2], even, high2, table[2][3]);
-        odd = _mm512_mask2_permutex2var_epi8(table[1][0], oddIndex, low0, table[1][1]);
-        odd = _mm512_mask2_permutex2var_epi8(table[1][2], odd, high0, table[1][3]);
+        const __mmask64 high = _mm512_movepi8_mask(index);
+        auto look = [&](int k)
+        {
+            return _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(table[k][0], index, table[k][1]),
+                                          _mm512_permutex2var_epi8(table[k][2], index, table[k][3]));
+        };
+        const __mmask64 byte0 = 0x1111111111111111ull;
+        even = _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(byte0, look(0)), byte0 << 2, look(2));
+        odd = _mm512_maskz_mov_epi8(byte0, look(1));
     }
 
 private:
@@ -218,22 +214,16 @@ template <int Mode, CoverMixArgs::Source Source, bool Gather> void CoverMixLoop(
     // The ramp's tables, made once for all the rows.
     const RampTables rampTables(Source == CoverMixArgs::Paint || Gather ? nullptr : a.ramp);
     const int* const ramp = reinterpret_cast<const int*>(a.ramp);
-    // Each pixel's ramp index (its top byte) into bytes 0 and 2 (even) or
-    // byte 0 (odd) of the pixel, the other bytes 0 (control bytes 0x80).
-    const __m512i topToEven = _mm512_broadcast_i32x4(
-                      _mm_set_epi32(int(0x800F800Fu), int(0x800B800Bu), int(0x80078007u), int(0x80038003u))),
-                  topToOdd = _mm512_broadcast_i32x4(
-                      _mm_set_epi32(int(0x8080800Fu), int(0x8080800Bu), int(0x80808007u), int(0x80808003u)));
-    // Grain byte j of a step into bytes 0 and 2 of pixel j (even), byte 0
-    // (odd); the other bytes are zeroed by the permute's mask.
+    // Each pixel's ramp index (its top byte, or its grain byte) repeated
+    // over its four bytes.
+    const __m512i topBytes = _mm512_set_epi32(
+        0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303, 0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303,
+        0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303, 0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303);
     const __m512i grainBytes = _mm512_set_epi32(
         0x0F0F0F0F, 0x0E0E0E0E, 0x0D0D0D0D, 0x0C0C0C0C, 0x0B0B0B0B, 0x0A0A0A0A, 0x09090909, 0x08080808,
         0x07070707, 0x06060606, 0x05050505, 0x04040404, 0x03030303, 0x02020202, 0x01010101, 0);
-    const __mmask64 evenPlaces = 0x5555555555555555ull, oddPlaces = 0x1111111111111111ull;
     const __m512i evenBytes = _mm512_set1_epi32(0x00FF00FF), lowHalf = _mm512_set1_epi32(0xFFFF);
     const __m512i factor = _mm512_set1_epi32(int(a.factor));
-    const __m512i paintEven = _mm512_and_si512(_mm512_set1_epi32(int(a.paint)), evenBytes),
-                  paintOdd = _mm512_and_si512(_mm512_set1_epi32(int(a.paint >> 8)), evenBytes);
     // The weight of full coverage in mode 1, for steps covered whole.
     const uint32_t uFull = (a.factor * 255u + 64u) >> 7;
     const __m512i fullEven = _mm512_set1_epi32(int(uFull * 0x10001u)),
@@ -242,6 +232,21 @@ template <int Mode, CoverMixArgs::Source Source, bool Gather> void CoverMixLoop(
     // The row `ahead` below, asked for one line a step (sixteen pixels); a
     // row with none below asks for itself.
     const uint32_t* below = dest;
+    // Colours in the mix's two halves: blue and red (even), green (odd).
+    auto halves = [&](__m512i P, __m512i& even, __m512i& odd)
+    {
+        even = _mm512_and_si512(P, evenBytes);
+        odd = _mm512_and_si512(_mm512_srli_epi32(P, 8), evenBytes);
+    };
+    __m512i paintEven, paintOdd;
+    halves(_mm512_set1_epi32(int(a.paint)), paintEven, paintOdd);
+    // The ramp colours of the last indices looked up, lane by lane; index 0
+    // to start with.
+    __m512i lastIndex = _mm512_setzero_si512(), lastEven = lastIndex, lastOdd = lastIndex;
+    if constexpr (Source == CoverMixArgs::RampOfDestination && Gather)
+        halves(_mm512_set1_epi32(ramp[0]), lastEven, lastOdd);
+    else if constexpr (Source == CoverMixArgs::RampOfDestination)
+        rampTables.Look(lastIndex, lastEven, lastOdd);
     // One step of up to sixteen pixels; inSpan marks the lanes inside the
     // span, whose loads and stores stop there.
     auto step = [&](int i, __mmask16 inSpan)
@@ -277,23 +282,33 @@ template <int Mode, CoverMixArgs::Source Source, bool Gather> void CoverMixLoop(
         }
         // The paint in the mix's two halves: blue and red (even), green (odd).
         __m512i pEven = paintEven, pOdd = paintOdd;
-        if constexpr (Source != CoverMixArgs::Paint && Gather)
+        if constexpr (Source == CoverMixArgs::RampOfDestination)
         {
-            const __m512i index = Source == CoverMixArgs::RampOfDestination
-                                      ? _mm512_srli_epi32(d, 24)
-                                      : _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(inSpan, grain + i));
-            const __m512i P = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inSpan, index, ramp, 4);
-            pEven = _mm512_and_si512(P, evenBytes);
-            pOdd = _mm512_and_si512(_mm512_srli_epi32(P, 8), evenBytes);
+            // A step whose indices (inside the span) are the step before's,
+            // lane by lane, takes that step's colours: a mask is mostly
+            // runs of one value (255 over an opaque layer).
+            const __m512i index = Gather ? _mm512_srli_epi32(d, 24) : _mm512_shuffle_epi8(d, topBytes);
+            if (_mm512_mask_cmpneq_epi32_mask(inSpan, index, lastIndex))
+            {
+                // Every lane's colour, also of the lanes past the span
+                // (index 0 there), so that the next step may take any lane.
+                if constexpr (Gather)
+                    halves(_mm512_i32gather_epi32(index, ramp, 4), lastEven, lastOdd);
+                else
+                    rampTables.Look(index, lastEven, lastOdd);
+                lastIndex = index;
+            }
+            pEven = lastEven, pOdd = lastOdd;
         }
-        else if constexpr (Source == CoverMixArgs::RampOfDestination)
-            rampTables.Look(_mm512_shuffle_epi8(d, topToEven), _mm512_shuffle_epi8(d, topToOdd), pEven, pOdd);
+        else if constexpr (Source == CoverMixArgs::RampOfGrain && Gather)
+            halves(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inSpan,
+                                               _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(inSpan, grain + i)),
+                                               ramp, 4),
+                   pEven, pOdd);
         else if constexpr (Source == CoverMixArgs::RampOfGrain)
-        {
-            const __m512i g = _mm512_zextsi128_si512(_mm_maskz_loadu_epi8(inSpan, grain + i));
-            rampTables.Look(_mm512_maskz_permutexvar_epi8(evenPlaces, grainBytes, g),
-                            _mm512_maskz_permutexvar_epi8(oddPlaces, grainBytes, g), pEven, pOdd);
-        }
+            rampTables.Look(_mm512_permutexvar_epi8(
+                                grainBytes, _mm512_zextsi128_si512(_mm_maskz_loadu_epi8(inSpan, grain + i))),
+                            pEven, pOdd);
         // X + pmulhrsw(P - X, u) in 16-bit lanes: blue and red even, green
         // and the top byte (weight 0) odd.
         __m512i e = _mm512_and_si512(d, evenBytes), o = _mm512_srli_epi16(d, 8);
