@@ -550,6 +550,14 @@ template <MaskMixArgs::Kind K, int Mode, int Step> void MaskBytesLoop(const Mask
                                                    : (a.factor * 255u + 64u) >> 7;
     const __m512i fullWeight = _mm512_set1_epi32(int(full));
     const __m512i fullPlaced = placed(fullWeight);
+    // Max in mode 1 with a factor of 16 bits: coverage byte j to byte
+    // 4 j + (offset & 2) (the low byte of the value's word), the rest 0.
+    const bool shortFactor = a.factor <= 0xFFFFu;
+    const __mmask64 wordLowBytes = 0x1111111111111111ull << (offset & 2);
+    const __m512i spread = _mm512_set_epi32(0x0F0F0F0F, 0x0E0E0E0E, 0x0D0D0D0D, 0x0C0C0C0C, 0x0B0B0B0B,
+                                            0x0A0A0A0A, 0x09090909, 0x08080808, 0x07070707, 0x06060606,
+                                            0x05050505, 0x04040404, 0x03030303, 0x02020202, 0x01010101, 0);
+    const __m512i factor16 = _mm512_set1_epi16(int16_t(a.factor));
     // The row `ahead` below, asked for one line a step (a step of 4-byte
     // values is 64 bytes); a row with none below asks for itself.
     const char* below = nullptr;
@@ -561,6 +569,25 @@ template <MaskMixArgs::Kind K, int Mode, int Step> void MaskBytesLoop(const Mask
         const __mmask16 covered = _mm_mask_test_epi8_mask(inSpan, c, c);
         if (!covered)
             return;
+        if constexpr (K == MaskMixArgs::Max && Mode == 1 && Step == 4)
+            if (shortFactor)
+            {
+                // (factor v) >> 16 by one 16-bit high multiply, each
+                // coverage byte spread to the low byte of its value's word:
+                // every step alike, no test of full coverage.
+                uint32_t* const px = reinterpret_cast<uint32_t*>(dest - offset) + i;
+                const __m512i p = _mm512_maskz_loadu_epi32(inSpan, px);
+                __m512i u = _mm512_mulhi_epu16(
+                    _mm512_maskz_permutexvar_epi8(wordLowBytes, spread, _mm512_castsi128_si512(c)), factor16);
+                if (highByte)
+                    u = _mm512_slli_epi16(u, 8);
+                const __m512i out = _mm512_max_epu8(p, u);
+                if (inSpan == 0xFFFF)
+                    _mm512_storeu_si512(px, out);
+                else
+                    _mm512_mask_storeu_epi32(px, inSpan, out);
+                return;
+            }
         const bool whole = Mode == 1 && _mm_mask_cmpeq_epi8_mask(inSpan, c, all255) == inSpan;
         if constexpr (Step == 4)
         {
