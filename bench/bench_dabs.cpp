@@ -610,13 +610,15 @@ template <class Pass> void InterleaveFastFillPlain(benchmark::State& state, cons
 // procedure (untimed: (a) fills them with one value).
 constexpr int kVariedColorize = 216;
 
-void VaryTopBytes()
+// The layer's top bytes varied, or (after the row) the layer as it was made.
+void VaryTopBytes(bool varied = true)
 {
     std::vector<uint32_t> row(kSide);
     for (int y = 0; y < kSide; ++y)
     {
         for (int x = 0; x < kSide; ++x)
-            row[size_t(x)] = uint32_t((x * x * 31 + y * 17 + x * y) & 0xFF) << 24 | 0x336699u;
+            row[size_t(x)] =
+                varied ? uint32_t((x * x * 31 + y * 17 + x * y) & 0xFF) << 24 | 0x336699u : 0xFF336699u;
         gHost.pixels->pb_put(int16_t(y), 0, kSide, row.data());
     }
 }
@@ -647,6 +649,8 @@ void RunRow(benchmark::State& state, int method, int threads, const DabSet& set)
     };
     InterleaveFastFillPlain(state, set, pass);
     vectorproc = fast;
+    if (varied)
+        VaryTopBytes(false);
 }
 
 std::unique_ptr<DabSet> gSmall, gLarge, gHuge;
