@@ -7,9 +7,10 @@
 #include <immintrin.h>
 
 // g++ 12 takes the unset first operand of the unmasked AVX-512 shifts and
-// widenings (_mm512_undefined_epi32) for an uninitialised read.
+// widenings and broadcasts (_mm512_undefined_epi32) for an uninitialised read.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 namespace CoverLanes512
@@ -181,9 +182,11 @@ public:
             }
         }
     }
-    // The colours of sixteen index bytes, each repeated over the four bytes
-    // of its pixel; the top byte 0.
-    __m512i operator()(__m512i index) const
+    // The colours of sixteen index bytes (each repeated over the four bytes
+    // of its pixel) in the two halves the cover mix takes: blue and red in
+    // bytes 0 and 2 of each pixel (even), green in byte 0 (odd), every other
+    // byte 0.
+    void Look(__m512i index, __m512i& even, __m512i& odd) const
     {
         const __mmask64 high = _mm512_movepi8_mask(index);
         auto look = [&](int k)
@@ -191,10 +194,9 @@ public:
             return _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(table[k][0], index, table[k][1]),
                                           _mm512_permutex2var_epi8(table[k][2], index, table[k][3]));
         };
-        const __mmask64 blue = 0x1111111111111111ull;
-        __m512i P = _mm512_maskz_mov_epi8(blue, look(0));
-        P = _mm512_mask_mov_epi8(P, blue << 1, look(1));
-        return _mm512_mask_mov_epi8(P, blue << 2, look(2));
+        const __mmask64 byte0 = 0x1111111111111111ull;
+        even = _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(byte0, look(0)), byte0 << 2, look(2));
+        odd = _mm512_maskz_mov_epi8(byte0, look(1));
     }
 
 private:
@@ -209,10 +211,11 @@ template <int Mode, CoverMixArgs::Source Source, bool Gather> void CoverMixLoop(
     const bool selectionIsDest = selection == dest;
     const uint8_t* const grain = a.grain;
     const int count = a.count;
-    // The ramp's tables, made once for all the rows; the index byte of each
-    // pixel repeated over its four bytes.
+    // The ramp's tables, made once for all the rows.
     const RampTables rampTables(Source == CoverMixArgs::Paint || Gather ? nullptr : a.ramp);
     const int* const ramp = reinterpret_cast<const int*>(a.ramp);
+    // Each pixel's ramp index (its top byte, or its grain byte) repeated
+    // over its four bytes.
     const __m512i topBytes = _mm512_set_epi32(
         0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303, 0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303,
         0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303, 0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303);
@@ -220,23 +223,42 @@ template <int Mode, CoverMixArgs::Source Source, bool Gather> void CoverMixLoop(
         0x0F0F0F0F, 0x0E0E0E0E, 0x0D0D0D0D, 0x0C0C0C0C, 0x0B0B0B0B, 0x0A0A0A0A, 0x09090909, 0x08080808,
         0x07070707, 0x06060606, 0x05050505, 0x04040404, 0x03030303, 0x02020202, 0x01010101, 0);
     const __m512i evenBytes = _mm512_set1_epi32(0x00FF00FF), lowHalf = _mm512_set1_epi32(0xFFFF);
-    const __m512i factor = _mm512_set1_epi32(int(a.factor)), paint = _mm512_set1_epi32(int(a.paint));
+    const __m512i factor = _mm512_set1_epi32(int(a.factor));
     // The weight of full coverage in mode 1, for steps covered whole.
     const uint32_t uFull = (a.factor * 255u + 64u) >> 7;
     const __m512i fullEven = _mm512_set1_epi32(int(uFull * 0x10001u)),
                   fullOdd = _mm512_set1_epi32(int(uFull));
     const __m128i all255 = _mm_set1_epi8(char(0xFF));
+    // The row `ahead` below, asked for one line a step (sixteen pixels); a
+    // row with none below asks for itself.
+    const uint32_t* below = dest;
+    // Colours in the mix's two halves: blue and red (even), green (odd).
+    auto halves = [&](__m512i P, __m512i& even, __m512i& odd)
+    {
+        even = _mm512_and_si512(P, evenBytes);
+        odd = _mm512_and_si512(_mm512_srli_epi32(P, 8), evenBytes);
+    };
+    __m512i paintEven, paintOdd;
+    halves(_mm512_set1_epi32(int(a.paint)), paintEven, paintOdd);
+    // The ramp colours of the last indices looked up, lane by lane; index 0
+    // to start with.
+    __m512i lastIndex = _mm512_setzero_si512(), lastEven = lastIndex, lastOdd = lastIndex;
+    if constexpr (Source == CoverMixArgs::RampOfDestination && Gather)
+        halves(_mm512_set1_epi32(ramp[0]), lastEven, lastOdd);
+    else if constexpr (Source == CoverMixArgs::RampOfDestination)
+        rampTables.Look(lastIndex, lastEven, lastOdd);
     // One step of up to sixteen pixels; inSpan marks the lanes inside the
     // span, whose loads and stores stop there.
     auto step = [&](int i, __mmask16 inSpan)
     {
+        _mm_prefetch(reinterpret_cast<const char*>(below + i), _MM_HINT_T0);
         const __m128i c = _mm_maskz_loadu_epi8(inSpan, coverage + i);
         const __mmask16 covered = _mm_mask_test_epi8_mask(inSpan, c, c);
         if (!covered)
             return; // nothing covered: the pixels are not even read
         const __m512i d = _mm512_maskz_loadu_epi32(inSpan, dest + i);
         __m512i uEven, uOdd;
-        if (Mode == 1 && _mm_mask_cmpeq_epi8_mask(inSpan, c, all255) == 0xFFFF)
+        if (Mode == 1 && _mm_mask_cmpeq_epi8_mask(inSpan, c, all255) == inSpan)
             uEven = fullEven, uOdd = fullOdd;
         else
         {
@@ -258,28 +280,40 @@ template <int Mode, CoverMixArgs::Source Source, bool Gather> void CoverMixLoop(
             uEven = _mm512_or_si512(u, _mm512_slli_epi32(u, 16));
             uOdd = _mm512_and_si512(u, lowHalf);
         }
-        __m512i P = paint;
+        // The paint in the mix's two halves: blue and red (even), green (odd).
+        __m512i pEven = paintEven, pOdd = paintOdd;
         if constexpr (Source == CoverMixArgs::RampOfDestination)
         {
-            if constexpr (Gather)
-                P = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inSpan, _mm512_srli_epi32(d, 24),
-                                                ramp, 4);
-            else
-                P = rampTables(_mm512_shuffle_epi8(d, topBytes));
+            // A step whose indices (inside the span) are the step before's,
+            // lane by lane, takes that step's colours: a mask is mostly
+            // runs of one value (255 over an opaque layer).
+            const __m512i index = Gather ? _mm512_srli_epi32(d, 24) : _mm512_shuffle_epi8(d, topBytes);
+            if (_mm512_mask_cmpneq_epi32_mask(inSpan, index, lastIndex))
+            {
+                // Every lane's colour, also of the lanes past the span
+                // (index 0 there), so that the next step may take any lane.
+                if constexpr (Gather)
+                    halves(_mm512_i32gather_epi32(index, ramp, 4), lastEven, lastOdd);
+                else
+                    rampTables.Look(index, lastEven, lastOdd);
+                lastIndex = index;
+            }
+            pEven = lastEven, pOdd = lastOdd;
         }
         else if constexpr (Source == CoverMixArgs::RampOfGrain && Gather)
-            P = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inSpan,
-                                            _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(inSpan, grain + i)),
-                                            ramp, 4);
+            halves(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inSpan,
+                                               _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(inSpan, grain + i)),
+                                               ramp, 4),
+                   pEven, pOdd);
         else if constexpr (Source == CoverMixArgs::RampOfGrain)
-            P = rampTables(_mm512_permutexvar_epi8(
-                grainBytes, _mm512_zextsi128_si512(_mm_maskz_loadu_epi8(inSpan, grain + i))));
+            rampTables.Look(_mm512_permutexvar_epi8(
+                                grainBytes, _mm512_zextsi128_si512(_mm_maskz_loadu_epi8(inSpan, grain + i))),
+                            pEven, pOdd);
         // X + pmulhrsw(P - X, u) in 16-bit lanes: blue and red even, green
         // and the top byte (weight 0) odd.
         __m512i e = _mm512_and_si512(d, evenBytes), o = _mm512_srli_epi16(d, 8);
-        e = _mm512_add_epi16(e,
-                             _mm512_mulhrs_epi16(_mm512_sub_epi16(_mm512_and_si512(P, evenBytes), e), uEven));
-        o = _mm512_add_epi16(o, _mm512_mulhrs_epi16(_mm512_sub_epi16(_mm512_srli_epi16(P, 8), o), uOdd));
+        e = _mm512_add_epi16(e, _mm512_mulhrs_epi16(_mm512_sub_epi16(pEven, e), uEven));
+        o = _mm512_add_epi16(o, _mm512_mulhrs_epi16(_mm512_sub_epi16(pOdd, o), uOdd));
         const __m512i out = _mm512_or_si512(e, _mm512_slli_epi16(o, 8));
         // A whole step: a merge and a whole store (cheaper than a masked
         // store); the span's last pixels: a store that stops at its end.
@@ -292,8 +326,10 @@ template <int Mode, CoverMixArgs::Source Source, bool Gather> void CoverMixLoop(
     const int rows = a.rows > 1 ? a.rows : 1;
     for (int r = 0;;)
     {
-        if (r + a.ahead < a.rowsInTarget)
-            PrefetchRowBelow(dest, count, a.destStride, a.ahead);
+        const bool ask = r + a.ahead < a.rowsInTarget;
+        below = ask ? dest + ptrdiff_t(a.ahead) * a.destStride : dest;
+        if (ask)
+            _mm_prefetch(reinterpret_cast<const char*>(below + count) - 1, _MM_HINT_T0);
         int i = 0;
         for (; i + 16 <= count; i += 16)
             step(i, 0xFFFF);
@@ -448,12 +484,16 @@ template <MaskMixArgs::Kind K, int Mode, int Step> void MaskWideLoop(const MaskM
 
 // The same in the values' own bytes. The mixes are m + pmulhrsw(T - m, u)
 // in 16-bit lanes (pmulhrsw rounds (x + 0x4000) >> 15 arithmetically, u
-// taken as a signed 16-bit value: the formula exactly), the byte merged back
-// into its pixel; Max is one unsigned byte maximum with the amount, which
-// must then not pass 255. Covered steps of full coverage in mode 1 take the
-// weight or amount of coverage 255, made once. An uncovered value gets
+// taken as a signed 16-bit value: the formula exactly); Max is one unsigned
+// byte maximum with the amount, which must then not pass 255. Covered steps
+// of full coverage in mode 1 take the weight or amount of coverage 255,
+// made once and already in its place in the pixel. An uncovered value gets
 // weight 0 (Mix: (64 + 0) >> 7 = 0, (512 + 0) >> 10 = 0; Flat: zeroed) or
 // amount 0 (Max), so it stays as it is without a blend.
+// A value in the high byte of its 16-bit word (offsets 1 and 3) takes its
+// change as a word addition, delta << 8: the low byte of the word is
+// untouched and a carry past the word's top is dropped, so the byte comes
+// out as (m + delta) & 0xFF with no merge. A low byte is merged back.
 template <MaskMixArgs::Kind K, int Mode, int Step> void MaskBytesLoop(const MaskMixArgs& a)
 {
     uint8_t* dest = a.dest;
@@ -463,10 +503,20 @@ template <MaskMixArgs::Kind K, int Mode, int Step> void MaskBytesLoop(const Mask
     const int offset = Step == 4 ? a.offset : 0;
     const bool highByte = offset & 1, highWord = offset >= 2;
     const __mmask64 byteInPixel = 0x1111111111111111ull << offset;
+    const __m128i byteShift = _mm_cvtsi32_si128(8 * offset);
     const __m512i factor = _mm512_set1_epi32(int(a.factor));
     const __m512i evenBytes = _mm512_set1_epi32(0x00FF00FF), lowHalf = _mm512_set1_epi32(0xFFFF);
     const __m512i target16 = _mm512_set1_epi16(int16_t(a.target));
     const __m128i all255 = _mm_set1_epi8(char(0xFF));
+    // A 32-bit weight or amount put where the pixel step uses it: Max at
+    // the value's byte, a mix weight in the value's 16-bit word only.
+    auto placed = [&](__m512i w)
+    {
+        if constexpr (K == MaskMixArgs::Max)
+            return _mm512_sll_epi32(w, byteShift);
+        else
+            return highWord ? _mm512_slli_epi32(w, 16) : _mm512_and_si512(w, lowHalf);
+    };
     // The 32-bit weight (Mix, Flat) or amount (Max) of each lane.
     auto weight = [&](__m128i c, __mmask16 covered, __mmask16 inSpan, int i)
     {
@@ -499,30 +549,64 @@ template <MaskMixArgs::Kind K, int Mode, int Step> void MaskBytesLoop(const Mask
                           : K == MaskMixArgs::Flat ? a.factor >> 1
                                                    : (a.factor * 255u + 64u) >> 7;
     const __m512i fullWeight = _mm512_set1_epi32(int(full));
+    const __m512i fullPlaced = placed(fullWeight);
+    // Max in mode 1 with a factor of 16 bits: coverage byte j to byte
+    // 4 j + (offset & 2) (the low byte of the value's word), the rest 0.
+    const bool shortFactor = a.factor <= 0xFFFFu;
+    const __mmask64 wordLowBytes = 0x1111111111111111ull << (offset & 2);
+    const __m512i spread = _mm512_set_epi32(0x0F0F0F0F, 0x0E0E0E0E, 0x0D0D0D0D, 0x0C0C0C0C, 0x0B0B0B0B,
+                                            0x0A0A0A0A, 0x09090909, 0x08080808, 0x07070707, 0x06060606,
+                                            0x05050505, 0x04040404, 0x03030303, 0x02020202, 0x01010101, 0);
+    const __m512i factor16 = _mm512_set1_epi16(int16_t(a.factor));
+    // The row `ahead` below, asked for one line a step (a step of 4-byte
+    // values is 64 bytes); a row with none below asks for itself.
+    const char* below = nullptr;
     auto step = [&](int i, __mmask16 inSpan)
     {
+        if constexpr (Step == 4)
+            _mm_prefetch(below + 4 * i, _MM_HINT_T0);
         const __m128i c = _mm_maskz_loadu_epi8(inSpan, coverage + i);
         const __mmask16 covered = _mm_mask_test_epi8_mask(inSpan, c, c);
         if (!covered)
             return;
-        const __m512i w = Mode == 1 && _mm_mask_cmpeq_epi8_mask(inSpan, c, all255) == inSpan
-                              ? fullWeight
-                              : weight(c, covered, inSpan, i);
+        if constexpr (K == MaskMixArgs::Max && Mode == 1 && Step == 4)
+            if (shortFactor)
+            {
+                // (factor v) >> 16 by one 16-bit high multiply, each
+                // coverage byte spread to the low byte of its value's word:
+                // every step alike, no test of full coverage.
+                uint32_t* const px = reinterpret_cast<uint32_t*>(dest - offset) + i;
+                const __m512i p = _mm512_maskz_loadu_epi32(inSpan, px);
+                __m512i u = _mm512_mulhi_epu16(
+                    _mm512_maskz_permutexvar_epi8(wordLowBytes, spread, _mm512_castsi128_si512(c)), factor16);
+                if (highByte)
+                    u = _mm512_slli_epi16(u, 8);
+                const __m512i out = _mm512_max_epu8(p, u);
+                if (inSpan == 0xFFFF)
+                    _mm512_storeu_si512(px, out);
+                else
+                    _mm512_mask_storeu_epi32(px, inSpan, out);
+                return;
+            }
+        const bool whole = Mode == 1 && _mm_mask_cmpeq_epi8_mask(inSpan, c, all255) == inSpan;
         if constexpr (Step == 4)
         {
             uint32_t* const px = reinterpret_cast<uint32_t*>(dest - offset) + i;
             const __m512i p = _mm512_maskz_loadu_epi32(inSpan, px);
+            const __m512i u = whole ? fullPlaced : placed(weight(c, covered, inSpan, i));
             __m512i out;
             if constexpr (K == MaskMixArgs::Max)
-                out = _mm512_max_epu8(p, _mm512_sll_epi32(w, _mm_cvtsi32_si128(8 * offset)));
+                out = _mm512_max_epu8(p, u);
+            else if (highByte)
+                out = _mm512_add_epi16(
+                    p, _mm512_slli_epi16(
+                           _mm512_mulhrs_epi16(_mm512_sub_epi16(target16, _mm512_srli_epi16(p, 8)), u), 8));
             else
             {
                 // The value's 16-bit word, the weight in that word only.
-                const __m512i x = highByte ? _mm512_srli_epi16(p, 8) : _mm512_and_si512(p, evenBytes);
-                const __m512i u = highWord ? _mm512_slli_epi32(w, 16) : _mm512_and_si512(w, lowHalf);
-                __m512i mixed = _mm512_add_epi16(x, _mm512_mulhrs_epi16(_mm512_sub_epi16(target16, x), u));
-                if (highByte)
-                    mixed = _mm512_slli_epi16(mixed, 8);
+                const __m512i x = _mm512_and_si512(p, evenBytes);
+                const __m512i mixed =
+                    _mm512_add_epi16(x, _mm512_mulhrs_epi16(_mm512_sub_epi16(target16, x), u));
                 out = _mm512_mask_blend_epi8(byteInPixel, p, mixed);
             }
             if (inSpan == 0xFFFF)
@@ -532,6 +616,7 @@ template <MaskMixArgs::Kind K, int Mode, int Step> void MaskBytesLoop(const Mask
         }
         else
         {
+            const __m512i w = whole ? fullWeight : weight(c, covered, inSpan, i);
             const __m128i m = _mm_maskz_loadu_epi8(inSpan, dest + i);
             __m128i out;
             if constexpr (K == MaskMixArgs::Max)
@@ -550,15 +635,15 @@ template <MaskMixArgs::Kind K, int Mode, int Step> void MaskBytesLoop(const Mask
     const int rows = a.rows > 1 ? a.rows : 1;
     for (int r = 0;;)
     {
-        if (r + a.ahead < a.rowsInTarget)
-        {
-            // The same values a.ahead rows down: count pixels, or count bytes.
-            const char* next = reinterpret_cast<const char*>(dest) + ptrdiff_t(a.ahead) * a.destStride * 4;
-            const int bytes = count * Step;
-            for (int i = 0; i < bytes; i += 64)
-                _mm_prefetch(next + i, _MM_HINT_T0);
-            _mm_prefetch(next + bytes - 1, _MM_HINT_T0);
-        }
+        const bool ask = r + a.ahead < a.rowsInTarget;
+        // The same values a.ahead rows down: count pixels, or count bytes.
+        below =
+            reinterpret_cast<const char*>(dest - offset) + (ask ? ptrdiff_t(a.ahead) * a.destStride * 4 : 0);
+        if (Step != 4 && ask)
+            for (int i = 0; i < count; i += 64)
+                _mm_prefetch(below + i, _MM_HINT_T0);
+        if (ask)
+            _mm_prefetch(below + count * Step - 1, _MM_HINT_T0);
         int i = 0;
         for (; i + 16 <= count; i += 16)
             step(i, 0xFFFF);

@@ -23,7 +23,10 @@
 // eraser of the layer's top byte), "MaskColorize" (16), "RemoveDensity"
 // (19), "IncreaseDensity" (20), "Frisket" (34) and "Linoleum" (39), the mask
 // methods writing the layer pixels' top byte (their (a) fills the same
-// pixels whole).
+// pixels whole). The layer's top bytes are one value along the path (255,
+// or what the mask rows before left), so "MaskColorize" looks up runs of
+// one ramp index; "MaskColorizeVaried" paints a layer whose top bytes vary
+// from pixel to pixel.
 // The watercolour rows (22 to 30, radius 64) paint a second 1024 x 1024
 // layer of watercolour kind with wet pigment, dried pigment and water
 // cells on a paper of grain bytes; their (a) fills the wet pigment cells.
@@ -602,13 +605,36 @@ template <class Pass> void InterleaveFastFillPlain(benchmark::State& state, cons
     state.counters["load"] = TavrinBench::LoadAverage();
 }
 
+// Code 216: "MaskColorize" over a layer whose top bytes (the ramp's
+// indices) vary from pixel to pixel, set again before each pass of the
+// procedure (untimed: (a) fills them with one value).
+constexpr int kVariedColorize = 216;
+
+// The layer's top bytes varied, or (after the row) the layer as it was made.
+void VaryTopBytes(bool varied = true)
+{
+    std::vector<uint32_t> row(kSide);
+    for (int y = 0; y < kSide; ++y)
+    {
+        for (int x = 0; x < kSide; ++x)
+            row[size_t(x)] =
+                varied ? uint32_t((x * x * 31 + y * 17 + x * y) & 0xFF) << 24 | 0x336699u : 0xFF336699u;
+        gHost.pixels->pb_put(int16_t(y), 0, kSide, row.data());
+    }
+}
+
 void RunRow(benchmark::State& state, int method, int threads, const DabSet& set)
 {
     using Clock = std::chrono::steady_clock;
+    const bool varied = method == kVariedColorize;
+    if (varied)
+        method = 16;
     Install(method, threads);
     const BEVectorProc fast = vectorproc, plain = PlainOf(method);
     auto pass = [&](int which)
     {
+        if (varied && which != 1)
+            VaryTopBytes();
         auto start = Clock::now();
         if (which == 1)
             FillPass(set, gHost.target == gHost.wet ? gHost.wetPlanes[3] : gHost.pixels,
@@ -623,6 +649,8 @@ void RunRow(benchmark::State& state, int method, int threads, const DabSet& set)
     };
     InterleaveFastFillPlain(state, set, pass);
     vectorproc = fast;
+    if (varied)
+        VaryTopBytes(false);
 }
 
 std::unique_ptr<DabSet> gSmall, gLarge, gHuge;
@@ -1280,10 +1308,11 @@ void RegisterRows()
                                  [](benchmark::State& state) { RunRakeRow(state); });
     TavrinBench::BesideReference("rendered/mapped_stroke/radius8/one_thread", benchmark::kMicrosecond,
                                  [](benchmark::State& state) { RunMappedStrokeRow(state); });
-    const Method pigment[] = {
-        {"Subtractive", 3},   {"BandpassSubtractive", 10}, {"Eraser", 115},         {"EraserTopByte", 15},
-        {"MaskColorize", 16}, {"RemoveDensity", 19},       {"IncreaseDensity", 20}, {"Frisket", 34},
-        {"Linoleum", 39}};
+    const Method pigment[] = {{"Subtractive", 3},      {"BandpassSubtractive", 10},
+                              {"Eraser", 115},         {"EraserTopByte", 15},
+                              {"MaskColorize", 16},    {"RemoveDensity", 19},
+                              {"IncreaseDensity", 20}, {"Frisket", 34},
+                              {"Linoleum", 39},        {"MaskColorizeVaried", kVariedColorize}};
     for (const Method& m : pigment)
         for (int radius : {2, 64})
             for (int threads : {1, all})

@@ -809,14 +809,19 @@ TEST_F(DabPathTest, RowsFormsPaintThePlainFormsPixelsThroughTheWalk)
             PenMask(p)[r * 23 + c] = d > 100 ? 0 : d > 80 ? uint8_t(40 + d) : (r * 7 + c) % 13 == 0 ? 0 : 255;
         }
     const Point anchors[] = {{100, 100}, {100, 236}, {238, 100}, {241, 243}};
-    auto fill = [&]
+    // Top bytes (the colorize ramp's indices) mixed, or in runs of one value
+    // over several steps.
+    auto fill = [&](bool runs)
     {
+        const uint32_t tops[] = {255, 0, 128, 127};
         for (int row = 60; row < 290; ++row)
         {
             std::vector<uint32_t> line(260);
             for (int i = 0; i < 260; ++i)
-                line[size_t(i)] =
-                    uint32_t(row * 2654435761u) ^ uint32_t(i * 40503u) ^ (i % 5 == 0 ? 0xFF000000u : 0u);
+                line[size_t(i)] = runs ? (uint32_t(row * 2654435761u ^ i * 40503u) & 0xFFFFFFu) |
+                                             tops[(i / 45 + row / 6) % 4] << 24
+                                       : uint32_t(row * 2654435761u) ^ uint32_t(i * 40503u) ^
+                                             (i % 5 == 0 ? 0xFF000000u : 0u);
             Host().pixels->pb_put(int16_t(row), 60, 260, line.data());
         }
     };
@@ -835,39 +840,41 @@ TEST_F(DabPathTest, RowsFormsPaintThePlainFormsPixelsThroughTheWalk)
         for (const Pair& pair : pairs)
             for (int mode = 1; mode <= 3; ++mode)
                 for (int alpha = 0; alpha < 2; ++alpha)
-                {
-                    SCOPED_TRACE(::testing::Message() << (avx512 ? "AVX-512 " : "AVX2 ") << pair.name
-                                                      << " mode " << mode << " alpha " << alpha);
-                    VectorFormChoice choice(avx512);
-                    Variant().pen_type = pair.method;
-                    set_pen_type();
-                    pBSR->mask_table = ramp.data();
-                    set_brush_state_opacity(0xC123);
-                    pBSR->mask_mode = int16_t(mode);
-                    pBSR->layer_alpha = uint8_t(alpha);
-                    std::vector<uint32_t> results[2];
-                    // Both forms draw from the same place of the random table
-                    // and leave its cursor at the same place.
-                    int32_t* const cursorAtStart = beRandomHelper.cursors[0];
-                    int32_t* cursorAfter[2] = {};
-                    for (int form = 0; form < 2; ++form)
+                    for (int runs = 0; runs < (pair.fast == mask_colorize ? 2 : 1); ++runs)
                     {
-                        fill();
-                        beRandomHelper.cursors[0] = cursorAtStart;
-                        vectorproc = form == 0 ? pair.fast : pair.plain;
-                        for (Point a : anchors)
-                            Host().storeproc(p, a, nullptr, target, pBSR);
-                        results[form] = read();
-                        cursorAfter[form] = beRandomHelper.cursors[0];
+                        SCOPED_TRACE(::testing::Message()
+                                     << (avx512 ? "AVX-512 " : "AVX2 ") << pair.name << " mode " << mode
+                                     << " alpha " << alpha << " runs " << runs);
+                        VectorFormChoice choice(avx512);
+                        Variant().pen_type = pair.method;
+                        set_pen_type();
+                        pBSR->mask_table = ramp.data();
+                        set_brush_state_opacity(0xC123);
+                        pBSR->mask_mode = int16_t(mode);
+                        pBSR->layer_alpha = uint8_t(alpha);
+                        std::vector<uint32_t> results[2];
+                        // Both forms draw from the same place of the random table
+                        // and leave its cursor at the same place.
+                        int32_t* const cursorAtStart = beRandomHelper.cursors[0];
+                        int32_t* cursorAfter[2] = {};
+                        for (int form = 0; form < 2; ++form)
+                        {
+                            fill(runs != 0);
+                            beRandomHelper.cursors[0] = cursorAtStart;
+                            vectorproc = form == 0 ? pair.fast : pair.plain;
+                            for (Point a : anchors)
+                                Host().storeproc(p, a, nullptr, target, pBSR);
+                            results[form] = read();
+                            cursorAfter[form] = beRandomHelper.cursors[0];
+                        }
+                        ASSERT_EQ(results[0], results[1]);
+                        ASSERT_EQ(cursorAfter[0], cursorAfter[1]);
+                        for (int row = 0; row < 2; ++row)
+                            for (int col = 0; col < 2; ++col)
+                                if (ITile* t = Host().pixels->GetSlot(col, row)->RGetTile(true))
+                                {
+                                    EXPECT_EQ(t->PinCount(), 0);
+                                }
                     }
-                    ASSERT_EQ(results[0], results[1]);
-                    ASSERT_EQ(cursorAfter[0], cursorAfter[1]);
-                    for (int row = 0; row < 2; ++row)
-                        for (int col = 0; col < 2; ++col)
-                            if (ITile* t = Host().pixels->GetSlot(col, row)->RGetTile(true))
-                            {
-                                EXPECT_EQ(t->PinCount(), 0);
-                            }
-                }
 }
 } // namespace

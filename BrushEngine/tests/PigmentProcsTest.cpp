@@ -236,59 +236,71 @@ TEST_F(PigmentProcsTest, RowsFormsEqualPlainFormsRowByRow)
                     for (int mode = 1; mode <= 3; ++mode)
                         for (int alpha = 0; alpha < 2; ++alpha)
                             for (int canvasTarget = 0; canvasTarget < 2; ++canvasTarget)
-                            {
-                                SCOPED_TRACE(::testing::Message()
-                                             << pair.name << " width " << width << " opacity " << opacity
-                                             << " mode " << mode << " alpha " << alpha << " canvas "
-                                             << canvasTarget);
-                                set_brush_state_opacity(opacity);
-                                pBSR->cur_color = rng() & 0xFFFFFF;
-                                pBSR->paper_color = rng() & 0xFFFFFF;
-                                pBSR->layer_alpha = uint8_t(alpha);
-                                SetTarget(canvasTarget);
-                                std::vector<uint32_t> a(size_t(kStride * (kRows + 1)), kGuard);
-                                std::vector<uint8_t> coverage(size_t(width * kRows));
-                                for (int r = 0; r < kRows; ++r)
-                                    for (int i = 0; i < width; ++i)
-                                    {
-                                        a[size_t(r * kStride + kLeft + i)] = rng();
-                                        // Full runs, holes and soft pixels, a row of nothing.
-                                        uint32_t pick = rng() % 8;
-                                        uint8_t v = pick < 5 ? 255 : pick == 5 ? 0 : uint8_t(rng() & 0xFF);
-                                        coverage[size_t(r * width + i)] = r == 4 ? 0 : v;
-                                    }
-                                std::vector<uint32_t> b = a;
-                                VectorBrushMessage m{};
-                                m.mode = uint16_t(mode);
-                                m.count = int16_t(width);
-                                m.dest = a.data() + kLeft;
-                                m.frisket = a.data() + kLeft;
-                                m.coverage = coverage.data();
-                                m.h = 100;
-                                m.v = 200;
-                                // The prefetch reaches one row below the last.
-                                const VectorRows rows{kRows, kStride, width, kRows + 1};
-                                // The random procedures draw from the same place
-                                // and leave the cursor at the same place.
-                                int32_t* const cursorAtStart = beRandomHelper.cursors[0];
-                                VectorRowsFormOf(pair.fast)(&m, rows, pBSR);
-                                int32_t* const cursorAfterRows = beRandomHelper.cursors[0];
-                                beRandomHelper.cursors[0] = cursorAtStart;
-                                for (int r = 0; r < kRows; ++r)
+                                // The colorize ramp's indices (the top bytes) at random, then
+                                // in runs of one value whose steps repeat the step before.
+                                for (int runs = 0; runs < (pair.fast == mask_colorize ? 2 : 1); ++runs)
                                 {
-                                    VectorBrushMessage n{};
-                                    n.mode = uint16_t(mode);
-                                    n.count = int16_t(width);
-                                    n.dest = b.data() + r * kStride + kLeft;
-                                    n.frisket = b.data() + r * kStride + kLeft;
-                                    n.coverage = coverage.data() + r * width;
-                                    n.h = 100;
-                                    n.v = int16_t(200 + r);
-                                    pair.reference(&n, pBSR);
+                                    SCOPED_TRACE(::testing::Message()
+                                                 << pair.name << " width " << width << " opacity " << opacity
+                                                 << " mode " << mode << " alpha " << alpha << " canvas "
+                                                 << canvasTarget << " runs " << runs);
+                                    set_brush_state_opacity(opacity);
+                                    pBSR->cur_color = rng() & 0xFFFFFF;
+                                    pBSR->paper_color = rng() & 0xFFFFFF;
+                                    pBSR->layer_alpha = uint8_t(alpha);
+                                    SetTarget(canvasTarget);
+                                    std::vector<uint32_t> a(size_t(kStride * (kRows + 1)), kGuard);
+                                    std::vector<uint8_t> coverage(size_t(width * kRows));
+                                    for (int r = 0; r < kRows; ++r)
+                                        for (int i = 0; i < width; ++i)
+                                        {
+                                            a[size_t(r * kStride + kLeft + i)] = rng();
+                                            if (runs)
+                                            {
+                                                const uint32_t tops[] = {255, 0, 128, 127};
+                                                a[size_t(r * kStride + kLeft + i)] =
+                                                    (a[size_t(r * kStride + kLeft + i)] & 0xFFFFFFu) |
+                                                    tops[(i / 37 + r / 3) % 4] << 24;
+                                            }
+                                            // Full runs, holes and soft pixels, a row of nothing.
+                                            uint32_t pick = rng() % 8;
+                                            uint8_t v = pick < 5    ? 255
+                                                        : pick == 5 ? 0
+                                                                    : uint8_t(rng() & 0xFF);
+                                            coverage[size_t(r * width + i)] = r == 4 ? 0 : v;
+                                        }
+                                    std::vector<uint32_t> b = a;
+                                    VectorBrushMessage m{};
+                                    m.mode = uint16_t(mode);
+                                    m.count = int16_t(width);
+                                    m.dest = a.data() + kLeft;
+                                    m.frisket = a.data() + kLeft;
+                                    m.coverage = coverage.data();
+                                    m.h = 100;
+                                    m.v = 200;
+                                    // The prefetch reaches one row below the last.
+                                    const VectorRows rows{kRows, kStride, width, kRows + 1};
+                                    // The random procedures draw from the same place
+                                    // and leave the cursor at the same place.
+                                    int32_t* const cursorAtStart = beRandomHelper.cursors[0];
+                                    VectorRowsFormOf(pair.fast)(&m, rows, pBSR);
+                                    int32_t* const cursorAfterRows = beRandomHelper.cursors[0];
+                                    beRandomHelper.cursors[0] = cursorAtStart;
+                                    for (int r = 0; r < kRows; ++r)
+                                    {
+                                        VectorBrushMessage n{};
+                                        n.mode = uint16_t(mode);
+                                        n.count = int16_t(width);
+                                        n.dest = b.data() + r * kStride + kLeft;
+                                        n.frisket = b.data() + r * kStride + kLeft;
+                                        n.coverage = coverage.data() + r * width;
+                                        n.h = 100;
+                                        n.v = int16_t(200 + r);
+                                        pair.reference(&n, pBSR);
+                                    }
+                                    ASSERT_EQ(a, b);
+                                    ASSERT_EQ(cursorAfterRows, beRandomHelper.cursors[0]);
                                 }
-                                ASSERT_EQ(a, b);
-                                ASSERT_EQ(cursorAfterRows, beRandomHelper.cursors[0]);
-                            }
         }
     }
     // The mask procedures that read no grain: one byte of each 32-bit pixel
