@@ -39,8 +39,10 @@ inline void CopyRun(uint32_t* out, const uint32_t* in, int n)
 
 // A tile is read row after row from memory: the run kPrefetchRows rows below
 // is asked for while this one is used, so the loads find it in the cache.
+// Always inlined: called from two places, g++ kept it out of line, found it
+// without effects and dropped every call.
 constexpr int kPrefetchRows = 4;
-inline void PrefetchRowsBelow(const uint32_t* line, int row, int stride, int count)
+[[gnu::always_inline]] inline void PrefetchRowsBelow(const uint32_t* line, int row, int stride, int count)
 {
     if (row + kPrefetchRows >= stride)
         return;
@@ -56,7 +58,7 @@ inline void PrefetchRowsBelow(const uint32_t* line, int row, int stride, int cou
 // copies this one. Short runs (reduced copies) gained nothing from it.
 constexpr int kDestinationRowsAhead = 2;
 constexpr int kDestinationPrefetchMinimum = 128;
-inline void PrefetchForWriting(const uint32_t* out, int count)
+[[gnu::always_inline]] inline void PrefetchForWriting(const uint32_t* out, int count)
 {
     for (int i = 0; i < count; i += 16)
         __builtin_prefetch(out + i, 1);
