@@ -39,14 +39,30 @@ inline void CopyRun(uint32_t* out, const uint32_t* in, int n)
 
 // A tile is read row after row from memory: the run kPrefetchRows rows below
 // is asked for while this one is used, so the loads find it in the cache.
+// Always inlined: called from two places, g++ kept it out of line, found it
+// without effects and dropped every call.
 constexpr int kPrefetchRows = 4;
-inline void PrefetchRowsBelow(const uint32_t* line, int row, int stride, int count)
+[[gnu::always_inline]] inline void PrefetchRowsBelow(const uint32_t* line, int row, int stride, int count)
 {
     if (row + kPrefetchRows >= stride)
         return;
     const uint32_t* below = line + size_t(kPrefetchRows) * size_t(stride);
     for (int i = 0; i < count; i += 16) // one 64-byte line each
         __builtin_prefetch(below + i);
+}
+
+// The first store into a window line fetches it from memory, and the rows
+// of a wide window lie a page or more apart, where the processor's own
+// prefetch starts afresh on every row: a long copied run asks for the
+// destination kDestinationRowsAhead rows below, for writing, while it
+// copies this one. Short runs (reduced copies) gained nothing from it.
+constexpr int kDestinationRowsAhead = 2;
+constexpr int kDestinationPrefetchMinimum = 128;
+[[gnu::always_inline]] inline void PrefetchForWriting(const uint32_t* out, int count)
+{
+    for (int i = 0; i < count; i += 16)
+        __builtin_prefetch(out + i, 1);
+    __builtin_prefetch(out + count - 1, 1);
 }
 
 int64_t CeilDiv(int64_t n, int64_t d)
@@ -310,10 +326,53 @@ void RasterizeTile(int16_t mode, const COffsetAffine2D& transform, const Rect& a
         {
             const std::ptrdiff_t offset = run.first - first;
             const size_t column = size_t(run.x >> 16);
+            const bool ahead = run.count >= kDestinationPrefetchMinimum;
+            for (int row = area.top; row < area.bottom; ++row, rowStart += rowLength, y0 += d)
+            {
+                uint32_t* out = rowStart + (area.left - destination_rect.left) + offset;
+                if (ahead && row == area.top)
+                    for (int k = 1; k < kDestinationRowsAhead && row + k < area.bottom; ++k)
+                        PrefetchForWriting(out + size_t(k) * size_t(rowLength), run.count);
+                if (ahead && row + kDestinationRowsAhead < area.bottom)
+                    PrefetchForWriting(out + size_t(kDestinationRowsAhead) * size_t(rowLength), run.count);
+                if (y0 >= minY && y0 < maxY)
+                    CopyRun(out, tile + size_t(y0 >> 16) * size_t(stride) + column, run.count);
+            }
+            return;
+        }
+    }
+
+    // Unrotated 1:1 composite without a mask, the same for the layer's
+    // kernel: each row is a check of its source line and one kernel call on
+    // the tile's row in place (kernels never write their source).
+    if (mode == kRasterComposite && !mask && a == 0x10000 && b == 0 && c == 0 && (d & 0xFFFF) == 0 &&
+        minX >= 0 && minY >= 0 && minY < maxY)
+    {
+        uint32_t* first = rowStart + (area.left - destination_rect.left);
+        const PixelExtents run = DetermineRotatedPixelExtents(first, first + (area.right - area.left), x0,
+                                                              minY, a, b, minX, minY, maxX, maxY);
+        if (run.count <= 0)
+            return;
+        if (!smooth || ((run.x | y0) & 0xFF00) == 0)
+        {
+            const RIPCombineProc combine = IRIP::GetFloatCombineProc();
+            const std::ptrdiff_t offset = run.first - first;
+            const size_t column = size_t(run.x >> 16);
+            const int32_t layerColumn = tile_rect.left + (run.x >> 16) * reduction;
+            const int16_t n = int16_t(run.count);
             for (int row = area.top; row < area.bottom; ++row, rowStart += rowLength, y0 += d)
                 if (y0 >= minY && y0 < maxY)
-                    CopyRun(rowStart + (area.left - destination_rect.left) + offset,
-                            tile + size_t(y0 >> 16) * size_t(stride) + column, run.count);
+                {
+                    const int sy = y0 >> 16;
+                    const uint32_t* line = tile + size_t(sy) * size_t(stride) + column;
+                    // Position-dependent kernels (dissolve) key on the layer
+                    // pixel the run starts at.
+                    if (positional)
+                        IRIP::SetCombineCoordinates(layerColumn, tile_rect.top + sy * reduction);
+                    PrefetchRowsBelow(line, sy, stride, n);
+                    combine(rowStart + (area.left - destination_rect.left) + offset,
+                            const_cast<uint32_t*>(line), n);
+                }
             return;
         }
     }

@@ -505,3 +505,198 @@ TEST_F(RasterizeTileTest, OneToOneFromAFractionStillMixes)
     EXPECT_EQ(window.At(0, 0), 127u);
     EXPECT_EQ(window.At(1, 2), 128u) << "from column 4 (0) to column 5 (255): 255 x 128 / 255";
 }
+
+// An unrotated 1:1 composite without a mask draws each row as one kernel call
+// on the sampled buffer's row in place: each window row must equal the
+// kernel over exactly the source pixels that lie inside, keyed (dissolve) on
+// the layer pixel the row's run starts at, and nothing else may change,
+// also for an area inside a larger destination.
+TEST_F(RasterizeTileTest, OneToOneCompositeRowsEqualTheKernelOverTheSourceInside)
+{
+    struct Case
+    {
+        const char* what;
+        int16_t method;
+        uint16_t opacity;
+        bool sourceMask;
+        int32_t step, sx, sy; // window-to-picture step (rows may run upwards: sy from the bottom)
+        bool upwards;
+        Rect valid;
+        int32_t zoom;
+        bool smooth;
+    } cases[] = {
+        {"normal, opaque layer, from (7, 3)",
+         8,
+         0xFFFF,
+         true,
+         0x10000,
+         7 << 16,
+         3 << 16,
+         false,
+         {0, 0, 240, 240},
+         0x10000,
+         false},
+        {"normal at three quarters, left of and above the tile",
+         8,
+         0xC000,
+         true,
+         0x10000,
+         -9 << 16,
+         -4 << 16,
+         false,
+         {0, 0, 240, 240},
+         0x10000,
+         false},
+        {"normal, transparency ignored, near the tile's right and bottom",
+         8,
+         0x4000,
+         false,
+         0x10000,
+         150 << 16,
+         200 << 16,
+         false,
+         {0, 0, 240, 240},
+         0x10000,
+         false},
+        {"multiply, an odd valid part",
+         4,
+         0xFFFF,
+         true,
+         0x10000,
+         0,
+         0,
+         false,
+         {10, 21, 50, 61},
+         0x10000,
+         false},
+        {"screen, rows upwards",
+         12,
+         0x9000,
+         true,
+         0x10000,
+         30 << 16,
+         100 << 16,
+         true,
+         {6, 0, 240, 240},
+         0x10000,
+         false},
+        {"darken, smooth from whole pixels",
+         17,
+         0xFFFF,
+         true,
+         0x10000,
+         5 << 16,
+         2 << 16,
+         false,
+         {0, 0, 240, 240},
+         0x10000,
+         true},
+        {"dissolve keyed on each row's first pixel",
+         9,
+         0x8000,
+         false,
+         0x10000,
+         11 << 16,
+         6 << 16,
+         false,
+         {0, 0, 240, 240},
+         0x10000,
+         false},
+        {"dissolve at 50 % from the reduced copy",
+         9,
+         0x8000,
+         false,
+         0x20000,
+         14 << 16,
+         10 << 16,
+         false,
+         {0, 0, 240, 240},
+         0x8000,
+         false},
+        {"normal at 50 % from the reduced copy, a valid part",
+         8,
+         0xE000,
+         true,
+         0x20000,
+         0,
+         0,
+         false,
+         {16, 40, 200, 180},
+         0x8000,
+         false},
+    };
+    std::vector<uint32_t> tile(240 * 240);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 240; ++x)
+            tile[size_t(y * 240 + x)] = uint32_t((x * 37 + y * 11) & 255) << 24 |
+                                        uint32_t(x * 5 & 255) << 16 | uint32_t(x) << 8 | uint32_t(y);
+    // The area drawn lies inside a larger destination, at odd edges.
+    constexpr int kDestinationWidth = 131, kDestinationHeight = 70;
+    const Rect destinationRect = {0, 0, kDestinationHeight, kDestinationWidth};
+    const Rect area = {5, 7, 65, 124};
+    std::vector<uint32_t> background(size_t(kDestinationWidth) * kDestinationHeight);
+    for (size_t k = 0; k < background.size(); ++k)
+        background[k] = uint32_t(k * 2654435761u) ^ 0x3C00A5u;
+    std::vector<uint32_t> scratch(kDestinationWidth * 2);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        IRIP::float_combine_setup(c.opacity, false, c.method, c.sourceMask, false, false, false, false,
+                                  false);
+        const int f = 0x10000 / c.zoom, side = 240 / f;
+        std::vector<uint32_t> sampled(tile);
+        if (f > 1)
+        {
+            sampled.assign(size_t(side) * side, 0);
+            reduce_tile(tile.data(), 240, f, false, sampled.data());
+        }
+        const int32_t d = c.upwards ? -c.step : c.step;
+        COffsetAffine2D transform;
+        transform.Init(c.step, 0, 0, d, 0, 0, 0, 0);
+        const int32_t start[2] = {c.sx, c.sy};
+        std::vector<uint32_t> pixels(background), copy(tile);
+        ITileControl control;
+        RasterizeTile(kRasterComposite, transform, area, start, copy.data(), nullptr, nullptr, nullptr,
+                      Rect{0, 0, 240, 240}, 240, c.valid, pixels.data(), destinationRect, scratch.data(),
+                      nullptr, nullptr, nullptr, nullptr, nullptr, c.zoom, c.smooth, &control, nullptr,
+                      nullptr, nullptr);
+        // The sampled buffer's step, start and limits are the window's over f.
+        const int64_t sx = c.sx / f, sy = c.sy / f, a = c.step / f, dy = d / f;
+        const int64_t minX = (int64_t(std::max(0, c.valid.left - 2)) << 16) / f,
+                      minY = (int64_t(std::max(0, c.valid.top - 2)) << 16) / f;
+        const int64_t maxX = std::min<int64_t>((int64_t(c.valid.right) << 16) / f, int64_t(side) << 16),
+                      maxY = std::min<int64_t>((int64_t(c.valid.bottom) << 16) / f, int64_t(side) << 16);
+        int drawnRows = 0;
+        for (int j = 0; j < kDestinationHeight; ++j)
+        {
+            std::vector<uint32_t> expected(background.begin() + j * kDestinationWidth,
+                                           background.begin() + (j + 1) * kDestinationWidth);
+            const int64_t y = sy + int64_t(j - area.top) * dy;
+            if (j >= area.top && j < area.bottom && y >= minY && y < maxY)
+            {
+                int first = -1, end = -1;
+                for (int i = area.left; i < area.right; ++i)
+                {
+                    const int64_t x = sx + int64_t(i - area.left) * a;
+                    if (x >= minX && x < maxX)
+                        end = i + 1, first = first < 0 ? i : first;
+                }
+                if (first >= 0)
+                {
+                    const int64_t x0 = sx + int64_t(first - area.left) * a;
+                    std::vector<uint32_t> source(sampled.begin() + (y >> 16) * side + (x0 >> 16),
+                                                 sampled.begin() + (y >> 16) * side + (x0 >> 16) +
+                                                     (end - first));
+                    IRIP::SetCombineCoordinates(int((x0 >> 16) * f), int((y >> 16) * f));
+                    IRIP::GetFloatCombineProc()(expected.data() + first, source.data(), int16_t(end - first));
+                    ++drawnRows;
+                }
+            }
+            for (int i = 0; i < kDestinationWidth; ++i)
+                ASSERT_EQ(pixels[size_t(j * kDestinationWidth + i)], expected[size_t(i)])
+                    << "destination " << i << ", " << j;
+        }
+        EXPECT_GT(drawnRows, 0);
+        control.DisposeCache();
+    }
+}
