@@ -4,8 +4,9 @@
 // the same bytes, reading each payload with the typed reads the handlers
 // use. Oracles: the library script holds exactly the bytes written; both
 // channels give the same results, headers and payload values; a header the
-// reader accepts has a length of at least 8 and below 2^24 and even; every
-// walk ends.
+// reader accepts has a length of at least 8 and below 2^24 and even; each
+// header is read where the record before it ends, however much of that
+// record its reader took; every walk ends.
 #include "FuzzSupport.h"
 
 #include "Source/Contents/Recording/ScriptLibrary.h"
@@ -51,6 +52,7 @@ std::vector<uint8_t> Walk(session_channel* ch)
         const auto* b = static_cast<const uint8_t*>(p);
         seen.insert(seen.end(), b, b + n);
     };
+    int64_t recordEnd = 0;
     for (int tokens = 0; tokens < 100000; ++tokens)
     {
         token_header h{};
@@ -63,6 +65,10 @@ std::vector<uint8_t> Walk(session_channel* ch)
         Check(h.token > 0 && h.token < 352, "accepted token " + std::to_string(h.token));
         note(&h, sizeof h);
         int32_t start = get_session_offset(ch);
+        Check(start == recordEnd + 8, "a header was read at " + std::to_string(start - 8) +
+                                          ", not where the record before ended (" +
+                                          std::to_string(recordEnd) + ")");
+        recordEnd = int64_t(start) + h.length - 8;
         // The way the payload is read follows from the token, as a handler's
         // would.
         switch (h.token % 6)
@@ -141,6 +147,7 @@ std::vector<uint8_t> Walk(session_channel* ch)
         }
         int32_t now = get_session_offset(ch);
         Check(now >= start, "the cursor moved backwards");
+        Check(now <= recordEnd, "a read ran past the token's record");
         note(&now, sizeof now);
     }
     return seen;

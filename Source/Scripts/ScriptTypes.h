@@ -102,6 +102,12 @@ struct session_channel
     short script_no;
     short entry;
     short next_entry;
+    // The token whose header was read last: where its record ends, as an
+    // offset from the start of the script. Its payload reads stop there, and
+    // the next header is read from there whatever the handler took.
+    int32_t record_end;
+    uint8_t in_record;
+    uint8_t record_overrun_told; // the short record was reported once
 };
 
 // Every token's handler: mode 0 registers, 1 parses a text line, 2 prints,

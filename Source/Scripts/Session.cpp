@@ -10,6 +10,7 @@
 #include "ZkCore/TZkStringUTF8.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 using Halvane::Tavrin::Content::ScriptLibrary;
@@ -80,6 +81,60 @@ short CheckHeader(const token_header& h)
 uint8_t* DataStart(session_channel* ch)
 {
     return reinterpret_cast<uint8_t*>(*ch->data);
+}
+
+// Passes over n bytes in pieces the reads take: 0, or 1 when the data ends
+// first.
+short SkipRaw(session_channel* ch, int32_t n)
+{
+    while (n > 0)
+    {
+        const int32_t piece = std::min(n, kLargestPiece);
+        if (ReadRaw(ch, nullptr, piece) != 0)
+            return 1;
+        n -= piece;
+    }
+    return 0;
+}
+
+// The next header starts where the current record ends: what its handler
+// left unread (fields a later version added, say) is passed over rather than
+// taken for a header. 0, or 1 when the data ends inside the record.
+short LeaveRecord(session_channel* ch)
+{
+    if (!ch->in_record)
+        return 0;
+    ch->in_record = 0;
+    return SkipRaw(ch, ch->record_end - get_session_offset(ch));
+}
+
+// Whether a field of n stream bytes lies inside the current record. One that
+// would run into the next token's bytes is refused, reported once a record.
+bool FitsRecord(session_channel* ch, int32_t n)
+{
+    if (!ch->in_record || int64_t(get_session_offset(ch)) + n <= ch->record_end)
+        return true;
+    if (!ch->record_overrun_told)
+    {
+        ch->record_overrun_told = 1;
+        error("session_get_bytes: token too short");
+    }
+    return false;
+}
+
+int32_t FieldStreamBytes(short length, short type)
+{
+    switch (type)
+    {
+    case kFieldDouble:
+        return kExtendedBytes;
+    case kFieldDistortion:
+        return kDistortionStreamBytes;
+    case kFieldHeader:
+        return kTokenHeaderBytes;
+    default:
+        return length;
+    }
 }
 } // namespace
 
@@ -154,6 +209,8 @@ short session_put_bytes(session_channel* ch, void* bytes, short length, short ty
 {
     if (ch->mode != kLibraryChannel || length < 0)
         return 0;
+    // Writing in place: what follows is no longer the record read last.
+    ch->in_record = 0;
     switch (type)
     {
     case kFieldDouble:
@@ -184,6 +241,8 @@ short session_get_bytes(session_channel* ch, void* buffer, short length, short t
 {
     if (length < 0)
         return 1;
+    if (type != kFieldHeader && !FitsRecord(ch, FieldStreamBytes(length, type)))
+        return 1;
     auto* out = static_cast<uint8_t*>(buffer);
     switch (type)
     {
@@ -209,13 +268,23 @@ short session_get_bytes(session_channel* ch, void* buffer, short length, short t
     }
     case kFieldHeader:
     {
+        if (LeaveRecord(ch) != 0)
+            return 1;
+        const int64_t at = get_session_offset(ch);
         short r = ReadRaw(ch, out, kTokenHeaderBytes);
         if (r != 0 || !out)
             return r;
         swap_field_in_place(out, kTokenHeaderBytes, kFieldHeader);
         token_header h;
         std::memcpy(&h, out, sizeof h);
-        return CheckHeader(h);
+        r = CheckHeader(h);
+        if (r == 0)
+        {
+            ch->in_record = 1;
+            ch->record_overrun_told = 0;
+            ch->record_end = int32_t(std::min<int64_t>(at + h.length, INT32_MAX));
+        }
+        return r;
     }
     default:
     {
@@ -280,14 +349,19 @@ short session_get_pstring2(session_channel* ch, unsigned char* pascal)
 
 short skip_token(session_channel* ch, const token_header* header)
 {
-    for (int32_t left = header->length - kTokenHeaderBytes; left > 0;)
-    {
-        int32_t piece = std::min(left, kLargestPiece);
-        if (session_get_bytes(ch, nullptr, short(piece), kFieldBytes) != 0)
-            break;
-        left -= piece;
-    }
+    // Inside the record read last, only what is left of it: a handler may
+    // have read some of its fields already.
+    int32_t left = header->length - kTokenHeaderBytes;
+    if (ch->in_record)
+        left = std::min(left, ch->record_end - get_session_offset(ch));
+    SkipRaw(ch, left);
     return 1;
+}
+
+int32_t next_token_offset(session_channel* ch)
+{
+    const int32_t at = get_session_offset(ch);
+    return ch->in_record ? std::max(at, ch->record_end) : at;
 }
 
 int32_t get_session_offset(session_channel* ch)
@@ -303,6 +377,7 @@ int32_t get_session_offset(session_channel* ch)
 
 short session_address(session_channel* ch, int32_t offset)
 {
+    ch->in_record = 0;
     if (ch->mode == kLibraryChannel)
         return script_session_address(ch, offset) ? 1 : 0;
     if (ch->data)

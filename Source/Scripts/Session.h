@@ -7,6 +7,12 @@
 // (the cursor of a memory channel does not move) and -1 at the end token or
 // an invalid token header.
 //
+// A header read opens that token's record: its payload reads are held to the
+// length the header states (a field that would cross the record's end is
+// refused with 1 and reported), and the next header is read at the record's
+// end, whatever the handler left unread. Moving the cursor or writing closes
+// the record.
+//
 // Main thread only.
 #pragma once
 
@@ -46,8 +52,12 @@ short session_get_pstring(session_channel* channel, const token_header* header, 
 // count; the text is taken up to its first zero byte.
 short session_get_pstring2(session_channel* channel, TZkStringUTF8& text);
 short session_get_pstring2(session_channel* channel, unsigned char* pascal);
-// Skips the current token's payload; always 1.
+// Skips the current token's payload (what is left of it when some fields
+// were read); always 1.
 short skip_token(session_channel* channel, const token_header* header);
+// Where the next token's header is read: the end of the open record, or the
+// cursor.
+int32_t next_token_offset(session_channel* channel);
 
 int32_t get_session_offset(session_channel* channel);
 short session_address(session_channel* channel, int32_t offset);

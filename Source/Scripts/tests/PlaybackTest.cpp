@@ -30,8 +30,22 @@ constexpr short kNeedsALayer = 201;
 constexpr short kNeedsADocument = 202;
 constexpr short kPoint = 203;
 constexpr short kFailing = 204;
+constexpr short kOneField = 206;
 
 std::vector<short> gPlayed;
+std::vector<int16_t> gValues;
+
+// Plays a token by reading its one 16-bit field.
+bool proc_one_field(short mode, session_channel* ch, token_header*, char**, bool)
+{
+    if (mode != 3)
+        return true;
+    int16_t value = 0;
+    if (session_get_bytes(ch, &value, 2, kField16) != 0)
+        return false;
+    gValues.push_back(value);
+    return true;
+}
 
 bool proc_test(short mode, session_channel* ch, token_header* header, char**, bool)
 {
@@ -64,7 +78,9 @@ protected:
                                                    {kFailing, 0}};
         for (auto [token, requirements] : rows)
             to_table[token] = token_table_entry{proc_test, 0, requirements};
+        to_table[kOneField] = token_table_entry{proc_one_field, 0, 0};
         gPlayed.clear();
+        gValues.clear();
         single_stepping = false;
         play_paused = false;
         save_frames_on_playback = false;
@@ -268,6 +284,49 @@ TEST_F(Playback, AFailingHandlerOrAMissingOneEndsThePlayback)
     short other = Record("unhandled", "", {kPlain, kNeedsALayer});
     ASSERT_TRUE(playback_init(other, 1));
     EXPECT_FALSE(playback_step(global_pbs, false));
+}
+
+// A script of these stored bytes, ended by the end token.
+short RecordBytes(std::vector<uint8_t> bytes)
+{
+    bytes.resize(bytes.size() + 8, 0);
+    session_channel* ch = token_start(kLibraryChannel, 0);
+    token_put_inner(ch, bytes.data(), short(bytes.size()), kFieldBytes);
+    const short number = ch->script_no;
+    token_end(ch);
+    session_free(ch);
+    return number;
+}
+
+// A token whose record holds more than its handler reads (a field a later
+// version added): the following token is still read from its own header.
+TEST_F(Playback, ATokenLongerThanItsHandlerReadsIsPassedOver)
+{
+    OpenDocument();
+    const short number = RecordBytes({0, 206, 0, 0, 0, 0, 0, 14, 0x01, 0x02, 0x00, 0xC8, 0x00, 0x00, //
+                                      0, 206, 0, 0, 0, 0, 0, 10, 0x00, 0x07});
+    ASSERT_TRUE(playback_init(number, 1));
+    EXPECT_TRUE(handleScriptStepEvent());
+    EXPECT_TRUE(handleScriptStepEvent());
+    EXPECT_EQ(gValues, (std::vector<int16_t>{0x0102, 7}));
+    EXPECT_TRUE(gPlayed.empty()) << "no token was read out of the payload";
+    EXPECT_TRUE(handleScriptStepEvent());
+    EXPECT_EQ(global_pbs, nullptr) << "the end token ended it";
+    EXPECT_TRUE(alerts.texts.empty());
+}
+
+// A token whose record is shorter than its handler needs ends the playback
+// with the reader's message; the handler never gets the next token's bytes.
+TEST_F(Playback, ATruncatedTokenEndsThePlaybackWithAMessage)
+{
+    OpenDocument();
+    const short number = RecordBytes({0, 206, 0, 0, 0, 0, 0, 8, //
+                                      0, 206, 0, 0, 0, 0, 0, 10, 0x00, 0x07});
+    ASSERT_TRUE(playback_init(number, 1));
+    EXPECT_TRUE(handleScriptStepEvent());
+    EXPECT_EQ(global_pbs, nullptr);
+    EXPECT_TRUE(gValues.empty());
+    EXPECT_EQ(alerts.texts, std::vector<std::string>{"session_get_bytes: token too short"});
 }
 
 TEST_F(Playback, ANestedPlaybackEndsWithinTheStepAndTheOuterGoesOn)

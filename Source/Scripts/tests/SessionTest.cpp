@@ -202,6 +202,108 @@ TEST_F(Session, ARecordedMemoryChannelIsReadBackAfterPositioning)
     session_free(ch);
 }
 
+// Token 35 whose record carries four bytes beyond the one field its reader
+// takes, then token 36 with one field, then the end token. The extra bytes
+// read as a header {200, 0, length 0x00240000} would pass the checks.
+const Bytes kLongRecordStream = {0, 35, 0, 0, 0, 0, 0, 14, 0x01, 0x02, 0x00, 0xC8, 0x00, 0x00,
+                                 0, 36, 0, 0, 0, 0, 0, 10, 0x00, 0x07, 0, 0,    0,    0,
+                                 0, 0,  0, 0};
+
+// A script of the current library holding exactly these bytes.
+short LibraryScriptOf(const Bytes& bytes)
+{
+    session_channel* rec = token_start(kLibraryChannel, 0);
+    token_put_inner(rec, const_cast<uint8_t*>(bytes.data()), short(bytes.size()), kFieldBytes);
+    const short number = rec->script_no;
+    token_end(rec);
+    session_free(rec);
+    return number;
+}
+
+// Whatever the reader of a token leaves unread, the next header is read at
+// the end of the record the header states, on either kind of channel.
+TEST_F(Session, TheNextHeaderIsReadWhereTheRecordEnds)
+{
+    const short number = LibraryScriptOf(kLongRecordStream);
+    for (int mode : {kMemoryChannel, kLibraryChannel})
+    {
+        SCOPED_TRACE(mode);
+        session_channel* ch = mode == kMemoryChannel
+                                  ? session_init(kMemoryChannel, kLongRecordStream.data(),
+                                                 int32_t(kLongRecordStream.size()))
+                                  : session_init(kLibraryChannel, number, 0, nullptr);
+        ASSERT_NE(ch, nullptr);
+        token_header h;
+        ASSERT_EQ(session_get_bytes(ch, &h, 8, kFieldHeader), 0);
+        EXPECT_EQ(h.token, 35);
+        int16_t v = 0;
+        ASSERT_EQ(session_get_bytes(ch, &v, 2, kField16), 0);
+        EXPECT_EQ(v, 0x0102);
+        EXPECT_EQ(next_token_offset(ch), 14);
+        ASSERT_EQ(session_get_bytes(ch, &h, 8, kFieldHeader), 0);
+        EXPECT_EQ(h.token, 36);
+        EXPECT_EQ(h.length, 10);
+        ASSERT_EQ(session_get_bytes(ch, &v, 2, kField16), 0);
+        EXPECT_EQ(v, 7);
+        EXPECT_EQ(session_get_bytes(ch, &h, 8, kFieldHeader), -1) << "the end token";
+        EXPECT_TRUE(alerts.texts.empty());
+        session_free(ch);
+    }
+}
+
+// A record shorter than the fields its reader asks for: the field that would
+// run into the next token is refused, reported once, and the next token
+// still reads whole.
+TEST_F(Session, AFieldPastTheRecordsEndIsRefused)
+{
+    Over({0, 35, 0, 0, 0, 0, 0, 10, 0x00, 0x05, 0, 36, 0, 0, 0, 0, 0, 10, 0x00, 0x07});
+    token_header h;
+    ASSERT_EQ(session_get_bytes(channel, &h, 8, kFieldHeader), 0);
+    int32_t wide = 0;
+    EXPECT_EQ(session_get_bytes(channel, &wide, 4, kField32), 1);
+    EXPECT_EQ(get_session_offset(channel), 8) << "nothing was read";
+    double d = 0;
+    EXPECT_EQ(session_get_bytes(channel, &d, 8, kFieldDouble), 1) << "12 stream bytes";
+    EXPECT_EQ(alerts.texts, std::vector<std::string>{"session_get_bytes: token too short"});
+    int16_t v = 0;
+    ASSERT_EQ(session_get_bytes(channel, &v, 2, kField16), 0);
+    EXPECT_EQ(v, 5);
+    EXPECT_EQ(session_get_bytes(channel, &v, 2, kField16), 1);
+    EXPECT_EQ(alerts.texts.size(), 1u) << "reported once for each record";
+    ASSERT_EQ(session_get_bytes(channel, &h, 8, kFieldHeader), 0);
+    EXPECT_EQ(h.token, 36);
+    ASSERT_EQ(session_get_bytes(channel, &v, 2, kField16), 0);
+    EXPECT_EQ(v, 7);
+    EXPECT_EQ(session_get_bytes(channel, &v, 2, kField16), 1);
+    EXPECT_EQ(alerts.texts.size(), 2u);
+}
+
+// Skipping a token after some of its fields were read takes what is left of
+// it, not its whole payload again.
+TEST_F(Session, SkippingAPartlyReadTokenTakesTheRestOfIt)
+{
+    Over(kLongRecordStream);
+    token_header h;
+    ASSERT_EQ(session_get_bytes(channel, &h, 8, kFieldHeader), 0);
+    int16_t v;
+    ASSERT_EQ(session_get_bytes(channel, &v, 2, kField16), 0);
+    EXPECT_EQ(skip_token(channel, &h), 1);
+    EXPECT_EQ(get_session_offset(channel), 14);
+    ASSERT_EQ(session_get_bytes(channel, &h, 8, kFieldHeader), 0);
+    EXPECT_EQ(h.token, 36);
+}
+
+// A stream that ends inside a record ends the reading there.
+TEST_F(Session, AStreamEndingInsideARecordEndsTheReading)
+{
+    Over({0, 35, 0, 0, 0, 0, 0, 40, 0x00, 0x05, 0, 36, 0, 0, 0, 0, 0, 10, 0x00, 0x07});
+    token_header h;
+    ASSERT_EQ(session_get_bytes(channel, &h, 8, kFieldHeader), 0);
+    int16_t v;
+    ASSERT_EQ(session_get_bytes(channel, &v, 2, kField16), 0);
+    EXPECT_EQ(session_get_bytes(channel, &h, 8, kFieldHeader), 1);
+}
+
 TEST_F(Session, KillingAllSessionsEndsEveryRecordingChannel)
 {
     token_start(kMemoryChannel, 0);

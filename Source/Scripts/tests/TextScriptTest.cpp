@@ -295,6 +295,26 @@ TEST_F(TextScriptTest, MetaTokensRoundTrip)
     EXPECT_TRUE(whole);
 }
 
+// A token whose record carries bytes beyond the fields its handler prints
+// (as a later version's script would): the writer goes on at the next
+// record and prints the same lines.
+TEST_F(TextScriptTest, TheWriterPassesOverPayloadItsHandlerDoesNotRead)
+{
+    const std::string text = "script_version_number version 6\n"
+                             "artist_name \"Ann Lee\"\n"
+                             "is_tavrin_3\n";
+    ASSERT_TRUE(Import(text));
+    std::vector<uint8_t> bytes = Written(channel);
+    const uint8_t first = bytes[7];
+    ASSERT_EQ(bytes[6], 0);
+    const uint8_t extra[] = {0x00, 0xC8, 0x00, 0x00};
+    bytes.insert(bytes.begin() + first, std::begin(extra), std::end(extra));
+    bytes[7] = uint8_t(first + sizeof extra);
+    bool whole = false;
+    EXPECT_EQ(Print(bytes, &whole), text);
+    EXPECT_TRUE(whole);
+}
+
 // "view_rot_angle" printed a quoted decimal that the reader did not take.
 TEST_F(TextScriptTest, ViewRotationReadsWhatTheWriterPrints)
 {

@@ -508,7 +508,7 @@ bool ScriptStep()
     // plays it: at the end token the playback has run to its end.
     int32_t at = -1;
     if (global_pbs && !global_pbs->next && global_pbs->channel)
-        at = get_session_offset(global_pbs->channel);
+        at = next_token_offset(global_pbs->channel);
     handleScriptStepEvent();
     if (!isFullPlayback() && sRun)
     {
