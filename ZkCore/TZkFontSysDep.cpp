@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -283,6 +284,20 @@ bool AddClassicFace(TFontList* list, const TZkStringUTF8& familyName, short fami
     return true;
 }
 
+// The point size as the font manager takes it: truncated to a whole
+// number, sizes beyond its 16 bits saturated rather than wrapped into
+// negative ones, and a size that is no number asked for as 0.
+short WholePointSize(float size)
+{
+    if (std::isnan(size))
+        return 0;
+    if (size >= 32767.0f)
+        return 32767;
+    if (size <= -32768.0f)
+        return -32768;
+    return short(size);
+}
+
 // Decodes Mac OS Roman character codes from 128 up, once.
 uint16_t MacRomanToUnicode(uint8_t code)
 {
@@ -546,7 +561,7 @@ int32_t SysDepGetMetrics(TZkFont& font, ZkFontInfo& info)
         }
     }
     FontInfo platform{};
-    FetchFontInfo(family, short(font.GetSize()), ZkFontStyle2MacStyle(font.GetFontStyle()), &platform);
+    FetchFontInfo(family, WholePointSize(font.GetSize()), ZkFontStyle2MacStyle(font.GetFontStyle()), &platform);
     info.ascent = platform.ascent;
     info.descent = platform.descent;
     info.widMax = platform.widMax;

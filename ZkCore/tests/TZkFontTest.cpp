@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -332,6 +333,35 @@ TEST(TZkFont, MetricsOfTheFace)
     ZkFontInfo serif{};
     byName->GetFontInfo(serif);
     EXPECT_GT(serif.ascent, 80);
+}
+
+// Sizes the font manager's 16 bits cannot hold saturate: a very large font
+// is as large as it can be, never a negative one; a size that is no number
+// has no metrics.
+TEST(TZkFont, MetricsOfSizesBeyondSixteenBits)
+{
+    TZkCountedPtr<TZkFont> sans = ListFace("DejaVu Sans");
+    ASSERT_TRUE(sans.Get());
+    TZkCountedPtr<TZkFont> font;
+    TZkFont::Create(*sans, font.Slot());
+    font->SetSize(32767.0f);
+    ZkFontInfo largest{};
+    font->GetFontInfo(largest);
+    ASSERT_GT(largest.ascent, 0);
+    for (float size : {40000.0f, 65536.0f + 100.0f, 1e30f, std::numeric_limits<float>::infinity()})
+    {
+        SCOPED_TRACE(size);
+        font->SetSize(size);
+        ZkFontInfo info{};
+        EXPECT_EQ(font->GetFontInfo(info), 0);
+        EXPECT_EQ(info.ascent, largest.ascent);
+        EXPECT_EQ(info.descent, largest.descent);
+    }
+    font->SetSize(std::numeric_limits<float>::quiet_NaN());
+    ZkFontInfo none{};
+    font->GetFontInfo(none);
+    EXPECT_EQ(none.ascent, 0);
+    EXPECT_EQ(none.widMax, 0);
 }
 
 TEST(TZkFont, QuadraticOutlineIsLeftOpenYUp)
