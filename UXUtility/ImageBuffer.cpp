@@ -214,6 +214,9 @@ bool ImageBuffer::fromCGImage(CGImageRef image)
     }
     CGRect whole = CGRectMake(0, 0, CGFloat(width), CGFloat(height));
     CGContextClearRect(context, whole);
+    // The drawing converts from the image's own byte order and alpha place,
+    // whichever they are: red and blue arrive in place, with nothing to
+    // exchange afterwards.
     CGContextDrawImage(context, whole, image);
     CGContextRelease(context);
     return true;

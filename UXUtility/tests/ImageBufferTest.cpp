@@ -167,6 +167,41 @@ TEST(ImageBuffer, Rotation)
     EXPECT_EQ(b.getSinglePixel(2, 5), 0xFF0000FFu);
 }
 
+// A platform image is drawn into the buffer with its own byte order and
+// alpha place taken into account, so the colours arrive in place whatever
+// the layout: a 32-bit big-endian image needs no red and blue exchange
+// afterwards (one would turn its red into blue).
+TEST(ImageBuffer, PlatformImagesOfEitherByteOrderLoadTheirOwnColours)
+{
+    struct Case
+    {
+        const char* what;
+        CGBitmapInfo layout;
+        uint8_t bytes[4]; // one pixel in memory
+    };
+    const Case cases[] = {
+        {"big-endian, alpha last", kCGBitmapByteOrder32Big | kCGImageAlphaLast, {0x10, 0x20, 0x30, 0xFF}},
+        {"big-endian, alpha first", kCGBitmapByteOrder32Big | kCGImageAlphaFirst, {0xFF, 0x10, 0x20, 0x30}},
+        {"little-endian, alpha first", kCGBitmapByteOrder32Little | kCGImageAlphaFirst, {0x30, 0x20, 0x10, 0xFF}},
+        {"default order, alpha last", kCGBitmapByteOrderDefault | kCGImageAlphaLast, {0x10, 0x20, 0x30, 0xFF}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, c.bytes, 4, nullptr);
+        CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+        CGImageRef image =
+            CGImageCreate(1, 1, 8, 32, 4, space, c.layout, provider, nullptr, false, kCGRenderingIntentDefault);
+        CGColorSpaceRelease(space);
+        CGDataProviderRelease(provider);
+        ASSERT_NE(image, nullptr);
+        ImageBuffer b;
+        EXPECT_TRUE(b.fromCGImage(image));
+        EXPECT_EQ(b.getSinglePixel(0, 0), 0xFF302010u) << "red in bits 0-7, blue in 16-23";
+        CGImageRelease(image);
+    }
+}
+
 TEST_F(ImageBufferFiles, SaveAndLoadKeepSemiTransparentPixels)
 {
     // A load-save-load cycle changes no pixel: one convention end to end.
