@@ -40,6 +40,7 @@
 #include "Utility/ColorOps.h"
 
 #include "Source/UIUpdate/UpdateTable.h"
+#include "Source/Undo/UndoOperations.h"
 #include "Source/Variants/BrushInterfaceReset.h"
 #include <gtest/gtest.h>
 
@@ -121,6 +122,24 @@ TEST_F(BrushEngineStartup, OwnersThatExistFillTheirCallbackSlots)
     fc_max_mask_flat(expected, source, 2);
     EXPECT_EQ(destination[0], expected[0]);
     EXPECT_EQ(destination[1], expected[1]);
+}
+
+// The newest entry of each queue is the one at its head.
+TEST_F(BrushEngineStartup, TheLatestUndoAndRedoAreTheHeadsOfTheirQueues)
+{
+    canvas doc{false};
+    undo_stack_entry older, newer, undone;
+    insqueue(&doc.undo_queue, &older);
+    insqueue(&doc.undo_queue, &newer);
+    insqueue(&doc.redo_queue, &undone);
+    EXPECT_EQ(glbFunc.get_latest_undo(&doc), &newer);
+    EXPECT_EQ(glbFunc.get_latest_redo(&doc), &undone);
+    remqueue(&newer);
+    EXPECT_EQ(glbFunc.get_latest_undo(&doc), &older);
+    remqueue(&older);
+    remqueue(&undone);
+    EXPECT_EQ(glbFunc.get_latest_undo(&doc), nullptr);
+    EXPECT_EQ(glbFunc.get_latest_redo(&doc), nullptr);
 }
 
 TEST_F(BrushEngineStartup, ContextSlotsAreTheOwnersVariables)
