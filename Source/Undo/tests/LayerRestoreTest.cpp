@@ -1043,3 +1043,28 @@ TEST_F(LayerRestoreTest, ResampleRefitsTheWindowOrZoomsInFullScreen)
     undo_restore_hooks::navigator_frame_changed = nullptr;
 }
 } // namespace
+
+namespace
+{
+// A resample scales shape outlines too: undo and redo exchange them.
+TEST_F(LayerRestoreTest, ResampleExchangesShapeOutlines)
+{
+    shape item;
+    item.bounds = Rect{0, 0, 10, 20};
+    item.last_point = 3;
+    undo_stack_entry* e = Open(undo_resample, 2);
+    e->saved_real = doc->resolution;
+    add_shape_data_swap(&item);
+    item.bounds = Rect{0, 0, 20, 40};
+    item.last_point = 5;
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(item.bounds.bottom, 10);
+    EXPECT_EQ(item.bounds.right, 20);
+    EXPECT_EQ(item.last_point, 3);
+    redo();
+    EXPECT_EQ(item.bounds.bottom, 20);
+    EXPECT_EQ(item.last_point, 5);
+    doc->dispose_undo_redo();
+}
+} // namespace
