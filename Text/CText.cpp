@@ -2,7 +2,9 @@
 
 #include "Source/Layers/OwnedPart.h"
 
+#include <cstring>
 #include <new>
+#include <utility>
 
 namespace
 {
@@ -96,6 +98,88 @@ bool CText::UnpackData_v11(const uint8_t* data, size_t length)
     const uint8_t* p = data + kPackHeaderBytes;
     for (uint32_t i = 0; i < count; ++i)
         characters[i] = char16_t(p[2 * i] << 8 | p[2 * i + 1]);
+    TotalUpdate();
+    return true;
+}
+
+namespace
+{
+constexpr size_t kCurveHeaderBytes = 12;
+constexpr size_t kCurvePieceBytes = 28;
+
+void PutBE(uint8_t* out, uint32_t v)
+{
+    out[0] = uint8_t(v >> 24);
+    out[1] = uint8_t(v >> 16);
+    out[2] = uint8_t(v >> 8);
+    out[3] = uint8_t(v);
+}
+
+uint32_t FloatBits(float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+}
+
+float BitsFloat(uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+} // namespace
+
+int32_t CText::GetPackedCurveSize() const
+{
+    return int32_t(kCurveHeaderBytes + kCurvePieceBytes * curve.size());
+}
+
+void CText::PackCurveData(uint8_t* out) const
+{
+    PutBE(out, uint32_t(curve.size()));
+    PutBE(out + 4, FloatBits(curve_angle));
+    PutBE(out + 8, FloatBits(text_offset));
+    uint8_t* p = out + kCurveHeaderBytes;
+    for (const TextBezier& b : curve)
+    {
+        const float values[6] = {b.control_1[0], b.control_1[1], b.control_2[0],
+                                 b.control_2[1], b.end[0],       b.end[1]};
+        for (float v : values)
+        {
+            PutBE(p, FloatBits(v));
+            p += 4;
+        }
+        PutBE(p, uint32_t(b.type));
+        p += 4;
+    }
+}
+
+bool CText::UnpackCurveData(const uint8_t* data, size_t length)
+{
+    if (!data || length < kCurveHeaderBytes)
+        return false;
+    const int32_t count = int32_t(Get32(data));
+    if (count < 0 || count > kMostCurvePieces ||
+        length != kCurveHeaderBytes + kCurvePieceBytes * size_t(count))
+        return false;
+    std::vector<TextBezier> pieces(static_cast<size_t>(count));
+    const uint8_t* p = data + kCurveHeaderBytes;
+    for (TextBezier& b : pieces)
+    {
+        float* fields[6] = {&b.control_1[0], &b.control_1[1], &b.control_2[0],
+                            &b.control_2[1], &b.end[0],       &b.end[1]};
+        for (float* f : fields)
+        {
+            *f = BitsFloat(Get32(p));
+            p += 4;
+        }
+        b.type = int32_t(Get32(p));
+        p += 4;
+    }
+    curve = std::move(pieces);
+    curve_angle = BitsFloat(Get32(data + 4));
+    text_offset = BitsFloat(Get32(data + 8));
     TotalUpdate();
     return true;
 }

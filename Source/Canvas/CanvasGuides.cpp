@@ -61,6 +61,21 @@ float Fraction(double stored, float current)
     return stored == stored ? float(std::clamp(stored, 0.0, 1.0)) : current;
 }
 
+// A stored double held to [low, high]; not a number keeps the current value.
+double Held(double stored, double low, double high, double current)
+{
+    return stored == stored ? std::clamp(stored, low, high) : current;
+}
+
+// What the golden grid's controls can set: a size the 16.16 size slider
+// gives (its 32-bit product v x 100 / 65536), an opacity in percent, no
+// more cuts than a 32767-pixel rectangle shows (phi^22 exceeds it), and a
+// centre near enough for the drawing's integer placement.
+constexpr double kGoldenSizeMost = 32767.0;
+constexpr int16_t kGoldenOpacityMost = 100;
+constexpr int16_t kGoldenLevelsMost = 32;
+constexpr double kGoldenLocationMost = 10000.0;
+
 int16_t AtLeastOne(int16_t count)
 {
     return count < 1 ? int16_t(1) : count;
@@ -97,18 +112,20 @@ void canvas::RestoreGoldenGridSettings(const RIFF_Golden_Grid* record)
     const int8_t orientation = int8_t(Get<int32_t>(b, 4) & 0xFF);
     if (orientation >= 0 && orientation <= 7)
         g.orientation = orientation;
-    g.size = Get<double>(b, 8);
-    g.angle = Get<double>(b, 16);
+    g.size = Held(Get<double>(b, 8), 0.0, kGoldenSizeMost, g.size);
+    const double angle = Get<double>(b, 16);
+    if (angle == angle)
+        g.angle = NormalisedAngle(angle);
     g.grid_color_on = (Get<int32_t>(b, 24) & 0xFF) != 0;
     g.grid_color = Get<uint32_t>(b, 28);
     g.spiral_color_on = (Get<int32_t>(b, 32) & 0xFF) != 0;
     g.spiral_color = Get<uint32_t>(b, 36);
     g.axis_color_on = (Get<int32_t>(b, 40) & 0xFF) != 0;
     g.axis_color = Get<uint32_t>(b, 44);
-    g.location_x = Get<double>(b, 48);
-    g.location_y = Get<double>(b, 56);
-    g.opacity = Get<int16_t>(b, 64);
-    g.levels = Get<int16_t>(b, 66);
+    g.location_x = Held(Get<double>(b, 48), -kGoldenLocationMost, kGoldenLocationMost, g.location_x);
+    g.location_y = Held(Get<double>(b, 56), -kGoldenLocationMost, kGoldenLocationMost, g.location_y);
+    g.opacity = std::clamp<int16_t>(Get<int16_t>(b, 64), 0, kGoldenOpacityMost);
+    g.levels = std::clamp<int16_t>(Get<int16_t>(b, 66), 0, kGoldenLevelsMost);
 }
 
 bool canvas::SaveLayoutGridSettings(RIFF_Layout_Grid* record)

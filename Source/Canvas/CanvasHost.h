@@ -47,6 +47,13 @@ struct CanvasHost
     bool (*edit_area_content_rect)(EditArea* area, Rect& content) = nullptr;
     // Re-applies a zoom (16.16) to the edit area: its view and a redraw.
     void (*zoom_window)(int32_t zoom, EditArea* area, int flags) = nullptr;
+    // After the document's size changed: whether the edit area shows it
+    // full screen; the window fitted to the new size; the view transform
+    // rebuilt from the window; the scroll bars placed for the view.
+    bool (*edit_area_full_screen)(EditArea* area) = nullptr;
+    void (*window_resize)(DocWindow* window) = nullptr;
+    void (*edit_area_set_view_transform)(EditArea* area) = nullptr;
+    void (*window_update_scroll_bars)(DocWindow* window) = nullptr;
     // Passes a change to the lens layers above item (which may widen it)
     // and redraws it when asked; without lens layers a plain redraw of the
     // area (a few pixels wider) does.

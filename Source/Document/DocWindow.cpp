@@ -159,6 +159,49 @@ void DocWindow::LocalToGlobal(Point& point) const
     ::LocalToGlobal(ref, &point);
 }
 
+namespace
+{
+// A picture length at a 16.16 zoom, rounded up, within 1 and the largest
+// content.
+int16_t Shown(int16_t length, int32_t zoom)
+{
+    const int64_t shown = (int64_t(std::max<int16_t>(length, 1)) * std::max(zoom, 1) + 0xFFFF) >> 16;
+    return int16_t(std::clamp<int64_t>(shown, 1, DocWindow::kLargestContent));
+}
+} // namespace
+
+void DocWindow::resize_window()
+{
+    if (!document)
+        return;
+    Rect content = getBounds();
+    content.bottom = int16_t(content.top + Shown(document->height, document->view_scale));
+    content.right = int16_t(content.left + Shown(document->width, document->view_scale));
+    SetWindowBounds(ref, kWindowContentRgn, &content);
+    document->picture_anchor[0] = (int32_t(document->width) << 16) / 2;
+    document->picture_anchor[1] = (int32_t(document->height) << 16) / 2;
+    document->window_anchor[0] = (int32_t(content.right - content.left) << 16) / 2;
+    document->window_anchor[1] = (int32_t(content.bottom - content.top) << 16) / 2;
+}
+
+void DocWindow::UpdateScrollBarPositions()
+{
+    if (!document)
+        return;
+    canvas& c = *document;
+    const int32_t divisor = std::max<int32_t>(c.scroll_divisor, 1);
+    // The content's top-left corner, through the picture, into the raster.
+    Point corner{0, 0};
+    int32_t picture_point[2];
+    c._window_point_to_picture_fixed(corner, picture_point);
+    long_point raster;
+    c._picture_fixed_to_raster_long(picture_point, raster);
+    const int64_t at[2] = {raster.h, raster.v};
+    const int64_t extent[2] = {c.raster_rect.right - c.raster_rect.left, c.raster_rect.bottom - c.raster_rect.top};
+    for (int i = 0; i < 2; ++i)
+        scroll_position[i] = int32_t(std::clamp<int64_t>(at[i] / divisor, 0, std::max<int64_t>(extent[i] / divisor, 0)));
+}
+
 void InstallDocumentWindowHost()
 {
     layer_list_host.has_current_edit_area = [] { return EditArea::GetCurrent() != nullptr; };
@@ -178,6 +221,10 @@ void InstallDocumentWindowHost()
     canvas_host.edit_area_document = [](EditArea* a) { return a ? a->GetCanvas() : nullptr; };
     canvas_host.edit_area_update_title = [](EditArea* a) { a->UpdateWindowTitle(); };
     canvas_host.edit_area_invalidate = [](EditArea* a) { a->invalidate(); };
+    canvas_host.edit_area_full_screen = [](EditArea* a) { return a->isFullScreenMode(); };
+    canvas_host.window_resize = [](DocWindow* w) { w->resize_window(); };
+    canvas_host.edit_area_set_view_transform = [](EditArea* a) { a->set_view_transform(); };
+    canvas_host.window_update_scroll_bars = [](DocWindow* w) { w->UpdateScrollBarPositions(); };
     canvas_host.edit_area_invalidate_rect = [](EditArea* a, const Utility::Rect& r) { a->invalidate(r); };
     canvas_host.edit_area_invalidate_window = [](EditArea* a, int l, int t, int w, int h)
     { a->invalidateWindow(l, t, w, h); };

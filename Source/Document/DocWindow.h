@@ -50,9 +50,14 @@ public:
     void invalidateWindow(int left, int top, int width, int height);
     // The window's title becomes the document's file name.
     void UpdateWindowTitle();
+    // Full-screen mode: the view fills the screen and keeps its size when
+    // the document's changes.
+    bool isFullScreenMode() const { return full_screen; }
+    void SetFullScreenMode(bool on) { full_screen = on; }
 
 private:
     canvas* document;
+    bool full_screen = false;
 };
 
 class DocWindow
@@ -73,6 +78,17 @@ public:
     EditArea* GetEditArea() const { return edit_area; }
     WindowRef window() const { return ref; }
 
+    // Fits the content to the document at the current zoom (no larger than
+    // kLargestContent either way), keeping its top-left corner; the
+    // document's centre goes to the content's centre.
+    void resize_window();
+    static constexpr int16_t kLargestContent = 4096;
+    // Places the scroll bars for the current view: each value is where the
+    // content's top-left corner lies in the view's raster extent, in steps
+    // of the canvas's scroll divisor, within 0 and the extent's last step.
+    void UpdateScrollBarPositions();
+    int32_t ScrollBarPosition(bool vertical) const { return scroll_position[vertical ? 1 : 0]; }
+
     DocWindow(const DocWindow&) = delete;
     DocWindow& operator=(const DocWindow&) = delete;
 
@@ -81,6 +97,7 @@ private:
     WindowRef ref = nullptr;
     EditArea* edit_area = nullptr;
     canvas* document = nullptr;
+    int32_t scroll_position[2] = {0, 0}; // horizontal, vertical
 };
 
 // Puts the document window's entries into the canvas's host.

@@ -4,6 +4,9 @@
 #include "Platform/Ostrand/ItemFactory.h"
 #include "Platform/Ostrand/SCKManager.h"
 #include "Source/Commands/CommandParams.h"
+#include "Source/Layers/Create/LayerCreation.h"
+#include "Source/Layers/Operations/LayerOperations.h"
+#include "Source/Picture/Picture.h"
 
 namespace Halvane::Tavrin::Events
 {
@@ -123,6 +126,13 @@ void menu_update()
     need_DrawMenuBar = true;
     if (parts.syncModifiedMark)
         parts.syncModifiedMark();
+}
+
+void InstallMenuUpdateHooks()
+{
+    layer_operations_host.menu_update = menu_update;
+    layer_creation_host.menu_update = menu_update;
+    layer_commit_host.menu_update = menu_update;
 }
 
 void modal_menu_state(bool entering)

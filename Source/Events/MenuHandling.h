@@ -66,6 +66,9 @@ void do_menu(long choice, short modifiers, void* palette);
 // during full playback, a modal dialog, key customising, a tear-off, while
 // menu updates are suppressed, or while both list resets are held.
 void menu_update();
+// The layer code below brings the menus up to date after its operations
+// through hooks; this gives them menu_update. Start-up calls it once.
+void InstallMenuUpdateHooks();
 
 // True between entering and leaving the modal menu state.
 extern bool in_modal_menu_state;

@@ -13,8 +13,32 @@ class CToolSelector
 {
 public:
     explicit CToolSelector(int16_t id) : tool_id(id) {}
+    virtual ~CToolSelector() = default;
 
     int16_t tool_id;
+
+    // Whether the tool must end what it is doing before the program's state
+    // changes this way (a state-change code, such as 849 for undo and
+    // redo); and whether it agrees to end it now.
+    virtual bool RequiresReset(uint32_t /*change*/) const { return false; }
+    virtual bool QueryEndTool() { return true; }
+
+    // Asks the current tool before a change of state. Scoped: nested
+    // managers let the outermost one ask, so a command run from inside
+    // another asks the tool once.
+    class StateManager
+    {
+    public:
+        StateManager() { ++sInstanceCount; }
+        ~StateManager() { --sInstanceCount; }
+        StateManager(const StateManager&) = delete;
+        StateManager& operator=(const StateManager&) = delete;
+
+        // False when the current tool must end for the change and refuses.
+        bool AcceptStateChange(uint32_t change);
+
+        static int sInstanceCount;
+    };
 
     // The current tool, or none.
     static CToolSelector* g_Tool;

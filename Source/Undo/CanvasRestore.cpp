@@ -3,6 +3,7 @@
 #include "UndoRecords.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/CanvasHost.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Channels/Channels.h"
 #include "Source/Channels/LayerMask.h"
@@ -179,6 +180,7 @@ void RestoreResample(undo_stack_entry* e)
                 }
             }
         }
+    exchange_shape_data_records(e);
     for (queue* q = doc->members.next; q && q != &doc->members; q = q->next)
         if (cruiser* c = queue_cruiser(q); c->is_group())
             compute_group_rect(c->as_group());
@@ -189,7 +191,25 @@ void RestoreResample(undo_stack_entry* e)
     e->saved_real = was;
     if (undo_record_hooks::mask_list_reset)
         undo_record_hooks::mask_list_reset();
-    doc->Invalidate();
+    // The window follows the document's new size; full screen keeps its
+    // size and shows the document again at its zoom.
+    if (EditArea* area = doc->GetEditArea())
+    {
+        doc->Invalidate();
+        if (!(canvas_host.edit_area_full_screen && canvas_host.edit_area_full_screen(area)))
+        {
+            if (canvas_host.window_resize)
+                canvas_host.window_resize(doc->getWindow());
+            if (canvas_host.edit_area_set_view_transform)
+                canvas_host.edit_area_set_view_transform(area);
+            if (canvas_host.window_update_scroll_bars)
+                canvas_host.window_update_scroll_bars(doc->getWindow());
+            if (hooks::navigator_frame_changed)
+                hooks::navigator_frame_changed();
+        }
+        else if (canvas_host.zoom_window)
+            canvas_host.zoom_window(doc->view_scale, area, 0);
+    }
     DocumentInfoChanged();
 }
 

@@ -94,6 +94,8 @@ struct undo_restore_hooks
                                                         int16_t dv, bool whole, bool rotated,
                                                         bool rotated_again) = nullptr;
     static inline void (*navigator_update_dimensions)() = nullptr;
+    // The navigator's frame follows a change of the view.
+    static inline void (*navigator_frame_changed)() = nullptr;
     // The two words of the view anchor of the document's edit area, or null
     // when it has none.
     static inline int32_t* (*edit_area_view_anchor)(canvas* document) = nullptr;

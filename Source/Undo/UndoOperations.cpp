@@ -9,11 +9,13 @@
 #include "Source/Channels/LayerMask.h"
 #include "Source/Channels/SelectionLoad.h"
 #include "Source/Canvas/CloneSources.h"
+#include "Source/Cloning/AutoPainting.h"
 #include "Source/Paths/Frisket.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScripOut.h"
 #include "Source/Scripts/ScriptRegistry.h"
+#include "Source/Tools/ToolSelector.h"
 #include "Source/Workspace/DisplayNames.h"
 
 #include "DataBinding/DataSource.h"
@@ -1451,6 +1453,11 @@ void undo(bool dispose)
     canvas* doc = canvas_main_buffer;
     if (!doc)
         return;
+    // A tool in the middle of something must end it first, or the undo is
+    // cancelled.
+    CToolSelector::StateManager manager;
+    if (!manager.AcceptStateChange(kUndoRedoStateChange))
+        return;
     Prologue(doc);
     if (emptyqueue(&doc->undo_queue))
         return;
@@ -1463,6 +1470,8 @@ void undo(bool dispose)
     // Disposing still restored the state: the panels follow it.
     Refresh(doc, refresh);
     update_undo_redo_state();
+    // Automatic painting does not go on over a restored document.
+    AutoPainting::instance()->set_stop_state();
     --doc->floater_broadcast_block;
 }
 
@@ -1470,6 +1479,9 @@ void redo()
 {
     canvas* doc = canvas_main_buffer;
     if (!doc || emptyqueue(&doc->redo_queue))
+        return;
+    CToolSelector::StateManager manager;
+    if (!manager.AcceptStateChange(kUndoRedoStateChange))
         return;
     ++doc->floater_broadcast_block;
     do_pf_rerender = false;
@@ -1479,6 +1491,7 @@ void redo()
     entry->redo(&doc->undo_queue, nullptr, &wet);
     Refresh(doc, refresh);
     update_undo_redo_state();
+    AutoPainting::instance()->set_stop_state();
     --doc->floater_broadcast_block;
 }
 

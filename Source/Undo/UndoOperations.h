@@ -457,7 +457,9 @@ void save_user_masks_for_undo(canvas* document);
 // document (the restore of flips, rotations and size changes).
 void exchange_picture_data_swaps(undo_stack_entry* entry);
 
-// Commands on the current document.
+// Commands on the current document. Each first asks the current tool
+// whether it may end its state for this change; a refusal cancels it.
+constexpr uint32_t kUndoRedoStateChange = 849;
 void undo(bool dispose);
 void redo();
 void done_with_undo();

@@ -10,6 +10,8 @@
 #include "Platform/Memory/Memory.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
+#include "TavrinRIPLib/ITileManager.h"
+#include "Text/CText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -69,6 +71,201 @@ shape_data_record::~shape_data_record()
 {
     if (points)
         DisposeHandle(points);
+}
+
+plugin_state_record::~plugin_state_record()
+{
+    if (data)
+        DisposeHandle(data);
+}
+
+text_curve_parameters::~text_curve_parameters()
+{
+    if (curve)
+        DisposePtr(curve);
+}
+
+namespace
+{
+CText* TextOf(cruiser* item)
+{
+    return item && item->kind == kCruiserText ? static_cast<text_cruiser*>(item)->text : nullptr;
+}
+
+// A block for a packed curve, after asking the tile manager for room.
+Ptr CurveBlock(int32_t bytes)
+{
+    if (bytes <= 0)
+        return nullptr;
+    if (IRIP* rip = RIP_instance())
+        if (ITileManager* manager = rip->GetTileManager())
+            manager->memory_prep(uint64_t(bytes));
+    return NewPtr(bytes);
+}
+
+// The layer's value goes into the record, the record's is set through the
+// setter.
+template <class T, class Set> void Exchange(T& kept, T live, Set set)
+{
+    const T applied = kept;
+    kept = live;
+    set(applied);
+}
+} // namespace
+
+bool add_undo_plugin_floater(PFloaterControlUndo* request)
+{
+    if (!request || !request->layer || request->layer->kind != kCruiserPlugin)
+        return false;
+    undo_stack_entry* entry = OpenEntry();
+    if (!entry || !Ready(entry->layer_changes))
+        return false;
+    auto* record = Make<plugin_state_record>(kChangePluginState, request->layer);
+    if (!record)
+        return false;
+    record->data = request->pack_data;
+    record->value = request->value;
+    record->rect = request->rect;
+    record->rerender = request->flag;
+    Append(entry->layer_changes, record);
+    return true;
+}
+
+void save_text_parameters(text_cruiser* layer, text_parameters& r)
+{
+    const CText* t = layer ? layer->text : nullptr;
+    if (!t)
+        return;
+    t->GetCenter(r.center_x, r.center_y);
+    r.font = t->GetFont();
+    r.justification = t->justification;
+    r.point_size = t->point_size;
+    r.ratio = t->ratio;
+    r.angle = t->angle;
+    r.slant = t->slant;
+    r.tracking = t->tracking;
+    r.leading = t->leading;
+    r.shadow_method = t->shadow_method;
+    r.curve_mode = t->curve_mode;
+    r.text_offset = t->GetTextOffset();
+    r.color = t->GetColor();
+    r.opacity = t->opacity;
+    r.composite_method = t->composite_method;
+    r.blur_amount = t->blur_amount;
+    r.blur_method = t->blur_method;
+    r.blur_direction = t->blur_direction;
+    r.shadow_color = t->GetShadowColor();
+    r.shadow_opacity = t->shadow_opacity;
+    r.shadow_composite_method = t->shadow_composite_method;
+    r.shadow_blur_amount = t->shadow_blur_amount;
+    r.shadow_blur_method = t->shadow_blur_method;
+    r.shadow_blur_direction = t->shadow_blur_direction;
+    t->GetShadowOffset(r.shadow_offset_x, r.shadow_offset_y);
+}
+
+void swap_text_parameters(text_cruiser* layer, text_parameters& r)
+{
+    CText* t = layer ? layer->text : nullptr;
+    if (!t)
+        return;
+    float x, y;
+    t->GetCenter(x, y);
+    const float cx = r.center_x, cy = r.center_y;
+    r.center_x = x;
+    r.center_y = y;
+    t->SetCenter(cx, cy);
+    Exchange(r.font, t->GetFont(), [t](CFont* v) { t->ChangeFont(v); });
+    Exchange(r.justification, t->justification, [t](int32_t v) { t->SetJustification(v); });
+    Exchange(r.point_size, t->point_size, [t](float v) { t->SetPointSize(v); });
+    Exchange(r.ratio, t->ratio, [t](float v) { t->SetRatio(v); });
+    Exchange(r.angle, t->angle, [t](float v) { t->SetAngle(v); });
+    Exchange(r.slant, t->slant, [t](float v) { t->SetSlant(v); });
+    Exchange(r.tracking, t->tracking, [t](float v) { t->SetTracking(v); });
+    Exchange(r.leading, t->leading, [t](float v) { t->SetLeading(v); });
+    Exchange(r.shadow_method, t->shadow_method, [t](int32_t v) { t->SetShadowMethod(v); });
+    Exchange(r.curve_mode, t->curve_mode, [t](int32_t v) { t->SetCurveMode(v); });
+    Exchange(r.text_offset, t->GetTextOffset(), [t](float v) { t->SetTextOffset(v); });
+    Exchange(r.color, t->GetColor(), [t](uint32_t v) { t->ColorChange(v); });
+    Exchange(r.opacity, t->opacity, [t](float v) { t->SetOpacity(v); });
+    Exchange(r.composite_method, t->composite_method, [t](int16_t v) { t->SetCompositeMethod(v); });
+    Exchange(r.blur_amount, t->blur_amount, [t](float v) { t->SetBlurAmount(v); });
+    Exchange(r.blur_method, t->blur_method, [t](int32_t v) { t->SetBlurMethod(v); });
+    Exchange(r.blur_direction, t->blur_direction, [t](float v) { t->SetBlurDirection(v); });
+    Exchange(r.shadow_color, t->GetShadowColor(), [t](uint32_t v) { t->ShadowColorChange(v); });
+    Exchange(r.shadow_opacity, t->shadow_opacity, [t](float v) { t->SetShadowOpacity(v); });
+    Exchange(r.shadow_composite_method, t->shadow_composite_method,
+             [t](int16_t v) { t->SetShadowCompositeMethod(v); });
+    Exchange(r.shadow_blur_amount, t->shadow_blur_amount, [t](float v) { t->SetShadowBlurAmount(v); });
+    Exchange(r.shadow_blur_method, t->shadow_blur_method, [t](int32_t v) { t->SetShadowBlurMethod(v); });
+    Exchange(r.shadow_blur_direction, t->shadow_blur_direction,
+             [t](float v) { t->SetShadowBlurDirection(v); });
+    t->GetShadowOffset(x, y);
+    const float sx = r.shadow_offset_x, sy = r.shadow_offset_y;
+    r.shadow_offset_x = x;
+    r.shadow_offset_y = y;
+    t->SetShadowOffset(sx, sy);
+}
+
+void save_text_curve_parameters(text_cruiser* layer, text_curve_parameters& r)
+{
+    const CText* t = layer ? layer->text : nullptr;
+    if (!t)
+        return;
+    Ptr block = CurveBlock(t->GetPackedCurveSize());
+    if (!block)
+        return;
+    t->PackCurveData(reinterpret_cast<uint8_t*>(block));
+    if (r.curve)
+        DisposePtr(r.curve);
+    r.curve = block;
+    t->GetCenter(r.center_x, r.center_y);
+}
+
+void swap_text_curve_parameters(text_cruiser* layer, text_curve_parameters& r)
+{
+    CText* t = layer ? layer->text : nullptr;
+    if (!t || !r.curve)
+        return;
+    Ptr block = CurveBlock(t->GetPackedCurveSize());
+    if (!block)
+        return;
+    t->PackCurveData(reinterpret_cast<uint8_t*>(block));
+    // A block that does not read back leaves the layer and the record as
+    // they were.
+    if (!t->UnpackCurveData(reinterpret_cast<const uint8_t*>(r.curve), size_t(GetPtrSize(r.curve))))
+    {
+        DisposePtr(block);
+        return;
+    }
+    DisposePtr(r.curve);
+    r.curve = block;
+    float x, y;
+    t->GetCenter(x, y);
+    t->SetCenter(r.center_x, r.center_y);
+    r.center_x = x;
+    r.center_y = y;
+}
+
+void add_undo_text_parameters(cruiser* layer)
+{
+    if (!TextOf(layer))
+        return;
+    auto* record = Make<text_parameters>(kChangeTextParameters, layer);
+    if (!record)
+        return;
+    save_text_parameters(static_cast<text_cruiser*>(layer), *record);
+    AppendLayerRecord(record);
+}
+
+void add_undo_text_curve_parameters(cruiser* layer)
+{
+    if (!TextOf(layer))
+        return;
+    auto* record = Make<text_curve_parameters>(kChangeTextCurveParameters, layer);
+    if (!record)
+        return;
+    save_text_curve_parameters(static_cast<text_cruiser*>(layer), *record);
+    AppendLayerRecord(record);
 }
 
 void add_undo_trans_fixed(cruiser* layer, int32_t dh, int32_t dv)
@@ -371,6 +568,37 @@ void ReplayRecord(undo_stack_entry* entry, layer_change_record& record, bool bac
     case kChangePluginPicture:
         SwapPluginPicture(entry, static_cast<plugin_picture_record&>(record));
         break;
+    case kChangePluginState:
+    {
+        auto& r = static_cast<plugin_state_record&>(record);
+        if (!l || l->kind != kCruiserPlugin)
+            break;
+        auto* item = static_cast<cruiser_plugin*>(l);
+        const bool had = item->plugin_data != nullptr;
+        const bool holds = r.data != nullptr;
+        if (holds)
+            std::swap(r.data, item->plugin_data);
+        if (r.rerender)
+            do_pf_rerender = true;
+        if ((holds || had) && undo_record_hooks::pf_private_undo)
+            undo_record_hooks::pf_private_undo(item, r, !backward);
+        break;
+    }
+    case kChangeTextParameters:
+        if (CText* t = TextOf(l))
+        {
+            swap_text_parameters(static_cast<text_cruiser*>(l), static_cast<text_parameters&>(record));
+            t->TotalUpdate();
+        }
+        break;
+    case kChangeTextCurveParameters:
+        if (CText* t = TextOf(l))
+        {
+            swap_text_curve_parameters(static_cast<text_cruiser*>(l),
+                                       static_cast<text_curve_parameters&>(record));
+            t->TotalUpdate();
+        }
+        break;
     case kChangeTextInsert:
     case kChangeTextDelete:
     {
@@ -428,6 +656,15 @@ void replay_change_records(undo_stack_entry* entry, bool backward)
         if (backward && (op == 339 || op == 45 || op == 46))
             invertqueue(&head);
     }
+}
+
+void exchange_shape_data_records(undo_stack_entry* entry)
+{
+    if (!entry || !Ready(entry->shape_data_swaps))
+        return;
+    queue& head = entry->shape_data_swaps;
+    for (queue* q = head.prev; q != &head; q = q->prev)
+        SwapShapeData(*static_cast<shape_data_record*>(q));
 }
 
 cruiser* get_outmost_closed_enclosing_group(canvas* document, cruiser* item)

@@ -19,10 +19,13 @@
 
 #include <cstdint>
 
+class CFont;
 class cruiser;
 class cruiser_group;
+class cruiser_plugin;
 class picture;
 class shape;
+class text_cruiser;
 
 // Record types of the entry's layer_changes queue (types 0 to 3 are the
 // place changes the entry keeps in `changes`).
@@ -32,8 +35,11 @@ enum : int16_t
     kChangeReferenceTransform = 5,
     kChangeGroupBounds = 6,
     kChangePluginPicture = 7,
+    kChangePluginState = 8,
     kChangeTextInsert = 9,
     kChangeTextDelete = 10,
+    kChangeTextParameters = 11,
+    kChangeTextCurveParameters = 12,
 };
 
 // One record of layer_changes; the link comes first.
@@ -87,6 +93,68 @@ struct plugin_picture_record : layer_change_record
     int16_t position_h = 0;
     int16_t position_v = 0;
     Rect bounds = {0, 0, 0, 0};
+};
+
+// The plug-in suite's control-undo request: the plug-in layer, a value
+// handed through to the plug-in, the layer's pack data before the change,
+// a rectangle, the step's name (at most 255 bytes) and a byte handed
+// through.
+struct PFloaterControlUndo
+{
+    cruiser_plugin* layer = nullptr;
+    int32_t value = 0;
+    Handle pack_data = nullptr;
+    Rect rect = {0, 0, 0, 0};
+    const char* caption = nullptr;
+    uint8_t flag = 0;
+};
+
+// Type 8: a plug-in layer's state before a control change. The request's
+// third word, then its second, fourth and fifth, then its last byte.
+struct plugin_state_record : layer_change_record
+{
+    using layer_change_record::layer_change_record;
+    ~plugin_state_record() override;
+    Handle data = nullptr; // the pack data the layer does not hold, owned
+    int32_t value = 0;
+    Rect rect = {0, 0, 0, 0};
+    uint8_t rerender = 0; // undo and redo redraw through the plug-in
+};
+
+// Type 11: a text layer's parameters, in the order of the text parameter
+// token's fields.
+struct text_parameters : layer_change_record
+{
+    using layer_change_record::layer_change_record;
+    float center_x = 0, center_y = 0;
+    CFont* font = nullptr;
+    int32_t justification = 0;
+    float point_size = 0, ratio = 0, angle = 0, slant = 0, tracking = 0, leading = 0;
+    int32_t shadow_method = 0, curve_mode = 0;
+    float text_offset = 0;
+    uint32_t color = 0;
+    float opacity = 0;
+    int16_t composite_method = 0;
+    float blur_amount = 0;
+    int32_t blur_method = 0;
+    float blur_direction = 0;
+    uint32_t shadow_color = 0;
+    float shadow_opacity = 0;
+    int16_t shadow_composite_method = 0;
+    float shadow_blur_amount = 0;
+    int32_t shadow_blur_method = 0;
+    float shadow_blur_direction = 0;
+    float shadow_offset_x = 0, shadow_offset_y = 0;
+};
+
+// Type 12: a text layer's baseline curve in its packed form (null when it
+// could not be kept) and the text's centre.
+struct text_curve_parameters : layer_change_record
+{
+    using layer_change_record::layer_change_record;
+    ~text_curve_parameters() override;
+    Ptr curve = nullptr; // owned
+    float center_x = 0, center_y = 0;
 };
 
 // The plug-in suite's picture-undo request: the layer, the rectangle to
@@ -148,6 +216,23 @@ void add_shape_attr_swap(shape* item);
 // True without a record for an empty rectangle; false when no entry is open
 // or memory runs out.
 bool add_undo_plugin_floater_picture(PFloaterPictureUndo* request);
+// Keeps the request's values; the record takes the pack data handle over.
+// False, with the handle the caller's, without a plug-in layer, an open
+// entry or memory.
+bool add_undo_plugin_floater(PFloaterControlUndo* request);
+void add_undo_text_parameters(cruiser* layer);
+void add_undo_text_curve_parameters(cruiser* layer);
+
+// A text layer's parameters into a record, and exchanged with it: each
+// value the record holds is set through the text's setter, the layer's
+// goes into the record. Neither redraws.
+void save_text_parameters(text_cruiser* layer, text_parameters& record);
+void swap_text_parameters(text_cruiser* layer, text_parameters& record);
+// The curve is packed into a new block; without memory the record keeps
+// no curve. The exchange changes nothing when the record has no curve or
+// the layer's curve cannot be packed.
+void save_text_curve_parameters(text_cruiser* layer, text_curve_parameters& record);
+void swap_text_curve_parameters(text_cruiser* layer, text_curve_parameters& record);
 
 // The records of a queue of the entry, in queue order (tests and restores).
 template <class Record, class Visit> void for_each_record(queue& head, Visit visit)
@@ -170,12 +255,20 @@ struct undo_record_hooks
     static inline void (*text_delete)(cruiser* layer, int16_t position, int16_t count) = nullptr;
     static inline void (*text_insert)(cruiser* layer, int16_t position, const TZkStringUTF8& text) = nullptr;
     static inline void (*mask_list_reset)() = nullptr;
+    // Hands a plug-in state record to the layer's plug-in ("Plugin Floater
+    // Undo", or "Plugin Floater Redo" when redo); the plug-in may replace
+    // the record's data.
+    static inline void (*pf_private_undo)(cruiser_plugin* layer, plugin_state_record& record, bool redo) =
+        nullptr;
 };
 
 // Replays the shape records and the layer_changes records of a closed
 // entry: backward newest first, forward oldest first. Each record keeps the
 // state it replaced.
 void replay_change_records(undo_stack_entry* entry, bool backward);
+// Exchanges each shape data record with its shape, oldest first (the
+// resample restore, both ways).
+void exchange_shape_data_records(undo_stack_entry* entry);
 // The steps after a replay of a layer-operation entry: the layer selected
 // when it was opened becomes current again (its outermost closed group),
 // its group's bounds follow, a moved layer mask goes back, and the layer

@@ -221,6 +221,49 @@ TEST(CanvasGuides, PerspectiveOpacitiesAreFractions)
     }
 }
 
+// A document's 'GGIO' values are held to what the guide's controls can set;
+// a stored value that is not a number keeps the current one.
+TEST(CanvasGuides, GoldenGridValuesFromAFileAreHeld)
+{
+    Document a(10, 10);
+    RIFF_Golden_Grid record;
+    a.SaveGoldenGridSettings(&record);
+    const double nan = std::nan("");
+    const struct
+    {
+        double size, angle, location;
+        int16_t opacity, levels;
+        double read_size, read_angle, read_location;
+        int16_t read_opacity, read_levels;
+    } cases[] = {
+        {80.0, 1.0, 0.25, 50, 9, 80.0, 1.0, 0.25, 50, 9},
+        {1e300, 3 * kTwoPi + 1.0, 1e300, 32767, 32767, 32767.0, 1.0, 10000.0, 100, 32},
+        {-1e300, -1.0, -1e300, -5, -7, 0.0, kTwoPi - 1.0, -10000.0, 0, 0},
+        {INFINITY, INFINITY, -INFINITY, 100, 32, 32767.0, 0.0, -10000.0, 100, 32},
+        {nan, nan, nan, 0, 0, 60.0, 2.0, 0.5, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        Document b(10, 10);
+        b.golden_grid.size = 60.0;
+        b.golden_grid.angle = 2.0;
+        b.golden_grid.location_x = b.golden_grid.location_y = 0.5;
+        Put<double>(record.bytes, 8, c.size);
+        Put<double>(record.bytes, 16, c.angle);
+        Put<double>(record.bytes, 48, c.location);
+        Put<double>(record.bytes, 56, c.location);
+        Put<int16_t>(record.bytes, 64, c.opacity);
+        Put<int16_t>(record.bytes, 66, c.levels);
+        b.RestoreGoldenGridSettings(&record);
+        EXPECT_EQ(b.golden_grid.size, c.read_size) << c.size;
+        EXPECT_NEAR(b.golden_grid.angle, c.read_angle, 1e-9) << c.angle;
+        EXPECT_EQ(b.golden_grid.location_x, c.read_location) << c.location;
+        EXPECT_EQ(b.golden_grid.location_y, c.read_location) << c.location;
+        EXPECT_EQ(b.golden_grid.opacity, c.read_opacity) << c.opacity;
+        EXPECT_EQ(b.golden_grid.levels, c.read_levels) << c.levels;
+    }
+}
+
 TEST(CanvasGuides, PaddingMovesAndRescalesTheGrids)
 {
     ControlRefreshes refreshes;

@@ -133,3 +133,58 @@ TEST(DocWindow, CurrentEditArea)
     EXPECT_EQ(EditArea::GetCurrent(), nullptr);
     EXPECT_EQ(DocWindow::Open(nullptr, Rect{0, 0, 10, 10}), nullptr);
 }
+
+// After the document's size changed the window is fitted to it at the zoom,
+// its top-left corner kept, no larger than the largest content.
+TEST(DocWindow, ResizeFitsTheContentToTheDocumentAtItsZoom)
+{
+    const struct
+    {
+        int16_t width, height;
+        int32_t zoom;
+        int16_t content_width, content_height;
+    } cases[] = {
+        {200, 100, 0x10000, 200, 100},
+        {400, 50, 0x20000, 800, 100},
+        {301, 3, 0x8000, 151, 2},  // halves round up
+        {3000, 9000, 0x20000, 4096, 4096},
+    };
+    for (const auto& c : cases)
+    {
+        OpenDocument open(200, 100, Rect{122, 100, 422, 500});
+        canvas& doc = *open.doc;
+        doc.width = c.width;
+        doc.height = c.height;
+        doc.view_scale = c.zoom;
+        open.window->resize_window();
+        const Rect content = open.window->getBounds();
+        EXPECT_EQ(content.left, 100) << c.width;
+        EXPECT_EQ(content.top, 122) << c.width;
+        EXPECT_EQ(content.right - content.left, c.content_width) << c.width;
+        EXPECT_EQ(content.bottom - content.top, c.content_height) << c.width;
+        // The document's centre at the content's centre.
+        EXPECT_EQ(doc.picture_anchor[0], (int32_t(c.width) << 16) / 2);
+        EXPECT_EQ(doc.window_anchor[1], (int32_t(c.content_height) << 16) / 2);
+    }
+}
+
+// The scroll bars show where the content's corner lies in the view's raster
+// extent, and follow the view when it moves.
+TEST(DocWindow, ScrollBarsFollowTheView)
+{
+    OpenDocument open(200, 100, Rect{122, 100, 422, 500}); // content 400 x 300
+    canvas& doc = *open.doc;
+    open.window->UpdateScrollBarPositions();
+    const int32_t h = open.window->ScrollBarPosition(false), v = open.window->ScrollBarPosition(true);
+    EXPECT_GE(h, 0);
+    EXPECT_LE(h, doc.raster_rect.right);
+    EXPECT_GE(v, 0);
+    EXPECT_LE(v, doc.raster_rect.bottom);
+    // The picture 30 pixels further right in the window: the corner is 30
+    // raster pixels further left.
+    doc.window_anchor[0] += 30 << 16;
+    open.window->GetEditArea()->set_view_transform();
+    open.window->UpdateScrollBarPositions();
+    EXPECT_EQ(open.window->ScrollBarPosition(false), h - 30);
+    EXPECT_EQ(open.window->ScrollBarPosition(true), v);
+}

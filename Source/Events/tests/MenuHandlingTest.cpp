@@ -3,7 +3,11 @@
 #include "Platform/Menus/Menus.h"
 #include "Platform/Ostrand/ItemFactory.h"
 #include "Platform/Ostrand/SCKManager.h"
+#include "Source/Canvas/Canvas.h"
 #include "Source/Commands/CommandParams.h"
+#include "Source/Layers/Create/LayerCreation.h"
+#include "Source/Layers/Operations/LayerOperations.h"
+#include "Source/Layers/Operations/Stacking.h"
 
 #include <gtest/gtest.h>
 
@@ -260,4 +264,31 @@ TEST_F(MenuHandling, TheHelpMenuGainsTheProgramsItemsAndTheirActions)
     DisposeMenu(menu);
     help_menu = nullptr;
     g_HelpMenuMap.clear();
+}
+
+// The layer operations below the menus bring them up to date once start-up
+// has given them menu_update.
+TEST_F(MenuHandling, LayerOperationsReachTheMenuUpdate)
+{
+    int updates = 0;
+    parts.completeMenuUpdate = [&] { ++updates; };
+    SetMenuHandlingParts(parts);
+    const LayerOperationsHost savedOperations = layer_operations_host;
+    const auto savedCreation = layer_creation_host.menu_update;
+    const auto savedCommit = layer_commit_host.menu_update;
+    layer_operations_host = LayerOperationsHost();
+    InstallMenuUpdateHooks();
+    canvas document(false);
+    canvas* const savedDocument = canvas_main_buffer;
+    canvas_main_buffer = &document;
+    do_drop_all();
+    EXPECT_EQ(updates, 1) << "dropping every layer refreshes the menus";
+    EXPECT_TRUE(need_DrawMenuBar);
+    layer_creation_host.menu_update();
+    layer_commit_host.menu_update();
+    EXPECT_EQ(updates, 3);
+    canvas_main_buffer = savedDocument;
+    layer_operations_host = savedOperations;
+    layer_creation_host.menu_update = savedCreation;
+    layer_commit_host.menu_update = savedCommit;
 }

@@ -24,6 +24,7 @@
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Startup/Preferences.h"
 #include "Source/Undo/UndoOperations.h"
+#include "Source/Undo/UndoRecords.h"
 #include "Source/Variants/BrushDefinition.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/ITile.h"
@@ -379,6 +380,16 @@ void InstallLensRedrawHost()
     canvas_host.inval_back = inval_back;
     // Undoing a change to a plug-in layer's source renders the layer again.
     undo_redisplay_hooks::pf_render = pf_render;
+    // A control change undone or redone goes to the layer's plug-in: the
+    // record's data word (which the plug-in may replace), then its value
+    // and the rectangle's top-left word.
+    undo_record_hooks::pf_private_undo = [](cruiser_plugin* item, plugin_state_record& r, bool redo)
+    {
+        plugin_undo_record sent{r.data, {r.value, int32_t(uint32_t(uint16_t(r.rect.top)) << 16 |
+                                                          uint16_t(r.rect.left))}};
+        pf_private_undo(item, &sent, redo);
+        r.data = static_cast<Handle>(sent.data);
+    };
     undo_redisplay_hooks::menu_update = []
     {
         if (layer_operations_host.menu_update)

@@ -235,6 +235,7 @@ bool PictureObjects()
     // through hooks that only start-up can install.
     InstallLayerCreationHost();
     InstallLayerCommitHost();
+    Halvane::Tavrin::Events::InstallMenuUpdateHooks();
     InstallConvertHost();
     InstallLensRedrawHost();
     InstallLayersPanelRefresh();

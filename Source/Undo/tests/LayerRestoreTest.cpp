@@ -977,3 +977,94 @@ TEST_F(LayerRestoreTest, LayerRestoreRecomputesTheOutermostGroupAroundTheLayer)
     }
 }
 } // namespace
+
+namespace
+{
+std::vector<std::string> g_window_calls;
+bool g_full_screen = false;
+// Stand-ins the restore only passes along.
+int g_window_tag, g_area_tag;
+DocWindow* const kWindow = reinterpret_cast<DocWindow*>(&g_window_tag);
+EditArea* const kArea = reinterpret_cast<EditArea*>(&g_area_tag);
+
+// Undo and redo of a resample fit the document's window to the restored
+// size, or in full-screen mode show it again at its zoom.
+TEST_F(LayerRestoreTest, ResampleRefitsTheWindowOrZoomsInFullScreen)
+{
+    const CanvasHost saved = canvas_host;
+    canvas_host.window_edit_area = [](DocWindow* w) { return w == kWindow ? kArea : nullptr; };
+    canvas_host.edit_area_invalidate = [](EditArea* a) { g_window_calls.push_back(a == kArea ? "invalidate" : "?"); };
+    canvas_host.edit_area_full_screen = [](EditArea*) { return g_full_screen; };
+    canvas_host.window_resize = [](DocWindow* w) { g_window_calls.push_back(w == kWindow ? "resize" : "?"); };
+    canvas_host.edit_area_set_view_transform = [](EditArea* a)
+    { g_window_calls.push_back(a == kArea ? "view" : "?"); };
+    canvas_host.window_update_scroll_bars = [](DocWindow* w)
+    { g_window_calls.push_back(w == kWindow ? "scroll bars" : "?"); };
+    canvas_host.zoom_window = [](int32_t zoom, EditArea* a, int)
+    { g_window_calls.push_back(a == kArea ? "zoom " + std::to_string(zoom) : "?"); };
+    undo_restore_hooks::navigator_frame_changed = [] { g_window_calls.push_back("navigator"); };
+    using Calls = std::vector<std::string>;
+    const struct
+    {
+        const char* what;
+        bool window, full_screen;
+        Calls calls;
+    } cases[] = {
+        {"no window", false, false, {}},
+        {"a window", true, false, {"invalidate", "resize", "view", "scroll bars", "navigator"}},
+        {"full screen", true, true, {"invalidate", "zoom 131072"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        undo_stack_entry* e = Open(undo_resample, 2);
+        e->saved_real = doc->resolution;
+        auto* r = new picture_data_swap{};
+        r->picture_saved = doc;
+        r->whole_document = true;
+        r->height = int16_t(doc->height * 2);
+        r->width = int16_t(doc->width * 2);
+        initqueue(&r->selection_paths);
+        insqueue(e->data_swaps.prev, &r->link);
+        done_with_undo(doc);
+        doc->doc_window = c.window ? kWindow : nullptr;
+        doc->view_scale = 0x20000;
+        g_full_screen = c.full_screen;
+        g_window_calls.clear();
+        undo(false);
+        EXPECT_EQ(g_window_calls, c.calls) << "undo";
+        g_window_calls.clear();
+        redo();
+        EXPECT_EQ(g_window_calls, c.calls) << "redo";
+        doc->doc_window = nullptr;
+        doc->dispose_undo_redo();
+    }
+    canvas_host = saved;
+    undo_restore_hooks::navigator_frame_changed = nullptr;
+}
+} // namespace
+
+namespace
+{
+// A resample scales shape outlines too: undo and redo exchange them.
+TEST_F(LayerRestoreTest, ResampleExchangesShapeOutlines)
+{
+    shape item;
+    item.bounds = Rect{0, 0, 10, 20};
+    item.last_point = 3;
+    undo_stack_entry* e = Open(undo_resample, 2);
+    e->saved_real = doc->resolution;
+    add_shape_data_swap(&item);
+    item.bounds = Rect{0, 0, 20, 40};
+    item.last_point = 5;
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(item.bounds.bottom, 10);
+    EXPECT_EQ(item.bounds.right, 20);
+    EXPECT_EQ(item.last_point, 3);
+    redo();
+    EXPECT_EQ(item.bounds.bottom, 20);
+    EXPECT_EQ(item.last_point, 5);
+    doc->dispose_undo_redo();
+}
+} // namespace

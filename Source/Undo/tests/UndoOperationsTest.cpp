@@ -2,9 +2,12 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
+#include "Source/Cloning/AutoPainting.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
+#include "Source/Tools/ToolSelector.h"
 
+#include <memory>
 #include <vector>
 
 namespace
@@ -199,3 +202,91 @@ TEST_F(UndoOperationsTest, ALayerRemovedTwiceInOneOperationIsFreedOnce)
     // Two removal records name a; the entry frees it once with itself.
 }
 } // namespace
+
+namespace
+{
+// A tool that must end its state for some changes, and may refuse.
+struct BusyTool : CToolSelector
+{
+    BusyTool() : CToolSelector(7) {}
+    bool RequiresReset(uint32_t change) const override
+    {
+        asked.push_back(change);
+        return requires_reset;
+    }
+    bool QueryEndTool() override
+    {
+        ++queries;
+        return agrees;
+    }
+    bool requires_reset = false;
+    bool agrees = true;
+    mutable std::vector<uint32_t> asked;
+    int queries = 0;
+};
+} // namespace
+
+// Undo and redo ask the current tool first (state change 849): a tool that
+// must end and refuses cancels them; inside another state manager the
+// outermost one has asked already.
+TEST_F(UndoOperationsTest, UndoAndRedoAskTheToolFirst)
+{
+    const struct
+    {
+        const char* what;
+        bool tool, requires_reset, agrees, nested;
+        bool runs;
+        int queries;
+    } cases[] = {
+        {"no tool", false, false, false, false, true, 0},
+        {"a tool with nothing to end", true, false, false, false, true, 0},
+        {"the tool ends", true, true, true, false, true, 1},
+        {"the tool refuses", true, true, false, false, false, 1},
+        {"asked by an outer manager", true, true, false, true, true, 0},
+    };
+    canvas_main_buffer = doc;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cruiser* a = new cruiser();
+        insqueue(doc->members.prev, static_cast<queue*>(a));
+        ASSERT_TRUE(init_operations_undo(479, doc));
+        ASSERT_TRUE(add_undo_delete(a, doc));
+        done_with_undo(doc);
+        BusyTool tool;
+        tool.requires_reset = c.requires_reset;
+        tool.agrees = c.agrees;
+        CToolSelector::g_Tool = c.tool ? &tool : nullptr;
+        {
+            std::unique_ptr<CToolSelector::StateManager> outer;
+            if (c.nested)
+                outer = std::make_unique<CToolSelector::StateManager>();
+            AutoPainting::instance()->running = true;
+            undo(false);
+            EXPECT_EQ(Order(doc).size(), c.runs ? 1u : 0u) << "undo";
+            EXPECT_EQ(AutoPainting::instance()->running, !c.runs) << "automatic painting stops";
+            EXPECT_EQ(countqueue(&doc->redo_queue), c.runs ? 1 : 0);
+            if (!c.runs)
+            {
+                // Let the undo through to test the redo.
+                tool.agrees = true;
+                undo(false);
+                tool.agrees = c.agrees;
+            }
+            ASSERT_EQ(countqueue(&doc->redo_queue), 1);
+            redo();
+            EXPECT_EQ(countqueue(&doc->redo_queue), c.runs ? 0 : 1) << "redo";
+            EXPECT_EQ(CToolSelector::StateManager::sInstanceCount, c.nested ? 1 : 0);
+        }
+        EXPECT_EQ(CToolSelector::StateManager::sInstanceCount, 0) << "released on every path";
+        EXPECT_EQ(tool.queries, c.runs ? 2 * c.queries : 3) << "undo refused, undo, redo refused";
+        if (c.tool && !c.nested)
+            for (uint32_t change : tool.asked)
+                EXPECT_EQ(change, 849u);
+        CToolSelector::g_Tool = nullptr;
+        // Start the next case from an empty document.
+        while (!emptyqueue(&doc->redo_queue))
+            redo();
+        EXPECT_TRUE(Order(doc).empty());
+    }
+}

@@ -12,6 +12,7 @@
 
 #include "Platform/Memory/Memory.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
+#include "Text/CText.h"
 
 #include <cstring>
 #include <vector>
@@ -440,3 +441,207 @@ TEST_F(UndoRecordsTest, ARedoneDeletionLeavesNoRemovedLayerCurrent)
     EXPECT_EQ(get_outmost_closed_enclosing_group(doc, gone), nullptr);
 }
 } // namespace
+
+namespace
+{
+struct PrivateUndoCall
+{
+    cruiser_plugin* layer;
+    Handle data;
+    bool redo;
+};
+std::vector<PrivateUndoCall> g_private_undo;
+
+Handle Bytes(uint8_t value)
+{
+    Handle h = NewHandle(1);
+    **h = char(value);
+    return h;
+}
+} // namespace
+
+// A plug-in's control change: the record keeps the pack data the layer had
+// (the request's third word), the handed-through value, the rectangle and
+// the last byte; undo and redo exchange the pack data and tell the plug-in.
+TEST_F(UndoRecordsTest, PluginStateRecordExchangesThePackDataAndTellsThePlugin)
+{
+    g_private_undo.clear();
+    undo_record_hooks::pf_private_undo = [](cruiser_plugin* item, plugin_state_record& r, bool redo)
+    { g_private_undo.push_back({item, r.data, redo}); };
+    auto* item = new cruiser_plugin();
+    item->kind = kCruiserPlugin;
+    insqueue(doc->members.prev, static_cast<queue*>(item));
+    Handle before = Bytes(1), after = Bytes(2);
+    item->plugin_data = before;
+
+    ASSERT_TRUE(init_operations_undo(264, doc));
+    undo_stack_entry* entry = open_undo_entry(doc);
+    PFloaterControlUndo request;
+    request.layer = item;
+    request.value = 77;
+    request.pack_data = before;
+    request.rect = Rect{0, 0, 30, 40};
+    request.caption = "Brightness";
+    request.flag = 1;
+    ASSERT_TRUE(add_undo_plugin_floater(&request));
+    item->plugin_data = after; // the suite stores the new pack data
+    done_with_undo(doc);
+    ASSERT_EQ(Count(entry->layer_changes), 1);
+    auto& r = *static_cast<plugin_state_record*>(entry->layer_changes.next);
+    EXPECT_EQ(r.type, kChangePluginState);
+    EXPECT_EQ(r.layer, item);
+    EXPECT_EQ(r.data, before);
+    EXPECT_EQ(r.value, 77);
+    EXPECT_EQ(r.rect.bottom, 30);
+    EXPECT_EQ(r.rect.right, 40);
+    EXPECT_EQ(r.rerender, 1);
+
+    do_pf_rerender = false;
+    undo(false);
+    EXPECT_EQ(item->plugin_data, before);
+    EXPECT_EQ(r.data, after);
+    redo();
+    EXPECT_EQ(item->plugin_data, after);
+    EXPECT_EQ(r.data, before);
+    undo_record_hooks::pf_private_undo = nullptr;
+    ASSERT_EQ(g_private_undo.size(), 2u);
+    EXPECT_EQ(g_private_undo[0].layer, item);
+    EXPECT_FALSE(g_private_undo[0].redo);
+    EXPECT_EQ(g_private_undo[0].data, after) << "the record holds what the layer gave up";
+    EXPECT_TRUE(g_private_undo[1].redo);
+    // The entry frees the handle it holds, the layer its own (the sanitizer
+    // build reports a leak or a double free otherwise).
+}
+
+TEST_F(UndoRecordsTest, PluginStateRequestsWithoutAPluginLayerOrEntryAreRefused)
+{
+    cruiser_plugin plugin;
+    PFloaterControlUndo request;
+    request.pack_data = Bytes(3);
+    EXPECT_FALSE(add_undo_plugin_floater(nullptr));
+    EXPECT_FALSE(add_undo_plugin_floater(&request)) << "no layer";
+    request.layer = &plugin;
+    plugin.kind = kCruiserPixels;
+    ASSERT_TRUE(init_operations_undo(264, doc));
+    EXPECT_FALSE(add_undo_plugin_floater(&request)) << "not a plug-in layer";
+    done_with_undo(doc);
+    plugin.kind = kCruiserPlugin;
+    EXPECT_FALSE(add_undo_plugin_floater(&request)) << "no open entry";
+    DisposeHandle(request.pack_data); // refused: still the caller's
+}
+
+namespace
+{
+text_cruiser* TextLayer()
+{
+    auto* t = new text_cruiser();
+    t->kind = kCruiserText;
+    t->text = make_text(0, 0, 100 << 16, 20 << 16);
+    return t;
+}
+
+void Restyle(CText& t, float size, uint32_t color, float shadow_x)
+{
+    t.SetCenter(size, -size);
+    t.SetPointSize(size);
+    t.SetAngle(size / 10);
+    t.SetCompositeMethod(int16_t(size));
+    t.ColorChange(color);
+    t.ShadowColorChange(~color);
+    t.SetShadowBlurMethod(int32_t(size) + 1);
+    t.SetShadowOffset(shadow_x, 2 * shadow_x);
+}
+
+void ExpectStyle(const CText& t, float size, uint32_t color, float shadow_x)
+{
+    float x, y;
+    t.GetCenter(x, y);
+    EXPECT_EQ(x, size);
+    EXPECT_EQ(y, -size);
+    EXPECT_EQ(t.point_size, size);
+    EXPECT_EQ(t.angle, size / 10);
+    EXPECT_EQ(t.composite_method, int16_t(size));
+    EXPECT_EQ(t.GetColor(), color & 0xFFFFFF);
+    EXPECT_EQ(t.GetShadowColor(), ~color & 0xFFFFFF);
+    EXPECT_EQ(t.shadow_blur_method, int32_t(size) + 1);
+    t.GetShadowOffset(x, y);
+    EXPECT_EQ(x, shadow_x);
+    EXPECT_EQ(y, 2 * shadow_x);
+}
+} // namespace
+
+// One record serves undo and redo: each exchange sets the kept values
+// through the text's setters and keeps the layer's.
+TEST_F(UndoRecordsTest, TextParametersAreExchangedBothWays)
+{
+    text_cruiser* item = TextLayer();
+    insqueue(doc->members.prev, static_cast<queue*>(item));
+    CText& t = *item->text;
+    Restyle(t, 12, 0x112233, 1.5f);
+    ASSERT_TRUE(init_operations_undo(314, doc));
+    undo_stack_entry* entry = open_undo_entry(doc);
+    add_undo_text_parameters(item);
+    Restyle(t, 30, 0x445566, -4);
+    done_with_undo(doc);
+    ASSERT_EQ(Count(entry->layer_changes), 1);
+    EXPECT_EQ(static_cast<layer_change_record*>(entry->layer_changes.next)->type, kChangeTextParameters);
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        const int renders = t.renders;
+        undo(false);
+        ExpectStyle(t, 12, 0x112233, 1.5f);
+        EXPECT_GT(t.renders, renders) << "laid out again";
+        redo();
+        ExpectStyle(t, 30, 0x445566, -4);
+    }
+    ASSERT_TRUE(init_operations_undo(314, doc));
+    cruiser other;
+    add_undo_text_parameters(&other);
+    add_undo_text_curve_parameters(&other);
+    EXPECT_EQ(Count(open_undo_entry(doc)->layer_changes), 0) << "not a text layer";
+    done_with_undo(doc);
+}
+
+TEST_F(UndoRecordsTest, TextCurveIsExchangedWithItsCentre)
+{
+    text_cruiser* item = TextLayer();
+    insqueue(doc->members.prev, static_cast<queue*>(item));
+    CText& t = *item->text;
+    TextBezier first;
+    first.end[0] = 50;
+    first.type = 1;
+    t.curve = {first};
+    t.SetCenter(5, 6);
+    ASSERT_TRUE(init_operations_undo(315, doc));
+    undo_stack_entry* entry = open_undo_entry(doc);
+    add_undo_text_curve_parameters(item);
+    TextBezier second = first;
+    second.control_1[1] = -20;
+    t.curve = {first, second};
+    t.SetCenter(7, 8);
+    done_with_undo(doc);
+    ASSERT_EQ(Count(entry->layer_changes), 1);
+    auto& r = *static_cast<text_curve_parameters*>(entry->layer_changes.next);
+    ASSERT_NE(r.curve, nullptr);
+    EXPECT_EQ(GetPtrSize(r.curve), 12 + 28);
+
+    undo(false);
+    ASSERT_EQ(t.curve.size(), 1u);
+    EXPECT_EQ(t.curve[0].end[0], 50);
+    EXPECT_EQ(t.curve[0].type, 1);
+    EXPECT_EQ(t.center[0], 5);
+    EXPECT_EQ(t.center[1], 6);
+    EXPECT_EQ(GetPtrSize(r.curve), 12 + 2 * 28) << "the record keeps the curve it replaced";
+    redo();
+    ASSERT_EQ(t.curve.size(), 2u);
+    EXPECT_EQ(t.curve[1].control_1[1], -20);
+    EXPECT_EQ(t.center[0], 7);
+
+    // A kept block that does not read back changes neither side.
+    r.curve[3] = 9; // count 9: more than the block holds
+    undo(false);
+    EXPECT_EQ(t.curve.size(), 2u);
+    EXPECT_EQ(t.center[0], 7);
+    EXPECT_EQ(r.curve[3], 9);
+}

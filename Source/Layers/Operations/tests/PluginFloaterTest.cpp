@@ -5,6 +5,7 @@
 #include "Source/Startup/Preferences.h"
 #include "Source/Layers/Create/LayerControls.h"
 #include "Source/Undo/UndoOperations.h"
+#include "Source/Undo/UndoRecords.h"
 #include "Source/Variants/BrushDefinition.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
 #include "TavrinRIPLib/IRIP.h"
@@ -358,6 +359,34 @@ TEST_F(PluginFloaterTest, PrivateUndoSendsUndoOrRedo)
     EXPECT_EQ(gSent[0].selector, "Plugin Floater Undo");
     EXPECT_EQ(gSent[1].selector, "Plugin Floater Redo");
     dispose_cruiser(item);
+}
+
+// Once the lens redraw host is in, undoing a plug-in's control change
+// reaches the plug-in, and redoing it.
+TEST_F(PluginFloaterTest, UndoOfAControlChangeReachesThePlugin)
+{
+    InstallLensRedrawHost();
+    cruiser_plugin* item = Lens(0, 0, 5, 5);
+    Append(doc, item);
+    Handle before = NewHandle(4), after = NewHandle(8);
+    item->plugin_data = before;
+    ASSERT_TRUE(init_operations_undo(264, doc));
+    PFloaterControlUndo request;
+    request.layer = item;
+    request.pack_data = before;
+    ASSERT_TRUE(add_undo_plugin_floater(&request));
+    item->plugin_data = after;
+    done_with_undo(doc);
+    gSent.clear();
+    undo(false);
+    EXPECT_EQ(item->plugin_data, before);
+    redo();
+    EXPECT_EQ(item->plugin_data, after);
+    std::vector<std::string> selectors;
+    for (const Sent& sent : gSent)
+        if (sent.selector.find("Undo") != std::string::npos || sent.selector.find("Redo") != std::string::npos)
+            selectors.push_back(sent.selector);
+    EXPECT_EQ(selectors, (std::vector<std::string>{"Plugin Floater Undo", "Plugin Floater Redo"}));
 }
 
 TEST_F(PluginFloaterTest, TileUndoSavesTheTilesOfTheAskedPart)
