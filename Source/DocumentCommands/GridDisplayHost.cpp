@@ -1,0 +1,34 @@
+#include "GridDisplayHost.h"
+
+#include "OpenDocuments.h"
+#include "TracingPaper.h"
+
+#include "Source/Canvas/Canvas.h"
+#include "Source/Document/DocWindow.h"
+#include "Source/Picture/GridSettings.h"
+
+using Halvane::Tavrin::Document::EditArea;
+
+namespace
+{
+void RedrawFrontView()
+{
+    if (EditArea* area = EditArea::GetCurrent())
+        area->invalidate();
+}
+} // namespace
+
+void InstallGridDisplay()
+{
+    GridDisplay::document_open = [] { return EditArea::GetCurrent() != nullptr; };
+    GridDisplay::redraw = RedrawFrontView;
+    GridDisplay::grid_shown_changed = [](bool shown, bool)
+    {
+        for (canvas* document : open_documents())
+            document->Invalidate();
+        // The grid and tracing paper are not shown together.
+        if (shown && is_tracing_paper_on())
+            toggle_tracing_paper(true, false);
+        RedrawFrontView();
+    };
+}

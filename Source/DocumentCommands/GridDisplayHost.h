@@ -1,0 +1,7 @@
+// What the grid settings ask of the document windows: whether one is
+// current, redrawing the front view, and showing or hiding the grid over
+// every open document.
+#pragma once
+
+// Installs the grid's display entries (start-up).
+void InstallGridDisplay();
