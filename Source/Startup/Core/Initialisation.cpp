@@ -22,6 +22,7 @@
 #include "Source/Contents/Recording/SimpleParamKinds.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DocumentCommands/OpenDocuments.h"
+#include "Source/DocumentCommands/GridDisplayHost.h"
 #include "Source/Events/BrushEngineStartup.h"
 #include "Source/Events/LayerCreationStartup.h"
 #include "Source/Events/PaintingUndo.h"
@@ -46,6 +47,7 @@
 #include "Source/Thumbnails/Document/DocumentThumbnail.h"
 #include "FdkPluginInterface/AIBrushSuite.h"
 #include "FdkPluginInterface/PluginInstance.h"
+#include "Source/Picture/PerspectiveBar.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/ThreadBuffers.h"
@@ -58,6 +60,7 @@
 #include "Source/Scripts/StrokeTokens.h"
 #include "Source/Shapes/PathsToShapes.h"
 #include "Source/Shapes/ShapeCreation.h"
+#include "Source/Shapes/ShapeGeometry.h"
 #include "Source/Startup/ApplicationGlobals.h"
 #include "Source/Startup/DataBindingStartup.h"
 #include "Source/Startup/Preferences.h"
@@ -235,6 +238,7 @@ bool PictureObjects()
     // through hooks that only start-up can install.
     InstallLayerCreationHost();
     InstallLayerCommitHost();
+    InstallShapeGeometry();
     InstallConvertHost();
     InstallLensRedrawHost();
     InstallLayersPanelRefresh();
@@ -244,6 +248,7 @@ bool PictureObjects()
     InstallDocumentThumbnails();
     install_tracing_paper_services();
     InstallOpenDocuments();
+    InstallGridDisplay();
     install_painting_undo();
     InstallFileHooks();
     stroke_drawing_host.redraw = RedrawStroke;
@@ -286,6 +291,8 @@ bool WorkspacePrefs()
     bind_layer_operation_handlers();
     bind_grid_paper_script_handlers();
     install_layer_panel();
+    // The perspective grid's bar takes the grid's values and feeds it.
+    PerspectiveBar::Instance().Initialize();
     InstallSimpleParams();
     return initialize_scripts();
 }
