@@ -3,6 +3,7 @@
 #include "Source/DocumentCommands/GridDisplayHost.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/CanvasHost.h"
 #include "Source/Canvas/CloneSources.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Canvas/SourceImagePalette.h"
@@ -45,6 +46,8 @@ protected:
         GridDisplay::document_open = nullptr;
         GridDisplay::grid_shown_changed = nullptr;
         GridDisplay::redraw = nullptr;
+        canvas_host.snap_point_to_grid = nullptr;
+        grid_snapping = true;
         *global_grid_data() = grid_def();
         grid_tracing = false;
         Halvane::Tavrin::SourceImagePalette::Finalize();
@@ -106,4 +109,35 @@ TEST_F(GridDisplayHost, APerspectiveChangeRedrawsTheFrontView)
     ClearInvalidatedRects(window->window());
     ASSERT_TRUE(grid_spacing_changeproc(40 << 16));
     EXPECT_TRUE(Redrawn());
+}
+
+// The canvas snaps a window point through the picture to the shown layout
+// grid (12 pixels): 17.9 goes back to 12, 18.1 on to 24.
+TEST_F(GridDisplayHost, TheCanvasSnapsToTheShownGrid)
+{
+    OpenWindow();
+    struct Case
+    {
+        double x;
+        bool shown;
+        int32_t snapped;
+    } cases[] = {{17.9, true, 12 << 16}, {18.1, true, 24 << 16}, {17.9, false, int32_t(17.9 * 65536)}};
+    for (const Case& c : cases)
+    {
+        grid_tracing = c.shown;
+        int32_t point[2] = {int32_t(c.x * 65536), 5 << 16};
+        ASSERT_NE(canvas_host.snap_point_to_grid, nullptr);
+        canvas_host.snap_point_to_grid(point);
+        EXPECT_EQ(point[0], c.snapped) << c.x;
+        EXPECT_EQ(point[1], c.shown ? 0 : 5 << 16);
+    }
+    // Through the canvas: the picture point lands on grid lines.
+    grid_tracing = true;
+    Point where{157, 163}; // inside the picture, which the window centres
+    int32_t fixed[2];
+    doc->SnapToGrid(where, fixed);
+    EXPECT_GT(fixed[0], 0);
+    EXPECT_GT(fixed[1], 0);
+    EXPECT_EQ(fixed[0] % (12 << 16), 0) << fixed[0];
+    EXPECT_EQ(fixed[1] % (12 << 16), 0) << fixed[1];
 }
