@@ -34,7 +34,9 @@ struct LayerListHost
     // Of a shape and its child shapes, in list order, the first the 16.16
     // point hits within the shape preferences' distance; null for none.
     cruiser* (*shape_hit)(cruiser* shape, const int32_t point[2]) = nullptr;
-    // Recomputes a shape's bounds from its outline.
+    // Recomputes a shape's bounds from its outline: the one way every
+    // library below the shape code (layer walks, shape layers, undo)
+    // reaches shape_bounds, which start-up installs.
     void (*shape_bounds)(cruiser* shape) = nullptr;
 };
 extern LayerListHost layer_list_host;

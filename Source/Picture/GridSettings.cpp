@@ -1,5 +1,9 @@
 #include "GridSettings.h"
 
+#include "PerspectiveBar.h"
+
+#include "Source/DialogUtilities/LegacyPopups.h"
+#include "Source/UIUpdate/LegacySlider.h"
 #include "Source/UIUpdate/UpdateTable.h"
 #include "Source/Workspace/ResourcePresets.h"
 #include "Utility/FixedGeometry.h"
@@ -7,8 +11,11 @@
 #include <cmath>
 #include <cstring>
 
+using Halvane::Tavrin::DataBinding::GoodPoint;
+
 bool grid_tracing = false;
 bool grid_snapping = true;
+int32_t grid_spacing_legacy_value = 100 << 16;
 
 namespace
 {
@@ -80,11 +87,9 @@ void ShownChanged()
         GridDisplay::grid_shown_changed(grid_tracing, get_perspective_grid_on());
 }
 
-void PerspectiveControlsChanged()
+bool DocumentOpen()
 {
-    Redraw();
-    if (GridDisplay::perspective_controls_changed)
-        GridDisplay::perspective_controls_changed();
+    return !GridDisplay::document_open || GridDisplay::document_open();
 }
 
 template <typename T> bool SetAndRefresh(T& field, T value)
@@ -92,7 +97,7 @@ template <typename T> bool SetAndRefresh(T& field, T value)
     if (field == value)
         return false;
     field = value;
-    PerspectiveControlsChanged();
+    Redraw();
     return true;
 }
 
@@ -109,18 +114,31 @@ template <typename T> bool SetFamily(T& field, T value, void (*post)())
 void update_grid_spacing(bool redraw)
 {
     update_fixed_dispatcher(kPerspectiveGridSpacingUpdate, grid_spacing_value(), redraw);
+    PerspectiveBar::Instance().mSpacing.setValue(grid_spacing_value(), nullptr);
 }
 
 void update_horizontal_grid_color()
 {
     update_void_dispatcher(kHorizontalColorButtonUpdate, true);
     update_bool_dispatcher(kShowHorizontalGridUpdate, get_horizontal_grid_visible(), true);
+    PerspectiveBar::Instance().mHColor.setValue(get_horizontal_grid_color(), nullptr);
 }
 
 void update_vertical_grid_color()
 {
     update_void_dispatcher(kVerticalColorButtonUpdate, true);
     update_bool_dispatcher(kShowVerticalGridUpdate, get_vertical_grid_visible(), true);
+    PerspectiveBar::Instance().mVColor.setValue(get_vertical_grid_color(), nullptr);
+}
+
+void update_grid_vanish()
+{
+    PerspectiveBar::Instance().mVanish.setValue(GoodPoint(the_grid.vanish.h, the_grid.vanish.v), nullptr);
+}
+
+void update_grid_edges()
+{
+    PerspectiveBar::Instance().mEdges.setValue(GoodPoint(the_grid.edges.h, the_grid.edges.v), nullptr);
 }
 
 void grid_def_packer(const grid_def& g, uint8_t (&out)[kGridDefBytes])
@@ -270,6 +288,8 @@ void snap_point_to_grid(CFixedPoint2* point)
 
 void toggle_grid()
 {
+    if (!DocumentOpen())
+        return;
     if (get_perspective_grid_on())
         the_grid.perspective_on = 0; // the layout grid stays shown
     else
@@ -289,11 +309,12 @@ bool get_perspective_grid_on()
 
 void set_perspective_grid_on(bool on)
 {
-    if (get_perspective_grid_on() == on)
+    if (get_perspective_grid_on() == on || !DocumentOpen())
         return;
     the_grid.perspective_on = on ? 1 : 0;
     grid_tracing = on;
     ShownChanged();
+    PerspectiveBar::Instance().mOn.setValue(on, nullptr);
 }
 
 void toggle_perspective_grid()
@@ -306,7 +327,8 @@ bool set_grid_vanish(Point point)
     if (the_grid.vanish.v == point.v && the_grid.vanish.h == point.h)
         return false;
     the_grid.vanish = point;
-    PerspectiveControlsChanged();
+    update_grid_vanish();
+    Redraw();
     return true;
 }
 
@@ -320,7 +342,8 @@ bool set_grid_edges(Point point)
     if (the_grid.edges.v == point.v && the_grid.edges.h == point.h)
         return false;
     the_grid.edges = point;
-    PerspectiveControlsChanged();
+    update_grid_edges();
+    Redraw();
     return true;
 }
 
@@ -335,9 +358,21 @@ bool grid_spacing_changeproc(int32_t value)
         return false;
     // Whole pixels: (v + 0x8000) >> 16.
     the_grid.perspective_spacing = uint16_t((int64_t(value) + 0x8000) >> 16);
+    grid_spacing_legacy_value = grid_spacing_value();
     update_grid_spacing(true);
-    PerspectiveControlsChanged();
+    Redraw();
     return true;
+}
+
+bool grid_spacing_changeproc()
+{
+    return grid_spacing_changeproc(grid_spacing_legacy_value);
+}
+
+void grid_spacing_stuffer(slider* control)
+{
+    if (control)
+        control->value = &grid_spacing_legacy_value;
 }
 
 int32_t grid_spacing_value()
@@ -421,11 +456,25 @@ std::vector<std::string> PB_grid_preset_names()
 
 void PB_update_grid_controls()
 {
+    grid_spacing_legacy_value = grid_spacing_value();
     update_grid_spacing(true);
     update_horizontal_grid_color();
     update_vertical_grid_color();
-    if (GridDisplay::perspective_controls_changed)
-        GridDisplay::perspective_controls_changed();
+}
+
+void PB_build_grid_preset_menu()
+{
+    rebuild_updt_cat_popups(kGridPresetsPopupUpdate,
+                            [](popup_record* record)
+                            {
+                                if (!record->menu)
+                                    return;
+                                while (CountMenuItems(record->menu) > 0)
+                                    DeleteMenuItem(record->menu, 1);
+                                for (const std::string& name : PB_grid_preset_names())
+                                    AppendMenuItemTextUTF8(record->menu, name, 0, 0, nullptr);
+                                recheck_popup(record, false);
+                            });
 }
 
 bool PB_select_grid_preset(const std::string& name)

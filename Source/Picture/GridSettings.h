@@ -12,6 +12,7 @@
 #include <vector>
 
 class CFixedPoint2;
+struct slider;
 
 struct grid_def
 {
@@ -73,8 +74,14 @@ std::vector<std::string> PB_grid_preset_names();
 bool PB_select_grid_preset(const std::string& name);
 bool PB_add_grid_preset(const std::string& name);
 bool PB_delete_grid_preset(const std::string& name);
-// Re-posts every perspective control's value.
+// Re-posts every perspective control's value: the legacy slider, update
+// id 385, the property bar's spacing, both families' colours and
+// visibility.
 void PB_update_grid_controls();
+// Refills every pop-up of update id 388 ("Grid Presets Popup") with the
+// names of the stored presets.
+constexpr short kGridPresetsPopupUpdate = 388;
+void PB_build_grid_preset_menu();
 
 // The displayed grid: one record, for writing and for reading.
 grid_def* global_grid_data();
@@ -83,12 +90,18 @@ const grid_def* global_grid_read();
 extern bool grid_tracing;
 extern bool grid_snapping;
 
-// What changing the grid must refresh (menus, documents, property bar, the
-// perspective tool); installed by the layers above. Each may be null.
+// What changing the grid asks of the document windows above; installed at
+// start-up. Each may be null.
 struct GridDisplay
 {
+    // Whether a document window is current: showing and hiding the grid
+    // change nothing without one. Null counts as one.
+    static inline bool (*document_open)() = nullptr;
+    // The grid was shown or hidden: the menus follow, every document is
+    // redrawn, tracing paper goes off under a shown grid, the front view is
+    // redrawn.
     static inline void (*grid_shown_changed)(bool shown, bool perspective) = nullptr;
-    static inline void (*perspective_controls_changed)() = nullptr;
+    // Redraws the front edit area (a perspective value changed).
     static inline void (*redraw)() = nullptr;
 };
 
@@ -104,15 +117,25 @@ bool get_perspective_grid_on();
 void set_perspective_grid_on(bool on);
 void toggle_perspective_grid();
 
-// False when unchanged.
+// False when unchanged; a change is posted to the property bar and the
+// front view redrawn.
 bool set_grid_vanish(Point point);
 Point get_grid_vanish();
 bool set_grid_edges(Point point);
 Point get_grid_edges();
+// Post the stored point to the property bar ("perspective-grid-vanish",
+// "perspective-grid-edges"; x from h, y from v).
+void update_grid_vanish();
+void update_grid_edges();
 
 // The perspective spacing from 16.16, rounded to whole pixels; false when
 // it equals the current spacing × 65536.
 bool grid_spacing_changeproc(int32_t value);
+// The old palette's slider edits this 16.16 mirror of the spacing: the
+// stuffer points the slider at it, the change procedure applies it.
+extern int32_t grid_spacing_legacy_value;
+bool grid_spacing_changeproc();
+void grid_spacing_stuffer(slider* control);
 // The spacing as 16.16.
 int32_t grid_spacing_value();
 

@@ -1,6 +1,7 @@
 #include "ShapeCreation.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Layers/LayerListTraversal.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Workspace/DisplayNames.h"
 
@@ -212,8 +213,8 @@ int16_t plugin_touched_art(shape* item, bool redo_bounds, bool invalidate, bool 
                 shape_touch_host.set_path_closed(s.item, (s.item->flags & kShapeOpenPath) == 0);
             if (s.redo_bounds && update_groups)
             {
-                if (shape_touch_host.shape_bounds)
-                    shape_touch_host.shape_bounds(s.item);
+                if (layer_list_host.shape_bounds)
+                    layer_list_host.shape_bounds(s.item);
                 if (shape_touch_host.update_groups)
                     shape_touch_host.update_groups(s.item);
             }

@@ -63,7 +63,6 @@ shape* make_shape(canvas* document, const Rect* rect, short type, unsigned long 
 struct ShapeTouchHost
 {
     void (*set_path_closed)(shape* item, bool closed) = nullptr;
-    void (*shape_bounds)(shape* item) = nullptr;
     // The group enclosing the shape's outermost group has its rectangle
     // recomputed.
     void (*update_groups)(shape* item) = nullptr;

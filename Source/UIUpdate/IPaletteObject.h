@@ -4,6 +4,7 @@
 #pragma once
 
 class TZkStringUTF8;
+struct popup_record;
 
 namespace Halvane::Tavrin::DataBinding
 {
@@ -31,6 +32,9 @@ public:
     virtual void SetFixed(int value, bool redraw) = 0;
     virtual void SetPixel(unsigned int value, bool redraw) = 0;
     virtual void SetString(const TZkStringUTF8& value, bool redraw) = 0;
+    // A pop-up menu (type 9) hands out the record of its menu; any other
+    // object has none.
+    virtual popup_record* GetPopupRecord() { return nullptr; }
 };
 
 } // namespace Halvane::Tavrin::DataBinding

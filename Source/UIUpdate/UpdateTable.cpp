@@ -215,6 +215,20 @@ void enable_disable_objects_in_updt_cat(short id, bool enable, bool redraw)
     SendToAll(id, [&](IPaletteObject* object) { object->Enable(enable, redraw); });
 }
 
+void rebuild_updt_cat_popups(short id, void (*rebuild)(popup_record* record))
+{
+    if (!rebuild)
+        return;
+    constexpr int kPopUpType = 9;
+    SendToAll(id,
+              [&](IPaletteObject* object)
+              {
+                  if (object->GetType() == kPopUpType)
+                      if (popup_record* record = object->GetPopupRecord())
+                          rebuild(record);
+              });
+}
+
 int NameToCategory(const char* name)
 {
     if (!name)

@@ -79,6 +79,10 @@ void update_text_dispatcher(short id, const TZkStringUTF8& value, bool redraw);
 void update_pixel_dispatcher(short id, unsigned int pixel, bool redraw);
 void update_void_dispatcher(short id, bool redraw);
 void enable_disable_objects_in_updt_cat(short id, bool enable, bool redraw);
+// Hands the menu record of every pop-up menu (type 9) of the id to rebuild,
+// which refills its items.
+struct popup_record;
+void rebuild_updt_cat_popups(short id, void (*rebuild)(popup_record* record));
 
 // The update id of a category name, compared byte for byte; -1 for a name
 // that is not in the table.

@@ -109,8 +109,6 @@ struct undo_restore_hooks
     // pixels by its mask (the mask stays attached).
     static inline void (*new_layer_mask_from_trans)(cruiser* layer) = nullptr;
     static inline void (*apply_layer_mask)(cruiser* layer) = nullptr;
-    // Recomputes a shape's bounds after its attributes changed.
-    static inline void (*shape_bounds)(shape* item) = nullptr;
     // Where restores get their scratch buffers (tests make it fail).
     static inline Ptr (*allocate)(Size bytes) = NewPtr;
 };

@@ -4,6 +4,7 @@
 #include "UndoRecords.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Layers/LayerListTraversal.h"
 #include "Source/Picture/Picture.h"
 
 #include <utility>
@@ -50,8 +51,8 @@ void restore_shape_attributes(undo_stack_entry* e, bool undoing)
         if (!r->item)
             continue;
         Exchange(*r);
-        if (undo_restore_hooks::shape_bounds)
-            undo_restore_hooks::shape_bounds(r->item);
+        if (layer_list_host.shape_bounds)
+            layer_list_host.shape_bounds(r->item);
     }
     if (undo_record_hooks::mask_list_reset)
         undo_record_hooks::mask_list_reset();

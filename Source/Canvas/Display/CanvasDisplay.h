@@ -8,13 +8,12 @@
 
 struct COffsetAffine2D;
 class CText;
-class cruiser;
-class picture;
 class shape;
 
 // Entries installed by their owners at start-up; a missing one is a part
-// that is not there: shapes and text draw nothing, a masked non-pixel layer
-// is drawn from the layer itself.
+// that is not there: shapes and text draw nothing. (A masked layer that is
+// not plain pixels is drawn from cruiser::CreateLMCache, whose builder the
+// layer operations install; without it the layer itself is drawn.)
 struct DisplayHost
 {
     // screen_render_shape: a shape's fill (stroke false) or stroke under the
@@ -24,9 +23,6 @@ struct DisplayHost
     // CText::Render of a text layer's text under the same affine.
     void (*render_text)(CText* text, const COffsetAffine2D& affine, uint32_t* buffer, int16_t height,
                         int16_t width, const Rect& clip, bool flag) = nullptr;
-    // cruiser::CreateLMCache: a rasterised copy (a layer) of a masked layer
-    // that is not plain pixels, or null.
-    picture* (*create_lm_cache)(cruiser* item) = nullptr;
 };
 extern DisplayHost display_host;
 

@@ -773,12 +773,10 @@ bool canvas::Image(uint32_t* buffer, const Rect& rect, const CanvasTransforms& v
             class layer_mask* cacheOwnMask = nullptr;
             if (item->layer_mask && item->layer_mask->enabled && NeedsMaskCache(item))
             {
-                if ((!item->lm_cache || item->lm_cache_dirty) && display_host.create_lm_cache)
-                {
-                    item->DestroyLMCache();
-                    item->lm_cache = display_host.create_lm_cache(item);
-                    item->lm_cache_dirty = item->lm_cache ? 0 : 1;
-                }
+                // A pixel layer (a reference layer) is its own cache and is
+                // drawn as it is.
+                if (!item->lm_cache || item->lm_cache_dirty)
+                    item->CreateLMCache();
                 if (item->lm_cache && !item->lm_cache_dirty)
                 {
                     object = item->lm_cache;

@@ -13,8 +13,13 @@
 #include "Source/Scripts/ScriptList.h"
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/Session.h"
+#include "Source/Shapes/ShapeGeometry.h"
 #include "Source/Undo/UndoOperations.h"
+#include "Source/Undo/UndoRecords.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
+
+#include "Platform/Memory/Memory.h"
+#include "Platform/Menus/Menus.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +29,8 @@
 AlignHost align_host;
 int16_t last_hjust = kAlignStart;
 int16_t last_vjust = kAlignNone;
+int16_t current_hjust = kAlignStart;
+int16_t current_vjust = kAlignNone;
 
 namespace
 {
@@ -83,7 +90,7 @@ void add_floater_bounds(cruiser* c)
         auto* s = static_cast<shape*>(c);
         int32_t b[4] = {s->path_bounds[0], s->path_bounds[1], s->path_bounds[2], s->path_bounds[3]};
         int32_t wings[4];
-        if (align_host.shape_wing_rect && align_host.shape_wing_rect(s, wings))
+        if (shape_wing_rect(s, wings))
         {
             b[0] = std::min(b[0], wings[0]);
             b[1] = std::min(b[1], wings[1]);
@@ -147,8 +154,12 @@ void align_floater(cruiser* c)
             align_delta(align_hjust, align_bounds[0], align_bounds[2], s->path_bounds[0], s->path_bounds[2]);
         const int32_t dv =
             align_delta(align_vjust, align_bounds[1], align_bounds[3], s->path_bounds[1], s->path_bounds[3]);
-        if (align_host.shape_trans_fixed && (dh || dv))
-            align_host.shape_trans_fixed(s, dh, dv);
+        if (!dh && !dv)
+            return;
+        add_undo_trans_fixed(s, dh, dv);
+        shape_trans_fixed(s, dh, dv);
+        if (document)
+            document->layers_changed = true;
         return;
     }
     Rect r;
@@ -175,7 +186,50 @@ struct AlignFields
 {
     int16_t values[2];
 };
+
+// The delta of the shape walk.
+int32_t align_delta_h = 0;
+int32_t align_delta_v = 0;
+
+// Moves a point and each of its handles that is present.
+int16_t align_cp(shape_control_point*, int32_t* before, int32_t* point, int32_t* after)
+{
+    for (int32_t* p : {before, point, after})
+        if (p)
+        {
+            p[0] = int32_t(int64_t(p[0]) + align_delta_h);
+            p[1] = int32_t(int64_t(p[1]) + align_delta_v);
+        }
+    return 0;
+}
+
+// The record after the last point repeats the first.
+int16_t align_last(shape* s)
+{
+    const bool locked = lock_shape(s);
+    if (s->points && *s->points && s->last_point >= 0 &&
+        GetHandleSize(s->points) >= Size(sizeof(shape_control_point)) * (s->last_point + 1))
+    {
+        auto* points = reinterpret_cast<shape_control_point*>(*s->points);
+        points[s->last_point] = points[0];
+    }
+    unlock_shape(s, locked);
+    return 0;
+}
 } // namespace
+
+void shape_trans_fixed(shape* item, int32_t dh, int32_t dv)
+{
+    if (!item)
+        return;
+    align_delta_h = dh;
+    align_delta_v = dv;
+    shape_procs procs = std_shape_procs(PROCS_BY_SEGMENT);
+    procs.segment = align_cp;
+    procs.last = align_last;
+    process_shape(item, procs);
+    shape_bounds(item);
+}
 
 int32_t align_delta(int16_t justification, int32_t target_low, int32_t target_high, int32_t low, int32_t high)
 {
@@ -240,18 +294,66 @@ bool compute_minimum_picture_bounds(picture* item, Rect* out)
     return true;
 }
 
+void align_draw_item_proc(DialogRef dialog, DialogItemIndex item)
+{
+    if (item == kAlignPreview)
+        PlotDialogItemIcon(dialog, item, SInt16(kAlignFirstIcon + 4 * current_hjust + current_vjust));
+}
+
 bool get_align(int16_t* h_just, int16_t* v_just)
 {
-    if (!align_host.run_align_dialog)
+    DialogRef dialog = NewHeadlessDialog(Rect{0, 0, 170, 300});
+    if (!dialog)
         return false;
-    int16_t h = last_hjust, v = last_vjust;
-    if (!align_host.run_align_dialog(&h, &v) || h < 0 || h > 3 || v < 0 || v > 3)
-        return false;
-    last_hjust = h;
-    last_vjust = v;
-    *h_just = h;
-    *v_just = v;
-    return true;
+    for (DialogItemIndex i = 1; i <= kAlignPreview; ++i)
+    {
+        // Buttons, radio buttons, the preview's user item.
+        const DialogItemType kind = i <= kAlignCancel ? 4 : i < kAlignPreview ? 6 : 0;
+        AppendDialogItem(dialog, kind, Rect{int16_t(14 * i), 10, int16_t(14 * i + 14), 120}, "");
+    }
+    SetDialogDefaultItem(dialog, kAlignOK);
+    SetDialogCancelItem(dialog, kAlignCancel);
+    // A stored choice out of range shows as none.
+    current_hjust = last_hjust >= 0 && last_hjust <= 3 ? last_hjust : kAlignNone;
+    current_vjust = last_vjust >= 0 && last_vjust <= 3 ? last_vjust : kAlignNone;
+    SetDialogItemValue(dialog, DialogItemIndex(kAlignFirstHorizontal + current_hjust), 1);
+    SetDialogItemValue(dialog, DialogItemIndex(kAlignFirstVertical + current_vjust), 1);
+    align_draw_item_proc(dialog, kAlignPreview);
+    Platform::SetModalMenuState(true);
+    bool confirmed = false;
+    for (;;)
+    {
+        DialogItemIndex hit = 0;
+        ModalDialog(dialog, &hit);
+        if (hit >= kAlignFirstHorizontal && hit < kAlignFirstVertical)
+        {
+            SetDialogItemValue(dialog, DialogItemIndex(kAlignFirstHorizontal + current_hjust), 0);
+            SetDialogItemValue(dialog, hit, 1);
+            current_hjust = int16_t(hit - kAlignFirstHorizontal);
+            align_draw_item_proc(dialog, kAlignPreview);
+        }
+        else if (hit >= kAlignFirstVertical && hit < kAlignPreview)
+        {
+            SetDialogItemValue(dialog, DialogItemIndex(kAlignFirstVertical + current_vjust), 0);
+            SetDialogItemValue(dialog, hit, 1);
+            current_vjust = int16_t(hit - kAlignFirstVertical);
+            align_draw_item_proc(dialog, kAlignPreview);
+        }
+        else if (hit == kAlignOK)
+        {
+            last_hjust = current_hjust;
+            last_vjust = current_vjust;
+            *h_just = current_hjust;
+            *v_just = current_vjust;
+            confirmed = true;
+            break;
+        }
+        else if (hit != kAlignPreview)
+            break; // Cancel, or the dialog went away
+    }
+    DisposeDialog(dialog);
+    Platform::SetModalMenuState(false);
+    return confirmed;
 }
 
 void align_with(int16_t h_just, int16_t v_just)

@@ -10,6 +10,7 @@
 
 #include "Source/Scripts/ScriptTypes.h"
 
+#include "Platform/Dialogs/Dialogs.h"
 #include "Platform/MacTypes/MacTypes.h"
 
 #include <cstdint>
@@ -33,24 +34,38 @@ enum : int16_t
 };
 
 // What aligning asks of the parts above it; a missing entry is a part that
-// is not there (no dialog: cancelled; no shape code: shapes stay).
+// is not there.
 struct AlignHost
 {
-    // Dialog 308 from the given choices; true with the confirmed ones.
-    bool (*run_align_dialog)(int16_t* h_just, int16_t* v_just) = nullptr;
-    // Moves a shape's points and handles by the 16.16 delta and recomputes
-    // its bounds (shape_trans_fixed).
-    void (*shape_trans_fixed)(shape* item, int32_t dh, int32_t dv) = nullptr;
-    // The bounds of a shape's points and handles, 16.16 (shape_wing_rect).
-    bool (*shape_wing_rect)(shape* item, int32_t bounds[4]) = nullptr;
     // Asks for a redraw of a document rectangle.
     void (*inval_rect)(const Rect& area) = nullptr;
 };
 extern AlignHost align_host;
 
-// The dialog's last confirmed choices (left and none at start).
+// The dialog's last confirmed choices (left and none at start), and the
+// choices shown while it is open.
 extern int16_t last_hjust;
 extern int16_t last_vjust;
+extern int16_t current_hjust;
+extern int16_t current_vjust;
+
+// Items of dialog 308: OK, Cancel, the horizontal radio buttons (left,
+// centre, right, none), the vertical ones (top, centre, bottom, none) and
+// the preview, which shows colour icon 133 + 4 x horizontal + vertical.
+enum : DialogItemIndex
+{
+    kAlignOK = 1,
+    kAlignCancel = 2,
+    kAlignFirstHorizontal = 3,
+    kAlignFirstVertical = 7,
+    kAlignPreview = 11,
+};
+constexpr SInt16 kAlignFirstIcon = 133;
+void align_draw_item_proc(DialogRef dialog, DialogItemIndex item);
+
+// Moves a shape's points and handles by the 16.16 delta (a segment walk
+// with align_cp, align_last closing each outline) and recomputes its bounds.
+void shape_trans_fixed(shape* item, int32_t dh, int32_t dv);
 
 // The moves of one edge pair: the delta that brings [low, high) to the
 // target's start, centre or end (centring truncates towards zero), computed

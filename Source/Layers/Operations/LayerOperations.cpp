@@ -19,7 +19,9 @@
 #include "Source/Layers/LayerWalkers.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/Picture.h"
+#include "Source/Layers/Operations/Align.h"
 #include "Source/Undo/LayerRestore.h"
+#include "Source/Undo/UndoRecords.h"
 #include "Source/Undo/UndoOperations.h"
 #include "Source/WetLayers/Impasto.h"
 #include "Source/Workspace/DisplayNames.h"
@@ -587,6 +589,8 @@ void InstallLayersPanelRefresh()
 void InstallLayerCommitHost()
 {
     LMCacheBuilder::build = build_lm_cache;
+    // Undoing and redoing a shape's move walks its points again.
+    undo_record_hooks::shape_trans_fixed = shape_trans_fixed;
     // The Layers panel's rows ask for their layer's type.
     Halvane::Tavrin::DataBinding::layer_list_host.get_cruiser_type = LayerOperations::GetCruiserType;
     LayerCommitHost& host = layer_commit_host;

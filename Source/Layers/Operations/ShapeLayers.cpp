@@ -5,6 +5,7 @@
 #include "Source/Canvas/ActiveLayer.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/DialogUtilities/Alerts.h"
+#include "Source/Layers/LayerListTraversal.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
@@ -77,8 +78,8 @@ OperationChangeDescription CreateShape::operator()(LayersDataSource& source)
         made->fill_color = shape_layer_host.default_fill_color();
     if (shape_defaults && (shape_defaults->flags & kShapeStroke) && shape_layer_host.default_stroke_color)
         made->stroke_color = shape_layer_host.default_stroke_color();
-    if (shape_layer_host.shape_bounds)
-        shape_layer_host.shape_bounds(made);
+    if (::layer_list_host.shape_bounds)
+        ::layer_list_host.shape_bounds(made);
     else if (mRect)
         made->bounds = *mRect;
     orient_shape(made, 1);

@@ -22,7 +22,6 @@ struct ShapeLayerHost
 {
     uint32_t (*default_fill_color)() = nullptr;
     uint32_t (*default_stroke_color)() = nullptr;
-    void (*shape_bounds)(shape* item) = nullptr;
     void (*inval_floating_selection)(canvas* document, cruiser* layer) = nullptr;
 };
 extern ShapeLayerHost shape_layer_host;

@@ -1,5 +1,9 @@
 #include "GridSettings.h"
+#include "PerspectiveBar.h"
+#include "Source/UIUpdate/IPaletteObject.h"
+#include "Source/UIUpdate/LegacySlider.h"
 #include "Source/UIUpdate/UpdateTable.h"
+#include "Source/DialogUtilities/LegacyPopups.h"
 
 #include "Source/Workspace/ResourcePresets.h"
 #include "Utility/FixedGeometry.h"
@@ -10,6 +14,8 @@
 #include <cmath>
 #include <string>
 #include <vector>
+
+using Halvane::Tavrin::DataBinding::GoodPoint;
 
 namespace
 {
@@ -24,8 +30,9 @@ protected:
         *global_grid_data() = grid_def();
         grid_tracing = false;
         grid_snapping = true;
+        grid_spacing_legacy_value = 100 << 16;
         GridDisplay::grid_shown_changed = nullptr;
-        GridDisplay::perspective_controls_changed = nullptr;
+        GridDisplay::document_open = nullptr;
         GridDisplay::redraw = nullptr;
     }
 };
@@ -309,11 +316,7 @@ TEST_F(GridStorage, ARecordOfAnotherLengthLeavesTheGrid)
 
 TEST_F(GridStorage, PerspectivePresetsByName)
 {
-    int refreshed = 0;
-    static int* counter;
-    counter = &refreshed;
-    GridDisplay::perspective_controls_changed = [] { ++*counter; };
-
+    const PerspectiveBar& bar = PerspectiveBar::Instance();
     grid_def& g = *global_grid_data();
     g.vanish = {50, -20};
     g.edges = {300, 250};
@@ -338,13 +341,173 @@ TEST_F(GridStorage, PerspectivePresetsByName)
     EXPECT_EQ(g.perspective_spacing, 42);
     EXPECT_EQ(g.horizontal_color, 0x00112233u);
     EXPECT_EQ(g.h_spacing, 30.0f);
-    EXPECT_EQ(refreshed, 1);
+    // Every perspective control shows the preset.
+    EXPECT_EQ(bar.mSpacing.getValue(), 42 << 16);
+    EXPECT_EQ(bar.mHColor.getValue(), 0x00112233u);
+    EXPECT_EQ(grid_spacing_legacy_value, 42 << 16);
 
     EXPECT_FALSE(PB_select_grid_preset("Nowhere"));
     ASSERT_TRUE(save_resource(kGridPresetType, "Short", 35, nullptr, false));
     EXPECT_FALSE(PB_select_grid_preset("Short")) << "not 36 bytes";
     EXPECT_EQ(g.perspective_spacing, 42);
-    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(bar.mSpacing.getValue(), 42 << 16) << "a failed selection posts nothing";
     EXPECT_TRUE(PB_delete_grid_preset("Street"));
     EXPECT_FALSE(PB_select_grid_preset("Street"));
+}
+
+// The property bar: the grid's values are pulled into its sources, each
+// source feeds its setter, and a changed value is written back once.
+TEST_F(GridSettings, ThePerspectiveBarFollowsAndFeedsTheGrid)
+{
+    PerspectiveBar& bar = PerspectiveBar::Instance();
+    global_grid_data()->vanish = {-7, 12};
+    global_grid_data()->edges = {300, -250};
+    update_grid_vanish();
+    update_grid_edges();
+    EXPECT_EQ(bar.mVanish.getValue(), GoodPoint(12, -7)) << "x from h, y from v, with their signs";
+    EXPECT_EQ(bar.mEdges.getValue(), GoodPoint(-250, 300));
+    bar.Initialize();
+    EXPECT_EQ(bar.mSpacing.getValue(), 100 << 16);
+    EXPECT_EQ(bar.mHColor.getValue(), get_horizontal_grid_color());
+
+    struct PointCase
+    {
+        const char* what;
+        GoodPoint typed;
+        int16_t h, v;
+        GoodPoint shown;
+    } points[] = {
+        {"truncated toward zero, written back", {10.7, -3.9}, 10, -3, {10, -3}},
+        {"equal to the stored point: nothing written back", {10.2, -3.4}, 10, -3, {10.2, -3.4}},
+        {"the low 16 bits, signed", {40000.0, 1.0}, -25536, 1, {-25536, 1}},
+    };
+    for (const PointCase& c : points)
+    {
+        SCOPED_TRACE(c.what);
+        bar.mVanish.setValue(c.typed, nullptr);
+        EXPECT_EQ(get_grid_vanish().h, c.h);
+        EXPECT_EQ(get_grid_vanish().v, c.v);
+        EXPECT_EQ(bar.mVanish.getValue(), c.shown);
+    }
+
+    bar.mSpacing.setValue(6586368, nullptr); // 100.5 pixels
+    EXPECT_EQ(global_grid_read()->perspective_spacing, 101);
+    EXPECT_EQ(bar.mSpacing.getValue(), 6619136);
+
+    bar.mVColor.setValue(0x00ABCDEF, nullptr);
+    EXPECT_EQ(get_vertical_grid_color(), 0x00ABCDEFu);
+    ASSERT_TRUE(set_horizontal_grid_color(0x00010203));
+    EXPECT_EQ(bar.mHColor.getValue(), 0x00010203u);
+
+    // Without a document window the grid stays off and the bar keeps what
+    // the panel set.
+    GridDisplay::document_open = [] { return false; };
+    bar.mOn.setValue(true, nullptr);
+    EXPECT_FALSE(get_perspective_grid_on());
+    EXPECT_TRUE(bar.mOn.getValue());
+    GridDisplay::document_open = [] { return true; };
+    bar.mOn.setValue(false, nullptr);
+    bar.mOn.setValue(true, nullptr);
+    EXPECT_TRUE(get_perspective_grid_on());
+    toggle_perspective_grid();
+    EXPECT_FALSE(bar.mOn.getValue()) << "the grid writes its state back";
+}
+
+TEST_F(GridSettings, WithoutADocumentShowingAndHidingChangeNothing)
+{
+    static int shown;
+    shown = 0;
+    GridDisplay::grid_shown_changed = [](bool, bool) { ++shown; };
+    GridDisplay::document_open = [] { return false; };
+    toggle_grid();
+    set_perspective_grid_on(true);
+    toggle_perspective_grid();
+    EXPECT_FALSE(grid_tracing);
+    EXPECT_EQ(global_grid_read()->perspective_on, 0);
+    EXPECT_EQ(shown, 0);
+    GridDisplay::document_open = [] { return true; };
+    toggle_grid();
+    EXPECT_TRUE(grid_tracing);
+    EXPECT_EQ(shown, 1);
+}
+
+// The old palette's spacing slider: the stuffer connects it to the mirror
+// of the spacing, the change procedure applies what the slider wrote.
+TEST_F(GridSettings, TheLegacySpacingSlider)
+{
+    slider control;
+    grid_spacing_stuffer(&control);
+    ASSERT_EQ(control.value, &grid_spacing_legacy_value);
+    grid_spacing_stuffer(nullptr);
+    *control.value = int32_t(20.5 * 65536);
+    EXPECT_TRUE(grid_spacing_changeproc());
+    EXPECT_EQ(global_grid_read()->perspective_spacing, 21);
+    EXPECT_EQ(*control.value, 21 << 16) << "the slider shows the whole pixels kept";
+    EXPECT_FALSE(grid_spacing_changeproc()) << "unchanged";
+    global_grid_data()->perspective_spacing = 64;
+    PB_update_grid_controls();
+    EXPECT_EQ(*control.value, 64 << 16);
+}
+
+namespace
+{
+// A palette control of the given type; pop-ups (type 9) hold a menu.
+class FakeControl : public Halvane::Tavrin::DataBinding::IPaletteObject
+{
+public:
+    explicit FakeControl(int type) : mType(type)
+    {
+        record.menu = NewMenu(int16_t(700 + type), reinterpret_cast<const unsigned char*>("\x07Presets"));
+    }
+    ~FakeControl() override { DisposeMenu(record.menu); }
+    int GetType() const override { return mType; }
+    void Update(bool) override {}
+    void Enable(bool, bool) override {}
+    bool HasFixed() override { return false; }
+    bool HasShort() override { return false; }
+    bool HasBool() override { return false; }
+    bool HasString() override { return false; }
+    int GetFixed() override { return 0; }
+    short GetShort() override { return 0; }
+    bool GetBool() override { return false; }
+    void GetString(TZkStringUTF8&) override {}
+    void SetBool(bool, bool) override {}
+    void SetShort(short, bool) override {}
+    void SetFixed(int, bool) override {}
+    void SetPixel(unsigned int, bool) override {}
+    void SetString(const TZkStringUTF8&, bool) override {}
+    popup_record* GetPopupRecord() override { return &record; }
+
+    popup_record record;
+
+private:
+    int mType;
+};
+
+std::vector<std::string> Items(MenuRef menu)
+{
+    std::vector<std::string> out;
+    for (MenuItemIndex i = 1; i <= CountMenuItems(menu); ++i)
+        out.push_back(GetMenuItemTextUTF8(menu, i));
+    return out;
+}
+} // namespace
+
+TEST_F(GridStorage, ThePresetPopUpListsTheStoredPresets)
+{
+    FakeControl popup(9), other(8);
+    AppendMenuItemTextUTF8(popup.record.menu, "Stale", 0, 0, nullptr);
+    update_table_manager(true, kGridPresetsPopupUpdate, &popup);
+    update_table_manager(true, kGridPresetsPopupUpdate, &other);
+    ASSERT_TRUE(PB_add_grid_preset("Street"));
+    ASSERT_TRUE(PB_add_grid_preset("Plain"));
+    PB_build_grid_preset_menu();
+    EXPECT_EQ(Items(popup.record.menu), (std::vector<std::string>{"Street", "Plain"}));
+    EXPECT_EQ(popup.record.redraws, 1);
+    EXPECT_EQ(CountMenuItems(other.record.menu), 0) << "only pop-ups are rebuilt";
+    ASSERT_TRUE(PB_delete_grid_preset("Street"));
+    PB_build_grid_preset_menu();
+    EXPECT_EQ(Items(popup.record.menu), (std::vector<std::string>{"Plain"}));
+    update_table_manager(false, kGridPresetsPopupUpdate, &popup);
+    update_table_manager(false, kGridPresetsPopupUpdate, &other);
 }

@@ -1,4 +1,7 @@
 #include "Source/Shapes/ShapeCreation.h"
+#include "Source/Shapes/ShapeGeometry.h"
+
+#include "Source/Layers/LayerListTraversal.h"
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
@@ -161,5 +164,25 @@ TEST_F(ShapeCreation, AThirdPluginTouchSettlesTheFirstTwo)
     EXPECT_EQ(g_settled, (std::vector<std::string>{a->name.GetUTF8(), b->name.GetUTF8()}));
     EXPECT_EQ(plugin_touched_art(nullptr, false, false, true, true), 0);
     EXPECT_EQ(g_settled.size(), 3u);
+}
+
+// Settling a shape whose bounds are to be redone reaches the installed
+// shape-bounds service: an oval's bounds are its outline's.
+TEST_F(ShapeCreation, SettlingRedoesTheBoundsOfTouchedShapes)
+{
+    InstallShapeGeometry();
+    shape* s = Make(Rect{10, 20, 40, 60}, kShapeOval);
+    ASSERT_NE(s, nullptr);
+    s->flags &= ~uint32_t(kShapeStroke);
+    s->bounds = Rect{0, 0, 0, 0};
+    plugin_touched_art(s, true, false, false, true);
+    EXPECT_EQ(s->bounds.top, 0) << "pending until flushed";
+    plugin_touched_art(nullptr, false, false, true, true);
+    EXPECT_EQ(s->bounds.top, 10);
+    EXPECT_EQ(s->bounds.left, 20);
+    EXPECT_EQ(s->bounds.bottom, 40);
+    EXPECT_EQ(s->bounds.right, 60);
+    EXPECT_EQ(s->path_bounds[2], F(60));
+    layer_list_host.shape_bounds = nullptr;
 }
 } // namespace

@@ -22,6 +22,7 @@
 #include "Source/Contents/Recording/SimpleParamKinds.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DocumentCommands/OpenDocuments.h"
+#include "Source/DocumentCommands/GridDisplayHost.h"
 #include "Source/Events/BrushEngineStartup.h"
 #include "Source/Events/LayerCreationStartup.h"
 #include "Source/Events/PaintingUndo.h"
@@ -46,6 +47,7 @@
 #include "Source/Thumbnails/Document/DocumentThumbnail.h"
 #include "FdkPluginInterface/AIBrushSuite.h"
 #include "FdkPluginInterface/PluginInstance.h"
+#include "Source/Picture/PerspectiveBar.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/ThreadBuffers.h"
@@ -58,6 +60,7 @@
 #include "Source/Scripts/StrokeTokens.h"
 #include "Source/Shapes/PathsToShapes.h"
 #include "Source/Shapes/ShapeCreation.h"
+#include "Source/Shapes/ShapeGeometry.h"
 #include "Source/Startup/ApplicationGlobals.h"
 #include "Source/Startup/DataBindingStartup.h"
 #include "Source/Startup/Preferences.h"
@@ -236,6 +239,7 @@ bool PictureObjects()
     InstallLayerCreationHost();
     InstallLayerCommitHost();
     Halvane::Tavrin::Events::InstallMenuUpdateHooks();
+    InstallShapeGeometry();
     InstallConvertHost();
     InstallLensRedrawHost();
     InstallLayersPanelRefresh();
@@ -245,6 +249,7 @@ bool PictureObjects()
     InstallDocumentThumbnails();
     install_tracing_paper_services();
     InstallOpenDocuments();
+    InstallGridDisplay();
     install_painting_undo();
     InstallFileHooks();
     stroke_drawing_host.redraw = RedrawStroke;
@@ -287,6 +292,8 @@ bool WorkspacePrefs()
     bind_layer_operation_handlers();
     bind_grid_paper_script_handlers();
     install_layer_panel();
+    // The perspective grid's bar takes the grid's values and feeds it.
+    PerspectiveBar::Instance().Initialize();
     InstallSimpleParams();
     return initialize_scripts();
 }

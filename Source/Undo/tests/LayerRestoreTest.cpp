@@ -8,6 +8,7 @@
 #include "Source/Canvas/CanvasHost.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Channels/LayerMask.h"
+#include "Source/Layers/LayerListTraversal.h"
 #include "Source/Layers/LayerWalkers.h"
 #include "Source/Mosaic/MosaicTiles.h"
 #include "Source/DialogUtilities/Alerts.h"
@@ -877,6 +878,28 @@ TEST_F(LayerRestoreTest, ShapeAttributeRecordsAreExchangedNewestFirst)
     EXPECT_EQ(s->fill_color, 3u);
     EXPECT_EQ(s->stroke_width, 0x50000);
     EXPECT_STREQ(s->name.GetUTF8(), "after");
+}
+
+// Each exchanged record has its shape's bounds recomputed through the one
+// shape-bounds service of the layer walks.
+TEST_F(LayerRestoreTest, ShapeAttributeRestoresRecomputeTheBounds)
+{
+    static std::vector<cruiser*> recomputed;
+    recomputed.clear();
+    layer_list_host.shape_bounds = [](cruiser* item) { recomputed.push_back(item); };
+    auto* s = new shape();
+    s->kind = kCruiserShape;
+    s->stroke_width = 0x30000;
+    OnTop(doc->members, s);
+    Open(undo_shape_attributes, 210);
+    add_shape_attr_swap(s);
+    s->stroke_width = 0x50000;
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(recomputed, (std::vector<cruiser*>{s}));
+    redo();
+    EXPECT_EQ(recomputed.size(), 2u);
+    layer_list_host.shape_bounds = nullptr;
 }
 
 TEST_F(LayerRestoreTest, OutermostEnclosingGroupIsTheTopLevelMemberAroundTheLayer)

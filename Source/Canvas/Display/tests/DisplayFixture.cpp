@@ -5,6 +5,7 @@
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Canvas/Display/CanvasDisplay.h"
 #include "Source/Effects/PreviewTransfer.h"
+#include "Source/Layers/Cruiser.h"
 #include "Source/Layers/Operations/PluginFloater.h"
 #include "Source/Movies/MultiframeFile.h"
 #include "Source/Picture/FloatingPicture.h"
@@ -21,6 +22,7 @@ void DisplayTest::SetUp()
     // Pixel results must not depend on the machine's core count.
     omp_set_num_threads(2);
     display_host = DisplayHost{};
+    LMCacheBuilder::build = nullptr;
     pVisRgn = nullptr;
     drag_delta_x = drag_delta_y = 0;
     unity_transfer = true;
@@ -31,6 +33,7 @@ void DisplayTest::SetUp()
 void DisplayTest::TearDown()
 {
     display_host = DisplayHost{};
+    LMCacheBuilder::build = nullptr;
     pVisRgn = nullptr;
     drag_delta_x = drag_delta_y = 0;
     dispose_picture(doc);

@@ -5,6 +5,7 @@
 #include "Source/Canvas/Display/DisplayWalk_p.h"
 #include "Source/Channels/Channels.h"
 #include "Source/Channels/LayerMask.h"
+#include "Source/Layers/Operations/Collapse.h"
 #include "Source/Movies/MultiframeFile.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/Picture.h"
@@ -211,7 +212,9 @@ TEST_F(DisplayTest, MaskLentToTheCacheIsGivenBack)
     ink->layer_mask = make_layer_mask(Rect{0, 0, 100, 100}, 255);
     ASSERT_TRUE(ink->layer_mask);
     ink->layer_mask->owner = ink;
-    display_host.create_lm_cache = [](cruiser* item) -> picture*
+    // The display asks the layer for its cache (cruiser::CreateLMCache),
+    // which builds it with the installed builder.
+    LMCacheBuilder::build = [](cruiser* item) -> picture*
     {
         auto* cache = static_cast<layer*>(make_picture_scrap(100, 100, kBlue, false));
         if (cache)
@@ -232,6 +235,60 @@ TEST_F(DisplayTest, MaskLentToTheCacheIsGivenBack)
     ASSERT_TRUE(ink->layer_mask) << "freeing the cache keeps the layer's mask";
     EXPECT_TRUE(ink->layer_mask->pd.present());
     EXPECT_EQ(Rgb(Draw(0, 0, 240, 240)[50 * 240 + 50]), kBlue) << "the cache is remade";
+}
+
+// With the layer operations' builder installed, as start-up installs it,
+// the display makes the cache of a masked layer that is not plain pixels
+// and draws the layer's pixels from it.
+TEST_F(DisplayTest, TheDisplayBuildsTheLayerMaskCache)
+{
+    ASSERT_TRUE(MakeDocument(240, 240, kPaper));
+    canvas_main_buffer = doc;
+    layer* lens = AddLayer(Rect{0, 0, 100, 100}, kRed);
+    ASSERT_TRUE(lens);
+    lens->kind = kCruiserPlugin;
+    lens->layer_mask = make_layer_mask(Rect{0, 0, 100, 100}, 255);
+    ASSERT_TRUE(lens->layer_mask);
+    lens->layer_mask->owner = lens;
+    LMCacheBuilder::build = build_lm_cache;
+    const auto pixels = Draw(0, 0, 240, 240);
+    canvas_main_buffer = nullptr;
+    ASSERT_NE(lens->lm_cache, nullptr) << "the display built the cache";
+    EXPECT_EQ(lens->lm_cache_dirty, 0);
+    EXPECT_NE(lens->lm_cache, static_cast<picture*>(lens));
+    EXPECT_EQ(Rgb(pixels[50 * 240 + 50]), kRed) << "the layer's pixels, through its cache";
+    EXPECT_EQ(Rgb(pixels[150 * 240 + 150]), kPaper);
+    EXPECT_EQ(lens->layer_mask->owner, lens);
+}
+
+// A masked reference layer is a pixel layer: its cache is the layer itself,
+// so it is drawn as it is and never kept as its own cache (freeing that
+// cache would free the layer).
+TEST_F(DisplayTest, MaskedReferenceLayerIsItsOwnCache)
+{
+    ASSERT_TRUE(MakeDocument(240, 240, kPaper));
+    layer* ref = AddLayer(Rect{0, 0, 100, 100}, kRed);
+    ASSERT_TRUE(ref);
+    ref->floating = 1;
+    ref->ref_kind = 1;
+    ref->layer_mask = make_layer_mask(Rect{0, 0, 100, 100}, 255);
+    ASSERT_TRUE(ref->layer_mask);
+    ref->layer_mask->owner = ref;
+    static int builds;
+    builds = 0;
+    LMCacheBuilder::build = [](cruiser* item) -> picture*
+    {
+        ++builds;
+        return item->kind == kCruiserPixels ? dynamic_cast<picture*>(item) : nullptr;
+    };
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const auto pixels = Draw(0, 0, 240, 240);
+        EXPECT_EQ(Rgb(pixels[50 * 240 + 50]), kRed) << "pass " << pass;
+        EXPECT_EQ(ref->lm_cache, nullptr) << "pass " << pass;
+        EXPECT_EQ(ref->layer_mask->owner, ref);
+    }
+    EXPECT_EQ(builds, 2) << "asked on every draw, since nothing is kept";
 }
 
 class ChannelDisplayTest : public DisplayTest

@@ -1,9 +1,18 @@
 #include "LayerOperationsFixture.h"
 
 #include "Source/Layers/Operations/Align.h"
+#include "Source/Layers/Operations/LayerOperations.h"
+#include "Source/Shapes/ShapeGeometry.h"
 #include "Source/Undo/UndoOperations.h"
 
+#include "Platform/Memory/Memory.h"
+#include "Platform/Menus/Menus.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -102,27 +111,103 @@ TEST_F(AlignTest, TextTakesNoPart)
 
 TEST_F(AlignTest, DialogStartsFromTheLastChoices)
 {
-    static int16_t seenH = -1, seenV = -1;
-    align_host.run_align_dialog = [](int16_t* h, int16_t* v)
-    {
-        seenH = *h;
-        seenV = *v;
-        *h = kAlignCentre;
-        *v = kAlignStart;
-        return true;
-    };
+    // The user sees the buttons of the last choices and the preview icon,
+    // picks centre and top, then confirms.
+    static std::vector<std::string> seen;
+    static std::vector<DialogItemIndex> hits;
+    seen.clear();
+    hits = {kAlignFirstHorizontal + 1, kAlignFirstVertical + 0, kAlignOK};
+    SetModalDialogDriver(
+        [](DialogRef dialog)
+        {
+            std::string on;
+            for (DialogItemIndex i = kAlignFirstHorizontal; i < kAlignPreview; ++i)
+                on += GetDialogItemValue(dialog, i) ? '1' : '0';
+            seen.push_back(on + " " + std::to_string(GetDialogItemIcon(dialog, kAlignPreview)) + " " +
+                           std::to_string(current_hjust) + std::to_string(current_vjust));
+            const DialogItemIndex hit = hits.front();
+            hits.erase(hits.begin());
+            return hit;
+        });
     int16_t h = 0, v = 0;
     ASSERT_TRUE(get_align(&h, &v));
-    EXPECT_EQ(seenH, kAlignStart);
-    EXPECT_EQ(seenV, kAlignNone);
-    ASSERT_TRUE(get_align(&h, &v));
-    EXPECT_EQ(seenH, kAlignCentre);
-    EXPECT_EQ(seenV, kAlignStart);
-    align_host.run_align_dialog = [](int16_t*, int16_t*) { return false; };
+    EXPECT_EQ(h, kAlignCentre);
+    EXPECT_EQ(v, kAlignStart);
+    // Left and none at first: icon 133 + 0 + 3.
+    EXPECT_EQ(seen, (std::vector<std::string>{"10000001 136 03", "01000001 140 13", "01001000 137 10"}));
+    EXPECT_FALSE(Platform::InModalMenuState()) << "the menus are given back";
+
+    // Opened again, it starts from the confirmed choices; cancelling keeps
+    // them and changes nothing.
+    seen.clear();
+    hits = {kAlignFirstHorizontal + 2, kAlignCancel};
+    EXPECT_FALSE(get_align(&h, &v));
+    EXPECT_EQ(seen.front(), "01001000 137 10");
+    EXPECT_EQ(last_hjust, kAlignCentre);
+    EXPECT_EQ(last_vjust, kAlignStart);
+
+    // Without anyone to answer, the dialog is escaped.
+    SetModalDialogDriver(nullptr);
     EXPECT_FALSE(get_align(&h, &v));
     align();
     EXPECT_TRUE(emptyqueue(&doc->undo_queue)) << "a cancelled dialog changes nothing";
-    align_host.run_align_dialog = nullptr;
     last_hjust = kAlignStart;
     last_vjust = kAlignNone;
+}
+
+namespace
+{
+// A closed square shape over (x, y) .. (x + size, y + size) whose segments
+// have their handles a third of the way along, selected in the document.
+shape* SquareShape(int x, int y, int size)
+{
+    auto* s = new shape();
+    s->kind = kCruiserShape;
+    s->selected = 1;
+    s->last_point = 4;
+    s->points = NewHandleClear(Size(5 * sizeof(shape_control_point)));
+    auto* p = reinterpret_cast<shape_control_point*>(*s->points);
+    const int corners[4][2] = {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
+    for (int i = 0; i < 4; ++i)
+    {
+        const int* a = corners[i];
+        const int* b = corners[(i + 1) % 4];
+        p[i].flags = 0x10000u;
+        for (int c = 0; c < 2; ++c)
+        {
+            p[i].anchor[c] = a[c] << 16;
+            p[i].control_a[c] = (a[c] << 16) + ((b[c] - a[c]) << 16) / 3;
+            p[i].control_b[c] = (b[c] << 16) - ((b[c] - a[c]) << 16) / 3;
+        }
+    }
+    p[4] = p[0];
+    shape_bounds(s);
+    return s;
+}
+} // namespace
+
+// A shape is aligned in 16.16 by moving its points and handles, its bounds
+// follow, and undo moves it back.
+TEST_F(AlignTest, ShapesMoveTheirPointsAndHandles)
+{
+    InstallLayerCommitHost();
+    shape* s = SquareShape(30, 30, 6);
+    Append(doc, s);
+    align_with(kAlignStart, kAlignStart);
+    EXPECT_EQ(s->path_bounds[0], 10 << 16) << "the first visible column";
+    EXPECT_EQ(s->path_bounds[1], 2 << 16);
+    EXPECT_EQ(s->bounds.left, 10);
+    EXPECT_EQ(s->bounds.bottom, 8);
+    const auto* p = reinterpret_cast<const shape_control_point*>(*s->points);
+    EXPECT_EQ(p[1].anchor[0], 16 << 16);
+    EXPECT_EQ(p[1].control_a[1], (2 << 16) + (6 << 16) / 3) << "handles move with their points";
+    EXPECT_EQ(p[3].control_b[0], 10 << 16);
+    EXPECT_EQ(std::memcmp(&p[4], &p[0], sizeof p[0]), 0) << "the closing record repeats the first";
+    EXPECT_EQ(s->flags & kShapePointsLocked, 0u);
+
+    ASSERT_TRUE(undo_layer_operations(doc));
+    EXPECT_EQ(s->path_bounds[0], 30 << 16);
+    EXPECT_EQ(s->path_bounds[1], 30 << 16);
+    EXPECT_EQ(p[0].anchor[1], 30 << 16);
+    EXPECT_EQ(s->bounds.right, 36);
 }

@@ -38,7 +38,13 @@
 #include "Source/FileIO/tests/SmallDocument.h"
 #include "Source/Paths/Frisket.h"
 #include "Source/Paths/FrisketPacking.h"
+#include "Source/Layers/Cruiser.h"
+#include "Source/Layers/LayerListTraversal.h"
+#include "Source/Layers/LayerWalkers.h"
 #include "Source/Picture/GridSettings.h"
+#include "Source/Picture/Picture.h"
+#include "Source/Shapes/ShapeControlPoint.h"
+#include "Source/Undo/UndoRecords.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Platform/Memory/Memory.h"
 #include "Source/Scripts/Playback.h"
@@ -1470,4 +1476,40 @@ TEST_F(Lifecycle, StartUpInstallsTheFileHooksAndThePathQuestionIsTheFrameworks)
     file_commands_host.make_current(loose);
     file_commands_host.close_window(loose);
     EXPECT_EQ(file_commands_host.current_document(), nullptr);
+}
+
+// Start-up installs the shape bounds the layer walks ask for, the layer-mask
+// cache builder the display asks for, the grid's document-window entries
+// and the replay of a shape's move.
+TEST_F(Lifecycle, StartUpInstallsTheShapeBoundsTheMaskCacheAndTheGridDisplay)
+{
+    layer_list_host.shape_bounds = nullptr;
+    LMCacheBuilder::build = nullptr;
+    GridDisplay::document_open = nullptr;
+    GridDisplay::grid_shown_changed = nullptr;
+    GridDisplay::redraw = nullptr;
+    undo_record_hooks::shape_trans_fixed = nullptr;
+    ASSERT_TRUE(main_init2());
+    ASSERT_NE(layer_list_host.shape_bounds, nullptr);
+    EXPECT_NE(LMCacheBuilder::build, nullptr);
+    EXPECT_NE(GridDisplay::document_open, nullptr);
+    EXPECT_NE(GridDisplay::grid_shown_changed, nullptr);
+    EXPECT_NE(GridDisplay::redraw, nullptr);
+    EXPECT_NE(undo_record_hooks::shape_trans_fixed, nullptr);
+
+    // A shape's rectangle comes from its outline.
+    shape s;
+    s.kind = kCruiserShape;
+    s.last_point = 2;
+    s.points = NewHandleClear(Size(3 * sizeof(shape_control_point)));
+    auto* p = reinterpret_cast<shape_control_point*>(*s.points);
+    p[0] = shape_control_point{0x10000u, {3 << 16, 4 << 16}, {3 << 16, 4 << 16}, {9 << 16, 7 << 16}, {0, 0, 0}};
+    p[1] = shape_control_point{0x10000u, {9 << 16, 7 << 16}, {9 << 16, 7 << 16}, {3 << 16, 4 << 16}, {0, 0, 0}};
+    p[2] = p[0];
+    Rect r{};
+    compute_item_rect(&s, &r);
+    EXPECT_EQ(r.left, 3);
+    EXPECT_EQ(r.top, 4);
+    EXPECT_EQ(r.right, 9);
+    EXPECT_EQ(r.bottom, 7);
 }
