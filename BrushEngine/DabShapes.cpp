@@ -233,14 +233,16 @@ void compute_circular_pen_dab_window(uint8_t* mask, const DabMaskWindow& window,
     int16_t nrows = glbTavrin.penpic_nrows ? *glbTavrin.penpic_nrows : 0;
     double m0 = mx.m[0] / 65536.0, m1 = mx.m[1] / 65536.0, m2 = mx.m[2] / 65536.0, m3 = mx.m[3] / 65536.0;
 
-    for (int32_t r = 0; r < window.height; ++r)
+    // Held in locals: the mask's byte stores may alias the window.
+    const int32_t top = window.top, left = window.left, rows = window.height, columns = window.width;
+    for (int32_t r = 0; r < rows; ++r)
     {
-        const int32_t row = window.top + r;
+        const int32_t row = top + r;
         Fixed py = Fixed(int64_t(y0) + int64_t(row) * q);
-        uint8_t* out = mask + size_t(r) * size_t(window.width);
-        for (int32_t c = 0; c < window.width; ++c)
+        uint8_t* out = mask + size_t(r) * size_t(columns);
+        for (int32_t c = 0; c < columns; ++c)
         {
-            const int32_t col = window.left + c;
+            const int32_t col = left + c;
             Fixed px = Fixed(int64_t(x0) + int64_t(col) * q);
             if (!mapped)
             {
@@ -342,8 +344,9 @@ void compute_psstyle_dab_window(uint8_t* mask, const DabMaskWindow& window, Fixe
     // Any angle rotates the dab, negative ones too.
     bool rotated = std::fabs(theta) > 0.00001;
     double c = std::cos(theta), sn = std::sin(theta);
-    for (int32_t i = window.top; i < window.top + window.height; ++i)
-        for (int32_t j = window.left; j < window.left + window.width; ++j)
+    const int32_t top = window.top, left = window.left, bottom = top + window.height, right = left + window.width;
+    for (int32_t i = top; i < bottom; ++i)
+        for (int32_t j = left; j < right; ++j)
         {
             double dx = J - j, dy = J - i, U, V;
             if (rotated)
@@ -371,7 +374,7 @@ void compute_psstyle_dab_window(uint8_t* mask, const DabMaskWindow& window, Fixe
                     W = 0.02 * o - (0.02 * o - W) * (0.02 / 0.018);
                 value = uint8_t(int32_t(W * 255 + 0.5));
             }
-            mask[size_t(i - window.top) * size_t(window.width) + size_t(j - window.left)] = value;
+            mask[size_t(i - top) * size_t(right - left) + size_t(j - left)] = value;
         }
 }
 
