@@ -34,11 +34,17 @@ BERandomData& EngineRandomTable(bool fullRange)
 BERandomData& jitterRandomHelper = EngineRandomTable(true);
 BERandomData& beRandomHelper = EngineRandomTable(false);
 
-void BuildEngineRandomTables()
+bool BuildEngineRandomTables()
 {
     for (BERandomData* table : {&jitterRandomHelper, &beRandomHelper})
     {
         table->threads = BrushEngineThreadCount();
-        table->buildAirrand();
+        if (!table->BuildTable(table->fullRange, table->threads))
+        {
+            jitterRandomHelper.FreeTable();
+            beRandomHelper.FreeTable();
+            return false;
+        }
     }
+    return true;
 }

@@ -35,7 +35,7 @@ private:
     {
     };
     explicit BERandomData(bool fullRange, Unbuilt) : fullRange(fullRange) {}
-    friend void BuildEngineRandomTables();
+    friend bool BuildEngineRandomTables();
     friend BERandomData& EngineRandomTable(bool fullRange);
     int threads = 0;
 };
@@ -45,4 +45,5 @@ extern BERandomData& beRandomHelper;
 
 // Builds both engine tables (again) from the shared generator as it stands,
 // with a cursor for each engine thread. Called by the engine's start-up.
-void BuildEngineRandomTables();
+// False when memory runs out: neither table is left built.
+bool BuildEngineRandomTables();

@@ -243,6 +243,15 @@ bool init_bristles()
     return true;
 }
 
+void dispose_bristles()
+{
+    for (bristle*& row : bristles)
+    {
+        DisposePtr(reinterpret_cast<Ptr>(row));
+        row = nullptr;
+    }
+}
+
 int bristle_count()
 {
     // The per-copy arrays hold kMaxBristles; a larger count from a variant

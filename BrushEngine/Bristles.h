@@ -43,7 +43,8 @@ struct bristle
     uint32_t base_color;
 };
 
-// One array of kMaxBristles for each stroke copy; never released.
+// One array of kMaxBristles for each stroke copy; released only when the
+// engine's start-up fails.
 extern bristle* bristles[kBrushCopies];
 // Per copy: the previous stroke sample, the stroke direction there and the
 // rake's current direction.
@@ -54,6 +55,8 @@ extern int32_t cur_dir[kBrushCopies];
 // Allocates the arrays still missing. False at the first that fails (the
 // ones before it stay).
 bool init_bristles();
+// Frees the arrays; a start-up that fails leaves none behind.
+void dispose_bristles();
 
 // The bristles of the variant: "njitter" held to 0..kMaxBristles.
 int bristle_count();

@@ -18,17 +18,32 @@
 
 IRIP* rip = nullptr;
 
+namespace
+{
+// What a start-up makes, released again when a later step of it fails, so
+// that a failed start leaves no part of the engine behind.
+bool FailStartUp()
+{
+    CBrushTerminate();
+    dispose_store_contexts();
+    jitterRandomHelper.FreeTable();
+    beRandomHelper.FreeTable();
+    dispose_speckle_fpu();
+    dispose_bristles();
+    return false;
+}
+} // namespace
+
 bool BrushEngine_brush_init(IRIP& core)
 {
     rip = &core;
-    if (!init_bristles())
-        return false;
-    if (!install_speckle_fpu())
-        return false;
-    if (!CBrushInit())
-        return false;
-    if (!allocate_store_contexts())
-        return false;
+    if (!init_bristles() || !install_speckle_fpu() || !CBrushInit() || !allocate_store_contexts())
+        return FailStartUp();
+    // The tables of pre-drawn random values come after the host has set the
+    // shared seed, never from the clock at static initialisation; before the
+    // variant is reset, so that a failure changes nothing the user set.
+    if (!BuildEngineRandomTables())
+        return FailStartUp();
     // The buffer test tells the clone and directional-grain stores by their
     // addresses.
     RegisterBufferedStores(dirgrain_store, clone_store, clone_depth_store);
@@ -48,9 +63,6 @@ bool BrushEngine_brush_init(IRIP& core)
     v.radius = 4.0f;
     set_pen_type();
     InitDeformableMediaWeights();
-    // The tables of pre-drawn random values come after the host has set the
-    // shared seed, never from the clock at static initialisation.
-    BuildEngineRandomTables();
     return true;
 }
 

@@ -171,6 +171,43 @@ void CopyMask(const uint8_t* mask, int32_t mh, int32_t mw, int32_t anchorV, int3
             PixelAt(pixels, rowBytes, top + r, left + c) =
                 uint32_t(255 - mask[size_t(r) * size_t(mw) + c]) * 0x01010101u;
 }
+
+// The part of an mh x mw mask that lands in the buffer when its anchor sits
+// at the buffer's centre; empty when none does.
+DabMaskWindow VisiblePart(int32_t mh, int32_t mw, int32_t anchorV, int32_t anchorH, int16_t height, int16_t width)
+{
+    const int64_t top = int64_t(height / 2) - anchorV, left = int64_t(width / 2) - anchorH;
+    const int64_t r0 = std::max<int64_t>(0, -top), r1 = std::min<int64_t>(mh, height - top);
+    const int64_t c0 = std::max<int64_t>(0, -left), c1 = std::min<int64_t>(mw, width - left);
+    if (r1 <= r0 || c1 <= c0)
+        return {0, 0, 0, 0};
+    return {int32_t(r0), int32_t(c0), int32_t(r1 - r0), int32_t(c1 - c0)};
+}
+
+// A mask shape drawn part by part: its size, its anchor and what fills a
+// part of it.
+struct PreviewShape
+{
+    int32_t mh = 0, mw = 0, anchorV = 0, anchorH = 0;
+};
+
+// Draws the visible part of a shape: only that part is computed and held,
+// so a dab far larger than the buffer costs no more than the buffer.
+template <class Fill>
+void DrawVisiblePart(const PreviewShape& shape, uint32_t* pixels, int16_t height, int16_t width, int16_t rowBytes,
+                     Fill fill)
+{
+    const DabMaskWindow w = VisiblePart(shape.mh, shape.mw, shape.anchorV, shape.anchorH, height, width);
+    if (w.height <= 0 || w.width <= 0)
+        return;
+    Ptr mask = FullNewPtr(w.height * w.width);
+    if (!mask)
+        return;
+    if (fill(reinterpret_cast<uint8_t*>(mask), w))
+        CopyMask(reinterpret_cast<const uint8_t*>(mask), w.height, w.width, shape.anchorV - w.top,
+                 shape.anchorH - w.left, pixels, height, width, rowBytes);
+    DisposePtr(mask);
+}
 } // namespace
 
 void display_brush_dab(Handle captured, Fixed radius, Fixed angle, uint32_t* pixels, int16_t height,
@@ -198,49 +235,57 @@ void display_brush_dab(Handle captured, Fixed radius, Fixed angle, uint32_t* pix
         pdef_forwards[2] = FixOf(q.s / q.sy);
         pdef_forwards[3] = FixOf(q.c / q.sy);
     }
-    Ptr mask = nullptr;
-    int32_t mh = 0, mw = 0, anchorV = 0, anchorH = 0;
     switch (v.dab_type)
     {
     case kDabSinglePixel:
-        if ((mask = NewPtr(1)))
-        {
-            mask[0] = char(255);
-            mh = mw = 1;
-        }
-        break;
+        DrawVisiblePart(PreviewShape{1, 1, 0, 0}, pixels, height, width, rowBytes,
+                        [](uint8_t* mask, const DabMaskWindow&)
+                        {
+                            mask[0] = 255;
+                            return true;
+                        });
+        return;
     case kDabStaticBristle:
     {
         const double r = radius / 65536.0;
         const int32_t lo = int32_t(std::floor(-r)) - 1, side = int32_t(std::ceil(r)) + 1 - lo;
-        if (side > 0 && side <= 4096 && (mask = FullNewPtr(side * side)))
-        {
-            render_bristle_array(reinterpret_cast<uint8_t*>(mask), r, 0, 0, double(v.speckle_scale) * s_scale,
-                                 double(v.factor), 0.5, 0.5, true, double(v.rand_rad), avgmindist, 0x1234567);
-            mh = mw = side;
-            anchorV = anchorH = -lo;
-        }
-        break;
+        if (side <= 0)
+            return;
+        DrawVisiblePart(PreviewShape{side, side, -lo, -lo}, pixels, height, width, rowBytes,
+                        [&](uint8_t* mask, const DabMaskWindow& w)
+                        {
+                            render_bristle_array_window(mask, w, r, 0, 0, double(v.speckle_scale) * s_scale,
+                                                        double(v.factor), 0.5, 0.5, true, double(v.rand_rad),
+                                                        avgmindist, 0x1234567);
+                            return true;
+                        });
+        return;
     }
     case kDabRendered:
     {
         int16_t h = 0, w = 0, top = 0, left = 0;
-        // Twice the radius through single precision, held to 32 bits.
+        // Twice the radius through single precision, held to 32 bits. A bar
+        // one pixel high and at most 32,767 wide: made whole.
         const float diameter = std::min(float(2.0 * radius), 2147483520.0f);
-        if ((mask = compute_rectangular_pen_dab(Fixed(int32_t(diameter)), 0, &h, &w, &top, &left)))
-            mh = h, mw = w, anchorV = -top, anchorH = -left;
-        break;
+        if (Ptr mask = compute_rectangular_pen_dab(Fixed(int32_t(diameter)), 0, &h, &w, &top, &left))
+        {
+            CopyMask(reinterpret_cast<const uint8_t*>(mask), h, w, -top, -left, pixels, height, width, rowBytes);
+            DisposePtr(mask);
+        }
+        return;
     }
     case kDabComputedElliptic:
     {
         const PenGeometry g = PenGeometryFor(v, radius, 0x10000, 0x10000, 0, 0);
-        if (g.width > 0 && g.width <= 4096 && (mask = FullNewPtr(g.width * g.width)))
-        {
-            compute_psstyle_dab(reinterpret_cast<uint8_t*>(mask), radius, angle);
-            mh = mw = g.width;
-            anchorV = anchorH = g.width / 2;
-        }
-        break;
+        if (g.width <= 0)
+            return;
+        DrawVisiblePart(PreviewShape{g.width, g.width, g.width / 2, g.width / 2}, pixels, height, width, rowBytes,
+                        [&](uint8_t* mask, const DabMaskWindow& w)
+                        {
+                            compute_psstyle_dab_window(mask, w, radius, angle);
+                            return true;
+                        });
+        return;
     }
     default:
     {
@@ -248,27 +293,21 @@ void display_brush_dab(Handle captured, Fixed radius, Fixed angle, uint32_t* pix
             return;
         const Fixed SX16 = FixOf(SX), SY16 = FixOf(SY);
         const PenGeometry g = PenGeometryFor(v, radius, SX16, SY16, 0, 0);
-        // The preview is for the eye: a dab beyond 4,096 pixels is not
-        // drawn at all rather than allocated.
-        if (g.width <= 0 || g.width > 4096 || !(mask = FullNewPtr(g.width * g.width)))
-            break;
-        if (!EnsureStandardDab())
-        {
-            DisposePtr(mask);
+        if (g.width <= 0)
             return;
-        }
-        compute_circular_pen_dab(reinterpret_cast<uint8_t*>(mask), captured, radius, angle, SX16, SY16, 0, 0,
-                                 waterTable, 65536, pdef_forwards, pdef_backwards, q.applies);
-        mh = mw = g.width;
-        anchorV = g.hot_v, anchorH = g.hot_h;
-        break;
-    }
-    }
-    if (!mask)
+        DrawVisiblePart(PreviewShape{g.width, g.width, g.hot_v, g.hot_h}, pixels, height, width, rowBytes,
+                        [&](uint8_t* mask, const DabMaskWindow& w)
+                        {
+                            if (!EnsureStandardDab())
+                                return false;
+                            compute_circular_pen_dab_window(mask, w, captured, radius, angle, SX16, SY16, 0, 0,
+                                                            waterTable, 65536, pdef_forwards, pdef_backwards,
+                                                            q.applies);
+                            return true;
+                        });
         return;
-    CopyMask(reinterpret_cast<const uint8_t*>(mask), mh, mw, anchorV, anchorH, pixels, height, width,
-             rowBytes);
-    DisposePtr(mask);
+    }
+    }
 }
 
 void brush_fpu(uint32_t* pixels, int16_t height, int16_t width, int16_t rowBytes, Fixed scale,

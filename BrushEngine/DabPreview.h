@@ -3,8 +3,10 @@
 // rowBytes bytes apart): the dab as the variant paints it, dark on white;
 // the footprint of its smallest and largest size; and its squeeze. The
 // footprint and squeeze pictures paint only where the dab is (the panel
-// fills the buffer with white first). Main thread only, outside strokes
-// and brush builds: the dab picture writes pdef_forwards.
+// fills the buffer with white first). A dab larger than the buffer is
+// clipped around its anchor; only the part the buffer shows is computed, so
+// memory follows the buffer's size, never the dab's. Main thread only,
+// outside strokes and brush builds: the dab picture writes pdef_forwards.
 #pragma once
 
 #include "Platform/MacTypes/MacTypes.h"

@@ -145,20 +145,45 @@ uint8_t GetDabValueAtPosition(Fixed u, Fixed v, Fixed s, Fixed flatRadius, const
     return CoverageAt(DabDistance(u, v), s, flatRadius, waterTable, profileTable, profile);
 }
 
-void compute_circular_pen_dab(uint8_t* mask, Handle captured, Fixed s, Fixed angle, Fixed sx, Fixed sy,
-                              Fixed x, Fixed y, const uint8_t* water, Fixed, const Fixed forwards[4],
-                              const Fixed[4], bool squeezed)
+namespace
 {
-    const BrushDefinition& v = *glbTavrin.bdef;
-    int32_t k = CircularDabProfile();
+// The side of the square circular mask: the radius, enlarged by a squeeze
+// below 1, twice over and two pixels of margin each way.
+int32_t CircularMaskSide(Fixed s, Fixed sx, Fixed sy)
+{
     Fixed enlarged = s;
     if (sx < 0x10000 || sy < 0x10000)
         enlarged = TruncateToInt32(double(std::max(sx, sy)) * double(s) / 65536.0);
-    int32_t side = 2 * int32_t(std::floor(enlarged / 65536.0)) + 4;
+    return 2 * int32_t(std::floor(enlarged / 65536.0)) + 4;
+}
+
+void ClearWindow(uint8_t* mask, const DabMaskWindow& w)
+{
+    if (w.height > 0 && w.width > 0)
+        std::memset(mask, 0, size_t(w.height) * size_t(w.width));
+}
+} // namespace
+
+void compute_circular_pen_dab(uint8_t* mask, Handle captured, Fixed s, Fixed angle, Fixed sx, Fixed sy,
+                              Fixed x, Fixed y, const uint8_t* water, Fixed relativeSize, const Fixed forwards[4],
+                              const Fixed backwards[4], bool squeezed)
+{
+    const int32_t side = CircularMaskSide(s, sx, sy);
+    compute_circular_pen_dab_window(mask, DabMaskWindow{0, 0, side, side}, captured, s, angle, sx, sy, x, y,
+                                    water, relativeSize, forwards, backwards, squeezed);
+}
+
+void compute_circular_pen_dab_window(uint8_t* mask, const DabMaskWindow& window, Handle captured, Fixed s,
+                                     Fixed angle, Fixed sx, Fixed sy, Fixed x, Fixed y, const uint8_t* water,
+                                     Fixed, const Fixed forwards[4], const Fixed[4], bool squeezed)
+{
+    const BrushDefinition& v = *glbTavrin.bdef;
+    int32_t k = CircularDabProfile();
+    int32_t side = CircularMaskSide(s, sx, sy);
     if (side <= 0 || s <= 0)
     {
         if (side > 0)
-            std::memset(mask, 0, size_t(side) * size_t(side));
+            ClearWindow(mask, window);
         return;
     }
     int32_t half = side / 2;
@@ -208,16 +233,20 @@ void compute_circular_pen_dab(uint8_t* mask, Handle captured, Fixed s, Fixed ang
     int16_t nrows = glbTavrin.penpic_nrows ? *glbTavrin.penpic_nrows : 0;
     double m0 = mx.m[0] / 65536.0, m1 = mx.m[1] / 65536.0, m2 = mx.m[2] / 65536.0, m3 = mx.m[3] / 65536.0;
 
-    for (int32_t row = 0; row < side; ++row)
+    // Held in locals: the mask's byte stores may alias the window.
+    const int32_t top = window.top, left = window.left, rows = window.height, columns = window.width;
+    for (int32_t r = 0; r < rows; ++r)
     {
+        const int32_t row = top + r;
         Fixed py = Fixed(int64_t(y0) + int64_t(row) * q);
-        uint8_t* out = mask + size_t(row) * size_t(side);
-        for (int32_t col = 0; col < side; ++col)
+        uint8_t* out = mask + size_t(r) * size_t(columns);
+        for (int32_t c = 0; c < columns; ++c)
         {
+            const int32_t col = left + c;
             Fixed px = Fixed(int64_t(x0) + int64_t(col) * q);
             if (!mapped)
             {
-                out[col] = GetDabValueAtPosition(px, py, s, flat, water, profileTable, k, 65536, 65536);
+                out[c] = GetDabValueAtPosition(px, py, s, flat, water, profileTable, k, 65536, 65536);
                 continue;
             }
             Fixed u, w;
@@ -234,17 +263,17 @@ void compute_circular_pen_dab(uint8_t* mask, Handle captured, Fixed s, Fixed ang
             if (useCaptured)
             {
                 if (u < -65536 || u > 65536 || w < -65536 || w > 65536)
-                    out[col] = 0;
+                    out[c] = 0;
                 else
-                    out[col] = penpic_get_tmap(captured, Fixed(int64_t((u + 65536) >> 1) * ncols),
-                                               Fixed(int64_t((w + 65536) >> 1) * nrows));
+                    out[c] = penpic_get_tmap(captured, Fixed(int64_t((u + 65536) >> 1) * ncols),
+                                             Fixed(int64_t((w + 65536) >> 1) * nrows));
                 continue;
             }
             int32_t d = DabDistance(u, w);
             if (k == kProfilePencil)
-                out[col] = d < 16384 ? PencilAt(u, w, peak) : 0;
+                out[c] = d < 16384 ? PencilAt(u, w, peak) : 0;
             else
-                out[col] = CoverageAt(d, s, flat, water, profileTable, k);
+                out[c] = CoverageAt(d, s, flat, water, profileTable, k);
         }
     }
 }
@@ -278,6 +307,12 @@ void FillWaterTable(uint8_t* table, double w)
 
 void compute_psstyle_dab(uint8_t* mask, Fixed s, Fixed angle)
 {
+    const PenGeometry g = PenGeometryFor(*glbTavrin.bdef, s, 0x10000, 0x10000, 0, 0);
+    compute_psstyle_dab_window(mask, DabMaskWindow{0, 0, g.height, g.width}, s, angle);
+}
+
+void compute_psstyle_dab_window(uint8_t* mask, const DabMaskWindow& window, Fixed s, Fixed angle)
+{
     const BrushDefinition& v = *glbTavrin.bdef;
     PenGeometry g = PenGeometryFor(v, s, 0x10000, 0x10000, 0, 0);
     if (g.width <= 0)
@@ -309,8 +344,9 @@ void compute_psstyle_dab(uint8_t* mask, Fixed s, Fixed angle)
     // Any angle rotates the dab, negative ones too.
     bool rotated = std::fabs(theta) > 0.00001;
     double c = std::cos(theta), sn = std::sin(theta);
-    for (int32_t i = 0; i < m; ++i)
-        for (int32_t j = 0; j < m; ++j)
+    const int32_t top = window.top, left = window.left, bottom = top + window.height, right = left + window.width;
+    for (int32_t i = top; i < bottom; ++i)
+        for (int32_t j = left; j < right; ++j)
         {
             double dx = J - j, dy = J - i, U, V;
             if (rotated)
@@ -338,18 +374,28 @@ void compute_psstyle_dab(uint8_t* mask, Fixed s, Fixed angle)
                     W = 0.02 * o - (0.02 * o - W) * (0.02 / 0.018);
                 value = uint8_t(int32_t(W * 255 + 0.5));
             }
-            mask[size_t(i) * size_t(m) + size_t(j)] = value;
+            mask[size_t(i - top) * size_t(right - left) + size_t(j - left)] = value;
         }
 }
 
-void render_bristle_array(uint8_t* mask, double r, double xo, double yo, double scale, double factor, double,
-                          double, bool, double randomRadius, double averageDistance, int32_t)
+void render_bristle_array(uint8_t* mask, double r, double xo, double yo, double scale, double factor,
+                          double unused1, double unused2, bool unused3, double randomRadius, double averageDistance,
+                          int32_t seed)
+{
+    const PenGeometry g = PenGeometryFor(*glbTavrin.bdef, Fix(r), 0x10000, 0x10000, Fix(xo), Fix(yo));
+    render_bristle_array_window(mask, DabMaskWindow{0, 0, g.height, g.width}, r, xo, yo, scale, factor, unused1,
+                                unused2, unused3, randomRadius, averageDistance, seed);
+}
+
+void render_bristle_array_window(uint8_t* mask, const DabMaskWindow& window, double r, double xo, double yo,
+                                 double scale, double factor, double, double, bool, double randomRadius,
+                                 double averageDistance, int32_t)
 {
     const BrushDefinition& v = *glbTavrin.bdef;
     PenGeometry g = PenGeometryFor(v, Fix(r), 0x10000, 0x10000, Fix(xo), Fix(yo));
     if (g.width <= 0 || g.height <= 0)
         return;
-    std::memset(mask, 0, size_t(g.width) * size_t(g.height));
+    ClearWindow(mask, window);
     if (!(scale > 0) || !std::isfinite(scale))
         return;
     double F = 1 / scale; // one pixel in tile units
@@ -380,10 +426,14 @@ void render_bristle_array(uint8_t* mask, double r, double xo, double yo, double 
                 }
                 if (W <= 0 || U + W < H || U - W > J || S + W < L || S - W > N)
                     continue;
+                // Every speck draws its random value; only the part inside
+                // the window is written.
                 int32_t i0 = std::max<int32_t>(0, int32_t(std::ceil((S - W - L) * scale)));
                 int32_t i1 = std::min<int32_t>(g.height, int32_t(std::ceil((S + W - L) * scale)));
                 int32_t j0 = std::max<int32_t>(0, int32_t(std::ceil((U - W - H) * scale)));
                 int32_t j1 = std::min<int32_t>(g.width, int32_t(std::ceil((U + W - H) * scale)));
+                i0 = std::max(i0, window.top), i1 = std::min(i1, window.top + window.height);
+                j0 = std::max(j0, window.left), j1 = std::min(j1, window.left + window.width);
                 for (int32_t i = i0; i < i1; ++i)
                 {
                     double dy = L - S + i * F;
@@ -395,24 +445,30 @@ void render_bristle_array(uint8_t* mask, double r, double xo, double yo, double 
                             continue;
                         // A disc with a one-pixel linear rim.
                         int32_t value = int32_t(u * 255 * std::min(1.0, (1 - dist / W) * W / F));
-                        uint8_t& cell = mask[size_t(i) * size_t(g.width) + size_t(j)];
+                        uint8_t& cell =
+                            mask[size_t(i - window.top) * size_t(window.width) + size_t(j - window.left)];
                         if (value > cell)
                             cell = uint8_t(std::min(value, 255));
                     }
                 }
             }
     if (IsDigitalWetMethod(v))
-        for (int32_t i = 0; i < g.width * g.height; ++i)
+        for (size_t i = 0; i < size_t(window.width) * size_t(window.height); ++i)
             mask[i] = mask[i] >= 10 ? 65 : 0;
 }
 
-bool install_speckle_fpu()
+void dispose_speckle_fpu()
 {
     npoints = 0;
     delete[] pointbuf;
     pointbuf = nullptr;
     avgmindist = 0;
     s_scale = 0;
+}
+
+bool install_speckle_fpu()
+{
+    dispose_speckle_fpu();
     Handle resource = Get1Resource(kBristlePointsType, kBristlePointsID);
     if (!resource)
         return false;

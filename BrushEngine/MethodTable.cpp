@@ -422,6 +422,10 @@ void set_pen_type()
             Keep(tileproc, well && row->wellTile ? row->wellTile : row->tile);
             Keep(vectorproc, well && row->wellVector ? row->wellVector : row->vector);
         }
+        // The colorize methods read the ramp; their mask rows paint the
+        // selection and never look at it.
+        if (v.pen_type == 16 || v.pen_type == 40)
+            build_mask_table();
         // The drops drag the depth as they drag the paint.
         if (DropMethod(v.pen_type))
             impastostoreproc = drop_depth_store;
@@ -436,8 +440,6 @@ void set_pen_type()
             impastovectorproc = nullptr;
         }
     }
-    if (v.pen_type == 16 || v.pen_type == 40)
-        build_mask_table();
     if (g_BrushEngine_SSE)
     {
         vectorproc = XLatVectorProc(vectorproc);

@@ -1,8 +1,7 @@
 #include "RandomCursorTable.h"
 
+#include "Platform/Memory/Memory.h"
 #include "Utility/Random.h"
-
-#include <new>
 
 namespace RIP
 {
@@ -11,8 +10,9 @@ bool RandomCursorTable::BuildTable(bool fullRange, int threadCount)
     FreeTable();
     if (threadCount < 1)
         return false;
-    values = new (std::nothrow) int32_t[kTableSize];
-    cursors = new (std::nothrow) int32_t*[size_t(threadCount)];
+    // Platform blocks, so that a failure at start-up can be shown.
+    values = reinterpret_cast<int32_t*>(NewPtr(Size(kTableSize * sizeof(int32_t))));
+    cursors = reinterpret_cast<int32_t**>(NewPtr(Size(size_t(threadCount) * sizeof(int32_t*))));
     if (!values || !cursors)
     {
         FreeTable();
@@ -50,8 +50,8 @@ bool RandomCursorTable::RebuildFromSeed(int32_t newSeed, bool fullRange, int thr
 
 void RandomCursorTable::FreeTable()
 {
-    delete[] values;
-    delete[] cursors;
+    DisposePtr(reinterpret_cast<Ptr>(values));
+    DisposePtr(reinterpret_cast<Ptr>(cursors));
     values = end = nullptr;
     cursors = nullptr;
     cursorCount = 0;

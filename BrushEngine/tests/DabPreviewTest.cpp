@@ -4,7 +4,10 @@
 #include "TestBrushHost.h"
 
 #include "BrushEngine/DabPreview.h"
+#include "BrushEngine/DabShapes.h"
 #include "BrushEngine/PointOutput.h"
+
+#include "Platform/Memory/tests/AllocationProbe.h"
 
 #include <cmath>
 #include <vector>
@@ -121,6 +124,62 @@ TEST_F(DabPreviewTest, ADabLargerThanTheBufferIsClippedAroundItsAnchor)
     Buffer bad(8, 8);
     display_brush_dab(nullptr, 20 << 16, 0, bad.data(), bad.height, bad.width, 16);
     EXPECT_EQ(bad.pixels, Buffer(8, 8).pixels);
+}
+
+// Each mask shape clipped to a small buffer is the same part of it that a
+// large buffer shows.
+TEST_F(DabPreviewTest, EveryShapeClipsToTheSamePixelsAsALargerBufferShows)
+{
+    Variant().speckle_scale = float(4.0 / s_scale);
+    for (int32_t type : {int32_t(kDabCircular), int32_t(kDabComputedElliptic), int32_t(kDabStaticBristle)})
+    {
+        SCOPED_TRACE(type);
+        Variant().dab_type = type;
+        Variant().radius = 20.0f;
+        Buffer large(64, 64), small(9, 7);
+        display_brush_dab(nullptr, 20 << 16, 0, large.data(), large.height, large.width, large.rowBytes());
+        display_brush_dab(nullptr, 20 << 16, 0, small.data(), small.height, small.width, small.rowBytes());
+        int dark = 0;
+        for (int r = 0; r < 9; ++r)
+            for (int c = 0; c < 7; ++c)
+            {
+                EXPECT_EQ(small.at(r, c), large.at(28 + r, 29 + c)) << r << "," << c;
+                dark += small.at(r, c) != kWhite;
+            }
+        EXPECT_GT(dark, 0);
+    }
+}
+
+// A dab far wider than the buffer (here over 6,000 pixels across) covers
+// the whole buffer, as it covers the paper under the cursor; only the part
+// shown is computed and held.
+TEST_F(DabPreviewTest, ADabFarLargerThanTheBufferCoversItWithinTheBuffersMemory)
+{
+    constexpr uint32_t kUnwritten = 0x12345678;
+    constexpr float kRadius = 3000.0f;
+    Variant().speckle_scale = float(100.0 / s_scale); // specks 100 pixels apart
+    Variant().hardness = 1.0f;
+    for (int32_t type : {int32_t(kDabCircular), int32_t(kDabComputedElliptic), int32_t(kDabStaticBristle)})
+    {
+        SCOPED_TRACE(type);
+        Variant().dab_type = type;
+        Variant().radius = kRadius;
+        Buffer b(40, 30);
+        std::fill(b.pixels.begin(), b.pixels.end(), kUnwritten);
+        AllocationProbe probe;
+        display_brush_dab(nullptr, Fixed(kRadius * 65536), 0, b.data(), b.height, b.width, b.rowBytes());
+        if (AllocationProbe::Available())
+            EXPECT_LT(probe.LargestBlock(), size_t(64) << 10) << "a mask of the buffer's size, not the dab's";
+        for (int r = 0; r < b.height; ++r)
+            for (int c = 0; c < b.width; ++c)
+            {
+                const uint32_t p = b.at(r, c);
+                ASSERT_NE(p, kUnwritten) << r << "," << c;
+                ASSERT_TRUE(p == (p & 0xFF) * 0x01010101u) << r << "," << c << ": " << std::hex << p;
+            }
+        if (type != kDabStaticBristle)
+            EXPECT_LT(b.at(20, 15) & 0xFF, 8u) << "the middle of a hard dab is (nearly) black";
+    }
 }
 
 TEST_F(DabPreviewTest, FootprintDiscs)

@@ -2,11 +2,14 @@
 #include "TestBrushHost.h"
 
 #include "BrushEngine/Bristles.h"
+#include "BrushEngine/BERandomData.h"
 #include "BrushEngine/BrushEngineHost.h"
 #include "BrushEngine/BrushEngineInit.h"
 #include "BrushEngine/DabShapes.h"
 #include "BrushEngine/ObjectBrushes.h"
+#include "BrushEngine/StoreContexts.h"
 
+#include "Platform/Memory/AllocationFailures.h"
 #include "Platform/Memory/Memory.h"
 #include "Platform/Resources/Resources.h"
 #include "TavrinRIPLib/IRIP.h"
@@ -87,6 +90,48 @@ TEST_F(BrushEngineTest, StartUpStopsWithoutTheBristlePointSet)
 
     Platform::SetApplicationResource(kBristlePointsType, kBristlePointsID, saved.data(), saved.size());
     EXPECT_TRUE(BrushEngine_brush_init(*RIP_instance()));
+}
+
+// Memory running out at any block the start-up asks for: the start-up says
+// so, and nothing of the engine is left half made (no bristle array, point
+// set, object brush, store context or random table; the variant untouched).
+TEST_F(BrushEngineTest, StartUpShortOfMemoryFailsAndLeavesNothingMade)
+{
+    // From nothing, so that every array is asked for again.
+    BrushEngine_brush_terminate();
+    dispose_bristles();
+    Variant().radius = 30;
+    int failures = 0;
+    bool started = false;
+    for (long granted = 0; granted < 400 && !started; ++granted)
+    {
+        SCOPED_TRACE(granted);
+        Platform::FailAllocationsAfter(granted);
+        started = BrushEngine_brush_init(*RIP_instance());
+        Platform::StopFailingAllocations();
+        if (started)
+            break;
+        ++failures;
+        for (bristle* row : bristles)
+            ASSERT_EQ(row, nullptr);
+        EXPECT_EQ(npoints, 0);
+        EXPECT_EQ(pointbuf, nullptr);
+        EXPECT_EQ(Host().fBrushGlobals, nullptr);
+        EXPECT_EQ(Host().fBrushes, nullptr);
+        EXPECT_EQ(regtilecontext_array, nullptr);
+        EXPECT_EQ(g_max_num_threads, 0);
+        EXPECT_FALSE(jitterRandomHelper.Built());
+        EXPECT_FALSE(beRandomHelper.Built());
+        EXPECT_EQ(Variant().radius, 30.0f);
+    }
+    EXPECT_TRUE(started);
+    // Each of the 24 bristle arrays and the two blocks of each random table.
+    EXPECT_GE(failures, 24 + 4);
+    EXPECT_TRUE(jitterRandomHelper.Built());
+    EXPECT_TRUE(beRandomHelper.Built());
+    for (bristle* row : bristles)
+        EXPECT_NE(row, nullptr);
+    EXPECT_EQ(Variant().radius, 4.0f);
 }
 
 TEST_F(BrushEngineTest, NoParallelRegionOutgrowsTheEngineThreadCount)

@@ -87,8 +87,8 @@ struct Scenario
     int count = 0;             // mirror angles
     double angles[2] = {0, 0}; // radians
     int16_t regionTop = 216, regionLeft = 216;
-    std::function<void(BrushDefinition&)> variant;
-    std::function<void(picture*)> layer; // after the variant's build
+    std::function<void(BrushDefinition&)> variant = nullptr;
+    std::function<void(picture*)> layer = nullptr; // after the variant's build
 };
 
 constexpr int kRegion = 48;

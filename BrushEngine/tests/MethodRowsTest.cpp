@@ -183,6 +183,33 @@ TEST_F(MethodRowsTest, MarkerMethodsInAMaskPaintNothing)
         ExpectRow({code, pen_store, grain_tile, vector_nop});
 }
 
+// The colorize ramp is built by the colorize rows of the colour table; in a
+// selected mask the same codes take the mask rows, which do not read it.
+TEST_F(MethodRowsTest, OnlyTheColourRowsOfTheColorizeMethodsBuildTheRamp)
+{
+    OnLayer(false);
+    set_brush_state_bkg_color(0x000000);
+    set_brush_state_cur_color(0xFFFFFF);
+    for (int code : {16, 40})
+    {
+        SCOPED_TRACE(code);
+        delete[] Host().BSR.mask_table;
+        Host().BSR.mask_table = nullptr;
+        PaintIntoMask(2);
+        Select(code);
+        EXPECT_EQ(Host().BSR.mask_table, nullptr) << "a mask target";
+        PaintIntoMask(0);
+        Select(code);
+        ASSERT_NE(Host().BSR.mask_table, nullptr) << "the colour table";
+        EXPECT_EQ(Host().BSR.mask_table[255], 0xFFFFFFu);
+    }
+    // Other codes build none.
+    delete[] Host().BSR.mask_table;
+    Host().BSR.mask_table = nullptr;
+    Select(2);
+    EXPECT_EQ(Host().BSR.mask_table, nullptr);
+}
+
 TEST_F(MethodRowsTest, MaskTypesOutsideOneToFourAreNotMaskTargets)
 {
     OnLayer(false);

@@ -1,5 +1,7 @@
 #include "Memory.h"
 
+#include "AllocationFailures.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +15,19 @@ namespace
 {
 thread_local OSErr gMemError = noErr;
 std::atomic<uint64_t> gPhysicalOverride{0};
+// Blocks still granted before the injected failures start; negative: none
+// injected.
+std::atomic<long> gAllowance{-1};
+
+// True when a test has made this allocation fail.
+bool AllocationRefused()
+{
+    long left = gAllowance.load(std::memory_order_relaxed);
+    while (left > 0 && !gAllowance.compare_exchange_weak(left, left - 1, std::memory_order_relaxed))
+    {
+    }
+    return left == 0;
+}
 
 // Pointers carry their size in a 16-byte prefix so that GetPtrSize works
 // and the block stays 16-byte aligned.
@@ -32,6 +47,11 @@ Ptr AllocateBlock(Size byteCount, bool clear)
     if (byteCount < 0)
     {
         gMemError = paramErr;
+        return nullptr;
+    }
+    if (AllocationRefused())
+    {
+        gMemError = memFullErr;
         return nullptr;
     }
     void* raw =
@@ -260,6 +280,16 @@ uint64_t PhysicalMemoryBytes()
 void SetPhysicalMemoryOverride(uint64_t bytes)
 {
     gPhysicalOverride.store(bytes, std::memory_order_relaxed);
+}
+
+void FailAllocationsAfter(long count)
+{
+    gAllowance.store(count < 0 ? 0 : count, std::memory_order_relaxed);
+}
+
+void StopFailingAllocations()
+{
+    gAllowance.store(-1, std::memory_order_relaxed);
 }
 } // namespace Platform
 

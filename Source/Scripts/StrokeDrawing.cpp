@@ -567,7 +567,11 @@ void brush_next_point(BrushSavePnt* sample, bool cancelCheck)
         return;
     if (cancelCheck && CheckForUserCancelEx(15))
     {
+        // The rest of the stroke is dropped; the tool decides how its own
+        // stroke ends.
         stroke_aborted = true;
+        if (CToolSelector::g_Tool)
+            CToolSelector::g_Tool->AbortAction();
         return;
     }
     BrushSavePnt s = *sample;

@@ -14,6 +14,12 @@ class CToolSelector
 public:
     explicit CToolSelector(int16_t id) : tool_id(id) {}
     virtual ~CToolSelector() = default;
+    CToolSelector(const CToolSelector&) = default;
+    CToolSelector& operator=(const CToolSelector&) = default;
+
+    // The user cancelled the stroke this tool is drawing; a tool that
+    // tracks strokes ends its own here. The base has none.
+    virtual void AbortAction() {}
 
     int16_t tool_id;
 

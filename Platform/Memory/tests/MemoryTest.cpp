@@ -1,3 +1,4 @@
+#include "AllocationFailures.h"
 #include "Memory.h"
 
 #include <gtest/gtest.h>
@@ -78,4 +79,24 @@ TEST(Memory, AnEmptiedHandleStaysAndTakesAFreshBlock)
     DisposeHandle(h);
     EmptyHandle(nullptr);
     EXPECT_EQ(MemError(), nilHandleErr);
+}
+
+TEST(Memory, InjectedFailuresStartAfterTheGrantedBlocksAndStopWhenAsked)
+{
+    Platform::FailAllocationsAfter(2);
+    Ptr first = NewPtr(8);
+    Handle second = NewHandle(8);
+    EXPECT_NE(first, nullptr);
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(NewPtrClear(8), nullptr);
+    EXPECT_EQ(MemError(), memFullErr);
+    EXPECT_EQ(NewHandle(8), nullptr);
+    EXPECT_EQ(MemError(), memFullErr);
+    Platform::StopFailingAllocations();
+    Ptr third = NewPtr(8);
+    EXPECT_NE(third, nullptr);
+    EXPECT_EQ(MemError(), noErr);
+    DisposePtr(first);
+    DisposePtr(third);
+    DisposeHandle(second);
 }

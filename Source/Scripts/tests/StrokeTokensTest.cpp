@@ -1182,3 +1182,64 @@ TEST_F(StrokeTokens, TheCancelCheckAsksOncePerIntervalAndAgainAfterTheClockWentB
     EXPECT_FALSE(CheckForUserCancelEx(15)) << "the clock went back";
     EXPECT_EQ(asked, first + 2);
 }
+
+// A cancel during a stroke drops the sample and the rest of the stroke and
+// tells the current tool once; without the check asked for, or without a
+// cancel, the samples reach the engine and the tool hears nothing.
+TEST_F(StrokeTokens, ACancelledStrokeDropsItsSamplesAndAbortsTheToolOnce)
+{
+    struct CountingTool : CToolSelector
+    {
+        using CToolSelector::CToolSelector;
+        int aborted = 0;
+        void AbortAction() override { ++aborted; }
+    };
+    static int engineSamples;
+    static bool pressed;
+    engineSamples = 0;
+    stroke_engine_entries.first_point = [](BrushSavePnt*) {};
+    stroke_engine_entries.next_point = [](BrushSavePnt*) { ++engineSamples; };
+    stroke_drawing_host.user_cancel = [] { return pressed; };
+    CountingTool tool(1); // the brush tool
+    CToolSelector::g_Tool = &tool;
+    struct Case
+    {
+        bool pressed, checked;
+        int samples, aborted;
+    } cases[] = {
+        {false, true, 3, 0},
+        {true, false, 3, 0},
+        {true, true, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "pressed " << c.pressed << ", checked " << c.checked);
+        engineSamples = 0;
+        tool.aborted = 0;
+        pressed = c.pressed;
+        // Past the check's interval: it asks again.
+        Platform::AdvanceVirtualTicks(100);
+        BrushSavePnt first = Sample(1, 1, 1);
+        brush_first_point(&first);
+        EXPECT_FALSE(stroke_aborted);
+        for (int i = 0; i < 3; ++i)
+        {
+            BrushSavePnt next = Sample(2 + i, 2, 2 + i);
+            brush_next_point(&next, c.checked);
+        }
+        EXPECT_EQ(engineSamples, c.samples);
+        EXPECT_EQ(tool.aborted, c.aborted);
+        EXPECT_EQ(stroke_aborted, c.aborted > 0);
+    }
+    // No current tool: the stroke is still dropped.
+    CToolSelector::g_Tool = nullptr;
+    pressed = true;
+    Platform::AdvanceVirtualTicks(100);
+    BrushSavePnt first = Sample(1, 1, 1), next = Sample(2, 2, 2);
+    brush_first_point(&first);
+    brush_next_point(&next, true);
+    EXPECT_TRUE(stroke_aborted);
+    pressed = false;
+    Platform::AdvanceVirtualTicks(100);
+    CheckForUserCancelEx(15);
+}
