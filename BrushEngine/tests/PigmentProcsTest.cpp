@@ -11,6 +11,8 @@
 #include "BrushEngine/PenSpans.h"
 #include "BrushEngine/SubtractiveProcs.h"
 
+#include "Platform/Renderer/PigmentTables.h"
+
 #include <algorithm>
 #include <random>
 #include <vector>
@@ -632,5 +634,67 @@ TEST_F(PigmentWorkedValues, ColorizeRampAndEraser)
     pBSR->paper_color = 0xFFFFFF;
     EXPECT_EQ(Both(Pair("pen_eraser"), {0xFF102030u, 0, 255, 0, 3}), 0xFF102030u);
     EXPECT_EQ(Both(Pair("pen_eraser"), {0x00102030u, 0, 255, 0, 3}), 0x00FFFFFFu);
+}
+
+// The same procedures over the rendering framework's tables, which
+// load_colormix_tables installs for painting: absorption
+// round(1024 / 3 log10(255 / c)), black 1023, and the channel of the
+// nearest absorption back (the darker where 164 and 165, 253 and 254 share
+// one).
+class RendererTableWorkedValues : public PigmentWorkedValues
+{
+protected:
+    void SetUp() override
+    {
+        PigmentWorkedValues::SetUp();
+        pBSR->absorbance_table = Renderer::getAbsorptionTable();
+        pBSR->density_table = Renderer::getDensityTable();
+    }
+};
+
+TEST_F(RendererTableWorkedValues, EachProcedureOnOnePixel)
+{
+    SetTarget(true);
+    pBSR->layer_alpha = 0;
+    const struct
+    {
+        const char* what;
+        const char* proc;
+        int32_t opacity, grain;
+        uint32_t paint;
+        OnePixel pixel;
+        uint32_t expected;
+    } cases[] = {
+        // h = 65534: white takes 204 of 64's 205, nearest to 64 (and 65's 203:
+        // the darker); black paint leaves 1022, nearest black's 1023.
+        {"subtractive onto white", "pen_subtractive", 0x10000, 0, 0x40FF00, {0x7FFFFFFF}, 0x7F40FF00},
+        // Paint that absorbs nothing still rewrites D[A[X]]: 165 and 254 come
+        // back one lower, 128 and 1 as they were.
+        {"subtractive with white paint", "pen_subtractive", 0x10000, 0, 0xFFFFFF, {0x05A5FE80}, 0x05A4FD80},
+        {"subtractive with white paint, dark", "pen_subtractive", 0x10000, 0, 0xFFFFFF, {0x00010080}, 0x00010080},
+        // grain_u16 257: L = (257 x 255) >> 16 = 0, nothing painted.
+        {"bandpass at grain 257", "bandpass_subtractive", 0x10000, 257, 0x000000, {0x00FFFFFF}, 0x00FFFFFF},
+        // grain_u16 258: L = 1, b = 8, h = 257 x 8 = 2056: black adds
+        // (1023 x 2056) >> 16 = 32 to white, shared by 205 and 206.
+        {"bandpass at grain 258", "bandpass_subtractive", 0x10000, 258, 0x000000, {0x00FFFFFF}, 0x00CDCDCD},
+        // Full strength: f = 1, every channel D[0] = 255; the mask byte stays.
+        {"remove density", "pen_remove_density", 0x10000, 0, 0, {0x7F102030}, 0x7FFFFFFF},
+        // Selection 0 in mode 2: remove leaves the pixel, increase rewrites
+        // D[A[X]] (f = 32768).
+        {"remove density, unselected", "pen_remove_density", 0x10000, 0, 0, {0x00A5FE80, 0, 255, 0, 2},
+         0x00A5FE80},
+        {"increase density, unselected", "pen_increase_density", 0x10000, 0, 0, {0x00A5FE80, 0, 255, 0, 2},
+         0x00A4FD80},
+        // f = 65535: 128 absorbs 102, (65535 x 102) >> 15 = 203 is 65's.
+        {"increase density", "pen_increase_density", 0x10000, 0, 0, {0x00808080}, 0x00414141},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        set_brush_state_opacity(c.opacity);
+        set_brush_state_grain_direct(c.grain);
+        pBSR->cur_color = c.paint;
+        EXPECT_EQ(Both(Pair(c.proc), c.pixel), c.expected);
+    }
 }
 } // namespace
