@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace
 {
 class PigmentMixTest : public ::testing::Test
@@ -23,14 +22,26 @@ protected:
 } // namespace
 
 // Every channel pair at every weight class indexes inside the density
-// table (the sanitizer sees a read past it) and nothing of b leaves a.
+// table (the sanitizer sees a read past it), and nothing of b leaves a: a
+// comes back, one step darker only for the light channels (165 and up) that
+// share their absorption with the next darker one.
 TEST_F(PigmentMixTest, EveryPairMixesInsideTheTables)
 {
     for (uint32_t a = 0; a < 256; ++a)
         for (uint32_t b = 0; b < 256; ++b)
         {
             uint32_t pa = a << 16 | (255 - a) << 8 | (a ^ 0x5A), pb = b << 16 | (255 - b) << 8 | (b ^ 0xA5);
-            ASSERT_EQ(RIP_colormix1(pa, pb, 0), pa) << a << " " << b;
+            const uint32_t none = RIP_colormix1(pa, pb, 0);
+            for (int shift : {0, 8, 16})
+            {
+                uint32_t ca = (pa >> shift) & 0xFF, cn = (none >> shift) & 0xFF;
+                if (ca < 165)
+                    ASSERT_EQ(cn, ca) << a << " " << b << " shift " << shift;
+                else
+                    ASSERT_TRUE(cn == ca || cn == ca - 1)
+                        << a << " " << b << " shift " << shift << ": " << cn;
+            }
+            EXPECT_EQ(none >> 24, 0u);
             uint32_t full = RIP_colormix1(pa, pb, 0xFFFF);
             // Mixing pigments never lightens a: each channel at most a's, and at
             // most two steps over b's (0xFFFF falls one absorption unit short
