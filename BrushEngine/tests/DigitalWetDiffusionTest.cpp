@@ -54,8 +54,9 @@ uint32_t Grey(int v, uint32_t control = 0x41000000u)
 // On flat grain a centre among empty pixels scores 255 minus its smallest
 // channel every way; up wins the orthogonal choice, up-left the diagonal
 // one, and 4 s > 5 s is false, so the pixel two rows up receives. Each
-// side closes 0.375 of the difference: absorption 127 of channel 128
-// gives v = (127 x 6) >> 4 = 47; D(47) = 208 and D(127 - 47) = 175.
+// side closes 0.375 of the difference: absorption 102 of channel 128
+// gives v = (102 x 6) >> 4 = 38; D(38) = 197 (the darker of 197 and 198,
+// which both absorb 38) and D(102 - 38) = 166.
 TEST_F(DiffusionTest, ALoneCentreGivesToThePixelTwoRowsUp)
 {
     picture* p = WetPicture(20, 20);
@@ -63,8 +64,8 @@ TEST_F(DiffusionTest, ALoneCentreGivesToThePixelTwoRowsUp)
     DiffuseAround(p, 10, 10);
     const auto wet = WetPixels(p);
     ASSERT_EQ(wet.size(), 2u);
-    EXPECT_EQ(Wet(p, 8, 10), Grey(208));
-    EXPECT_EQ(Wet(p, 10, 10), Grey(175));
+    EXPECT_EQ(Wet(p, 8, 10), Grey(197));
+    EXPECT_EQ(Wet(p, 10, 10), Grey(166));
     EXPECT_EQ(undoOpened, 0) << "a stroke's rectangle opens no undo record";
 }
 
@@ -80,10 +81,10 @@ TEST_F(DiffusionTest, PaintAtTheEdgesOfThePicture)
         std::vector<std::pair<std::pair<int, int>, uint32_t>> after;
     } cases[] = {
         // Row 1 gives up to row -1 (read as row 0, empty), which is not written.
-        {"next to the top", 1, 10, {{{1, 10}, Grey(175)}}},
+        {"next to the top", 1, 10, {{{1, 10}, Grey(166)}}},
         // Rows above the picture repeat row 0: up scores 0, right 127.
-        {"top row", 0, 10, {{{0, 10}, Grey(175)}, {{0, 12}, Grey(208)}}},
-        {"bottom row", 19, 10, {{{17, 10}, Grey(208)}, {{18, 10}, Grey(208)}, {{19, 10}, Grey(175)}}},
+        {"top row", 0, 10, {{{0, 10}, Grey(166)}, {{0, 12}, Grey(197)}}},
+        {"bottom row", 19, 10, {{{17, 10}, Grey(197)}, {{18, 10}, Grey(197)}, {{19, 10}, Grey(166)}}},
     };
     for (const auto& c : cases)
     {
@@ -207,7 +208,7 @@ TEST_F(DiffusionTest, GrainSteersThePaint)
     picture* p = WetPicture(20, 20);
     Put(p, 10, 10, Grey(128));
     DiffuseAround(p, 10, 10);
-    EXPECT_EQ(Wet(p, 10, 12), Grey(208));
+    EXPECT_EQ(Wet(p, 10, 12), Grey(197));
     EXPECT_EQ(Wet(p, 8, 10), 0u);
 
     // Every neighbour black and lower: scores (0 - 0) + (0 - 255) >> 1 = -128
@@ -261,8 +262,8 @@ TEST_F(DiffusionTest, StrokeEndWithoutPostDiffuseKeepsEffectsPending)
     Variant().post_diffuse = 1;
     wet.ApplyEffects(p, document, Rect{10, 10, 11, 11}, true, true, false);
     EXPECT_FALSE(wet.effectsPending);
-    EXPECT_EQ(Wet(p, 8, 10), Grey(208, 0x43000000u));
-    EXPECT_EQ(Wet(p, 10, 10), Grey(175, 0x43000000u));
+    EXPECT_EQ(Wet(p, 8, 10), Grey(197, 0x43000000u));
+    EXPECT_EQ(Wet(p, 10, 10), Grey(166, 0x43000000u));
     EXPECT_EQ(wet.wetRect.top, 8);
     EXPECT_EQ(wet.wetRect.bottom, 13);
     EXPECT_EQ(wet.wetRect.right, 13);
@@ -279,8 +280,8 @@ TEST_F(DiffusionTest, PostDiffuseActivatesAndDiffusesTheWholePicture)
     Put(p, 20, 20, Grey(128, 0x43000000u)); // settled by an earlier stroke
     Variant().post_diffuse = 1;
     p->digital_wet->PostDiffuse(p, document, false);
-    EXPECT_EQ(Wet(p, 18, 20), Grey(208, 0x43000000u));
-    EXPECT_EQ(Wet(p, 20, 20), Grey(175, 0x43000000u));
+    EXPECT_EQ(Wet(p, 18, 20), Grey(197, 0x43000000u));
+    EXPECT_EQ(Wet(p, 20, 20), Grey(166, 0x43000000u));
     EXPECT_EQ(undoOpened, 1);
     EXPECT_EQ(undoClosed, 1);
 }

@@ -86,13 +86,14 @@ TEST_F(WetProcsTest, BlackPaintOnAnEmptyCellAtFullStrength)
 
 // With full grain and g = 128 the grain factor e is exactly 256: the
 // absorbance moves toward the paint's by O16 / 65536 (half here: 0 to 512,
-// the channel D(512) = 15); grain above 128 darkens beyond, below lightens.
+// the channel D(512) = 8, which absorbs 513); grain above 128 darkens
+// beyond, below lightens.
 TEST_F(WetProcsTest, GrainHeightScalesTheMix)
 {
     pBSR->opacity_u16 = 32768;
     pBSR->opacity_k257 = 129;
     pBSR->grain = 0x10000;
-    EXPECT_EQ(One(grain_digital_wet_subtractive, 0x41FFFFFF, 255, 1, 255, 128) & 0xFFFFFF, 0x0F0F0Fu);
+    EXPECT_EQ(One(grain_digital_wet_subtractive, 0x41FFFFFF, 255, 1, 255, 128) & 0xFFFFFF, 0x080808u);
     int previous = 256;
     for (uint8_t g : {0, 64, 128, 192, 255})
     {
@@ -176,11 +177,13 @@ TEST_F(WetProcsTest, RemovingDensityLightensTheCell)
         {1, 255, 0, 0x43102030, 0x41FFFFFF}, // bit 1 cleared
         {1, 255, 2, 0x41102030, 0x43FFFFFF},
         {1, 255, 0, 0x01000000, 0x01FFFFFF},
-        // s = 0 in mode 2 (or 255 in mode 3): k = 0xFFFF, each channel D(a(c)),
-        // the same channel (no two channels share an absorption); the control
-        // byte still takes wet_mode.
+        // s = 0 in mode 2 (or 255 in mode 3): k = 0xFFFF, each channel
+        // D(a(c)): the same channel, but one lower where it shares its
+        // absorption with the next darker (165 gives 164, 254 gives 253);
+        // the control byte still takes wet_mode.
         {2, 0, 2, 0x41C7C864, 0x43C7C864},
-        {3, 255, 0, 0x43C7FE01, 0x41C7FE01},
+        {2, 0, 0, 0x43A5A4FE, 0x41A4A4FD},
+        {3, 255, 0, 0x43C7FE01, 0x41C7FD01},
         {1, 255, 0, 0x00000000, 0x00000000}, // empty stays empty
     };
     for (const auto& c : cases)

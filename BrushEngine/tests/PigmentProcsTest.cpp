@@ -11,8 +11,11 @@
 #include "BrushEngine/PenSpans.h"
 #include "BrushEngine/SubtractiveProcs.h"
 
+#include "Platform/Renderer/PigmentTables.h"
+
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -153,6 +156,51 @@ TEST_F(PigmentProcsTest, FastFormsEqualPlainFormsOverAllByteValues)
                                     proc.reference(&mb, pBSR);
                                     ASSERT_EQ(a.dest, b.dest);
                                 }
+    }
+}
+
+// Over the rendering framework's tables, which painting installs, the
+// procedures that read the tables: fast and plain forms agree there too.
+TEST_F(PigmentProcsTest, FastFormsEqualPlainFormsOverTheRenderersTables)
+{
+    pBSR->absorbance_table = Renderer::getAbsorptionTable();
+    pBSR->density_table = Renderer::getDensityTable();
+    const char* const readers[] = {
+        "pen_subtractive",      "grain_pen_subtractive",       "grain_bandpass_subtractive",
+        "bandpass_subtractive", "grain_threshold_subtractive", "pen_remove_density",
+        "pen_increase_density"};
+    for (bool avx512 : VectorFormChoice::Available())
+    {
+        SCOPED_TRACE(avx512 ? "AVX-512 forms" : "AVX2 forms");
+        VectorFormChoice choice(avx512);
+        std::mt19937 rng(37);
+        for (const ProcPair& proc : kProcs)
+        {
+            if (std::find_if(std::begin(readers), std::end(readers),
+                             [&](const char* name)
+                             { return std::string(name) == proc.name; }) == std::end(readers))
+                continue;
+            for (int32_t opacity : {0x3FFF, 0x10000})
+                for (int32_t grain : {0x0102, 0x8000, 0x10000})
+                    for (int mode = 1; mode <= 3; ++mode)
+                        for (int alpha = 0; alpha < 2; ++alpha)
+                        {
+                            SCOPED_TRACE(::testing::Message()
+                                         << proc.name << " opacity " << opacity << " grain " << grain
+                                         << " mode " << mode << " alpha " << alpha);
+                            set_brush_state_opacity(opacity);
+                            set_brush_state_grain_direct(grain);
+                            pBSR->cur_color = rng() & 0xFFFFFF;
+                            pBSR->layer_alpha = uint8_t(alpha);
+                            SetTarget(mode == 2);
+                            Span a = MakeSpan(rng, int(rng() & 0xFF));
+                            Span b = a;
+                            VectorBrushMessage ma = MessageOf(a, mode), mb = MessageOf(b, mode);
+                            proc.fast(&ma, pBSR);
+                            proc.reference(&mb, pBSR);
+                            ASSERT_EQ(a.dest, b.dest);
+                        }
+        }
     }
 }
 
@@ -632,5 +680,83 @@ TEST_F(PigmentWorkedValues, ColorizeRampAndEraser)
     pBSR->paper_color = 0xFFFFFF;
     EXPECT_EQ(Both(Pair("pen_eraser"), {0xFF102030u, 0, 255, 0, 3}), 0xFF102030u);
     EXPECT_EQ(Both(Pair("pen_eraser"), {0x00102030u, 0, 255, 0, 3}), 0x00FFFFFFu);
+}
+
+// The same procedures over the rendering framework's tables, which
+// load_colormix_tables installs for painting: absorption
+// round(1024 / 3 log10(255 / c)), black 1023, and the channel of the
+// nearest absorption back (the darker where 164 and 165, 253 and 254 share
+// one).
+class RendererTableWorkedValues : public PigmentWorkedValues
+{
+protected:
+    void SetUp() override
+    {
+        PigmentWorkedValues::SetUp();
+        pBSR->absorbance_table = Renderer::getAbsorptionTable();
+        pBSR->density_table = Renderer::getDensityTable();
+    }
+};
+
+TEST_F(RendererTableWorkedValues, EachProcedureOnOnePixel)
+{
+    SetTarget(true);
+    pBSR->layer_alpha = 0;
+    const struct
+    {
+        const char* what;
+        const char* proc;
+        int32_t opacity, grain;
+        uint32_t paint;
+        OnePixel pixel;
+        uint32_t expected;
+    } cases[] = {
+        // h = 65534: white takes 204 of 64's 205, nearest to 64 (and 65's 203:
+        // the darker); black paint leaves 1022, nearest black's 1023.
+        {"subtractive onto white", "pen_subtractive", 0x10000, 0, 0x40FF00, {0x7FFFFFFF}, 0x7F40FF00},
+        // Paint that absorbs nothing still rewrites D[A[X]]: 165 and 254 come
+        // back one lower, 128 and 1 as they were.
+        {"subtractive with white paint", "pen_subtractive", 0x10000, 0, 0xFFFFFF, {0x05A5FE80}, 0x05A4FD80},
+        {"subtractive with white paint, dark",
+         "pen_subtractive",
+         0x10000,
+         0,
+         0xFFFFFF,
+         {0x00010080},
+         0x00010080},
+        // grain_u16 257: L = (257 x 255) >> 16 = 0, nothing painted.
+        {"bandpass at grain 257", "bandpass_subtractive", 0x10000, 257, 0x000000, {0x00FFFFFF}, 0x00FFFFFF},
+        // grain_u16 258: L = 1, b = 8, h = 257 x 8 = 2056: black adds
+        // (1023 x 2056) >> 16 = 32 to white, shared by 205 and 206.
+        {"bandpass at grain 258", "bandpass_subtractive", 0x10000, 258, 0x000000, {0x00FFFFFF}, 0x00CDCDCD},
+        // Full strength: f = 1, every channel D[0] = 255; the mask byte stays.
+        {"remove density", "pen_remove_density", 0x10000, 0, 0, {0x7F102030}, 0x7FFFFFFF},
+        // Selection 0 in mode 2: remove leaves the pixel, increase rewrites
+        // D[A[X]] (f = 32768).
+        {"remove density, unselected",
+         "pen_remove_density",
+         0x10000,
+         0,
+         0,
+         {0x00A5FE80, 0, 255, 0, 2},
+         0x00A5FE80},
+        {"increase density, unselected",
+         "pen_increase_density",
+         0x10000,
+         0,
+         0,
+         {0x00A5FE80, 0, 255, 0, 2},
+         0x00A4FD80},
+        // f = 65535: 128 absorbs 102, (65535 x 102) >> 15 = 203 is 65's.
+        {"increase density", "pen_increase_density", 0x10000, 0, 0, {0x00808080}, 0x00414141},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        set_brush_state_opacity(c.opacity);
+        set_brush_state_grain_direct(c.grain);
+        pBSR->cur_color = c.paint;
+        EXPECT_EQ(Both(Pair(c.proc), c.pixel), c.expected);
+    }
 }
 } // namespace

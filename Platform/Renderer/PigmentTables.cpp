@@ -1,7 +1,7 @@
 #include "PigmentTables.h"
 
-#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace Renderer
 {
@@ -14,20 +14,20 @@ struct PigmentTables
 
     PigmentTables()
     {
-        const double ln256 = std::log(256.0);
-        absorption[255] = 0;
-        for (int c = 254; c >= 0; --c)
-        {
-            long model = std::lround(kMaxAbsorption * std::log(256.0 / (c + 1)) / ln256);
-            absorption[c] = short(std::max(model, long(absorption[c + 1]) + 1));
-        }
-        // density[i]: the lightest channel whose absorption is at least i.
-        int c = 255;
+        // Optical density, 1024 / 3 per decade of reflectance c / 255.
+        absorption[0] = kMaxAbsorption;
+        for (int c = 1; c < kAbsorptionTableSize; ++c)
+            absorption[c] = short(std::lround(-std::log10(c / 255.0) * (1024.0 / 3.0)));
+        // The channel of the nearest absorption, the darker on a tie. The
+        // distance to i falls and then rises as c goes from light to dark
+        // (equal neighbours share one step), and the nearest channel only
+        // darkens as i grows, so one walk serves every index.
+        int c = kAbsorptionTableSize - 1;
         for (int i = 0; i < kDensityTableSize; ++i)
         {
-            while (c >= 0 && absorption[c] < i)
+            while (c > 0 && std::abs(absorption[c - 1] - i) <= std::abs(absorption[c] - i))
                 --c;
-            density[i] = static_cast<unsigned char>(c >= 0 ? c : 0);
+            density[i] = static_cast<unsigned char>(c);
         }
     }
 };

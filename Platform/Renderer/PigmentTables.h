@@ -1,27 +1,28 @@
 // The rendering framework's pigment tables, which the subtractive colour
 // mixes (dye, gel cover, the brushes' colour mix) and the watercolour cells
-// index. Absorptions are 10-bit densities: white (255) absorbs 0, black (0)
-// 1023, as the watercolour cells hold them.
+// index. Absorptions are 10-bit optical densities: white (255) absorbs 0,
+// black (0) 1023, as the watercolour cells hold them.
 //
-//   model[c] = round(1023 * ln(256 / (c + 1)) / ln(256)),  c = 0..255
+//   absorption[c] = round(1024 / 3 * log10(255 / c)),  c = 1..255
+//   absorption[0] = 1023
 //
-// a Beer-Lambert optical density: the channel value c stands for the
-// reflectance (c + 1) / 256 and its absorption is -ln(reflectance) scaled so
-// that black absorbs 1023. Ten bits resolve the channels darker than 128 one
-// by one; lighter ones lie closer than one step apart, so there
+// Pigment on paper follows Beer-Lambert: a layer passes a fraction of the
+// light, and layers multiply their fractions. On the log of that fraction
+// (the optical density, here 1024 / 3 per decade, so 3 decades span the ten
+// bits) multiplying becomes adding, which is what lets a mix or a build-up
+// of strokes be a sum of table entries. Channel value c stands for the
+// reflectance c / 255; black has no logarithm and takes the top of the scale.
 //
-//   absorption[255] = 0,  absorption[c] = max(model[c], absorption[c + 1] + 1)
+// The density table turns a sum back into the channel of the nearest
+// absorption, the darker of two at equal distance:
 //
-// which keeps every channel's absorption its own (model[c] for c <= 127).
-// Adding absorptions multiplies reflectances; the density table turns a sum
-// back into a channel value, the lightest channel that absorbs at least as
-// much:
+//   density[i] = c minimising |absorption[c] - i|, the smallest such c
 //
-//   density[i] = max { c : absorption[c] >= i },  0 when none (i > 1023)
-//
-// so density[absorption[c]] == c for every c, both tables are monotone, a
-// sum is never shown lighter than the product of the reflectances (within a
-// third of a step) and within about one step of it for channels up to 127.
+// Both tables are monotone. Near white the curve's steps fall below one unit,
+// so some neighbouring channels share an absorption (164 and 165, 253 and
+// 254, 26 pairs in all, none below 165): there density[absorption[c]] is
+// c - 1, elsewhere c. A round trip never lightens, and neither does adding
+// a non-negative absorption. Indices past black's absorption give 0.
 //
 // Size of the density table: 10,000 entries. The mixes form at most
 //   absorption + (t * absorption) >> 16   (t <= 65535)      -> 2 * 1023

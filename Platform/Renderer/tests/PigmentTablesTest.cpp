@@ -9,17 +9,35 @@
 
 using namespace Renderer;
 
+// Near white two neighbouring channels can share an absorption; the density
+// table gives the darker of them, so the round trip is exact up to 164 and
+// one lower for 26 channels from 165 on.
 TEST(PigmentTablesTest, EveryChannelComesBackThroughTheDensityTable)
 {
     const short* absorption = getAbsorptionTable();
     const unsigned char* density = getDensityTable();
+    int lower = 0;
     for (int c = 0; c < kAbsorptionTableSize; ++c)
     {
         SCOPED_TRACE(c);
         ASSERT_GE(absorption[c], 0);
         ASSERT_LT(absorption[c], kDensityTableSize);
-        EXPECT_EQ(density[absorption[c]], c);
+        const int back = density[absorption[c]];
+        if (c < 165)
+            EXPECT_EQ(back, c);
+        else
+            EXPECT_TRUE(back == c || back == c - 1) << back;
+        // The channel given back absorbs exactly as much.
+        EXPECT_EQ(absorption[back], absorption[c]);
+        lower += back != c;
     }
+    EXPECT_EQ(lower, 26);
+    const struct
+    {
+        int channel, back;
+    } cases[] = {{164, 164}, {165, 164}, {173, 172}, {200, 200}, {253, 253}, {254, 253}, {255, 255}};
+    for (const auto& k : cases)
+        EXPECT_EQ(density[absorption[k.channel]], k.back) << "channel " << k.channel;
 }
 
 TEST(PigmentTablesTest, WhiteAbsorbsNothingAndBlackTheMost)
@@ -27,16 +45,22 @@ TEST(PigmentTablesTest, WhiteAbsorbsNothingAndBlackTheMost)
     const short* absorption = getAbsorptionTable();
     EXPECT_EQ(absorption[255], 0);
     EXPECT_EQ(absorption[0], kMaxAbsorption);
-    // Worked values: round(1023 * ln(256 / 128) / ln(256)) = round(127.875) = 128, and for
-    // c = 63 round(255.75) = 256; c = 1 absorbs round(1023 * 7 / 8) = 895.
-    EXPECT_EQ(absorption[127], 128);
-    EXPECT_EQ(absorption[63], 256);
-    EXPECT_EQ(absorption[1], 895);
-    // Lighter than 127 the scale is finer than the channels: each absorbs one
-    // more than the next lighter, so 254 absorbs 1 and 200 absorbs 55 (not
-    // the model's 45).
-    EXPECT_EQ(absorption[254], 1);
-    EXPECT_EQ(absorption[200], 55);
+    // round(1024 / 3 * log10(255 / c)):
+    const struct
+    {
+        int channel, absorption;
+    } cases[] = {
+        {1, 821},   // 1024 / 3 * 2.40654 = 821.43
+        {25, 344},  // 1024 / 3 * 1.00860 = 344.27
+        {64, 205},  // 1024 / 3 * 0.60035 = 204.92
+        {128, 102}, // 1024 / 3 * 0.29933 = 102.17
+        {164, 65},  // 1024 / 3 * 0.19170 = 65.43
+        {165, 65},  // 1024 / 3 * 0.18905 = 64.53
+        {253, 1},   // 1024 / 3 * 0.00342 = 1.17
+        {254, 1},   // 1024 / 3 * 0.00171 = 0.58
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(absorption[k.channel], k.absorption) << "channel " << k.channel;
 }
 
 TEST(PigmentTablesTest, BothTablesAreMonotone)
@@ -44,7 +68,7 @@ TEST(PigmentTablesTest, BothTablesAreMonotone)
     const short* absorption = getAbsorptionTable();
     const unsigned char* density = getDensityTable();
     for (int c = 1; c < kAbsorptionTableSize; ++c)
-        EXPECT_LT(absorption[c], absorption[c - 1]) << "channel " << c; // strictly: no two channels share one
+        EXPECT_LE(absorption[c], absorption[c - 1]) << "channel " << c;
     for (int i = 1; i < kDensityTableSize; ++i)
         ASSERT_LE(density[i], density[i - 1]) << "index " << i;
     EXPECT_EQ(density[0], 255);
@@ -56,27 +80,21 @@ TEST(PigmentTablesTest, AddingAbsorptionsMultipliesReflectances)
 {
     const short* absorption = getAbsorptionTable();
     const unsigned char* density = getDensityTable();
-    struct Case
+    // Reflectances a / 255 and b / 255 multiply to the channel a * b / 255.
+    const struct
     {
-        int a, b;
-    } cases[] = {{127, 127}, {255, 40}, {120, 100}, {63, 255}, {0, 200}, {31, 31}};
-    for (const Case& k : cases)
-    {
-        SCOPED_TRACE(testing::Message() << k.a << " with " << k.b);
-        // (a + 1) / 256 * (b + 1) / 256 as a channel value.
-        double expected = (k.a + 1.0) * (k.b + 1.0) / 256.0 - 1.0;
-        int mixed = density[absorption[k.a] + absorption[k.b]];
-        EXPECT_NEAR(mixed, std::max(0.0, expected), 1.0);
-    }
-    // Every pair, the light ones too: never lighter than the product (the
-    // light channels' absorptions are at least the model's).
+        int a, b, mixed;
+    } cases[] = {
+        {128, 128, 64}, // 102 + 102 = 204, halfway between 64's 205 and 65's 203: the darker
+        {255, 40, 40},  {120, 100, 47}, {64, 255, 64}, {0, 200, 0}, {32, 32, 4},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(density[absorption[k.a] + absorption[k.b]], k.mixed) << k.a << " with " << k.b;
+    // Every pair within the quantisation of the 10-bit scale, which near
+    // white is coarser than the channels.
     for (int a = 0; a < 256; ++a)
         for (int b = 0; b < 256; ++b)
-        {
-            double expected = (a + 1.0) * (b + 1.0) / 256.0 - 1.0;
-            ASSERT_LE(density[absorption[a] + absorption[b]], std::max(0.0, expected) + 0.5)
-                << a << " with " << b;
-        }
+            ASSERT_NEAR(density[absorption[a] + absorption[b]], a * b / 255.0, 2.5) << a << " with " << b;
 }
 
 // The largest index each mix can form stays inside the density table and
@@ -143,7 +161,7 @@ TEST(PigmentTablesTest, DensitiesAreTenBitAndLargeSumsShowBlack)
     struct Case
     {
         int index, channel;
-    } cases[] = {{0, 255}, {1, 254}, {1023, 0}, {1024, 0}, {1530, 0}, {9207, 0}, {9999, 0}};
+    } cases[] = {{0, 255}, {1, 253}, {1023, 0}, {1024, 0}, {1530, 0}, {9207, 0}, {9999, 0}};
     for (const Case& k : cases)
         EXPECT_EQ(density[k.index], k.channel) << "index " << k.index;
 }
