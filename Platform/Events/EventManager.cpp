@@ -118,6 +118,36 @@ Boolean TrackGoAway(WindowRef window, Point)
     return FindWindow(release, &under) == inGoAway && under == window;
 }
 
+void DragWindow(WindowRef window, Point start, const Rect* limit)
+{
+    if (!window)
+        return;
+    Point release;
+    EventModifiers modifiers = 0;
+    EventRecord up{};
+    if (Platform::TakeQueuedEventMatching(mUpMask, up))
+    {
+        release = up.where;
+        modifiers = up.modifiers;
+    }
+    else
+        GetGlobalMouse(&release);
+    const bool inside = !limit || (release.v >= limit->top && release.v < limit->bottom &&
+                                   release.h >= limit->left && release.h < limit->right);
+    Rect bounds;
+    if (inside && GetWindowBounds(window, kWindowStructureRgn, &bounds) == noErr)
+    {
+        const int dh = release.h - start.h, dv = release.v - start.v;
+        bounds.left = int16_t(bounds.left + dh);
+        bounds.right = int16_t(bounds.right + dh);
+        bounds.top = int16_t(bounds.top + dv);
+        bounds.bottom = int16_t(bounds.bottom + dv);
+        SetWindowBounds(window, kWindowStructureRgn, &bounds);
+    }
+    if (!(modifiers & cmdKey))
+        SelectWindow(window);
+}
+
 namespace Platform
 {
 void SetEventDriver(EventDriver* driver)

@@ -44,6 +44,12 @@ Boolean Button();
 // the mouse is now. True when the release falls in the same window's close
 // box.
 Boolean TrackGoAway(WindowRef window, Point start);
+// Follows a drag of the window's title bar from start (global) until the
+// button is released, as TrackGoAway does. A release inside limit moves the
+// window by the distance the mouse went; one outside leaves it where it
+// was. Unless the command key is held at the release, the window comes to
+// the front.
+void DragWindow(WindowRef window, Point start, const Rect* limit);
 
 namespace Platform
 {

@@ -29,6 +29,12 @@ enum : uint32_t
     mouseMovedMessage = 0xFA
 };
 
+// Modifier bits of an event record.
+enum : EventModifiers
+{
+    cmdKey = 0x0100
+};
+
 struct EventRecord
 {
     EventKind what;

@@ -15,6 +15,7 @@ struct OpaqueWindowPtr
     SRefCon refCon = nullptr;
     int16_t kind = kApplicationWindowKind;
     bool visible = true;
+    bool hilited = false;
     WindowClass windowClass = kDocumentWindowClass;
     uint32_t number = 0;
     int32_t surfaceWidth = 0;
@@ -222,6 +223,17 @@ void SelectWindow(WindowRef window)
     if (at == sWindows.end())
         return;
     std::rotate(sWindows.begin(), at, at + 1);
+}
+
+void HiliteWindow(WindowRef window, Boolean on)
+{
+    if (window)
+        window->hilited = on;
+}
+
+Boolean IsWindowHilited(WindowRef window)
+{
+    return window && window->hilited;
 }
 
 void ShowWindow(WindowRef window)

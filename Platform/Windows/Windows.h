@@ -87,6 +87,9 @@ void SelectWindow(WindowRef window);
 void ShowWindow(WindowRef window);
 void HideWindow(WindowRef window);
 Boolean IsWindowVisible(WindowRef window);
+// The highlight of an active window's frame; new windows are unhighlighted.
+void HiliteWindow(WindowRef window, Boolean on);
+Boolean IsWindowHilited(WindowRef window);
 
 // The structure or content of the window as a region (global coordinates).
 OSStatus GetWindowRegion(WindowRef window, WindowRegionCode code, RgnHandle region);

@@ -71,9 +71,14 @@ template <class Part> void ReleaseQueue(queue& list)
 }
 } // namespace
 
+bool CChangesBool::m_MainLoopChange = false;
+bool CChangesBool::m_WasTracking = false;
+
 CChangesBool& CChangesBool::operator=(bool changed)
 {
     value = changed;
+    if (changed)
+        m_MainLoopChange = true;
     if (changed && owner)
     {
         if (owner->thumbnails)

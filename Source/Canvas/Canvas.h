@@ -93,6 +93,13 @@ public:
     operator bool() const { return value; }
     canvas* back_pointer() const { return owner; }
 
+    // Some document changed since the event loop last refreshed the
+    // thumbnail-based panels.
+    static bool m_MainLoopChange;
+    // The change came from painting (a stroke began or ended): the layer
+    // and channel lists need no refresh.
+    static bool m_WasTracking;
+
 private:
     bool value = false;
     canvas* owner;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+bool gAutopaintingPlaying = false;
+
 AutoPainting* AutoPainting::instance()
 {
     static AutoPainting behaviour;

@@ -26,6 +26,10 @@ public:
     bool randomise = true;
 };
 
+// The playing state of auto-painting and underpainting ("autopainting-
+// playing" on the panel).
+extern bool gAutopaintingPlaying;
+
 class AutoPainting
 {
 public:
@@ -35,9 +39,13 @@ public:
     virtual AutoPaintingSettings* CreateAutoPaintingSettings();
     // The application's settings, used for documents without their own.
     AutoPaintingSettings* GetSettings() { return &settings; }
+    // A run begins: the playing state is on until set_stop_state.
+    void set_play_state() { gAutopaintingPlaying = true; }
     // Stops automatic painting.
-    void set_stop_state() { running = false; }
-    bool running = false;
+    void set_stop_state() { gAutopaintingPlaying = false; }
+    // True while auto-painting or underpainting plays; the document window,
+    // stroke playback and the quit check ask.
+    bool isAutopaintingOrUnderpaintingPlaying() const { return gAutopaintingPlaying; }
 
 private:
     AutoPaintingSettings settings;

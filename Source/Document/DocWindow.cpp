@@ -8,13 +8,16 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 namespace Halvane::Tavrin::Document
 {
 namespace
 {
 EditArea* sCurrent = nullptr;
-}
+// Every open document window, to find one by its system window.
+std::vector<DocWindow*> sOpen;
+} // namespace
 
 EditArea::EditArea(DocWindow* window, canvas* document) : View(window), document(document) {}
 
@@ -32,6 +35,16 @@ EditArea* EditArea::GetCurrent()
 void EditArea::SetCurrent(EditArea* area)
 {
     sCurrent = area;
+}
+
+EditArea* EditArea::GetFromWindow(WindowRef window)
+{
+    if (!window)
+        return nullptr;
+    for (DocWindow* open : sOpen)
+        if (open->GetWindowRef() == window)
+            return open->GetEditArea();
+    return nullptr;
 }
 
 Rect EditArea::contentRect() const
@@ -110,6 +123,7 @@ DocWindow* DocWindow::Open(canvas* document, const Rect& bounds)
     }
     made->document = document;
     document->doc_window = made;
+    sOpen.push_back(made);
     if (document->view_scale <= 0)
     {
         document->view_scale = 0x10000;
@@ -126,6 +140,7 @@ DocWindow* DocWindow::Open(canvas* document, const Rect& bounds)
 
 DocWindow::~DocWindow()
 {
+    sOpen.erase(std::remove(sOpen.begin(), sOpen.end(), this), sOpen.end());
     if (document && document->doc_window == this)
         document->doc_window = nullptr;
     delete edit_area;
@@ -152,6 +167,17 @@ Rect DocWindow::getBounds() const
     Rect r{0, 0, 0, 0};
     GetWindowBounds(ref, kWindowContentRgn, &r);
     return r;
+}
+
+void DocWindow::Activate(bool on)
+{
+    if (on != isActive())
+        HiliteWindow(ref, on);
+}
+
+bool DocWindow::isActive() const
+{
+    return IsWindowHilited(ref);
 }
 
 void DocWindow::LocalToGlobal(Point& point) const

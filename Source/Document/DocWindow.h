@@ -35,6 +35,8 @@ public:
 
     // The active edit area, or null when no document window is current.
     static EditArea* GetCurrent();
+    // The edit area of a document window's system window, or null.
+    static EditArea* GetFromWindow(WindowRef window);
     static void SetCurrent(EditArea* area);
     canvas* GetCanvas() const { return document; }
 
@@ -77,6 +79,11 @@ public:
     void LocalToGlobal(Point& point) const;
     EditArea* GetEditArea() const { return edit_area; }
     WindowRef window() const { return ref; }
+    WindowRef GetWindowRef() const { return ref; }
+    // Highlights the window as the active one, or takes the highlight away;
+    // nothing when it already is as asked.
+    void Activate(bool on);
+    bool isActive() const;
 
     // Fits the content to the document at the current zoom (no larger than
     // kLargestContent either way), keeping its top-left corner; the

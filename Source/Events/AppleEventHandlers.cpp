@@ -10,6 +10,7 @@ namespace Halvane::Tavrin::Events
 {
 bool can_quit = false;
 bool first_apple_event = false;
+io_connect_t root_port = 0;
 bool can_show_welcome_screen = true;
 
 namespace
@@ -190,7 +191,30 @@ void InstallAppleEventHandlers(AppleEventHost* host)
     };
     for (const Entry& entry : table)
         AEInstallEventHandler(entry.eventClass, entry.eventID, entry.handler, nullptr, false);
-    // No power notifications headless: sleep messages are not watched.
+    // Once per run: without a connection sleep messages are not watched.
+    if (root_port == 0)
+    {
+        IONotificationPortRef port = nullptr;
+        io_object_t notifier = 0;
+        root_port = IORegisterForSystemPower(nullptr, &port, sleep_callback, &notifier);
+    }
+}
+
+void sleep_callback(void*, io_service_t, unsigned messageType, void* messageArgument)
+{
+    switch (messageType)
+    {
+    case kIOMessageCanSystemSleep:
+        IOAllowPowerChange(root_port, reinterpret_cast<intptr_t>(messageArgument));
+        break;
+    case kIOMessageSystemWillSleep:
+        // The sketchbook, which would be saved first, is not in this
+        // edition ("Sketchbook" is off): nothing else holds the sleep.
+        IOAllowPowerChange(root_port, reinterpret_cast<intptr_t>(messageArgument));
+        break;
+    default:
+        break;
+    }
 }
 
 void SendAppleEvent(unsigned long eventClass, unsigned long eventID, const ProcessSerialNumber& target,

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Platform/AppleEvents/AppleEvents.h"
+#include "Platform/PowerManagement/PowerManagement.h"
 
 #include <cstdint>
 
@@ -69,4 +70,11 @@ OSErr do_open_and_print(const AppleEvent* event, AppleEvent* reply, bool print);
 bool AppHandleSpecialKey(char key, bool, bool, bool, bool);
 // Back to the start values (tests).
 void ResetAppleEventState();
+
+// The connection of the power notifications (0: none); made by
+// InstallAppleEventHandlers.
+extern io_connect_t root_port;
+// The power callback: the system may sleep at once, also when it announces
+// that it will.
+void sleep_callback(void* refCon, io_service_t service, unsigned messageType, void* messageArgument);
 } // namespace Halvane::Tavrin::Events

@@ -1,6 +1,9 @@
 #include "MainDispatcher.h"
 
+#include "Platform/Events/EventManager.h"
 #include "Platform/Events/Ticks.h"
+#include "Source/Canvas/Canvas.h"
+#include "Source/UIUpdate/UpdateTable.h"
 
 #include <algorithm>
 
@@ -45,6 +48,22 @@ void MainDispatcher::finalize()
 void MainDispatcher::SetHost(DispatcherHost* host)
 {
     gHost = host;
+}
+
+void update_thumbnails()
+{
+    // While the button is down a stroke or a drag is still changing the
+    // document: one refresh follows once it is up.
+    if (!CChangesBool::m_MainLoopChange || Button())
+        return;
+    if (!CChangesBool::m_WasTracking)
+    {
+        update_void_dispatcher(kFloaterListUpdate, false);
+        update_void_dispatcher(kMaskListUpdate, false);
+    }
+    update_void_dispatcher(kInfoPreviewUpdate, false);
+    CChangesBool::m_MainLoopChange = false;
+    CChangesBool::m_WasTracking = false;
 }
 
 bool IsActivityEvent(const EventRecord& event)
@@ -132,6 +151,7 @@ int MainDispatcher::Dispatch(EventRecord& event, IdleStateParams* params, bool)
         gHost->keyDown(event);
         break;
     case updateEvt:
+        update_thumbnails();
         if (gHost->update(event))
         {
             NullProcessing(event, params, result, done);

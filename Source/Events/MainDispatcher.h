@@ -133,6 +133,20 @@ private:
     static MainDispatcher* sInstance;
 };
 
+// The update ids the thumbnail refresh sends: the layer list ("Floater
+// List"), the channel list ("Mask List") and the Info panel's preview.
+enum : short
+{
+    kFloaterListUpdate = 191,
+    kMaskListUpdate = 221,
+    kInfoPreviewUpdate = 357
+};
+// After a document change, once the mouse button is up: the layer and
+// channel lists are refreshed unless the change was painting, then the Info
+// preview; the change flags are cleared. Also the first step of an update
+// event's handling.
+void update_thumbnails();
+
 // Activity: every event but null events and mouse-moved OS events.
 bool IsActivityEvent(const EventRecord& event);
 } // namespace Halvane::Tavrin::Events

@@ -7,6 +7,7 @@
 #include "Platform/Menus/Menus.h"
 #include "Platform/QuickDraw/QuickDraw.h"
 #include "Platform/Windows/Windows.h"
+#include "Source/Scripts/Playback.h"
 #include "Source/Startup/WindowObjects.h"
 #include "Source/Thumbnails/Cursor.h"
 
@@ -143,3 +144,14 @@ void MainDispatcher::HandleOldUpdateEvents()
     }
 }
 } // namespace Halvane::Tavrin::Events
+
+void handleKeyDownEvent(const EventRecord& event)
+{
+    const unsigned char character = static_cast<unsigned char>(event.message & 0xFF);
+    if (isFullPlayback())
+    {
+        if (((event.modifiers & cmdKey) && character == '.') || character == 27)
+            handleScriptStopEvent();
+        return;
+    }
+}

@@ -37,3 +37,10 @@ bool is_application_window(const void* window);
 // the application is left alone.
 void window_track_cursor(const void* window, EventRecord& event);
 } // namespace Halvane::Tavrin::Events
+
+// A key-down or auto-key event for the document windows. During a full
+// script playback command-period or Escape stops the playback and every key
+// is taken; otherwise the key is the edit area's (its key handling, the
+// shortcuts, the text tool and the tools' Return and Escape, is not part of
+// this build, so it goes no further).
+void handleKeyDownEvent(const EventRecord& event);

@@ -1,5 +1,6 @@
 #include "FileUtilities.h"
 
+#include "Platform/Bundles/Bundles.h"
 #include "Platform/Files/FileOperations.h"
 #include "Platform/Files/PosixFile.h"
 #include "Platform/Files/UserFolders.h"
@@ -305,6 +306,39 @@ bool CreateFolder(const TZkStringUTF8& path)
         std::filesystem::create_directories(text, error);
     }
     return IsFolder(text);
+}
+
+bool GetInstallFolderFSRef(FSRef* ref, bool inside_bundle)
+{
+    if (!ref)
+        return false;
+    static FSRef g_applicationInBundleRef{}, g_applicationBundleRef{};
+    FSRef& cache = inside_bundle ? g_applicationInBundleRef : g_applicationBundleRef;
+    bool found = true;
+    // Filled once, and again only when the folder it names has gone.
+    if (FSGetCatalogInfo(&cache, kFSCatInfoNone, nullptr, nullptr, nullptr, nullptr) != noErr)
+    {
+        // The program's folder holds its executable and, in share/, its
+        // resources: it is the bundle, and its parent holds the bundle.
+        std::string folder = Platform::ExecutableFolder();
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        FSRef executableFolder{};
+        found = !folder.empty() &&
+                FSPathMakeRef(reinterpret_cast<const UInt8*>(folder.c_str()), &executableFolder, nullptr) == noErr;
+        if (found && inside_bundle)
+            cache = executableFolder;
+        else if (found)
+        {
+            FSRef parent{};
+            found = FSGetCatalogInfo(&executableFolder, kFSCatInfoNone, nullptr, nullptr, nullptr, &parent) ==
+                    noErr;
+            if (found)
+                cache = parent;
+        }
+    }
+    *ref = cache;
+    return found;
 }
 
 TZkStringUTF8* GetTempFolderPath()

@@ -54,6 +54,12 @@ bool CreateFolder(const TZkStringUTF8& path);
 // the name: the name brings its own separators.
 TZkStringUTF8 GetUserFolderFile(const TZkStringUTF8& name);
 
+// The folder of the program's executable (inside_bundle), or the folder
+// that holds it, the installation's folder; worked out once and again only
+// when it has gone. False for a null reference or when the folder cannot be
+// found (the reference then gets what was kept, possibly nothing).
+bool GetInstallFolderFSRef(FSRef* ref, bool inside_bundle);
+
 // The user's temporary-items folder, "$XDG_CACHE_HOME/Tavrin/Temporary
 // Items/", private to the user; empty when it cannot be made (the next call
 // tries again).

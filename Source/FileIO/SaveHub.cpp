@@ -2,6 +2,7 @@
 
 #include "FileCreatorType.h"
 #include "FileUtilities.h"
+#include "OpenHub.h"
 #include "NativeDocument.h"
 #include "PngFile.h"
 
@@ -256,7 +257,9 @@ int backup_oldfile_rename_tmpfile(canvas* doc, const TZkStringUTF8& finalName, b
         // The new file takes the old one's permissions.
         if (S_ISREG(old_stat.st_mode))
             ::chmod(temporary.c_str(), old_stat.st_mode & 07777);
-        const bool eps = TypeOf(doc) == kEpsType;
+        // An EPS document (with the format in the build) replaces its old
+        // file without a backup.
+        const bool eps = TypeOf(doc) == kEpsType && FormatEnabled(kEpsType);
         if (keepBackup && !eps)
         {
             std::string base, extension;

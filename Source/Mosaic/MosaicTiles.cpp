@@ -7,6 +7,7 @@
 #include <new>
 
 MosaicRenderHost mosaic_render_host;
+bool doing_mosaic = false;
 
 mosaic_tile* make_mosaic_tile(int32_t colour, const int32_t bounds[4])
 {

@@ -11,6 +11,10 @@
 
 class canvas;
 
+// True while the mosaic dialog lays a mosaic; the application does not quit
+// then.
+extern bool doing_mosaic;
+
 struct mosaic_tile
 {
     queue link;

@@ -5,6 +5,8 @@
 
 #include <map>
 
+bool movie_playing = false;
+
 namespace
 {
 struct Movie

@@ -4,6 +4,9 @@
 
 class canvas;
 
+// True while a movie plays; the application does not quit then.
+extern bool movie_playing;
+
 // Marks the document as a movie of frameCount frames at frame 0 (0 frames:
 // no longer a movie).
 void set_movie_frames(canvas* document, int frameCount);

@@ -896,6 +896,9 @@ void draw_end()
         nstroke = 0;
     if (stroke_drawing_host.done_with_undo)
         stroke_drawing_host.done_with_undo();
+    // The change the stroke made is painting: the event loop refreshes the
+    // thumbnails but not the layer and channel lists.
+    CChangesBool::m_WasTracking = true;
 }
 
 void center_stroke()

@@ -1,16 +1,26 @@
 #include "WindowObjects.h"
 
+#include "Platform/Events/EventManager.h"
 #include "Platform/Menus/Menus.h"
 
 #include <cstdint>
 
 window_obj* windows = nullptr;
 window_obj* mouse_up_object = nullptr;
+Rect dragLimitRect = {0, 0, 0, 0};
 
 namespace
 {
 EditWindowProcedures gEdit;
 void (*gStopToolAction)() = nullptr;
+void (*gSetCursor)(int16_t) = nullptr;
+WindoidDialogHooks gWindoid;
+
+void SetArrowCursor()
+{
+    if (gSetCursor)
+        gSetCursor(-1);
+}
 
 void Q__InsQueue(window_obj*, window_obj* after, window_obj* item)
 {
@@ -146,10 +156,41 @@ int16_t WIN__cursor_region(window_obj*, Point, bool, OpaqueRgnHandle**)
     return 0;
 }
 
-void WIN__drag(window_obj* self, EventRecord*)
+void WIN__track_cursor(window_obj*, EventRecord*)
 {
+    SetArrowCursor();
+}
+
+void WIN__drag(window_obj* self, EventRecord* event)
+{
+    SetArrowCursor();
+    if (event)
+        DragWindow(self->window, event->where, &dragLimitRect);
     move_forward(self);
 }
+
+void WOI__update_event(window_obj* self, EventRecord*)
+{
+    if (gWindoid.draw_dialog)
+        gWindoid.draw_dialog(self->window);
+}
+
+// With the command key a click only brings the windoid forward; any other
+// click goes to the dialog, and a hit item to the object.
+void WOI__mouse_down_event(window_obj* self, EventRecord* event)
+{
+    if (event->modifiers & cmdKey)
+    {
+        SelectWindow(self->window);
+        move_forward(self);
+        return;
+    }
+    int16_t item = 0;
+    if (gWindoid.dialog_select && gWindoid.dialog_select(self->window, event, &item) && self->process_item)
+        self->process_item(self, item, event);
+}
+
+void WOI__process_item(window_obj*, int16_t, EventRecord*) {}
 
 void InstallQueue(window_obj* object)
 {
@@ -169,7 +210,7 @@ void InstallWindow(window_obj* object)
     object->activate_event = WIN__nothing;
     object->mouse_down_event = WIN__nothing;
     object->mouse_up_event = WIN__nothing;
-    object->track_cursor = WIN__nothing;
+    object->track_cursor = WIN__track_cursor;
     object->cursor_region = WIN__cursor_region;
     object->go_away = WIN__go_away;
     object->drag = WIN__drag;
@@ -199,14 +240,20 @@ void blessD(window_obj* object, int32_t kind)
     case kMenuWindowKind:
     case kWindoidKind:
     case kFrameStackKind:
-        // The menu-window, windoid and frame-stack procedures that go
-        // beyond the plain window's belong to the palette and movie code.
+        // The frame stack's own close box and items belong to the movie
+        // code.
         object->kind_mask = kind == kMenuWindowKind ? 7 : kind == kWindoidKind ? 0x17 : 0x100017;
         InstallWindow(object);
         object->Init = MWN__Init;
         object->go_away = MWN__go_away;
         object->show_hide = MWN__show_hide;
         object->window_menu = MWN__window_menu;
+        if (kind != kMenuWindowKind)
+        {
+            object->update_event = WOI__update_event;
+            object->mouse_down_event = WOI__mouse_down_event;
+            object->process_item = WOI__process_item;
+        }
         break;
     case kEditWindowKind:
         object->kind_mask = 9;
@@ -270,4 +317,14 @@ void SetEditWindowProcedures(const EditWindowProcedures& procedures)
 void SetStopToolActionHook(void (*hook)())
 {
     gStopToolAction = hook;
+}
+
+void SetWindowCursorHook(void (*set_cursor)(int16_t number))
+{
+    gSetCursor = set_cursor;
+}
+
+void SetWindoidDialogHooks(const WindoidDialogHooks& hooks)
+{
+    gWindoid = hooks;
 }

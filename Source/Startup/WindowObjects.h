@@ -65,6 +65,9 @@ struct window_obj
 extern window_obj* windows;
 // The object that took the last content mouse-down.
 extern window_obj* mouse_up_object;
+// Where windows may be dragged (global); start-up sets it to the desktop
+// less a margin.
+extern Rect dragLimitRect;
 
 // Installs the kind's mask and procedures; every other field keeps its
 // value. An unknown kind gets mask 0 and no procedures.
@@ -97,3 +100,17 @@ void SetEditWindowProcedures(const EditWindowProcedures& procedures);
 // Called when an object attaches to a window: the current tool stops its
 // action (installed by the tools code).
 void SetStopToolActionHook(void (*hook)());
+// Sets the cursor by number (-1 the arrow); the cursor code above this
+// library installs it at start-up. Unset, window objects leave the cursor.
+void SetWindowCursorHook(void (*set_cursor)(int16_t number));
+
+// A windoid's dialog and the program's dialog-select routine, from the
+// dialog code above this library. The routine answers whether the event hit
+// an item of the dialog and which.
+struct WindoidDialogHooks
+{
+    // Draws every item of the window's dialog.
+    void (*draw_dialog)(WindowRef window) = nullptr;
+    bool (*dialog_select)(WindowRef window, const EventRecord* event, int16_t* item) = nullptr;
+};
+void SetWindoidDialogHooks(const WindoidDialogHooks& hooks);

@@ -160,3 +160,46 @@ TEST_F(EventManagerTest, InvalidatedWindowsGiveUpdateEventsAfterQueuedOnes)
     DisposeWindow(front);
     DisposeWindow(back);
 }
+
+// A title-bar drag moves the window by the mouse's way to the release and
+// brings it to the front; a release outside the limit leaves it in place,
+// and the command key keeps it behind.
+TEST_F(EventManagerTest, DragWindowMovesByTheWayToTheReleaseWithinTheLimit)
+{
+    struct Case
+    {
+        const char* what;
+        Point release; // v, h
+        EventModifiers modifiers;
+        int16_t left, top; // of the content afterwards
+        bool front;
+    };
+    const Rect limit{30, 4, 500, 700};
+    const Case cases[] = {
+        {"inside", {70, 120}, 0, 120, 120, true},
+        {"outside the limit", {10, 120}, 0, 100, 100, true},
+        {"command held", {90, 90}, cmdKey, 90, 140, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WindowRef dragged = NewHeadlessWindow(Rect{100, 100, 200, 300}, "dragged");
+        WindowRef other = NewHeadlessWindow(Rect{300, 300, 400, 400}, "other");
+        ASSERT_EQ(FrontWindow(), other);
+        EventRecord up{};
+        up.what = mouseUp;
+        up.where = c.release;
+        up.modifiers = c.modifiers;
+        PostEventRecord(up);
+        DragWindow(dragged, Point{50, 100}, &limit);
+        Rect content;
+        ASSERT_EQ(GetWindowBounds(dragged, kWindowContentRgn, &content), noErr);
+        EXPECT_EQ(content.left, c.left);
+        EXPECT_EQ(content.top, c.top);
+        EXPECT_EQ(content.right - content.left, 200);
+        EXPECT_EQ(FrontWindow() == dragged, c.front);
+        EXPECT_EQ(Platform::QueuedEventCount(), 0u) << "the release is taken";
+        DisposeWindow(other);
+        DisposeWindow(dragged);
+    }
+}

@@ -12,7 +12,8 @@ TEST(AutoPainting, EachDocumentGetsItsOwnSettings)
     EXPECT_EQ(b->style, 0);
     delete a;
     delete b;
-    AutoPainting::instance()->running = true;
+    AutoPainting::instance()->set_play_state();
+    EXPECT_TRUE(AutoPainting::instance()->isAutopaintingOrUnderpaintingPlaying());
     AutoPainting::instance()->set_stop_state();
-    EXPECT_FALSE(AutoPainting::instance()->running);
+    EXPECT_FALSE(AutoPainting::instance()->isAutopaintingOrUnderpaintingPlaying());
 }

@@ -188,3 +188,31 @@ TEST(DocWindow, ScrollBarsFollowTheView)
     EXPECT_EQ(open.window->ScrollBarPosition(false), h - 30);
     EXPECT_EQ(open.window->ScrollBarPosition(true), v);
 }
+
+// A document window is found by its system window while it is open, and
+// activating it highlights that window; a second activation changes
+// nothing.
+TEST(DocWindow, ActivationHighlightsTheWindowFoundByItsSystemWindow)
+{
+    OpenDocument first(10, 10, Rect{100, 100, 200, 200});
+    OpenDocument second(10, 10, Rect{300, 100, 400, 200});
+    WindowRef firstRef = first.window->GetWindowRef();
+    EXPECT_EQ(EditArea::GetFromWindow(firstRef), first.window->GetEditArea());
+    EXPECT_EQ(EditArea::GetFromWindow(second.window->GetWindowRef()), second.window->GetEditArea());
+    EXPECT_EQ(EditArea::GetFromWindow(nullptr), nullptr);
+
+    EXPECT_FALSE(first.window->isActive()) << "a new window is inactive";
+    for (const bool on : {true, true, false, false, true})
+    {
+        first.window->Activate(on);
+        EXPECT_EQ(first.window->isActive(), on);
+        EXPECT_EQ(IsWindowHilited(firstRef), on);
+    }
+    EXPECT_FALSE(second.window->isActive()) << "the other window is left alone";
+
+    delete first.window;
+    first.window = nullptr;
+    WindowRef other = NewHeadlessWindow(Rect{0, 0, 10, 10}, "not a document");
+    EXPECT_EQ(EditArea::GetFromWindow(other), nullptr);
+    DisposeWindow(other);
+}

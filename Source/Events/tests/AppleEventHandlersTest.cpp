@@ -323,3 +323,44 @@ TEST_F(AppleEventHandlersTest, FinderSyncWithoutAFinderAnswersItsLookUp)
     DisposeHandle(alias);
     EXPECT_EQ(FindRunningAppBySignature(FOUR_CHAR_CODE("MACS"), nullptr), paramErr);
 }
+
+// Installing the handlers registers once for the system's power messages;
+// asked whether it may sleep, or told that it will, the application lets
+// the system go on with the message's own argument; other messages get no
+// answer.
+TEST_F(AppleEventHandlersTest, SleepIsAllowedAtOnce)
+{
+    Platform::ResetSystemPower();
+    root_port = 0;
+    InstallAppleEventHandlers(&host);
+    ASSERT_NE(root_port, 0u);
+    const io_connect_t connection = root_port;
+    InstallAppleEventHandlers(&host);
+    EXPECT_EQ(root_port, connection) << "registered once";
+
+    struct Case
+    {
+        uint32_t message;
+        intptr_t argument;
+        bool answered;
+    };
+    const Case cases[] = {
+        {kIOMessageCanSystemSleep, 11, true},
+        {kIOMessageSystemWillSleep, 12, true},
+        {kIOMessageSystemHasPoweredOn, 13, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        const size_t before = Platform::AllowedPowerChanges().size();
+        Platform::SendSystemPowerMessage(c.message, reinterpret_cast<void*>(c.argument));
+        ASSERT_EQ(Platform::AllowedPowerChanges().size(), before + (c.answered ? 1 : 0)) << "one answer, once";
+        if (c.answered)
+        {
+            EXPECT_EQ(Platform::AllowedPowerChanges().back().connection, connection);
+            EXPECT_EQ(Platform::AllowedPowerChanges().back().notificationID, c.argument);
+        }
+    }
+    Platform::ResetSystemPower();
+    root_port = 0;
+}

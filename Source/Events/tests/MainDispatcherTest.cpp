@@ -1,6 +1,10 @@
 #include "Source/Events/MainDispatcher.h"
 
+#include "Platform/Events/EventManager.h"
 #include "Platform/Events/Ticks.h"
+#include "Source/Canvas/Canvas.h"
+#include "Source/UIUpdate/UpdateTable.h"
+#include "Source/UIUpdate/tests/QuietPaletteObject.h"
 
 #include <gtest/gtest.h>
 
@@ -267,4 +271,71 @@ TEST_F(MainDispatcherTest, WithoutADocumentTheKeyboardScriptIsNotLookedAt)
     At(1100, Null());
     EXPECT_EQ(host.scriptChecks, 1);
     EXPECT_EQ(host.carets, 0) << "no caret without a document either";
+}
+
+namespace
+{
+// Counts the refreshes sent to the update ids it is registered under.
+class RefreshCounter : public QuietPaletteObject
+{
+public:
+    void Update(bool) override { ++updates; }
+    int updates = 0;
+};
+} // namespace
+
+// A document change is shown in the panels on the next update event once
+// the button is up: the layer and channel lists only when the change was
+// not painting, the Info preview always; the flags are cleared then.
+TEST_F(MainDispatcherTest, AnUpdateAfterADocumentChangeRefreshesThePanelsOnce)
+{
+    RefreshCounter floaters, masks, preview;
+    update_table_manager(true, kFloaterListUpdate, &floaters);
+    update_table_manager(true, kMaskListUpdate, &masks);
+    update_table_manager(true, kInfoPreviewUpdate, &preview);
+    struct Case
+    {
+        const char* what;
+        bool changed, button, painting;
+        int lists, previews;
+        bool flagsLeft;
+    };
+    const Case cases[] = {
+        {"no change", false, false, false, 0, 0, false},
+        {"a change", true, false, false, 1, 1, false},
+        {"a painted change", true, false, true, 0, 1, false},
+        {"the button still down", true, true, false, 0, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        floaters.updates = masks.updates = preview.updates = 0;
+        CChangesBool::m_MainLoopChange = c.changed;
+        CChangesBool::m_WasTracking = c.painting;
+        Platform::SetMouseButton(c.button);
+        EventRecord update{};
+        update.what = updateEvt;
+        At(1000, update);
+        EXPECT_EQ(floaters.updates, c.lists);
+        EXPECT_EQ(masks.updates, c.lists);
+        EXPECT_EQ(preview.updates, c.previews);
+        EXPECT_EQ(CChangesBool::m_MainLoopChange, c.flagsLeft);
+        EXPECT_EQ(host.redraws, 1) << "the window is redrawn as ever";
+        host.redraws = 0;
+        Platform::SetMouseButton(false);
+        update_thumbnails();
+        EXPECT_FALSE(CChangesBool::m_MainLoopChange) << "the next pass with the button up clears it";
+    }
+    update_table_manager(false, kFloaterListUpdate, &floaters);
+    update_table_manager(false, kMaskListUpdate, &masks);
+    update_table_manager(false, kInfoPreviewUpdate, &preview);
+
+    // Marking a document changed is what raises the flag.
+    canvas document(false);
+    CChangesBool::m_MainLoopChange = false;
+    document.changed = false;
+    EXPECT_FALSE(CChangesBool::m_MainLoopChange);
+    document.changed = true;
+    EXPECT_TRUE(CChangesBool::m_MainLoopChange);
+    CChangesBool::m_MainLoopChange = false;
 }

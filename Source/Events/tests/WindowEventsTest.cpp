@@ -4,6 +4,7 @@
 #include "Platform/Events/EventManager.h"
 #include "Platform/Events/EventQueue.h"
 #include "Platform/Windows/Windows.h"
+#include "Source/Scripts/Playback.h"
 #include "Source/Startup/WindowObjects.h"
 
 #include <gtest/gtest.h>
@@ -221,4 +222,37 @@ TEST_F(WindowEventsTest, CursorTrackingReachesTheObjectUnderTheMouse)
     EXPECT_EQ(window_under(Point{500, 700}).window, nullptr);
     SetWindowKind(right->window, -1);
     EXPECT_FALSE(is_application_window(right->window));
+}
+
+// During a full playback the user's cancel keys stop it, and no key goes
+// further; other keys leave it playing.
+TEST(KeyDown, CommandPeriodOrEscapeStopsAFullPlayback)
+{
+    struct Case
+    {
+        const char* what;
+        EventKind kind;
+        EventModifiers modifiers;
+        unsigned char character;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"Escape", keyDown, 0, 27, true},
+        {"command-period", keyDown, cmdKey, '.', true},
+        {"a repeated Escape", autoKey, 0, 27, true},
+        {"a plain period", keyDown, 0, '.', false},
+        {"command-A", keyDown, cmdKey, 'a', false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        setFullPlayback(true);
+        EventRecord event{};
+        event.what = c.kind;
+        event.modifiers = c.modifiers;
+        event.message = (53u << 8) | c.character;
+        handleKeyDownEvent(event);
+        EXPECT_EQ(isFullPlayback(), !c.stops);
+        setFullPlayback(false);
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "DataBinding/DataSourceRegistry.h"
 
+#include "Platform/Bundles/Bundles.h"
 #include "Platform/Files/tests/TestFolder.h"
 
 #include "ZkCore/TZkStringUTF8.h"
@@ -230,4 +231,34 @@ TEST(FileUtilities, SpecificationsFoldersAndTheUserFolder)
         setenv("XDG_DATA_HOME", before.c_str(), 1);
     else
         unsetenv("XDG_DATA_HOME");
+}
+
+// The install folder: the executable's own folder inside the bundle, the
+// folder holding it outside; the same each time, and never for a null
+// reference.
+TEST(FileUtilities, TheInstallFolderIsTheExecutablesFolderOrItsParent)
+{
+    EXPECT_FALSE(GetInstallFolderFSRef(nullptr, true));
+    EXPECT_FALSE(GetInstallFolderFSRef(nullptr, false));
+    std::string executable = Platform::ExecutableFolder();
+    ASSERT_FALSE(executable.empty());
+    executable.pop_back();
+    const std::string parent = fs::path(executable).parent_path().string();
+    struct Case
+    {
+        bool inside;
+        std::string expected;
+    };
+    for (const Case& c : {Case{true, executable}, Case{false, parent}})
+    {
+        SCOPED_TRACE(c.inside);
+        for (int call = 0; call < 2; ++call)
+        {
+            FSRef ref{};
+            ASSERT_TRUE(GetInstallFolderFSRef(&ref, c.inside));
+            TZkStringUTF8 path;
+            ASSERT_EQ(FSRefMakePath(&ref, path), noErr);
+            EXPECT_EQ(std::string(path.GetUTF8()), c.expected);
+        }
+    }
 }

@@ -1,4 +1,5 @@
 #include "NativeDocument.h"
+#include "OpenHub.h"
 #include "SaveHub.h"
 
 #include "Source/Canvas/Canvas.h"
@@ -138,6 +139,49 @@ TEST_F(SaveHub, SaveInPlaceReplacesTheFileAndKeepsTheBackupWhenAsked)
         unlink(backup.c_str());
     }
     EXPECT_TRUE(gAsked.empty()); // a native save asks nothing
+}
+
+// The old file makes way for the new one: it is kept under the backup name
+// when asked, except for an EPS document while the build has EPS.
+TEST_F(SaveHub, AnEpsDocumentReplacesItsOldFileWithoutABackup)
+{
+    struct Case
+    {
+        const char* what;
+        int16_t type;
+        bool epsInBuild;
+        bool backup;
+    };
+    const Case cases[] = {
+        {"EPS", 10, true, false},
+        {"EPS without the format in the build", 10, false, true},
+        {"TIFF", 2, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        bool (*const everything)(const char*) = [](const char*) { return true; };
+        bool (*const allButEps)(const char*) = [](const char* name) { return std::string(name) != "ft_EPS"; };
+        open_hub_host.feature_enabled = c.epsInBuild ? everything : allButEps;
+        doc->file_type->SetFileType(c.type);
+        Put(docs + "Picture.eps", "the old file");
+        Put(docs + "Picture~new", "the new file");
+        doc->setFileName(TZkStringUTF8("Picture~new"));
+        ASSERT_EQ(backup_oldfile_rename_tmpfile(doc, TZkStringUTF8("Picture.eps"), true), 0);
+        EXPECT_EQ(Contents(docs + "Picture.eps"), "the new file");
+        EXPECT_STREQ(doc->file_name.GetUTF8(), "Picture.eps");
+        const std::string backup = std::string("Picture") + BackupNameMarker().GetUTF8() + ".eps";
+        std::set<std::string> expected{"Picture.eps"};
+        if (c.backup)
+        {
+            expected.insert(backup);
+            EXPECT_EQ(Contents(docs + backup), "the old file");
+        }
+        EXPECT_EQ(Names(docs), expected);
+        unlink((docs + backup).c_str());
+        unlink((docs + "Picture.eps").c_str());
+    }
+    open_hub_host.feature_enabled = nullptr;
 }
 
 // A backup name that cannot be deleted (here a folder with something in

@@ -86,8 +86,9 @@ void run_event_loop();
 void set_tracking_region(Point where);
 // The desktop the headless screen is: the main monitor's rectangle.
 Rect desktop_bounds();
-// Whether Reselect may run: a current document whose kept selection (its
-// backup, else its selection paths or its selection flag) can come back.
+// Whether Reselect may run: a current document without a selection in force
+// whose kept selection (its backup, else its selection paths or its
+// rendered selection mask) can come back.
 bool can_reselect();
 // The backup's own answer (true unless it keeps no paths and no mask); the
 // selection code installs it with the backup. Without it a backup counts

@@ -76,6 +76,12 @@ public:
     }
 };
 
+Document::DocWindow* CurrentDocWindow()
+{
+    Document::EditArea* area = Document::EditArea::GetCurrent();
+    return area ? area->getWindow() : nullptr;
+}
+
 // The dispatcher's view of the program: the parts that are here answer,
 // the ones still to come (tools, edit areas, crop, marquee) are absent.
 class ApplicationDispatcherHost final : public Events::DispatcherHost
@@ -83,14 +89,28 @@ class ApplicationDispatcherHost final : public Events::DispatcherHost
 public:
     void eraseGhost() override {}
     void tabletProximity(EventRecord&) override {}
-    void resume(bool) override { show_palettes(false); }
-    void suspend() override { hide_palettes(false); }
+    // Back in front: the current document's window is the active one
+    // again. (No private clipboard here to refresh.)
+    void resume(bool) override
+    {
+        show_palettes(false);
+        if (Document::DocWindow* window = CurrentDocWindow())
+            window->Activate(true);
+    }
+    // In the background no document window stays active.
+    void suspend() override
+    {
+        hide_palettes(false);
+        for (WindowRef window = FrontWindow(); window; window = GetNextWindow(window))
+            if (Document::EditArea* area = Document::EditArea::GetFromWindow(window))
+                area->getWindow()->Activate(false);
+    }
     void highLevelEvent(EventRecord& event) override { AEProcessAppleEvent(&event); }
     bool isFullPlayback() override { return ::isFullPlayback(); }
     void playbackMouseEvent(EventRecord&) override {}
     void mouseDown(EventRecord& event) override { do_mouse_down(&event, false); }
     void mouseUp(EventRecord& event) override { Events::window_mouse_up(event); }
-    void keyDown(EventRecord&) override {}
+    void keyDown(EventRecord& event) override { handleKeyDownEvent(event); }
     // No edit area asks for idle events yet, so every update redraws.
     bool update(EventRecord& event) override
     {
@@ -99,9 +119,15 @@ public:
         Events::window_update(event, gDoneTavrin);
         return false;
     }
+    // An activation in front of an application window makes the current
+    // document's window the active one.
     void activate(EventRecord& event) override
     {
         Events::window_activate(event);
+        Document::DocWindow* window = CurrentDocWindow();
+        WindowRef front = FrontWindow();
+        if (window && (event.modifiers & 1) && front && GetWindowKind(front) > 0)
+            window->Activate(true);
         Events::menu_update();
     }
     bool scriptStep() override { return FrontDoor::ScriptStep(); }

@@ -71,11 +71,14 @@ bool (*frisket_backup_can_reselect)(const struct frisket_backup* backup) = nullp
 bool can_reselect()
 {
     canvas* document = canvas::main_buffer;
-    if (!document)
+    // A selection in force blocks Reselect: there is nothing to bring back.
+    if (!document || document->selection_active)
         return false;
     if (document->frisket_backup)
         return !frisket_backup_can_reselect || frisket_backup_can_reselect(document->frisket_backup);
-    return !emptyqueue(&document->selection_paths) || document->selection_active;
+    // Without a backup, the paths or the rendered mask that Select None
+    // left behind come back.
+    return !emptyqueue(&document->selection_paths) || document->selection_rendered;
 }
 
 void run_event_loop()

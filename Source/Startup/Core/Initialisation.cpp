@@ -44,6 +44,7 @@
 #include "Source/DocumentCommands/ViewCommands.h"
 #include "Source/MenuCommands/CloneSourceCommands.h"
 #include "Source/Picture/GridPaper/GridPaper.h"
+#include "Source/Thumbnails/Cursor.h"
 #include "Source/Thumbnails/Document/DocumentThumbnail.h"
 #include "FdkPluginInterface/AIBrushSuite.h"
 #include "FdkPluginInterface/PluginInstance.h"
@@ -65,6 +66,7 @@
 #include "Source/Startup/DataBindingStartup.h"
 #include "Source/Startup/Preferences.h"
 #include "Source/Startup/TavrinSettings.h"
+#include "Source/Startup/WindowObjects.h"
 #include "Source/Undo/UndoOperations.h"
 #include "BrushEngine/BrushEngineInit.h"
 #include "BrushEngine/BrushState.h"
@@ -165,6 +167,20 @@ bool NativeFormat()
 bool ObjectProcedures()
 {
     Halvane::Tavrin::Document::InstallDocumentWindowHost();
+    // Window objects set the arrow over plain windows through the cursor
+    // code, which sits above them.
+    SetWindowCursorHook(CCursor::set_cursor);
+    return true;
+}
+
+// Windows are dragged within the desktop less a margin of 4 on every side.
+bool DragLimits()
+{
+    dragLimitRect = desktop_bounds();
+    dragLimitRect.top = int16_t(dragLimitRect.top + 4);
+    dragLimitRect.left = int16_t(dragLimitRect.left + 4);
+    dragLimitRect.bottom = int16_t(dragLimitRect.bottom - 4);
+    dragLimitRect.right = int16_t(dragLimitRect.right - 4);
     return true;
 }
 
@@ -491,7 +507,7 @@ constexpr Step kSteps[] = {
     {31, "workspace preferences", WorkspacePrefs, 0},
     {32, "event-loop regions", LoopRegions, 0},
     {33, "marquee patterns", nullptr, 0},
-    {34, "drag limits", nullptr, 0},
+    {34, "drag limits", DragLimits, 0},
     {35, "menus and the application event handler", MenusAndEventHandler, 0},
     {36, "lights and translate table", nullptr, 0},
     {37, "workspace palettes", nullptr, 0},

@@ -20,6 +20,9 @@
 #include "Source/Startup/Preferences.h"
 #include "Source/Startup/TavrinSettings.h"
 #include "Source/Canvas/UndoQueues.h"
+#include "Source/Cloning/AutoPainting.h"
+#include "Source/Mosaic/MosaicTiles.h"
+#include "Source/Movies/MovieFrames.h"
 #include "BrushEngine/BrushEngineInit.h"
 #include "DataBinding/DataSourceRegistry.h"
 #include "TavrinRIPLib/IRIP.h"
@@ -50,13 +53,18 @@ bool serialize_quit()
 
 bool quit_check()
 {
-    if (!can_quit)
+    // Refused silently while a run paints on its own or a dispatch is under
+    // way; nothing changes.
+    if (AutoPainting::instance()->isAutopaintingOrUnderpaintingPlaying() || !can_quit)
         return false;
     if (were_done)
     {
         gDoneTavrin = true;
         return true;
     }
+    // A playing movie and a mosaic being laid hold their documents open.
+    if (movie_playing || doing_mosaic)
+        return false;
     if (!close_all_documents(true))
         return false;
     // The interface comes back if the user had hidden it all.

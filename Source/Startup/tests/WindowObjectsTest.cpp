@@ -1,5 +1,6 @@
 #include "Source/Startup/WindowObjects.h"
 
+#include "Platform/Events/EventQueue.h"
 #include "Platform/Menus/Menus.h"
 
 #include <gtest/gtest.h>
@@ -180,4 +181,154 @@ TEST_F(WindowObjectsTest, MenuWindowsFollowTheirMenuItem)
     palette->show_hide(palette, true);
     EXPECT_TRUE(IsWindowVisible(palette->window));
     DisposeMenu(menu);
+}
+
+namespace
+{
+std::vector<int16_t> gCursors;
+void RecordCursor(int16_t number)
+{
+    gCursors.push_back(number);
+}
+} // namespace
+
+// Plain, menu and windoid windows show the arrow over their content; the
+// cursor is set through the hook the cursor code installs.
+TEST_F(WindowObjectsTest, TrackingTheCursorShowsTheArrow)
+{
+    SetWindowCursorHook(RecordCursor);
+    for (int32_t kind : {kWindowObjectKind, kMenuWindowKind, kWindoidKind, kFrameStackKind})
+    {
+        SCOPED_TRACE(kind);
+        gCursors.clear();
+        window_obj* object = Make(kind);
+        EventRecord event{};
+        object->track_cursor(object, &event);
+        EXPECT_EQ(gCursors, (std::vector<int16_t>{-1}));
+    }
+    SetWindowCursorHook(nullptr);
+    window_obj* object = Make(kWindowObjectKind);
+    EventRecord event{};
+    object->track_cursor(object, &event); // no cursor code: nothing to set
+}
+
+// A title-bar drag shows the arrow, moves the window within the drag
+// limits to where the button went up, and moves the object forward.
+TEST_F(WindowObjectsTest, DraggingMovesTheWindowWithinTheLimits)
+{
+    SetWindowCursorHook(RecordCursor);
+    const Rect savedLimit = dragLimitRect;
+    dragLimitRect = Rect{-100, -100, 700, 1000};
+    window_obj* first = Make(kWindowObjectKind);
+    window_obj* second = Make(kWindowObjectKind);
+    window_obj* dragged = Make(kWindowObjectKind);
+    struct Case
+    {
+        const char* what;
+        Point release; // v, h
+        int16_t top, left;
+    };
+    const Case cases[] = {
+        {"inside the limits", {60, 90}, 30, 40},
+        {"released beyond them", {800, 90}, 30, 40},
+        {"back again", {0, 10}, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        gCursors.clear();
+        EventRecord up{};
+        up.what = mouseUp;
+        up.where = c.release;
+        PostEventRecord(up);
+        EventRecord down{};
+        down.what = mouseDown;
+        down.where = Point{30, 50};
+        Rect before;
+        GetWindowBounds(dragged->window, kWindowContentRgn, &before);
+        dragged->drag(dragged, &down);
+        Rect content;
+        ASSERT_EQ(GetWindowBounds(dragged->window, kWindowContentRgn, &content), noErr);
+        EXPECT_EQ(content.top, c.top);
+        EXPECT_EQ(content.left, c.left);
+        EXPECT_EQ(gCursors, (std::vector<int16_t>{-1}));
+        EXPECT_EQ(Order(), (std::vector<window_obj*>{first, dragged, second}));
+        EXPECT_EQ(FrontWindow(), dragged->window);
+    }
+    dragLimitRect = savedLimit;
+    SetWindowCursorHook(nullptr);
+}
+
+namespace
+{
+struct DialogLog
+{
+    std::vector<WindowRef> drawn, selected;
+    std::vector<int16_t> processed;
+    int16_t hit = 0; // 0: the click hits no item
+} gDialog;
+void DrawDialog(WindowRef window)
+{
+    gDialog.drawn.push_back(window);
+}
+bool SelectDialog(WindowRef window, const EventRecord*, int16_t* item)
+{
+    gDialog.selected.push_back(window);
+    *item = gDialog.hit;
+    return gDialog.hit != 0;
+}
+void ProcessItem(window_obj*, int16_t item, EventRecord*)
+{
+    gDialog.processed.push_back(item);
+}
+} // namespace
+
+// A windoid draws its dialog for an update and hands clicks to the dialog;
+// a hit item goes to the object. A command-click only brings it forward.
+// Menu windows keep the plain window's update.
+TEST_F(WindowObjectsTest, WindoidsDrawTheirDialogAndPassItsHits)
+{
+    SetWindoidDialogHooks(WindoidDialogHooks{DrawDialog, SelectDialog});
+    gDialog = DialogLog();
+    window_obj* menuWindow = Make(kMenuWindowKind);
+    window_obj* other = Make(kWindowObjectKind);
+    window_obj* windoid = Make(kWindoidKind);
+    windoid->process_item(windoid, 3, nullptr); // the windoid's own: nothing
+    windoid->process_item = ProcessItem;
+
+    EventRecord event{};
+    windoid->update_event(windoid, &event);
+    menuWindow->update_event(menuWindow, &event);
+    EXPECT_EQ(gDialog.drawn, (std::vector<WindowRef>{windoid->window}));
+
+    struct Case
+    {
+        const char* what;
+        EventModifiers modifiers;
+        int16_t hit;
+        size_t selections;
+        std::vector<int16_t> processed;
+    };
+    const Case cases[] = {
+        {"a miss", 0, 0, 1, {}},
+        {"a hit on item 5", 0, 5, 1, {5}},
+        {"a command-click", cmdKey, 5, 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        gDialog.selected.clear();
+        gDialog.processed.clear();
+        gDialog.hit = c.hit;
+        SelectWindow(other->window);
+        event.what = mouseDown;
+        event.modifiers = c.modifiers;
+        windoid->mouse_down_event(windoid, &event);
+        EXPECT_EQ(gDialog.selected.size(), c.selections);
+        EXPECT_EQ(gDialog.processed, c.processed);
+        const bool commandClick = c.modifiers & cmdKey;
+        EXPECT_EQ(FrontWindow() == windoid->window, commandClick);
+        EXPECT_EQ(Order()[1] == windoid, commandClick);
+    }
+    SetWindoidDialogHooks(WindoidDialogHooks());
 }

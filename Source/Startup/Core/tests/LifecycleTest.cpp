@@ -26,6 +26,9 @@
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Events/MainDispatcher.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/Cloning/AutoPainting.h"
+#include "Source/Mosaic/MosaicTiles.h"
+#include "Source/Movies/MovieFrames.h"
 #include "Source/DocumentCommands/OpenDocuments.h"
 #include "Source/Document/DocWindow.h"
 #include "Source/Canvas/MakePicture.h"
@@ -61,6 +64,7 @@
 #include "Source/Workspace/WorkspaceManager.h"
 #include "Source/Startup/TavrinSettings.h"
 #include "Source/Startup/WindowObjects.h"
+#include "Source/Thumbnails/Cursor.h"
 #include "Platform/AppleEvents/AppleEvents.h"
 #include "TavrinRIPLib/IRIP.h"
 
@@ -588,6 +592,39 @@ TEST_F(Lifecycle, MenuLoadingMakesTheRootAndToolMenusAndBindsTheRunTimeLists)
     Platform::RemoveApplicationResource(FOUR_CHAR_CODE("MENU"), 9);
 }
 
+// Start-up bounds window drags by the desktop less 4 on every side and lets
+// plain window objects reach the cursor code.
+TEST_F(Lifecycle, StartUpSetsTheDragLimitsAndTheWindowCursor)
+{
+    dragLimitRect = Rect{0, 0, 0, 0};
+    SetWindowCursorHook(nullptr);
+    ASSERT_TRUE(main_init2());
+    const Rect desktop = desktop_bounds();
+    EXPECT_EQ(dragLimitRect.top, desktop.top + 4);
+    EXPECT_EQ(dragLimitRect.left, desktop.left + 4);
+    EXPECT_EQ(dragLimitRect.bottom, desktop.bottom - 4);
+    EXPECT_EQ(dragLimitRect.right, desktop.right - 4);
+
+    window_obj head{};
+    blessD(&head, kPlainObjectKind);
+    head.InitQueue(&head, &head);
+    window_obj* const savedList = windows;
+    windows = &head;
+    window_obj object{};
+    blessD(&object, kWindowObjectKind);
+    WindowRef window = NewHeadlessWindow(Rect{100, 100, 200, 200}, "plain");
+    object.Init(&object, window);
+    CCursor::set_cursor(CCursor::kBusy);
+    const uint32_t before = CCursor::changes();
+    EventRecord event{};
+    object.track_cursor(&object, &event);
+    EXPECT_EQ(CCursor::changes(), before + 1);
+    EXPECT_NE(CCursor::current(), CCursor::kBusy);
+    object.Destroy(&object);
+    DisposeWindow(window);
+    windows = savedList;
+}
+
 TEST_F(Lifecycle, TheStartedUpFlagIsSetOnlyAfterStepFiftyFour)
 {
     struct Case
@@ -716,6 +753,47 @@ TEST_F(Lifecycle, ACancelledCloseQuestionWritesNoSettings)
     TavrinSettings::SetFilePath(std::string());
 }
 
+// Quitting is refused, silently and with nothing saved, while auto-painting
+// plays, a movie plays or a mosaic is being laid. After a completed quit
+// only the auto-painting refusal still comes first.
+TEST_F(Lifecycle, QuitIsRefusedWhileSomethingPlaysOrAMosaicIsLaid)
+{
+    TavrinSettings::SetFilePath(folder + "/Settings.dat");
+    struct Case
+    {
+        const char* what;
+        bool* flag;
+        bool refusedAfterQuitting;
+    };
+    const Case cases[] = {
+        {"auto-painting", &gAutopaintingPlaying, true},
+        {"movie", &movie_playing, false},
+        {"mosaic", &doing_mosaic, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        reset_application_state();
+        *c.flag = true;
+        Halvane::Tavrin::Events::can_quit = true;
+        EXPECT_FALSE(quit_check());
+        EXPECT_FALSE(gDoneTavrin);
+        EXPECT_FALSE(Halvane::Tavrin::Events::were_done);
+        std::vector<uint8_t> record;
+        EXPECT_FALSE(TavrinSettings::GetByOstAndId(kTRPF, 2, record)) << "nothing saved";
+        EXPECT_TRUE(alerts.texts.empty()) << "no message";
+
+        Halvane::Tavrin::Events::were_done = true;
+        EXPECT_EQ(quit_check(), !c.refusedAfterQuitting);
+        EXPECT_EQ(gDoneTavrin, !c.refusedAfterQuitting);
+        *c.flag = false;
+    }
+    reset_application_state();
+    Halvane::Tavrin::Events::can_quit = true;
+    EXPECT_TRUE(quit_check()) << "nothing holds the quit any more";
+    TavrinSettings::SetFilePath(std::string());
+}
+
 namespace
 {
 // Counts the loop's waits that found no event; ends the loop after `limit`.
@@ -767,15 +845,32 @@ TEST(EventLoop, ReselectNeedsADocumentWithPathsOrASelection)
 
     canvas doc(false);
     canvas::main_buffer = &doc;
-    EXPECT_FALSE(can_reselect()) << "nothing kept";
-    doc.selection_active = true;
-    EXPECT_TRUE(can_reselect());
-    doc.selection_active = false;
     frisket* path = newfrisket(3);
     ASSERT_NE(path, nullptr);
-    insqueue(&doc.selection_paths, &path->link);
-    EXPECT_TRUE(can_reselect()) << "paths without the selection flag";
-    remqueue(&path->link);
+    struct Case
+    {
+        const char* what;
+        bool paths, rendered, active, expected;
+    };
+    const Case cases[] = {
+        {"nothing kept", false, false, false, false},
+        {"a rendered selection mask", false, true, false, true},
+        {"paths without the selection flag", true, false, false, true},
+        {"paths and the mask", true, true, false, true},
+        {"a selection in force blocks it", true, true, true, false},
+        {"active with paths alone", true, false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.paths)
+            insqueue(&doc.selection_paths, &path->link);
+        doc.selection_rendered = c.rendered;
+        doc.selection_active = c.active;
+        EXPECT_EQ(can_reselect(), c.expected);
+        if (c.paths)
+            remqueue(&path->link);
+    }
     freefrisket(path);
     canvas::main_buffer = before;
 }
@@ -1380,6 +1475,58 @@ TEST_F(Lifecycle, TheMouseOverTheCurrentDocumentBoundsTheSleepToTwo)
     EXPECT_EQ(Halvane::Tavrin::Events::MainDispatcher::track_cursor(&away), 100u);
     Halvane::Tavrin::Document::EditArea::SetCurrent(nullptr);
     delete window;
+    dispose_picture(doc);
+}
+
+// Suspending the application takes the highlight from every document
+// window; resuming, or an activation in front, gives it back to the current
+// document's window only.
+TEST_F(Lifecycle, SuspendAndResumeDeactivateAndReactivateTheDocumentWindow)
+{
+    EXPECT_EQ(RunEntryPoint({"tavrin", "--script", folder + "/missing.txt"}), 1);
+    using Halvane::Tavrin::Document::DocWindow;
+    using Halvane::Tavrin::Document::EditArea;
+    canvas* doc = make_picture(20, 30, TZkStringUTF8("Current"), 0xFFFFFF, false, false);
+    canvas* otherDoc = make_picture(20, 30, TZkStringUTF8("Other"), 0xFFFFFF, false, false);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(otherDoc, nullptr);
+    DocWindow* current = DocWindow::Open(doc, Rect{200, 300, 260, 400});
+    DocWindow* other = DocWindow::Open(otherDoc, Rect{300, 300, 360, 400});
+    ASSERT_NE(current, nullptr);
+    ASSERT_NE(other, nullptr);
+    EditArea::SetCurrent(current->GetEditArea());
+    current->Activate(true);
+    other->Activate(true);
+
+    auto dispatch = [](EventKind what, uint32_t message, EventModifiers modifiers)
+    {
+        EventRecord event{};
+        event.what = what;
+        event.message = message;
+        event.modifiers = modifiers;
+        Halvane::Tavrin::Events::MainDispatcher::instance()->Dispatch(event, nullptr);
+    };
+    dispatch(osEvt, suspendResumeMessage << 24, 0);
+    EXPECT_FALSE(current->isActive());
+    EXPECT_FALSE(other->isActive());
+    EXPECT_FALSE(Halvane::Tavrin::Events::active_layer);
+
+    dispatch(osEvt, (suspendResumeMessage << 24) | 1, 0);
+    EXPECT_TRUE(current->isActive());
+    EXPECT_FALSE(other->isActive());
+    EXPECT_TRUE(Halvane::Tavrin::Events::active_layer);
+
+    current->Activate(false);
+    dispatch(activateEvt, 0, 0);
+    EXPECT_FALSE(current->isActive()) << "a deactivation activates nothing";
+    dispatch(activateEvt, 0, 1);
+    EXPECT_TRUE(current->isActive());
+    EXPECT_FALSE(other->isActive());
+
+    EditArea::SetCurrent(nullptr);
+    delete other;
+    delete current;
+    dispose_picture(otherDoc);
     dispose_picture(doc);
 }
 
