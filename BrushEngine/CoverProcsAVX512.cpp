@@ -198,6 +198,18 @@ public:
         even = _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(byte0, look(0)), byte0 << 2, look(2));
         odd = _mm512_maskz_mov_epi8(byte0, look(1));
     }
+    // The blue, green and red bytes of 64 indices, one a byte: every lane of
+    // the six permutes is a pixel's.
+    void LookBytes(__m512i index, __m512i& blue, __m512i& green, __m512i& red) const
+    {
+        const __mmask64 high = _mm512_movepi8_mask(index);
+        auto look = [&](int k)
+        {
+            return _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(table[k][0], index, table[k][1]),
+                                          _mm512_permutex2var_epi8(table[k][2], index, table[k][3]));
+        };
+        blue = look(0), green = look(1), red = look(2);
+    }
 
 private:
     __m512i table[3][4];
@@ -214,11 +226,7 @@ template <int Mode, CoverMixArgs::Source Source, bool Gather> void CoverMixLoop(
     // The ramp's tables, made once for all the rows.
     const RampTables rampTables(Source == CoverMixArgs::Paint || Gather ? nullptr : a.ramp);
     const int* const ramp = reinterpret_cast<const int*>(a.ramp);
-    // Each pixel's ramp index (its top byte, or its grain byte) repeated
-    // over its four bytes.
-    const __m512i topBytes = _mm512_set_epi32(
-        0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303, 0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303,
-        0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303, 0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303);
+    // Each pixel's grain byte (its ramp index) repeated over its four bytes.
     const __m512i grainBytes = _mm512_set_epi32(
         0x0F0F0F0F, 0x0E0E0E0E, 0x0D0D0D0D, 0x0C0C0C0C, 0x0B0B0B0B, 0x0A0A0A0A, 0x09090909, 0x08080808,
         0x07070707, 0x06060606, 0x05050505, 0x04040404, 0x03030303, 0x02020202, 0x01010101, 0);
@@ -240,29 +248,23 @@ template <int Mode, CoverMixArgs::Source Source, bool Gather> void CoverMixLoop(
     };
     __m512i paintEven, paintOdd;
     halves(_mm512_set1_epi32(int(a.paint)), paintEven, paintOdd);
-    // The ramp colours of the last indices looked up, lane by lane; index 0
+    // The ramp colours of the last indices gathered, lane by lane; index 0
     // to start with.
     __m512i lastIndex = _mm512_setzero_si512(), lastEven = lastIndex, lastOdd = lastIndex;
     if constexpr (Source == CoverMixArgs::RampOfDestination && Gather)
         halves(_mm512_set1_epi32(ramp[0]), lastEven, lastOdd);
-    else if constexpr (Source == CoverMixArgs::RampOfDestination)
-        rampTables.Look(lastIndex, lastEven, lastOdd);
-    // One step of up to sixteen pixels; inSpan marks the lanes inside the
-    // span, whose loads and stores stop there.
-    auto step = [&](int i, __mmask16 inSpan)
+    // The mix of a step's pixels d (read inside the span), covered or not,
+    // toward their paint in its two halves: whole, a step of full coverage
+    // in mode 1; coverageOf, the lanes' coverage bytes as 32-bit values.
+    auto mix = [&](int i, __mmask16 inSpan, __mmask16 covered, bool whole, auto coverageOf, __m512i d,
+                   __m512i pEven, __m512i pOdd)
     {
-        _mm_prefetch(reinterpret_cast<const char*>(below + i), _MM_HINT_T0);
-        const __m128i c = _mm_maskz_loadu_epi8(inSpan, coverage + i);
-        const __mmask16 covered = _mm_mask_test_epi8_mask(inSpan, c, c);
-        if (!covered)
-            return; // nothing covered: the pixels are not even read
-        const __m512i d = _mm512_maskz_loadu_epi32(inSpan, dest + i);
         __m512i uEven, uOdd;
-        if (Mode == 1 && _mm_mask_cmpeq_epi8_mask(inSpan, c, all255) == inSpan)
+        if (whole)
             uEven = fullEven, uOdd = fullOdd;
         else
         {
-            const __m512i v = _mm512_cvtepu8_epi32(c);
+            const __m512i v = coverageOf();
             __m512i u;
             if constexpr (Mode == 1)
                 u = _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(factor, v), _mm512_set1_epi32(64)),
@@ -280,35 +282,6 @@ template <int Mode, CoverMixArgs::Source Source, bool Gather> void CoverMixLoop(
             uEven = _mm512_or_si512(u, _mm512_slli_epi32(u, 16));
             uOdd = _mm512_and_si512(u, lowHalf);
         }
-        // The paint in the mix's two halves: blue and red (even), green (odd).
-        __m512i pEven = paintEven, pOdd = paintOdd;
-        if constexpr (Source == CoverMixArgs::RampOfDestination)
-        {
-            // A step whose indices (inside the span) are the step before's,
-            // lane by lane, takes that step's colours: a mask is mostly
-            // runs of one value (255 over an opaque layer).
-            const __m512i index = Gather ? _mm512_srli_epi32(d, 24) : _mm512_shuffle_epi8(d, topBytes);
-            if (_mm512_mask_cmpneq_epi32_mask(inSpan, index, lastIndex))
-            {
-                // Every lane's colour, also of the lanes past the span
-                // (index 0 there), so that the next step may take any lane.
-                if constexpr (Gather)
-                    halves(_mm512_i32gather_epi32(index, ramp, 4), lastEven, lastOdd);
-                else
-                    rampTables.Look(index, lastEven, lastOdd);
-                lastIndex = index;
-            }
-            pEven = lastEven, pOdd = lastOdd;
-        }
-        else if constexpr (Source == CoverMixArgs::RampOfGrain && Gather)
-            halves(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inSpan,
-                                               _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(inSpan, grain + i)),
-                                               ramp, 4),
-                   pEven, pOdd);
-        else if constexpr (Source == CoverMixArgs::RampOfGrain)
-            rampTables.Look(_mm512_permutexvar_epi8(
-                                grainBytes, _mm512_zextsi128_si512(_mm_maskz_loadu_epi8(inSpan, grain + i))),
-                            pEven, pOdd);
         // X + pmulhrsw(P - X, u) in 16-bit lanes: blue and red even, green
         // and the top byte (weight 0) odd.
         __m512i e = _mm512_and_si512(d, evenBytes), o = _mm512_srli_epi16(d, 8);
@@ -322,6 +295,108 @@ template <int Mode, CoverMixArgs::Source Source, bool Gather> void CoverMixLoop(
         else
             _mm512_mask_storeu_epi32(dest + i, covered, out);
     };
+    // One step of up to sixteen pixels; inSpan marks the lanes inside the
+    // span, whose loads and stores stop there.
+    auto step = [&](int i, __mmask16 inSpan)
+    {
+        _mm_prefetch(reinterpret_cast<const char*>(below + i), _MM_HINT_T0);
+        const __m128i c = _mm_maskz_loadu_epi8(inSpan, coverage + i);
+        const __mmask16 covered = _mm_mask_test_epi8_mask(inSpan, c, c);
+        if (!covered)
+            return; // nothing covered: the pixels are not even read
+        const __m512i d = _mm512_maskz_loadu_epi32(inSpan, dest + i);
+        // The paint in the mix's two halves: blue and red (even), green (odd).
+        __m512i pEven = paintEven, pOdd = paintOdd;
+        if constexpr (Source == CoverMixArgs::RampOfDestination)
+        {
+            // Calls of few pixels (with the ramp's tables the pairs below
+            // take these pixels). A step whose indices (inside the span) are
+            // the step before's, lane by lane, takes that step's colours: a
+            // mask is mostly runs of one value (255 over an opaque layer).
+            const __m512i index = _mm512_srli_epi32(d, 24);
+            if (_mm512_mask_cmpneq_epi32_mask(inSpan, index, lastIndex))
+            {
+                // Every lane's colour, also of the lanes past the span
+                // (index 0 there), so that the next step may take any lane.
+                halves(_mm512_i32gather_epi32(index, ramp, 4), lastEven, lastOdd);
+                lastIndex = index;
+            }
+            pEven = lastEven, pOdd = lastOdd;
+        }
+        else if constexpr (Source == CoverMixArgs::RampOfGrain && Gather)
+            halves(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inSpan,
+                                               _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(inSpan, grain + i)),
+                                               ramp, 4),
+                   pEven, pOdd);
+        else if constexpr (Source == CoverMixArgs::RampOfGrain)
+            rampTables.Look(_mm512_permutexvar_epi8(
+                                grainBytes, _mm512_zextsi128_si512(_mm_maskz_loadu_epi8(inSpan, grain + i))),
+                            pEven, pOdd);
+        mix(i, inSpan, covered, Mode == 1 && _mm_mask_cmpeq_epi8_mask(inSpan, c, all255) == inSpan,
+            [&] { return _mm512_cvtepu8_epi32(c); }, d, pEven, pOdd);
+    };
+    // The ramp of the pixels' own top bytes, two steps (32 pixels) at a
+    // time: their indices packed one a byte and looked up together (six
+    // permutes of whole registers for the two steps, against twelve of
+    // indices repeated over each pixel's bytes), then spread to each step's
+    // pixels. A pair whose covered pixels have the pair before's indices
+    // takes that pair's colours as they were spread: a mask is mostly runs
+    // of one value (255 over an opaque layer).
+    // Byte j < 32: the top byte of pixel j of the two steps (byte 4 j + 3 of
+    // the pair's 128); bytes 32 to 63 the same again.
+    const __m512i packTops = _mm512_set_epi8(
+        127, 123, 119, 115, 111, 107, 103, 99, 95, 91, 87, 83, 79, 75, 71, 67, 63, 59, 55, 51, 47, 43, 39, 35,
+        31, 27, 23, 19, 15, 11, 7, 3, 127, 123, 119, 115, 111, 107, 103, 99, 95, 91, 87, 83, 79, 75, 71, 67,
+        63, 59, 55, 51, 47, 43, 39, 35, 31, 27, 23, 19, 15, 11, 7, 3);
+    // Pixel j of the first step: byte 0 from byte j of the first register,
+    // byte 2 from byte j of the second (64 + j); the second step's 16 on.
+    const __m512i spreadFirst = _mm512_set_epi32(
+        0x4F000F, 0x4E000E, 0x4D000D, 0x4C000C, 0x4B000B, 0x4A000A, 0x490009, 0x480008, 0x470007, 0x460006,
+        0x450005, 0x440004, 0x430003, 0x420002, 0x410001, 0x400000);
+    const __m512i spreadSecond = _mm512_add_epi8(spreadFirst, _mm512_set1_epi8(16));
+    const __mmask64 byte0 = 0x1111111111111111ull, bytes02 = 0x5555555555555555ull;
+    // The last indices looked up (index 0 to start with) and their colours
+    // spread to the two steps.
+    __m512i lastPacked = _mm512_setzero_si512(), even0 = lastPacked, odd0 = lastPacked, even1 = lastPacked,
+            odd1 = lastPacked;
+    auto lookPair = [&](__m512i index)
+    {
+        __m512i blue, green, red;
+        rampTables.LookBytes(index, blue, green, red);
+        even0 = _mm512_maskz_permutex2var_epi8(bytes02, blue, spreadFirst, red);
+        odd0 = _mm512_maskz_permutexvar_epi8(byte0, spreadFirst, green);
+        even1 = _mm512_maskz_permutex2var_epi8(bytes02, blue, spreadSecond, red);
+        odd1 = _mm512_maskz_permutexvar_epi8(byte0, spreadSecond, green);
+        lastPacked = index;
+    };
+    if constexpr (Source == CoverMixArgs::RampOfDestination && !Gather)
+        lookPair(lastPacked);
+    // inSpan: the lanes of the two steps inside the span.
+    auto pair = [&](int i, __mmask32 inSpan)
+    {
+        _mm_prefetch(reinterpret_cast<const char*>(below + i), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(below + i + 16), _MM_HINT_T0);
+        const __m256i c = _mm256_maskz_loadu_epi8(inSpan, coverage + i);
+        const __mmask32 covered = _mm256_mask_test_epi8_mask(inSpan, c, c);
+        if (!covered)
+            return; // nothing covered: the pixels are not even read
+        const __mmask16 inSpan0 = __mmask16(inSpan), inSpan1 = __mmask16(inSpan >> 16);
+        const __m512i d0 = _mm512_maskz_loadu_epi32(inSpan0, dest + i);
+        const __m512i d1 = _mm512_maskz_loadu_epi32(inSpan1, dest + i + 16);
+        const __m512i index = _mm512_permutex2var_epi8(d0, packTops, d1);
+        if (_mm256_mask_cmpneq_epi8_mask(covered, _mm512_castsi512_si256(index),
+                                         _mm512_castsi512_si256(lastPacked)))
+            lookPair(index);
+        const __mmask16 covered0 = __mmask16(covered), covered1 = __mmask16(covered >> 16);
+        const __m128i c0 = _mm256_castsi256_si128(c), c1 = _mm256_extracti128_si256(c, 1);
+        if (covered0)
+            mix(i, inSpan0, covered0, Mode == 1 && _mm_mask_cmpeq_epi8_mask(inSpan0, c0, all255) == inSpan0,
+                [&] { return _mm512_cvtepu8_epi32(c0); }, d0, even0, odd0);
+        if (covered1)
+            mix(i + 16, inSpan1, covered1,
+                Mode == 1 && _mm_mask_cmpeq_epi8_mask(inSpan1, c1, all255) == inSpan1,
+                [&] { return _mm512_cvtepu8_epi32(c1); }, d1, even1, odd1);
+    };
     const __mmask16 last = __mmask16((1u << (count & 15)) - 1u);
     const int rows = a.rows > 1 ? a.rows : 1;
     for (int r = 0;;)
@@ -330,11 +405,22 @@ template <int Mode, CoverMixArgs::Source Source, bool Gather> void CoverMixLoop(
         below = ask ? dest + ptrdiff_t(a.ahead) * a.destStride : dest;
         if (ask)
             _mm_prefetch(reinterpret_cast<const char*>(below + count) - 1, _MM_HINT_T0);
-        int i = 0;
-        for (; i + 16 <= count; i += 16)
-            step(i, 0xFFFF);
-        if (i < count)
-            step(i, last);
+        if constexpr (Source == CoverMixArgs::RampOfDestination && !Gather)
+        {
+            int i = 0;
+            for (; i + 32 <= count; i += 32)
+                pair(i, 0xFFFFFFFFu);
+            if (i < count)
+                pair(i, __mmask32((1u << (count & 31)) - 1u));
+        }
+        else
+        {
+            int i = 0;
+            for (; i + 16 <= count; i += 16)
+                step(i, 0xFFFF);
+            if (i < count)
+                step(i, last);
+        }
         if (++r == rows)
             break;
         dest += a.destStride, coverage += a.coverageStride;

@@ -253,7 +253,8 @@ TEST_F(PigmentProcsTest, EverySpanLengthStaysInside)
 // The rows forms (several rows of one width in one call, as the dab walk
 // hands them over) against the plain forms row by row: rows of a 240-wide
 // tile, the selection the destination row itself, every width from one
-// pixel to past two steps of sixteen and a dab's 132, coverage holes, soft
+// pixel to past two steps of sixteen, around four steps (the colorize
+// pair's batches of 64) and a dab's 132, coverage holes, soft
 // edges and full runs, every mode, both transparency paths, canvas and
 // layer, several opacities, both vector forms; the pixels around the rows
 // stay as they were.
@@ -279,7 +280,7 @@ TEST_F(PigmentProcsTest, RowsFormsEqualPlainFormsRowByRow)
         for (const RowsPair& pair : pairs)
         {
             ASSERT_NE(VectorRowsFormOf(pair.fast), nullptr) << pair.name;
-            for (int width : {1, 7, 8, 9, 15, 16, 17, 33, 132})
+            for (int width : {1, 7, 8, 9, 15, 16, 17, 33, 63, 64, 65, 100, 132})
                 for (int32_t opacity : {0x40, 0x8000, 0xC123, 0x10000})
                     for (int mode = 1; mode <= 3; ++mode)
                         for (int alpha = 0; alpha < 2; ++alpha)
