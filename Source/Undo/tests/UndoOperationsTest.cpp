@@ -261,10 +261,10 @@ TEST_F(UndoOperationsTest, UndoAndRedoAskTheToolFirst)
             std::unique_ptr<CToolSelector::StateManager> outer;
             if (c.nested)
                 outer = std::make_unique<CToolSelector::StateManager>();
-            AutoPainting::instance()->running = true;
+            AutoPainting::instance()->set_play_state();
             undo(false);
             EXPECT_EQ(Order(doc).size(), c.runs ? 1u : 0u) << "undo";
-            EXPECT_EQ(AutoPainting::instance()->running, !c.runs) << "automatic painting stops";
+            EXPECT_EQ(AutoPainting::instance()->isAutopaintingOrUnderpaintingPlaying(), !c.runs) << "automatic painting stops";
             EXPECT_EQ(countqueue(&doc->redo_queue), c.runs ? 1 : 0);
             if (!c.runs)
             {
