@@ -167,6 +167,7 @@ TEST_F(BrushEngineTest, TurnedDabOfATinyRadiusLeavesFarPointsEmpty)
     // column 2 both terms of the turned coordinate are at the 32-bit top.
     // Their sum is far outside the dab, not a wrapped value near its centre.
     Variant().profile = kProfileCubic;
+    Variant().thinness = 0.5f;
     EnsureStandardDab();
     const Fixed shear[4] = {kOne, kOne, -kOne, kOne};
     std::vector<uint8_t> mask(16, 0xEE);
