@@ -28,6 +28,15 @@ Fixed Fix(double x)
     return TruncateToInt32(x * 65536.0 + 0.5);
 }
 
+// Two terms truncated to 32 bits and added without wrapping: for a dab of
+// a few 1/65536 pixel both ends saturate, and a wrapped sum would land near
+// the centre and paint a point that is far outside.
+Fixed SaturatedSum(double a, double b)
+{
+    int64_t sum = int64_t(TruncateToInt32(a)) + TruncateToInt32(b);
+    return Fixed(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
 bool IsFlatFamily(int32_t t)
 {
     return t == kDabFlat || t == kDabLiquidInkFlat || t == kDabWaterColorFlat || t == kDabBlendFlat;
@@ -252,8 +261,8 @@ void compute_circular_pen_dab_window(uint8_t* mask, const DabMaskWindow& window,
             Fixed u, w;
             if (squeezed || mx.theta != 0)
             {
-                u = TruncateToInt32(m0 * px) + TruncateToInt32(m1 * py);
-                w = TruncateToInt32(m2 * px) + TruncateToInt32(m3 * py);
+                u = SaturatedSum(m0 * px, m1 * py);
+                w = SaturatedSum(m2 * px, m3 * py);
             }
             else
             {

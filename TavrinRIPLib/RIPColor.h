@@ -87,8 +87,13 @@ inline uint32_t RIP_unpremultiply_alpha(float alpha, float red, float green, flo
         float clamped = ClampChannel(c);
         if (!(clamped >= 0.0f)) // NaN
             clamped = 0.0f;
-        int v = int(double(clamped * k) + 0.5);
-        return uint32_t(v > 255 ? 255 : v);
+        // Under an alpha so small that 255 / alpha is infinite the product
+        // is infinite, or NaN for a channel of 0: held at 255 and 0 rather
+        // than converted out of range.
+        const double v = double(clamped * k) + 0.5;
+        if (v < 256.0)
+            return uint32_t(int(v));
+        return v == v ? 255u : 0u;
     };
     uint32_t top = uint32_t(255 - int(double(255.0f * alpha) + 0.5));
     return top << 24 | channel(red) << 16 | channel(green) << 8 | channel(blue);

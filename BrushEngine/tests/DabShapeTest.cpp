@@ -161,6 +161,23 @@ TEST_F(BrushEngineTest, ThinnessOneIgnoresTheAngle)
     EXPECT_EQ(plain, turned);
 }
 
+TEST_F(BrushEngineTest, TurnedDabOfATinyRadiusLeavesFarPointsEmpty)
+{
+    // Radius 1/65536: the step between pixels saturates, and at row 2,
+    // column 2 both terms of the turned coordinate are at the 32-bit top.
+    // Their sum is far outside the dab, not a wrapped value near its centre.
+    Variant().profile = kProfileCubic;
+    Variant().thinness = 0.5f;
+    EnsureStandardDab();
+    const Fixed shear[4] = {kOne, kOne, -kOne, kOne};
+    std::vector<uint8_t> mask(16, 0xEE);
+    compute_circular_pen_dab(mask.data(), nullptr, 1, 51472, kOne, kOne, 0, 0, nullptr, 0, shear, kIdentity,
+                             false);
+    EXPECT_EQ(mask[2 * 4 + 2], 0);
+    for (uint8_t v : mask)
+        EXPECT_NE(v, 0xEE);
+}
+
 TEST_F(BrushEngineTest, CapturedDabMapsTheUnitSquareOntoThePicture)
 {
     Variant().dab_type = kDabCaptured;

@@ -193,6 +193,11 @@ TEST(RIPColorTest, PremultiplyAndBack)
     EXPECT_EQ(RIP_unpremultiply_alpha(-0.5f, 0.5f, 0.5f, 0.5f), 0xFF000000u);
     // a colour that rounding left above its alpha is held at 255, not spilled
     EXPECT_EQ(RIP_unpremultiply_alpha(0.5f, 0.6f, 0.0f, -1.0f), 0x7FFF0000u); // top 255 - round(127.5)
+    // under the smallest alpha 255 / alpha is infinite: a colour is held at
+    // 255, a colour of 0 (infinity times 0) stays 0
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    EXPECT_EQ(RIP_unpremultiply_alpha(tiny, 0.5f, 0.0f, 1.0f), 0xFFFF00FFu);
+    EXPECT_EQ(RIP_unpremultiply_alpha(tiny, 0.0f, 0.0f, 0.0f), 0xFF000000u);
 
     // every pixel with an opaque enough mask comes back exactly
     for (uint32_t top : {0u, 1u, 100u, 200u, 254u})

@@ -22,6 +22,7 @@
 #include "Platform/Ostrand/ItemFactory.h"
 #include "UXUtility/StringTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -48,6 +49,13 @@ int16_t TruncatedPosition(float value)
         return 0;
     const float t = std::trunc(value);
     return int16_t(std::fmax(-32768.0f, std::fmin(32767.0f, t)));
+}
+
+// A played value held to the range the dialog and the text form take; not a
+// number keeps the layer's current value.
+float Held(float played, float low, float high, float current)
+{
+    return played == played ? std::clamp(played, low, high) : current;
 }
 
 TZkStringUTF8 ListString(int16_t list, int16_t index)
@@ -583,8 +591,8 @@ bool proc_liquid_ink_options(short mode, session_channel* channel, token_header*
         auto* ink = document ? dynamic_cast<liquid_ink_layer*>(document->selected_cruiser) : nullptr;
         if (ink)
         {
-            ink->threshold = values[0];
-            ink->amount = values[1];
+            ink->threshold = Held(values[0], -0.5f, 2.0f, ink->threshold);
+            ink->amount = Held(values[1], 0.0f, 10.0f, ink->amount);
             ink->m2d_draw_R(nullptr);
         }
         return true;

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -462,4 +463,41 @@ TEST_F(LayerDialogs, PlayingTheOptionsTouchesOnlyASelectedLiquidInkLayer)
     EXPECT_EQ(ink->threshold, 1.25f);
     EXPECT_EQ(ink->amount, 4.5f);
     EXPECT_TRUE(Written(recording).empty()); // play-back records nothing
+}
+
+TEST_F(LayerDialogs, PlayedOptionsAreHeldToTheDialogsRanges)
+{
+    liquid_ink_layer* ink = Ink();
+    MakeCurrent(ink);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float threshold, amount;
+        float heldThreshold, heldAmount;
+    } cases[] = {{1.0f, 5.0f, 1.0f, 5.0f},   {nan, nan, 0.25f, 3.0f},      {1e30f, -1e30f, 2.0f, 0.0f},
+                 {-inf, inf, -0.5f, 10.0f}, {-0.5f, 10.0f, -0.5f, 10.0f}, {2.5f, nan, 2.0f, 3.0f}};
+    for (const auto& c : cases)
+    {
+        ink->threshold = 0.25f;
+        ink->amount = 3.0f;
+        // The token as a script file holds it, the floats as they were written.
+        session_channel* writer = token_start(kMemoryChannel, 0);
+        token_header h{325, 0, kTokenHeaderBytes + 8};
+        token_put_inner(writer, &h, sizeof h, kFieldHeader);
+        float values[2] = {c.threshold, c.amount};
+        int32_t bits[2];
+        std::memcpy(bits, values, sizeof bits);
+        token_put_inner(writer, bits, sizeof bits, kField32);
+        const std::vector<uint8_t> bytes = Written(writer);
+        token_end(writer);
+        session_free(writer);
+
+        session_channel* reader = session_init(kMemoryChannel, bytes.data(), int32_t(bytes.size()));
+        token_header header{};
+        EXPECT_EQ(session_get_bytes(reader, &header, sizeof header, kFieldHeader), 0);
+        EXPECT_TRUE(proc_liquid_ink_options(3, reader, &header, nullptr, false));
+        session_free(reader);
+        EXPECT_EQ(ink->threshold, c.heldThreshold) << c.threshold;
+        EXPECT_EQ(ink->amount, c.heldAmount) << c.amount;
+    }
 }
