@@ -2,6 +2,7 @@
 #include "PerspectiveBar.h"
 #include "Source/UIUpdate/IPaletteObject.h"
 #include "Source/UIUpdate/LegacySlider.h"
+#include "Source/UIUpdate/tests/QuietPaletteObject.h"
 #include "Source/UIUpdate/UpdateTable.h"
 #include "Source/DialogUtilities/LegacyPopups.h"
 
@@ -452,7 +453,7 @@ TEST_F(GridSettings, TheLegacySpacingSlider)
 namespace
 {
 // A palette control of the given type; pop-ups (type 9) hold a menu.
-class FakeControl : public Halvane::Tavrin::DataBinding::IPaletteObject
+class FakeControl : public QuietPaletteObject
 {
 public:
     explicit FakeControl(int type) : mType(type)
@@ -461,21 +462,6 @@ public:
     }
     ~FakeControl() override { DisposeMenu(record.menu); }
     int GetType() const override { return mType; }
-    void Update(bool) override {}
-    void Enable(bool, bool) override {}
-    bool HasFixed() override { return false; }
-    bool HasShort() override { return false; }
-    bool HasBool() override { return false; }
-    bool HasString() override { return false; }
-    int GetFixed() override { return 0; }
-    short GetShort() override { return 0; }
-    bool GetBool() override { return false; }
-    void GetString(TZkStringUTF8&) override {}
-    void SetBool(bool, bool) override {}
-    void SetShort(short, bool) override {}
-    void SetFixed(int, bool) override {}
-    void SetPixel(unsigned int, bool) override {}
-    void SetString(const TZkStringUTF8&, bool) override {}
     popup_record* GetPopupRecord() override { return &record; }
 
     popup_record record;
