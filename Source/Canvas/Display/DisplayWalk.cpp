@@ -795,8 +795,8 @@ bool canvas::Image(uint32_t* buffer, const Rect& rect, const CanvasTransforms& v
             else
             {
                 bounds = object->bounds;
-                auto* pic = dynamic_cast<picture*>(object);
-                if (object->kind == kCruiserPixels && pic && pic->digital_wet)
+                auto* pic = object->kind == kCruiserPixels ? dynamic_cast<picture*>(object) : nullptr;
+                if (pic && pic->digital_wet)
                     // Wet paint may lie anywhere on the layer's picture.
                     bounds = Union(bounds, Rect{object->origin_v, object->origin_h,
                                                 int16_t(object->origin_v + pic->height),
@@ -810,10 +810,11 @@ bool canvas::Image(uint32_t* buffer, const Rect& rect, const CanvasTransforms& v
                 bounds.top = int16_t(bounds.top - 1), bounds.left = int16_t(bounds.left - 1);
             bounds = Intersect(bounds, pictureRect);
 
-            auto* objectPicture = dynamic_cast<picture*>(object);
-            // A layer that misses this part is not set up for it.
+            // A layer that misses this part is not set up for it (not even
+            // looked at as a picture: every part asks every layer).
             if (!EmptyRect(bounds) && !EmptyRect(Intersect(bounds, band.range)))
             {
+                auto* objectPicture = dynamic_cast<picture*>(object);
                 // By the kind of what is drawn: a masked shape or text draws its
                 // cache's tiles.
                 if (object->kind == kCruiserShape)
