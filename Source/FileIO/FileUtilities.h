@@ -20,10 +20,10 @@ bool GetPathFromFSRef(TZkStringUTF8& path, const FSRef* ref);
 bool GetPathFromFSRef(TZkStringUTF8& path, const FSRef* folder, const TZkStringUTF8& name, bool as_folder);
 OSErr FSMakeFSRefChild(const FSRef* folder, const TZkStringUTF8& name, FSRef* out);
 OSErr FSFindFolder_Safe(short domain, OSType folder_type, bool create, FSRef* out);
-// The specification's path ("/" added for a folder); for an item that does
+// The FSSpec's path ("/" added for a folder); for an item that does
 // not exist yet, the path it would have in its folder.
 bool GetPathFromFSSpec(TZkStringUTF8& path, const FSSpec* spec);
-// The legacy specification of a path, all zero when it names nothing (not
+// The legacy FSSpec of a path, all zero when it names nothing (not
 // even a missing item in an existing folder).
 FSSpec GetFSSpecFromPath(const TZkStringUTF8& path);
 // An empty file or a folder of a Pascal name (the system encoding) in a

@@ -402,7 +402,7 @@ TEST(TZkFile, HFSPathsConvertBothWays)
     EXPECT_EQ(TZkFile::ConvertPOSIXtoHFS(TZkStringUTF8("relative"), hfs), kZkErrFail);
 }
 
-TEST(TZkFile, ReferencesAndSpecificationsOfPaths)
+TEST(TZkFile, ReferencesAndFSSpecsOfPaths)
 {
     TestFolder folder;
     folder.Write("here", "");

@@ -153,13 +153,13 @@ TEST(FileUtilities, PathsOfTextBecomeReferencesAndBrokenTextNamesNothing)
     EXPECT_EQ(FSPathMakeRef(broken, &ref, nullptr), fnfErr);
 }
 
-TEST(FileUtilities, SpecificationsFoldersAndTheUserFolder)
+TEST(FileUtilities, FSSpecsFoldersAndTheUserFolder)
 {
     TestFolder folder;
     folder.MakeFolder("sub");
     const std::string file = folder.Write("sub/a.txt", "abc");
 
-    // A specification of an item and of one not there yet, read back as paths.
+    // The FSSpec of an item and of one not there yet, read back as paths.
     struct Case
     {
         std::string path;
@@ -180,7 +180,7 @@ TEST(FileUtilities, SpecificationsFoldersAndTheUserFolder)
     EXPECT_FALSE(fs::exists(folder / "sub/new.txt")) << "naming an item does not make it";
     const FSSpec nowhere = GetFSSpecFromPath(TZkStringUTF8(folder / "gone/x.txt"));
     TZkStringUTF8 unused;
-    EXPECT_FALSE(GetPathFromFSSpec(unused, &nowhere)) << "no folder, no specification";
+    EXPECT_FALSE(GetPathFromFSSpec(unused, &nowhere)) << "no folder, no FSSpec";
 
     FSRef sub;
     ASSERT_EQ(FSPathMakeRef(TZkStringUTF8(folder / "sub"), &sub), noErr);
