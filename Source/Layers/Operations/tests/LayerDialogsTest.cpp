@@ -61,6 +61,21 @@ std::vector<uint8_t> Written(session_channel* ch)
     return std::vector<uint8_t>(start, static_cast<const uint8_t*>(ch->cursor));
 }
 
+// Ends the memory channel a liquid-ink options token was written into and
+// plays the token back from its bytes, as a script's playback reads it.
+void PlayWrittenOptions(session_channel* writer)
+{
+    const std::vector<uint8_t> bytes = Written(writer);
+    token_end(writer);
+    session_free(writer);
+
+    session_channel* reader = session_init(kMemoryChannel, bytes.data(), int32_t(bytes.size()));
+    token_header header{};
+    EXPECT_EQ(session_get_bytes(reader, &header, sizeof header, kFieldHeader), 0);
+    EXPECT_TRUE(proc_liquid_ink_options(3, reader, &header, nullptr, false));
+    session_free(reader);
+}
+
 uint32_t BigEndian32(const std::vector<uint8_t>& b, size_t at)
 {
     return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
@@ -442,15 +457,7 @@ TEST_F(LayerDialogs, PlayingTheOptionsTouchesOnlyASelectedLiquidInkLayer)
         std::snprintf(line, sizeof line, " threshold %g amount %g\n", double(threshold), double(amount));
         char* cursor = line;
         EXPECT_TRUE(proc_liquid_ink_options(1, writer, nullptr, &cursor, false));
-        const std::vector<uint8_t> bytes = Written(writer);
-        token_end(writer);
-        session_free(writer);
-
-        session_channel* reader = session_init(kMemoryChannel, bytes.data(), int32_t(bytes.size()));
-        token_header header{};
-        EXPECT_EQ(session_get_bytes(reader, &header, sizeof header, kFieldHeader), 0);
-        EXPECT_TRUE(proc_liquid_ink_options(3, reader, &header, nullptr, false));
-        session_free(reader);
+        PlayWrittenOptions(writer);
     };
     layer* plain = Pixels(0, 0, 10, 10, 0x00FFFFFF, "Plain");
     Append(doc, plain);
@@ -488,15 +495,7 @@ TEST_F(LayerDialogs, PlayedOptionsAreHeldToTheDialogsRanges)
         int32_t bits[2];
         std::memcpy(bits, values, sizeof bits);
         token_put_inner(writer, bits, sizeof bits, kField32);
-        const std::vector<uint8_t> bytes = Written(writer);
-        token_end(writer);
-        session_free(writer);
-
-        session_channel* reader = session_init(kMemoryChannel, bytes.data(), int32_t(bytes.size()));
-        token_header header{};
-        EXPECT_EQ(session_get_bytes(reader, &header, sizeof header, kFieldHeader), 0);
-        EXPECT_TRUE(proc_liquid_ink_options(3, reader, &header, nullptr, false));
-        session_free(reader);
+        PlayWrittenOptions(writer);
         EXPECT_EQ(ink->threshold, c.heldThreshold) << c.threshold;
         EXPECT_EQ(ink->amount, c.heldAmount) << c.amount;
     }
