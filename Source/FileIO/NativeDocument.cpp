@@ -2219,9 +2219,9 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
                           : (h.flags & kRiffWatercolor)
                               ? static_cast<layer*>(new (std::nothrow) water_color_layer())
                               : new (std::nothrow) layer();
-            const int16_t kind = own    ? (plugin_available ? kCruiserPlugin : kCruiserPixels)
+            const int16_t kind = own    ? int16_t(plugin_available ? kCruiserPlugin : kCruiserPixels)
                                  : made ? made->kind
-                                        : kCruiserPixels;
+                                        : int16_t(kCruiserPixels);
             if (own && plugin_source_pending)
                 plugin_source_owner = own;
             legacy_text_layer = own && plugin_legacy_text ? own : nullptr;
