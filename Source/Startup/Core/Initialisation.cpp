@@ -44,6 +44,7 @@
 #include "Source/DocumentCommands/ViewCommands.h"
 #include "Source/MenuCommands/CloneSourceCommands.h"
 #include "Source/Picture/GridPaper/GridPaper.h"
+#include "Source/Picture/GridSettings.h"
 #include "Source/Thumbnails/Cursor.h"
 #include "Source/Thumbnails/Document/DocumentThumbnail.h"
 #include "FdkPluginInterface/AIBrushSuite.h"
@@ -298,6 +299,8 @@ bool WorkspacePrefs()
         prefs_from_bytes(prefs, stored.data(), stored.size());
     // The raster core's tile budget: the record's share of physical memory.
     RIP_instance()->SetPhysicalMemoryUsage(prefs_memory_share(prefs));
+    // The grid as it was left (the initial values when none was saved).
+    restore_grid_settings();
     // The workspace's scripts: every handler bound, then the tables built.
     bind_session_meta_handlers();
     bind_stroke_token_handlers();
