@@ -1,9 +1,11 @@
+#include "FileIOSettings.h"
 #include "NativeDocument.h"
 #include "OpenHub.h"
 #include "SaveHub.h"
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
+#include "Source/ColorManagement/ColorManagement.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/FileIO/tests/CaughtAlerts.h"
 #include "Source/DocumentDialogs/FileType.h"
@@ -11,6 +13,7 @@
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
+#include "Source/Tools/ToolSelector.h"
 
 #include "DataBinding/tests/TestServices.h"
 
@@ -473,4 +476,116 @@ TEST_F(SaveHub, SaveInPlaceWritesThroughTheFirstFreeTemporaryName)
         const std::string backup = docs + "Picture" + BackupNameMarker().GetUTF8() + ".rif";
         unlink(backup.c_str());
     }
+}
+
+namespace
+{
+std::vector<int16_t> gProposed;
+bool ProposeAndChoosePng(canvas*, SaveDlgOptions& options)
+{
+    gProposed.push_back(options.reply.file_type);
+    options.reply.file_type = 3;
+    options.reply.file_name = "Chosen.png";
+    return true;
+}
+} // namespace
+
+// A new document's Save As proposes the format the last new document was
+// saved in; documents from files neither take nor change it.
+TEST_F(SaveHub, NewDocumentsProposeTheFormatTheLastNewDocumentWasSavedIn)
+{
+    FileIOSettings::gNewFilesFormatOverride = 0;
+    gProposed.clear();
+    save_hub_host.get_save_file_ex = ProposeAndChoosePng;
+    doc->created_by_new = true;
+    doc->has_file = false;
+    ASSERT_TRUE(save_as(doc));
+    EXPECT_FALSE(doc->created_by_new);
+    EXPECT_EQ(FileIOSettings::gNewFilesFormatOverride.getValue(), 3);
+
+    canvas* second = make_picture(8, 8, TZkStringUTF8((docs + "Untitled.rif").c_str()), 0, false, false);
+    ASSERT_NE(second, nullptr);
+    second->created_by_new = true;
+    ASSERT_TRUE(save_as(second));
+
+    // Opened from a file, saved as a type of its own choosing.
+    FileIOSettings::gNewFilesFormatOverride = 5;
+    ASSERT_TRUE(save_as(second));
+    dispose_picture(second);
+
+    ASSERT_EQ(gProposed.size(), 3u);
+    EXPECT_EQ(gProposed[0], 1); // nothing stored: the document's own type
+    EXPECT_EQ(gProposed[1], 3);
+    EXPECT_EQ(gProposed[2], 3); // the document's own type again
+    EXPECT_EQ(FileIOSettings::gNewFilesFormatOverride.getValue(), 5);
+    FileIOSettings::gNewFilesFormatOverride = 0;
+}
+
+namespace
+{
+class BusyTool : public CToolSelector
+{
+public:
+    BusyTool() : CToolSelector(1) {}
+    bool RequiresReset(uint32_t change) const override { return change == 849; }
+    bool QueryEndTool() override { return false; }
+};
+} // namespace
+
+// A tool that will not end what it is doing stops Save As before anything
+// is written; the document is as it was.
+TEST_F(SaveHub, AToolThatRefusesToEndStopsSaveAsUnwritten)
+{
+    BusyTool tool;
+    CToolSelector::g_Tool = &tool;
+    gProposed.clear();
+    save_hub_host.get_save_file_ex = ProposeAndChoosePng;
+    doc->changed = true;
+    const bool saved = save_as(doc);
+    CToolSelector::g_Tool = nullptr;
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(gProposed.size(), 1u);
+    EXPECT_TRUE(Names(docs).empty());
+    EXPECT_STREQ(doc->file_name.GetUTF8(), "Picture.rif");
+    EXPECT_EQ(doc->file_type->GetFileType(), 1);
+    EXPECT_TRUE(doc->changed);
+}
+
+// The profile check box is off for a document without colour management and
+// its label names the profile such documents are saved in; a managed
+// document offers its own embed flag, and the reply sets it.
+TEST_F(SaveHub, SaveAsOffersTheProfileAndTheReplySetsTheEmbedFlag)
+{
+    save_hub_host.get_save_file_ex = [](canvas*, SaveDlgOptions&) { return false; };
+    FileIOSettings::save_SaveColorProfile = true;
+    EXPECT_FALSE(save_as(doc));
+    EXPECT_FALSE(FileIOSettings::save_SaveColorProfile.getValue());
+    const std::string label = FileIOSettings::save_ColorProfileLabel.getValue().GetUTF8();
+    const std::string key = CMSManager::instance().getDefaultRGBProfile().GetUTF8();
+    const auto known = CMSManager::instance().profiles().find(key);
+    const std::string name = known != CMSManager::instance().profiles().end() ? known->second : key;
+    EXPECT_NE(label.find(name), std::string::npos) << label;
+    EXPECT_EQ(label.find("{1}"), std::string::npos) << label;
+
+    canvas* managed = make_picture(8, 8, TZkStringUTF8((docs + "Managed.rif").c_str()), 0, false, true);
+    ASSERT_NE(managed, nullptr);
+    ASSERT_NE(managed->cm_document, nullptr);
+    managed->cm_document->setEnabled(true);
+    for (const bool embed : {true, false})
+    {
+        SCOPED_TRACE(embed);
+        managed->cm_document->setEmbedProfile(embed);
+        EXPECT_FALSE(save_as(managed));
+        EXPECT_EQ(FileIOSettings::save_SaveColorProfile.getValue(), embed);
+    }
+    save_hub_host.get_save_file_ex = [](canvas*, SaveDlgOptions& options)
+    {
+        FileIOSettings::save_SaveColorProfile = false;
+        options.reply.file_name = "Managed.rif";
+        return true;
+    };
+    managed->cm_document->setEmbedProfile(true);
+    EXPECT_TRUE(save_as(managed));
+    EXPECT_FALSE(managed->cm_document->embedProfile());
+    dispose_picture(managed);
 }
