@@ -108,6 +108,21 @@ int64_t FreeSpace(const TZkStringUTF8& folder)
     return int64_t(st.f_bavail) * int64_t(st.f_frsize);
 }
 
+} // namespace
+
+int64_t VolumeCapacity(const TZkStringUTF8& folder)
+{
+    if (save_hub_host.capacity)
+        return save_hub_host.capacity(folder);
+    struct statvfs st;
+    const std::string path = folder.IsEmpty() ? std::string(".") : std::string(folder.GetUTF8());
+    if (::statvfs(path.c_str(), &st) != 0)
+        return -1;
+    return int64_t(st.f_blocks) * int64_t(st.f_frsize);
+}
+
+namespace
+{
 void ReportNotCreated(const canvas* doc)
 {
     _ParamText(doc->file_name, TZkStringUTF8(kParamTextNotSet), TZkStringUTF8(kParamTextNotSet),

@@ -296,6 +296,35 @@ TEST_F(SaveHub, OneByteShortOfSpaceGivesTheDiskFullAlert)
     EXPECT_EQ(alerts.texts.size(), 1u);
 }
 
+// The native writer asks for room by its estimate (20 x (30 x 4 + 3) + 320,
+// a third of it compressed: 926 bytes) but, on a volume under 2 MiB, for no
+// more than the volume's capacity less 64 KiB.
+TEST_F(SaveHub, ANativeSaveOnATinyVolumeAsksForAtMostItsCapacityLess64K)
+{
+    struct Case
+    {
+        int64_t capacity, free;
+        bool written;
+    };
+    static int64_t capacity = -1;
+    save_hub_host.capacity = [](const TZkStringUTF8&) { return capacity; };
+    for (const Case& c : {Case{65536 + 500, 500, true}, Case{65536 + 500, 499, false},
+                          Case{2097152, 925, false}, Case{2097152, 926, true}, Case{-1, 926, true},
+                          Case{2097151, 926, true}})
+    {
+        SCOPED_TRACE(c.capacity);
+        SCOPED_TRACE(c.free);
+        CaughtAlerts alerts;
+        capacity = c.capacity;
+        gFreeSpace = c.free;
+        doc->file_name = "Tiny.rif";
+        unlink((docs + "Tiny.rif").c_str());
+        EXPECT_EQ(write_RIFF(nullptr, doc, true, false), c.written ? 0 : 1);
+        EXPECT_EQ(alerts.Saw("1_20"), !c.written);
+    }
+    capacity = -1;
+}
+
 TEST_F(SaveHub, LossWarningsAskByKeyAndADeclineWritesNothing)
 {
     layer* a = make_picture_scrap(new layer(), 2, 2, 0xFF000000, false);
