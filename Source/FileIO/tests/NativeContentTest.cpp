@@ -362,14 +362,27 @@ TEST_F(NativeContent, OlderVersionsIgnoreChunkTablesDepthAndCloneSources)
     auto* image = new CloneSourceImage(doc, 24, 40, "Source");
     doc->clone_source_images.push_back(image);
     doc->save_uncompressed = true;
-    std::string file = Written(doc);
-    PutBE32(reinterpret_cast<uint8_t*>(file.data()), 0x20000);
-    canvas* read = Read(file);
-    ASSERT_NE(read, nullptr);
-    EXPECT_TRUE(Channels(read, read).empty());
-    EXPECT_FALSE(read->dd.present());
-    EXPECT_TRUE(read->clone_source_images.empty());
-    dispose_picture(read);
+    const std::string written = Written(doc);
+    // Chunk tables from 0x21000 on; impasto and clone sources above 0x21FFF,
+    // and no version is refused.
+    struct Case
+    {
+        uint32_t version;
+        bool channels, extended;
+    };
+    for (const Case& c : {Case{0x20000, false, false}, Case{0x21000, true, false}, Case{0x21FFF, true, false},
+                          Case{0x22000, true, true}, Case{0x30000, true, true}, Case{0x7FFFFFFF, true, true}})
+    {
+        SCOPED_TRACE(c.version);
+        std::string file = written;
+        PutBE32(reinterpret_cast<uint8_t*>(file.data()), c.version);
+        canvas* read = Read(file);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(Channels(read, read).empty(), !c.channels);
+        EXPECT_EQ(read->dd.present(), c.extended);
+        EXPECT_EQ(read->clone_source_images.size(), c.extended ? 1u : 0u);
+        dispose_picture(read);
+    }
 }
 
 TEST_F(NativeContent, TheWritersOwnFileIsFlushedAndAFailedWriteIsDeletedWithAlertTwenty)
