@@ -390,3 +390,41 @@ TEST_F(OpenHub, AFileCutShortGivesNoDocumentAndKeepsNoCanvas)
         EXPECT_TRUE(gWindows.empty());
     }
 }
+
+namespace
+{
+bool AllButPng(const char* name)
+{
+    return std::string(name) != "ft_PNG" && std::string(name) != "ft_SKTP";
+}
+} // namespace
+
+// The type by extension decides: an EPS file is accepted as type 10 but has
+// no reader, so nothing opens and nothing is said; a frame stack (no format
+// name) and a format switched off are refused with alert 19.
+TEST_F(OpenHub, TypesWithoutAReaderOrFeatureOpenNothing)
+{
+    open_hub_host.feature_enabled = AllButPng;
+    struct Case
+    {
+        const char* name;
+        int16_t type; // 0: refused before the type is given
+        bool alert;
+    };
+    for (const Case& c : {Case{"Drawing.eps", 10, false}, Case{"Frames.frm", 0, true}, Case{"Shot.png", 0, true},
+                          Case{"Notes.txt", 0, true}})
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/" + c.name;
+        std::ofstream(path, std::ios::binary) << "content";
+        CaughtAlerts alerts;
+        canvas* doc = nullptr;
+        int16_t type = 0;
+        EXPECT_FALSE(open_and_read_buffer(TZkStringUTF8(path.c_str()), false, true, &doc, &type, false, false,
+                                          false, false, true, false));
+        EXPECT_EQ(doc, nullptr);
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(alerts.Saw("1_19"), c.alert);
+        EXPECT_TRUE(gMessages.empty());
+    }
+}
