@@ -428,3 +428,40 @@ TEST_F(OpenHub, TypesWithoutAReaderOrFeatureOpenNothing)
         EXPECT_TRUE(gMessages.empty());
     }
 }
+
+namespace
+{
+std::vector<std::string> gRecent;
+void AddToRecent(const TZkStringUTF8& path, const TZkStringUTF8& name, const TZkStringUTF8& frame)
+{
+    gRecent.push_back(std::string(path.GetUTF8()) + "|" + name.GetUTF8() + "|" + frame.GetUTF8());
+}
+} // namespace
+
+// An opened file joins the recent-documents list when asked, unless it is
+// opened as an image hose; a failed open adds nothing.
+TEST_F(OpenHub, AnOpenedFileJoinsTheRecentListWhenAsked)
+{
+    open_hub_host.add_to_recent = AddToRecent;
+    const std::string path = WriteNative("Recent.rif");
+    struct Case
+    {
+        bool add, nozzle, readable;
+        bool listed;
+    };
+    for (const Case& c : {Case{true, false, true, true}, Case{false, false, true, false},
+                          Case{true, true, true, false}, Case{true, false, false, false}})
+    {
+        SCOPED_TRACE(testing::Message() << c.add << c.nozzle << c.readable);
+        gRecent.clear();
+        CaughtAlerts alerts;
+        TZkStringUTF8 p((c.readable ? path : folder + "/Gone.rif").c_str());
+        canvas* doc = read_file(p, false, c.nozzle, false, false, false, false, true, c.add, nullptr, nullptr);
+        if (doc)
+            gWindows.push_back(doc);
+        EXPECT_EQ(doc != nullptr, c.readable);
+        ASSERT_EQ(gRecent.size(), c.listed ? 1u : 0u);
+        if (c.listed)
+            EXPECT_EQ(gRecent[0], path + "|Recent.rif|0,0,0,0");
+    }
+}
