@@ -15,6 +15,7 @@
 #include "Source/Tools/ToolSelector.h"
 #include "Source/Workspace/DisplayNames.h"
 
+#include "Platform/Files/FileManager.h"
 #include "Platform/Files/PosixFile.h"
 
 #include "UXUtility/StringTable.h"
@@ -249,8 +250,15 @@ bool validate_file(canvas* doc, int32_t sizeEstimate, OSType macType, OSType cre
     int64_t needed = sizeEstimate < 0 ? -int64_t(sizeEstimate) : int64_t(sizeEstimate);
     struct stat existing;
     const bool exists = ::lstat(path.c_str(), &existing) == 0;
+    FileInfo kept{};
     if (exists && S_ISREG(existing.st_mode))
+    {
         needed = std::max<int64_t>(0, needed - int64_t(existing.st_blocks) * 512);
+        // Replacing a file that already is what is asked for: a writer that
+        // fails afterwards says so as well (alert 22).
+        save_finder_info = GetFinderInfo(doc->getFullPathPOSIX(), kept) && kept.fileType == macType &&
+                           kept.fileCreator == creator;
+    }
     const int64_t free_bytes = FreeSpace(doc->folder_path);
     if (free_bytes >= 0 && needed > free_bytes)
     {
@@ -278,6 +286,8 @@ bool validate_file(canvas* doc, int32_t sizeEstimate, OSType macType, OSType cre
         ReportNotCreated(doc);
         return false;
     }
+    // Only the codes carry over: the file system keeps no other Finder
+    // information but the lock, which the new file must not take.
     SetCreatorAndFiletype(doc->getFullPathPOSIX(), creator, macType);
     return true;
 }

@@ -12,6 +12,9 @@
 #include "Source/Channels/LayerMask.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/FileIO/tests/CaughtAlerts.h"
+#include "Source/FileIO/FileCreatorType.h"
+#include "Source/DocumentDialogs/FileType.h"
+#include "Platform/Files/FileManager.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
@@ -399,6 +402,11 @@ TEST_F(NativeContent, TheWritersOwnFileIsFlushedAndAFailedWriteIsDeletedWithAler
     EXPECT_EQ(Contents(docs + "Big.rif"), memory.bytes());
     EXPECT_FALSE(alerts.Saw("1_20"));
 
+    FileInfo finder{};
+    const bool codes_kept = GetFinderInfo(TZkStringUTF8((docs + "Big.rif").c_str()), finder) &&
+                            finder.fileType == FOUR_CHAR_CODE("RIFF") && finder.fileCreator == kTavrinCreator;
+    EXPECT_FALSE(alerts.Saw("1_22"));
+
     // The file system refuses the rest of a 640 KB write.
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -411,6 +419,10 @@ TEST_F(NativeContent, TheWritersOwnFileIsFlushedAndAFailedWriteIsDeletedWithAler
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(alerts.Saw("1_20"));
+    // The file replaced was already the document's native file: alert 22
+    // follows, where the file system keeps the codes that tell so.
+    EXPECT_EQ(alerts.Saw("1_22"), codes_kept);
+    save_finder_info = false;
     struct stat st;
     EXPECT_NE(stat((docs + "Big.rif").c_str(), &st), 0);
 

@@ -1,3 +1,4 @@
+#include "FileCreatorType.h"
 #include "FileIOSettings.h"
 #include "NativeDocument.h"
 #include "OpenHub.h"
@@ -14,6 +15,8 @@
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
 #include "Source/Tools/ToolSelector.h"
+
+#include "Platform/Files/FileManager.h"
 
 #include "DataBinding/tests/TestServices.h"
 
@@ -323,6 +326,41 @@ TEST_F(SaveHub, ANativeSaveOnATinyVolumeAsksForAtMostItsCapacityLess64K)
         EXPECT_EQ(alerts.Saw("1_20"), !c.written);
     }
     capacity = -1;
+}
+
+// A replaced file that already had the asked-for type and creator is
+// marked (for the writer's alert 22); the new file has the codes asked for
+// in every case.
+TEST_F(SaveHub, AReplacedFileOfTheSameCodesIsMarked)
+{
+    struct Case
+    {
+        OSType type, creator;
+        bool same;
+    };
+    for (const Case& c : {Case{FOUR_CHAR_CODE("RIFF"), kTavrinCreator, true},
+                          Case{FOUR_CHAR_CODE("TIFF"), kTavrinCreator, false},
+                          Case{FOUR_CHAR_CODE("RIFF"), FOUR_CHAR_CODE("ttxt"), false}})
+    {
+        const TZkStringUTF8 path((docs + "Coded.rif").c_str());
+        Put(path.GetUTF8(), "the old file");
+        FileInfo old{};
+        if (!GetFinderInfo(path, old))
+            GTEST_SKIP() << "this file system keeps no Finder information";
+        old.fileType = c.type;
+        old.fileCreator = c.creator;
+        ASSERT_TRUE(SetFinderInfo(path, old));
+        doc->file_name = "Coded.rif";
+        save_finder_info = !c.same;
+        ASSERT_TRUE(validate_file(doc, 10, FOUR_CHAR_CODE("RIFF"), kTavrinCreator));
+        EXPECT_EQ(save_finder_info, c.same);
+        EXPECT_EQ(Contents(path.GetUTF8()), "");
+        FileInfo now{};
+        ASSERT_TRUE(GetFinderInfo(path, now));
+        EXPECT_EQ(now.fileType, FOUR_CHAR_CODE("RIFF"));
+        EXPECT_EQ(now.fileCreator, kTavrinCreator);
+    }
+    save_finder_info = false;
 }
 
 TEST_F(SaveHub, LossWarningsAskByKeyAndADeclineWritesNothing)
