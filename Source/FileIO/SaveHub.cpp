@@ -452,6 +452,8 @@ bool save_as(canvas* doc)
         const int16_t proposed = FileIOSettings::gNewFilesFormatOverride.getValue();
         if (doc->created_by_new && proposed != 0)
             options.reply.file_type = proposed;
+        // The dialog's Uncompressed box starts from the document's own flag.
+        FileIOSettings::save_Uncompressed = doc->save_uncompressed;
         if (!save_hub_host.get_save_file_ex || !save_hub_host.get_save_file_ex(doc, options))
             break;
         if (doc->file_type)

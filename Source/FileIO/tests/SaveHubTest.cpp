@@ -618,6 +618,27 @@ TEST_F(SaveHub, AToolThatRefusesToEndStopsSaveAsUnwritten)
     EXPECT_TRUE(doc->changed);
 }
 
+// The Uncompressed box starts from the document's own flag at every Save
+// As, whatever the last dialog left in it.
+TEST_F(SaveHub, TheUncompressedBoxStartsFromTheDocumentsFlag)
+{
+    static std::vector<bool> seen;
+    seen.clear();
+    save_hub_host.get_save_file_ex = [](canvas*, SaveDlgOptions&)
+    {
+        seen.push_back(FileIOSettings::save_Uncompressed.getValue());
+        FileIOSettings::save_Uncompressed = !FileIOSettings::save_Uncompressed.getValue();
+        return false;
+    };
+    for (const bool flag : {true, true, false, false})
+    {
+        doc->save_uncompressed = flag;
+        EXPECT_FALSE(save_as(doc));
+    }
+    EXPECT_EQ(seen, (std::vector<bool>{true, true, false, false}));
+    FileIOSettings::save_Uncompressed = false;
+}
+
 // The profile check box is off for a document without colour management and
 // its label names the profile such documents are saved in; a managed
 // document offers its own embed flag, and the reply sets it.
