@@ -8,6 +8,7 @@
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Picture/Picture.h"
+#include "Source/Picture/PluginBrush.h"
 #include "Source/Scripts/Playback.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
@@ -220,7 +221,7 @@ bool assure_variant(const TZkStringUTF8& library, const unsigned char* category,
     if (!compute_library_category_path(library, c, folder, kUserContent) || !is_safe_brush_path_part(v))
         return false;
     BrushDefinition d = bdef;
-    if (!open_resource(d, record, size, variant))
+    if (!open_resource(d, record, size, variant, set_brush_type))
         return false;
     std::error_code e;
     std::filesystem::create_directories(std::filesystem::path(folder.GetFileSystemUTF8()), e);
