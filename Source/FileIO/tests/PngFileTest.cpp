@@ -1,4 +1,5 @@
 #include "PngFile.h"
+#include "OpenHub.h"
 #include "PngFixtures.h"
 #include "SaveHub.h"
 
@@ -487,4 +488,30 @@ TEST_F(PngWriting, AnEmbeddedProfileGoesRoundTheFile)
     ASSERT_NE(back->cm_document, nullptr);
     EXPECT_TRUE(back->cm_document->embedProfile());
     EXPECT_EQ(back->cm_document->getProfileContent(), profile);
+}
+
+// Reverting to a file with alpha reads into the current document: its canvas
+// is filled with the paper colour and hidden, the image lands on a new layer.
+TEST_F(PngFile, RevertingToAnImageWithAlphaRefillsTheCanvas)
+{
+    canvas* doc = Keep(make_picture(1, 2, TZkStringUTF8("/tmp/Current.png"), 0x00123456, true, true));
+    ASSERT_NE(doc, nullptr);
+    canvas* const had = canvas_main_buffer;
+    canvas_main_buffer = doc;
+    PngLayout layout;
+    layout.width = 2;
+    layout.color_type = PNG_COLOR_TYPE_RGB_ALPHA;
+    layout.rows = {{0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00}};
+    CMemoryDataStream in(MakePng(layout));
+    canvas* read = open_PNG(&in, TZkStringUTF8("/tmp/Current.png"), true, false, false, false);
+    canvas_main_buffer = had;
+    ASSERT_EQ(read, doc) << "the current document, not a new one";
+    const uint32_t paper = new_picture_paper_color() & 0xFFFFFFu;
+    EXPECT_EQ(Cell(doc, 0, 0) & 0xFFFFFFu, paper);
+    EXPECT_EQ(Cell(doc, 0, 1) & 0xFFFFFFu, paper);
+    EXPECT_TRUE(doc->flags & kCruiserHidden);
+    layer* l = TopLayer(doc);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(Cell(l, 0, 0), 0x00FF0000u);
+    EXPECT_EQ(Cell(l, 0, 1) >> 24, 255u);
 }
