@@ -8,6 +8,7 @@
 #include "Source/Cloning/CloneSetup.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
+#include "Source/FileIO/FileCreatorType.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Picture/PluginBrush.h"
 #include "Source/Scripts/Playback.h"
@@ -265,7 +266,11 @@ bool assure_variant(const TZkStringUTF8& library, const unsigned char* category,
     TZkStringUTF8 path = folder;
     path += v;
     path += ".xml";
-    return WriteVariantFile(path, d);
+    if (!WriteVariantFile(path, d))
+        return false;
+    // Where the file system keeps no codes the file is whole without them.
+    SetCreatorAndFiletype(path, FOUR_CHAR_CODE("JNPC"), FOUR_CHAR_CODE("XML "));
+    return true;
 }
 
 bool proc_variant_change(short mode, session_channel* channel, token_header* header, char** text, bool)

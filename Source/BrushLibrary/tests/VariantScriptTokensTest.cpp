@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/xattr.h>
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -371,6 +373,19 @@ TEST_F(VariantTokens, BodiesBecomeVariantFilesOnlyWhereNoneIsAndOnlyWhole)
     BrushDefinition d;
     ASSERT_TRUE(open_variant_file("Cat", "New", d));
     EXPECT_EQ(d.radius, 12.0f);
+    // The new file is a variant file of the program, where codes are kept.
+    char code[4];
+    if (getxattr(written.c_str(), "user.mac.type", code, 4) == 4)
+    {
+        EXPECT_EQ(std::string(code, 4), "XML ");
+        ASSERT_EQ(getxattr(written.c_str(), "user.mac.creator", code, 4), 4);
+        EXPECT_EQ(std::string(code, 4), "JNPC");
+    }
+    else
+    {
+        // Either the file system keeps no codes, or the step is missing.
+        EXPECT_NE(setxattr(written.c_str(), "user.probe", "x", 1, 0), 0) << "codes were not stored";
+    }
 
     // An existing file is left alone.
     Variant("app", "Lib", "Cat", "Old", 3.0f);
