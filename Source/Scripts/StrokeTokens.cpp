@@ -10,10 +10,12 @@
 
 #include "BrushEngine/BrushBuffers.h"
 #include "BrushEngine/MethodTable.h"
+#include "Platform/Events/Ticks.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
+#include "Source/Movies/MovieFrames.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Tools/BrushSubstitution.h"
 #include "ZkCore/TZkStringUTF8.h"
@@ -185,6 +187,27 @@ bool PlaySample(playback_state* pbs, BrushSavePnt s)
     return true;
 }
 
+// A long stroke played onto a movie goes on over several frames: when a
+// frame's time has passed between two of its samples, the frame's undo is
+// closed, the movie moves on and painting undo opens on the new frame.
+// False when the movie has no next frame.
+bool NextMovieFrameInStroke(playback_state* pbs)
+{
+    if (!save_frames_on_playback || !is_movie(pbs->document) ||
+        int32_t(TickCount() - pbs->frame_tick) < frame_time_delta)
+        return true;
+    if (stroke_drawing_host.done_with_undo)
+        stroke_drawing_host.done_with_undo();
+    if (!frame_page_up(false))
+        return false;
+    if (playback_host.start_undo_for_painting)
+        playback_host.start_undo_for_painting(1);
+    if (pbs->remap)
+        new_frame_select_all();
+    pbs->frame_tick = TickCount();
+    return true;
+}
+
 // Single-point tokens of 6, 7 or 8 fields.
 bool PointToken(short mode, session_channel* channel, token_header* header, char** text, short token,
                 int fields, script_handler self)
@@ -272,16 +295,21 @@ bool MultiToken(short mode, session_channel* channel, token_header* header, char
     playback_state* pbs = State(text);
     if (!PlaySample(pbs, samples[0]))
         return false;
-    if (!pbs || pbs->skip_points)
+    if (!pbs)
         return true;
     for (size_t i = 1; i < samples.size(); ++i)
     {
-        BrushSavePnt s = samples[i];
-        if (pbs->remap)
-            xform_fixed_pnt(pbs, &s.x, &s.y);
-        s.x += drawing_origin_x();
-        s.y += drawing_origin_y();
-        draw_next_point(&s);
+        if (!pbs->skip_points)
+        {
+            BrushSavePnt s = samples[i];
+            if (pbs->remap)
+                xform_fixed_pnt(pbs, &s.x, &s.y);
+            s.x += drawing_origin_x();
+            s.y += drawing_origin_y();
+            draw_next_point(&s);
+        }
+        if (i + 1 < samples.size() && !NextMovieFrameInStroke(pbs))
+            return false;
     }
     return true;
 }

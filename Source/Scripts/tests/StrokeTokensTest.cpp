@@ -10,6 +10,7 @@
 #include "Source/Canvas/CanvasHost.h"
 #include "Platform/QuickDraw/QuickDraw.h"
 #include "Source/Picture/Picture.h"
+#include "Source/Movies/MovieFrames.h"
 #include "Source/Scripts/Playback.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScripOut.h"
@@ -1242,4 +1243,70 @@ TEST_F(StrokeTokens, ACancelledStrokeDropsItsSamplesAndAbortsTheToolOnce)
     pressed = false;
     Platform::AdvanceVirtualTicks(100);
     CheckForUserCancelEx(15);
+}
+
+// A multipoint token played onto a movie whose frame time runs out between
+// samples moves on a frame there (never after the token's last sample),
+// closing the old frame's undo and opening painting undo on the new one.
+TEST_F(StrokeTokens, AMultipointStrokeMovesOnAMovieFrameBetweenItsSamples)
+{
+    static std::vector<std::string>* seen = nullptr;
+    std::vector<std::string> calls;
+    seen = &calls;
+    stroke_engine_entries.next_point = [](BrushSavePnt*) { seen->push_back("next"); };
+    stroke_drawing_host.done_with_undo = [] { seen->push_back("undo closed"); };
+    playback_host.start_undo_for_painting = [](short kind) { seen->push_back("undo " + std::to_string(kind)); };
+    BrushSavePnt s[4] = {Sample(1, 1, 1), Sample(2, 2, 2), Sample(3, 3, 3), Sample(4, 4, 4)};
+    std::vector<uint8_t> payload;
+    uint16_t flags = 0;
+    int32_t length = 0;
+    encode_multipoint(s, 4, payload, &flags, &length);
+    std::vector<uint8_t> bytes = {0x01, 0x4F, uint8_t(flags >> 8), uint8_t(flags), 0, 0, uint8_t(length >> 8),
+                                  uint8_t(length)};
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+
+    ASSERT_TRUE(set_drawing_buffer());
+    save_frames_on_playback = true;
+    struct Case
+    {
+        const char* what;
+        bool skip;
+        std::vector<std::string> calls;
+        int frame;
+    };
+    const Case cases[] = {
+        {"painted",
+         false,
+         {"next", "next", "undo closed", "undo 1", "next", "undo closed", "undo 1", "next"},
+         2},
+        {"points skipped", true, {"undo closed", "undo 1", "undo closed", "undo 1"}, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        set_movie_frames(&doc, 10);
+        BrushSavePnt start = Sample(0, 0, 0);
+        draw_first_point(&start); // the stroke the token continues
+        calls.clear();
+        frame_time_delta = 0; // every frame's time is up at once
+        playback_state pbs{};
+        pbs.document = &doc;
+        pbs.skip_points = c.skip;
+        pbs.frame_tick = TickCount();
+        session_channel* ch = session_init(kMemoryChannel, bytes.data(), int32_t(bytes.size()));
+        token_header h;
+        ASSERT_EQ(session_get_bytes(ch, &h, sizeof h, kFieldHeader), 0);
+        EXPECT_TRUE(proc_stroke_multipoint_9(3, ch, &h, reinterpret_cast<char**>(&pbs), false));
+        session_term(ch);
+        session_free(ch);
+        draw_end();
+        calls.pop_back();
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(current_movie_frame(&doc), c.frame);
+    }
+    set_movie_frames(&doc, 0);
+    save_frames_on_playback = false;
+    frame_time_delta = 60;
+    playback_host = PlaybackHost();
+    seen = nullptr;
 }
