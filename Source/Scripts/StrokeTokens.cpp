@@ -13,6 +13,9 @@
 #include "Platform/Events/Ticks.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/Channels/Channels.h"
+#include "Source/Channels/LayerMask.h"
+#include "Source/Contents/Nozzle.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Movies/MovieFrames.h"
@@ -321,6 +324,15 @@ bool Refuse(short list, short item)
     return false;
 }
 
+// Whether a mask entry is shown: the image itself (kind 0) always is, a
+// channel or mask (kinds 2 to 4) when its channel is visible, nothing else.
+bool MaskShown(const mask_entry* m)
+{
+    if (m->mask_type == 0)
+        return true;
+    return m->mask_type >= 2 && m->mask_type <= 4 && m->mask && m->mask->visible;
+}
+
 bool IsSimpleDab(int32_t dab)
 {
     return (dab >= 0 && dab <= 3) || dab == 27;
@@ -352,9 +364,15 @@ bool StrokePreflight(playback_state* pbs)
     const int16_t method = bdef.pen_type;
     const bool needs_water = (simple && bdef.stroke_type != 3 && method >= 22 && method <= 29) ||
                              (bdef.dab_type >= 19 && bdef.dab_type <= 23) || (simple && method == 30);
+    const mask_entry* mask = canvas_main_buffer ? current_mask(canvas_main_buffer) : nullptr;
+    // Wet paint and these methods go onto a layer's pixels, never into a
+    // selected mask or channel.
+    const bool maskSelected = mask && mask->mask_type >= 1 && mask->mask_type <= 4;
     cruiser* current = CurrentLayer();
     if (needs_water)
     {
+        if (maskSelected)
+            return Refuse(111, 218);
         if (!current || current->kind != kCruiserWaterColor)
         {
             if (!stroke_token_host.new_water_color_layer ||
@@ -369,12 +387,29 @@ bool StrokePreflight(playback_state* pbs)
         current = CurrentLayer();
         if (bdef.dab_type >= 14 && bdef.dab_type <= 18)
         {
+            if (maskSelected)
+                return Refuse(1, 625);
             if ((!current || current->kind != kCruiserLiquidInk) &&
                 (!stroke_token_host.new_liquid_ink_layer || !stroke_token_host.new_liquid_ink_layer()))
                 return Refuse(1, 625);
         }
         else if (current && current->kind == kCruiserLiquidInk)
             return Refuse(1, 627);
+    }
+    if (method >= 41 && method <= 45 && bdef.stroke_type != 3 && maskSelected)
+        return Refuse(1, 643);
+    if (mask && !MaskShown(mask) && mask->mask_type != 1)
+        return Refuse(1, 301);
+    if (bdef.stroke_type == 3 && !structured_clone_source)
+    {
+        // The question form (shown as the framework's kind 5): the first
+        // button lets the artist open a nozzle.
+        if (caution_alert(222, 136, TZkStringUTF8(), 2) != 1)
+            return false;
+        if (stroke_token_host.open_nozzle)
+            stroke_token_host.open_nozzle();
+        if (!structured_clone_source)
+            return false;
     }
     current = CurrentLayer();
     if (current && current->kind == kCruiserGroup)

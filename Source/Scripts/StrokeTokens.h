@@ -41,11 +41,13 @@ bool decode_multipoint(const uint8_t* payload, int32_t bytes, int fields, uint16
                        std::vector<BrushSavePnt>& out);
 
 // What the stroke preflight asks of the parts above: making the wet layers
-// a brush needs. A missing entry refuses the stroke.
+// a brush needs and opening a nozzle. A missing entry refuses the stroke.
 struct StrokeTokenHost
 {
     bool (*new_water_color_layer)(bool gouache) = nullptr;
     bool (*new_liquid_ink_layer)() = nullptr;
+    // Lets the artist open a nozzle file for an ImageHose stroke.
+    void (*open_nozzle)() = nullptr;
 };
 extern StrokeTokenHost stroke_token_host;
 

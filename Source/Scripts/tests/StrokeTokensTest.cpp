@@ -19,6 +19,8 @@
 #include "Source/Startup/Preferences.h"
 #include "Source/Cloning/CloneMarker.h"
 #include "Source/Scripts/StrokeTokens.h"
+#include "Source/Channels/LayerMask.h"
+#include "Source/Contents/Nozzle.h"
 #include "Source/Tools/BrushSubstitution.h"
 #include "Source/Tools/ToolSelector.h"
 #include "Source/DialogUtilities/Alerts.h"
@@ -1309,4 +1311,91 @@ TEST_F(StrokeTokens, AMultipointStrokeMovesOnAMovieFrameBetweenItsSamples)
     frame_time_delta = 60;
     playback_host = PlaybackHost();
     seen = nullptr;
+}
+
+// The refusals that depend on the selected mask entry and on the ImageHose's
+// nozzle: wet paint and the methods 41 to 45 never go into a mask, a hidden
+// mask or channel is not painted, and a hose needs a nozzle. A stroke that
+// passes them meets the group layer's refusal, which comes after them.
+TEST_F(StrokeTokens, ThePreflightRefusesMasksItCannotPaintAndAHoseWithoutANozzle)
+{
+    static int opened = 0;
+    static picture* sNozzle = nullptr;
+    picture nozzle;
+    sNozzle = &nozzle;
+    layer group;
+    group.kind = kCruiserGroup;
+    const std::pair<short, short> passed = {1, 219};
+    const std::pair<short, short> hose = {222, 136};
+    struct Case
+    {
+        const char* what;
+        int16_t maskKind; // -1: none selected
+        bool visible;
+        int32_t dab;
+        int16_t method, strokeType;
+        bool hasNozzle, canOpenNozzle;
+        std::vector<std::pair<short, short>> alerts;
+        int nozzleOpened;
+    };
+    const Case cases[] = {
+        {"watercolour into a channel", 2, true, 0, 23, 0, false, false, {{111, 218}}, 0},
+        {"watercolour into the kind-1 mask", 1, false, 0, 23, 0, false, false, {{111, 218}}, 0},
+        {"liquid ink into a layer mask", 4, true, 15, 1, 0, false, false, {{1, 625}}, 0},
+        {"method 43 into a channel", 2, true, 0, 43, 0, false, false, {{1, 643}}, 0},
+        {"method 43 as a hose into a channel", 2, true, 0, 43, 3, true, false, {passed}, 0},
+        {"a hidden channel", 2, false, 0, 1, 0, false, false, {{1, 301}}, 0},
+        {"a hidden layer mask", 4, false, 0, 1, 0, false, false, {{1, 301}}, 0},
+        {"the kind-1 mask is never shown but painted", 1, false, 0, 1, 0, false, false, {passed}, 0},
+        {"a shown channel", 2, true, 0, 1, 0, false, false, {passed}, 0},
+        {"the image itself", 0, false, 0, 1, 0, false, false, {passed}, 0},
+        {"a hose without a nozzle and no way to open one", -1, false, 0, 1, 3, false, false, {hose}, 0},
+        {"a hose whose nozzle is opened", -1, false, 0, 1, 3, false, true, {hose, passed}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        alerts.texts.clear();
+        opened = 0;
+        structured_clone_source = c.hasNozzle ? &nozzle : nullptr;
+        stroke_token_host.open_nozzle = nullptr;
+        if (c.canOpenNozzle)
+            stroke_token_host.open_nozzle = []
+            {
+                ++opened;
+                structured_clone_source = sNozzle;
+            };
+        doc.set_selected_cruiser(&group);
+        mask_entry* entry = nullptr;
+        user_mask values;
+        values.visible = c.visible;
+        if (c.maskKind >= 0)
+        {
+            entry = new_mask(&doc, &doc, c.maskKind, TZkStringUTF8("m"), nullptr);
+            ASSERT_NE(entry, nullptr);
+            entry->mask = &values;
+            select_mask(&doc, entry, false);
+        }
+        bdef.dab_type = c.dab;
+        bdef.pen_type = c.method;
+        bdef.stroke_type = c.strokeType;
+        playback_state pbs{};
+        EXPECT_FALSE(proc_stroke_start(3, nullptr, nullptr, reinterpret_cast<char**>(&pbs), false));
+        std::vector<std::string> expected;
+        for (auto [list, item] : c.alerts)
+            expected.push_back(w_to_utf8(GetListText(list, item)));
+        EXPECT_EQ(alerts.texts, expected);
+        EXPECT_EQ(opened, c.nozzleOpened);
+        if (entry)
+        {
+            select_mask(&doc, nullptr, false);
+            entry->mask = nullptr;
+            remqueue(entry);
+            delete entry;
+        }
+        doc.set_selected_cruiser(nullptr);
+        structured_clone_source = nullptr;
+        clear_drawing_buffer();
+    }
+    stroke_token_host.open_nozzle = nullptr;
 }
