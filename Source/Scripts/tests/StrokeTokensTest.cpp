@@ -19,6 +19,7 @@
 #include "Source/Startup/Preferences.h"
 #include "Source/Cloning/CloneMarker.h"
 #include "Source/Scripts/StrokeTokens.h"
+#include "Source/WetLayers/WetLayerClasses.h"
 #include "Source/Channels/LayerMask.h"
 #include "Source/Contents/Nozzle.h"
 #include "Source/Tools/BrushSubstitution.h"
@@ -1398,4 +1399,31 @@ TEST_F(StrokeTokens, ThePreflightRefusesMasksItCannotPaintAndAHoseWithoutANozzle
         clear_drawing_buffer();
     }
     stroke_token_host.open_nozzle = nullptr;
+}
+
+// Paint laid on a liquid-ink layer is rendered over the area that waits for
+// redraw, in the layer's own coordinates, before the screen is redrawn.
+TEST_F(StrokeTokens, ARedrawOverALiquidInkLayerRendersItsInkFirst)
+{
+    static std::vector<std::string>* seen = nullptr;
+    std::vector<std::string> calls;
+    seen = &calls;
+    liquid_ink_layer ink;
+    ink.width = 100, ink.height = 100;
+    ink.origin_h = 10, ink.origin_v = 20;
+    doc.set_selected_cruiser(&ink);
+    stroke_drawing_host.redraw = [](canvas*, const Rect& r)
+    { seen->push_back("redraw " + std::to_string(r.top) + "," + std::to_string(r.left)); };
+    liquid_ink_layer::renderer = [](liquid_ink_layer*, const Rect* r)
+    { seen->push_back("ink " + std::to_string(r->top) + "," + std::to_string(r->left)); };
+    ASSERT_TRUE(set_drawing_buffer());
+    ASSERT_EQ(main_drawing_picture, &ink);
+    draw_in_output_point = true;
+    const Rect area{2, 3, 6, 7};
+    output_point_update(&area, 0, true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"ink 2,3", "redraw 22,13"}));
+    liquid_ink_layer::renderer = nullptr;
+    doc.set_selected_cruiser(nullptr);
+    clear_drawing_buffer();
+    seen = nullptr;
 }
