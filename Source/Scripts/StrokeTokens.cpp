@@ -20,6 +20,7 @@
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Movies/MovieFrames.h"
 #include "Source/Picture/Picture.h"
+#include "Source/Picture/PluginBrush.h"
 #include "Source/Tools/BrushSubstitution.h"
 #include "ZkCore/TZkStringUTF8.h"
 
@@ -333,6 +334,14 @@ bool MaskShown(const mask_entry* m)
     return m->mask_type >= 2 && m->mask_type <= 4 && m->mask && m->mask->visible;
 }
 
+bool NeedsCommit(const cruiser* c)
+{
+    if (c->kind == kCruiserShape || c->kind == kCruiserText || c->kind == kCruiserPlugin)
+        return true;
+    const auto* l = dynamic_cast<const layer*>(c);
+    return c->kind == kCruiserPixels && l && l->ref_kind > 0;
+}
+
 bool IsSimpleDab(int32_t dab)
 {
     return (dab >= 0 && dab <= 3) || dab == 27;
@@ -416,10 +425,27 @@ bool StrokePreflight(playback_state* pbs)
         return Refuse(1, 219);
     if (!set_drawing_buffer())
         return Refuse(1, 606);
-    picture* target = get_drawing_buffer();
-    if (target && target->kind != kCruiserPixels)
-        pbs->skip_points = 1; // painted only once committed to pixels
+    // A shape, text or plug-in layer, or a reference layer, is painted only
+    // once committed to pixels; what cannot be committed reads its points
+    // without painting them (rather than painting the canvas under it).
+    const bool paintsMask = mask && mask->mask_type >= 2 && mask->mask_type <= 4;
+    current = CurrentLayer();
+    if (!paintsMask && current && NeedsCommit(current))
+    {
+        if (stroke_token_host.commit_to_pixels)
+            stroke_token_host.commit_to_pixels(current);
+        current = CurrentLayer();
+        if (!current || current->kind != kCruiserPixels || NeedsCommit(current))
+            pbs->skip_points = 1;
+    }
     set_pen_type();
+    // A plug-in brush paints the image itself, never a mask.
+    picture* target = get_drawing_buffer();
+    if (plugin_brush_is_active() && target &&
+        (target->kind == kCruiserPixels || target->kind == kCruiserWaterColor ||
+         target->kind == kCruiserLiquidInk) &&
+        mask && mask->mask_type != 0)
+        return Refuse(1, 588);
     return true;
 }
 } // namespace

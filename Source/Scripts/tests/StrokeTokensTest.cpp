@@ -1427,3 +1427,117 @@ TEST_F(StrokeTokens, ARedrawOverALiquidInkLayerRendersItsInkFirst)
     clear_drawing_buffer();
     seen = nullptr;
 }
+
+// What an accepted stroke start leaves: wet layers are painted, a layer that
+// is not pixels is committed first (its points skipped when it cannot be),
+// and a plug-in brush is refused on a mask.
+TEST_F(StrokeTokens, TheStrokeStartCommitsWhatItCannotPaintAndPaintsWetLayers)
+{
+    // An accepted stroke chooses its method's procedures through the
+    // engine's host records: the slots that choice reads are filled for this
+    // test and put back afterwards.
+    const TavrinGlobalContext savedContext = glbTavrin;
+    const TavrinGlobalFunctions savedFunctions = glbFunc;
+    BEStoreProc store = nullptr;
+    glbTavrin.bdef = &bdef;
+    glbTavrin.storeproc = &store;
+    glbFunc.get_methods_category = [] { return int16_t(0); };
+    glbFunc.GetDirectionalGrain = [] { return false; };
+
+    static int commits = 0;
+    static layer* sCommitted = nullptr;
+    layer committed;
+    sCommitted = &committed;
+    shape outline;
+    outline.kind = kCruiserShape;
+    layer watercolour, ink, reference, pixels;
+    watercolour.kind = kCruiserWaterColor;
+    ink.kind = kCruiserLiquidInk;
+    reference.ref_kind = 1;
+    plugin_brush_entry plugin{};
+    struct Case
+    {
+        const char* what;
+        cruiser* current;
+        int32_t dab;
+        int16_t method;
+        bool canCommit;
+        int16_t maskKind; // -1: none
+        bool pluginBrush;
+        bool accepted;
+        bool skipped;
+        int commits;
+        short alert; // of list 1; 0: none
+    };
+    const Case cases[] = {
+        {"a pixel layer", &pixels, 0, 1, true, -1, false, true, false, 0, 0},
+        {"a watercolour brush on its layer", &watercolour, 0, 23, false, -1, false, true, false, 0, 0},
+        {"a liquid-ink brush on its layer", &ink, 15, 1, false, -1, false, true, false, 0, 0},
+        {"a shape layer committed", &outline, 0, 1, true, -1, false, true, false, 1, 0},
+        {"a shape layer that cannot be committed", &outline, 0, 1, false, -1, false, true, true, 0, 0},
+        {"a reference layer that cannot be committed", &reference, 0, 1, false, -1, false, true, true, 0, 0},
+        {"a channel is painted whatever the layer", &outline, 0, 1, true, 2, false, true, false, 0, 0},
+        {"a plug-in brush on a channel", &pixels, 0, 100, false, 2, true, false, false, 0, 588},
+        {"a plug-in brush on the image", &pixels, 0, 100, false, 0, true, true, false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        alerts.texts.clear();
+        commits = 0;
+        stroke_token_host.commit_to_pixels = nullptr;
+        if (c.canCommit)
+            stroke_token_host.commit_to_pixels = [](cruiser*)
+            {
+                ++commits;
+                canvas_main_buffer->set_selected_cruiser(sCommitted);
+                return true;
+            };
+        plugin_brush_pcp = c.pluginBrush ? &plugin : nullptr;
+        doc.set_selected_cruiser(c.current);
+        mask_entry* entry = nullptr;
+        user_mask values;
+        values.visible = true;
+        if (c.maskKind >= 0)
+        {
+            entry = new_mask(&doc, &doc, c.maskKind, TZkStringUTF8("m"), nullptr);
+            ASSERT_NE(entry, nullptr);
+            entry->mask = &values;
+            select_mask(&doc, entry, false);
+        }
+        bdef.dab_type = c.dab;
+        bdef.pen_type = c.method;
+        playback_state pbs{};
+        pbs.skip_points = 1;
+        EXPECT_EQ(proc_stroke_start(3, nullptr, nullptr, reinterpret_cast<char**>(&pbs), false), c.accepted);
+        if (c.accepted)
+        {
+            EXPECT_EQ(pbs.skip_points != 0, c.skipped);
+            EXPECT_TRUE(pbs.stroke_open && pbs.first_point_pending);
+        }
+        EXPECT_EQ(commits, c.commits);
+        if (c.alert)
+        {
+            ASSERT_EQ(alerts.texts.size(), 1u);
+            EXPECT_EQ(alerts.texts[0], w_to_utf8(GetListText(1, c.alert)));
+        }
+        else
+        {
+            EXPECT_TRUE(alerts.texts.empty());
+        }
+        if (entry)
+        {
+            select_mask(&doc, nullptr, false);
+            entry->mask = nullptr;
+            remqueue(entry);
+            delete entry;
+        }
+        BrushSubstitution::instance()->switchToMain();
+        doc.set_selected_cruiser(nullptr);
+        clear_drawing_buffer();
+    }
+    plugin_brush_pcp = nullptr;
+    stroke_token_host.commit_to_pixels = nullptr;
+    glbTavrin = savedContext;
+    glbFunc = savedFunctions;
+}
