@@ -273,6 +273,9 @@ bool PictureObjects()
     stroke_drawing_host.set_composite_method = set_composite_method;
     stroke_drawing_host.set_composite_depth_method = set_composite_depth_method;
     script_ending_host.stroke_end_playback = EndPlayedStroke;
+    // A played-back stroke on a shape, text, plug-in or reference layer
+    // paints once the layer is pixels.
+    stroke_token_host.commit_to_pixels = [](cruiser* item) { return commit_to_floater(item, false); };
     return true;
 }
 
