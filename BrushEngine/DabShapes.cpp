@@ -91,15 +91,17 @@ uint8_t CoverageAt(int32_t d, Fixed s, Fixed flatRadius, const uint8_t* water, c
 }
 
 // Pencil: a peak at U = R, falling linearly toward U = -1 and as a square
-// root toward U = +1, faded across V in the outer half of its width.
-uint8_t PencilAt(Fixed u, Fixed v, double peak)
+// root toward U = +1, faded across V in the outer half of its width. The
+// fixed form (R = -0.8) multiplies by its divisors' rounded reciprocals,
+// 1 / 0.2 = 5.0 and 1 / 1.8 = 0.555556, as its masks always have.
+uint8_t PencilAt(Fixed u, Fixed v, double peak, bool fixedForm)
 {
     double U = u / 65536.0, V = v / 65536.0;
     double t = 0;
     if (U < peak)
-        t = (peak - U) / (1 + peak);
+        t = fixedForm ? (peak - U) * 5.0 : (peak - U) / (1 + peak);
     else if (U > peak)
-        t = std::sqrt((U - peak) / (1 - peak));
+        t = std::sqrt(fixedForm ? (U - peak) * 0.555556 : (U - peak) / (1 - peak));
     double value = (1 - t) * 255;
     double half = 0.5 * std::sqrt(std::max(0.0, 1 - U * U));
     if (std::fabs(V) > half && half > 0)
@@ -280,7 +282,7 @@ void compute_circular_pen_dab_window(uint8_t* mask, const DabMaskWindow& window,
             }
             int32_t d = DabDistance(u, w);
             if (k == kProfilePencil)
-                out[c] = d < 16384 ? PencilAt(u, w, peak) : 0;
+                out[c] = d < 16384 ? PencilAt(u, w, peak, !squeezed) : 0;
             else
                 out[c] = CoverageAt(d, s, flat, water, profileTable, k);
         }

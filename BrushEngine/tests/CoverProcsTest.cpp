@@ -277,6 +277,69 @@ TEST_F(CoverProcsTest, TransparentPixelAtHalfCoverage)
     }
 }
 
+// The worked cases of the cover procedures, each on the vector and the plain
+// form: what a pixel becomes, and how far the thread's random cursor moves.
+TEST_F(CoverProcsTest, CoverWorkedCases)
+{
+    struct Case
+    {
+        const char* what;
+        Proc fast, reference;
+        bool canvasTarget, layerAlpha;
+        int mode;
+        uint32_t paint;
+        int32_t opacity, grain;
+        std::vector<uint8_t> coverage, grainBytes;
+        std::vector<uint32_t> dest, expected;
+        int draws; // random values consumed
+    };
+    const Case cases[] = {
+        {"mode 2 on the canvas over selection 0: unchanged, one draw per covered pixel", pen_opacity,
+         CoverReference::pen_opacity, true, false, 2, 0x123456, 0x10000, 0, {255, 0, 128, 1}, {0, 0, 0, 0},
+         {0x00808080u, 0x00808080u, 0x00A0B0C0u, 0x00010203u},
+         {0x00808080u, 0x00808080u, 0x00A0B0C0u, 0x00010203u}, 3},
+        {"fully transparent pixel at full opacity and coverage: opaque paint", pen_opacity,
+         CoverReference::pen_opacity, false, true, 1, 0x123456, 0x10000, 0, {255, 255}, {0, 0},
+         {0xFF000000u, 0xFFABCDEFu}, {0x00123456u, 0x00123456u}, 2},
+        {"k = 0 with layer_alpha set: the pixel is left and draws nothing", pen_opacity,
+         CoverReference::pen_opacity, false, true, 1, 0xFFFFFF, 0x100, 0, {250}, {0}, {0x40000000u}, {0x40000000u}, 0},
+        {"the same pixel with layer_alpha clear is mixed by its small u (1 for any random term)", pen_opacity,
+         CoverReference::pen_opacity, false, false, 1, 0xFFFFFF, 0x100, 0, {250}, {0}, {0x40000000u},
+         {0x40010101u}, 1},
+        {"flat_overwrite: coverage 1 and 255 paint alike", flat_overwrite, CoverReference::flat_overwrite,
+         true, false, 1, 0x123456, 0x8000, 0, {1, 255, 0}, {0, 0, 0}, {0x00FFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu},
+         {0x00899AABu, 0x00899AABu, 0x00FFFFFFu}, 0},
+        {"grain_threshold_overwrite with no grain: only grain byte 0", grain_threshold_overwrite,
+         CoverReference::grain_threshold_overwrite, true, false, 1, 0x123456, 0x10000, 0, {255, 255, 255, 255},
+         {0, 1, 128, 255}, {0x7F000000u, 0x7F000000u, 0x7F000000u, 0x7F000000u},
+         {0x7F123456u, 0x7F000000u, 0x7F000000u, 0x7F000000u}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetTarget(c.canvasTarget);
+        pBSR->layer_alpha = c.layerAlpha;
+        pBSR->cur_color = c.paint;
+        set_brush_state_opacity(c.opacity);
+        set_brush_state_grain_direct(c.grain);
+        for (Proc proc : {c.fast, c.reference})
+        {
+            std::vector<uint32_t> dest = c.dest;
+            std::vector<uint8_t> coverage = c.coverage, grain = c.grainBytes;
+            int32_t* start = Cursor();
+            VectorBrushMessage m{};
+            m.mode = uint16_t(c.mode), m.count = int16_t(dest.size()), m.dest = dest.data();
+            m.coverage = coverage.data(), m.grain = grain.data(), m.frisket = dest.data();
+            proc(&m, pBSR);
+            EXPECT_EQ(dest, c.expected);
+            int moved = int(Cursor() - start);
+            EXPECT_EQ((moved + 191) % 191, c.draws);
+            beRandomHelper.cursors[0] = start;
+        }
+    }
+    pBSR->layer_alpha = 0;
+}
+
 TEST_F(CoverProcsTest, ZeroCoverageCostsNoRandomValue)
 {
     SetTarget(true);

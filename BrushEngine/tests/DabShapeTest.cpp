@@ -342,3 +342,20 @@ TEST_F(BrushEngineTest, StaticBristleStepAtTheFullRadiusUsesTheSetsOwnScale)
                          0x1234567);
     EXPECT_EQ(std::vector<uint8_t>(PenMask(pen), PenMask(pen) + expected.size()), expected);
 }
+
+// The unsqueezed Pencil multiplies by 5.0 and 0.555556 for its divisors 0.2
+// and 1.8: at U = 22699 / 65536 the square-root side gives 51, where an exact
+// division by 1.8 would round to 52.
+TEST_F(BrushEngineTest, PencilFixedFormUsesItsRoundedReciprocals)
+{
+    ASSERT_TRUE(EnsureStandardDab());
+    Variant().profile = kProfilePencil;
+    const Fixed s = 10 * kOne;
+    const int side = 24;
+    std::vector<uint8_t> mask(size_t(side * side), 0xEE);
+    // x offset 35060: column 0 at x0 = -82149, a column every 6553, so
+    // column 16 lies at u = 22699; row 12 at v = -7 (on the long axis).
+    compute_circular_pen_dab(mask.data(), nullptr, s, 0, kOne, kOne, 35060, 0, nullptr, 0, kIdentity, kIdentity,
+                             false);
+    EXPECT_EQ(mask[size_t(12 * side + 16)], 51);
+}

@@ -105,7 +105,7 @@ TEST_F(BrushEngineTest, AStepHasAGridOfPensOrNone)
     for (int i = 0; i < 16; ++i)
         EXPECT_NE(step->pens[i], nullptr) << i;
     EXPECT_EQ(step->pens[16], nullptr);
-    EXPECT_EQ(bytes, long(sizeof(aa_pen)) + 16 * 108);
+    EXPECT_EQ(bytes, 280 + 16 * 108) << "the 280-byte record and its pens";
     dispose_aa_pen(step);
     EXPECT_EQ(allocate_aa_pen(3 * kOne, kOne, kOne, 3, &bytes), nullptr) << "grids are 1, 2, 4 or 8";
     Variant().thinness = 0;
@@ -271,8 +271,9 @@ TEST_F(BrushEngineTest, EstimateOfAOneStepVariant)
     EXPECT_EQ(n_rad, 1);
     EXPECT_EQ(n_ang, 1);
     EXPECT_EQ(n_sq, 1);
-    // The vector, one step, and 4 x 4 pens of 10 x 10 (radius 3 has a grid of 4).
-    EXPECT_EQ(bytes, sizeof(aa_pen*) + sizeof(aa_pen) + 16 * 108);
+    // A 4-byte vector entry, the 280-byte step, and 4 x 4 pens of 10 x 10
+    // (radius 3 has a grid of 4).
+    EXPECT_EQ(bytes, 4u + 280u + 16u * 108u);
     EXPECT_EQ(widest, 10);
     EXPECT_EQ(tallest, 10);
     EXPECT_EQ(r.top, -5);
