@@ -355,7 +355,7 @@ TEST_F(BrushEngineTest, PencilFixedFormUsesItsRoundedReciprocals)
     std::vector<uint8_t> mask(size_t(side * side), 0xEE);
     // x offset 35060: column 0 at x0 = -82149, a column every 6553, so
     // column 16 lies at u = 22699; row 12 at v = -7 (on the long axis).
-    compute_circular_pen_dab(mask.data(), nullptr, s, 0, kOne, kOne, 35060, 0, nullptr, 0, kIdentity, kIdentity,
-                             false);
+    compute_circular_pen_dab(mask.data(), nullptr, s, 0, kOne, kOne, 35060, 0, nullptr, 0, kIdentity,
+                             kIdentity, false);
     EXPECT_EQ(mask[size_t(12 * side + 16)], 51);
 }
