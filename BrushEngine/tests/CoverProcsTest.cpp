@@ -450,6 +450,61 @@ TEST_F(CoverProcsTest, SSEVariantShiftsTheCursorOverAPixelOfNoTransparencyWeight
     EXPECT_EQ(a[0], b[0]);
 }
 
+// pen_opacity_SSE on a layer whose transparency it mixes: short spans are
+// all tail and equal pen_opacity; in a whole block every covered pixel uses
+// up its random value, the k = 0 ones too, and the painted ones get theirs in
+// pixel order.
+TEST_F(CoverProcsTest, SSEVariantDrawsForEveryCoveredPixelOfABlock)
+{
+    SetTarget(false);
+    pBSR->layer_alpha = 1;
+    pBSR->cur_color = 0x102030;
+    int32_t* start = Cursor();
+    const int index = int(start - beRandomHelper.values);
+    auto run = [&](Proc proc, int32_t* cursor, std::vector<uint32_t>& dest, const std::vector<uint8_t>& cov)
+    {
+        beRandomHelper.cursors[0] = cursor;
+        VectorBrushMessage m{};
+        m.mode = 1, m.count = int16_t(dest.size()), m.dest = dest.data(), m.coverage = cov.data();
+        m.frisket = dest.data();
+        proc(&m, pBSR);
+        return (int(Cursor() - beRandomHelper.values) - index + 191) % 191;
+    };
+
+    set_brush_state_opacity(0x4000); // k is 0 at coverage 1, 64 at 255
+    for (const std::vector<uint8_t>& cov :
+         {std::vector<uint8_t>{255}, std::vector<uint8_t>{1, 255}, std::vector<uint8_t>{255, 1, 200}})
+    {
+        SCOPED_TRACE(cov.size());
+        std::vector<uint32_t> a(cov.size(), 0x80A0B0C0u), b = a;
+        EXPECT_EQ(run(pen_opacity_SSE, start, a, cov), run(pen_opacity, start, b, cov));
+        EXPECT_EQ(a, b);
+    }
+
+    // Coverage 255, 1, 255, 255: the fourth pixel takes the fourth value,
+    // as pen_opacity gives it to a pixel when the cursor is three on.
+    const std::vector<uint8_t> block = {255, 1, 255, 255};
+    std::vector<uint32_t> a(4, 0x80A0B0C0u);
+    EXPECT_EQ(run(pen_opacity_SSE, start, a, block), 4);
+    const int size = RIP::RandomCursorTable::kTableSize;
+    for (int i : {0, 2, 3})
+    {
+        std::vector<uint32_t> one(1, 0x80A0B0C0u);
+        run(pen_opacity, beRandomHelper.values + (index + i) % size, one, {255});
+        EXPECT_EQ(a[size_t(i)], one[0]) << "pixel " << i;
+    }
+    EXPECT_EQ(a[1], 0x80A0B0C0u);
+
+    // Opacity 0: nothing changes; a whole block of covered pixels still
+    // draws four values, the two tail pixels none.
+    set_brush_state_opacity(0);
+    std::vector<uint32_t> dest(6, 0x80A0B0C0u);
+    EXPECT_EQ(run(pen_opacity_SSE, start, dest, std::vector<uint8_t>(6, 255)), 4);
+    EXPECT_EQ(dest, std::vector<uint32_t>(6, 0x80A0B0C0u));
+    beRandomHelper.cursors[0] = start;
+    pBSR->layer_alpha = 0;
+}
+
 TEST(TransMaskLoad, NoWeightWritesNothingAndOpaquePixelsStay)
 {
     int t = -1, r = -1, g = -1, b = -1;
