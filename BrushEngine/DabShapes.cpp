@@ -332,16 +332,19 @@ void compute_psstyle_dab_window(uint8_t* mask, const DabMaskWindow& window, Fixe
     double w = r * h;         // core radius
     double a = (r - w) * 0.5; // soft width
     double e = a > 0.00001 ? 1 / a : 10000;
-    uint8_t core = uint8_t(int32_t(o * 255 + 0.5));
-    if (w < 0.499 && h < 1)
+    // The conversions saturate: a stored opacity far out of range gives a
+    // byte, not an undefined conversion.
+    uint8_t core = uint8_t(TruncateToInt32(o * 255 + 0.5));
+    // A hardness below 0 (or not a number) has no core to average.
+    if (w < 0.499 && h >= 0 && h < 1)
     {
         // A core under a pixel: the average over a half-pixel radius.
         double D = std::min(0.5, 0.5 - (0.5 - r) * h) / 20;
-        int k = int(w / D);
+        int k = int(std::clamp(w / D, 0.0, 20.0));
         double E = (w / D) * o;
         for (int j = k + 1; j <= 20; ++j)
             E += o * std::exp(-std::pow((j * D - w) * e, 2));
-        core = uint8_t(int32_t(E / 20 * 255 + 0.5));
+        core = uint8_t(TruncateToInt32(E / 20 * 255 + 0.5));
     }
     // The minor radius is at least 1.42 pixels (or the radius).
     double t = v.thinness;
@@ -383,7 +386,7 @@ void compute_psstyle_dab_window(uint8_t* mask, const DabMaskWindow& window, Fixe
                     W = 0;
                 else if (W <= 0.02 * o)
                     W = 0.02 * o - (0.02 * o - W) * (0.02 / 0.018);
-                value = uint8_t(int32_t(W * 255 + 0.5));
+                value = uint8_t(TruncateToInt32(W * 255 + 0.5));
             }
             mask[size_t(i - top) * size_t(right - left) + size_t(j - left)] = value;
         }

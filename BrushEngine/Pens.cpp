@@ -104,7 +104,9 @@ BrushSteps ComputeBrushSteps(const BrushDefinition& v)
         else
         {
             st.small = false;
-            a = -Fix(std::log(double(f)));
+            // -fix(ln f), held to 32 bits: the log of a fraction of 0
+            // saturates to the least value, which has no negation.
+            a = Fixed(std::min<int64_t>(-int64_t(Fix(std::log(double(f)))), INT32_MAX));
         }
         Fixed g = StepLog(v.radius_log);
         Fixed q = Trunc(double(a) / double(g) * 65536.0);

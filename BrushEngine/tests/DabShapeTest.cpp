@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -358,4 +359,38 @@ TEST_F(BrushEngineTest, PencilFixedFormUsesItsRoundedReciprocals)
     compute_circular_pen_dab(mask.data(), nullptr, s, 0, kOne, kOne, 35060, 0, nullptr, 0, kIdentity,
                              kIdentity, false);
     EXPECT_EQ(mask[size_t(12 * side + 16)], 51);
+}
+
+// A computed elliptic dab from a variant whose hardness or opacity is far
+// out of range still writes bytes: no conversion out of range, no endless
+// averaging loop.
+TEST_F(BrushEngineTest, EllipticDabOfOutOfRangeHardnessOrOpacity)
+{
+    Variant().dab_type = kDabComputedElliptic;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        double radius;
+        float hardness, opacity;
+    } cases[] = {{0.3, -1, 1},        {0.3, -1e30f, 1}, {0.3, nan, 1}, {2, 0.5f, 1e30f},
+                 {0.3, 0.5f, -1e30f}, {0.3, 0.5f, nan}, {3, -3, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hardness);
+        SCOPED_TRACE(c.opacity);
+        Variant().hardness = c.hardness;
+        Variant().dab_opacity = c.opacity;
+        const Fixed s = Fixed(c.radius * 65536 + 0.5);
+        PenGeometry g = PenGeometryFor(Variant(), s, kOne, kOne, 0, 0);
+        if (g.width <= 0 || g.width > 4096)
+            continue;
+        std::vector<uint8_t> mask(size_t(g.width * g.height), 0xEE);
+        compute_psstyle_dab(mask.data(), s, 0);
+    }
+    Variant().hardness = 1;
+    Variant().dab_opacity = 1;
+    // In range the core stays the opacity's byte.
+    std::vector<uint8_t> mask(16);
+    compute_psstyle_dab(mask.data(), 2 * kOne, 0);
+    EXPECT_EQ(mask[2 * 4 + 2], 255);
 }

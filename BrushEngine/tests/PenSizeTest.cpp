@@ -294,3 +294,16 @@ TEST_F(BrushEngineTest, EstimateOfAVariantOfTooManyStepsIsNotWalked)
     EXPECT_GT(int64_t(n_rad) * n_ang, 32767);
     EXPECT_EQ(widest, 0);
 }
+
+// A variant of an infinite radius and a minimum fraction of 0 counts its
+// size steps without negating the least 32-bit value.
+TEST_F(BrushEngineTest, SizeStepsOfAnInfiniteRadiusFromNothing)
+{
+    BrushDefinition v;
+    v.radius = std::numeric_limits<float>::infinity();
+    v.min_radius_fraction = 0;
+    BrushSteps st = ComputeBrushSteps(v);
+    EXPECT_GE(st.n_rad, 2);
+    EXPECT_LE(st.n_rad, kMaxStepsPerAxis);
+    EXPECT_FALSE(st.small);
+}
