@@ -12,6 +12,7 @@
 
 #include "Platform/Events/Ticks.h"
 #include "Platform/Memory/Memory.h"
+#include "Source/Canvas/Canvas.h"
 
 #include <cmath>
 #include <cstring>
@@ -602,5 +603,80 @@ TEST_F(StrokeTest, DeformableHeadPerCopyFromFirstPointToEnd)
     BrushEngine_brush_draw_end(1);
     EXPECT_EQ(pDeformableBitmapBrush[0], nullptr);
     EXPECT_EQ(pDeformableBitmapBrush[1], nullptr);
+}
+} // namespace
+
+namespace
+{
+// A layer wraps as its document does: the drawing picture takes the
+// canvas's wrap settings, any other picture its own.
+TEST_F(StrokeTest, TheDrawingLayerWrapsAsItsDocument)
+{
+    canvas document(false);
+    document.height = 80;
+    document.width = 100;
+    document.pattern_on = 1;
+    document.pattern_type = 1;
+    Host().main_drawing_buffer = &document;
+    picture* layerPicture = MakePicture(80, 100, [](int, int) { return 0u; });
+    Host().main_drawing_picture = layerPicture;
+    int32_t xy[2] = {5 << 16, 10 << 16};
+    visits.clear();
+    enumerate_pattern_symmetries(layerPicture, Point{10, 5}, xy, nullptr, RecordVisit);
+    EXPECT_EQ(visits.size(), 9u) << "the drawing layer follows the document";
+    Host().main_drawing_picture = target;
+    visits.clear();
+    xy[0] = 5 << 16, xy[1] = 10 << 16;
+    enumerate_pattern_symmetries(layerPicture, Point{10, 5}, xy, nullptr, RecordVisit);
+    EXPECT_EQ(visits.size(), 1u) << "another picture keeps its own settings";
+    Host().main_drawing_buffer = nullptr;
+}
+
+struct HoseCall
+{
+    int32_t r1, r2, r3;
+    uint32_t angle;
+    int32_t size, x, y;
+};
+std::vector<HoseCall> hoseCalls;
+bool RecordHose(picture*, int32_t* xy, int32_t r1, int32_t r2, int32_t r3, uint32_t angle, int32_t size,
+                Rect* painted, bool, StructuredCloneParams*)
+{
+    hoseCalls.push_back({r1, r2, r3, angle, size, xy[0], xy[1]});
+    const int16_t v = int16_t(xy[1] >> 16), h = int16_t(xy[0] >> 16);
+    *painted = {int16_t(v - 2), int16_t(h - 2), int16_t(v + 3), int16_t(h + 3)};
+    return true;
+}
+
+// A single image hose dab: a rank argument of 0x10000 goes on as 0xFFFF, a
+// "Sequential" rank asks for the next element, others pass unchanged; the
+// element sits at the caller's position and its rectangle comes back.
+TEST_F(StrokeTest, DabOfPaintHandsTheImageHoseItsRanks)
+{
+    Variant().stroke_type = kStrokeImageHose;
+    Variant().rank1_animator = kAnimatorPressure;
+    Variant().rank2_animator = kAnimatorSequential;
+    Variant().rank3_animator = kAnimatorNone;
+    auto saved = structured_clone_store_hook;
+    structured_clone_store_hook = RecordHose;
+    hoseCalls.clear();
+    const int32_t xy[2] = {int32_t(20.5 * 65536), int32_t(30.25 * 65536)};
+    Rect r = {};
+    dab_of_paint(xy, &r, kOne, 0x1234, kOne, kOne, kOne, kOne, 0x4000, false, &clone);
+    structured_clone_store_hook = saved;
+    ASSERT_EQ(hoseCalls.size(), 1u);
+    const HoseCall& c = hoseCalls[0];
+    EXPECT_EQ(c.r1, 0xFFFF);
+    EXPECT_EQ(c.r2, int32_t(0x80000000u));
+    EXPECT_EQ(c.r3, 0x4000);
+    EXPECT_EQ(c.angle, 0x1234u);
+    EXPECT_EQ(c.size, kOne);
+    EXPECT_EQ(c.x, xy[0]);
+    EXPECT_EQ(c.y, xy[1]);
+    EXPECT_EQ(r.top, 28);
+    EXPECT_EQ(r.left, 18);
+    EXPECT_EQ(r.bottom, 33);
+    EXPECT_EQ(r.right, 23);
+    EXPECT_TRUE(stored().empty()) << "no pen store for the image hose";
 }
 } // namespace
