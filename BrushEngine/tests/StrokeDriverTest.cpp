@@ -680,3 +680,27 @@ TEST_F(StrokeTest, DabOfPaintHandsTheImageHoseItsRanks)
     EXPECT_TRUE(stored().empty()) << "no pen store for the image hose";
 }
 } // namespace
+
+namespace
+{
+// A captured dab picture of 3 x 3: pixel centres at half-integers, and
+// beyond the far corner the last 2 x 2 cell with its largest fractions.
+TEST_F(StrokeTest, CapturedPictureSamplesBetweenPixelCentres)
+{
+    const uint8_t pixels[9] = {10, 50, 0, 30, 100, 100, 0, 100, 200};
+    Handle picture = NewHandle(9);
+    std::memcpy(*picture, pixels, 9);
+    Host().penpic_ncols = 3;
+    Host().penpic_nrows = 3;
+    EXPECT_EQ(penpic_get_tmap(picture, 0x8000, 0x8000), 10) << "the centre of pixel (0, 0)";
+    EXPECT_EQ(penpic_get_tmap(picture, 0x10000, 0x8000), 30) << "half way to (0, 1)";
+    EXPECT_EQ(penpic_get_tmap(picture, 0x8000, 0x10000), 20) << "half way to (1, 0)";
+    EXPECT_EQ(penpic_get_tmap(picture, 0x18000, 0x18000), 100) << "the centre of pixel (1, 1)";
+    // left 100, right 100 + (100 x 32767 x 2 >> 16) = 199; 100 + floor(99 x 65534 / 65536).
+    EXPECT_EQ(penpic_get_tmap(picture, 3 * kOne, 3 * kOne), 198);
+    EXPECT_EQ(penpic_get_tmap(picture, 1000 * kOne, 1000 * kOne), 198);
+    EXPECT_EQ(penpic_get_tmap(picture, -1000 * kOne, -1000 * kOne), 10);
+    Host().penpic_ncols = Host().penpic_nrows = 0;
+    DisposeHandle(picture);
+}
+} // namespace
