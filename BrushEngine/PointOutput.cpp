@@ -139,7 +139,7 @@ aa_pen* evaluate_pen(int copy, BrushTrackingState* state)
         if (!usable)
         {
             const float m = v.min_radius_fraction, fp = float(f / 65536.0);
-            *glbTavrin.cur_radius = int32_t(65536.0 * v.radius * (m + fp * (1 - m)) + 0.5);
+            *glbTavrin.cur_radius = FixedFromPlain(double(v.radius) * double(m + fp * (1 - m)));
         }
     }
     if (na > 1)
@@ -200,7 +200,8 @@ bool compute_image_hose_animators(BrushTrackingState* state, ih_data* e)
         if (kTwoPi * v.min_angle > 0.001)
         {
             const float w = float(v.min_angle / kTwoPi);
-            a = int32_t(std::floor((a & 0xFFFF) / 65536.0 / w + 0.5) * w * 65536.0 + 0.5);
+            // An endless step leaves no angle (not a number: 0).
+            a = TruncateToInt32(std::floor((a & 0xFFFF) / 65536.0 / w + 0.5) * w * 65536.0 + 0.5);
         }
         a += Fix(v.base_angle / kTwoPi);
         a -= Rf;
@@ -211,7 +212,7 @@ bool compute_image_hose_animators(BrushTrackingState* state, ih_data* e)
         65536.0);
     const int32_t avg = e->params ? (e->params->item_width + e->params->item_height) / 2 : 0;
     const float m = v.min_radius_fraction;
-    e->size = avg < 1 ? 0x10000 : int32_t(2 * v.radius * (m + (1 - m) * f) / avg * 65536 + 0.5);
+    e->size = avg < 1 ? 0x10000 : FixedFromPlain(2 * v.radius * (m + (1 - m) * f) / avg);
     return true;
 }
 

@@ -294,7 +294,7 @@ void brush_next_point(int k, BrushSavePnt* sample, StrokeParams& params, Structu
         stroke_direction += 6.2831855f;
     stroke_pressure = p.pressure;
     if (glbTavrin.clone_following && *glbTavrin.clone_following)
-        clone_following_amount = int32_t(p.pressure * 10.0);
+        clone_following_amount = TruncateToInt32(p.pressure * 10.0);
     if (v.stroke_type == kStrokeRake)
     {
         L = p;
@@ -345,8 +345,9 @@ void brush_next_point(int k, BrushSavePnt* sample, StrokeParams& params, Structu
         BrushSavePnt local = p;
         if (params.playback)
             local.x += params.ox, local.y += params.oy;
-        const float d =
-            float(FixedVectorLength(p.x - g_pLastBrushPoint[k].x, p.y - g_pLastBrushPoint[k].y) / 65536.0);
+        const float d = float(FixedVectorLength(SaturatedDifference(p.x, g_pLastBrushPoint[k].x),
+                                                SaturatedDifference(p.y, g_pLastBrushPoint[k].y)) /
+                              65536.0);
         if (d > v.radius * 0.25f * v.boost || v.continuous_time_deposition)
         {
             BrushTrackingState now{&local, dist, dirX, dirY};

@@ -464,3 +464,31 @@ TEST_F(DropStoreTest, SelectionOfADabAcrossTheLeftEdgeStaysAligned)
     EXPECT_GT(moved, 20);
 }
 } // namespace
+
+namespace
+{
+// A grain setting and radius at the ends of their ranges: the drag is held
+// to the largest displacement a 16.16 value can say, for the drops and the
+// comb alike, and the dab is still painted.
+TEST_F(DropStoreTest, OutsizedGrainAndRadiusDragFromTheFarthestPoint)
+{
+    auto f = [](int r, int c) { return uint32_t((r * 7 + c * 3) & 0xFF) * 0x010101u; };
+    Host().cur_radius = INT32_MAX;
+    for (int method : {17, 31, 32, 0})
+    {
+        SCOPED_TRACE(method);
+        if (method)
+        {
+            Variant().pen_type = int16_t(method);
+            set_pen_type();
+        }
+        else
+            set_comb_brush_type();
+        set_brush_state_opacity(method ? 0 : 0x10000); // the comb mixes by opacity
+        set_brush_state_grain_direct(INT32_MAX);
+        Fill(f);
+        std::vector<uint32_t> after = Dab(0, 1);
+        EXPECT_NE(after[10 * 21 + 10], f(100, 100)) << "the centre takes paint from far away";
+    }
+}
+} // namespace

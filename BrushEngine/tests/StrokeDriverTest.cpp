@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <set>
 
 namespace
@@ -702,5 +703,87 @@ TEST_F(StrokeTest, CapturedPictureSamplesBetweenPixelCentres)
     EXPECT_EQ(penpic_get_tmap(picture, -1000 * kOne, -1000 * kOne), 10);
     Host().penpic_ncols = Host().penpic_nrows = 0;
     DisposeHandle(picture);
+}
+} // namespace
+
+namespace
+{
+// Variant files can hold any float: a radius past the 16.16 range gives the
+// largest radius (not a wrapped or undefined one), not a number gives 0.
+TEST_F(StrokeTest, RadiiPastTheFixedRangeStopAtItsEnd)
+{
+    const struct
+    {
+        float radius;
+        int32_t expected;
+    } cases[] = {{3e38f, INT32_MAX}, {-3e38f, INT32_MIN}, {std::nanf(""), 0}, {2.5f, int32_t(2.5 * kOne)}};
+    BrushSavePnt s = Sample(5, 5);
+    BrushTrackingState state{&s, 0, 0, 0};
+    Variant().min_radius_fraction = 1.0f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.radius);
+        Variant().radius = c.radius;
+        // No pen vector: the radius comes from the variant.
+        Host().pen_vector = nullptr;
+        Host().nvector = 0;
+        Host().cur_radius = 7;
+        EXPECT_EQ(evaluate_pen(0, &state), nullptr);
+        EXPECT_EQ(Host().cur_radius, c.expected);
+        // A single dab of the image hose.
+        Variant().stroke_type = kStrokeImageHose;
+        auto saved = structured_clone_store_hook;
+        structured_clone_store_hook = RecordHose;
+        const int32_t xy[2] = {20 << 16, 30 << 16};
+        Rect r;
+        Host().cur_radius = 7;
+        dab_of_paint(xy, &r, kOne, 0, kOne, kOne, 0, 0, 0, false, &clone);
+        structured_clone_store_hook = saved;
+        EXPECT_EQ(Host().cur_radius, c.expected);
+        Variant().stroke_type = 0;
+    }
+}
+
+// The element's size and angle from such a variant: the size stops at the
+// end of the range; an endless "min-angle" leaves only the base angle.
+TEST_F(StrokeTest, ImageHoseElementOfAnOutsizedVariant)
+{
+    Variant().stroke_type = kStrokeImageHose;
+    Variant().radius = 3e38f;
+    Variant().min_radius_fraction = 1.0f;
+    Variant().angle_animator = kAnimatorPressure;
+    Variant().delta_angle = 6.2831855f;
+    Variant().min_angle = std::numeric_limits<float>::infinity();
+    Variant().base_angle = float(M_PI / 2); // a quarter turn
+    StructuredCloneParams items;
+    items.item_width = items.item_height = 10;
+    BrushSavePnt s = Sample(5, 5, 0x8000);
+    BrushTrackingState state{&s, 0, 0, 0};
+    ih_data e{0, 0, 0, 0, 0, nullptr, &items};
+    ASSERT_TRUE(compute_image_hose_animators(&state, &e));
+    EXPECT_EQ(e.size, INT32_MAX);
+    EXPECT_EQ(e.angle, 0x4000u);
+}
+
+// Sample positions at opposite ends of the 16.16 range: the object brush's
+// thinning distance and the clone-following amount stay defined.
+TEST_F(StrokeTest, ObjectBrushSamplesAtTheEndsOfTheRange)
+{
+    Variant().dab_type = kDabCamelHair;
+    Variant().radius = 4.0f;
+    gStrokeDriverHooks.paint_vector = &RecordVector;
+    gStrokeDriverHooks.end_stroke = &RecordEnd;
+    objectCalls.clear();
+    Host().clone_following = 1;
+    BrushSavePnt a{}, b{};
+    a.x = INT32_MIN, a.y = INT32_MIN, a.pressure = 0x7FFFFFFF;
+    b.x = INT32_MAX, b.y = INT32_MAX, b.pressure = 0x7FFFFFFF;
+    First(a);
+    Next(b);
+    Host().clone_following = 0;
+    BrushEngine_brush_draw_end(0);
+    EXPECT_EQ(clone_following_amount, INT32_MAX);
+    ASSERT_EQ(objectCalls.size(), 2u) << "far past a quarter radius: painted";
+    EXPECT_EQ(objectCalls[1].first, INT32_MAX);
 }
 } // namespace
