@@ -35,10 +35,11 @@ int32_t Fix(double x)
 {
     return FixedFromPlain(x);
 }
-// trunc(a x b / 65536) of two 16.16 values.
+// trunc(a x b / 65536) of two 16.16 values; past 32 bits (a variant's
+// values far outside their ranges) it stops at the range's ends.
 int32_t MulFix(int32_t a, int32_t b)
 {
-    return int32_t(int64_t(a) * b / 65536);
+    return int32_t(std::clamp<int64_t>(int64_t(a) * b / 65536, INT32_MIN, INT32_MAX));
 }
 
 const BrushDefinition& Variant()
@@ -119,8 +120,9 @@ int32_t nearest_pen_step(int32_t fraction, int32_t n)
 {
     if (n <= 1)
         return 0;
-    const int32_t r = (int32_t(fraction / 65536.0 * (n - 1) * 65536.0) + 0x8000) >> 16;
-    return std::clamp(r, 0, n - 1);
+    // 64 bits: a fraction far past 1 (outsized attributes) is the last step.
+    const int64_t r = (int64_t(std::trunc(fraction / 65536.0 * (n - 1) * 65536.0)) + 0x8000) >> 16;
+    return int32_t(std::clamp<int64_t>(r, 0, n - 1));
 }
 
 aa_pen* evaluate_pen(int copy, BrushTrackingState* state)
@@ -203,8 +205,8 @@ bool compute_image_hose_animators(BrushTrackingState* state, ih_data* e)
             // An endless step leaves no angle (not a number: 0).
             a = TruncateToInt32(std::floor((a & 0xFFFF) / 65536.0 / w + 0.5) * w * 65536.0 + 0.5);
         }
-        a += Fix(v.base_angle / kTwoPi);
-        a -= Rf;
+        // Only the fraction of a turn is kept: the sums wrap.
+        a = int32_t(uint32_t(a) + uint32_t(Fix(v.base_angle / kTwoPi)) - uint32_t(Rf));
     }
     e->angle = uint32_t(a) & 0xFFFF;
     const float f = float(

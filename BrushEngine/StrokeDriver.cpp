@@ -83,6 +83,10 @@ int32_t SaturatedDifference(int32_t a, int32_t b)
 {
     return int32_t(std::clamp<int64_t>(int64_t(a) - b, INT32_MIN, INT32_MAX));
 }
+int32_t SaturatedSum(int32_t a, int32_t b)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
+}
 // trunc(value x f) for a 16.16 change per unit over a 16.16 step.
 int32_t Advance(int32_t perUnit, int32_t step)
 {
@@ -303,7 +307,8 @@ void brush_next_point(int k, BrushSavePnt* sample, StrokeParams& params, Structu
     }
     if (v.tapering_resat)
     {
-        total_dist[k] += dist;
+        // A long stroke passes the 16.16 range: the distance stays at its end.
+        total_dist[k] = SaturatedSum(total_dist[k], dist);
         const float T = v.resat_taper_dist;
         if (total_dist[k] >= RoundFix(T) || T <= 0)
             stroke_resat[k] = 0;
@@ -338,7 +343,7 @@ void brush_next_point(int k, BrushSavePnt* sample, StrokeParams& params, Structu
     if (nextpointproc)
     {
         nextpointproc(&state);
-        phase[k] -= dist;
+        phase[k] = SaturatedDifference(phase[k], dist);
     }
     else if (ObjectBrushVariant())
     {
@@ -357,7 +362,7 @@ void brush_next_point(int k, BrushSavePnt* sample, StrokeParams& params, Structu
         }
         last_bsp[k] = local;
         last_bts[k] = {&last_bsp[k], dist, dirX, dirY};
-        phase[k] -= dist;
+        phase[k] = SaturatedDifference(phase[k], dist);
     }
     else
     {

@@ -787,3 +787,64 @@ TEST_F(StrokeTest, ObjectBrushSamplesAtTheEndsOfTheRange)
     EXPECT_EQ(objectCalls[1].first, INT32_MAX);
 }
 } // namespace
+
+namespace
+{
+// The nearest radius or angle step of a fraction: half a step rounds up;
+// fractions far outside 0 .. 1 (outsized jitter minimums) take an end step.
+TEST(PenSteps, NearestStepOfAFraction)
+{
+    const struct
+    {
+        int32_t fraction, n, step;
+    } cases[] = {{0x8000, 5, 2},         {0x10000, 5, 4},   {0x1FFF, 5, 0}, {0x2000, 5, 1},
+                 {0x10000, 1, 0},        {INT32_MAX, 5, 4}, {INT32_MAX, 30000, 29999},
+                 {INT32_MIN, 5, 0},      {-0x10000, 5, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(nearest_pen_step(c.fraction, c.n), c.step) << c.fraction << " of " << c.n;
+}
+
+// An element's angle from a delta and base angle far past a turn: only the
+// fraction of a turn is kept.
+TEST_F(StrokeTest, ImageHoseAngleWrapsPastTheRange)
+{
+    Variant().stroke_type = kStrokeImageHose;
+    Variant().angle_animator = kAnimatorNone;
+    Variant().delta_angle = 1e10f;
+    Variant().base_angle = 1e10f;
+    Variant().min_angle = 0;
+    StructuredCloneParams none;
+    BrushSavePnt s = Sample(5, 5);
+    BrushTrackingState state{&s, 0, 0, 0};
+    ih_data e{0, 0, 0, 0, 0, nullptr, &none};
+    ASSERT_TRUE(compute_image_hose_animators(&state, &e));
+    EXPECT_EQ(e.angle, (uint32_t(INT32_MAX) + uint32_t(INT32_MAX)) & 0xFFFFu);
+}
+} // namespace
+
+namespace
+{
+// An object-brush stroke with a tapering resaturation back and forth over
+// 30,000 pixels: the travelled distance passes what a 16.16 value can
+// hold; it stays at the range's end, and the resaturation stays used up.
+TEST_F(StrokeTest, LongStrokesKeepTheirTravelledDistance)
+{
+    Variant().dab_type = kDabCamelHair;
+    Variant().radius = 4.0f;
+    Variant().tapering_resat = 1;
+    Variant().resat_taper_dist = 100.0f;
+    Variant().resat = 1.0f;
+    gStrokeDriverHooks.paint_vector = &RecordVector;
+    gStrokeDriverHooks.end_stroke = &RecordEnd;
+    objectCalls.clear();
+    First(Sample(0, 10));
+    for (int i = 0; i < 4; ++i)
+    {
+        Next(Sample(i % 2 ? 0 : 30000, 10));
+        EXPECT_EQ(stroke_resat[0], 0.0f) << i;
+    }
+    EXPECT_EQ(total_dist[0], INT32_MAX);
+    EXPECT_EQ(objectCalls.size(), 5u);
+    BrushEngine_brush_draw_end(0);
+}
+} // namespace
