@@ -83,6 +83,11 @@ int32_t SaturatedDifference(int32_t a, int32_t b)
 {
     return int32_t(std::clamp<int64_t>(int64_t(a) - b, INT32_MIN, INT32_MAX));
 }
+// A turn (16.16 fraction) moved by d, wrapping at the 32-bit ends.
+int32_t Turned(int32_t turn, int32_t d)
+{
+    return int32_t(uint32_t(turn) + uint32_t(d));
+}
 int32_t SaturatedSum(int32_t a, int32_t b)
 {
     return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
@@ -316,16 +321,19 @@ void brush_next_point(int k, BrushSavePnt* sample, StrokeParams& params, Structu
             stroke_resat[k] = float((T - total_dist[k] / 65536.0) / T * v.resat);
     }
     // Bearing and rotation take the shorter way round: the previous value is
-    // moved by a turn first.
+    // moved by a turn first. Only the fraction of a turn counts, so the moved
+    // value and the values between wrap at the 32-bit ends.
+    const int32_t bearingUnit = per_unit_change(p.bearing, L.bearing, dist, true),
+                  rotationUnit = per_unit_change(p.rotation, L.rotation, dist, true);
     auto unwrap = [dist](int32_t now, int32_t& last)
     {
         if (dist == 0)
             return;
         const int64_t d = int64_t(now) - last;
         if (d > 0x8000)
-            last += 0x10000;
+            last = Turned(last, 0x10000);
         else if (d < -0x8000)
-            last -= 0x10000;
+            last = Turned(last, -0x10000);
     };
     unwrap(p.bearing, L.bearing);
     unwrap(p.rotation, L.rotation);
@@ -334,8 +342,6 @@ void brush_next_point(int k, BrushSavePnt* sample, StrokeParams& params, Structu
     const int32_t pressureUnit = per_unit_change(p.pressure, L.pressure, dist, false),
                   tiltUnit = per_unit_change(p.tilt, L.tilt, dist, false),
                   wheelUnit = per_unit_change(p.wheel, L.wheel, dist, false),
-                  bearingUnit = per_unit_change(p.bearing, L.bearing, dist, false),
-                  rotationUnit = per_unit_change(p.rotation, L.rotation, dist, false),
                   velocityUnit = per_unit_change(dist, last_v[k], dist, false);
     const int32_t dirX = dist ? int32_t(int64_t(dx) * 65536 / dist) : 0,
                   dirY = dist ? int32_t(int64_t(dy) * 65536 / dist) : 0;
@@ -389,8 +395,8 @@ void brush_next_point(int k, BrushSavePnt* sample, StrokeParams& params, Structu
                     L.y += Advance(dyUnit, step);
                     L.pressure += Advance(pressureUnit, step);
                     L.tilt += Advance(tiltUnit, step);
-                    L.bearing += Advance(bearingUnit, step);
-                    L.rotation += Advance(rotationUnit, step);
+                    L.bearing = Turned(L.bearing, Advance(bearingUnit, step));
+                    L.rotation = Turned(L.rotation, Advance(rotationUnit, step));
                     L.wheel += Advance(wheelUnit, step);
                     // Once per dab, unscaled: over a very long step it stops at the range's end.
                     last_v[k] =

@@ -848,3 +848,27 @@ TEST_F(StrokeTest, LongStrokesKeepTheirTravelledDistance)
     BrushEngine_brush_draw_end(0);
 }
 } // namespace
+
+namespace
+{
+// Bearings at the top of the 32-bit range: the previous one taken a turn
+// up wraps past the end, and the dabs between step down from there.
+TEST_F(StrokeTest, BearingsAtTheEndOfTheRangeWrap)
+{
+    Variant().advance = 1.0f;
+    UsePens(4, 1);
+    Variant().radius_animator = kAnimatorNone;
+    Host().colormodifyproc = &RecordBearing;
+    BrushSavePnt a = Sample(10, 10), b = Sample(26, 10);
+    a.bearing = a.rotation = INT32_MAX - 0x9000;
+    b.bearing = b.rotation = INT32_MAX;
+    First(a);
+    bearings.clear();
+    Next(b);
+    // From INT32_MAX - 0x9000 + 0x10000 down 0x700 a pixel to INT32_MAX.
+    const uint32_t from = uint32_t(INT32_MAX - 0x9000) + 0x10000u;
+    EXPECT_EQ(bearings, (std::vector<int32_t>{int32_t(from - 0x1C00), int32_t(from - 0x3800),
+                                              int32_t(from - 0x5400), INT32_MAX}));
+    Host().colormodifyproc = nullptr;
+}
+} // namespace
