@@ -42,6 +42,12 @@ int32_t MulFix(int32_t a, int32_t b)
     return int32_t(std::clamp<int64_t>(int64_t(a) * b / 65536, INT32_MIN, INT32_MAX));
 }
 
+// A position moved by an offset, held to the 16.16 range.
+int32_t Offset(int32_t at, int32_t by)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(at) + by, INT32_MIN, INT32_MAX));
+}
+
 const BrushDefinition& Variant()
 {
     return *glbTavrin.bdef;
@@ -222,9 +228,12 @@ void output_point(int copy, BrushTrackingState* state, StrokeParams& p, Structur
 {
     const BrushDefinition& v = Variant();
     BrushSavePnt* P = state->point;
+    // The sample comes back as it was; offsets past the range's ends (a
+    // played-back script) stop the position there.
     const bool offset = p.replaying && p.playback;
+    const int32_t sampleX = P->x, sampleY = P->y;
     if (offset)
-        P->x += p.ox, P->y += p.oy;
+        P->x = Offset(P->x, p.ox), P->y = Offset(P->y, p.oy);
     const SavedColours saved;
     const bool hose = v.stroke_type == kStrokeImageHose;
     BEColorModifyProc cmp = ColorModifyProc();
@@ -237,8 +246,8 @@ void output_point(int copy, BrushTrackingState* state, StrokeParams& p, Structur
     xy[0] = P->x, xy[1] = P->y;
     if (p.replaying && (!p.playback || v.stroke_type == kStrokeMulti))
     {
-        xy[0] += MulFix(*glbTavrin.cur_radius, p.px);
-        xy[1] += MulFix(*glbTavrin.cur_radius, p.py);
+        xy[0] = Offset(xy[0], MulFix(*glbTavrin.cur_radius, p.px));
+        xy[1] = Offset(xy[1], MulFix(*glbTavrin.cur_radius, p.py));
         if (Asks(cmp, kCMPIsActive, state) || v.clone_sample)
             set_brush_state_cur_color(p.color);
     }
@@ -316,7 +325,7 @@ void output_point(int copy, BrushTrackingState* state, StrokeParams& p, Structur
 restore:
     saved.Restore();
     if (offset)
-        P->x -= p.ox, P->y -= p.oy;
+        P->x = sampleX, P->y = sampleY;
 }
 
 void update_transform()

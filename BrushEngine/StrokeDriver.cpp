@@ -260,7 +260,8 @@ void brush_first_point(int k, BrushSavePnt* sample, StrokeParams& params, Struct
             gStrokeDriverHooks.set_up_stroke(k, P);
         last_bsp[k] = *sample;
         if (params.playback)
-            last_bsp[k].x += params.ox, last_bsp[k].y += params.oy;
+            last_bsp[k].x = SaturatedSum(last_bsp[k].x, params.ox),
+            last_bsp[k].y = SaturatedSum(last_bsp[k].y, params.oy);
         last_bts[k] = {&last_bsp[k], 0, 0, 0};
         if (gStrokeDriverHooks.paint_vector)
             gStrokeDriverHooks.paint_vector(k, nullptr, &last_bts[k], true, optionKey);
@@ -355,7 +356,7 @@ void brush_next_point(int k, BrushSavePnt* sample, StrokeParams& params, Structu
     {
         BrushSavePnt local = p;
         if (params.playback)
-            local.x += params.ox, local.y += params.oy;
+            local.x = SaturatedSum(local.x, params.ox), local.y = SaturatedSum(local.y, params.oy);
         const float d = float(FixedVectorLength(SaturatedDifference(p.x, g_pLastBrushPoint[k].x),
                                                 SaturatedDifference(p.y, g_pLastBrushPoint[k].y)) /
                               65536.0);

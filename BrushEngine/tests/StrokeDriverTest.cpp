@@ -872,3 +872,52 @@ TEST_F(StrokeTest, BearingsAtTheEndOfTheRangeWrap)
     Host().colormodifyproc = nullptr;
 }
 } // namespace
+
+namespace
+{
+// Replay offsets at the ends of their range (a played-back script can hold
+// any value): the dab lands at the end of the position range, far outside
+// the picture, and the sample comes back as it was.
+TEST_F(StrokeTest, PlaybackOffsetsAtTheEndsOfTheRange)
+{
+    static const double origin[2] = {0, 0};
+    const struct
+    {
+        const char* what;
+        int16_t strokeType, dabType;
+        int32_t ox, px;
+    } cases[] = {
+        {"offset of a played-back replay", 0, 0, INT32_MAX, 0},
+        {"radius offset of a replayed Multi stroke", 1, 0, 0, INT32_MAX},
+        {"offset of an object brush's sample", 0, kDabCamelHair, INT32_MAX, 0},
+    };
+    gStrokeDriverHooks.paint_vector = &RecordVector;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Variant().stroke_type = c.strokeType;
+        Variant().dab_type = c.dabType;
+        params.replaying = params.playback = 1;
+        params.ox = params.oy = c.ox;
+        params.px = params.py = c.px;
+        stored().clear();
+        objectCalls.clear();
+        BrushSavePnt s = Sample(10, 10);
+        BrushEngine_brush_first_point(&s, params, clone, false, 0, nullptr, 0, origin);
+        EXPECT_EQ(s.x, 10 << 16);
+        EXPECT_EQ(s.y, 10 << 16);
+        EXPECT_TRUE(stored().empty());
+        if (c.dabType)
+        {
+            ASSERT_EQ(objectCalls.size(), 1u);
+            EXPECT_EQ(objectCalls[0].first, INT32_MAX);
+        }
+        BrushSavePnt t = Sample(12, 10);
+        BrushEngine_brush_next_point(&t, params, clone, false, 0, nullptr, 0, origin);
+        EXPECT_EQ(t.x, 12 << 16);
+        EXPECT_TRUE(stored().empty());
+        BrushEngine_brush_draw_end(0);
+    }
+    params = StrokeParams{};
+}
+} // namespace
