@@ -169,8 +169,9 @@ bool get_cfs_type(const TZkStringUTF8& path, OSType& type, bool report)
     file->Release();
     if (!ok)
         return false;
+    // A code the extension map does not know gives way to the extension's.
     OSType mapped = code;
-    if (code == 0)
+    if (!path.IsEmpty())
         GetFileTypeFromExt(path.GetUTF8(), mapped);
     type = mapped;
     return true;

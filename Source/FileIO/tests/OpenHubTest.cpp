@@ -632,3 +632,35 @@ TEST_F(OpenHub, AnImportedPageComesFromTheDialogOrTheGivenPath)
     EXPECT_FALSE(queue_cruiser(own->members.prev)->flags & kCruiserLocked);
     gSketchbookAndPagesOn = false;
 }
+
+// A file's type code: a code the extension map knows stays; any other code
+// (0 included) gives way to the extension's, when the map knows that.
+TEST_F(OpenHub, AFilesTypeCodePassesThroughTheExtensionMap)
+{
+    struct Case
+    {
+        const char* name;
+        const char* finder; // "" for none
+        const char* want;
+    };
+    const Case cases[] = {
+        {"a.png", "TEXT", "PNGf"}, {"b.png", "RIFF", "RIFF"}, {"c.dat", "TEXT", "TEXT"},
+        {"d.rif", "", "RIFF"},     {"e.JPG", "", "JPEG"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/" + c.name;
+        std::ofstream(path, std::ios::binary) << "x";
+        if (*c.finder && !SetCreatorAndFiletype(TZkStringUTF8(path.c_str()), kTavrinCreator,
+                                                FOUR_CHAR_CODE(*reinterpret_cast<const char(*)[5]>(c.finder))))
+            GTEST_SKIP() << "this file system keeps no type codes";
+        OSType type = 0;
+        ASSERT_TRUE(get_cfs_type(TZkStringUTF8(path.c_str()), type, true));
+        EXPECT_EQ(type, FOUR_CHAR_CODE(*reinterpret_cast<const char(*)[5]>(c.want)));
+    }
+    OSType type = 0;
+    EXPECT_FALSE(get_cfs_type(TZkStringUTF8((folder + "/gone.rif").c_str()), type, true));
+    ASSERT_EQ(gMessages.size(), 1u);
+    EXPECT_EQ(gMessages[0], "Error Messages|File could not be opened " + folder + "/gone.rif");
+}
