@@ -24,6 +24,10 @@ constexpr ExtensionEntry kExtensions[] = {
 
 bool GetFileTypeFromExt(const std::string& name, OSType& type)
 {
+    // A code the map knows stays.
+    if (std::any_of(std::begin(kExtensions), std::end(kExtensions),
+                    [&](const ExtensionEntry& e) { return e.type == type; }))
+        return true;
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos)
         return false;

@@ -6,6 +6,7 @@
 
 #include <string>
 
-// The type code of the extension after the last "." of name (case is
-// ignored); false, with type left alone, for no dot or an unknown extension.
+// A type code the map knows is kept (true); any other becomes the type code
+// of the extension after the last "." of name (case is ignored); false,
+// with type left alone, for no dot or an unknown extension.
 bool GetFileTypeFromExt(const std::string& name, OSType& type);

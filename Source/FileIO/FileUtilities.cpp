@@ -7,6 +7,7 @@
 #include "Platform/Files/PosixFile.h"
 #include "Platform/Files/UserFolders.h"
 #include "ZkCore/TMAC_ZkFile.h"
+#include "ZkCore/TZkFile.h"
 
 #include <sys/stat.h>
 
@@ -253,10 +254,20 @@ bool DeleteFolder(const TZkStringUTF8& path, bool to_trash)
 
 bool CopyFile(const TZkStringUTF8& source, const TZkStringUTF8& destination)
 {
-    std::error_code error;
-    return std::filesystem::copy_file(Text(source), Text(destination), std::filesystem::copy_options::none,
-                                      error) &&
-           !error;
+    // The file layer's copy: a destination that exists is replaced whole
+    // (never left half-written), a new one takes the source's codes.
+    TZkFile* from = nullptr;
+    TZkFile* to = nullptr;
+    TZkFile::Create(&from, 0, 0);
+    TZkFile::Create(&to, 0, 0);
+    const bool copied = from && to && from->SetWithFullPathName(source, false) == kZkNoErr &&
+                        to->SetWithFullPathName(destination, false) == kZkNoErr &&
+                        from->CopyTo(*to, false) == kZkNoErr;
+    if (from)
+        from->Release();
+    if (to)
+        to->Release();
+    return copied;
 }
 
 bool CopyFolder(const TZkStringUTF8& source, const TZkStringUTF8& destination)

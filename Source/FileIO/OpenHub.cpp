@@ -10,7 +10,9 @@
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DialogUtilities/FileTypeMap.h"
 #include "Source/DocumentDialogs/FileType.h"
+#include "Source/Layers/LayerWalkers.h"
 #include "Source/Picture/PictureUtilities.h"
+#include "Source/Workspace/DisplayNames.h"
 
 #include "DataBinding/DataSource.h"
 #include "DataBinding/DataSourceRegistry.h"
@@ -95,14 +97,58 @@ const char* FormatFeatureName(int16_t type)
     return type == 99 ? "ft_Movies" : "???";
 }
 
-bool FormatEnabled(int16_t type)
+bool FeatureEnabled(const char* name)
 {
-    const char* name = FormatFeatureName(type);
-    if (std::strcmp(name, "???") == 0)
+    if (!name || std::strcmp(name, "???") == 0)
         return false;
     if (open_hub_host.feature_enabled)
         return open_hub_host.feature_enabled(name);
-    return std::strcmp(name, "ft_SKTP") != 0;
+    return std::strncmp(name, "ft_", 3) == 0 && std::strcmp(name, "ft_SKTP") != 0;
+}
+
+bool FormatEnabled(int16_t type)
+{
+    return FeatureEnabled(FormatFeatureName(type));
+}
+
+void GetFilePrivateData::AddType(OSType code)
+{
+    if (!closed && count < kMaxTypes)
+        types[count++] = code;
+}
+
+void fill_open_type_list(GetFilePrivateData& list, bool nozzle_open, bool place)
+{
+    if (nozzle_open)
+        list.AddType(FOUR_CHAR_CODE("RIFF"));
+    else
+    {
+        struct Offered
+        {
+            const char* feature;
+            const char* code;
+        };
+        static constexpr Offered kOffered[] = {
+            {"ft_RIFF", "RIFF"}, {"ft_TIFF", "TIFF"},  {"ft_PhotoShop", "8BPS"}, {"ft_BMP", "BMP "},
+            {"ft_PCX", "PCX "},  {"ft_Targa", "TPIC"}, {"ft_GIF", "GIFf"},       {"ft_JPEG", "JPEG"},
+            {"ft_PNG", "PNGf"},  {"ft_SKTP", "SKTP"},
+        };
+        for (const Offered& o : kOffered)
+            if (FeatureEnabled(o.feature))
+                list.AddType(FOUR_CHAR_CODE(*reinterpret_cast<const char(*)[5]>(o.code)));
+        if (!place && FeatureEnabled("ft_Movies"))
+        {
+            list.AddType(FOUR_CHAR_CODE("JNJN"));
+            list.AddType(FOUR_CHAR_CODE("MooV"));
+        }
+    }
+    list.closed = true;
+}
+
+void lock_unsupported_floaters(cruiser* layer)
+{
+    if (layer && layer->kind != kCruiserPixels)
+        layer->flags |= kCruiserLocked;
 }
 
 bool get_cfs_type(const TZkStringUTF8& path, OSType& type, bool report)
@@ -123,8 +169,9 @@ bool get_cfs_type(const TZkStringUTF8& path, OSType& type, bool report)
     file->Release();
     if (!ok)
         return false;
+    // A code the extension map does not know gives way to the extension's.
     OSType mapped = code;
-    if (code == 0)
+    if (!path.IsEmpty())
         GetFileTypeFromExt(path.GetUTF8(), mapped);
     type = mapped;
     return true;
@@ -229,7 +276,15 @@ canvas* read_file(TZkStringUTF8& path, bool revert, bool nozzle_open, bool place
         name ? *name : (path.IsEmpty() ? TZkStringUTF8() : path.GetFileNameFromPathName());
     if (path.IsEmpty())
     {
-        if (!open_hub_host.choose_file || !open_hub_host.choose_file(path) || path.IsEmpty())
+        OpenDialogRequest request;
+        if (title)
+            request.title = *title;
+        else
+            GetIndexString(request.title, 1, 8);
+        fill_open_type_list(request.types, nozzle_open, place);
+        request.multiple = !nozzle_open && !place;
+        request.nozzle_folder = nozzle_open;
+        if (!open_hub_host.choose_file || !open_hub_host.choose_file(request, path) || path.IsEmpty())
             return nullptr;
         shown_name = path.GetFileNameFromPathName();
         if (place)
@@ -280,6 +335,38 @@ canvas* read_file(TZkStringUTF8& path, bool revert, bool nozzle_open, bool place
     // Image hoses are no documents of the list.
     if (!nozzle_open && add_to_recent && open_hub_host.add_to_recent)
         open_hub_host.add_to_recent(doc->getFullPathPOSIX(), doc->file_name, doc->getFrame());
+    return doc;
+}
+
+canvas* import_page(TZkStringUTF8* path)
+{
+    if (!FeatureEnabled("TarnellNavigationUI"))
+    {
+        // The ordinary open dialog, whatever path was given.
+        TZkStringUTF8 none;
+        return read_file(none, false, false, false, false, false, false, true, false, nullptr, nullptr);
+    }
+    TZkStringUTF8 chosen = path ? *path : TZkStringUTF8();
+    if (chosen.IsEmpty())
+    {
+        OpenDialogRequest request;
+        fill_open_type_list(request.types, false, true);
+        request.multiple = false;
+        if (!open_hub_host.choose_file || !open_hub_host.choose_file(request, chosen) || chosen.IsEmpty())
+            return nullptr;
+    }
+    canvas* doc = nullptr;
+    int16_t type = 0;
+    if (!open_and_read_buffer(chosen, false, true, &doc, &type, false, false, false, false, true, false))
+        return nullptr;
+    // A page takes the paper of the sketchbook's new pictures.
+    if (type != kNativeType)
+        doc->paper_color = new_picture_paper_color();
+    if (FeatureEnabled("LockUnsupportedLayers"))
+    {
+        lock_unsupported_floaters(doc);
+        for_all_floaters_including_group(doc, lock_unsupported_floaters);
+    }
     return doc;
 }
 

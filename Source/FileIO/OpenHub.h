@@ -13,11 +13,35 @@
 #include <cstdint>
 
 class canvas;
+class cruiser;
 
 // The stop alert of a file that cannot be opened as a document.
 constexpr short kCannotOpenAlert = 19;
 // The stop alert of printing a content file.
 constexpr short kCannotPrintContentAlert = 44;
+
+// The type codes an open dialog offers, in the order added (at most 15);
+// once closed, nothing more is added.
+struct GetFilePrivateData
+{
+    static constexpr int kMaxTypes = 15;
+    OSType types[kMaxTypes] = {};
+    int16_t count = 0;
+    bool closed = false;
+    void AddType(OSType code);
+};
+
+// What read_file asks of the open dialog.
+struct OpenDialogRequest
+{
+    TZkStringUTF8 title;
+    GetFilePrivateData types;
+    // Several files may be chosen and a numbered sequence may be asked for
+    // (neither for image hoses nor for placing).
+    bool multiple = true;
+    // The image-hose folder instead of the open folder.
+    bool nozzle_folder = false;
+};
 
 // What the open hub asks of higher layers; each may stay null.
 struct OpenHubHost
@@ -28,11 +52,11 @@ struct OpenHubHost
     bool (*make_edit_window)(canvas* document) = nullptr;
     // Whether start-up has finished. Null: it has.
     bool (*started_up)() = nullptr;
-    // Whether a format's feature name is in the build's feature set. Null:
-    // every format name but "ft_SKTP".
+    // Whether a feature name is in the build's feature set. Null: the format
+    // names ("ft_...") but "ft_SKTP", and nothing else.
     bool (*feature_enabled)(const char* name) = nullptr;
     // The open dialog; false when cancelled, else path is filled.
-    bool (*choose_file)(TZkStringUTF8& path) = nullptr;
+    bool (*choose_file)(const OpenDialogRequest& request, TZkStringUTF8& path) = nullptr;
     // Imports a content file by its type code; false when no importer
     // takes it.
     bool (*import_content)(OSType type, const TZkStringUTF8& path) = nullptr;
@@ -64,6 +88,17 @@ uint32_t new_picture_paper_color();
 bool FormatEnabled(int16_t type);
 // The feature name of a file type code ("???" when it has none).
 const char* FormatFeatureName(int16_t type);
+
+// Whether a feature name is in the build's feature set.
+bool FeatureEnabled(const char* name);
+// The open dialog's types: 'RIFF' alone for an image hose, else each
+// enabled format in the dialog's order (movies only when not placing).
+void fill_open_type_list(GetFilePrivateData& list, bool nozzle_open, bool place);
+// Sets the lock bit of a layer of any kind but a pixel layer.
+void lock_unsupported_floaters(cruiser* layer);
+// A page for the sketchbook: the open dialog's document (this build has
+// no navigation interface, so a given path is not used); null when none.
+canvas* import_page(TZkStringUTF8* path);
 
 // Reads the file at path; true with *out_canvas set when a document was
 // read. out_type, when given, gets the file type code once accepted.

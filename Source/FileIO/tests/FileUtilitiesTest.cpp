@@ -94,6 +94,15 @@ TEST(FileUtilities, FilesAndFolders)
     const std::string copy = (root / "b.txt").string();
     EXPECT_TRUE(CopyFile(file, copy));
     EXPECT_EQ(Slurp(copy), "12345");
+    // An existing destination is replaced whole; a missing source copies
+    // nothing.
+    {
+        std::ofstream(copy) << "a longer old text";
+    }
+    EXPECT_TRUE(CopyFile(file, copy));
+    EXPECT_EQ(Slurp(copy), "12345");
+    EXPECT_FALSE(CopyFile((root / "missing").string(), copy));
+    EXPECT_EQ(Slurp(copy), "12345");
 
     FSRef ref;
     ASSERT_EQ(FSPathMakeRef((root / "sub").string(), &ref), noErr);

@@ -9,11 +9,15 @@
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/FileIO/tests/CaughtAlerts.h"
 #include "Source/DocumentDialogs/FileType.h"
+#include "Source/Layers/Cruiser.h"
+#include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
 #include "TavrinRIPLib/IRIP.h"
 #include "TavrinRIPLib/ITileManager.h"
 
+#include "DataBinding/DataSource.h"
+#include "DataBinding/SharedNames.h"
 #include "DataBinding/tests/TestServices.h"
 
 #include <gtest/gtest.h>
@@ -464,4 +468,199 @@ TEST_F(OpenHub, AnOpenedFileJoinsTheRecentListWhenAsked)
         if (c.listed)
             EXPECT_EQ(gRecent[0], path + "|Recent.rif|0,0,0,0");
     }
+}
+
+namespace
+{
+std::vector<OpenDialogRequest> gRequests;
+std::string gChosen;
+bool ChooseFile(const OpenDialogRequest& request, TZkStringUTF8& path)
+{
+    gRequests.push_back(request);
+    path = TZkStringUTF8(gChosen.c_str());
+    return !gChosen.empty();
+}
+std::vector<std::string> Codes(const GetFilePrivateData& list)
+{
+    std::vector<std::string> codes;
+    for (int i = 0; i < list.count; ++i)
+    {
+        const OSType t = list.types[i];
+        codes.push_back({char(t >> 24), char(t >> 16), char(t >> 8), char(t)});
+    }
+    return codes;
+}
+bool gSketchbookAndPagesOn = false;
+bool Features(const char* name)
+{
+    const std::string n = name;
+    if (n == "ft_SKTP" || n == "TarnellNavigationUI" || n == "LockUnsupportedLayers")
+        return gSketchbookAndPagesOn;
+    return n.rfind("ft_", 0) == 0;
+}
+} // namespace
+
+// The open dialog is asked with its title and the enabled formats in their
+// order; an image hose offers native files alone, placing offers no movies
+// and both choose one file.
+TEST_F(OpenHub, TheOpenDialogOffersTheEnabledFormatsInTheirOrder)
+{
+    open_hub_host.choose_file = ChooseFile;
+    open_hub_host.feature_enabled = Features;
+    gChosen.clear();
+    gRequests.clear();
+    struct Case
+    {
+        bool nozzle, place, sketchbook;
+        std::vector<std::string> codes;
+        bool multiple;
+    };
+    const std::vector<std::string> formats = {"RIFF", "TIFF", "8BPS", "BMP ", "PCX ", "TPIC", "GIFf", "JPEG", "PNGf"};
+    std::vector<std::string> with_movies = formats, with_sketchbook = formats;
+    with_movies.insert(with_movies.end(), {"JNJN", "MooV"});
+    with_sketchbook.push_back("SKTP");
+    for (const Case& c : {Case{false, false, false, with_movies, true}, Case{true, false, false, {"RIFF"}, false},
+                          Case{false, true, false, formats, false}, Case{false, true, true, with_sketchbook, false}})
+    {
+        SCOPED_TRACE(testing::Message() << c.nozzle << c.place << c.sketchbook);
+        gRequests.clear();
+        gSketchbookAndPagesOn = c.sketchbook;
+        TZkStringUTF8 empty;
+        TZkStringUTF8 title("Pick one");
+        EXPECT_EQ(read_file(empty, false, c.nozzle, c.place, false, false, false, true, false, nullptr, &title),
+                  nullptr);
+        ASSERT_EQ(gRequests.size(), 1u);
+        EXPECT_EQ(Codes(gRequests[0].types), c.codes);
+        EXPECT_TRUE(gRequests[0].types.closed);
+        EXPECT_EQ(gRequests[0].multiple, c.multiple);
+        EXPECT_EQ(gRequests[0].nozzle_folder, c.nozzle);
+        EXPECT_STREQ(gRequests[0].title.GetUTF8(), "Pick one");
+    }
+    gSketchbookAndPagesOn = false;
+
+    // Placing: the chosen path and name come back with -1; nothing is read.
+    gChosen = WriteNative("Placed.rif");
+    TZkStringUTF8 path, name;
+    EXPECT_EQ(read_file(path, false, false, true, false, false, false, true, false, &name, nullptr),
+              reinterpret_cast<canvas*>(~uintptr_t(0)));
+    EXPECT_EQ(std::string(path.GetUTF8()), gChosen);
+    EXPECT_STREQ(name.GetUTF8(), "Placed.rif");
+    EXPECT_TRUE(gWindows.empty());
+}
+
+TEST(OpenHubLists, AClosedOrFullTypeListTakesNoMore)
+{
+    GetFilePrivateData list;
+    EXPECT_EQ(list.count, 0);
+    EXPECT_FALSE(list.closed);
+    for (int i = 0; i < 20; ++i)
+        list.AddType(OSType(i + 1));
+    EXPECT_EQ(list.count, GetFilePrivateData::kMaxTypes);
+    EXPECT_EQ(list.types[14], 15u);
+    GetFilePrivateData closed;
+    closed.AddType(FOUR_CHAR_CODE("RIFF"));
+    closed.closed = true;
+    closed.AddType(FOUR_CHAR_CODE("TIFF"));
+    EXPECT_EQ(closed.count, 1);
+}
+
+TEST(OpenHubLists, OnlyLayersOtherThanPixelLayersAreLocked)
+{
+    for (const int16_t kind : {kCruiserPixels, kCruiserGroup, kCruiserShape, kCruiserPlugin, kCruiserWaterColor,
+                               kCruiserLiquidInk, kCruiserText})
+    {
+        cruiser item;
+        item.kind = kind;
+        item.flags = 0x40;
+        lock_unsupported_floaters(&item);
+        EXPECT_EQ(item.flags, kind == kCruiserPixels ? 0x40u : 0x40u | kCruiserLocked) << kind;
+    }
+    lock_unsupported_floaters(nullptr);
+}
+
+// Without the navigation interface a page comes from the open dialog, also
+// when a path is given; with it, the given path is read, a foreign page
+// takes the current paper colour and, when asked, its layers other than
+// pixel layers are locked.
+TEST_F(OpenHub, AnImportedPageComesFromTheDialogOrTheGivenPath)
+{
+    open_hub_host.choose_file = ChooseFile;
+    open_hub_host.feature_enabled = Features;
+    gRequests.clear();
+    gChosen = WriteNative("Page.rif");
+    TZkStringUTF8 given(WriteNative("Given.rif").c_str());
+    gSketchbookAndPagesOn = false;
+    canvas* page = import_page(&given);
+    ASSERT_NE(page, nullptr);
+    gWindows.push_back(page);
+    EXPECT_EQ(gRequests.size(), 1u);
+    EXPECT_STREQ(page->file_name.GetUTF8(), "Page.rif");
+
+    using namespace Halvane::Tavrin::DataBinding;
+    DataSource<unsigned int> paper(DataSourceNames::kCurrentPaperColor, 0x00123456u, false);
+    PngLayout layout;
+    layout.width = 2;
+    layout.rows = {{10, 20}};
+    const std::string png = folder + "/Page.png";
+    std::ofstream(png, std::ios::binary) << MakePng(layout);
+    gSketchbookAndPagesOn = true;
+    TZkStringUTF8 png_path(png.c_str());
+    canvas* foreign = import_page(&png_path);
+    ASSERT_NE(foreign, nullptr);
+    gWindows.push_back(foreign);
+    EXPECT_EQ(gRequests.size(), 1u) << "a given path is read as it is";
+    EXPECT_EQ(foreign->paper_color, 0x123456u);
+
+    // A native page keeps its own paper; its group is locked, its pixel
+    // layer not.
+    canvas* layered = make_picture(6, 7, TZkStringUTF8("/tmp/Layered.rif"), 0, false, false);
+    cruiser_group* group = make_empty_cruiser_group();
+    insqueue(layered->members.prev, group);
+    layer* pixels = make_picture_scrap(new layer(), 2, 2, 0xFF010203, false);
+    insqueue(layered->members.prev, pixels);
+    CMemoryDataStream out;
+    ASSERT_EQ(write_RIFF(&out, layered, true, false), 0);
+    dispose_picture(layered);
+    const std::string native = folder + "/Layered.rif";
+    std::ofstream(native, std::ios::binary) << out.bytes();
+    TZkStringUTF8 native_path(native.c_str());
+    canvas* own = import_page(&native_path);
+    ASSERT_NE(own, nullptr);
+    gWindows.push_back(own);
+    ASSERT_EQ(countqueue(&own->members), 2);
+    EXPECT_TRUE(queue_cruiser(own->members.next)->flags & kCruiserLocked);
+    EXPECT_FALSE(queue_cruiser(own->members.prev)->flags & kCruiserLocked);
+    gSketchbookAndPagesOn = false;
+}
+
+// A file's type code: a code the extension map knows stays; any other code
+// (0 included) gives way to the extension's, when the map knows that.
+TEST_F(OpenHub, AFilesTypeCodePassesThroughTheExtensionMap)
+{
+    struct Case
+    {
+        const char* name;
+        const char* finder; // "" for none
+        const char* want;
+    };
+    const Case cases[] = {
+        {"a.png", "TEXT", "PNGf"}, {"b.png", "RIFF", "RIFF"}, {"c.dat", "TEXT", "TEXT"},
+        {"d.rif", "", "RIFF"},     {"e.JPG", "", "JPEG"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/" + c.name;
+        std::ofstream(path, std::ios::binary) << "x";
+        if (*c.finder && !SetCreatorAndFiletype(TZkStringUTF8(path.c_str()), kTavrinCreator,
+                                                FOUR_CHAR_CODE(*reinterpret_cast<const char(*)[5]>(c.finder))))
+            GTEST_SKIP() << "this file system keeps no type codes";
+        OSType type = 0;
+        ASSERT_TRUE(get_cfs_type(TZkStringUTF8(path.c_str()), type, true));
+        EXPECT_EQ(type, FOUR_CHAR_CODE(*reinterpret_cast<const char(*)[5]>(c.want)));
+    }
+    OSType type = 0;
+    EXPECT_FALSE(get_cfs_type(TZkStringUTF8((folder + "/gone.rif").c_str()), type, true));
+    ASSERT_EQ(gMessages.size(), 1u);
+    EXPECT_EQ(gMessages[0], "Error Messages|File could not be opened " + folder + "/gone.rif");
 }

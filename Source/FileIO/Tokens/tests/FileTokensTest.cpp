@@ -160,6 +160,39 @@ TEST_F(FileTokens, TypedOpenLinesPrintBackInTheirRecordedForm)
     EXPECT_TRUE(Import("close now\n").empty());
 }
 
+// Revert, close and save are headers alone; closing a document that is not
+// the current one first records "change_file" (59) with its name, padded
+// to an even size.
+TEST_F(FileTokens, HeaderTokensAndTheCloseOfAnotherDocument)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> (*record)();
+        std::vector<uint8_t> tokens; // token numbers in order
+        size_t length;
+    };
+    const Case cases[] = {
+        {"revert", [] { return Recorded([] { rec_revert(); }); }, {230}, 8},
+        {"save", [] { return Recorded([] { rec_save(); }); }, {140}, 8},
+        {"close", [] { return Recorded([] { rec_close(false, reinterpret_cast<const unsigned char*>("\x02" "ab")); }); }, {57}, 8},
+        {"close of another, 2 characters",
+         [] { return Recorded([] { rec_close(true, reinterpret_cast<const unsigned char*>("\x02" "ab")); }); },
+         {59, 57}, 8 + 4 + 8},
+        {"close of another, 3 characters",
+         [] { return Recorded([] { rec_close(true, reinterpret_cast<const unsigned char*>("\x03" "abc")); }); },
+         {59, 57}, 8 + 4 + 8},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<uint8_t> bytes = c.record();
+        ASSERT_EQ(bytes.size(), c.length) << c.what;
+        EXPECT_EQ(bytes[1], c.tokens.front()) << c.what;
+        EXPECT_EQ(bytes[bytes.size() - 7], c.tokens.back()) << c.what;
+        EXPECT_EQ(bytes[bytes.size() - 1], 8) << c.what << ": the last record is a bare header";
+    }
+}
+
 // A record without the reply field (parameter field 0) prints and plays
 // with reply 0.
 TEST_F(FileTokens, AnOpenRecordWithoutItsReplyFieldCountsAsReplyZero)
