@@ -1258,6 +1258,7 @@ TEST_F(StrokeTokens, AMultipointStrokeMovesOnAMovieFrameBetweenItsSamples)
     seen = &calls;
     stroke_engine_entries.next_point = [](BrushSavePnt*) { seen->push_back("next"); };
     stroke_drawing_host.done_with_undo = [] { seen->push_back("undo closed"); };
+    const PlaybackHost savedHost = playback_host;
     playback_host.start_undo_for_painting = [](short kind) { seen->push_back("undo " + std::to_string(kind)); };
     BrushSavePnt s[4] = {Sample(1, 1, 1), Sample(2, 2, 2), Sample(3, 3, 3), Sample(4, 4, 4)};
     std::vector<uint8_t> payload;
@@ -1310,7 +1311,7 @@ TEST_F(StrokeTokens, AMultipointStrokeMovesOnAMovieFrameBetweenItsSamples)
     set_movie_frames(&doc, 0);
     save_frames_on_playback = false;
     frame_time_delta = 60;
-    playback_host = PlaybackHost();
+    playback_host = savedHost;
     seen = nullptr;
 }
 
