@@ -25,6 +25,7 @@
 #include "Source/Tools/BrushSubstitution.h"
 #include "Source/Tools/ToolSelector.h"
 #include "Source/DialogUtilities/Alerts.h"
+#include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Paths/Frisket.h"
 #include "Source/Channels/Channels.h"
 #include "Source/Startup/ApplicationGlobals.h"
@@ -1258,6 +1259,7 @@ TEST_F(StrokeTokens, AMultipointStrokeMovesOnAMovieFrameBetweenItsSamples)
     seen = &calls;
     stroke_engine_entries.next_point = [](BrushSavePnt*) { seen->push_back("next"); };
     stroke_drawing_host.done_with_undo = [] { seen->push_back("undo closed"); };
+    const PlaybackHost savedHost = playback_host;
     playback_host.start_undo_for_painting = [](short kind) { seen->push_back("undo " + std::to_string(kind)); };
     BrushSavePnt s[4] = {Sample(1, 1, 1), Sample(2, 2, 2), Sample(3, 3, 3), Sample(4, 4, 4)};
     std::vector<uint8_t> payload;
@@ -1310,7 +1312,7 @@ TEST_F(StrokeTokens, AMultipointStrokeMovesOnAMovieFrameBetweenItsSamples)
     set_movie_frames(&doc, 0);
     save_frames_on_playback = false;
     frame_time_delta = 60;
-    playback_host = PlaybackHost();
+    playback_host = savedHost;
     seen = nullptr;
 }
 
@@ -1538,6 +1540,91 @@ TEST_F(StrokeTokens, TheStrokeStartCommitsWhatItCannotPaintAndPaintsWetLayers)
     }
     plugin_brush_pcp = nullptr;
     stroke_token_host.commit_to_pixels = nullptr;
+    glbTavrin = savedContext;
+    glbFunc = savedFunctions;
+}
+
+namespace
+{
+// Answers every alert with one button, naming what it was asked.
+class AnsweringAlerts : public IAlertMessageBox
+{
+public:
+    explicit AnsweringAlerts(unsigned char answer) : answer(answer) {}
+    unsigned char showText(const std::wstring& text, short) override
+    {
+        texts.push_back(w_to_utf8(text));
+        return answer;
+    }
+    unsigned char answer;
+    std::vector<std::string> texts;
+};
+} // namespace
+
+// A cloning stroke recorded with a source and played without one: the
+// second button stops the whole playback, the first plays the stroke's
+// points without painting them.
+TEST_F(StrokeTokens, ACloningStrokeWithoutASourceAsksWhetherToGoOn)
+{
+    const TavrinGlobalContext savedContext = glbTavrin;
+    const TavrinGlobalFunctions savedFunctions = glbFunc;
+    BEStoreProc store = nullptr;
+    glbTavrin.bdef = &bdef;
+    glbTavrin.storeproc = &store;
+    glbFunc.get_methods_category = [] { return int16_t(0); };
+    glbFunc.GetDirectionalGrain = [] { return false; };
+    picture* const savedSource = clone_source;
+    clone_source = nullptr;
+    bdef.clone_sample = true;
+    layer pixels;
+    doc.set_selected_cruiser(&pixels);
+
+    struct Case
+    {
+        unsigned char answer;
+        bool accepted, aborted;
+    };
+    for (const Case c : {Case{2, false, true}, Case{1, true, false}})
+    {
+        SCOPED_TRACE(int(c.answer));
+        AnsweringAlerts answers(c.answer);
+        SetAlertMessageBox(&answers);
+        aborted = false;
+        engineCalls.clear();
+        playback_state pbs{};
+        const bool accepted = proc_stroke_start(3, nullptr, nullptr, reinterpret_cast<char**>(&pbs), false);
+        SetAlertMessageBox(&alerts);
+        EXPECT_EQ(accepted, c.accepted);
+        EXPECT_EQ(aborted, c.aborted);
+        EXPECT_EQ(answers.texts, (std::vector<std::string>{w_to_utf8(GetListText(111, 110))}));
+        if (accepted)
+        {
+            EXPECT_TRUE(pbs.skip_points);
+            // A single-point token is read whole and paints nothing.
+            const BrushSavePnt s = Sample(5, 5, 1);
+            std::vector<uint8_t> bytes = {0x01, 0x4E, 0, 0, 0, 0, 0, 40};
+            for (const int32_t* f = &s.x; f < &s.x + 8; ++f)
+                for (int shift = 24; shift >= 0; shift -= 8)
+                    bytes.push_back(uint8_t(uint32_t(*f) >> shift));
+            bytes.insert(bytes.end(), {0, 3, 0, 0, 0, 0, 0, 8}); // the stroke's end
+            session_channel* ch = session_init(kMemoryChannel, bytes.data(), int32_t(bytes.size()));
+            token_header h;
+            ASSERT_EQ(session_get_bytes(ch, &h, sizeof h, kFieldHeader), 0);
+            EXPECT_TRUE(proc_point_9(3, ch, &h, reinterpret_cast<char**>(&pbs), false));
+            ASSERT_EQ(session_get_bytes(ch, &h, sizeof h, kFieldHeader), 0);
+            EXPECT_EQ(h.token, 3) << "the point's payload was read whole";
+            EXPECT_TRUE(proc_stroke_end(3, ch, &h, reinterpret_cast<char**>(&pbs), false));
+            session_term(ch);
+            session_free(ch);
+            EXPECT_TRUE(engineCalls.empty());
+            EXPECT_FALSE(pbs.stroke_open);
+        }
+        BrushSubstitution::instance()->switchToMain();
+        clear_drawing_buffer();
+    }
+    aborted = false;
+    doc.set_selected_cruiser(nullptr);
+    clone_source = savedSource;
     glbTavrin = savedContext;
     glbFunc = savedFunctions;
 }
