@@ -88,6 +88,15 @@ bool NextStep(int16_t* step, const picture* settings, Offset& d)
     return true;
 }
 
+// xy moved by whole pixels. An alias of a wide pattern can lie past the
+// 16.16 range: the sums wrap as the 16-bit point's do, so the aliases back
+// inside the range are exact.
+void Move(int32_t* xy, const Offset& d)
+{
+    xy[0] = int32_t(uint32_t(xy[0]) + uint32_t(d.h) * 65536u);
+    xy[1] = int32_t(uint32_t(xy[1]) + uint32_t(d.v) * 65536u);
+}
+
 bool PaintsDepth(picture* target)
 {
     const BrushDefinition& v = *glbTavrin.bdef;
@@ -103,8 +112,7 @@ bool next_wrap_around_alias(int16_t* step, Point* pt, int32_t* xy, const picture
         return false;
     pt->h = int16_t(pt->h + d.h);
     pt->v = int16_t(pt->v + d.v);
-    xy[0] += d.h * 65536;
-    xy[1] += d.v * 65536;
+    Move(xy, d);
     return true;
 }
 
@@ -113,8 +121,7 @@ bool next_wrap_around_alias_2(int16_t* step, int32_t* xy, const picture* setting
     Offset d;
     if (!NextStep(step, settings, d))
         return false;
-    xy[0] += d.h * 65536;
-    xy[1] += d.v * 65536;
+    Move(xy, d);
     return true;
 }
 

@@ -921,3 +921,30 @@ TEST_F(StrokeTest, PlaybackOffsetsAtTheEndsOfTheRange)
     params = StrokeParams{};
 }
 } // namespace
+
+namespace
+{
+// A wrapping pattern 20,000 pixels wide: the alias of a dab at column
+// 15,000 one tile to the right lies past the 16.16 range. The aliases
+// stay defined and those back inside the range are exact.
+TEST_F(StrokeTest, WideWrappingPatternsKeepTheirAliasesDefined)
+{
+    picture wide;
+    wide.width = 20000;
+    wide.height = 80;
+    wide.pattern_on = 1;
+    for (int16_t mode : {1, 2})
+    {
+        SCOPED_TRACE(mode);
+        wide.pattern_type = mode;
+        wide.pattern_offset = 30000;
+        int32_t xy[2] = {15000 << 16, 10 << 16};
+        visits.clear();
+        enumerate_pattern_symmetries(&wide, Point{10, 15000}, xy, nullptr, RecordVisit);
+        ASSERT_EQ(visits.size(), 9u);
+        EXPECT_EQ(visits[0].h, 15000);
+        EXPECT_EQ(visits[5].h, -5000) << "one tile to the left";
+        EXPECT_EQ(visits[5].v, 10);
+    }
+}
+} // namespace
