@@ -445,8 +445,9 @@ void dab_of_paint(const int32_t* xy, Rect* rect, int32_t size, int32_t angle, in
             if (ranks[i] == 0x10000)
                 ranks[i] = 0xFFFF;
         }
-        const int16_t pv = int16_t(std::floor((xy[1] + 0x8000) / 65536.0)),
-                      ph = int16_t(std::floor((xy[0] + 0x8000) / 65536.0));
+        // The nearest whole pixel; at the range's ends the 16-bit point wraps.
+        const int16_t pv = Wrap16(int32_t(std::floor((xy[1] + 32768.0) / 65536.0))),
+                      ph = Wrap16(int32_t(std::floor((xy[0] + 32768.0) / 65536.0)));
         *rect = {pv, ph, pv, ph};
         ih_data e{ranks[0], ranks[1], ranks[2], uint32_t(angle), size, rect, params};
         int32_t at[2] = {xy[0], xy[1]};

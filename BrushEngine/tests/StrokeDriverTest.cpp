@@ -948,3 +948,30 @@ TEST_F(StrokeTest, WideWrappingPatternsKeepTheirAliasesDefined)
     }
 }
 } // namespace
+
+namespace
+{
+bool PaintNothing(picture*, int32_t*, int32_t, int32_t, int32_t, uint32_t, int32_t, Rect*, bool,
+                  StructuredCloneParams*)
+{
+    return false;
+}
+
+// A single image hose dab at the ends of the position range that paints
+// nothing: its rectangle is the single point of its position, the 16-bit
+// point's wrap included.
+TEST_F(StrokeTest, DabOfPaintAtTheEndsOfTheRange)
+{
+    Variant().stroke_type = kStrokeImageHose;
+    auto saved = structured_clone_store_hook;
+    structured_clone_store_hook = PaintNothing;
+    const int32_t xy[2] = {INT32_MAX, INT32_MIN};
+    Rect r = {1, 2, 3, 4};
+    dab_of_paint(xy, &r, kOne, 0, kOne, kOne, 0, 0, 0, false, &clone);
+    structured_clone_store_hook = saved;
+    EXPECT_EQ(r.top, -32768);
+    EXPECT_EQ(r.bottom, -32768);
+    EXPECT_EQ(r.left, int16_t(uint16_t(32768)));
+    EXPECT_EQ(r.right, r.left);
+}
+} // namespace
