@@ -975,3 +975,24 @@ TEST_F(StrokeTest, DabOfPaintAtTheEndsOfTheRange)
     EXPECT_EQ(r.right, r.left);
 }
 } // namespace
+
+namespace
+{
+// An object brush's depth past the 16.16 range (a depth floor far past 1 in
+// a variant file) is the largest depth.
+TEST_F(StrokeTest, ObjectBrushDepthPastTheRangeIsTheLargest)
+{
+    Variant().dab_type = kDabCamelHair;
+    Variant().radius = 4.0f;
+    Variant().depth = 2.0f;
+    Variant().min_depth_fraction = 1e9f;
+    Variant().behavior_flags |= 0x10000; // inverted: 0 before the floor
+    Host().useJitter = true;
+    gStrokeDriverHooks.paint_vector = &RecordVector;
+    First(Sample(10, 10));
+    Host().useJitter = false;
+    EXPECT_EQ(pBSR->depth, INT32_MAX);
+    EXPECT_EQ(pBSR->depth_8_8, 0xFFFF);
+    BrushEngine_brush_draw_end(0);
+}
+} // namespace
