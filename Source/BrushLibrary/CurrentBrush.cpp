@@ -4,6 +4,7 @@
 #include "CurrentVariant.h"
 
 #include "Source/Variants/BrushDefinition.h"
+#include "Source/Variants/BrushRadiusGrid.h"
 
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,9 @@ bool ReadVariant(const TZkStringUTF8& path, const TZkStringUTF8& variant, BrushD
     if (!read.open_from_XML(in, std::wstring(variant)))
         return false;
     into = read;
+    // Read into a copy, so that a broken file changes nothing; the size
+    // grid of the brush in effect then follows the copy's radius.
+    put_radius_on_size_grid(into);
     return true;
 }
 

@@ -5,9 +5,12 @@
 #include "CurrentVariant.h"
 #include "MethodScriptTokens.h"
 
+#include "Source/Cloning/CloneSetup.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
+#include "Source/FileIO/FileCreatorType.h"
 #include "Source/Picture/Picture.h"
+#include "Source/Picture/PluginBrush.h"
 #include "Source/Scripts/Playback.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
@@ -16,7 +19,13 @@
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/Session.h"
 #include "Source/Variants/BrushLegacyRecord.h"
+#include "Source/Variants/BrushRadiusGrid.h"
 
+#include "Utility/FixedMath.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +123,21 @@ bool ClonesWithoutSource()
     return (get_methods_category() == kCloningMethodsCategory || bdef.clone_sample) && !clone_source;
 }
 
+// A script played onto another rectangle paints with the brush scaled as
+// the strokes are: ln(scale) is added to the size logarithm (16.16) and the
+// radius follows it, kept to what two decimals show, and the dab is built
+// again.
+void ScaleBrushSize(Fixed scale)
+{
+    pdw_max_radius_log += FixLog(scale);
+    const float exact = float(FixExp(pdw_max_radius_log) / 65536.0);
+    char text[64];
+    std::snprintf(text, sizeof text, "%5.2f", double(exact));
+    const double shown = std::strtod(text, nullptr);
+    bdef.radius = shown > 0 ? float(FixExp(Fixed(std::log(shown) * 65536.0 + 0.5)) / 65536.0) : exact;
+    build_brush(true);
+}
+
 bool PlayVariant(playback_state* pbs, unsigned char names[3][256])
 {
     TZkStringUTF8 library(names[0]), converted;
@@ -143,11 +167,17 @@ bool PlayVariant(playback_state* pbs, unsigned char names[3][256])
         }
         keep = true;
     }
-    if (!keep && !address_variant(library, category, variant, true))
+    if (!keep)
     {
-        aborted = true;
-        return false;
+        if (!address_variant(library, category, variant, true))
+        {
+            aborted = true;
+            return false;
+        }
+        if (pbs && pbs->remap)
+            ScaleBrushSize(pbs->scale_x);
     }
+    set_clone_type(bdef.clone_type, true, true);
     if (ClonesWithoutSource())
     {
         stop_alert(111, 114, TZkStringUTF8(), 0);
@@ -220,7 +250,7 @@ bool assure_variant(const TZkStringUTF8& library, const unsigned char* category,
     if (!compute_library_category_path(library, c, folder, kUserContent) || !is_safe_brush_path_part(v))
         return false;
     BrushDefinition d = bdef;
-    if (!open_resource(d, record, size, variant))
+    if (!open_resource(d, record, size, variant, set_brush_type))
         return false;
     std::error_code e;
     std::filesystem::create_directories(std::filesystem::path(folder.GetFileSystemUTF8()), e);
@@ -236,7 +266,11 @@ bool assure_variant(const TZkStringUTF8& library, const unsigned char* category,
     TZkStringUTF8 path = folder;
     path += v;
     path += ".xml";
-    return WriteVariantFile(path, d);
+    if (!WriteVariantFile(path, d))
+        return false;
+    // Where the file system keeps no codes the file is whole without them.
+    SetCreatorAndFiletype(path, FOUR_CHAR_CODE("JNPC"), FOUR_CHAR_CODE("XML "));
+    return true;
 }
 
 bool proc_variant_change(short mode, session_channel* channel, token_header* header, char** text, bool)

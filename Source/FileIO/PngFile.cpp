@@ -15,6 +15,7 @@
 #include "Source/Picture/PictureUtilities.h"
 
 #include "TavrinRIPLib/IPictureDatabase.h"
+#include "UXUtility/StringTable.h"
 
 #include "Platform/Memory/ImageLimits.h"
 
@@ -146,11 +147,13 @@ bool WriteImage(png_structp png, png_infop info, IDataStream* out, canvas* doc, 
     const uint32_t height = uint32_t(doc->height);
     png_set_write_fn(png, out, png_tavrin_write_data, png_tavrin_flush_ptr);
     png_set_write_status_fn(png, png_readwrite_row_status_fn);
+    // The header first: libpng checks an RGB profile against the colour
+    // type it already knows, and refuses it for the grey of an unset one.
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_pHYs(png, info, density, density, PNG_RESOLUTION_METER);
     if (profile_length)
         png_set_iCCP(png, info, profile_name, PNG_COMPRESSION_TYPE_BASE, profile, profile_length);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_set_bgr(png);
     if (transparency)
@@ -218,6 +221,27 @@ std::string ProgressTitle(short item)
 {
     const std::wstring text = GetListText(400, item);
     return std::string(TZkStringUTF8(text.c_str()).GetUTF8());
+}
+
+// The name of the written iCCP chunk from the string table. libpng takes
+// only 1 to 79 printable Latin-1 characters without a blank at either end,
+// so a missing or unusable text gives a plain one instead of a failed save.
+std::string ProfileChunkName()
+{
+    bool found = false;
+    const std::wstring text =
+        Halvane::Tavrin::Utility::String::Table::instance()->getString(L"Color Management", L"PNG Chunk Name", found);
+    std::string name;
+    for (wchar_t c : text)
+    {
+        if (!((c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xFF)))
+            return "ICC Profile";
+        name += char(c);
+    }
+    if (!found || name.empty() || name.size() > 79 || name.front() == ' ' || name.back() == ' ' ||
+        name.find("  ") != std::string::npos)
+        return "ICC Profile";
+    return name;
 }
 
 // Blends a palette entry's colour over white by its transparency a:
@@ -477,9 +501,9 @@ int16_t create_PNG(canvas* doc, bool keep_transparency, bool)
         s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
         if (s.png)
             s.info = png_create_info_struct(s.png);
-        static TZkStringUTF8 iccProfileChunkName;
-        if (iccProfileChunkName.IsEmpty())
-            iccProfileChunkName = "ICC Profile";
+        static std::string iccProfileChunkName;
+        if (iccProfileChunkName.empty())
+            iccProfileChunkName = ProfileChunkName();
         std::vector<uint32_t> row;
         bool allocated = false;
         try
@@ -502,7 +526,7 @@ int16_t create_PNG(canvas* doc, bool keep_transparency, bool)
             gRowCounter = 0;
             gRowTotal = uint32_t(doc->height) * 2;
             gPngStatus = s.png;
-            if (WriteImage(s.png, s.info, out, doc, transparency, density, iccProfileChunkName.GetUTF8(),
+            if (WriteImage(s.png, s.info, out, doc, transparency, density, iccProfileChunkName.c_str(),
                            reinterpret_cast<const png_byte*>(profile.data()), uint32_t(profile.size()),
                            row.data()) &&
                 !out->fail())

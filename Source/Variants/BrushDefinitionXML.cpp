@@ -448,6 +448,16 @@ BrushDefinition* brush_in_effect()
     return gBrushInEffect ? gBrushInEffect() : &bdef;
 }
 
+void put_radius_on_size_grid(BrushDefinition& d)
+{
+    if (brush_in_effect() == &d && d.radius > 0 && std::isfinite(d.radius))
+    {
+        int32_t L = TruncateToInt32(std::log(double(d.radius)) * 65536.0 + 0.5);
+        pdw_max_radius_log = L;
+        d.radius = float(FixExp(L)) * (1.0f / 65536.0f);
+    }
+}
+
 // ---- Text forms ----
 
 char* format_float(float value, const char* format, char* buffer)
@@ -932,12 +942,7 @@ bool BrushDefinition::set_attribute(short number, const char* text)
         // The brush in effect keeps its radius on the logarithmic size grid.
         // A radius of 0 or below has no logarithm: it stays as read and
         // the grid is left alone.
-        if (brush_in_effect() == this && radius > 0 && std::isfinite(radius))
-        {
-            int32_t L = TruncateToInt32(std::log(double(radius)) * 65536.0 + 0.5);
-            pdw_max_radius_log = L;
-            radius = float(FixExp(L)) * (1.0f / 65536.0f);
-        }
+        put_radius_on_size_grid(*this);
         return true;
     }
     case Kind::Short:

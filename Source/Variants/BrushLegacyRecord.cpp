@@ -36,6 +36,11 @@ void Raise(int8_t& animator)
         ++animator;
 }
 
+bool Within(float v, float lo, float hi)
+{
+    return v >= lo && v <= hi;
+}
+
 bool Outside(int v, int lo, int hi)
 {
     return v < lo || v > hi;
@@ -238,8 +243,9 @@ void update_old_revision_brush(BrushDefinition& d)
         d.use_multicore = false, d.pigment_weight = 0.95f, d.use_feature_scaling = true, d.mouse_rotation = 0;
         d.pickup_rate = 0.2f, d.ignore_color_set_variability = true, d.blend_rate = 0.75f;
     }
-    if (d.smoothing < 0 || d.smoothing > 2 || d.depth < 0 || d.depth > 3 || Outside(d.z_drawing_type, 1, 5) ||
-        d.plow < 0 || d.plow > 1)
+    // A value that is no number lies outside every range.
+    if (!Within(d.smoothing, 0, 2) || !Within(d.depth, 0, 3) || Outside(d.z_drawing_type, 1, 5) ||
+        !Within(d.plow, 0, 1))
     {
         d.smoothing = d.depth = d.plow = 1;
         d.z_drawing_type = d.z_drawing_mask = 1;
@@ -253,7 +259,8 @@ void update_old_revision_brush(BrushDefinition& d)
             *a = 1;
 }
 
-bool open_resource(BrushDefinition& d, const uint8_t* r, size_t size, const unsigned char* name)
+bool open_resource(BrushDefinition& d, const uint8_t* r, size_t size, const unsigned char* name,
+                   PluginBrushRenumber renumber)
 {
     if (!r || size < kLegacyBrushRecordBytes)
         return false;
@@ -263,8 +270,15 @@ bool open_resource(BrushDefinition& d, const uint8_t* r, size_t size, const unsi
     d.variant_name[0] = uint8_t(n);
     if (n)
         std::memcpy(d.variant_name + 1, name + 1, n);
-    // Plug-in brushes are renumbered by their owner once registered; none
-    // is here, so the recorded method stands.
+    // The plug-in's code is given at registration and may differ from the
+    // one recorded; the identifier names the brush for good.
+    if (renumber && (d.pen_control_flags & 0x100) && r[322] != 0)
+    {
+        unsigned char identifier[32];
+        std::memcpy(identifier, r + 322, sizeof identifier);
+        identifier[0] = uint8_t(std::min<int>(identifier[0], 31));
+        renumber(identifier, d);
+    }
     update_old_revision_brush(d);
     d.h_jitter = float(S32(r, 230) / 65536.0);
     d.s_jitter = float(S32(r, 234) / 65536.0);

@@ -14,7 +14,15 @@ constexpr size_t kLegacyBrushRecordBytes = 452;
 // record and the upgrade leave alone keep what the definition held. name is
 // a Pascal string, cut to 63 bytes. False, with the definition unchanged,
 // for a record shorter than kLegacyBrushRecordBytes.
-bool open_resource(BrushDefinition& d, const uint8_t* record, size_t size, const unsigned char* name);
+//
+// renumber, when given, is the plug-in brush registry's set_brush_type: a
+// record whose pen control flags hold 0x100 and whose plug-in brush
+// identifier (a Pascal string) is not empty has its plug-in stroke type or
+// method renumbered to the code of the registered brush of that identifier,
+// before the upgrade.
+using PluginBrushRenumber = bool (*)(const unsigned char* identifier, BrushDefinition& d);
+bool open_resource(BrushDefinition& d, const uint8_t* record, size_t size, const unsigned char* name,
+                   PluginBrushRenumber renumber = nullptr);
 // The field copies of the record (not the colour jitter and plug-in blocks
 // at offsets 230 and up).
 void convert_unaligned_to_aligned(const uint8_t* record, BrushDefinition& d);

@@ -15,3 +15,7 @@ extern int32_t pdw_max_radius_log;
 using BrushInEffectQuery = BrushDefinition* (*)();
 void set_brush_in_effect_query(BrushInEffectQuery query);
 BrushDefinition* brush_in_effect();
+// When d is the brush in effect and its radius is above 0, the radius goes
+// on the logarithmic size grid: pdw_max_radius_log becomes ln(radius) in
+// 16.16 and the radius the value that logarithm gives back.
+void put_radius_on_size_grid(BrushDefinition& d);

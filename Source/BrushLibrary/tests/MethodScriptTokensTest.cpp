@@ -166,6 +166,7 @@ TEST_F(MethodTokens, PlayedMethodsBecomeCurrentAndAreRecordedTwice)
         {"method 31\n", 31, 3, 2, "method 31\nmethod 31\n"},
         // A mask method ends as its cover counterpart.
         {"method 38\n", 5, 1, 3, "method 5\nmethod 5\n"},
+        {"method 35\n", 1, 1, 0, "method 1\nmethod 1\n"},
         {"method 60\n", 60, 10, 2, "method 60\nmethod 60\n"},
         // No plug-in brush is registered: method 2 stands in.
         {"plugin_method \"Sparkle\"\n", 2, 1, 1, "method 2\nmethod 2\n"},

@@ -8,6 +8,8 @@
 #include "Source/BrushLibrary/CurrentBrush.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/BrushLibrary/VariantScriptTokens.h"
+#include "Source/Cloning/CloneSetup.h"
+#include "Source/Picture/Picture.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Scripts/Playback.h"
 #include "Source/Scripts/ScripIn.h"
@@ -15,8 +17,11 @@
 #include "Source/Scripts/ScriptList.h"
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Variants/BrushLegacyRecord.h"
+#include "Source/Variants/BrushRadiusGrid.h"
 #include "Source/Workspace/ContentsManager.h"
+#include "Utility/FixedMath.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,10 +30,19 @@
 #include <string>
 #include <vector>
 
+#include <sys/xattr.h>
+
 namespace
 {
 namespace fs = std::filesystem;
 using Halvane::Tavrin::ContentsManager;
+
+// A radius read into the brush in effect lies on the logarithmic size grid.
+float OnGrid(float radius)
+{
+    return radius > 0 ? float(FixExp(int32_t(std::log(double(radius)) * 65536.0 + 0.5))) * (1.0f / 65536.0f)
+                      : radius;
+}
 
 class VariantTokens : public ScriptTest
 {
@@ -218,7 +232,7 @@ TEST_F(VariantTokens, RecordedNamesAreConvertedAndLookedUp)
         std::vector<uint8_t> bytes = Import(c.line, &ok);
         ASSERT_TRUE(ok);
         EXPECT_EQ(Play(bytes, c.version), c.played);
-        EXPECT_EQ(bdef.radius, c.radius);
+        EXPECT_EQ(bdef.radius, OnGrid(c.radius));
         EXPECT_EQ(std::string(brush_library_name.GetUTF8()), c.libraryName);
         EXPECT_EQ(lost.empty() ? std::string() : lost[0], c.lostItem);
     }
@@ -227,7 +241,7 @@ TEST_F(VariantTokens, RecordedNamesAreConvertedAndLookedUp)
     Variant("user", "Old", "Chalk", "Soft", 3.0f);
     bdef = BrushDefinition();
     ASSERT_TRUE(Play(Import("variant \"Pastels\" \"Chalk\" \"Soft\"\n"), 0));
-    EXPECT_EQ(bdef.radius, 5.0f);
+    EXPECT_EQ(bdef.radius, OnGrid(5.0f));
     EXPECT_EQ(std::string(brush_library_name.GetUTF8()), "Ver 6");
 
     // A missing variant with "stop" chosen ends the playback.
@@ -259,7 +273,7 @@ TEST_F(VariantTokens, SelectingAVariantRecordsItAndAppliesItsStoredColours)
     const std::vector<uint8_t> bytes = Written(ch);
     token_end(ch);
     session_free(ch);
-    EXPECT_EQ(bdef.radius, 6.0f);
+    EXPECT_EQ(bdef.radius, OnGrid(6.0f));
     EXPECT_EQ(colours[0], 0x00112233u);
     EXPECT_EQ(colours[1], 0x00445566u);
     EXPECT_EQ(Print(bytes), "variant \"Inks\" \"Pens\" \"Fine\"\n");
@@ -278,7 +292,7 @@ TEST_F(VariantTokens, LibraryNamesAreCutToSixtyThreeCharacters)
     const std::string stem(70, 'L');
     Variant("app", stem.substr(0, 63), "C", "V", 5.0f);
     EXPECT_TRUE(Play(Import("variant \"" + stem + "\" \"C\" \"V\"\n"), 7));
-    EXPECT_EQ(bdef.radius, 5.0f);
+    EXPECT_EQ(bdef.radius, OnGrid(5.0f));
 }
 
 TEST_F(VariantTokens, BodiesPrintAsHexLinesOfSixtyFourBytes)
@@ -359,6 +373,19 @@ TEST_F(VariantTokens, BodiesBecomeVariantFilesOnlyWhereNoneIsAndOnlyWhole)
     BrushDefinition d;
     ASSERT_TRUE(open_variant_file("Cat", "New", d));
     EXPECT_EQ(d.radius, 12.0f);
+    // The new file is a variant file of the program, where codes are kept.
+    char code[4];
+    if (getxattr(written.c_str(), "user.mac.type", code, 4) == 4)
+    {
+        EXPECT_EQ(std::string(code, 4), "XML ");
+        ASSERT_EQ(getxattr(written.c_str(), "user.mac.creator", code, 4), 4);
+        EXPECT_EQ(std::string(code, 4), "JNPC");
+    }
+    else
+    {
+        // Either the file system keeps no codes, or the step is missing.
+        EXPECT_NE(setxattr(written.c_str(), "user.probe", "x", 1, 0), 0) << "codes were not stored";
+    }
 
     // An existing file is left alone.
     Variant("app", "Lib", "Cat", "Old", 3.0f);
@@ -450,3 +477,74 @@ TEST_F(VariantTokens, EditorEntriesAreTheThreeNamesAtTheirOffsets)
     EXPECT_TRUE(editorEntries.empty());
 }
 } // namespace
+
+// A played variant brings its clone type into force; played onto another
+// rectangle, its size follows the horizontal scale and the dab is rebuilt.
+TEST_F(VariantTokens, PlayedVariantsSetTheCloneTypeAndFollowARemapping)
+{
+    {
+        const fs::path folder = fs::path(root) / "app" / brushes / "Cloners" / "Soft";
+        fs::create_directories(folder);
+        BrushDefinition d;
+        d.radius = 10;
+        d.clone_type = 2;
+        std::ofstream out(folder / "Two.xml");
+        d.save_to_XML(out, false, true);
+    }
+    static std::vector<bool> builds;
+    builds.clear();
+    brush_library_host.build_dab = [](bool caption)
+    {
+        builds.push_back(caption);
+        return int16_t(0);
+    };
+    const std::vector<uint8_t> bytes = Import("variant \"Cloners\" \"Soft\" \"Two\"\n");
+    picture* const had = clone_source;
+    clone_source = reinterpret_cast<picture*>(&builds); // never dereferenced
+    set_clone_type(0);
+
+    struct Case
+    {
+        uint8_t remap;
+        Fixed scale;
+        float radius;
+    };
+    const Case cases[] = {{0, 0x20000, 10.0f}, {1, 0x10000, 10.0f}, {1, 0x20000, 20.0f}, {1, 0x8000, 5.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << int(c.remap) << " " << c.scale);
+        builds.clear();
+        session_channel* ch = session_init(kMemoryChannel, bytes.data(), int32_t(bytes.size()));
+        token_header h;
+        ASSERT_EQ(session_get_bytes(ch, &h, sizeof h, kFieldHeader), 0);
+        playback_state pbs{};
+        pbs.script_version = 7;
+        pbs.remap = c.remap;
+        pbs.scale_x = pbs.scale_y = c.scale;
+        EXPECT_TRUE(to_table[h.token].handler(3, ch, &h, reinterpret_cast<char**>(&pbs), false));
+        session_term(ch);
+        session_free(ch);
+        EXPECT_NEAR(bdef.radius, c.radius, 0.006f);
+        // The size logarithm follows the selected variant's radius.
+        EXPECT_NEAR(pdw_max_radius_log, std::log(double(c.radius)) * 65536.0, 40.0);
+        EXPECT_EQ(clone_max, 2);
+        if (c.remap)
+            EXPECT_EQ(builds.back(), true) << "rebuilt with its caption";
+    }
+    clone_source = had;
+    set_clone_type(0);
+}
+
+// A missing variant of the current library is reported by category and
+// variant (kind 11); continuing keeps the current variant.
+TEST_F(VariantTokens, AMissingVariantOfTheCurrentLibraryNamesItsCategory)
+{
+    Variant("app", "Pastels", "Chalk", "Soft", 11.0f);
+    ASSERT_TRUE(address_variant("Pastels", "Chalk", "Soft", false));
+    lost.clear();
+    EXPECT_TRUE(Play(Import("variant \"Pastels\" \"Chalk\" \"Hard\"\n"), 7));
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0], "11 Chalk/Hard");
+    EXPECT_EQ(bdef.radius, OnGrid(11.0f));
+    EXPECT_FALSE(aborted);
+}

@@ -102,3 +102,34 @@ TEST_F(FileTypeDefaults, AnAttachedWindowFollowsTheFormat)
     EXPECT_EQ(gProxyCalls[0], std::make_pair(kTavrinCreator, FOUR_CHAR_CODE("????")));
     EXPECT_EQ(gProxyCalls[1], std::make_pair(kTavrinCreator, FOUR_CHAR_CODE("PNGf")));
 }
+
+// Numbers without a table entry are kept as given; a window sees '????',
+// the frame stack included, though its extension is known.
+TEST_F(FileTypeDefaults, NumbersWithoutAnEntryShowTheUnknownProxyType)
+{
+    struct Case
+    {
+        int16_t format;
+        const char* extension;
+    };
+    const Case cases[] = {{0, ""}, {12, ""}, {29, ""}, {30, ".frm"}, {31, ""}, {-1, ""}};
+    TvrnFileType record;
+    auto* window = reinterpret_cast<Halvane::Tavrin::Document::DocWindow*>(&record); // never dereferenced
+    record.SetWindow(window);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        gProxyCalls.clear();
+        record.SetFileType(c.format);
+        EXPECT_EQ(record.GetFileType(), c.format);
+        EXPECT_STREQ(record.GetExtension().GetUTF8(), c.extension);
+        ASSERT_EQ(gProxyCalls.size(), 1u);
+        EXPECT_EQ(gProxyCalls[0], std::make_pair(kTavrinCreator, FOUR_CHAR_CODE("????")));
+    }
+    // Attaching a window shows the current format at once.
+    record.SetFileType(9);
+    gProxyCalls.clear();
+    record.SetWindow(window);
+    ASSERT_EQ(gProxyCalls.size(), 1u);
+    EXPECT_EQ(gProxyCalls[0].second, FOUR_CHAR_CODE("JPEG"));
+}

@@ -1,9 +1,11 @@
 #include "PngFile.h"
+#include "OpenHub.h"
 #include "PngFixtures.h"
 #include "SaveHub.h"
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
+#include "Source/ColorManagement/ColorManagement.h"
 #include "Source/Layers/Combine/CompositedReads.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
@@ -12,6 +14,7 @@
 #include "DataBinding/tests/TestServices.h"
 #include "Platform/Memory/ImageLimits.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
+#include "UXUtility/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -409,4 +412,106 @@ TEST_F(PngWriting, AHiddenCanvasKeepsTheLayersTransparency)
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(Cell(read, 0, 0), 0x00A0B0C0u);
     EXPECT_EQ(Cell(read, 0, 1) >> 24, 255u);
+}
+
+// Grey with alpha takes the single-channel path onto a new layer, the mask
+// byte 255 minus alpha; the layer gets the next default layer name.
+TEST_F(PngFile, GreyWithAlphaLandsOnANamedLayer)
+{
+    const std::string strings = folder + "/Strings.xml";
+    std::ofstream(strings) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<strings><category key=\"Str#\">"
+                              "<string key=\"1_239\" value=\"Layer %d\"/></category></strings>";
+    ASSERT_TRUE(Halvane::Tavrin::Utility::String::Table::instance()->load(strings.c_str(), false, false));
+    struct Case
+    {
+        int depth;
+        std::vector<uint8_t> row;
+        uint32_t first, second;
+    };
+    const Case cases[] = {
+        {8, {0x40, 0xFF, 0xC0, 0x00}, 0x00404040u, 0xFFC0C0C0u},
+        {16, {0x40, 0x11, 0xFF, 0xFF, 0xC0, 0x22, 0x80, 0x00}, 0x00404040u, 0x7FC0C0C0u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.depth);
+        PngLayout layout;
+        layout.width = 2;
+        layout.depth = c.depth;
+        layout.color_type = PNG_COLOR_TYPE_GRAY_ALPHA;
+        layout.rows = {c.row};
+        canvas* doc = Keep(Read(MakePng(layout)));
+        ASSERT_NE(doc, nullptr);
+        EXPECT_TRUE(doc->flags & kCruiserHidden);
+        layer* l = TopLayer(doc);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(doc->selected_cruiser, l);
+        EXPECT_EQ(std::string(l->name.GetUTF8()), "Layer 1");
+        EXPECT_EQ(Cell(l, 0, 0), c.first);
+        EXPECT_EQ(Cell(l, 0, 1), c.second);
+    }
+}
+
+// A palette index beyond the palette reads as black rather than past it.
+TEST_F(PngFile, APaletteIndexBeyondThePaletteIsBlack)
+{
+    PngLayout layout;
+    layout.width = 2;
+    layout.depth = 2;
+    layout.color_type = PNG_COLOR_TYPE_PALETTE;
+    layout.palette = {{10, 20, 30}, {40, 50, 60}};
+    layout.rows = {{0b01110000}};
+    const std::string bytes = MakePng(layout);
+    ASSERT_FALSE(bytes.empty());
+    canvas* doc = Keep(Read(bytes));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Cell(doc, 0, 0), 0x0028323Cu);
+    EXPECT_EQ(Cell(doc, 0, 1), 0x00000000u);
+}
+
+// A profile the document embeds is written as an iCCP chunk and comes back
+// as the document's embedded profile when read.
+TEST_F(PngWriting, AnEmbeddedProfileGoesRoundTheFile)
+{
+    canvas* doc = Keep(make_picture(2, 2, TZkStringUTF8((folder + "/Written.png").c_str()), 0x00102030, false,
+                                    true));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc->cm_document, nullptr);
+    doc->cm_document->setEmbedProfile(true);
+    const std::string profile = doc->cm_document->getProfileContent();
+    ASSERT_FALSE(profile.empty());
+    ASSERT_EQ(create_PNG(doc, false, false), 0);
+    const std::string file = Written(doc);
+    EXPECT_NE(file.find("iCCP"), std::string::npos);
+    canvas* back = Keep(Read(file));
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->cm_document, nullptr);
+    EXPECT_TRUE(back->cm_document->embedProfile());
+    EXPECT_EQ(back->cm_document->getProfileContent(), profile);
+}
+
+// Reverting to a file with alpha reads into the current document: its canvas
+// is filled with the paper colour and hidden, the image lands on a new layer.
+TEST_F(PngFile, RevertingToAnImageWithAlphaRefillsTheCanvas)
+{
+    canvas* doc = Keep(make_picture(1, 2, TZkStringUTF8("/tmp/Current.png"), 0x00123456, true, true));
+    ASSERT_NE(doc, nullptr);
+    canvas* const had = canvas_main_buffer;
+    canvas_main_buffer = doc;
+    PngLayout layout;
+    layout.width = 2;
+    layout.color_type = PNG_COLOR_TYPE_RGB_ALPHA;
+    layout.rows = {{0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00}};
+    CMemoryDataStream in(MakePng(layout));
+    canvas* read = open_PNG(&in, TZkStringUTF8("/tmp/Current.png"), true, false, false, false);
+    canvas_main_buffer = had;
+    ASSERT_EQ(read, doc) << "the current document, not a new one";
+    const uint32_t paper = new_picture_paper_color() & 0xFFFFFFu;
+    EXPECT_EQ(Cell(doc, 0, 0) & 0xFFFFFFu, paper);
+    EXPECT_EQ(Cell(doc, 0, 1) & 0xFFFFFFu, paper);
+    EXPECT_TRUE(doc->flags & kCruiserHidden);
+    layer* l = TopLayer(doc);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(Cell(l, 0, 0), 0x00FF0000u);
+    EXPECT_EQ(Cell(l, 0, 1) >> 24, 255u);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <new>
 #include <vector>
@@ -201,4 +203,100 @@ TEST(BrushDefinition, DabTypePredicates)
     EXPECT_FALSE(d.uses_squeeze());
     d.max_y_squeeze = 0.99f;
     EXPECT_TRUE(d.uses_squeeze());
+}
+
+// The method predicates as the sets of methods for which each holds.
+TEST(BrushDefinition, MethodPredicates)
+{
+    struct Case
+    {
+        const char* what;
+        bool (BrushDefinition::*predicate)() const;
+        std::vector<int> methods;
+    };
+    const Case cases[] = {
+        {"is_eraser_method", &BrushDefinition::is_eraser_method, {15, 16, 19, 20, 40}},
+        {"is_drop_method", &BrushDefinition::is_drop_method, {17, 31, 32, 33}},
+        {"is_clone_method", &BrushDefinition::is_clone_method, {11, 12, 13, 14, 18}},
+    };
+    for (const Case& c : cases)
+        for (int m = -1; m <= 210; ++m)
+        {
+            BrushDefinition d;
+            d.pen_type = int16_t(m);
+            const bool expected = std::find(c.methods.begin(), c.methods.end(), m) != c.methods.end();
+            EXPECT_EQ((d.*c.predicate)(), expected) << c.what << " " << m;
+        }
+}
+
+// Which variants take methods, stroke types, brush sources and stroke
+// attributes, and the impasto and dab-family tests.
+TEST(BrushDefinition, UsePredicates)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t dab;
+        int16_t stroke, method, source;
+        bool strokeType, methods, brushSource, strokeAttributes;
+    };
+    const Case cases[] = {
+        {"circular opacity", 0, 0, 2, 0, true, true, false, true},
+        {"computed elliptic", 27, 0, 2, 0, true, true, false, true},
+        {"image hose", 0, 3, 2, 0, true, false, false, true},
+        {"eraser dab", 4, 0, 2, 0, true, false, false, false},
+        {"rendered pattern opacity", 13, 0, 2, 5, false, true, true, true},
+        {"rendered colour", 13, 0, 2, 0, false, false, true, true},
+        {"line airbrush", 11, 0, 2, 0, false, false, true, true},
+        {"eraser method", 0, 0, 15, 0, true, true, false, false},
+        {"drop method", 0, 0, 31, 0, true, true, false, false},
+        {"wet method 22", 0, 0, 22, 0, true, true, false, false},
+        {"wet method 30", 0, 0, 30, 0, true, true, false, false},
+        {"method 21", 0, 0, 21, 0, true, true, false, true},
+        {"method 44", 0, 0, 44, 0, true, true, false, false},
+        {"method 42", 0, 0, 42, 0, true, true, false, false},
+        {"method 42 image hose", 0, 3, 42, 0, true, false, false, true},
+        {"liquid ink", 14, 0, 2, 0, false, false, false, false},
+        {"watercolour", 23, 0, 2, 0, false, false, false, false},
+        {"blend camel hair", 24, 0, 15, 0, false, false, false, true},
+        {"camel hair", 5, 0, 15, 0, false, false, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BrushDefinition d;
+        d.dab_type = c.dab;
+        d.stroke_type = c.stroke;
+        d.pen_type = c.method;
+        d.brush_source = c.source;
+        EXPECT_EQ(d.uses_stroke_type(), c.strokeType);
+        EXPECT_EQ(d.uses_methods(), c.methods);
+        EXPECT_EQ(d.uses_brush_source(), c.brushSource);
+        EXPECT_EQ(d.uses_stroke_attributes(), c.strokeAttributes);
+        EXPECT_EQ(d.is_eraser(), c.dab == 4);
+        EXPECT_EQ(d.is_liquid_ink_brush(), c.dab >= 14 && c.dab <= 18);
+        EXPECT_EQ(d.is_water_color_brush(), c.dab >= 19 && c.dab <= 23);
+    }
+
+    struct Impasto
+    {
+        int16_t mask, type;
+        bool paper, erase, both, depthOnly;
+    };
+    const Impasto impasto[] = {
+        {2, 3, true, false, false, true},  {2, 5, true, false, false, true},  {2, 2, false, true, false, true},
+        {3, 4, true, false, true, false},  {1, 3, false, false, false, false}, {2, 1, false, false, false, true},
+        {6, 2, false, true, false, true},  {0, 3, false, false, false, false},
+    };
+    for (const Impasto& c : impasto)
+    {
+        SCOPED_TRACE(testing::Message() << c.mask << " " << c.type);
+        BrushDefinition d;
+        d.z_drawing_mask = c.mask;
+        d.z_drawing_type = c.type;
+        EXPECT_EQ(d.is_impasto_paper_or_original_luminance_or_weaving_luminance(), c.paper);
+        EXPECT_EQ(d.is_impasto_erase_depth(), c.erase);
+        EXPECT_EQ(d.is_impasto_color_and_depth(), c.both);
+        EXPECT_EQ(d.is_impasto_depth_only(), c.depthOnly);
+    }
 }

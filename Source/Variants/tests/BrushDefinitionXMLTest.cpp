@@ -781,3 +781,45 @@ TEST(BrushDefinitionXML, MissingOptionalAttributesTakeTheirDefaults)
     EXPECT_FLOAT_EQ(d.blend_rate, 0.75f) << "blend-rate";
     EXPECT_EQ(d.use_flowmap_as_source != 0, false) << "use-flowmap-as-source";
 }
+
+// Each written attribute left out: the numbers 0-39, 41-82 and 96-112 are
+// required (54, false), every other one is not.
+TEST(BrushDefinitionXML, EachRequiredAttributeIsMissedAndNoOther)
+{
+    const std::string doc = Write(FullVariant());
+    std::istringstream in(doc);
+    short section = -1;
+    int checked = 0, required = 0;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.rfind("\t<", 0) == 0 && line.rfind("\t</", 0) != 0)
+        {
+            ASSERT_TRUE(BrushDefinition::string_to_sub_element_number(line.substr(2).c_str(), section)) << line;
+            continue;
+        }
+        if (line.rfind("\t\t", 0) != 0)
+            continue;
+        const std::string name = line.substr(2, line.find('=') - 2);
+        BrushDefinition lookup;
+        short number = -1;
+        ASSERT_TRUE(lookup.string_to_attribute_number(name.c_str(), section, number)) << name;
+        // The name may be written twice ("wetness"): remove the line itself.
+        const size_t at = doc.find(line + "\n");
+        ASSERT_NE(at, std::string::npos);
+        std::string without = doc;
+        if (line.back() == '>')
+            without = doc.substr(0, at - 1) + ">\n" + doc.substr(at + line.size() + 1);
+        else
+            without.erase(at, line.size() + 1);
+        const bool must = (number >= 0 && number <= 39) || (number >= 41 && number <= 82) ||
+                          (number >= 96 && number <= 112);
+        bool result = true;
+        const int error = ReadError(without, &result);
+        EXPECT_EQ(result, !must) << name << " " << number;
+        EXPECT_EQ(error, must ? 54 : -1) << name << " " << number;
+        ++checked;
+        required += must;
+    }
+    EXPECT_EQ(checked, 4 + 8 + 36 + 42 + 14 + 7 + 5 + 4 + 53 + 15 + 6 + 2);
+    EXPECT_GT(required, 0);
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -446,3 +447,73 @@ TEST(LegacyRecord, RevisionSevenSpreadsItsDirectionAndNineTakesTheNewerDefaults)
     EXPECT_TRUE(d.ignore_color_set_variability);
 }
 } // namespace
+
+namespace
+{
+std::vector<std::string> gRenumbered;
+bool RenumberTo120(const unsigned char* identifier, BrushDefinition& d)
+{
+    gRenumbered.emplace_back(reinterpret_cast<const char*>(identifier + 1), identifier[0]);
+    d.pen_type = 120;
+    return true;
+}
+} // namespace
+
+// A plug-in brush is renumbered by its identifier before the upgrade, only
+// when the record says it uses one.
+TEST(LegacyRecord, PluginBrushesAreRenumberedByIdentifier)
+{
+    struct Case
+    {
+        int16_t flags;
+        const char* identifier; // Pascal string
+        bool renumbered;
+    };
+    const Case cases[] = {
+        {0x100, "\005Brush", true},
+        {0x300, "\005Brush", true},
+        {0x200, "\005Brush", false}, // the floater's bit only
+        {0x100, "", false},          // no identifier
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        gRenumbered.clear();
+        Record r(9);
+        r.S16(116, 101);
+        r.S16(450, c.flags);
+        std::memcpy(r.bytes.data() + 322, c.identifier, std::strlen(c.identifier));
+        BrushDefinition d;
+        ASSERT_TRUE(open_resource(d, r.bytes.data(), r.bytes.size(), nullptr, RenumberTo120));
+        EXPECT_EQ(d.pen_type, c.renumbered ? 120 : 101);
+        if (c.renumbered)
+            EXPECT_EQ(gRenumbered, std::vector<std::string>{"Brush"});
+        else
+            EXPECT_TRUE(gRenumbered.empty());
+    }
+    // An identifier longer than its field is cut to 31 bytes.
+    gRenumbered.clear();
+    Record r(9);
+    r.S16(450, 0x100);
+    r.bytes[322] = 200;
+    std::memset(r.bytes.data() + 323, 'x', 31);
+    BrushDefinition d;
+    ASSERT_TRUE(open_resource(d, r.bytes.data(), r.bytes.size(), nullptr, RenumberTo120));
+    ASSERT_EQ(gRenumbered.size(), 1u);
+    EXPECT_EQ(gRenumbered[0], std::string(31, 'x'));
+}
+
+// Float rows that hold no number are outside their ranges.
+TEST(LegacyRecord, DepthSettingsThatAreNoNumberAreReset)
+{
+    for (int at : {162, 166, 426})
+    {
+        SCOPED_TRACE(at);
+        Record r(9);
+        r.S32(at, 0x7FC00000); // a quiet NaN
+        BrushDefinition d = r.Open();
+        EXPECT_EQ(d.smoothing, 1.0f);
+        EXPECT_EQ(d.depth, 1.0f);
+        EXPECT_EQ(d.plow, 1.0f);
+    }
+}

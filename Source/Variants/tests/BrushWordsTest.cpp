@@ -216,3 +216,90 @@ TEST(BrushWords, FlagWordsParse)
     }
     EXPECT_EQ(d.error_code, -1);
 }
+
+// An unknown word stores its vocabulary's error code; words are compared
+// whole and case-sensitive.
+TEST(BrushWords, UnknownWordsReportTheirVocabularysError)
+{
+    struct Case
+    {
+        const char* what;
+        bool (*read)(BrushDefinition&, const char*);
+        const char* text;
+        int error;
+    };
+    const Case cases[] = {
+        {"dab type", [](BrushDefinition& d, const char* t) { int32_t v = 0; return d.string_to_dab_type(v, t); },
+         "circular", 17},
+        {"dab type", [](BrushDefinition& d, const char* t) { int32_t v = 0; return d.string_to_dab_type(v, t); },
+         " Circular", 17},
+        {"brush source",
+         [](BrushDefinition& d, const char* t) { int16_t v = 0; return d.string_to_brush_source(v, t); },
+         "color", 20},
+        {"brush source",
+         [](BrushDefinition& d, const char* t) { int16_t v = 0; return d.string_to_brush_source(v, t); }, "",
+         20},
+        {"liquid ink",
+         [](BrushDefinition& d, const char* t) { int16_t v = 0; return d.string_to_liquid_ink_type(v, t); },
+         "Ink", 27},
+        {"profile", [](BrushDefinition& d, const char* t) { int32_t v = 0; return d.string_to_profile(v, t); },
+         "Cusp ", 32},
+        {"depth drawing",
+         [](BrushDefinition& d, const char* t) { int16_t v = 0; return d.string_to_z_drawing_type(v, t); },
+         "pen", 33},
+        {"colour variability",
+         [](BrushDefinition& d, const char* t)
+         { int16_t v = 0; return d.string_to_color_variability_type(v, t); },
+         "HSB", 36},
+        {"animator", [](BrushDefinition& d, const char* t) { int8_t v = 0; return d.string_to_animator(v, t); },
+         "none", 37},
+        {"clone type",
+         [](BrushDefinition& d, const char* t) { uint8_t v = 0; return d.string_to_clone_type(v, t); },
+         "NormalClone", 38},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.what << " \"" << c.text << "\"");
+        BrushDefinition d;
+        EXPECT_FALSE(c.read(d, c.text));
+        EXPECT_EQ(d.error_code, c.error);
+    }
+    // Codes written with a fallback word read back as that word's code.
+    BrushDefinition d;
+    char w[32];
+    int8_t animator = 0;
+    EXPECT_TRUE(d.string_to_animator(animator, BrushDefinition::format_animator(0, w)));
+    EXPECT_EQ(animator, 1);
+    int16_t ink = 0;
+    EXPECT_TRUE(d.string_to_liquid_ink_type(ink, BrushDefinition::format_liquid_ink_type(0, w)));
+    EXPECT_EQ(ink, 1);
+    int32_t dab = 0;
+    EXPECT_TRUE(d.string_to_dab_type(dab, BrushDefinition::format_dab_type(28, w)));
+    EXPECT_EQ(dab, 24);
+}
+
+TEST(BrushWords, TokenRoutines)
+{
+    char word[64];
+    const std::string text = "Plugin-12|x";
+    const char* p = text.c_str();
+    ASSERT_TRUE(getid(p, word));
+    EXPECT_STREQ(word, "Plugin-12");
+    EXPECT_EQ(*p, '|');
+    EXPECT_FALSE(getid(p, word));
+    EXPECT_EQ(*p, '|') << "the cursor stays";
+    // A run longer than 63 is cut, and the cursor passes the whole run.
+    const std::string run = std::string(70, 'a') + " b";
+    p = run.c_str();
+    ASSERT_TRUE(getid(p, word));
+    EXPECT_EQ(std::strlen(word), 63u);
+    EXPECT_EQ(*p, ' ');
+
+    char out[64] = "";
+    test_append_mask(out, 5, 2, "Two");
+    EXPECT_STREQ(out, "");
+    test_append_mask(out, 5, 4, "Four");
+    EXPECT_STREQ(out, "Four");
+    test_append_mask(out, 5, 1, "One");
+    EXPECT_STREQ(out, "Four|One");
+}
