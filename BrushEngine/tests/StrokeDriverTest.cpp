@@ -996,3 +996,19 @@ TEST_F(StrokeTest, ObjectBrushDepthPastTheRangeIsTheLargest)
     BrushEngine_brush_draw_end(0);
 }
 } // namespace
+
+namespace
+{
+// A grain setting past the 16.16 range mapped into a grain range wider
+// than 1 (both from a variant file) is the largest grain.
+TEST_F(StrokeTest, GrainPastTheRangeIsTheLargest)
+{
+    Variant().grain = 1e9f;
+    Variant().min_grain = 0.0f;
+    Variant().max_grain = 2.0f;
+    First(Sample(10, 10));
+    ASSERT_EQ(stored().size(), 1u);
+    EXPECT_EQ(pBSR->grain, INT32_MAX);
+    EXPECT_EQ(pBSR->grain_u16, 0xFFFF);
+}
+} // namespace
