@@ -6,6 +6,7 @@
 
 #include "Source/Variants/BrushDefinition.h"
 #include "Utility/ColorOps.h"
+#include "Utility/FixedMath.h"
 
 BrushStateRec* pBSR = nullptr;
 
@@ -52,7 +53,8 @@ void set_brush_state_grain(int32_t g)
     const BrushDefinition& v = *glbTavrin.bdef;
     double lo = v.min_grain, hi = v.max_grain;
     double e = 65536.0 * (lo + double(g) / 65536.0 * (hi - lo)) + 0.5;
-    set_brush_state_grain_direct(int32_t(e));
+    // Past the 16.16 range (settings far outside theirs) it stops at its ends.
+    set_brush_state_grain_direct(TruncateToInt32(e));
 }
 
 void set_brush_state_opacity(int32_t o)

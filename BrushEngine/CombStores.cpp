@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -170,6 +171,17 @@ int32_t Displacement(int32_t G, int32_t R, int32_t c, double D)
     // A grain and radius at the ends of their ranges: the largest 16.16 step.
     return TruncateToInt32(std::trunc(b / D * 65536.0));
 }
+
+// The displacement d held so that a pixel's position plus or minus d x w /
+// 65536 (w at most 65280) stays a 32-bit value for every pixel of a dab whose
+// farthest row or column is farthest: samples that far lie outside any
+// picture anyway.
+int32_t HeldDisplacement(int32_t d, int farthest)
+{
+    const double room = 2147483647.0 - (std::abs(double(farthest)) * 65536.0 + 32768.0);
+    const double most = std::floor(room / 65280.0 * 65536.0);
+    return int32_t(std::clamp(double(d), -most, most));
+}
 } // namespace
 
 namespace
@@ -197,6 +209,8 @@ template <bool Clone> void CombStore(pen_header* p, Point a, void* target, Brush
     const double D = S->mask_mode == 1 ? 65280.0 : 65025.0;
     const int32_t radius = *glbTavrin.cur_radius;
     const int32_t cos16 = FracCos(direction) >> 14, sin16 = FracSin(direction) >> 14;
+    const int farthestColumn = std::max(std::abs(int(R.left)), std::abs(int(R.right)));
+    const int farthestRow = std::max(std::abs(int(R.top)), std::abs(int(R.bottom)));
     picture* source = nullptr;
     if constexpr (Clone)
     {
@@ -215,8 +229,8 @@ template <bool Clone> void CombStore(pen_header* p, Point a, void* target, Brush
         C.picture = P;
         C.mask_mode = S->mask_mode;
         C.opacity_k257 = S->opacity_k257;
-        C.drop_h = Displacement(S->grain, radius, cos16, D);
-        C.drop_v = Displacement(S->grain, radius, sin16, D);
+        C.drop_h = HeldDisplacement(Displacement(S->grain, radius, cos16, D), farthestColumn);
+        C.drop_v = HeldDisplacement(Displacement(S->grain, radius, sin16, D), farthestRow);
         uint8_t* composite = nullptr;
         int16_t bh = 0, bw = 0, cw = 0;
         get_brush_buffers(&C.buffer, &bh, &bw, &composite, &cw, int16_t(t));

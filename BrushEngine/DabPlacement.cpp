@@ -88,6 +88,15 @@ bool NextStep(int16_t* step, const picture* settings, Offset& d)
     return true;
 }
 
+// xy moved by whole pixels. An alias of a wide pattern can lie past the
+// 16.16 range: the sums wrap as the 16-bit point's do, so the aliases back
+// inside the range are exact.
+void Move(int32_t* xy, const Offset& d)
+{
+    xy[0] = int32_t(uint32_t(xy[0]) + uint32_t(d.h) * 65536u);
+    xy[1] = int32_t(uint32_t(xy[1]) + uint32_t(d.v) * 65536u);
+}
+
 bool PaintsDepth(picture* target)
 {
     const BrushDefinition& v = *glbTavrin.bdef;
@@ -103,8 +112,7 @@ bool next_wrap_around_alias(int16_t* step, Point* pt, int32_t* xy, const picture
         return false;
     pt->h = int16_t(pt->h + d.h);
     pt->v = int16_t(pt->v + d.v);
-    xy[0] += d.h * 65536;
-    xy[1] += d.v * 65536;
+    Move(xy, d);
     return true;
 }
 
@@ -113,8 +121,7 @@ bool next_wrap_around_alias_2(int16_t* step, int32_t* xy, const picture* setting
     Offset d;
     if (!NextStep(step, settings, d))
         return false;
-    xy[0] += d.h * 65536;
-    xy[1] += d.v * 65536;
+    Move(xy, d);
     return true;
 }
 
@@ -438,8 +445,9 @@ void dab_of_paint(const int32_t* xy, Rect* rect, int32_t size, int32_t angle, in
             if (ranks[i] == 0x10000)
                 ranks[i] = 0xFFFF;
         }
-        const int16_t pv = int16_t(std::floor((xy[1] + 0x8000) / 65536.0)),
-                      ph = int16_t(std::floor((xy[0] + 0x8000) / 65536.0));
+        // The nearest whole pixel; at the range's ends the 16-bit point wraps.
+        const int16_t pv = Wrap16(int32_t(std::floor((xy[1] + 32768.0) / 65536.0))),
+                      ph = Wrap16(int32_t(std::floor((xy[0] + 32768.0) / 65536.0)));
         *rect = {pv, ph, pv, ph};
         ih_data e{ranks[0], ranks[1], ranks[2], uint32_t(angle), size, rect, params};
         int32_t at[2] = {xy[0], xy[1]};

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -304,6 +305,17 @@ int32_t Displacement(int32_t G, int32_t R, int32_t c, double D)
     // A grain and radius at the ends of their ranges: the largest 16.16 step.
     return TruncateToInt32(std::trunc(b / D * 65536.0));
 }
+
+// The displacement d held so that a pixel's position plus or minus d x w /
+// 65536 (w at most 65280) stays a 32-bit value for every pixel of a dab whose
+// farthest row or column is farthest: samples that far lie outside any
+// picture anyway.
+int32_t HeldDisplacement(int32_t d, int farthest)
+{
+    const double room = 2147483647.0 - (std::abs(double(farthest)) * 65536.0 + 32768.0);
+    const double most = std::floor(room / 65280.0 * 65536.0);
+    return int32_t(std::clamp(double(d), -most, most));
+}
 } // namespace
 
 namespace
@@ -335,6 +347,8 @@ void DropDab(pen_header* p, Point a, picture* P, BrushStateRec* S, int16_t kind)
         grainDrop ? (S->mask_mode == 1 ? 65025.0 : 64770.0) : (S->mask_mode == 1 ? 65280.0 : 65025.0);
     const int32_t radius = *glbTavrin.cur_radius;
     const int32_t cos16 = FracCos(direction) >> 14, sin16 = FracSin(direction) >> 14;
+    const int farthestColumn = std::max(std::abs(int(R.left)), std::abs(int(R.right)));
+    const int farthestRow = std::max(std::abs(int(R.top)), std::abs(int(R.bottom)));
     for (int t = 0; t < threads; ++t)
     {
         dropcontext& C = dropcontext_array[size_t(t)];
@@ -346,8 +360,8 @@ void DropDab(pen_header* p, Point a, picture* P, BrushStateRec* S, int16_t kind)
         C.k = grainDrop ? S->opacity_k258 : S->opacity_k257;
         C.cur_color = S->cur_color;
         C.write_mask = S->layer_alpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
-        C.drop_h = Displacement(S->grain, radius, cos16, D);
-        C.drop_v = Displacement(S->grain, radius, sin16, D);
+        C.drop_h = HeldDisplacement(Displacement(S->grain, radius, cos16, D), farthestColumn);
+        C.drop_v = HeldDisplacement(Displacement(S->grain, radius, sin16, D), farthestRow);
         uint8_t* composite = nullptr;
         int16_t bh = 0, bw = 0, cw = 0;
         get_brush_buffers(&C.buffer, &bh, &bw, &composite, &cw, int16_t(t));

@@ -254,7 +254,8 @@ void brush_first_point(int k, BrushSavePnt* sample, StrokeParams& params, Struct
         cbrush_do_color = !cbrush_do_depth || (v.z_drawing_mask & 1);
         const int32_t f = get_animation_fraction(v.depth_animator, (v.behavior_flags & 0x10000) != 0,
                                                  v.direction_depth, 0, &state, kControllerDepth);
-        pBSR->depth = int32_t(RoundFix(v.depth) / 65536.0 * f);
+        // Past the 16.16 range the depth stops at its end.
+        pBSR->depth = TruncateToInt32(RoundFix(v.depth) / 65536.0 * f);
         pBSR->depth_8_8 = uint16_t(pBSR->depth >> 8);
         if (gStrokeDriverHooks.set_up_stroke)
             gStrokeDriverHooks.set_up_stroke(k, P);

@@ -155,3 +155,46 @@ TEST_F(ColorVariabilityTest, GradientLookupReadsTheRamp)
     Host().sample_ramp = nullptr;
 }
 } // namespace
+
+namespace
+{
+bool NoColour(uint32_t*)
+{
+    return false;
+}
+bool Teal(uint32_t* pixel)
+{
+    *pixel = 0x00008080u;
+    return true;
+}
+
+// The colour-set variability: an RGB procedure that is always active; it
+// takes the set's random colour, and leaves the colour alone when the set
+// yields none.
+TEST_F(ColorVariabilityTest, ColourSetTakesItsRandomColourOrNone)
+{
+    EXPECT_FALSE(jitter_color_set(kCMPWorksOnHSV, nullptr, nullptr));
+    EXPECT_TRUE(jitter_color_set(kCMPIsActive, nullptr, nullptr));
+    const struct
+    {
+        const char* what;
+        bool (*source)(uint32_t*);
+        bool modified;
+        uint32_t colour;
+    } cases[] = {
+        {"no colour set", nullptr, false, 0x00123456u},
+        {"a set that yields no colour", NoColour, false, 0x00123456u},
+        {"a colour from the set", Teal, true, 0x00008080u},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        glbFunc.getRandomColor = c.source;
+        uint32_t p = 0x00123456u;
+        EXPECT_EQ(jitter_color_set(kCMPModify, nullptr, &p), c.modified);
+        EXPECT_EQ(p, c.colour);
+        EXPECT_FALSE(jitter_color_set(9, nullptr, &p)) << "any other message";
+    }
+    glbFunc.getRandomColor = nullptr;
+}
+} // namespace

@@ -492,3 +492,36 @@ TEST_F(DropStoreTest, OutsizedGrainAndRadiusDragFromTheFarthestPoint)
     }
 }
 } // namespace
+
+namespace
+{
+// Against the stroke (direction pi) with an outsized grain setting, a dab
+// at column 300: its samples lie past the picture's far edge, and the
+// sample positions stay 32-bit values.
+TEST_F(DropStoreTest, OutsizedDragAgainstTheStrokeFarFromTheOrigin)
+{
+    auto f = [](int r, int c) { return uint32_t((r * 7 + c * 3) & 0xFF) * 0x010101u; };
+    Host().cur_radius = 100 << 16;
+    for (int method : {17, 32, 0})
+    {
+        SCOPED_TRACE(method);
+        if (method)
+        {
+            Variant().pen_type = int16_t(method);
+            set_pen_type();
+        }
+        else
+            set_comb_brush_type();
+        set_brush_state_opacity(method ? 0 : 0x10000);
+        set_brush_state_grain_direct(INT32_MAX);
+        Fill(f);
+        Host().stroke_direc = 205887; // pi
+        PenPtr pen = MakeTestPen(21, 21, true);
+        picture target;
+        Host().storeproc(pen.get(), Point{100, 300}, nullptr, &target, pBSR);
+        // The host reads black past the picture's edge: the drops take it,
+        // the comb averages two black samples with the grey 64 and combs to 0.
+        EXPECT_EQ(Host().pixels->GetPixel(100, 300) & 0xFFFFFFu, 0u);
+    }
+}
+} // namespace

@@ -921,3 +921,94 @@ TEST_F(StrokeTest, PlaybackOffsetsAtTheEndsOfTheRange)
     params = StrokeParams{};
 }
 } // namespace
+
+namespace
+{
+// A wrapping pattern 20,000 pixels wide: the alias of a dab at column
+// 15,000 one tile to the right lies past the 16.16 range. The aliases
+// stay defined and those back inside the range are exact.
+TEST_F(StrokeTest, WideWrappingPatternsKeepTheirAliasesDefined)
+{
+    picture wide;
+    wide.width = 20000;
+    wide.height = 80;
+    wide.pattern_on = 1;
+    for (int16_t mode : {1, 2})
+    {
+        SCOPED_TRACE(mode);
+        wide.pattern_type = mode;
+        wide.pattern_offset = 30000;
+        int32_t xy[2] = {15000 << 16, 10 << 16};
+        visits.clear();
+        enumerate_pattern_symmetries(&wide, Point{10, 15000}, xy, nullptr, RecordVisit);
+        ASSERT_EQ(visits.size(), 9u);
+        EXPECT_EQ(visits[0].h, 15000);
+        EXPECT_EQ(visits[5].h, -5000) << "one tile to the left";
+        EXPECT_EQ(visits[5].v, 10);
+    }
+}
+} // namespace
+
+namespace
+{
+bool PaintNothing(picture*, int32_t*, int32_t, int32_t, int32_t, uint32_t, int32_t, Rect*, bool,
+                  StructuredCloneParams*)
+{
+    return false;
+}
+
+// A single image hose dab at the ends of the position range that paints
+// nothing: its rectangle is the single point of its position, the 16-bit
+// point's wrap included.
+TEST_F(StrokeTest, DabOfPaintAtTheEndsOfTheRange)
+{
+    Variant().stroke_type = kStrokeImageHose;
+    auto saved = structured_clone_store_hook;
+    structured_clone_store_hook = PaintNothing;
+    const int32_t xy[2] = {INT32_MAX, INT32_MIN};
+    Rect r = {1, 2, 3, 4};
+    dab_of_paint(xy, &r, kOne, 0, kOne, kOne, 0, 0, 0, false, &clone);
+    structured_clone_store_hook = saved;
+    EXPECT_EQ(r.top, -32768);
+    EXPECT_EQ(r.bottom, -32768);
+    EXPECT_EQ(r.left, int16_t(uint16_t(32768)));
+    EXPECT_EQ(r.right, r.left);
+}
+} // namespace
+
+namespace
+{
+// An object brush's depth past the 16.16 range (a depth floor far past 1 in
+// a variant file) is the largest depth.
+TEST_F(StrokeTest, ObjectBrushDepthPastTheRangeIsTheLargest)
+{
+    Variant().dab_type = kDabCamelHair;
+    Variant().radius = 4.0f;
+    Variant().depth = 2.0f;
+    Variant().min_depth_fraction = 1e9f;
+    Variant().behavior_flags |= 0x10000; // inverted: 0 before the floor
+    Host().useJitter = true;
+    gStrokeDriverHooks.paint_vector = &RecordVector;
+    First(Sample(10, 10));
+    Host().useJitter = false;
+    EXPECT_EQ(pBSR->depth, INT32_MAX);
+    EXPECT_EQ(pBSR->depth_8_8, 0xFFFF);
+    BrushEngine_brush_draw_end(0);
+}
+} // namespace
+
+namespace
+{
+// A grain setting past the 16.16 range mapped into a grain range wider
+// than 1 (both from a variant file) is the largest grain.
+TEST_F(StrokeTest, GrainPastTheRangeIsTheLargest)
+{
+    Variant().grain = 1e9f;
+    Variant().min_grain = 0.0f;
+    Variant().max_grain = 2.0f;
+    First(Sample(10, 10));
+    ASSERT_EQ(stored().size(), 1u);
+    EXPECT_EQ(pBSR->grain, INT32_MAX);
+    EXPECT_EQ(pBSR->grain_u16, 0xFFFF);
+}
+} // namespace
