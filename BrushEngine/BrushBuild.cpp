@@ -215,8 +215,10 @@ void do_angular_step(int16_t j, Fixed thin, Fixed angleIncrement, bool squeezed,
                      Fixed* angle, Fixed forwards[4], Fixed backwards[4])
 {
     const BrushDefinition& v = *glbTavrin.bdef;
-    Fixed a = TruncateToInt32(double(j) * double(angleIncrement)) +
-              TruncateToInt32(double(v.base_angle) * 65536.0 + 0.5);
+    // Added in 64 bits and wrapped: a base angle out of range saturates, and
+    // the sum of two saturated terms does not fit 32.
+    Fixed a = Fixed(int64_t(TruncateToInt32(double(j) * double(angleIncrement))) +
+                    TruncateToInt32(double(v.base_angle) * 65536.0 + 0.5));
     *angle = a;
     double c = FracCos(a) >> 14, s = FracSin(a) >> 14; // 16.16
     auto quotient = [](double x, double y) { return y != 0 ? TruncateToInt32(x / y * 65536.0) : 0; };

@@ -58,10 +58,11 @@ int32_t Fix(double x)
     return int32_t(f);
 }
 
-// a x b / 65536 in doubles, truncated.
+// a x b / 65536 in doubles, truncated; past 32 bits (attributes far
+// outside their ranges) it stops at the range's ends.
 int32_t Mul(int64_t a, int64_t b)
 {
-    return int32_t(std::trunc(double(a) * double(b) / 65536.0));
+    return TruncateToInt32(double(a) * double(b) / 65536.0);
 }
 
 // The view rotation of the drawing canvas as a fraction of a turn.
@@ -142,8 +143,9 @@ int32_t Angle(const BrushTrackingState* s, float direction, BrushAngleTreatment 
 
 int32_t Turn(int32_t a, BrushAngleTreatment treatment, int8_t controller)
 {
+    // Only the fraction of a turn counts: the sums wrap.
     if (treatment == 3)
-        a -= ViewTurn();
+        a = int32_t(uint32_t(a) - uint32_t(ViewTurn()));
     if (treatment == 1)
         a = int32_t(uint32_t(a) * 2u);
     int32_t t = a & 0xFFFF;
@@ -217,6 +219,11 @@ struct JitterOf
     float BrushDefinition::*minimum;
 };
 
+int32_t Saturate(int64_t v)
+{
+    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int32_t(v);
+}
+
 JitterOf JitterAttributes(int8_t controller)
 {
     switch (controller)
@@ -246,7 +253,9 @@ JitterOf JitterAttributes(int8_t controller)
     }
 }
 
-int32_t Jitter(int32_t t, int8_t controller)
+// The sums are taken in 64 bits and stop at the 32-bit ends: with the
+// attributes between 0 and 1 they never get there.
+int32_t Jitter(int64_t t, int8_t controller)
 {
     const BrushDefinition& v = *glbTavrin.bdef;
     const JitterOf a = JitterAttributes(controller);
@@ -270,7 +279,7 @@ int32_t Jitter(int32_t t, int8_t controller)
         // Maps 0 .. 1 onto minimum .. 1.
         if (minimum > 0 && controller != kControllerSize && controller != kControllerFlow)
             t += Mul(0x10000 - t, Fix(minimum));
-        return t;
+        return Saturate(t);
     case kControllerAngle:
         if (jitter > 0)
         {
@@ -281,19 +290,19 @@ int32_t Jitter(int32_t t, int8_t controller)
             if (t < 0)
                 t += 0x10000;
         }
-        return t;
+        return Saturate(t);
     case kControllerGraduation:
         if (jitter > 0)
         {
             // Reflects at both ends.
             const int32_t s = Mul(next(), 131072) - 0x10000;
-            t = std::abs(t + Mul(s, Fix(jitter)));
+            t = std::llabs(t + Mul(s, Fix(jitter)));
             if (t > 0x10000)
                 t = 0x20000 - t;
         }
-        return t;
+        return Saturate(t);
     default:
-        return t;
+        return Saturate(t);
     }
 }
 } // namespace

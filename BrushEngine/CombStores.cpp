@@ -9,6 +9,7 @@
 
 #include "Platform/FixMath/FixMath.h"
 #include "Utility/ColorOps.h"
+#include "Utility/FixedMath.h"
 
 #include <omp.h>
 
@@ -166,7 +167,8 @@ int32_t Displacement(int32_t G, int32_t R, int32_t c, double D)
 {
     double a = std::trunc(G / 65536.0 * R);
     double b = std::trunc(a / 65536.0 * c);
-    return int32_t(std::trunc(b / D * 65536.0));
+    // A grain and radius at the ends of their ranges: the largest 16.16 step.
+    return TruncateToInt32(std::trunc(b / D * 65536.0));
 }
 } // namespace
 

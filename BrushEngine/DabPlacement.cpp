@@ -356,7 +356,7 @@ void dab_of_paint(const int32_t* xy, Rect* rect, int32_t size, int32_t angle, in
     else
     {
         const double m = v.min_radius_fraction;
-        *glbTavrin.cur_radius = int32_t(65536.0 * v.radius * (m + (1 - m) * size / 65536.0) + 0.5);
+        *glbTavrin.cur_radius = FixedFromPlain(v.radius * (m + (1 - m) * size / 65536.0));
     }
     if (!pen && !hose)
         return restore();

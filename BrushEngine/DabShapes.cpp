@@ -91,15 +91,17 @@ uint8_t CoverageAt(int32_t d, Fixed s, Fixed flatRadius, const uint8_t* water, c
 }
 
 // Pencil: a peak at U = R, falling linearly toward U = -1 and as a square
-// root toward U = +1, faded across V in the outer half of its width.
-uint8_t PencilAt(Fixed u, Fixed v, double peak)
+// root toward U = +1, faded across V in the outer half of its width. The
+// fixed form (R = -0.8) multiplies by its divisors' rounded reciprocals,
+// 1 / 0.2 = 5.0 and 1 / 1.8 = 0.555556, as its masks always have.
+uint8_t PencilAt(Fixed u, Fixed v, double peak, bool fixedForm)
 {
     double U = u / 65536.0, V = v / 65536.0;
     double t = 0;
     if (U < peak)
-        t = (peak - U) / (1 + peak);
+        t = fixedForm ? (peak - U) * 5.0 : (peak - U) / (1 + peak);
     else if (U > peak)
-        t = std::sqrt((U - peak) / (1 - peak));
+        t = std::sqrt(fixedForm ? (U - peak) * 0.555556 : (U - peak) / (1 - peak));
     double value = (1 - t) * 255;
     double half = 0.5 * std::sqrt(std::max(0.0, 1 - U * U));
     if (std::fabs(V) > half && half > 0)
@@ -280,7 +282,7 @@ void compute_circular_pen_dab_window(uint8_t* mask, const DabMaskWindow& window,
             }
             int32_t d = DabDistance(u, w);
             if (k == kProfilePencil)
-                out[c] = d < 16384 ? PencilAt(u, w, peak) : 0;
+                out[c] = d < 16384 ? PencilAt(u, w, peak, !squeezed) : 0;
             else
                 out[c] = CoverageAt(d, s, flat, water, profileTable, k);
         }
@@ -330,16 +332,19 @@ void compute_psstyle_dab_window(uint8_t* mask, const DabMaskWindow& window, Fixe
     double w = r * h;         // core radius
     double a = (r - w) * 0.5; // soft width
     double e = a > 0.00001 ? 1 / a : 10000;
-    uint8_t core = uint8_t(int32_t(o * 255 + 0.5));
-    if (w < 0.499 && h < 1)
+    // The conversions saturate: a stored opacity far out of range gives a
+    // byte, not an undefined conversion.
+    uint8_t core = uint8_t(TruncateToInt32(o * 255 + 0.5));
+    // A hardness below 0 (or not a number) has no core to average.
+    if (w < 0.499 && h >= 0 && h < 1)
     {
         // A core under a pixel: the average over a half-pixel radius.
         double D = std::min(0.5, 0.5 - (0.5 - r) * h) / 20;
-        int k = int(w / D);
+        int k = int(std::clamp(w / D, 0.0, 20.0));
         double E = (w / D) * o;
         for (int j = k + 1; j <= 20; ++j)
             E += o * std::exp(-std::pow((j * D - w) * e, 2));
-        core = uint8_t(int32_t(E / 20 * 255 + 0.5));
+        core = uint8_t(TruncateToInt32(E / 20 * 255 + 0.5));
     }
     // The minor radius is at least 1.42 pixels (or the radius).
     double t = v.thinness;
@@ -381,7 +386,7 @@ void compute_psstyle_dab_window(uint8_t* mask, const DabMaskWindow& window, Fixe
                     W = 0;
                 else if (W <= 0.02 * o)
                     W = 0.02 * o - (0.02 * o - W) * (0.02 / 0.018);
-                value = uint8_t(int32_t(W * 255 + 0.5));
+                value = uint8_t(TruncateToInt32(W * 255 + 0.5));
             }
             mask[size_t(i - top) * size_t(right - left) + size_t(j - left)] = value;
         }

@@ -104,7 +104,9 @@ BrushSteps ComputeBrushSteps(const BrushDefinition& v)
         else
         {
             st.small = false;
-            a = -Fix(std::log(double(f)));
+            // -fix(ln f), held to 32 bits: the log of a fraction of 0
+            // saturates to the least value, which has no negation.
+            a = Fixed(std::min<int64_t>(-int64_t(Fix(std::log(double(f)))), INT32_MAX));
         }
         Fixed g = StepLog(v.radius_log);
         Fixed q = Trunc(double(a) / double(g) * 65536.0);
@@ -340,7 +342,7 @@ void dispose_aa_pen(aa_pen* pen)
 aa_pen* allocate_aa_pen(Fixed s, Fixed sx, Fixed sy, short n, long* byteCount)
 {
     if (byteCount)
-        *byteCount = long(sizeof(aa_pen));
+        *byteCount = kAaPenRecordBytes;
     if (n != 1 && n != 2 && n != 4 && n != 8)
         return nullptr;
     aa_pen* pen = reinterpret_cast<aa_pen*>(NewPtr(Size(sizeof(aa_pen))));
@@ -396,7 +398,7 @@ uint64_t compute_brush_size(short* n_rad, short* n_ang, short* n_sq, short* wide
     *n_sq = Short(st.n_sq);
     if (st.Count() > kMaxStepsPerAxis)
         return UINT64_MAX;
-    uint64_t total = uint64_t(sizeof(aa_pen*)) * uint64_t(st.Count());
+    uint64_t total = uint64_t(kPenVectorEntryBytes) * uint64_t(st.Count());
     // Pen sizes do not depend on the angle: one angle step counted n_ang times.
     for (int q = 0; q < st.n_sq; ++q)
     {
@@ -407,7 +409,7 @@ uint64_t compute_brush_size(short* n_rad, short* n_ang, short* n_sq, short* wide
             Fixed s = RadialStepRadius(st, k), relative = 0;
             int n = StepGrid(st, v.dab_type, s, sx, sy, &relative);
             Fixed d = FixRatio(1, int16_t(n));
-            uint64_t step = sizeof(aa_pen);
+            uint64_t step = uint64_t(kAaPenRecordBytes);
             for (int row = 0; row < n; ++row)
                 for (int col = 0; col < n; ++col)
                     step += uint64_t(compute_pen_size(s, 0, col * d, row * d, relative, sx, sy, widest,

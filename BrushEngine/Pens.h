@@ -64,6 +64,13 @@ struct BrushSteps
     int64_t Count() const { return int64_t(n_rad) * n_ang * n_sq; }
 };
 
+// The byte counts the estimate and allocate_aa_pen report: a step record
+// counts as its stored size of 280 bytes and a vector entry as 4 bytes,
+// whatever the width of a pointer here, so that estimates, and the budget
+// decisions made from them, are the same on every platform.
+inline constexpr long kAaPenRecordBytes = 280;
+inline constexpr long kPenVectorEntryBytes = 4;
+
 // No step count exceeds this: the pen vector's counts are 16-bit.
 inline constexpr int32_t kMaxStepsPerAxis = 32767;
 

@@ -35,10 +35,17 @@ int32_t Fix(double x)
 {
     return FixedFromPlain(x);
 }
-// trunc(a x b / 65536) of two 16.16 values.
+// trunc(a x b / 65536) of two 16.16 values; past 32 bits (a variant's
+// values far outside their ranges) it stops at the range's ends.
 int32_t MulFix(int32_t a, int32_t b)
 {
-    return int32_t(int64_t(a) * b / 65536);
+    return int32_t(std::clamp<int64_t>(int64_t(a) * b / 65536, INT32_MIN, INT32_MAX));
+}
+
+// A position moved by an offset, held to the 16.16 range.
+int32_t Offset(int32_t at, int32_t by)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(at) + by, INT32_MIN, INT32_MAX));
 }
 
 const BrushDefinition& Variant()
@@ -119,8 +126,9 @@ int32_t nearest_pen_step(int32_t fraction, int32_t n)
 {
     if (n <= 1)
         return 0;
-    const int32_t r = (int32_t(fraction / 65536.0 * (n - 1) * 65536.0) + 0x8000) >> 16;
-    return std::clamp(r, 0, n - 1);
+    // 64 bits: a fraction far past 1 (outsized attributes) is the last step.
+    const int64_t r = (int64_t(std::trunc(fraction / 65536.0 * (n - 1) * 65536.0)) + 0x8000) >> 16;
+    return int32_t(std::clamp<int64_t>(r, 0, n - 1));
 }
 
 aa_pen* evaluate_pen(int copy, BrushTrackingState* state)
@@ -139,7 +147,7 @@ aa_pen* evaluate_pen(int copy, BrushTrackingState* state)
         if (!usable)
         {
             const float m = v.min_radius_fraction, fp = float(f / 65536.0);
-            *glbTavrin.cur_radius = int32_t(65536.0 * v.radius * (m + fp * (1 - m)) + 0.5);
+            *glbTavrin.cur_radius = FixedFromPlain(double(v.radius) * double(m + fp * (1 - m)));
         }
     }
     if (na > 1)
@@ -200,10 +208,11 @@ bool compute_image_hose_animators(BrushTrackingState* state, ih_data* e)
         if (kTwoPi * v.min_angle > 0.001)
         {
             const float w = float(v.min_angle / kTwoPi);
-            a = int32_t(std::floor((a & 0xFFFF) / 65536.0 / w + 0.5) * w * 65536.0 + 0.5);
+            // An endless step leaves no angle (not a number: 0).
+            a = TruncateToInt32(std::floor((a & 0xFFFF) / 65536.0 / w + 0.5) * w * 65536.0 + 0.5);
         }
-        a += Fix(v.base_angle / kTwoPi);
-        a -= Rf;
+        // Only the fraction of a turn is kept: the sums wrap.
+        a = int32_t(uint32_t(a) + uint32_t(Fix(v.base_angle / kTwoPi)) - uint32_t(Rf));
     }
     e->angle = uint32_t(a) & 0xFFFF;
     const float f = float(
@@ -211,7 +220,7 @@ bool compute_image_hose_animators(BrushTrackingState* state, ih_data* e)
         65536.0);
     const int32_t avg = e->params ? (e->params->item_width + e->params->item_height) / 2 : 0;
     const float m = v.min_radius_fraction;
-    e->size = avg < 1 ? 0x10000 : int32_t(2 * v.radius * (m + (1 - m) * f) / avg * 65536 + 0.5);
+    e->size = avg < 1 ? 0x10000 : FixedFromPlain(2 * v.radius * (m + (1 - m) * f) / avg);
     return true;
 }
 
@@ -219,9 +228,12 @@ void output_point(int copy, BrushTrackingState* state, StrokeParams& p, Structur
 {
     const BrushDefinition& v = Variant();
     BrushSavePnt* P = state->point;
+    // The sample comes back as it was; offsets past the range's ends (a
+    // played-back script) stop the position there.
     const bool offset = p.replaying && p.playback;
+    const int32_t sampleX = P->x, sampleY = P->y;
     if (offset)
-        P->x += p.ox, P->y += p.oy;
+        P->x = Offset(P->x, p.ox), P->y = Offset(P->y, p.oy);
     const SavedColours saved;
     const bool hose = v.stroke_type == kStrokeImageHose;
     BEColorModifyProc cmp = ColorModifyProc();
@@ -234,8 +246,8 @@ void output_point(int copy, BrushTrackingState* state, StrokeParams& p, Structur
     xy[0] = P->x, xy[1] = P->y;
     if (p.replaying && (!p.playback || v.stroke_type == kStrokeMulti))
     {
-        xy[0] += MulFix(*glbTavrin.cur_radius, p.px);
-        xy[1] += MulFix(*glbTavrin.cur_radius, p.py);
+        xy[0] = Offset(xy[0], MulFix(*glbTavrin.cur_radius, p.px));
+        xy[1] = Offset(xy[1], MulFix(*glbTavrin.cur_radius, p.py));
         if (Asks(cmp, kCMPIsActive, state) || v.clone_sample)
             set_brush_state_cur_color(p.color);
     }
@@ -313,7 +325,7 @@ void output_point(int copy, BrushTrackingState* state, StrokeParams& p, Structur
 restore:
     saved.Restore();
     if (offset)
-        P->x -= p.ox, P->y -= p.oy;
+        P->x = sampleX, P->y = sampleY;
 }
 
 void update_transform()

@@ -796,18 +796,21 @@ void update_clone_offsets(Point a, bool withJitter)
         *g.clone_delta_h = int16_t(-((int64_t(h) + 0x8000) >> 16));
         *g.clone_delta_v = int16_t(-((int64_t(w) + 0x8000) >> 16));
     }
-    int32_t j = int32_t(v.clone_jitter_amount);
+    int32_t j = TruncateToInt32(v.clone_jitter_amount);
     if (j > 0)
     {
         int32_t now = int32_t(TickCount());
         if (last_clone_jitter_time != 0 &&
-            now <= last_clone_jitter_time + int32_t(v.clone_jitter_time_threshold))
+            int64_t(now) <= int64_t(last_clone_jitter_time) + TruncateToInt32(v.clone_jitter_time_threshold))
             return;
         last_clone_jitter_time = now;
         int32_t r1 = FixRand();
         (void)FixRand();
         int32_t r3 = FixRand();
-        int16_t dh = int16_t(((j * r1) >> 16) - j / 2), dv = int16_t(((j * r3) >> 16) - j / 2);
+        // In 64 bits: a stored amount reaches 65535, whose product with a
+        // draw does not fit 32.
+        const int16_t dh = int16_t(((int64_t(j) * r1) >> 16) - j / 2);
+        const int16_t dv = int16_t(((int64_t(j) * r3) >> 16) - j / 2);
         if (*g.clone_max <= 1)
         {
             *g.clone_delta_h = int16_t(*g.master_clone_delta_h + dh);

@@ -366,8 +366,11 @@ void preload_tiles_touching_rect(contextinfo* request, undo_stack_entry* undo)
 
 void for_all_preloaded_tiles_touching_rect(contextinfo* request, TileWalkProc proc)
 {
+    // The databases the preload pinned (a wet walk of pen type 28 or 29 has
+    // the water there, not the depth), and no write to the picture's wet
+    // state: this runs on several threads at once.
     WalkPlan plan;
-    if (!request->rect || !PlanWalk(request, WalkUse::Visit, plan))
+    if (!request->rect || !PlanWalk(request, WalkUse::Preload, plan))
         return;
     // The preload wrote the layout; writing it again from each of several
     // threads would race, so it is written only when it differs.

@@ -83,6 +83,15 @@ int32_t SaturatedDifference(int32_t a, int32_t b)
 {
     return int32_t(std::clamp<int64_t>(int64_t(a) - b, INT32_MIN, INT32_MAX));
 }
+// A turn (16.16 fraction) moved by d, wrapping at the 32-bit ends.
+int32_t Turned(int32_t turn, int32_t d)
+{
+    return int32_t(uint32_t(turn) + uint32_t(d));
+}
+int32_t SaturatedSum(int32_t a, int32_t b)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
+}
 // trunc(value x f) for a 16.16 change per unit over a 16.16 step.
 int32_t Advance(int32_t perUnit, int32_t step)
 {
@@ -251,7 +260,8 @@ void brush_first_point(int k, BrushSavePnt* sample, StrokeParams& params, Struct
             gStrokeDriverHooks.set_up_stroke(k, P);
         last_bsp[k] = *sample;
         if (params.playback)
-            last_bsp[k].x += params.ox, last_bsp[k].y += params.oy;
+            last_bsp[k].x = SaturatedSum(last_bsp[k].x, params.ox),
+            last_bsp[k].y = SaturatedSum(last_bsp[k].y, params.oy);
         last_bts[k] = {&last_bsp[k], 0, 0, 0};
         if (gStrokeDriverHooks.paint_vector)
             gStrokeDriverHooks.paint_vector(k, nullptr, &last_bts[k], true, optionKey);
@@ -294,7 +304,7 @@ void brush_next_point(int k, BrushSavePnt* sample, StrokeParams& params, Structu
         stroke_direction += 6.2831855f;
     stroke_pressure = p.pressure;
     if (glbTavrin.clone_following && *glbTavrin.clone_following)
-        clone_following_amount = int32_t(p.pressure * 10.0);
+        clone_following_amount = TruncateToInt32(p.pressure * 10.0);
     if (v.stroke_type == kStrokeRake)
     {
         L = p;
@@ -303,7 +313,8 @@ void brush_next_point(int k, BrushSavePnt* sample, StrokeParams& params, Structu
     }
     if (v.tapering_resat)
     {
-        total_dist[k] += dist;
+        // A long stroke passes the 16.16 range: the distance stays at its end.
+        total_dist[k] = SaturatedSum(total_dist[k], dist);
         const float T = v.resat_taper_dist;
         if (total_dist[k] >= RoundFix(T) || T <= 0)
             stroke_resat[k] = 0;
@@ -311,16 +322,19 @@ void brush_next_point(int k, BrushSavePnt* sample, StrokeParams& params, Structu
             stroke_resat[k] = float((T - total_dist[k] / 65536.0) / T * v.resat);
     }
     // Bearing and rotation take the shorter way round: the previous value is
-    // moved by a turn first.
+    // moved by a turn first. Only the fraction of a turn counts, so the moved
+    // value and the values between wrap at the 32-bit ends.
+    const int32_t bearingUnit = per_unit_change(p.bearing, L.bearing, dist, true),
+                  rotationUnit = per_unit_change(p.rotation, L.rotation, dist, true);
     auto unwrap = [dist](int32_t now, int32_t& last)
     {
         if (dist == 0)
             return;
         const int64_t d = int64_t(now) - last;
         if (d > 0x8000)
-            last += 0x10000;
+            last = Turned(last, 0x10000);
         else if (d < -0x8000)
-            last -= 0x10000;
+            last = Turned(last, -0x10000);
     };
     unwrap(p.bearing, L.bearing);
     unwrap(p.rotation, L.rotation);
@@ -329,8 +343,6 @@ void brush_next_point(int k, BrushSavePnt* sample, StrokeParams& params, Structu
     const int32_t pressureUnit = per_unit_change(p.pressure, L.pressure, dist, false),
                   tiltUnit = per_unit_change(p.tilt, L.tilt, dist, false),
                   wheelUnit = per_unit_change(p.wheel, L.wheel, dist, false),
-                  bearingUnit = per_unit_change(p.bearing, L.bearing, dist, false),
-                  rotationUnit = per_unit_change(p.rotation, L.rotation, dist, false),
                   velocityUnit = per_unit_change(dist, last_v[k], dist, false);
     const int32_t dirX = dist ? int32_t(int64_t(dx) * 65536 / dist) : 0,
                   dirY = dist ? int32_t(int64_t(dy) * 65536 / dist) : 0;
@@ -338,15 +350,16 @@ void brush_next_point(int k, BrushSavePnt* sample, StrokeParams& params, Structu
     if (nextpointproc)
     {
         nextpointproc(&state);
-        phase[k] -= dist;
+        phase[k] = SaturatedDifference(phase[k], dist);
     }
     else if (ObjectBrushVariant())
     {
         BrushSavePnt local = p;
         if (params.playback)
-            local.x += params.ox, local.y += params.oy;
-        const float d =
-            float(FixedVectorLength(p.x - g_pLastBrushPoint[k].x, p.y - g_pLastBrushPoint[k].y) / 65536.0);
+            local.x = SaturatedSum(local.x, params.ox), local.y = SaturatedSum(local.y, params.oy);
+        const float d = float(FixedVectorLength(SaturatedDifference(p.x, g_pLastBrushPoint[k].x),
+                                                SaturatedDifference(p.y, g_pLastBrushPoint[k].y)) /
+                              65536.0);
         if (d > v.radius * 0.25f * v.boost || v.continuous_time_deposition)
         {
             BrushTrackingState now{&local, dist, dirX, dirY};
@@ -356,7 +369,7 @@ void brush_next_point(int k, BrushSavePnt* sample, StrokeParams& params, Structu
         }
         last_bsp[k] = local;
         last_bts[k] = {&last_bsp[k], dist, dirX, dirY};
-        phase[k] -= dist;
+        phase[k] = SaturatedDifference(phase[k], dist);
     }
     else
     {
@@ -383,8 +396,8 @@ void brush_next_point(int k, BrushSavePnt* sample, StrokeParams& params, Structu
                     L.y += Advance(dyUnit, step);
                     L.pressure += Advance(pressureUnit, step);
                     L.tilt += Advance(tiltUnit, step);
-                    L.bearing += Advance(bearingUnit, step);
-                    L.rotation += Advance(rotationUnit, step);
+                    L.bearing = Turned(L.bearing, Advance(bearingUnit, step));
+                    L.rotation = Turned(L.rotation, Advance(rotationUnit, step));
                     L.wheel += Advance(wheelUnit, step);
                     // Once per dab, unscaled: over a very long step it stops at the range's end.
                     last_v[k] =

@@ -379,3 +379,17 @@ TEST_F(BrushBuildTest, BufferEstimateAndWhoNeedsBuffers)
     Variant().dab_type = kDabCircular;
     Variant().stroke_type = 0;
 }
+
+// Angle steps of a variant whose base angle and angle range are far out of
+// range: the two saturated terms are added without overflow, and wrap.
+TEST_F(BrushBuildTest, AngleStepOfSaturatedTermsWraps)
+{
+    Variant().base_angle = -1e30f;
+    Fixed angle = 1, forwards[4] = {}, backwards[4] = {};
+    do_angular_step(1, 0x10000, INT32_MIN, false, 0x10000, 0x10000, &angle, forwards, backwards);
+    EXPECT_EQ(angle, 0) << "INT32_MIN + INT32_MIN, wrapped";
+    Variant().base_angle = 0.5f;
+    do_angular_step(2, 0x10000, 1000, false, 0x10000, 0x10000, &angle, forwards, backwards);
+    EXPECT_EQ(angle, 2000 + 32768);
+    Variant().base_angle = 0;
+}

@@ -7,6 +7,8 @@
 #include "BrushEngine/BrushExpressions.h"
 #include "BrushEngine/CloneMapping.h"
 
+#include "Source/Canvas/Canvas.h"
+
 namespace
 {
 class BrushExpressionTest : public CloneTest
@@ -146,5 +148,45 @@ TEST_F(BrushExpressionTest, JitterAndMinimumByController)
     Host().useJitter = false;
     sample.pressure = 0;
     EXPECT_EQ(Fraction(kAnimatorPressure, kControllerOpacity), 0);
+}
+} // namespace
+
+namespace
+{
+// Jitter, minimum and velocity attributes far outside their ranges (a
+// variant file can hold any float) and samples at the ends of theirs: every
+// step stays a defined 32-bit value, the products stopping at the ends of
+// the range.
+TEST_F(BrushExpressionTest, OutsizedAttributesAndSamplesStayDefined)
+{
+    Host().useJitter = true;
+    // Opacity shrunk by a jitter of 1e9 to 0x10000 - 2147450879, then a floor
+    // of 1e9 adds at most the largest 16.16 value.
+    Variant().opacity_jitter = 1e9f;
+    Variant().min_opacity_fraction = 1e9f;
+    sample.pressure = 0x10000;
+    NextJitterValue(0xFFFF);
+    EXPECT_EQ(Fraction(kAnimatorPressure, kControllerOpacity), 0x10000 - 2147450879 + INT32_MAX);
+    Host().useJitter = false;
+    // A velocity scale and bias of 1e9: the fraction still moves by at most
+    // 1/64 a call.
+    Variant().use_brush_tracking = 1;
+    Variant().brush_tracking_vscale = 1e9f;
+    Variant().velocity_bias = 1e9f;
+    animation_start();
+    state.velocity = 1000 << 16;
+    const int32_t fast = Fraction(kAnimatorVelocity, kControllerSize);
+    EXPECT_GE(fast, 0xFC00);
+    EXPECT_LE(fast, 0x10000);
+    // A bearing at the bottom of its range with the view rotation taken
+    // out: only the fraction of a turn counts, wrapped.
+    canvas document(false);
+    document.view_rotation = 0x10000; // one radian
+    Host().main_drawing_buffer = &document;
+    sample.bearing = INT32_MIN;
+    const uint32_t turn = uint32_t(int32_t(1 / 6.283185307179586 * 65536 + 0.5));
+    EXPECT_EQ(Fraction(kAnimatorBearing, kControllerOpacity, false, 3),
+              int32_t((0x80000000u - turn) & 0xFFFFu));
+    Host().main_drawing_buffer = nullptr;
 }
 } // namespace

@@ -367,6 +367,23 @@ TEST_F(CloneStoreTest, CloneOffsetsFollowTheStrokeAndJitterAtMostOncePerThreshol
     update_clone_offsets(Point{50, 50}, true);
     EXPECT_GE(Host().clone_delta_h, -5);
     EXPECT_LE(Host().clone_delta_h, 4);
+
+    // The largest amount a stored variant holds, 65535, every tick: offsets
+    // across the whole 16-bit range, no overflow on the way.
+    Variant().clone_jitter_amount = 65535;
+    Variant().clone_jitter_time_threshold = 0;
+    int low = 0, high = 0;
+    for (int tick = 0; tick < 64; ++tick)
+    {
+        Platform::AdvanceVirtualTicks(1);
+        update_clone_offsets(Point{50, 50}, true);
+        EXPECT_GE(Host().clone_delta_h, -32767);
+        low += Host().clone_delta_h < -16384;
+        high += Host().clone_delta_h > 16384;
+    }
+    EXPECT_GT(low, 0);
+    EXPECT_GT(high, 0);
+    Variant().clone_jitter_amount = 0;
     last_clone_jitter_time = 0;
     Host().clone_max = 0;
     Platform::UseRealTicks();

@@ -410,3 +410,85 @@ TEST_F(DropDepthStoreTest, NoDirectionOrNoDepthPlaneChangesNothing)
     EXPECT_TRUE(gKinds.empty());
 }
 } // namespace
+
+namespace
+{
+// The canvas under a masked layer selects the even columns only (top byte
+// 255), the odd ones not at all (0); the layer reads the host's pixels.
+std::vector<int16_t> gSelectionColumns;
+void SelectionRow(picture* which, int16_t kind, int16_t row, int16_t column, int16_t count, uint32_t* pixels)
+{
+    if (kind != 5)
+        return RowOf(which, kind, row, column, count, pixels);
+    gSelectionColumns.push_back(column);
+    for (int i = 0; i < count; ++i)
+        pixels[i] = (column + i) % 2 == 0 ? 0xFF000000u : 0u;
+}
+
+// A drop dab that starts left of the picture reads its selection row from
+// the clipped first column on, so each pixel is weighed by its own
+// selection value.
+TEST_F(DropStoreTest, SelectionOfADabAcrossTheLeftEdgeStaysAligned)
+{
+    Variant().pen_type = 32;
+    set_pen_type();
+    set_brush_state_opacity(0);
+    set_brush_state_grain_direct(0x10000);
+    pBSR->mask_mode = 2;
+    pBSR->masked_target = 1;
+    glbFunc.fdkGetPictureRow = SelectionRow;
+    gSelectionColumns.clear();
+    auto f = [](int r, int c) { return uint32_t((r * 7 + c * 3) & 0xFF) * 0x010101u; };
+    Fill(f);
+    Host().stroke_direc = 0x8000; // a little below the horizontal
+    PenPtr pen = MakeTestPen(21, 21, false);
+    picture target;
+    Host().storeproc(pen.get(), Point{100, 5}, nullptr, &target, pBSR); // columns -5 .. 15
+    pBSR->mask_mode = 1;
+    pBSR->masked_target = 0;
+    ASSERT_FALSE(gSelectionColumns.empty());
+    for (int16_t column : gSelectionColumns)
+        EXPECT_EQ(column, 0);
+    int moved = 0;
+    for (int r = 90; r < 111; ++r)
+        for (int c = 0; c < 16; ++c)
+        {
+            const uint32_t p = Host().pixels->GetPixel(short(r), short(c));
+            if (c % 2)
+            {
+                EXPECT_EQ(p, f(r, c)) << r << "," << c << ": not selected";
+            }
+            else
+                moved += p != f(r, c);
+        }
+    EXPECT_GT(moved, 20);
+}
+} // namespace
+
+namespace
+{
+// A grain setting and radius at the ends of their ranges: the drag is held
+// to the largest displacement a 16.16 value can say, for the drops and the
+// comb alike, and the dab is still painted.
+TEST_F(DropStoreTest, OutsizedGrainAndRadiusDragFromTheFarthestPoint)
+{
+    auto f = [](int r, int c) { return uint32_t((r * 7 + c * 3) & 0xFF) * 0x010101u; };
+    Host().cur_radius = INT32_MAX;
+    for (int method : {17, 31, 32, 0})
+    {
+        SCOPED_TRACE(method);
+        if (method)
+        {
+            Variant().pen_type = int16_t(method);
+            set_pen_type();
+        }
+        else
+            set_comb_brush_type();
+        set_brush_state_opacity(method ? 0 : 0x10000); // the comb mixes by opacity
+        set_brush_state_grain_direct(INT32_MAX);
+        Fill(f);
+        std::vector<uint32_t> after = Dab(0, 1);
+        EXPECT_NE(after[10 * 21 + 10], f(100, 100)) << "the centre takes paint from far away";
+    }
+}
+} // namespace

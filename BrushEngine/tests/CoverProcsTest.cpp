@@ -277,6 +277,134 @@ TEST_F(CoverProcsTest, TransparentPixelAtHalfCoverage)
     }
 }
 
+// The worked cases of the cover procedures, each on the vector and the plain
+// form: what a pixel becomes, and how far the thread's random cursor moves.
+TEST_F(CoverProcsTest, CoverWorkedCases)
+{
+    struct Case
+    {
+        const char* what;
+        Proc fast, reference;
+        bool canvasTarget, layerAlpha;
+        int mode;
+        uint32_t paint;
+        int32_t opacity, grain;
+        std::vector<uint8_t> coverage, grainBytes;
+        std::vector<uint32_t> dest, expected;
+        int draws; // random values consumed
+    };
+    const Case cases[] = {
+        {"mode 2 on the canvas over selection 0: unchanged, one draw per covered pixel",
+         pen_opacity,
+         CoverReference::pen_opacity,
+         true,
+         false,
+         2,
+         0x123456,
+         0x10000,
+         0,
+         {255, 0, 128, 1},
+         {0, 0, 0, 0},
+         {0x00808080u, 0x00808080u, 0x00A0B0C0u, 0x00010203u},
+         {0x00808080u, 0x00808080u, 0x00A0B0C0u, 0x00010203u},
+         3},
+        {"fully transparent pixel at full opacity and coverage: opaque paint",
+         pen_opacity,
+         CoverReference::pen_opacity,
+         false,
+         true,
+         1,
+         0x123456,
+         0x10000,
+         0,
+         {255, 255},
+         {0, 0},
+         {0xFF000000u, 0xFFABCDEFu},
+         {0x00123456u, 0x00123456u},
+         2},
+        {"k = 0 with layer_alpha set: the pixel is left and draws nothing",
+         pen_opacity,
+         CoverReference::pen_opacity,
+         false,
+         true,
+         1,
+         0xFFFFFF,
+         0x100,
+         0,
+         {250},
+         {0},
+         {0x40000000u},
+         {0x40000000u},
+         0},
+        {"the same pixel with layer_alpha clear is mixed by its small u (1 for any random term)",
+         pen_opacity,
+         CoverReference::pen_opacity,
+         false,
+         false,
+         1,
+         0xFFFFFF,
+         0x100,
+         0,
+         {250},
+         {0},
+         {0x40000000u},
+         {0x40010101u},
+         1},
+        {"flat_overwrite: coverage 1 and 255 paint alike",
+         flat_overwrite,
+         CoverReference::flat_overwrite,
+         true,
+         false,
+         1,
+         0x123456,
+         0x8000,
+         0,
+         {1, 255, 0},
+         {0, 0, 0},
+         {0x00FFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu},
+         {0x00899AABu, 0x00899AABu, 0x00FFFFFFu},
+         0},
+        {"grain_threshold_overwrite with no grain: only grain byte 0",
+         grain_threshold_overwrite,
+         CoverReference::grain_threshold_overwrite,
+         true,
+         false,
+         1,
+         0x123456,
+         0x10000,
+         0,
+         {255, 255, 255, 255},
+         {0, 1, 128, 255},
+         {0x7F000000u, 0x7F000000u, 0x7F000000u, 0x7F000000u},
+         {0x7F123456u, 0x7F000000u, 0x7F000000u, 0x7F000000u},
+         0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetTarget(c.canvasTarget);
+        pBSR->layer_alpha = c.layerAlpha;
+        pBSR->cur_color = c.paint;
+        set_brush_state_opacity(c.opacity);
+        set_brush_state_grain_direct(c.grain);
+        for (Proc proc : {c.fast, c.reference})
+        {
+            std::vector<uint32_t> dest = c.dest;
+            std::vector<uint8_t> coverage = c.coverage, grain = c.grainBytes;
+            int32_t* start = Cursor();
+            VectorBrushMessage m{};
+            m.mode = uint16_t(c.mode), m.count = int16_t(dest.size()), m.dest = dest.data();
+            m.coverage = coverage.data(), m.grain = grain.data(), m.frisket = dest.data();
+            proc(&m, pBSR);
+            EXPECT_EQ(dest, c.expected);
+            int moved = int(Cursor() - start);
+            EXPECT_EQ((moved + 191) % 191, c.draws);
+            beRandomHelper.cursors[0] = start;
+        }
+    }
+    pBSR->layer_alpha = 0;
+}
+
 TEST_F(CoverProcsTest, ZeroCoverageCostsNoRandomValue)
 {
     SetTarget(true);
@@ -320,6 +448,61 @@ TEST_F(CoverProcsTest, SSEVariantShiftsTheCursorOverAPixelOfNoTransparencyWeight
     EXPECT_EQ(a[1], 0x80A0B0C0u);
     EXPECT_EQ(b[1], 0x80A0B0C0u);
     EXPECT_EQ(a[0], b[0]);
+}
+
+// pen_opacity_SSE on a layer whose transparency it mixes: short spans are
+// all tail and equal pen_opacity; in a whole block every covered pixel uses
+// up its random value, the k = 0 ones too, and the painted ones get theirs in
+// pixel order.
+TEST_F(CoverProcsTest, SSEVariantDrawsForEveryCoveredPixelOfABlock)
+{
+    SetTarget(false);
+    pBSR->layer_alpha = 1;
+    pBSR->cur_color = 0x102030;
+    int32_t* start = Cursor();
+    const int index = int(start - beRandomHelper.values);
+    auto run = [&](Proc proc, int32_t* cursor, std::vector<uint32_t>& dest, const std::vector<uint8_t>& cov)
+    {
+        beRandomHelper.cursors[0] = cursor;
+        VectorBrushMessage m{};
+        m.mode = 1, m.count = int16_t(dest.size()), m.dest = dest.data(), m.coverage = cov.data();
+        m.frisket = dest.data();
+        proc(&m, pBSR);
+        return (int(Cursor() - beRandomHelper.values) - index + 191) % 191;
+    };
+
+    set_brush_state_opacity(0x4000); // k is 0 at coverage 1, 64 at 255
+    for (const std::vector<uint8_t>& cov :
+         {std::vector<uint8_t>{255}, std::vector<uint8_t>{1, 255}, std::vector<uint8_t>{255, 1, 200}})
+    {
+        SCOPED_TRACE(cov.size());
+        std::vector<uint32_t> a(cov.size(), 0x80A0B0C0u), b = a;
+        EXPECT_EQ(run(pen_opacity_SSE, start, a, cov), run(pen_opacity, start, b, cov));
+        EXPECT_EQ(a, b);
+    }
+
+    // Coverage 255, 1, 255, 255: the fourth pixel takes the fourth value,
+    // as pen_opacity gives it to a pixel when the cursor is three on.
+    const std::vector<uint8_t> block = {255, 1, 255, 255};
+    std::vector<uint32_t> a(4, 0x80A0B0C0u);
+    EXPECT_EQ(run(pen_opacity_SSE, start, a, block), 4);
+    const int size = RIP::RandomCursorTable::kTableSize;
+    for (int i : {0, 2, 3})
+    {
+        std::vector<uint32_t> one(1, 0x80A0B0C0u);
+        run(pen_opacity, beRandomHelper.values + (index + i) % size, one, {255});
+        EXPECT_EQ(a[size_t(i)], one[0]) << "pixel " << i;
+    }
+    EXPECT_EQ(a[1], 0x80A0B0C0u);
+
+    // Opacity 0: nothing changes; a whole block of covered pixels still
+    // draws four values, the two tail pixels none.
+    set_brush_state_opacity(0);
+    std::vector<uint32_t> dest(6, 0x80A0B0C0u);
+    EXPECT_EQ(run(pen_opacity_SSE, start, dest, std::vector<uint8_t>(6, 255)), 4);
+    EXPECT_EQ(dest, std::vector<uint32_t>(6, 0x80A0B0C0u));
+    beRandomHelper.cursors[0] = start;
+    pBSR->layer_alpha = 0;
 }
 
 TEST(TransMaskLoad, NoWeightWritesNothingAndOpaquePixelsStay)

@@ -6,6 +6,7 @@
 #include "BrushEngine/BrushBuffers.h"
 #include "BrushEngine/ColorConverter.h"
 #include "BrushEngine/CoverProcs.h"
+#include "BrushEngine/DigitalWet.h"
 #include "BrushEngine/EraserProcs.h"
 #include "BrushEngine/MaskProcs.h"
 #include "BrushEngine/MethodTable.h"
@@ -878,3 +879,197 @@ TEST_F(DabPathTest, RowsFormsPaintThePlainFormsPixelsThroughTheWalk)
                     }
 }
 } // namespace
+
+// Which databases each walk type visits, by method, dab type, channel and
+// the picture's records; a walk that refuses visits nothing.
+struct PlanVisit
+{
+    IPictureDatabase* database[4];
+    bool tile[4];
+    int16_t width;
+};
+std::vector<PlanVisit> planVisits;
+void RecordPlan(contextinfo*, tileinfo* t)
+{
+    PlanVisit v{};
+    for (int i = 0; i < 4; ++i)
+        v.database[i] = t->database[i], v.tile[i] = t->tile[i] != nullptr;
+    v.width = t->width;
+    planVisits.push_back(v);
+}
+
+TEST_F(DabPathTest, EachWalkTypeVisitsTheDatabasesOfItsRoles)
+{
+    enum Db
+    {
+        None = -1,
+        PD,
+        WD,
+        DD,
+        FD,
+        TD
+    };
+    picture_database* handles[5] = {&target->pd, &target->wd, &target->dd, &target->fd, &target->td};
+    for (int i = 1; i < 5; ++i)
+    {
+        IPictureDatabase* d = RIP_instance()->CreatePictureDatabase(480, 480, 0, tile_data_type(0), 0, 0);
+        ASSERT_TRUE(handles[i]->adopt(d, target));
+        d->valid = 1;
+    }
+    target->digital_wet = make_digital_wet();
+    user_mask channel;
+    mask_entry entry;
+    entry.mask_type = 2;
+    entry.mask = &channel;
+
+    struct Case
+    {
+        const char* what;
+        int16_t type, penType;
+        int32_t dabType;
+        bool channelActive, preload;
+        std::array<int, 4> expected; // no visit when all are None and visits is false
+        bool visits;
+        int effectsPending; // -1: not looked at; 0, 1: written so; 2: left as it was
+    } cases[] = {
+        {"type 0: the pixels", 0, 2, kDabCircular, false, false, {PD, None, None, None}, true, -1},
+        {"type 0, pen type 44: the marker database, no effects pending",
+         0,
+         44,
+         kDabCircular,
+         false,
+         false,
+         {PD, None, None, TD},
+         true,
+         0},
+        {"type 0, pen type 42: the wet database, effects pending",
+         0,
+         42,
+         kDabCircular,
+         false,
+         false,
+         {PD, None, None, FD},
+         true,
+         1},
+        {"type 0, pen type 44 preloaded: the marker database, the wet state untouched",
+         0,
+         44,
+         kDabCircular,
+         false,
+         true,
+         {PD, None, None, TD},
+         true,
+         2},
+        {"type 0 into a channel: nothing",
+         0,
+         2,
+         kDabCircular,
+         true,
+         false,
+         {None, None, None, None},
+         false,
+         -1},
+        {"type 0 into a channel with a digital-watercolour method",
+         0,
+         42,
+         kDabCircular,
+         true,
+         false,
+         {PD, None, None, FD},
+         true,
+         1},
+        {"type 1, pen type 28: the depth database in the walk",
+         1,
+         28,
+         kDabCircular,
+         false,
+         false,
+         {PD, DD, FD, None},
+         true,
+         -1},
+        {"type 1, pen type 28 preloaded: the water",
+         1,
+         28,
+         kDabCircular,
+         false,
+         true,
+         {PD, WD, FD, None},
+         true,
+         -1},
+        {"type 1, liquid-ink dab: the water third", 1, 2, 15, false, false, {PD, WD, WD, None}, true, -1},
+        {"type 1 into a channel: nothing",
+         1,
+         2,
+         kDabCircular,
+         true,
+         false,
+         {None, None, None, None},
+         false,
+         -1},
+        {"type 3: the wet database alone",
+         3,
+         2,
+         kDabCircular,
+         false,
+         false,
+         {FD, None, None, None},
+         true,
+         -1},
+        {"type 4: pixels and depth", 4, 2, kDabCircular, false, false, {PD, None, DD, None}, true, -1},
+        {"type 6: all four", 6, 2, kDabCircular, false, false, {PD, WD, DD, FD}, true, -1},
+        {"type 5: nothing", 5, 2, kDabCircular, false, false, {None, None, None, None}, false, -1},
+        {"type 7: nothing", 7, 2, kDabCircular, false, false, {None, None, None, None}, false, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Variant().pen_type = c.penType;
+        Variant().dab_type = c.dabType;
+        Host().main_drawing_mask = c.channelActive ? &entry : nullptr;
+        target->digital_wet->effectsPending = c.effectsPending != 1;
+        Rect r = {10, 10, 20, 20};
+        contextinfo request{};
+        request.picture = target;
+        request.type = c.type;
+        request.rect = &r;
+        request.state = pBSR;
+        planVisits.clear();
+        if (c.preload)
+        {
+            preload_tiles_touching_rect(&request, nullptr);
+            for_all_preloaded_tiles_touching_rect(&request, RecordPlan);
+            unlock_tiles_touching_rect(&request);
+        }
+        else
+            for_all_tiles_touching_rect(&request, RecordPlan);
+        ASSERT_EQ(planVisits.size(), c.visits ? 1u : 0u);
+        if (!c.visits)
+            continue;
+        for (int i = 0; i < 4; ++i)
+        {
+            IPictureDatabase* want =
+                c.expected[size_t(i)] == None ? nullptr : handles[c.expected[size_t(i)]]->database();
+            EXPECT_EQ(planVisits[0].database[i], want) << "slot " << i;
+            EXPECT_EQ(planVisits[0].tile[i], want != nullptr) << "slot " << i;
+        }
+        EXPECT_EQ(planVisits[0].width, 240);
+        if (c.effectsPending >= 0)
+        {
+            EXPECT_EQ(target->digital_wet->effectsPending, c.effectsPending != 0);
+        }
+    }
+
+    // Type 3 on a picture without the wet database visits nothing.
+    target->fd.release();
+    planVisits.clear();
+    Variant().pen_type = 2;
+    Variant().dab_type = kDabCircular;
+    Host().main_drawing_mask = nullptr;
+    Rect r = {10, 10, 20, 20};
+    contextinfo request{};
+    request.picture = target;
+    request.type = 3;
+    request.rect = &r;
+    for_all_tiles_touching_rect(&request, RecordPlan);
+    EXPECT_TRUE(planVisits.empty());
+}

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -341,4 +342,55 @@ TEST_F(BrushEngineTest, StaticBristleStepAtTheFullRadiusUsesTheSetsOwnScale)
     render_bristle_array(expected.data(), 6, 0, 0, 0.5 * s_scale, 1, 0.5, 0.5, true, 0, avgmindist,
                          0x1234567);
     EXPECT_EQ(std::vector<uint8_t>(PenMask(pen), PenMask(pen) + expected.size()), expected);
+}
+
+// The unsqueezed Pencil multiplies by 5.0 and 0.555556 for its divisors 0.2
+// and 1.8: at U = 22699 / 65536 the square-root side gives 51, where an exact
+// division by 1.8 would round to 52.
+TEST_F(BrushEngineTest, PencilFixedFormUsesItsRoundedReciprocals)
+{
+    ASSERT_TRUE(EnsureStandardDab());
+    Variant().profile = kProfilePencil;
+    const Fixed s = 10 * kOne;
+    const int side = 24;
+    std::vector<uint8_t> mask(size_t(side * side), 0xEE);
+    // x offset 35060: column 0 at x0 = -82149, a column every 6553, so
+    // column 16 lies at u = 22699; row 12 at v = -7 (on the long axis).
+    compute_circular_pen_dab(mask.data(), nullptr, s, 0, kOne, kOne, 35060, 0, nullptr, 0, kIdentity,
+                             kIdentity, false);
+    EXPECT_EQ(mask[size_t(12 * side + 16)], 51);
+}
+
+// A computed elliptic dab from a variant whose hardness or opacity is far
+// out of range still writes bytes: no conversion out of range, no endless
+// averaging loop.
+TEST_F(BrushEngineTest, EllipticDabOfOutOfRangeHardnessOrOpacity)
+{
+    Variant().dab_type = kDabComputedElliptic;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        double radius;
+        float hardness, opacity;
+    } cases[] = {{0.3, -1, 1},        {0.3, -1e30f, 1}, {0.3, nan, 1}, {2, 0.5f, 1e30f},
+                 {0.3, 0.5f, -1e30f}, {0.3, 0.5f, nan}, {3, -3, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hardness);
+        SCOPED_TRACE(c.opacity);
+        Variant().hardness = c.hardness;
+        Variant().dab_opacity = c.opacity;
+        const Fixed s = Fixed(c.radius * 65536 + 0.5);
+        PenGeometry g = PenGeometryFor(Variant(), s, kOne, kOne, 0, 0);
+        if (g.width <= 0 || g.width > 4096)
+            continue;
+        std::vector<uint8_t> mask(size_t(g.width * g.height), 0xEE);
+        compute_psstyle_dab(mask.data(), s, 0);
+    }
+    Variant().hardness = 1;
+    Variant().dab_opacity = 1;
+    // In range the core stays the opacity's byte.
+    std::vector<uint8_t> mask(16);
+    compute_psstyle_dab(mask.data(), 2 * kOne, 0);
+    EXPECT_EQ(mask[2 * 4 + 2], 255);
 }

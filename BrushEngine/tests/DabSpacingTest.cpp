@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -46,5 +47,20 @@ TEST(DabSpacing, PerUnitChangesTakeTheShortWayRoundATurn)
     EXPECT_EQ(per_unit_change(0, 0xF000, 16 << 16, true), 0x100);
     EXPECT_EQ(per_unit_change(0xF000, 0, 16 << 16, false), 0xF00);
     EXPECT_EQ(per_unit_change(0x8000, 0, 0, false), 0);
+}
+} // namespace
+
+namespace
+{
+// A variant's spacing and thinness far outside their ranges (variant files
+// can hold any float): the pen-frame length and the spacing stop at the
+// end of the 16.16 range; a spacing that is not a number has the floor.
+TEST(DabSpacing, OutsizedSettingsStopAtTheRangesEnd)
+{
+    const int32_t thin[4] = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX};
+    EXPECT_EQ(pen_frame_length(thin, 46341, 46341), INT32_MAX);
+    EXPECT_EQ(dab_spacing(0x10000, 1e9f, 0, 100 << 16), INT32_MAX);
+    EXPECT_EQ(dab_spacing(INT32_MAX, 3e38f, 3e38f, INT32_MAX), INT32_MAX);
+    EXPECT_EQ(dab_spacing(0x10000, std::nanf(""), std::nanf(""), 100 << 16), kMinimumDabSpacing);
 }
 } // namespace

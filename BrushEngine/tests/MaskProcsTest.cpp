@@ -121,7 +121,9 @@ TEST_F(MaskProcsTest, FastFormsEqualPlainFormsOnBothLayouts)
                         for (size_t i = 0; i < row.size(); ++i)
                         {
                             if (step == 4 && i % 4 != 3)
+                            {
                                 ASSERT_EQ(a[i], row[i]) << i;
+                            }
                         }
                         ASSERT_EQ(a[size_t((n - 1) * step + pBSR->mask_offset)],
                                   row[size_t((n - 1) * step + pBSR->mask_offset)]);

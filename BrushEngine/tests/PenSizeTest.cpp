@@ -105,7 +105,7 @@ TEST_F(BrushEngineTest, AStepHasAGridOfPensOrNone)
     for (int i = 0; i < 16; ++i)
         EXPECT_NE(step->pens[i], nullptr) << i;
     EXPECT_EQ(step->pens[16], nullptr);
-    EXPECT_EQ(bytes, long(sizeof(aa_pen)) + 16 * 108);
+    EXPECT_EQ(bytes, 280 + 16 * 108) << "the 280-byte record and its pens";
     dispose_aa_pen(step);
     EXPECT_EQ(allocate_aa_pen(3 * kOne, kOne, kOne, 3, &bytes), nullptr) << "grids are 1, 2, 4 or 8";
     Variant().thinness = 0;
@@ -271,8 +271,9 @@ TEST_F(BrushEngineTest, EstimateOfAOneStepVariant)
     EXPECT_EQ(n_rad, 1);
     EXPECT_EQ(n_ang, 1);
     EXPECT_EQ(n_sq, 1);
-    // The vector, one step, and 4 x 4 pens of 10 x 10 (radius 3 has a grid of 4).
-    EXPECT_EQ(bytes, sizeof(aa_pen*) + sizeof(aa_pen) + 16 * 108);
+    // A 4-byte vector entry, the 280-byte step, and 4 x 4 pens of 10 x 10
+    // (radius 3 has a grid of 4).
+    EXPECT_EQ(bytes, 4u + 280u + 16u * 108u);
     EXPECT_EQ(widest, 10);
     EXPECT_EQ(tallest, 10);
     EXPECT_EQ(r.top, -5);
@@ -292,4 +293,17 @@ TEST_F(BrushEngineTest, EstimateOfAVariantOfTooManyStepsIsNotWalked)
     EXPECT_EQ(compute_brush_size(&n_rad, &n_ang, &n_sq, &widest, &tallest, &r), UINT64_MAX);
     EXPECT_GT(int64_t(n_rad) * n_ang, 32767);
     EXPECT_EQ(widest, 0);
+}
+
+// A variant of an infinite radius and a minimum fraction of 0 counts its
+// size steps without negating the least 32-bit value.
+TEST_F(BrushEngineTest, SizeStepsOfAnInfiniteRadiusFromNothing)
+{
+    BrushDefinition v;
+    v.radius = std::numeric_limits<float>::infinity();
+    v.min_radius_fraction = 0;
+    BrushSteps st = ComputeBrushSteps(v);
+    EXPECT_GE(st.n_rad, 2);
+    EXPECT_LE(st.n_rad, kMaxStepsPerAxis);
+    EXPECT_FALSE(st.small);
 }

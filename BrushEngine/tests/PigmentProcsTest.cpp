@@ -620,7 +620,9 @@ TEST_F(PigmentWorkedValues, BandpassLevels)
         for (const char* name : {"grain_bandpass_subtractive", "grain_bandpass_opacity"})
             EXPECT_EQ(Both(Pair(name), {x, 0, 255, c.grainByte}) != x, c.painted) << name;
         if (c.grainByte == 0)
+        {
             EXPECT_EQ(Both(Pair("bandpass_subtractive"), {x}) != x, c.painted);
+        }
     }
     // bandpass_subtractive: nothing at any coverage while grain_u16 <= 257.
     set_brush_state_grain_direct(0x0101);

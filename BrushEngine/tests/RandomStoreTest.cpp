@@ -86,3 +86,20 @@ TEST_F(RandomStoreTest, SameSeedSamePixelsOnOneAndFourThreads)
     EXPECT_GT(changed, 0);
 }
 } // namespace
+
+namespace
+{
+// The random store needs no stroke direction: the first dab of a stroke
+// (direction 100.0) is painted like any other.
+TEST_F(RandomStoreTest, FirstDabOfAStrokeIsPainted)
+{
+    const int32_t saved = Host().stroke_direc;
+    Host().stroke_direc = 0x640000;
+    std::vector<uint32_t> first = Stroke(7, 1);
+    Host().stroke_direc = saved;
+    int changed = 0;
+    for (uint32_t p : first)
+        changed += p != 0x00646464u;
+    EXPECT_GT(changed, 0);
+}
+} // namespace

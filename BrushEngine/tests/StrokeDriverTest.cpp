@@ -12,9 +12,11 @@
 
 #include "Platform/Events/Ticks.h"
 #include "Platform/Memory/Memory.h"
+#include "Source/Canvas/Canvas.h"
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <set>
 
 namespace
@@ -602,5 +604,320 @@ TEST_F(StrokeTest, DeformableHeadPerCopyFromFirstPointToEnd)
     BrushEngine_brush_draw_end(1);
     EXPECT_EQ(pDeformableBitmapBrush[0], nullptr);
     EXPECT_EQ(pDeformableBitmapBrush[1], nullptr);
+}
+} // namespace
+
+namespace
+{
+// A layer wraps as its document does: the drawing picture takes the
+// canvas's wrap settings, any other picture its own.
+TEST_F(StrokeTest, TheDrawingLayerWrapsAsItsDocument)
+{
+    canvas document(false);
+    document.height = 80;
+    document.width = 100;
+    document.pattern_on = 1;
+    document.pattern_type = 1;
+    Host().main_drawing_buffer = &document;
+    picture* layerPicture = MakePicture(80, 100, [](int, int) { return 0u; });
+    Host().main_drawing_picture = layerPicture;
+    int32_t xy[2] = {5 << 16, 10 << 16};
+    visits.clear();
+    enumerate_pattern_symmetries(layerPicture, Point{10, 5}, xy, nullptr, RecordVisit);
+    EXPECT_EQ(visits.size(), 9u) << "the drawing layer follows the document";
+    Host().main_drawing_picture = target;
+    visits.clear();
+    xy[0] = 5 << 16, xy[1] = 10 << 16;
+    enumerate_pattern_symmetries(layerPicture, Point{10, 5}, xy, nullptr, RecordVisit);
+    EXPECT_EQ(visits.size(), 1u) << "another picture keeps its own settings";
+    Host().main_drawing_buffer = nullptr;
+}
+
+struct HoseCall
+{
+    int32_t r1, r2, r3;
+    uint32_t angle;
+    int32_t size, x, y;
+};
+std::vector<HoseCall> hoseCalls;
+bool RecordHose(picture*, int32_t* xy, int32_t r1, int32_t r2, int32_t r3, uint32_t angle, int32_t size,
+                Rect* painted, bool, StructuredCloneParams*)
+{
+    hoseCalls.push_back({r1, r2, r3, angle, size, xy[0], xy[1]});
+    const int16_t v = int16_t(xy[1] >> 16), h = int16_t(xy[0] >> 16);
+    *painted = {int16_t(v - 2), int16_t(h - 2), int16_t(v + 3), int16_t(h + 3)};
+    return true;
+}
+
+// A single image hose dab: a rank argument of 0x10000 goes on as 0xFFFF, a
+// "Sequential" rank asks for the next element, others pass unchanged; the
+// element sits at the caller's position and its rectangle comes back.
+TEST_F(StrokeTest, DabOfPaintHandsTheImageHoseItsRanks)
+{
+    Variant().stroke_type = kStrokeImageHose;
+    Variant().rank1_animator = kAnimatorPressure;
+    Variant().rank2_animator = kAnimatorSequential;
+    Variant().rank3_animator = kAnimatorNone;
+    auto saved = structured_clone_store_hook;
+    structured_clone_store_hook = RecordHose;
+    hoseCalls.clear();
+    const int32_t xy[2] = {int32_t(20.5 * 65536), int32_t(30.25 * 65536)};
+    Rect r = {};
+    dab_of_paint(xy, &r, kOne, 0x1234, kOne, kOne, kOne, kOne, 0x4000, false, &clone);
+    structured_clone_store_hook = saved;
+    ASSERT_EQ(hoseCalls.size(), 1u);
+    const HoseCall& c = hoseCalls[0];
+    EXPECT_EQ(c.r1, 0xFFFF);
+    EXPECT_EQ(c.r2, int32_t(0x80000000u));
+    EXPECT_EQ(c.r3, 0x4000);
+    EXPECT_EQ(c.angle, 0x1234u);
+    EXPECT_EQ(c.size, kOne);
+    EXPECT_EQ(c.x, xy[0]);
+    EXPECT_EQ(c.y, xy[1]);
+    EXPECT_EQ(r.top, 28);
+    EXPECT_EQ(r.left, 18);
+    EXPECT_EQ(r.bottom, 33);
+    EXPECT_EQ(r.right, 23);
+    EXPECT_TRUE(stored().empty()) << "no pen store for the image hose";
+}
+} // namespace
+
+namespace
+{
+// A captured dab picture of 3 x 3: pixel centres at half-integers, and
+// beyond the far corner the last 2 x 2 cell with its largest fractions.
+TEST_F(StrokeTest, CapturedPictureSamplesBetweenPixelCentres)
+{
+    const uint8_t pixels[9] = {10, 50, 0, 30, 100, 100, 0, 100, 200};
+    Handle picture = NewHandle(9);
+    std::memcpy(*picture, pixels, 9);
+    Host().penpic_ncols = 3;
+    Host().penpic_nrows = 3;
+    EXPECT_EQ(penpic_get_tmap(picture, 0x8000, 0x8000), 10) << "the centre of pixel (0, 0)";
+    EXPECT_EQ(penpic_get_tmap(picture, 0x10000, 0x8000), 30) << "half way to (0, 1)";
+    EXPECT_EQ(penpic_get_tmap(picture, 0x8000, 0x10000), 20) << "half way to (1, 0)";
+    EXPECT_EQ(penpic_get_tmap(picture, 0x18000, 0x18000), 100) << "the centre of pixel (1, 1)";
+    // left 100, right 100 + (100 x 32767 x 2 >> 16) = 199; 100 + floor(99 x 65534 / 65536).
+    EXPECT_EQ(penpic_get_tmap(picture, 3 * kOne, 3 * kOne), 198);
+    EXPECT_EQ(penpic_get_tmap(picture, 1000 * kOne, 1000 * kOne), 198);
+    EXPECT_EQ(penpic_get_tmap(picture, -1000 * kOne, -1000 * kOne), 10);
+    Host().penpic_ncols = Host().penpic_nrows = 0;
+    DisposeHandle(picture);
+}
+} // namespace
+
+namespace
+{
+// Variant files can hold any float: a radius past the 16.16 range gives the
+// largest radius (not a wrapped or undefined one), not a number gives 0.
+TEST_F(StrokeTest, RadiiPastTheFixedRangeStopAtItsEnd)
+{
+    const struct
+    {
+        float radius;
+        int32_t expected;
+    } cases[] = {{3e38f, INT32_MAX}, {-3e38f, INT32_MIN}, {std::nanf(""), 0}, {2.5f, int32_t(2.5 * kOne)}};
+    BrushSavePnt s = Sample(5, 5);
+    BrushTrackingState state{&s, 0, 0, 0};
+    Variant().min_radius_fraction = 1.0f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.radius);
+        Variant().radius = c.radius;
+        // No pen vector: the radius comes from the variant.
+        Host().pen_vector = nullptr;
+        Host().nvector = 0;
+        Host().cur_radius = 7;
+        EXPECT_EQ(evaluate_pen(0, &state), nullptr);
+        EXPECT_EQ(Host().cur_radius, c.expected);
+        // A single dab of the image hose.
+        Variant().stroke_type = kStrokeImageHose;
+        auto saved = structured_clone_store_hook;
+        structured_clone_store_hook = RecordHose;
+        const int32_t xy[2] = {20 << 16, 30 << 16};
+        Rect r;
+        Host().cur_radius = 7;
+        dab_of_paint(xy, &r, kOne, 0, kOne, kOne, 0, 0, 0, false, &clone);
+        structured_clone_store_hook = saved;
+        EXPECT_EQ(Host().cur_radius, c.expected);
+        Variant().stroke_type = 0;
+    }
+}
+
+// The element's size and angle from such a variant: the size stops at the
+// end of the range; an endless "min-angle" leaves only the base angle.
+TEST_F(StrokeTest, ImageHoseElementOfAnOutsizedVariant)
+{
+    Variant().stroke_type = kStrokeImageHose;
+    Variant().radius = 3e38f;
+    Variant().min_radius_fraction = 1.0f;
+    Variant().angle_animator = kAnimatorPressure;
+    Variant().delta_angle = 6.2831855f;
+    Variant().min_angle = std::numeric_limits<float>::infinity();
+    Variant().base_angle = float(M_PI / 2); // a quarter turn
+    StructuredCloneParams items;
+    items.item_width = items.item_height = 10;
+    BrushSavePnt s = Sample(5, 5, 0x8000);
+    BrushTrackingState state{&s, 0, 0, 0};
+    ih_data e{0, 0, 0, 0, 0, nullptr, &items};
+    ASSERT_TRUE(compute_image_hose_animators(&state, &e));
+    EXPECT_EQ(e.size, INT32_MAX);
+    EXPECT_EQ(e.angle, 0x4000u);
+}
+
+// Sample positions at opposite ends of the 16.16 range: the object brush's
+// thinning distance and the clone-following amount stay defined.
+TEST_F(StrokeTest, ObjectBrushSamplesAtTheEndsOfTheRange)
+{
+    Variant().dab_type = kDabCamelHair;
+    Variant().radius = 4.0f;
+    gStrokeDriverHooks.paint_vector = &RecordVector;
+    gStrokeDriverHooks.end_stroke = &RecordEnd;
+    objectCalls.clear();
+    Host().clone_following = 1;
+    BrushSavePnt a{}, b{};
+    a.x = INT32_MIN, a.y = INT32_MIN, a.pressure = 0x7FFFFFFF;
+    b.x = INT32_MAX, b.y = INT32_MAX, b.pressure = 0x7FFFFFFF;
+    First(a);
+    Next(b);
+    Host().clone_following = 0;
+    BrushEngine_brush_draw_end(0);
+    EXPECT_EQ(clone_following_amount, INT32_MAX);
+    ASSERT_EQ(objectCalls.size(), 2u) << "far past a quarter radius: painted";
+    EXPECT_EQ(objectCalls[1].first, INT32_MAX);
+}
+} // namespace
+
+namespace
+{
+// The nearest radius or angle step of a fraction: half a step rounds up;
+// fractions far outside 0 .. 1 (outsized jitter minimums) take an end step.
+TEST(PenSteps, NearestStepOfAFraction)
+{
+    const struct
+    {
+        int32_t fraction, n, step;
+    } cases[] = {{0x8000, 5, 2},         {0x10000, 5, 4},   {0x1FFF, 5, 0}, {0x2000, 5, 1},
+                 {0x10000, 1, 0},        {INT32_MAX, 5, 4}, {INT32_MAX, 30000, 29999},
+                 {INT32_MIN, 5, 0},      {-0x10000, 5, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(nearest_pen_step(c.fraction, c.n), c.step) << c.fraction << " of " << c.n;
+}
+
+// An element's angle from a delta and base angle far past a turn: only the
+// fraction of a turn is kept.
+TEST_F(StrokeTest, ImageHoseAngleWrapsPastTheRange)
+{
+    Variant().stroke_type = kStrokeImageHose;
+    Variant().angle_animator = kAnimatorNone;
+    Variant().delta_angle = 1e10f;
+    Variant().base_angle = 1e10f;
+    Variant().min_angle = 0;
+    StructuredCloneParams none;
+    BrushSavePnt s = Sample(5, 5);
+    BrushTrackingState state{&s, 0, 0, 0};
+    ih_data e{0, 0, 0, 0, 0, nullptr, &none};
+    ASSERT_TRUE(compute_image_hose_animators(&state, &e));
+    EXPECT_EQ(e.angle, (uint32_t(INT32_MAX) + uint32_t(INT32_MAX)) & 0xFFFFu);
+}
+} // namespace
+
+namespace
+{
+// An object-brush stroke with a tapering resaturation back and forth over
+// 30,000 pixels: the travelled distance passes what a 16.16 value can
+// hold; it stays at the range's end, and the resaturation stays used up.
+TEST_F(StrokeTest, LongStrokesKeepTheirTravelledDistance)
+{
+    Variant().dab_type = kDabCamelHair;
+    Variant().radius = 4.0f;
+    Variant().tapering_resat = 1;
+    Variant().resat_taper_dist = 100.0f;
+    Variant().resat = 1.0f;
+    gStrokeDriverHooks.paint_vector = &RecordVector;
+    gStrokeDriverHooks.end_stroke = &RecordEnd;
+    objectCalls.clear();
+    First(Sample(0, 10));
+    for (int i = 0; i < 4; ++i)
+    {
+        Next(Sample(i % 2 ? 0 : 30000, 10));
+        EXPECT_EQ(stroke_resat[0], 0.0f) << i;
+    }
+    EXPECT_EQ(total_dist[0], INT32_MAX);
+    EXPECT_EQ(objectCalls.size(), 5u);
+    BrushEngine_brush_draw_end(0);
+}
+} // namespace
+
+namespace
+{
+// Bearings at the top of the 32-bit range: the previous one taken a turn
+// up wraps past the end, and the dabs between step down from there.
+TEST_F(StrokeTest, BearingsAtTheEndOfTheRangeWrap)
+{
+    Variant().advance = 1.0f;
+    UsePens(4, 1);
+    Variant().radius_animator = kAnimatorNone;
+    Host().colormodifyproc = &RecordBearing;
+    BrushSavePnt a = Sample(10, 10), b = Sample(26, 10);
+    a.bearing = a.rotation = INT32_MAX - 0x9000;
+    b.bearing = b.rotation = INT32_MAX;
+    First(a);
+    bearings.clear();
+    Next(b);
+    // From INT32_MAX - 0x9000 + 0x10000 down 0x700 a pixel to INT32_MAX.
+    const uint32_t from = uint32_t(INT32_MAX - 0x9000) + 0x10000u;
+    EXPECT_EQ(bearings, (std::vector<int32_t>{int32_t(from - 0x1C00), int32_t(from - 0x3800),
+                                              int32_t(from - 0x5400), INT32_MAX}));
+    Host().colormodifyproc = nullptr;
+}
+} // namespace
+
+namespace
+{
+// Replay offsets at the ends of their range (a played-back script can hold
+// any value): the dab lands at the end of the position range, far outside
+// the picture, and the sample comes back as it was.
+TEST_F(StrokeTest, PlaybackOffsetsAtTheEndsOfTheRange)
+{
+    static const double origin[2] = {0, 0};
+    const struct
+    {
+        const char* what;
+        int16_t strokeType, dabType;
+        int32_t ox, px;
+    } cases[] = {
+        {"offset of a played-back replay", 0, 0, INT32_MAX, 0},
+        {"radius offset of a replayed Multi stroke", 1, 0, 0, INT32_MAX},
+        {"offset of an object brush's sample", 0, kDabCamelHair, INT32_MAX, 0},
+    };
+    gStrokeDriverHooks.paint_vector = &RecordVector;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Variant().stroke_type = c.strokeType;
+        Variant().dab_type = c.dabType;
+        params.replaying = params.playback = 1;
+        params.ox = params.oy = c.ox;
+        params.px = params.py = c.px;
+        stored().clear();
+        objectCalls.clear();
+        BrushSavePnt s = Sample(10, 10);
+        BrushEngine_brush_first_point(&s, params, clone, false, 0, nullptr, 0, origin);
+        EXPECT_EQ(s.x, 10 << 16);
+        EXPECT_EQ(s.y, 10 << 16);
+        EXPECT_TRUE(stored().empty());
+        if (c.dabType)
+        {
+            ASSERT_EQ(objectCalls.size(), 1u);
+            EXPECT_EQ(objectCalls[0].first, INT32_MAX);
+        }
+        BrushSavePnt t = Sample(12, 10);
+        BrushEngine_brush_next_point(&t, params, clone, false, 0, nullptr, 0, origin);
+        EXPECT_EQ(t.x, 12 << 16);
+        EXPECT_TRUE(stored().empty());
+        BrushEngine_brush_draw_end(0);
+    }
+    params = StrokeParams{};
 }
 } // namespace

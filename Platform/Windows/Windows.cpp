@@ -7,8 +7,8 @@
 
 struct OpaqueWindowPtr
 {
-    Rect content;
-    int16_t title_bar;
+    Rect content{};
+    int16_t title_bar = 0;
     std::string title;
     std::vector<Rect> invalidated;
     RgnHandle update = nullptr;
@@ -43,10 +43,12 @@ void Platform::SetWindowTitleBarHeight(int16_t height)
 
 WindowRef NewHeadlessWindow(const Rect& bounds, const char* title, bool titleBar)
 {
-    auto* window = new (std::nothrow)
-        OpaqueWindowPtr{bounds, titleBar ? sTitleBarHeight : int16_t(0), title ? title : "", {}};
+    auto* window = new (std::nothrow) OpaqueWindowPtr{};
     if (!window)
         return nullptr;
+    window->content = bounds;
+    window->title_bar = titleBar ? sTitleBarHeight : int16_t(0);
+    window->title = title ? title : "";
     // Numbers are not reused, so a stale number finds nothing.
     window->number = ++sLastNumber;
     if (window->number == 0)

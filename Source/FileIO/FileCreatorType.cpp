@@ -5,19 +5,41 @@
 
 #include <cstring>
 
-bool SetCreatorAndFiletype(const TZkStringUTF8& path, OSType creator, OSType type)
+namespace
+{
+bool FileRef(const TZkStringUTF8& path, FSRef& ref)
+{
+    Boolean isFolder = false;
+    return FSPathMakeRef(reinterpret_cast<const UInt8*>(path.GetUTF8()), &ref, &isFolder) == noErr && !isFolder;
+}
+} // namespace
+
+bool GetFinderInfo(const TZkStringUTF8& path, FileInfo& finder)
 {
     FSRef ref;
-    Boolean isFolder = false;
-    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.GetUTF8()), &ref, &isFolder) != noErr || isFolder)
-        return false;
     FSCatalogInfo info;
-    if (FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr) != noErr)
+    if (!FileRef(path, ref) || FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr) != noErr)
         return false;
-    FileInfo finder;
     std::memcpy(&finder, info.finderInfo, sizeof finder);
-    finder.fileType = type;
-    finder.fileCreator = creator;
+    return true;
+}
+
+bool SetFinderInfo(const TZkStringUTF8& path, const FileInfo& finder)
+{
+    FSRef ref;
+    FSCatalogInfo info;
+    if (!FileRef(path, ref) || FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr) != noErr)
+        return false;
     std::memcpy(info.finderInfo, &finder, sizeof finder);
     return FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info) == noErr;
+}
+
+bool SetCreatorAndFiletype(const TZkStringUTF8& path, OSType creator, OSType type)
+{
+    FileInfo finder;
+    if (!GetFinderInfo(path, finder))
+        return false;
+    finder.fileType = type;
+    finder.fileCreator = creator;
+    return SetFinderInfo(path, finder);
 }

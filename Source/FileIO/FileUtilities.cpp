@@ -1,5 +1,7 @@
 #include "FileUtilities.h"
 
+#include "Source/Workspace/ContentsManager.h"
+
 #include "Platform/Bundles/Bundles.h"
 #include "Platform/Files/FileOperations.h"
 #include "Platform/Files/PosixFile.h"
@@ -289,10 +291,9 @@ bool RenameFile(const TZkStringUTF8& path, const TZkStringUTF8& new_name)
 
 TZkStringUTF8 GetUserFolderFile(const TZkStringUTF8& name)
 {
-    const std::string data = Platform::XdgDataHome();
-    const std::string folder =
-        data.empty() ? std::string() : data + "/" + Platform::kApplicationFolderName + "/";
-    return TZkStringUTF8(folder + Text(name));
+    // The contents manager's user folder (the current workspace's), which
+    // ends with "/".
+    return TZkStringUTF8(Text(Halvane::Tavrin::ContentsManager::GetContentRoot(1)) + Text(name));
 }
 
 bool CreateFolder(const TZkStringUTF8& path)

@@ -1400,6 +1400,11 @@ int16_t write_RIFF(IDataStream* out, canvas* doc, bool with_resources, bool with
             return 1;
         const int64_t estimate = int64_t(doc->height) * (int64_t(doc->width) * 4 + 3) + 320;
         int64_t size = doc->save_uncompressed ? estimate : estimate / 3;
+        // A volume under 2 MiB is asked for no more than it holds less 64 KiB:
+        // compression often does better than the estimate.
+        const int64_t capacity = VolumeCapacity(doc->folder_path);
+        if (capacity >= 0 && capacity < 2097152 && size > capacity - 65536)
+            size = std::max<int64_t>(0, capacity - 65536);
         size = std::min<int64_t>(size, INT32_MAX);
         own = hsave_open(doc, int32_t(size), Code("RIFF"), Code("JNPC"));
         if (!own)
@@ -2219,9 +2224,9 @@ canvas* open_RIFF(IDataStream* in, const TZkStringUTF8& path, const OpenRiffOpti
                           : (h.flags & kRiffWatercolor)
                               ? static_cast<layer*>(new (std::nothrow) water_color_layer())
                               : new (std::nothrow) layer();
-            const int16_t kind = own    ? (plugin_available ? kCruiserPlugin : kCruiserPixels)
+            const int16_t kind = own    ? int16_t(plugin_available ? kCruiserPlugin : kCruiserPixels)
                                  : made ? made->kind
-                                        : kCruiserPixels;
+                                        : int16_t(kCruiserPixels);
             if (own && plugin_source_pending)
                 plugin_source_owner = own;
             legacy_text_layer = own && plugin_legacy_text ? own : nullptr;

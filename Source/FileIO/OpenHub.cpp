@@ -224,7 +224,6 @@ canvas* read_file(TZkStringUTF8& path, bool revert, bool nozzle_open, bool place
                   bool use_saved_reply, bool drop_mask, bool interactive, bool add_to_recent,
                   TZkStringUTF8* name, TZkStringUTF8* title)
 {
-    (void)add_to_recent;
     (void)title;
     TZkStringUTF8 shown_name =
         name ? *name : (path.IsEmpty() ? TZkStringUTF8() : path.GetFileNameFromPathName());
@@ -278,6 +277,9 @@ canvas* read_file(TZkStringUTF8& path, bool revert, bool nozzle_open, bool place
         doc->has_file = true;
     else
         doc->changed = false;
+    // Image hoses are no documents of the list.
+    if (!nozzle_open && add_to_recent && open_hub_host.add_to_recent)
+        open_hub_host.add_to_recent(doc->getFullPathPOSIX(), doc->file_name, doc->getFrame());
     return doc;
 }
 

@@ -44,6 +44,10 @@ struct OpenHubHost
     // Walks the open documents: the first after previous (null: the head).
     canvas* (*next_document)(canvas* previous) = nullptr;
     void (*make_current)(canvas* document) = nullptr;
+    // The recent-documents list: an opened file's full path, its name and
+    // its window frame text.
+    void (*add_to_recent)(const TZkStringUTF8& path, const TZkStringUTF8& name,
+                          const TZkStringUTF8& frame) = nullptr;
     // The open's script token.
     void (*rec_open)(const TZkStringUTF8& path, int16_t convert_paths) = nullptr;
 };

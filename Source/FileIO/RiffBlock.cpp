@@ -1079,10 +1079,11 @@ int16_t ri_scan(RIFF_IO_Block* block, void* out)
         block->stream->read(coded, 4);
         if (block->stream->fail())
             return -1;
-        // A single-byte row has a 4-byte Huffman form, so 4 is the least
-        // length a row can have.
+        // Every coded row of two or more bytes takes at least 6 bytes; a
+        // single-byte row has a 4-byte form (its largest coded size).
         const int32_t length = GetBE16(coded + 2);
-        if (length < 4 || length > riff_max_coded(size))
+        const int32_t most = riff_max_coded(size);
+        if (length < std::min(6, most) || length > most)
             return 3;
         block->stream->read(coded + 4, size_t(length - 4));
         if (block->stream->fail())
@@ -1103,14 +1104,20 @@ int16_t ri_scan(RIFF_IO_Block* block, void* out)
     ++block->row;
     if (!out)
         return 0;
+    // Grey levels are stored inverted; any row of fewer levels than asked
+    // for is spread over the levels asked for.
+    if (block->pixel_type == 0)
+        for (int32_t i = 0; i < size; ++i)
+            bytes[i] = uint8_t((block->levels - 1) - bytes[i]);
+    if (block->remap)
+        for (int32_t i = 0; i < size; ++i)
+            bytes[i] = block->level_map[bytes[i]];
     switch (block->pixel_type)
     {
     case 0:
         for (int i = 0; i < block->width; ++i)
         {
-            uint8_t g = uint8_t((block->levels - 1) - bytes[i]);
-            if (block->remap)
-                g = block->level_map[g];
+            const uint8_t g = bytes[i];
             static_cast<uint32_t*>(out)[i] = 0xFF000000u | uint32_t(g) << 16 | uint32_t(g) << 8 | g;
         }
         break;
@@ -1130,9 +1137,6 @@ int16_t ri_scan(RIFF_IO_Block* block, void* out)
         break;
     }
     case 8:
-        if (block->remap)
-            for (int i = 0; i < block->width; ++i)
-                bytes[i] = block->level_map[bytes[i]];
         std::memcpy(out, bytes, size_t(block->width));
         break;
     default:

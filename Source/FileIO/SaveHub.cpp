@@ -1,18 +1,24 @@
 #include "SaveHub.h"
 
 #include "FileCreatorType.h"
+#include "FileIOSettings.h"
 #include "FileUtilities.h"
 #include "OpenHub.h"
 #include "NativeDocument.h"
 #include "PngFile.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/ColorManagement/ColorManagement.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DocumentDialogs/FileType.h"
 #include "Source/Layers/LayerWalkers.h"
+#include "Source/Tools/ToolSelector.h"
 #include "Source/Workspace/DisplayNames.h"
 
+#include "Platform/Files/FileManager.h"
 #include "Platform/Files/PosixFile.h"
+
+#include "UXUtility/StringTable.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -103,6 +109,21 @@ int64_t FreeSpace(const TZkStringUTF8& folder)
     return int64_t(st.f_bavail) * int64_t(st.f_frsize);
 }
 
+} // namespace
+
+int64_t VolumeCapacity(const TZkStringUTF8& folder)
+{
+    if (save_hub_host.capacity)
+        return save_hub_host.capacity(folder);
+    struct statvfs st;
+    const std::string path = folder.IsEmpty() ? std::string(".") : std::string(folder.GetUTF8());
+    if (::statvfs(path.c_str(), &st) != 0)
+        return -1;
+    return int64_t(st.f_blocks) * int64_t(st.f_frsize);
+}
+
+namespace
+{
 void ReportNotCreated(const canvas* doc)
 {
     _ParamText(doc->file_name, TZkStringUTF8(kParamTextNotSet), TZkStringUTF8(kParamTextNotSet),
@@ -111,6 +132,43 @@ void ReportNotCreated(const canvas* doc)
         save_hub_host.ask("Error Messages|File could not be created", 1);
     else
         LogAlertMessage(L"File could not be created: " + std::wstring(doc->file_name));
+}
+
+// The profile's display name when the manager knows one, else its key.
+std::string ProfileName(const TZkStringUTF8& key)
+{
+    auto& known = CMSManager::instance().profiles();
+    const auto it = known.find(key.GetUTF8());
+    return it != known.end() && !it->second.empty() ? it->second : std::string(key.GetUTF8());
+}
+
+// The Save dialog's profile check box: off for a document that is not
+// colour-managed (it is saved in the default RGB profile), else the
+// document's embed flag; its label names the profile.
+void SetProfileChoice(const canvas* doc)
+{
+    const bool managed = doc->cm_document && doc->cm_document->enabled();
+    TZkStringUTF8 key = CMSManager::instance().getDefaultRGBProfile();
+    if (managed)
+    {
+        FileIOSettings::save_SaveColorProfile = doc->cm_document->embedProfile();
+        if (ICMProfile* profile = doc->cm_document->getCurrentProfile())
+            key = profile->path();
+    }
+    else
+        FileIOSettings::save_SaveColorProfile = false;
+    std::string label = "{1}";
+    if (const auto* strings = Halvane::Tavrin::Utility::String::Table::instance())
+    {
+        bool found = false;
+        const std::wstring text = strings->getString(L"SaveOpen Dialog", L"Embed Profile", found);
+        if (found)
+            label = w_to_utf8(text);
+    }
+    const size_t at = label.find("{1}");
+    if (at != std::string::npos)
+        label.replace(at, 3, ProfileName(key));
+    FileIOSettings::save_ColorProfileLabel = TZkStringUTF8(label.c_str());
 }
 
 // Runs the writer of the document's type on its current full path.
@@ -192,8 +250,15 @@ bool validate_file(canvas* doc, int32_t sizeEstimate, OSType macType, OSType cre
     int64_t needed = sizeEstimate < 0 ? -int64_t(sizeEstimate) : int64_t(sizeEstimate);
     struct stat existing;
     const bool exists = ::lstat(path.c_str(), &existing) == 0;
+    FileInfo kept{};
     if (exists && S_ISREG(existing.st_mode))
+    {
         needed = std::max<int64_t>(0, needed - int64_t(existing.st_blocks) * 512);
+        // Replacing a file that already is what is asked for: a writer that
+        // fails afterwards says so as well (alert 22).
+        save_finder_info = GetFinderInfo(doc->getFullPathPOSIX(), kept) && kept.fileType == macType &&
+                           kept.fileCreator == creator;
+    }
     const int64_t free_bytes = FreeSpace(doc->folder_path);
     if (free_bytes >= 0 && needed > free_bytes)
     {
@@ -221,6 +286,8 @@ bool validate_file(canvas* doc, int32_t sizeEstimate, OSType macType, OSType cre
         ReportNotCreated(doc);
         return false;
     }
+    // Only the codes carry over: the file system keeps no other Finder
+    // information but the lock, which the new file must not take.
     SetCreatorAndFiletype(doc->getFullPathPOSIX(), creator, macType);
     return true;
 }
@@ -369,6 +436,7 @@ bool write_file(canvas* doc, bool forceSaveAs, bool saveAlpha, bool confirm)
 
 bool save_as(canvas* doc)
 {
+    SetProfileChoice(doc);
     SaveDlgOptions options;
     for (;;)
     {
@@ -379,6 +447,13 @@ bool save_as(canvas* doc)
         options.initial.changed = doc->changed;
         options.reply = options.initial;
         options.reply.alpha = true;
+        // A document never written proposes the format the last new
+        // document was saved in.
+        const int16_t proposed = FileIOSettings::gNewFilesFormatOverride.getValue();
+        if (doc->created_by_new && proposed != 0)
+            options.reply.file_type = proposed;
+        // The dialog's Uncompressed box starts from the document's own flag.
+        FileIOSettings::save_Uncompressed = doc->save_uncompressed;
         if (!save_hub_host.get_save_file_ex || !save_hub_host.get_save_file_ex(doc, options))
             break;
         if (doc->file_type)
@@ -386,6 +461,16 @@ bool save_as(canvas* doc)
         doc->save_uncompressed = options.reply.uncompressed;
         doc->file_name = options.reply.file_name;
         doc->setPathPOSIX(options.reply.folder_path);
+        if (doc->cm_document)
+            doc->cm_document->setEmbedProfile(FileIOSettings::save_SaveColorProfile.getValue());
+        if (doc->created_by_new && options.reply.file_type != FileIOSettings::gNewFilesFormatOverride.getValue())
+            FileIOSettings::gNewFilesFormatOverride = options.reply.file_type;
+        {
+            // The tool in use may refuse to end what it is doing.
+            CToolSelector::StateManager guard;
+            if (!guard.AcceptStateChange(849))
+                break;
+        }
         const bool keep = save_hub_host.keep_backup && save_hub_host.keep_backup();
         const int16_t result = write_out_file(doc, options.reply.alpha ? 1 : 0, true, keep, true);
         if (result == 0)

@@ -51,6 +51,9 @@ struct SaveHubHost
     // Free bytes on the volume holding folder; -1 when unknown. Null: the
     // file system is asked.
     int64_t (*free_space)(const TZkStringUTF8& folder) = nullptr;
+    // Total bytes of the volume holding folder; -1 when unknown. Null: the
+    // file system is asked.
+    int64_t (*capacity)(const TZkStringUTF8& folder) = nullptr;
     // The save dialog; false when cancelled.
     bool (*get_save_file_ex)(canvas* document, SaveDlgOptions& options) = nullptr;
     // Whether the auto-painting behaviour wants the merge warning (null:
@@ -90,6 +93,9 @@ int16_t set_tmp_filename(canvas* document);
 // the old file's place (keeping the old one under the backup name when
 // asked); 0 or the file system's error.
 int backup_oldfile_rename_tmpfile(canvas* document, const TZkStringUTF8& finalName, bool keepBackup);
+
+// The total capacity of the volume holding folder; -1 when unknown.
+int64_t VolumeCapacity(const TZkStringUTF8& folder);
 
 // The markers of temporary and backup names (items 1 and 2 of list 4000).
 TZkStringUTF8 TemporaryNameMarker();

@@ -1,6 +1,7 @@
 #include "Spooler.h"
 
 #include "Platform/FixMath/FixMath.h"
+#include "Platform/QuickDraw/QuickDraw.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/Tools/BrushSubstitution.h"
 #include "Utility/FixedMath.h"
@@ -94,6 +95,8 @@ int32_t CSpooler::pressureAt(uint16_t level) const
 void CSpooler::mouseDown(Point where, long when)
 {
     tableCalc(false, pscale, ppower);
+    // The tablet matches its packets to the mouse-down on the screen.
+    LocalToGlobal(&where);
     if (tablet)
         stroke_done = !tablet->SyncOSMouseDown(int(when), where.h, where.v);
 }

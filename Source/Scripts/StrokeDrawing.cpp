@@ -20,6 +20,7 @@
 #include "Source/Canvas/CanvasHost.h"
 #include "Source/Channels/Channels.h"
 #include "Source/WetLayers/Impasto.h"
+#include "Source/WetLayers/WetLayerClasses.h"
 #include "Source/Cloning/CloneMarker.h"
 #include "Source/Contents/Nozzle.h"
 #include "Source/Picture/Picture.h"
@@ -493,6 +494,9 @@ void flush_draw_extents()
     r.top = int16_t(r.top + dv), r.bottom = int16_t(r.bottom + dv);
     if (OnLayer())
     {
+        // Liquid ink shows only once rendered from its cells.
+        if (auto* ink = dynamic_cast<liquid_ink_layer*>(main_drawing_picture))
+            ink->m2d_draw_R(&draw_extents);
         // The layer's content bounds grow by what was painted, within it.
         layer* l = static_cast<layer*>(main_drawing_picture);
         Rect b = l->bounds;

@@ -10,11 +10,17 @@
 
 #include "BrushEngine/BrushBuffers.h"
 #include "BrushEngine/MethodTable.h"
+#include "Platform/Events/Ticks.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/Channels/Channels.h"
+#include "Source/Channels/LayerMask.h"
+#include "Source/Contents/Nozzle.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
+#include "Source/Movies/MovieFrames.h"
 #include "Source/Picture/Picture.h"
+#include "Source/Picture/PluginBrush.h"
 #include "Source/Tools/BrushSubstitution.h"
 #include "ZkCore/TZkStringUTF8.h"
 
@@ -185,6 +191,27 @@ bool PlaySample(playback_state* pbs, BrushSavePnt s)
     return true;
 }
 
+// A long stroke played onto a movie goes on over several frames: when a
+// frame's time has passed between two of its samples, the frame's undo is
+// closed, the movie moves on and painting undo opens on the new frame.
+// False when the movie has no next frame.
+bool NextMovieFrameInStroke(playback_state* pbs)
+{
+    if (!save_frames_on_playback || !is_movie(pbs->document) ||
+        int32_t(TickCount() - pbs->frame_tick) < frame_time_delta)
+        return true;
+    if (stroke_drawing_host.done_with_undo)
+        stroke_drawing_host.done_with_undo();
+    if (!frame_page_up(false))
+        return false;
+    if (playback_host.start_undo_for_painting)
+        playback_host.start_undo_for_painting(1);
+    if (pbs->remap)
+        new_frame_select_all();
+    pbs->frame_tick = TickCount();
+    return true;
+}
+
 // Single-point tokens of 6, 7 or 8 fields.
 bool PointToken(short mode, session_channel* channel, token_header* header, char** text, short token,
                 int fields, script_handler self)
@@ -272,16 +299,21 @@ bool MultiToken(short mode, session_channel* channel, token_header* header, char
     playback_state* pbs = State(text);
     if (!PlaySample(pbs, samples[0]))
         return false;
-    if (!pbs || pbs->skip_points)
+    if (!pbs)
         return true;
     for (size_t i = 1; i < samples.size(); ++i)
     {
-        BrushSavePnt s = samples[i];
-        if (pbs->remap)
-            xform_fixed_pnt(pbs, &s.x, &s.y);
-        s.x += drawing_origin_x();
-        s.y += drawing_origin_y();
-        draw_next_point(&s);
+        if (!pbs->skip_points)
+        {
+            BrushSavePnt s = samples[i];
+            if (pbs->remap)
+                xform_fixed_pnt(pbs, &s.x, &s.y);
+            s.x += drawing_origin_x();
+            s.y += drawing_origin_y();
+            draw_next_point(&s);
+        }
+        if (i + 1 < samples.size() && !NextMovieFrameInStroke(pbs))
+            return false;
     }
     return true;
 }
@@ -291,6 +323,23 @@ bool Refuse(short list, short item)
 {
     stop_alert(list, item, TZkStringUTF8(), 0);
     return false;
+}
+
+// Whether a mask entry is shown: the image itself (kind 0) always is, a
+// channel or mask (kinds 2 to 4) when its channel is visible, nothing else.
+bool MaskShown(const mask_entry* m)
+{
+    if (m->mask_type == 0)
+        return true;
+    return m->mask_type >= 2 && m->mask_type <= 4 && m->mask && m->mask->visible;
+}
+
+bool NeedsCommit(const cruiser* c)
+{
+    if (c->kind == kCruiserShape || c->kind == kCruiserText || c->kind == kCruiserPlugin)
+        return true;
+    const auto* l = dynamic_cast<const layer*>(c);
+    return c->kind == kCruiserPixels && l && l->ref_kind > 0;
 }
 
 bool IsSimpleDab(int32_t dab)
@@ -324,9 +373,15 @@ bool StrokePreflight(playback_state* pbs)
     const int16_t method = bdef.pen_type;
     const bool needs_water = (simple && bdef.stroke_type != 3 && method >= 22 && method <= 29) ||
                              (bdef.dab_type >= 19 && bdef.dab_type <= 23) || (simple && method == 30);
+    const mask_entry* mask = canvas_main_buffer ? current_mask(canvas_main_buffer) : nullptr;
+    // Wet paint and these methods go onto a layer's pixels, never into a
+    // selected mask or channel.
+    const bool maskSelected = mask && mask->mask_type >= 1 && mask->mask_type <= 4;
     cruiser* current = CurrentLayer();
     if (needs_water)
     {
+        if (maskSelected)
+            return Refuse(111, 218);
         if (!current || current->kind != kCruiserWaterColor)
         {
             if (!stroke_token_host.new_water_color_layer ||
@@ -341,6 +396,8 @@ bool StrokePreflight(playback_state* pbs)
         current = CurrentLayer();
         if (bdef.dab_type >= 14 && bdef.dab_type <= 18)
         {
+            if (maskSelected)
+                return Refuse(1, 625);
             if ((!current || current->kind != kCruiserLiquidInk) &&
                 (!stroke_token_host.new_liquid_ink_layer || !stroke_token_host.new_liquid_ink_layer()))
                 return Refuse(1, 625);
@@ -348,15 +405,47 @@ bool StrokePreflight(playback_state* pbs)
         else if (current && current->kind == kCruiserLiquidInk)
             return Refuse(1, 627);
     }
+    if (method >= 41 && method <= 45 && bdef.stroke_type != 3 && maskSelected)
+        return Refuse(1, 643);
+    if (mask && !MaskShown(mask) && mask->mask_type != 1)
+        return Refuse(1, 301);
+    if (bdef.stroke_type == 3 && !structured_clone_source)
+    {
+        // The question form (shown as the framework's kind 5): the first
+        // button lets the artist open a nozzle.
+        if (caution_alert(222, 136, TZkStringUTF8(), 2) != 1)
+            return false;
+        if (stroke_token_host.open_nozzle)
+            stroke_token_host.open_nozzle();
+        if (!structured_clone_source)
+            return false;
+    }
     current = CurrentLayer();
     if (current && current->kind == kCruiserGroup)
         return Refuse(1, 219);
     if (!set_drawing_buffer())
         return Refuse(1, 606);
-    picture* target = get_drawing_buffer();
-    if (target && target->kind != kCruiserPixels)
-        pbs->skip_points = 1; // painted only once committed to pixels
+    // A shape, text or plug-in layer, or a reference layer, is painted only
+    // once committed to pixels; what cannot be committed reads its points
+    // without painting them (rather than painting the canvas under it).
+    const bool paintsMask = mask && mask->mask_type >= 2 && mask->mask_type <= 4;
+    current = CurrentLayer();
+    if (!paintsMask && current && NeedsCommit(current))
+    {
+        if (stroke_token_host.commit_to_pixels)
+            stroke_token_host.commit_to_pixels(current);
+        current = CurrentLayer();
+        if (!current || current->kind != kCruiserPixels || NeedsCommit(current))
+            pbs->skip_points = 1;
+    }
     set_pen_type();
+    // A plug-in brush paints the image itself, never a mask.
+    picture* target = get_drawing_buffer();
+    if (plugin_brush_is_active() && target &&
+        (target->kind == kCruiserPixels || target->kind == kCruiserWaterColor ||
+         target->kind == kCruiserLiquidInk) &&
+        mask && mask->mask_type != 0)
+        return Refuse(1, 588);
     return true;
 }
 } // namespace

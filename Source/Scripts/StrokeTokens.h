@@ -14,6 +14,7 @@
 #include <vector>
 
 struct playback_state;
+class cruiser;
 
 constexpr int kRecordedPointsPerToken = 20;
 extern BrushSavePnt rec_point_queue[kRecordedPointsPerToken];
@@ -41,11 +42,17 @@ bool decode_multipoint(const uint8_t* payload, int32_t bytes, int fields, uint16
                        std::vector<BrushSavePnt>& out);
 
 // What the stroke preflight asks of the parts above: making the wet layers
-// a brush needs. A missing entry refuses the stroke.
+// a brush needs, opening a nozzle and committing layers to pixels. A
+// missing entry refuses the stroke (or, for the commit, paints nothing).
 struct StrokeTokenHost
 {
     bool (*new_water_color_layer)(bool gouache) = nullptr;
     bool (*new_liquid_ink_layer)() = nullptr;
+    // Lets the artist open a nozzle file for an ImageHose stroke.
+    void (*open_nozzle)() = nullptr;
+    // Commits a shape, text, plug-in or reference layer to pixels; without
+    // it such a layer's strokes paint nothing.
+    bool (*commit_to_pixels)(cruiser* item) = nullptr;
 };
 extern StrokeTokenHost stroke_token_host;
 

@@ -6,6 +6,7 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
+#include "Source/Canvas/UndoQueues.h"
 #include "Source/DataSources/LayersDataSource.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/Layers/Combine/CompositedReads.h"
@@ -209,6 +210,21 @@ TEST_F(FileCommands, ASaveThatFailsKeepsTheDocumentOpen)
     EXPECT_EQ(canvas::main_buffer, doc);
 }
 
+namespace
+{
+std::vector<int> gDisposedEntries;
+struct CountedEntry : base_undo_stack_entry
+{
+    explicit CountedEntry(int id) : base_undo_stack_entry(0), id(id) {}
+    ~CountedEntry() override { gDisposedEntries.push_back(id); }
+    void undo(bool, queue*, queue*, bool*) override {}
+    void redo(queue*, queue*, bool*) override {}
+    void done_with_undo() override {}
+    void undo_redo_inner(bool, queue*, bool*) override {}
+    int id;
+};
+} // namespace
+
 TEST_F(FileCommands, RevertReadsTheFileBackIntoTheSameDocument)
 {
     const uint32_t saved = PixelAt(doc, 3, 4);
@@ -223,12 +239,19 @@ TEST_F(FileCommands, RevertReadsTheFileBackIntoTheSameDocument)
     insqueue(doc->members.prev, extra);
     doc->changed = true;
 
+    // Undo and redo entries of the changes.
+    gDisposedEntries.clear();
+    insqueue(doc->undo_queue.prev, new CountedEntry(1));
+    insqueue(doc->undo_queue.prev, new CountedEntry(2));
+    insqueue(doc->redo_queue.prev, new CountedEntry(3));
+
     // Answer 3 cancels.
     gAskAnswer = 3;
     do_file_revert(false);
     EXPECT_EQ(gQuestions, std::vector<std::string>{"Message Boxes|Revert To Saved"});
     EXPECT_EQ(PixelAt(doc, 3, 4), painted);
     EXPECT_EQ(gReverts, 0);
+    EXPECT_TRUE(gDisposedEntries.empty());
 
     gAskAnswer = 1;
     do_file_revert(false);
@@ -237,6 +260,12 @@ TEST_F(FileCommands, RevertReadsTheFileBackIntoTheSameDocument)
     EXPECT_EQ(doc->members.next, &doc->members);
     EXPECT_FALSE(doc->changed);
     EXPECT_EQ(gReverts, 1);
+    // Entries about the state before the read are gone: undo first, then redo.
+    EXPECT_TRUE(emptyqueue(&doc->undo_queue));
+    EXPECT_TRUE(emptyqueue(&doc->redo_queue));
+    EXPECT_EQ(gDisposedEntries.size(), 3u);
+    if (gDisposedEntries.size() == 3u)
+        EXPECT_EQ(gDisposedEntries[2], 3);
 }
 
 TEST_F(FileCommands, RevertToAFileThatNoLongerReadsKeepsTheDocument)

@@ -1,6 +1,8 @@
 #include "FileIOSettings.h"
 #include "FileUtilities.h"
 
+#include "Source/Workspace/ContentsManager.h"
+
 #include "DataBinding/DataSourceRegistry.h"
 
 #include "Platform/Bundles/Bundles.h"
@@ -222,6 +224,10 @@ TEST(FileUtilities, FSSpecsFoldersAndTheUserFolder)
     EXPECT_EQ(std::string(GetUserFolderFile(TZkStringUTF8("Brushes")).GetUTF8()),
               folder / "data/Tavrin/Brushes")
         << "no separator added";
+    // The current workspace's user folder, when it has its own.
+    Halvane::Tavrin::ContentsManager::SetContentRoot(1, TZkStringUTF8((folder / "workspace/").c_str()));
+    EXPECT_EQ(std::string(GetUserFolderFile(TZkStringUTF8("a")).GetUTF8()), folder / "workspace/a");
+    Halvane::Tavrin::ContentsManager::SetContentRoot(1, TZkStringUTF8(""));
 
     // To the Trash: the file leaves its place and the answer is true.
     EXPECT_TRUE(DeleteFile(TZkStringUTF8(folder / "sub/b.txt"), true));

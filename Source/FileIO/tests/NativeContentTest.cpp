@@ -12,6 +12,9 @@
 #include "Source/Channels/LayerMask.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/FileIO/tests/CaughtAlerts.h"
+#include "Source/FileIO/FileCreatorType.h"
+#include "Source/DocumentDialogs/FileType.h"
+#include "Platform/Files/FileManager.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
@@ -362,14 +365,27 @@ TEST_F(NativeContent, OlderVersionsIgnoreChunkTablesDepthAndCloneSources)
     auto* image = new CloneSourceImage(doc, 24, 40, "Source");
     doc->clone_source_images.push_back(image);
     doc->save_uncompressed = true;
-    std::string file = Written(doc);
-    PutBE32(reinterpret_cast<uint8_t*>(file.data()), 0x20000);
-    canvas* read = Read(file);
-    ASSERT_NE(read, nullptr);
-    EXPECT_TRUE(Channels(read, read).empty());
-    EXPECT_FALSE(read->dd.present());
-    EXPECT_TRUE(read->clone_source_images.empty());
-    dispose_picture(read);
+    const std::string written = Written(doc);
+    // Chunk tables from 0x21000 on; impasto and clone sources above 0x21FFF,
+    // and no version is refused.
+    struct Case
+    {
+        uint32_t version;
+        bool channels, extended;
+    };
+    for (const Case& c : {Case{0x20000, false, false}, Case{0x21000, true, false}, Case{0x21FFF, true, false},
+                          Case{0x22000, true, true}, Case{0x30000, true, true}, Case{0x7FFFFFFF, true, true}})
+    {
+        SCOPED_TRACE(c.version);
+        std::string file = written;
+        PutBE32(reinterpret_cast<uint8_t*>(file.data()), c.version);
+        canvas* read = Read(file);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(Channels(read, read).empty(), !c.channels);
+        EXPECT_EQ(read->dd.present(), c.extended);
+        EXPECT_EQ(read->clone_source_images.size(), c.extended ? 1u : 0u);
+        dispose_picture(read);
+    }
 }
 
 TEST_F(NativeContent, TheWritersOwnFileIsFlushedAndAFailedWriteIsDeletedWithAlertTwenty)
@@ -386,6 +402,11 @@ TEST_F(NativeContent, TheWritersOwnFileIsFlushedAndAFailedWriteIsDeletedWithAler
     EXPECT_EQ(Contents(docs + "Big.rif"), memory.bytes());
     EXPECT_FALSE(alerts.Saw("1_20"));
 
+    FileInfo finder{};
+    const bool codes_kept = GetFinderInfo(TZkStringUTF8((docs + "Big.rif").c_str()), finder) &&
+                            finder.fileType == FOUR_CHAR_CODE("RIFF") && finder.fileCreator == kTavrinCreator;
+    EXPECT_FALSE(alerts.Saw("1_22"));
+
     // The file system refuses the rest of a 640 KB write.
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -398,6 +419,10 @@ TEST_F(NativeContent, TheWritersOwnFileIsFlushedAndAFailedWriteIsDeletedWithAler
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(alerts.Saw("1_20"));
+    // The file replaced was already the document's native file: alert 22
+    // follows, where the file system keeps the codes that tell so.
+    EXPECT_EQ(alerts.Saw("1_22"), codes_kept);
+    save_finder_info = false;
     struct stat st;
     EXPECT_NE(stat((docs + "Big.rif").c_str(), &st), 0);
 

@@ -6,6 +6,7 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/Channels/LayerMask.h"
+#include "Source/FileIO/tests/CaughtAlerts.h"
 #include "Source/ColorManagement/ColorManagement.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
@@ -768,5 +769,54 @@ TEST_F(NativeDocument, ALayersImageMaskAndItsInversionSurviveTheFile)
         dispose_picture(read);
         remqueue(top);
         dispose_cruiser(top);
+    }
+}
+
+namespace
+{
+// A document block of 1 x 3 raw rows of the given pixel type and level
+// count (no level table), flags beyond the document's added.
+std::string OldDocument(int16_t pixel_type, int16_t levels, uint16_t flags, const std::vector<uint8_t>& bytes)
+{
+    CMemoryDataStream out;
+    RIFF_IO_Block* block = ro_open(&out, 1, 3, pixel_type, 0, true, 0);
+    block->header.version = kRiffVersion;
+    block->header.flags |= kRiffDocument | kRiffNoLevelTable | flags;
+    block->header.pixel_type = pixel_type;
+    block->header.levels = levels;
+    ro_write_placeholder(block);
+    ro_chunk(block, pixel_type, 0);
+    ro_scan(block, bytes.data());
+    ro_close(block, false);
+    return out.bytes();
+}
+} // namespace
+
+// Older grey files (pixel type 0) read as grey pixels with mask byte 255
+// after inversion and remapping to 256 levels; a document of any other
+// type but 7 is refused with alert 210.
+TEST_F(NativeDocument, GreyDocumentsBecomeGreyPixelsAndOtherTypesAreRefused)
+{
+    CaughtAlerts alerts;
+    has_selection = false;
+    // 16 levels: 0 is white, 15 black, 5 is (15 - 5) * 255 / 15 = 170.
+    canvas* grey = Read(OldDocument(0, 16, kRiffInchesToCm, {0, 15, 5}));
+    ASSERT_NE(grey, nullptr);
+    uint32_t row[3] = {};
+    grey->pd.database()->pb_get(0, 0, 3, row);
+    EXPECT_EQ(row[0], 0xFFFFFFFFu);
+    EXPECT_EQ(row[1], 0xFF000000u);
+    EXPECT_EQ(row[2], 0xFFAAAAAAu);
+    EXPECT_EQ(grey->resolution_unit, 2); // flag 0x0004
+    dispose_picture(grey);
+    EXPECT_TRUE(alerts.texts.empty());
+
+    for (const int16_t type : {1, 3, 5, 8, 9})
+    {
+        SCOPED_TRACE(type);
+        alerts.texts.clear();
+        const std::vector<uint8_t> bytes(12, 0);
+        EXPECT_EQ(Read(OldDocument(type, 256, 0, bytes)), nullptr);
+        EXPECT_TRUE(alerts.Saw("210"));
     }
 }

@@ -390,3 +390,78 @@ TEST_F(OpenHub, AFileCutShortGivesNoDocumentAndKeepsNoCanvas)
         EXPECT_TRUE(gWindows.empty());
     }
 }
+
+namespace
+{
+bool AllButPng(const char* name)
+{
+    return std::string(name) != "ft_PNG" && std::string(name) != "ft_SKTP";
+}
+} // namespace
+
+// The type by extension decides: an EPS file is accepted as type 10 but has
+// no reader, so nothing opens and nothing is said; a frame stack (no format
+// name) and a format switched off are refused with alert 19.
+TEST_F(OpenHub, TypesWithoutAReaderOrFeatureOpenNothing)
+{
+    open_hub_host.feature_enabled = AllButPng;
+    struct Case
+    {
+        const char* name;
+        int16_t type; // 0: refused before the type is given
+        bool alert;
+    };
+    for (const Case& c : {Case{"Drawing.eps", 10, false}, Case{"Frames.frm", 0, true}, Case{"Shot.png", 0, true},
+                          Case{"Notes.txt", 0, true}})
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/" + c.name;
+        std::ofstream(path, std::ios::binary) << "content";
+        CaughtAlerts alerts;
+        canvas* doc = nullptr;
+        int16_t type = 0;
+        EXPECT_FALSE(open_and_read_buffer(TZkStringUTF8(path.c_str()), false, true, &doc, &type, false, false,
+                                          false, false, true, false));
+        EXPECT_EQ(doc, nullptr);
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(alerts.Saw("1_19"), c.alert);
+        EXPECT_TRUE(gMessages.empty());
+    }
+}
+
+namespace
+{
+std::vector<std::string> gRecent;
+void AddToRecent(const TZkStringUTF8& path, const TZkStringUTF8& name, const TZkStringUTF8& frame)
+{
+    gRecent.push_back(std::string(path.GetUTF8()) + "|" + name.GetUTF8() + "|" + frame.GetUTF8());
+}
+} // namespace
+
+// An opened file joins the recent-documents list when asked, unless it is
+// opened as an image hose; a failed open adds nothing.
+TEST_F(OpenHub, AnOpenedFileJoinsTheRecentListWhenAsked)
+{
+    open_hub_host.add_to_recent = AddToRecent;
+    const std::string path = WriteNative("Recent.rif");
+    struct Case
+    {
+        bool add, nozzle, readable;
+        bool listed;
+    };
+    for (const Case& c : {Case{true, false, true, true}, Case{false, false, true, false},
+                          Case{true, true, true, false}, Case{true, false, false, false}})
+    {
+        SCOPED_TRACE(testing::Message() << c.add << c.nozzle << c.readable);
+        gRecent.clear();
+        CaughtAlerts alerts;
+        TZkStringUTF8 p((c.readable ? path : folder + "/Gone.rif").c_str());
+        canvas* doc = read_file(p, false, c.nozzle, false, false, false, false, true, c.add, nullptr, nullptr);
+        if (doc)
+            gWindows.push_back(doc);
+        EXPECT_EQ(doc != nullptr, c.readable);
+        ASSERT_EQ(gRecent.size(), c.listed ? 1u : 0u);
+        if (c.listed)
+            EXPECT_EQ(gRecent[0], path + "|Recent.rif|0,0,0,0");
+    }
+}

@@ -193,6 +193,59 @@ TEST(RiffBlock, GreyRowsBecomeGreyPixels)
     ri_close(r);
 }
 
+// A block of fewer levels than asked for has every byte spread over the
+// levels asked for: map[b] = b x 255 / 15 for 16 levels.
+TEST(RiffBlock, FewerLevelsAreRemappedInEveryPixelType)
+{
+    struct Case
+    {
+        int16_t pixel_type;
+        std::vector<uint8_t> row;
+        uint32_t want[2];
+    };
+    const Case cases[] = {
+        {0, {0, 5}, {0xFFFFFFFFu, 0xFFAAAAAAu}},                        // inverted first: 15, 10
+        {8, {1, 15}, {17, 255}},                                         // bytes
+        {7, {0, 1, 2, 3, 15, 14, 13, 12}, {0x00112233u, 0xFFEEDDCCu}}, // pixels, top byte first
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pixel_type);
+        CMemoryDataStream out;
+        RIFF_IO_Block* block = ro_open(&out, 1, 2, c.pixel_type, 0, true, -1);
+        block->header.flags |= kRiffNoLevelTable;
+        block->header.levels = 16;
+        ro_write_placeholder(block);
+        ro_chunk(block, c.pixel_type, 0);
+        if (c.pixel_type == 7)
+        {
+            const uint32_t pixels[2] = {0x00010203u, 0x0F0E0D0Cu};
+            ro_scan(block, pixels);
+        }
+        else
+            ro_scan(block, c.row.data());
+        ro_close(block, false);
+        CMemoryDataStream in(out.bytes());
+        RIFF_IO_Block* r = ri_open(&in, 256, 0);
+        ASSERT_NE(r, nullptr);
+        ASSERT_TRUE(ri_chunk(r, 0));
+        uint32_t pixels[2] = {};
+        ASSERT_EQ(ri_scan(r, pixels), 0);
+        if (c.pixel_type == 8)
+        {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(pixels);
+            EXPECT_EQ(bytes[0], c.want[0]);
+            EXPECT_EQ(bytes[1], c.want[1]);
+        }
+        else
+        {
+            EXPECT_EQ(pixels[0], c.want[0]);
+            EXPECT_EQ(pixels[1], c.want[1]);
+        }
+        ri_close(r);
+    }
+}
+
 TEST(MemoryStream, ReadsWritesAndSeeks)
 {
     CMemoryDataStream s;

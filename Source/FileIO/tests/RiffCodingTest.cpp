@@ -300,12 +300,14 @@ TEST(RiffCoding, BrokenCodedRowsAreUndecodable)
     const Case cases[] = {
         {"method 3", first_row, 3, 2},
         {"length below the row header", first_row + 3, 2, 3},
+        {"length 4 for a row of 160 bytes", first_row + 3, 4, 3},
+        {"length 5", first_row + 3, 5, 3},
         {"a dictionary child past the entries", 64, 0x7F, 2},
     };
     for (const Case& c : cases)
     {
         std::string bad = good;
-        if (std::string(c.what) == "length below the row header")
+        if (c.at == first_row + 3)
             bad[c.at - 1] = 0;
         bad[c.at] = char(c.value);
         CMemoryDataStream in(bad);

@@ -1,9 +1,12 @@
+#include "FileCreatorType.h"
+#include "FileIOSettings.h"
 #include "NativeDocument.h"
 #include "OpenHub.h"
 #include "SaveHub.h"
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
+#include "Source/ColorManagement/ColorManagement.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/FileIO/tests/CaughtAlerts.h"
 #include "Source/DocumentDialogs/FileType.h"
@@ -11,6 +14,9 @@
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/tests/PictureRasterFixture.h"
+#include "Source/Tools/ToolSelector.h"
+
+#include "Platform/Files/FileManager.h"
 
 #include "DataBinding/tests/TestServices.h"
 
@@ -293,6 +299,70 @@ TEST_F(SaveHub, OneByteShortOfSpaceGivesTheDiskFullAlert)
     EXPECT_EQ(alerts.texts.size(), 1u);
 }
 
+// The native writer asks for room by its estimate (20 x (30 x 4 + 3) + 320,
+// a third of it compressed: 926 bytes) but, on a volume under 2 MiB, for no
+// more than the volume's capacity less 64 KiB.
+TEST_F(SaveHub, ANativeSaveOnATinyVolumeAsksForAtMostItsCapacityLess64K)
+{
+    struct Case
+    {
+        int64_t capacity, free;
+        bool written;
+    };
+    static int64_t capacity = -1;
+    save_hub_host.capacity = [](const TZkStringUTF8&) { return capacity; };
+    for (const Case& c : {Case{65536 + 500, 500, true}, Case{65536 + 500, 499, false},
+                          Case{2097152, 925, false}, Case{2097152, 926, true}, Case{-1, 926, true},
+                          Case{2097151, 926, true}})
+    {
+        SCOPED_TRACE(c.capacity);
+        SCOPED_TRACE(c.free);
+        CaughtAlerts alerts;
+        capacity = c.capacity;
+        gFreeSpace = c.free;
+        doc->file_name = "Tiny.rif";
+        unlink((docs + "Tiny.rif").c_str());
+        EXPECT_EQ(write_RIFF(nullptr, doc, true, false), c.written ? 0 : 1);
+        EXPECT_EQ(alerts.Saw("1_20"), !c.written);
+    }
+    capacity = -1;
+}
+
+// A replaced file that already had the asked-for type and creator is
+// marked (for the writer's alert 22); the new file has the codes asked for
+// in every case.
+TEST_F(SaveHub, AReplacedFileOfTheSameCodesIsMarked)
+{
+    struct Case
+    {
+        OSType type, creator;
+        bool same;
+    };
+    for (const Case& c : {Case{FOUR_CHAR_CODE("RIFF"), kTavrinCreator, true},
+                          Case{FOUR_CHAR_CODE("TIFF"), kTavrinCreator, false},
+                          Case{FOUR_CHAR_CODE("RIFF"), FOUR_CHAR_CODE("ttxt"), false}})
+    {
+        const TZkStringUTF8 path((docs + "Coded.rif").c_str());
+        Put(path.GetUTF8(), "the old file");
+        FileInfo old{};
+        if (!GetFinderInfo(path, old))
+            GTEST_SKIP() << "this file system keeps no Finder information";
+        old.fileType = c.type;
+        old.fileCreator = c.creator;
+        ASSERT_TRUE(SetFinderInfo(path, old));
+        doc->file_name = "Coded.rif";
+        save_finder_info = !c.same;
+        ASSERT_TRUE(validate_file(doc, 10, FOUR_CHAR_CODE("RIFF"), kTavrinCreator));
+        EXPECT_EQ(save_finder_info, c.same);
+        EXPECT_EQ(Contents(path.GetUTF8()), "");
+        FileInfo now{};
+        ASSERT_TRUE(GetFinderInfo(path, now));
+        EXPECT_EQ(now.fileType, FOUR_CHAR_CODE("RIFF"));
+        EXPECT_EQ(now.fileCreator, kTavrinCreator);
+    }
+    save_finder_info = false;
+}
+
 TEST_F(SaveHub, LossWarningsAskByKeyAndADeclineWritesNothing)
 {
     layer* a = make_picture_scrap(new layer(), 2, 2, 0xFF000000, false);
@@ -473,4 +543,137 @@ TEST_F(SaveHub, SaveInPlaceWritesThroughTheFirstFreeTemporaryName)
         const std::string backup = docs + "Picture" + BackupNameMarker().GetUTF8() + ".rif";
         unlink(backup.c_str());
     }
+}
+
+namespace
+{
+std::vector<int16_t> gProposed;
+bool ProposeAndChoosePng(canvas*, SaveDlgOptions& options)
+{
+    gProposed.push_back(options.reply.file_type);
+    options.reply.file_type = 3;
+    options.reply.file_name = "Chosen.png";
+    return true;
+}
+} // namespace
+
+// A new document's Save As proposes the format the last new document was
+// saved in; documents from files neither take nor change it.
+TEST_F(SaveHub, NewDocumentsProposeTheFormatTheLastNewDocumentWasSavedIn)
+{
+    FileIOSettings::gNewFilesFormatOverride = 0;
+    gProposed.clear();
+    save_hub_host.get_save_file_ex = ProposeAndChoosePng;
+    doc->created_by_new = true;
+    doc->has_file = false;
+    ASSERT_TRUE(save_as(doc));
+    EXPECT_FALSE(doc->created_by_new);
+    EXPECT_EQ(FileIOSettings::gNewFilesFormatOverride.getValue(), 3);
+
+    canvas* second = make_picture(8, 8, TZkStringUTF8((docs + "Untitled.rif").c_str()), 0, false, false);
+    ASSERT_NE(second, nullptr);
+    second->created_by_new = true;
+    ASSERT_TRUE(save_as(second));
+
+    // Opened from a file, saved as a type of its own choosing.
+    FileIOSettings::gNewFilesFormatOverride = 5;
+    ASSERT_TRUE(save_as(second));
+    dispose_picture(second);
+
+    ASSERT_EQ(gProposed.size(), 3u);
+    EXPECT_EQ(gProposed[0], 1); // nothing stored: the document's own type
+    EXPECT_EQ(gProposed[1], 3);
+    EXPECT_EQ(gProposed[2], 3); // the document's own type again
+    EXPECT_EQ(FileIOSettings::gNewFilesFormatOverride.getValue(), 5);
+    FileIOSettings::gNewFilesFormatOverride = 0;
+}
+
+namespace
+{
+class BusyTool : public CToolSelector
+{
+public:
+    BusyTool() : CToolSelector(1) {}
+    bool RequiresReset(uint32_t change) const override { return change == 849; }
+    bool QueryEndTool() override { return false; }
+};
+} // namespace
+
+// A tool that will not end what it is doing stops Save As before anything
+// is written; the document is as it was.
+TEST_F(SaveHub, AToolThatRefusesToEndStopsSaveAsUnwritten)
+{
+    BusyTool tool;
+    CToolSelector::g_Tool = &tool;
+    gProposed.clear();
+    save_hub_host.get_save_file_ex = ProposeAndChoosePng;
+    doc->changed = true;
+    const bool saved = save_as(doc);
+    CToolSelector::g_Tool = nullptr;
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(gProposed.size(), 1u);
+    EXPECT_TRUE(Names(docs).empty());
+    EXPECT_STREQ(doc->file_name.GetUTF8(), "Picture.rif");
+    EXPECT_EQ(doc->file_type->GetFileType(), 1);
+    EXPECT_TRUE(doc->changed);
+}
+
+// The Uncompressed box starts from the document's own flag at every Save
+// As, whatever the last dialog left in it.
+TEST_F(SaveHub, TheUncompressedBoxStartsFromTheDocumentsFlag)
+{
+    static std::vector<bool> seen;
+    seen.clear();
+    save_hub_host.get_save_file_ex = [](canvas*, SaveDlgOptions&)
+    {
+        seen.push_back(FileIOSettings::save_Uncompressed.getValue());
+        FileIOSettings::save_Uncompressed = !FileIOSettings::save_Uncompressed.getValue();
+        return false;
+    };
+    for (const bool flag : {true, true, false, false})
+    {
+        doc->save_uncompressed = flag;
+        EXPECT_FALSE(save_as(doc));
+    }
+    EXPECT_EQ(seen, (std::vector<bool>{true, true, false, false}));
+    FileIOSettings::save_Uncompressed = false;
+}
+
+// The profile check box is off for a document without colour management and
+// its label names the profile such documents are saved in; a managed
+// document offers its own embed flag, and the reply sets it.
+TEST_F(SaveHub, SaveAsOffersTheProfileAndTheReplySetsTheEmbedFlag)
+{
+    save_hub_host.get_save_file_ex = [](canvas*, SaveDlgOptions&) { return false; };
+    FileIOSettings::save_SaveColorProfile = true;
+    EXPECT_FALSE(save_as(doc));
+    EXPECT_FALSE(FileIOSettings::save_SaveColorProfile.getValue());
+    const std::string label = FileIOSettings::save_ColorProfileLabel.getValue().GetUTF8();
+    const std::string key = CMSManager::instance().getDefaultRGBProfile().GetUTF8();
+    const auto known = CMSManager::instance().profiles().find(key);
+    const std::string name = known != CMSManager::instance().profiles().end() ? known->second : key;
+    EXPECT_NE(label.find(name), std::string::npos) << label;
+    EXPECT_EQ(label.find("{1}"), std::string::npos) << label;
+
+    canvas* managed = make_picture(8, 8, TZkStringUTF8((docs + "Managed.rif").c_str()), 0, false, true);
+    ASSERT_NE(managed, nullptr);
+    ASSERT_NE(managed->cm_document, nullptr);
+    managed->cm_document->setEnabled(true);
+    for (const bool embed : {true, false})
+    {
+        SCOPED_TRACE(embed);
+        managed->cm_document->setEmbedProfile(embed);
+        EXPECT_FALSE(save_as(managed));
+        EXPECT_EQ(FileIOSettings::save_SaveColorProfile.getValue(), embed);
+    }
+    save_hub_host.get_save_file_ex = [](canvas*, SaveDlgOptions& options)
+    {
+        FileIOSettings::save_SaveColorProfile = false;
+        options.reply.file_name = "Managed.rif";
+        return true;
+    };
+    managed->cm_document->setEmbedProfile(true);
+    EXPECT_TRUE(save_as(managed));
+    EXPECT_FALSE(managed->cm_document->embedProfile());
+    dispose_picture(managed);
 }

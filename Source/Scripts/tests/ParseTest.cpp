@@ -70,6 +70,7 @@ TEST(ParsePrimitives, QuotedStrings)
     p = b;
     EXPECT_FALSE(getqstring(&p, s));
     EXPECT_EQ(p, b);
+    EXPECT_STREQ(s.GetUTF8(), "abc") << "what was read before the line end stays";
     char c[] = "abc";
     p = c;
     EXPECT_FALSE(getqstring(&p, s));

@@ -2,6 +2,7 @@
 // conversion of packets into stylus values.
 #include "Source/Scripts/Spooler.h"
 
+#include "Platform/QuickDraw/QuickDraw.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
 #include "ZkCore/TZkTablet.h"
 
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 namespace
 {
@@ -17,7 +19,12 @@ class FakeTablet : public TZkTablet
 public:
     explicit FakeTablet(uint16_t levels) { mPressureLevels = levels; }
     void SetLevels(uint16_t levels) { mPressureLevels = levels; }
-    bool SyncOSMouseDown(int, int, int) override { return true; }
+    bool SyncOSMouseDown(int when, int h, int v) override
+    {
+        synced = {when, h, v};
+        return true;
+    }
+    std::vector<int> synced;
     bool ReadPacket(TZkTabletPacket& packet) override
     {
         ++reads;
@@ -176,5 +183,20 @@ TEST_F(Spooler, AfterPenUpDragEventsReadNothing)
     EXPECT_FALSE(s->dragEvent(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]));
     EXPECT_EQ(fake.reads, reads);
     EXPECT_FALSE(s->notDoneStroke());
+}
+} // namespace
+
+namespace
+{
+// The tablet is handed the mouse-down in screen coordinates, not the
+// window's.
+TEST_F(Spooler, TheMouseDownReachesTheTabletInScreenCoordinates)
+{
+    Platform::SetPortGlobalOrigin(Point{40, 100}); // v, h
+    CSpooler* s = CSpooler::getInstance();
+    s->mouseDown(Point{5, 7}, 1234);
+    Platform::SetPortGlobalOrigin(Point{0, 0});
+    EXPECT_EQ(fake.synced, (std::vector<int>{1234, 107, 45}));
+    EXPECT_TRUE(s->notDoneStroke());
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "Source/Canvas/CanvasHost.h"
 #include "Platform/QuickDraw/QuickDraw.h"
 #include "Source/Picture/Picture.h"
+#include "Source/Movies/MovieFrames.h"
 #include "Source/Scripts/Playback.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScripOut.h"
@@ -18,6 +19,9 @@
 #include "Source/Startup/Preferences.h"
 #include "Source/Cloning/CloneMarker.h"
 #include "Source/Scripts/StrokeTokens.h"
+#include "Source/WetLayers/WetLayerClasses.h"
+#include "Source/Channels/LayerMask.h"
+#include "Source/Contents/Nozzle.h"
 #include "Source/Tools/BrushSubstitution.h"
 #include "Source/Tools/ToolSelector.h"
 #include "Source/DialogUtilities/Alerts.h"
@@ -1242,4 +1246,298 @@ TEST_F(StrokeTokens, ACancelledStrokeDropsItsSamplesAndAbortsTheToolOnce)
     pressed = false;
     Platform::AdvanceVirtualTicks(100);
     CheckForUserCancelEx(15);
+}
+
+// A multipoint token played onto a movie whose frame time runs out between
+// samples moves on a frame there (never after the token's last sample),
+// closing the old frame's undo and opening painting undo on the new one.
+TEST_F(StrokeTokens, AMultipointStrokeMovesOnAMovieFrameBetweenItsSamples)
+{
+    static std::vector<std::string>* seen = nullptr;
+    std::vector<std::string> calls;
+    seen = &calls;
+    stroke_engine_entries.next_point = [](BrushSavePnt*) { seen->push_back("next"); };
+    stroke_drawing_host.done_with_undo = [] { seen->push_back("undo closed"); };
+    playback_host.start_undo_for_painting = [](short kind) { seen->push_back("undo " + std::to_string(kind)); };
+    BrushSavePnt s[4] = {Sample(1, 1, 1), Sample(2, 2, 2), Sample(3, 3, 3), Sample(4, 4, 4)};
+    std::vector<uint8_t> payload;
+    uint16_t flags = 0;
+    int32_t length = 0;
+    encode_multipoint(s, 4, payload, &flags, &length);
+    std::vector<uint8_t> bytes = {0x01, 0x4F, uint8_t(flags >> 8), uint8_t(flags), 0, 0, uint8_t(length >> 8),
+                                  uint8_t(length)};
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+
+    ASSERT_TRUE(set_drawing_buffer());
+    save_frames_on_playback = true;
+    struct Case
+    {
+        const char* what;
+        bool skip;
+        std::vector<std::string> calls;
+        int frame;
+    };
+    const Case cases[] = {
+        {"painted",
+         false,
+         {"next", "next", "undo closed", "undo 1", "next", "undo closed", "undo 1", "next"},
+         2},
+        {"points skipped", true, {"undo closed", "undo 1", "undo closed", "undo 1"}, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        set_movie_frames(&doc, 10);
+        BrushSavePnt start = Sample(0, 0, 0);
+        draw_first_point(&start); // the stroke the token continues
+        calls.clear();
+        frame_time_delta = 0; // every frame's time is up at once
+        playback_state pbs{};
+        pbs.document = &doc;
+        pbs.skip_points = c.skip;
+        pbs.frame_tick = TickCount();
+        session_channel* ch = session_init(kMemoryChannel, bytes.data(), int32_t(bytes.size()));
+        token_header h;
+        ASSERT_EQ(session_get_bytes(ch, &h, sizeof h, kFieldHeader), 0);
+        EXPECT_TRUE(proc_stroke_multipoint_9(3, ch, &h, reinterpret_cast<char**>(&pbs), false));
+        session_term(ch);
+        session_free(ch);
+        draw_end();
+        calls.pop_back();
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(current_movie_frame(&doc), c.frame);
+    }
+    set_movie_frames(&doc, 0);
+    save_frames_on_playback = false;
+    frame_time_delta = 60;
+    playback_host = PlaybackHost();
+    seen = nullptr;
+}
+
+// The refusals that depend on the selected mask entry and on the ImageHose's
+// nozzle: wet paint and the methods 41 to 45 never go into a mask, a hidden
+// mask or channel is not painted, and a hose needs a nozzle. A stroke that
+// passes them meets the group layer's refusal, which comes after them.
+TEST_F(StrokeTokens, ThePreflightRefusesMasksItCannotPaintAndAHoseWithoutANozzle)
+{
+    static int opened = 0;
+    static picture* sNozzle = nullptr;
+    picture nozzle;
+    sNozzle = &nozzle;
+    layer group;
+    group.kind = kCruiserGroup;
+    const std::pair<short, short> passed = {1, 219};
+    const std::pair<short, short> hose = {222, 136};
+    struct Case
+    {
+        const char* what;
+        int16_t maskKind; // -1: none selected
+        bool visible;
+        int32_t dab;
+        int16_t method, strokeType;
+        bool hasNozzle, canOpenNozzle;
+        std::vector<std::pair<short, short>> alerts;
+        int nozzleOpened;
+    };
+    const Case cases[] = {
+        {"watercolour into a channel", 2, true, 0, 23, 0, false, false, {{111, 218}}, 0},
+        {"watercolour into the kind-1 mask", 1, false, 0, 23, 0, false, false, {{111, 218}}, 0},
+        {"liquid ink into a layer mask", 4, true, 15, 1, 0, false, false, {{1, 625}}, 0},
+        {"method 43 into a channel", 2, true, 0, 43, 0, false, false, {{1, 643}}, 0},
+        {"method 43 as a hose into a channel", 2, true, 0, 43, 3, true, false, {passed}, 0},
+        {"a hidden channel", 2, false, 0, 1, 0, false, false, {{1, 301}}, 0},
+        {"a hidden layer mask", 4, false, 0, 1, 0, false, false, {{1, 301}}, 0},
+        {"the kind-1 mask is never shown but painted", 1, false, 0, 1, 0, false, false, {passed}, 0},
+        {"a shown channel", 2, true, 0, 1, 0, false, false, {passed}, 0},
+        {"the image itself", 0, false, 0, 1, 0, false, false, {passed}, 0},
+        {"a hose without a nozzle and no way to open one", -1, false, 0, 1, 3, false, false, {hose}, 0},
+        {"a hose whose nozzle is opened", -1, false, 0, 1, 3, false, true, {hose, passed}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        alerts.texts.clear();
+        opened = 0;
+        structured_clone_source = c.hasNozzle ? &nozzle : nullptr;
+        stroke_token_host.open_nozzle = nullptr;
+        if (c.canOpenNozzle)
+            stroke_token_host.open_nozzle = []
+            {
+                ++opened;
+                structured_clone_source = sNozzle;
+            };
+        doc.set_selected_cruiser(&group);
+        mask_entry* entry = nullptr;
+        user_mask values;
+        values.visible = c.visible;
+        if (c.maskKind >= 0)
+        {
+            entry = new_mask(&doc, &doc, c.maskKind, TZkStringUTF8("m"), nullptr);
+            ASSERT_NE(entry, nullptr);
+            entry->mask = &values;
+            select_mask(&doc, entry, false);
+        }
+        bdef.dab_type = c.dab;
+        bdef.pen_type = c.method;
+        bdef.stroke_type = c.strokeType;
+        playback_state pbs{};
+        EXPECT_FALSE(proc_stroke_start(3, nullptr, nullptr, reinterpret_cast<char**>(&pbs), false));
+        std::vector<std::string> expected;
+        for (auto [list, item] : c.alerts)
+            expected.push_back(w_to_utf8(GetListText(list, item)));
+        EXPECT_EQ(alerts.texts, expected);
+        EXPECT_EQ(opened, c.nozzleOpened);
+        if (entry)
+        {
+            select_mask(&doc, nullptr, false);
+            entry->mask = nullptr;
+            remqueue(entry);
+            delete entry;
+        }
+        doc.set_selected_cruiser(nullptr);
+        structured_clone_source = nullptr;
+        clear_drawing_buffer();
+    }
+    stroke_token_host.open_nozzle = nullptr;
+}
+
+// Paint laid on a liquid-ink layer is rendered over the area that waits for
+// redraw, in the layer's own coordinates, before the screen is redrawn.
+TEST_F(StrokeTokens, ARedrawOverALiquidInkLayerRendersItsInkFirst)
+{
+    static std::vector<std::string>* seen = nullptr;
+    std::vector<std::string> calls;
+    seen = &calls;
+    liquid_ink_layer ink;
+    ink.width = 100, ink.height = 100;
+    ink.origin_h = 10, ink.origin_v = 20;
+    doc.set_selected_cruiser(&ink);
+    stroke_drawing_host.redraw = [](canvas*, const Rect& r)
+    { seen->push_back("redraw " + std::to_string(r.top) + "," + std::to_string(r.left)); };
+    liquid_ink_layer::renderer = [](liquid_ink_layer*, const Rect* r)
+    { seen->push_back("ink " + std::to_string(r->top) + "," + std::to_string(r->left)); };
+    ASSERT_TRUE(set_drawing_buffer());
+    ASSERT_EQ(main_drawing_picture, &ink);
+    draw_in_output_point = true;
+    const Rect area{2, 3, 6, 7};
+    output_point_update(&area, 0, true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"ink 2,3", "redraw 22,13"}));
+    liquid_ink_layer::renderer = nullptr;
+    doc.set_selected_cruiser(nullptr);
+    clear_drawing_buffer();
+    seen = nullptr;
+}
+
+// What an accepted stroke start leaves: wet layers are painted, a layer that
+// is not pixels is committed first (its points skipped when it cannot be),
+// and a plug-in brush is refused on a mask.
+TEST_F(StrokeTokens, TheStrokeStartCommitsWhatItCannotPaintAndPaintsWetLayers)
+{
+    // An accepted stroke chooses its method's procedures through the
+    // engine's host records: the slots that choice reads are filled for this
+    // test and put back afterwards.
+    const TavrinGlobalContext savedContext = glbTavrin;
+    const TavrinGlobalFunctions savedFunctions = glbFunc;
+    BEStoreProc store = nullptr;
+    glbTavrin.bdef = &bdef;
+    glbTavrin.storeproc = &store;
+    glbFunc.get_methods_category = [] { return int16_t(0); };
+    glbFunc.GetDirectionalGrain = [] { return false; };
+
+    static int commits = 0;
+    static layer* sCommitted = nullptr;
+    layer committed;
+    sCommitted = &committed;
+    shape outline;
+    outline.kind = kCruiserShape;
+    layer watercolour, ink, reference, pixels;
+    watercolour.kind = kCruiserWaterColor;
+    ink.kind = kCruiserLiquidInk;
+    reference.ref_kind = 1;
+    plugin_brush_entry plugin{};
+    struct Case
+    {
+        const char* what;
+        cruiser* current;
+        int32_t dab;
+        int16_t method;
+        bool canCommit;
+        int16_t maskKind; // -1: none
+        bool pluginBrush;
+        bool accepted;
+        bool skipped;
+        int commits;
+        short alert; // of list 1; 0: none
+    };
+    const Case cases[] = {
+        {"a pixel layer", &pixels, 0, 1, true, -1, false, true, false, 0, 0},
+        {"a watercolour brush on its layer", &watercolour, 0, 23, false, -1, false, true, false, 0, 0},
+        {"a liquid-ink brush on its layer", &ink, 15, 1, false, -1, false, true, false, 0, 0},
+        {"a shape layer committed", &outline, 0, 1, true, -1, false, true, false, 1, 0},
+        {"a shape layer that cannot be committed", &outline, 0, 1, false, -1, false, true, true, 0, 0},
+        {"a reference layer that cannot be committed", &reference, 0, 1, false, -1, false, true, true, 0, 0},
+        {"a channel is painted whatever the layer", &outline, 0, 1, true, 2, false, true, false, 0, 0},
+        {"a plug-in brush on a channel", &pixels, 0, 100, false, 2, true, false, false, 0, 588},
+        {"a plug-in brush on the image", &pixels, 0, 100, false, 0, true, true, false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        alerts.texts.clear();
+        commits = 0;
+        stroke_token_host.commit_to_pixels = nullptr;
+        if (c.canCommit)
+            stroke_token_host.commit_to_pixels = [](cruiser*)
+            {
+                ++commits;
+                canvas_main_buffer->set_selected_cruiser(sCommitted);
+                return true;
+            };
+        plugin_brush_pcp = c.pluginBrush ? &plugin : nullptr;
+        doc.set_selected_cruiser(c.current);
+        mask_entry* entry = nullptr;
+        user_mask values;
+        values.visible = true;
+        if (c.maskKind >= 0)
+        {
+            entry = new_mask(&doc, &doc, c.maskKind, TZkStringUTF8("m"), nullptr);
+            ASSERT_NE(entry, nullptr);
+            entry->mask = &values;
+            select_mask(&doc, entry, false);
+        }
+        bdef.dab_type = c.dab;
+        bdef.pen_type = c.method;
+        playback_state pbs{};
+        pbs.skip_points = 1;
+        EXPECT_EQ(proc_stroke_start(3, nullptr, nullptr, reinterpret_cast<char**>(&pbs), false), c.accepted);
+        if (c.accepted)
+        {
+            EXPECT_EQ(pbs.skip_points != 0, c.skipped);
+            EXPECT_TRUE(pbs.stroke_open && pbs.first_point_pending);
+        }
+        EXPECT_EQ(commits, c.commits);
+        if (c.alert)
+        {
+            ASSERT_EQ(alerts.texts.size(), 1u);
+            EXPECT_EQ(alerts.texts[0], w_to_utf8(GetListText(1, c.alert)));
+        }
+        else
+        {
+            EXPECT_TRUE(alerts.texts.empty());
+        }
+        if (entry)
+        {
+            select_mask(&doc, nullptr, false);
+            entry->mask = nullptr;
+            remqueue(entry);
+            delete entry;
+        }
+        BrushSubstitution::instance()->switchToMain();
+        doc.set_selected_cruiser(nullptr);
+        clear_drawing_buffer();
+    }
+    plugin_brush_pcp = nullptr;
+    stroke_token_host.commit_to_pixels = nullptr;
+    glbTavrin = savedContext;
+    glbFunc = savedFunctions;
 }

@@ -631,3 +631,69 @@ TEST_F(TextScriptTest, MetaTokensDescribeTheirFields)
         EXPECT_EQ(e.long_max, x.long_max) << i;
     }
 }
+
+// A continuation line must follow and begin with its keyword: status 19 at
+// the end of the file, 20 for another keyword, 1 for no keyword at all.
+TEST_F(TextScriptTest, ContinuationLinesReportWhatStandsInTheirPlace)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        short status;
+    };
+    const Case cases[] = {
+        {"  hex_data  0A0B\n", true, 0},
+        {"hex_data 0A0B", true, 0}, // the last line, without its line end
+        {"", false, 19},
+        {"  string_data 0A0B\n", false, 20},
+        {"  12 34\n", false, 1},
+        {"   \n", false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        std::string text = c.text;
+        FILE* f = text.empty() ? std::tmpfile() : fmemopen(text.data(), text.size(), "rb");
+        init_scriptin_stream(f);
+        err_code = 0;
+        err_abort = 0;
+        lnumber = 0;
+        char buffer[kScriptLineBuffer];
+        char* p = nullptr;
+        EXPECT_EQ(continuation_line(&p, buffer, "hex_data"), c.ok) << c.text;
+        EXPECT_EQ(err_code, c.status) << c.text;
+        EXPECT_EQ(lnumber, 1) << c.text;
+        if (c.ok)
+        {
+            EXPECT_STREQ(p, "0A0B\r") << c.text;
+        }
+        term_scriptin_stream();
+        std::fclose(f);
+    }
+    // A bad pair in a block is status 22.
+    std::string text = "  hex_data  0AZ!\n";
+    FILE* f = fmemopen(text.data(), text.size(), "rb");
+    init_scriptin_stream(f);
+    err_code = 0;
+    uint8_t bytes[2];
+    EXPECT_FALSE(input_hex_block(bytes, 2));
+    EXPECT_EQ(err_code, 22);
+    term_scriptin_stream();
+    std::fclose(f);
+}
+
+TEST_F(TextScriptTest, TheTrailingBlankLineFollowsEvenAnEmptyText)
+{
+    session_channel* mem = token_start(kMemoryChannel, 0);
+    rec_token_direct(mem, 1);
+    const std::vector<uint8_t> bytes = Written(mem);
+    char* out = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&out, &size);
+    EXPECT_FALSE(session_to_text_file(bytes.data(), uint32_t(bytes.size()), f, true));
+    std::fclose(f);
+    EXPECT_EQ(std::string(out, size), "\n");
+    std::free(out);
+    token_end(mem);
+    session_free(mem);
+}

@@ -44,6 +44,7 @@
 #include "Source/DocumentCommands/ViewCommands.h"
 #include "Source/MenuCommands/CloneSourceCommands.h"
 #include "Source/Picture/GridPaper/GridPaper.h"
+#include "Source/Picture/GridSettings.h"
 #include "Source/Thumbnails/Cursor.h"
 #include "Source/Thumbnails/Document/DocumentThumbnail.h"
 #include "FdkPluginInterface/AIBrushSuite.h"
@@ -272,6 +273,9 @@ bool PictureObjects()
     stroke_drawing_host.set_composite_method = set_composite_method;
     stroke_drawing_host.set_composite_depth_method = set_composite_depth_method;
     script_ending_host.stroke_end_playback = EndPlayedStroke;
+    // A played-back stroke on a shape, text, plug-in or reference layer
+    // paints once the layer is pixels.
+    stroke_token_host.commit_to_pixels = [](cruiser* item) { return commit_to_floater(item, false); };
     return true;
 }
 
@@ -298,6 +302,8 @@ bool WorkspacePrefs()
         prefs_from_bytes(prefs, stored.data(), stored.size());
     // The raster core's tile budget: the record's share of physical memory.
     RIP_instance()->SetPhysicalMemoryUsage(prefs_memory_share(prefs));
+    // The grid as it was left (the initial values when none was saved).
+    restore_grid_settings();
     // The workspace's scripts: every handler bound, then the tables built.
     bind_session_meta_handlers();
     bind_stroke_token_handlers();

@@ -160,6 +160,22 @@ TEST_F(FileTokens, TypedOpenLinesPrintBackInTheirRecordedForm)
     EXPECT_TRUE(Import("close now\n").empty());
 }
 
+// A record without the reply field (parameter field 0) prints and plays
+// with reply 0.
+TEST_F(FileTokens, AnOpenRecordWithoutItsReplyFieldCountsAsReplyZero)
+{
+    // Token 55, parameter 0, length 8 + 12: "/nowhere/a" (10 characters) and its pad.
+    const std::string path = "/nowhere/a";
+    std::vector<uint8_t> bytes = {0, 55, 0, 0, 0, 0, 0, 20, uint8_t(path.size())};
+    bytes.insert(bytes.end(), path.begin(), path.end());
+    bytes.push_back(0);
+    ASSERT_EQ(bytes.size(), 20u);
+    EXPECT_EQ(Print(bytes), "tavrin5_open convert_paths 0 \"/nowhere/a\"\n");
+    convert_paths_reply = 2;
+    EXPECT_FALSE(Play(bytes)); // no such file: nothing opens
+    EXPECT_EQ(convert_paths_reply, 0);
+}
+
 // Record lengths that do not fit the 256-byte path buffer are refused
 // instead of being read into it.
 TEST_F(FileTokens, PathLengthsBeyondTheBufferAreRefused)

@@ -625,6 +625,23 @@ TEST_F(Lifecycle, StartUpSetsTheDragLimitsAndTheWindowCursor)
     windows = savedList;
 }
 
+// Start-up brings back the grid the last run saved with its settings.
+TEST_F(Lifecycle, StartUpRestoresTheSavedGrid)
+{
+    TavrinSettings::SetFilePath(folder + "/Settings.dat");
+    grid_def& grid = *global_grid_data();
+    const grid_def initial = grid;
+    grid.h_spacing = 37.5f;
+    grid.grid_type = 3;
+    ASSERT_TRUE(save_grid_settings());
+    grid = initial;
+    ASSERT_TRUE(main_init2());
+    EXPECT_EQ(global_grid_read()->h_spacing, 37.5f);
+    EXPECT_EQ(global_grid_read()->grid_type, 3);
+    grid = initial;
+    TavrinSettings::SetFilePath(std::string());
+}
+
 TEST_F(Lifecycle, TheStartedUpFlagIsSetOnlyAfterStepFiftyFour)
 {
     struct Case
