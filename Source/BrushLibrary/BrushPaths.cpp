@@ -1,5 +1,7 @@
 #include "BrushPaths.h"
 
+#include "CurrentBrush.h"
+
 #include "Source/Workspace/ContentsManager.h"
 
 #include <filesystem>
@@ -163,6 +165,32 @@ bool compute_pre_built_brush_file_path(TZkStringUTF8& out)
     Brushes(out, kUserContent);
     out += "Pre-Built Brush File";
     return true;
+}
+
+TZkStringUTF8 GetCategoryUserIconPath(const TZkStringUTF8& category)
+{
+    TZkStringUTF8 out;
+    Brushes(out, kUserContent);
+    if (!Folders(out, {&brush_library_name}) || !File(out, "", category, ".jpg"))
+        return TZkStringUTF8();
+    return out;
+}
+
+TZkStringUTF8 GetVariantUserIconPath(const TZkStringUTF8& variant)
+{
+    TZkStringUTF8 out;
+    Brushes(out, kUserContent);
+    if (!Folders(out, {&brush_library_name}))
+        return TZkStringUTF8();
+    // No selected category leaves its part empty: "//" names no folder
+    // outside the library.
+    if (!current_brush_category.IsEmpty() && !Folders(out, {&current_brush_category}))
+        return TZkStringUTF8();
+    if (current_brush_category.IsEmpty())
+        out += '/';
+    if (!File(out, "", variant, ".nib"))
+        return TZkStringUTF8();
+    return out;
 }
 
 bool compute_existing_brush_file_path(const TZkStringUTF8& category, const TZkStringUTF8& name,

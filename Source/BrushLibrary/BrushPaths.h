@@ -44,6 +44,13 @@ bool compute_base_header_path(const TZkStringUTF8& category, const TZkStringUTF8
                               TZkStringUTF8& out);
 bool compute_pre_built_brush_file_path(TZkStringUTF8& out);
 
+// The user's icon of a category of the current library, beside its
+// folder; the user's icon of a variant of the selected category (an empty
+// category part when none is selected). Empty for a name that cannot be a
+// path part.
+TZkStringUTF8 GetCategoryUserIconPath(const TZkStringUTF8& category);
+TZkStringUTF8 GetVariantUserIconPath(const TZkStringUTF8& variant);
+
 // The first existing of the cache copy, the user's file and the
 // application's file of the current library; with an empty name the
 // category-level file beside the category folder. The output holds the

@@ -2,7 +2,9 @@
 
 #include "BrushPaths.h"
 #include "CurrentVariant.h"
+#include "MethodMenus.h"
 
+#include "Source/Cloning/CloneSetup.h"
 #include "Source/Variants/BrushDefinition.h"
 #include "Source/Variants/BrushRadiusGrid.h"
 
@@ -51,14 +53,28 @@ int32_t ToFixed(float v)
 }
 } // namespace
 
+// Stop alerts of the selection.
+constexpr short kLibraryCannotOpenAlert = 198;
+constexpr short kNoSuchCategoryAlert = 199;
+constexpr short kNoSuchVariantAlert = 344;
+
 bool select_library(const TZkStringUTF8& library, bool alert)
 {
+    // The open library asked for in another letter case stays as it is.
+    if (!brush_library_name.IsEmpty())
+    {
+        TZkStringUTF8 asked = library, open = brush_library_name;
+        asked.ToLower();
+        open.ToLower();
+        if (asked == open)
+            return true;
+    }
     TZkStringUTF8 user, application;
     if (!compute_library_path(library, user, kUserContent) ||
         !compute_library_path(library, application, kApplicationContent) ||
         (!IsFolder(user) && !IsFolder(application)))
     {
-        Alert(alert, 344);
+        Alert(alert, kLibraryCannotOpenAlert);
         return false;
     }
     if (brush_library_name != library)
@@ -77,7 +93,7 @@ bool select_category(const TZkStringUTF8& category, bool alert)
         !compute_library_category_path(brush_library_name, category, application, kApplicationContent) ||
         (!IsFolder(user) && !IsFolder(application)))
     {
-        Alert(alert, 344);
+        Alert(alert, kNoSuchCategoryAlert);
         return false;
     }
     if (current_brush_category != category)
@@ -108,7 +124,7 @@ bool select_variant(const TZkStringUTF8& category, const TZkStringUTF8& variant,
         if (category != current_brush_category || !category.ToPPtr(c) || !variant.ToPPtr(v) ||
             !test_variant_exists(brush_library_name, c, v))
         {
-            Alert(alert, 344);
+            Alert(alert, kNoSuchVariantAlert);
             result = false;
         }
         else
@@ -126,6 +142,18 @@ bool address_variant(const TZkStringUTF8& library, const TZkStringUTF8& category
         return false;
     select_category(category, alert);
     const bool result = select_variant(category, variant, alert);
+    // The method choices follow the variant, before and after its clone
+    // type, which can change the method.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        short methodCategory = 0, subcategory = 0;
+        type_to_method_indexes(bdef.pen_type, methodCategory, subcategory);
+        set_brush_method(methodCategory);
+        set_brush_submethod(subcategory);
+        if (pass == 0)
+            set_clone_type(bdef.clone_type, true, true);
+    }
+    method_popups_enable();
     if (result && brush_library_host.record_variant)
         brush_library_host.record_variant();
     installed_category = current_brush_category;

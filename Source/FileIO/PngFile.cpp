@@ -1,5 +1,6 @@
 #include "PngFile.h"
 
+#include "MemoryPrep.h"
 #include "OpenHub.h"
 #include "SaveHub.h"
 
@@ -303,6 +304,8 @@ canvas* open_PNG(IDataStream* in, const TZkStringUTF8& path, bool revert, bool, 
     if (width == 0 || height == 0 || width > uint32_t(kMaxPictureSide) ||
         height > uint32_t(kMaxPictureSide) || !Platform::ImageSizeAllowed(width, height))
         return nullptr;
+    // The tile manager gives back what it can before the image is decoded.
+    RIP_memory_prep(uint64_t(width) * height * 4);
     const int color_type = png_get_color_type(s.png, s.info);
     const bool direct = png_get_channels(s.png, s.info) >= 3;
     const bool opaque = (color_type & PNG_COLOR_MASK_ALPHA) == 0;

@@ -1,6 +1,7 @@
 // Brush folders: the paths the builders make, the names they refuse, the
 // lookup that prefers the user's files and the folder tests.
 #include "Source/BrushLibrary/BrushPaths.h"
+#include "Source/BrushLibrary/CurrentBrush.h"
 
 #include "DataBinding/tests/TestServices.h"
 #include "Source/Workspace/ContentsManager.h"
@@ -186,5 +187,26 @@ TEST_F(BrushPaths, FolderTests)
     EXPECT_TRUE(FilterUserCategoriesOnly(L"Mine"));
     EXPECT_FALSE(FilterUserCategoriesOnly(L"Shipped"));
     EXPECT_FALSE(FilterUserCategoriesOnly(L".."));
+}
+} // namespace
+
+namespace
+{
+TEST_F(BrushPaths, UserIconPaths)
+{
+    EXPECT_EQ(std::string(GetCategoryUserIconPath("Flat").GetUTF8()), User("Lib/Flat.jpg"));
+    current_brush_category.Empty();
+    EXPECT_EQ(std::string(GetVariantUserIconPath("Wide").GetUTF8()), User("Lib//Wide.nib"))
+        << "no selected category: an empty part";
+    current_brush_category = "Flat";
+    EXPECT_EQ(std::string(GetVariantUserIconPath("Wide").GetUTF8()), User("Lib/Flat/Wide.nib"));
+    for (const char* bad : {"..", "a/b", ""})
+    {
+        EXPECT_TRUE(GetCategoryUserIconPath(bad).IsEmpty()) << bad;
+        EXPECT_TRUE(GetVariantUserIconPath(bad).IsEmpty()) << bad;
+    }
+    current_brush_category = "..";
+    EXPECT_TRUE(GetVariantUserIconPath("Wide").IsEmpty());
+    current_brush_category.Empty();
 }
 } // namespace

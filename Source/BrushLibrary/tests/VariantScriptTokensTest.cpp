@@ -7,6 +7,7 @@
 #include "Source/BrushLibrary/BrushPaths.h"
 #include "Source/BrushLibrary/CurrentBrush.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
+#include "Source/BrushLibrary/MethodMenus.h"
 #include "Source/BrushLibrary/VariantScriptTokens.h"
 #include "Source/Cloning/CloneSetup.h"
 #include "Source/Picture/Picture.h"
@@ -547,4 +548,45 @@ TEST_F(VariantTokens, AMissingVariantOfTheCurrentLibraryNamesItsCategory)
     EXPECT_EQ(lost[0], "11 Chalk/Hard");
     EXPECT_EQ(bdef.radius, OnGrid(11.0f));
     EXPECT_FALSE(aborted);
+}
+
+// Addressing a variant: the stop alerts of a missing library, category and
+// variant; the open library found again in another letter case; the method
+// choices and the clone type of the variant.
+TEST_F(VariantTokens, AddressingAVariantAlertsChoosesItsMethodAndCloneType)
+{
+    {
+        const fs::path folder = fs::path(root) / "app" / brushes / "Inks" / "Pens";
+        fs::create_directories(folder);
+        BrushDefinition d;
+        d.radius = 4;
+        d.pen_type = 31;
+        d.clone_type = 2;
+        std::ofstream out(folder / "Drop.xml");
+        d.save_to_XML(out, false, true);
+    }
+    static std::vector<short> alerts;
+    alerts.clear();
+    brush_library_host.alert = [](short number) { alerts.push_back(number); };
+    set_clone_type(0);
+
+    EXPECT_FALSE(address_variant("Nope", "Pens", "Drop", true));
+    EXPECT_EQ(alerts, std::vector<short>{198});
+    alerts.clear();
+    EXPECT_FALSE(address_variant("Inks", "Brushes", "Drop", true));
+    EXPECT_EQ(alerts, (std::vector<short>{199, 344}));
+    alerts.clear();
+
+    ASSERT_TRUE(address_variant("Inks", "Pens", "Drop", true));
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(bdef.pen_type, 31);
+    EXPECT_EQ(get_methods_category(), 3);
+    EXPECT_EQ(get_methods_subcategory(), 2);
+    EXPECT_EQ(clone_max, 2);
+
+    EXPECT_TRUE(select_library("INKS", true));
+    EXPECT_EQ(std::string(brush_library_name.GetUTF8()), "Inks") << "nothing reopened";
+    EXPECT_EQ(std::string(current_brush_category.GetUTF8()), "Pens");
+    EXPECT_TRUE(alerts.empty());
+    set_clone_type(0);
 }

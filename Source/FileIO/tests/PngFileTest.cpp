@@ -6,6 +6,7 @@
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/MakePicture.h"
 #include "Source/ColorManagement/ColorManagement.h"
+#include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Layers/Combine/CompositedReads.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
@@ -514,4 +515,26 @@ TEST_F(PngFile, RevertingToAnImageWithAlphaRefillsTheCanvas)
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(Cell(l, 0, 0), 0x00FF0000u);
     EXPECT_EQ(Cell(l, 0, 1) >> 24, 255u);
+}
+
+// The meter counts each decoded row and each stored row against twice the
+// height, reading and writing alike.
+TEST_F(PngWriting, TheProgressMeterCountsRowsTwice)
+{
+    PngLayout layout;
+    layout.width = 3;
+    layout.height = 5;
+    layout.rows.assign(5, std::vector<uint8_t>(3, 7));
+    const int started = ProgressMeter::Current().started;
+    ASSERT_NE(Keep(Read(MakePng(layout))), nullptr);
+    EXPECT_EQ(ProgressMeter::Current().started, started + 1);
+    EXPECT_FALSE(ProgressMeter::Current().shown);
+    EXPECT_EQ(ProgressMeter::Current().advances, 10);
+    EXPECT_EQ(ProgressMeter::Current().fraction, Fixed((9 << 16) / 10)) << "the last step is 9 of 10";
+
+    canvas* doc = Document(4, 2, 0x00FFFFFF);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(create_PNG(doc, false, false), 0);
+    EXPECT_EQ(ProgressMeter::Current().started, started + 2);
+    EXPECT_EQ(ProgressMeter::Current().advances, 8);
 }

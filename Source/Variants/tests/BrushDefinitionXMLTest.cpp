@@ -823,3 +823,30 @@ TEST(BrushDefinitionXML, EachRequiredAttributeIsMissedAndNoOther)
     EXPECT_EQ(checked, 4 + 8 + 36 + 42 + 14 + 7 + 5 + 4 + 53 + 15 + 6 + 2);
     EXPECT_GT(required, 0);
 }
+
+// Flat dabs of documents before version 8 without an angle expression get
+// the bearing; other dabs, later versions and set expressions keep theirs.
+TEST(BrushDefinitionXML, OldFlatDabsTakeTheBearingAsAngleExpression)
+{
+    struct Case
+    {
+        float version;
+        int32_t dab;
+        int8_t animator, expected;
+    };
+    const Case cases[] = {
+        {7.0f, 6, 1, 7},  {7.0f, 15, 1, 7}, {7.0f, 20, 1, 7}, {7.0f, 25, 1, 7}, {7.9f, 6, 1, 7},
+        {8.0f, 6, 1, 1},  {7.0f, 5, 1, 1},  {7.0f, 24, 1, 1}, {7.0f, 6, 4, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.version << " " << c.dab << " " << int(c.animator));
+        BrushDefinition old = FullVariant();
+        old.version_number = c.version;
+        old.dab_type = c.dab;
+        old.angle_animator = c.animator;
+        BrushDefinition d;
+        ASSERT_TRUE(Read(d, Write(old, false, false)));
+        EXPECT_EQ(d.angle_animator, c.expected);
+    }
+}
