@@ -410,12 +410,26 @@ void render_bristle_array_window(uint8_t* mask, const DabMaskWindow& window, dou
     if (g.width <= 0 || g.height <= 0)
         return;
     ClearWindow(mask, window);
-    if (!(scale > 0) || !std::isfinite(scale))
+    if (!(scale > 0) || !std::isfinite(scale) || !std::isfinite(xo) || !std::isfinite(yo))
         return;
+    const double left = -g.hot_h, top = -g.hot_v, right = left + g.width, bottom = top + g.height;
+    // A tile of only a sliver of a pixel (a stored "speckle-scale" near 0)
+    // would make the tiles over the mask countless: the scale is raised until
+    // the bristles to test are at most about a thousand per mask pixel.
+    const double most = 1024.0 * g.width * g.height + 1048576.0;
+    for (;;)
+    {
+        const double F = 1 / scale;
+        const double across = std::floor(right * F - xo * F + 0.5) - std::floor(left * F - xo * F + 0.5) + 1;
+        const double down = std::floor(bottom * F - yo * F + 0.5) - std::floor(top * F - yo * F + 0.5) + 1;
+        const double tests = across * down * std::max<int>(npoints, 1);
+        if (tests <= most)
+            break;
+        scale *= std::max(1.01, std::sqrt(tests / most));
+    }
     double F = 1 / scale; // one pixel in tile units
     double cx = -xo * F + 0.5, cy = -yo * F + 0.5;
     double R2 = (r / scale) * (r / scale);
-    double left = -g.hot_h, top = -g.hot_v, right = left + g.width, bottom = top + g.height;
     double H = left * F + cx, J = right * F + cx, L = top * F + cy, N = bottom * F + cy;
     // A generator of the call's own: the same pattern for the same inputs,
     // and calls in parallel do not disturb one another.
@@ -438,14 +452,21 @@ void render_bristle_array_window(uint8_t* mask, const DabMaskWindow& window, dou
                     u = W * scale;
                     W = F;
                 }
-                if (W <= 0 || U + W < H || U - W > J || S + W < L || S - W > N)
+                // Not a number (a stored "factor" or "rand-rad" of none)
+                // paints nothing, nor does a bristle of no intensity (its W
+                // was 0 or below), whose values could only be below 0.
+                if (!(W > 0) || !(u > 0) || U + W < H || U - W > J || S + W < L || S - W > N)
                     continue;
                 // Every speck draws its random value; only the part inside
-                // the window is written.
-                int32_t i0 = std::max<int32_t>(0, int32_t(std::ceil((S - W - L) * scale)));
-                int32_t i1 = std::min<int32_t>(g.height, int32_t(std::ceil((S + W - L) * scale)));
-                int32_t j0 = std::max<int32_t>(0, int32_t(std::ceil((U - W - H) * scale)));
-                int32_t j1 = std::min<int32_t>(g.width, int32_t(std::ceil((U + W - H) * scale)));
+                // the window is written. The bounds are held to the mask
+                // before they become integers: a huge bristle reaches far past it.
+                auto bound = [](double x, int32_t most) {
+                    return x <= 0 ? 0 : x >= most ? most : int32_t(std::ceil(x));
+                };
+                int32_t i0 = bound((S - W - L) * scale, g.height);
+                int32_t i1 = bound((S + W - L) * scale, g.height);
+                int32_t j0 = bound((U - W - H) * scale, g.width);
+                int32_t j1 = bound((U + W - H) * scale, g.width);
                 i0 = std::max(i0, window.top), i1 = std::min(i1, window.top + window.height);
                 j0 = std::max(j0, window.left), j1 = std::min(j1, window.left + window.width);
                 for (int32_t i = i0; i < i1; ++i)

@@ -42,10 +42,14 @@ struct WalkPlan
     int16_t mask_step = 4, mask_offset = 0;
 };
 
+// A walk; a preload; and the visits and the unlock that follow a preload,
+// which take the preload's databases and leave the picture's wet state to it
+// (the visits run on several threads at once).
 enum class WalkUse
 {
     Visit,
-    Preload
+    Preload,
+    Preloaded
 };
 
 // The databases of the walk type, or false when the type refuses.
@@ -68,8 +72,9 @@ bool PlanWalk(const contextinfo* request, WalkUse use, WalkPlan& plan)
         if (dw && P->digital_wet)
         {
             bool marker = v.pen_type >= 44;
-            // Only the walk itself marks the wet state, never a preload.
-            if (use == WalkUse::Visit)
+            // Marked by the walk, or by the preload on the caller's thread
+            // for the visits that follow it.
+            if (use != WalkUse::Preloaded)
                 P->digital_wet->effectsPending = !marker;
             plan.database[3] = (marker ? P->td : P->fd).database();
             plan.saved[3] = marker ? &undo_stack_entry::td : &undo_stack_entry::fd;
@@ -84,8 +89,8 @@ bool PlanWalk(const contextinfo* request, WalkUse use, WalkPlan& plan)
         // The eraser dab removes density from the wet and the dried cells,
         // never from the water.
         bool depth = v.dab_type == kDabEraser ||
-                     (use == WalkUse::Preload ? v.pen_type == 23
-                                              : (v.pen_type == 23 || v.pen_type == 28 || v.pen_type == 29));
+                     (use != WalkUse::Visit ? v.pen_type == 23
+                                            : (v.pen_type == 23 || v.pen_type == 28 || v.pen_type == 29));
         bool liquidInk = v.dab_type >= 14 && v.dab_type <= 18;
         plan.database[0] = Usable(P->pd);
         plan.database[1] = Usable(depth ? P->dd : P->wd);
@@ -370,7 +375,7 @@ void for_all_preloaded_tiles_touching_rect(contextinfo* request, TileWalkProc pr
     // the water there, not the depth), and no write to the picture's wet
     // state: this runs on several threads at once.
     WalkPlan plan;
-    if (!request->rect || !PlanWalk(request, WalkUse::Preload, plan))
+    if (!request->rect || !PlanWalk(request, WalkUse::Preloaded, plan))
         return;
     // The preload wrote the layout; writing it again from each of several
     // threads would race, so it is written only when it differs.
@@ -396,7 +401,7 @@ void for_all_preloaded_tiles_touching_rect(contextinfo* request, TileWalkProc pr
 void unlock_tiles_touching_rect(contextinfo* request)
 {
     WalkPlan plan;
-    if (!request->rect || !PlanWalk(request, WalkUse::Preload, plan))
+    if (!request->rect || !PlanWalk(request, WalkUse::Preloaded, plan))
         return;
     TileRange range;
     if (!RangeOf(*request->rect, plan, range))

@@ -393,3 +393,24 @@ TEST_F(BrushBuildTest, AngleStepOfSaturatedTermsWraps)
     EXPECT_EQ(angle, 2000 + 32768);
     Variant().base_angle = 0;
 }
+
+// dispose_brush frees the pens and clears the vector, leaving the step
+// counts and the record of the built variant; on no vector it changes nothing.
+TEST_F(BrushBuildTest, DisposeBrushClearsTheVectorAndKeepsTheCounts)
+{
+    Variant().radius = 3;
+    Variant().delta_angle = 0.349f;
+    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    ASSERT_NE(Host().pen_vector, nullptr);
+    const int16_t steps = Host().nvector, angles = Host().n_ang_steps;
+    ASSERT_GT(angles, 1);
+    const float builtRadius = Host().built_bdef.radius;
+    dispose_brush();
+    EXPECT_EQ(Host().pen_vector, nullptr);
+    EXPECT_EQ(Host().nvector, steps);
+    EXPECT_EQ(Host().n_ang_steps, angles);
+    EXPECT_EQ(Host().built_bdef.radius, builtRadius);
+    dispose_brush();
+    EXPECT_EQ(Host().pen_vector, nullptr);
+    EXPECT_EQ(Host().nvector, steps);
+}

@@ -951,7 +951,7 @@ TEST_F(DabPathTest, EachWalkTypeVisitsTheDatabasesOfItsRoles)
          {PD, None, None, FD},
          true,
          1},
-        {"type 0, pen type 44 preloaded: the marker database, the wet state untouched",
+        {"type 0, pen type 44 preloaded: the marker database, no effects pending",
          0,
          44,
          kDabCircular,
@@ -959,7 +959,7 @@ TEST_F(DabPathTest, EachWalkTypeVisitsTheDatabasesOfItsRoles)
          true,
          {PD, None, None, TD},
          true,
-         2},
+         0},
         {"type 0 into a channel: nothing",
          0,
          2,
@@ -1057,6 +1057,28 @@ TEST_F(DabPathTest, EachWalkTypeVisitsTheDatabasesOfItsRoles)
         {
             EXPECT_EQ(target->digital_wet->effectsPending, c.effectsPending != 0);
         }
+    }
+
+    // The preload marks the wet state on the caller's thread; the visits
+    // after it, run on several threads, and the unlock leave it alone.
+    {
+        Variant().pen_type = 44;
+        Variant().dab_type = kDabCircular;
+        Host().main_drawing_mask = nullptr;
+        Rect r = {10, 10, 20, 20};
+        contextinfo request{};
+        request.picture = target;
+        request.type = 0;
+        request.rect = &r;
+        target->digital_wet->effectsPending = true;
+        preload_tiles_touching_rect(&request, nullptr);
+        EXPECT_FALSE(target->digital_wet->effectsPending);
+        target->digital_wet->effectsPending = true;
+        planVisits.clear();
+        for_all_preloaded_tiles_touching_rect(&request, RecordPlan);
+        unlock_tiles_touching_rect(&request);
+        EXPECT_EQ(planVisits.size(), 1u);
+        EXPECT_TRUE(target->digital_wet->effectsPending);
     }
 
     // Type 3 on a picture without the wet database visits nothing.

@@ -394,3 +394,32 @@ TEST_F(BrushEngineTest, EllipticDabOfOutOfRangeHardnessOrOpacity)
     compute_psstyle_dab(mask.data(), 2 * kOne, 0);
     EXPECT_EQ(mask[2 * 4 + 2], 255);
 }
+
+// Static bristles from a variant whose scale or bristle factors are far out
+// of range: a tile of a sliver of a pixel is drawn at a coarser scale rather
+// than over countless tiles, and bristle sizes of none or of huge reach write
+// only inside the mask.
+TEST_F(BrushEngineTest, StaticBristlesOfOutOfRangeScaleOrFactors)
+{
+    Variant().dab_type = kDabStaticBristle;
+    PenGeometry g = PenGeometryFor(Variant(), 6 * kOne, kOne, kOne, 0, 0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        double scale, factor, randomRadius;
+    } cases[] = {{1e-6, 1, 0.5},        {1e-30, 1, 0.5},   {s_scale, nan, 0.5}, {s_scale, 1e30, 0.5},
+                 {s_scale, -1e30, 0.5}, {s_scale, 1, nan}, {s_scale, 1, 1e30}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scale);
+        SCOPED_TRACE(c.factor);
+        std::vector<uint8_t> mask(size_t(g.width * g.height) + 1, 0xEE);
+        render_bristle_array(mask.data(), 6, 0, 0, c.scale, c.factor, 0.5, 0.5, true, c.randomRadius,
+                             avgmindist, 0x1234567);
+        EXPECT_EQ(mask.back(), 0xEE) << "nothing past the mask";
+    }
+    // A bristle of huge reach covers the dab.
+    std::vector<uint8_t> mask(size_t(g.width * g.height));
+    render_bristle_array(mask.data(), 6, 0, 0, s_scale, 1e30, 0.5, 0.5, true, 0, avgmindist, 0x1234567);
+    EXPECT_EQ(mask[size_t(g.hot_v * g.width + g.hot_h)], 255);
+}

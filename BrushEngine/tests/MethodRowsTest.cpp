@@ -2,6 +2,7 @@
 // and mask methods, and the mask table.
 #include "TestBrushHost.h"
 
+#include "BrushEngine/CloneSpans.h"
 #include "BrushEngine/CloneStores.h"
 #include "BrushEngine/CoverProcs.h"
 #include "BrushEngine/DropStores.h"
@@ -9,6 +10,7 @@
 #include "BrushEngine/ImpastoProcs.h"
 #include "BrushEngine/MaskProcs.h"
 #include "BrushEngine/MethodTable.h"
+#include "BrushEngine/PixelWells.h"
 #include "BrushEngine/StandardStores.h"
 #include "BrushEngine/StoreContexts.h"
 #include "BrushEngine/SubtractiveProcs.h"
@@ -320,3 +322,61 @@ TEST_F(ImpastoRowsTest, AMaskTargetKeepsTheDepthStoreAndMixesNoDepth)
     ExpectDepth(2, {1, pen_depth_store, grain_tile, nullptr});
 }
 } // namespace
+
+// The colour well, the SSE form and the warps: method 2 takes
+// pen_opacity_SSE only without a well; the clone methods warp only for clone
+// types 2 to 8; a code outside the table keeps the colour procedures but
+// still drops the warp and the depth mixing.
+TEST_F(MethodRowsTest, WellSSEAndWarpSelections)
+{
+    OnLayer(false);
+    Variant().resat = 0.5f;
+    Variant().behavior_flags = kTwoDimensionalWell;
+    for (bool sse : {false, true})
+    {
+        SCOPED_TRACE(sse);
+        SelectBrushEngineProcessorOptions(false, sse);
+        ExpectRow({2, pen_store, regular_clone_tile, clone_pen_opacity});
+    }
+    Variant().behavior_flags = 0;
+    ExpectRow({2, pen_store, regular_tile, pen_opacity_SSE});
+    SelectBrushEngineProcessorOptions(false, false);
+
+    struct Warp
+    {
+        int cloneType;
+        BEVectorProc warp;
+    } warps[] = {{0, nullptr},         {1, nullptr},           {2, affine_warpproc},
+                 {6, affine_warpproc}, {7, bilinear_warpproc}, {8, perspective_warpproc},
+                 {9, nullptr},         {200, nullptr}};
+    for (int code : {11, 12, 13, 14})
+        for (const Warp& w : warps)
+        {
+            SCOPED_TRACE(code);
+            SCOPED_TRACE(w.cloneType);
+            Variant().clone_type = uint8_t(w.cloneType);
+            Select(code);
+            EXPECT_EQ(warpproc, w.warp);
+        }
+
+    Variant().clone_type = 6;
+    Variant().z_drawing_type = 1; // "Pen"
+    Select(11);
+    ASSERT_EQ(warpproc, affine_warpproc);
+    ASSERT_EQ(impastovectorproc, vp_pen);
+    for (int code : {0, 46, -3})
+    {
+        SCOPED_TRACE(code);
+        Select(11);
+        Variant().z_drawing_type = 0;
+        Select(code);
+        EXPECT_EQ(Host().storeproc, clone_store);
+        EXPECT_EQ(tileproc, regular_clone_tile);
+        EXPECT_EQ(vectorproc, clone_pen_opacity);
+        EXPECT_EQ(warpproc, nullptr);
+        EXPECT_EQ(impastovectorproc, nullptr);
+        Variant().z_drawing_type = 1;
+    }
+    Variant().z_drawing_type = 0;
+    Variant().clone_type = 0;
+}

@@ -200,6 +200,21 @@ TEST_F(BrushEngineTest, SubPixelGridBySize)
     for (const Case& c : cases)
         EXPECT_EQ(StepGrid(st, kDabCircular, Fix(c.radius), kOne, kOne, nullptr), c.grid) << c.radius;
     EXPECT_EQ(StepGrid(st, kDabComputedElliptic, Fix(0.5), kOne, kOne, nullptr), 1);
+    // A squeezed variant sizes the grid by the radius times the larger
+    // squeeze: 4 under 2 pixels, 2 under 10, else 1.
+    BrushDefinition squeezedVariant;
+    squeezedVariant.min_x_squeeze = squeezedVariant.max_x_squeeze = 0.5f;
+    BrushSteps squeezed = ComputeBrushSteps(squeezedVariant);
+    ASSERT_TRUE(squeezed.squeezed);
+    struct SqueezedCase
+    {
+        double radius, sx, sy;
+        int16_t grid;
+    } squeezedCases[] = {{3.9, 0.5, 0.5, 4},  {4, 0.5, 0.5, 2},  {1.9, 1, 0.25, 4}, {2, 1, 0.25, 2},
+                         {19.9, 0.5, 0.5, 2}, {20, 0.5, 0.5, 1}, {10, 1, 0.1, 1}};
+    for (const SqueezedCase& c : squeezedCases)
+        EXPECT_EQ(StepGrid(squeezed, kDabCircular, Fix(c.radius), Fix(c.sx), Fix(c.sy), nullptr), c.grid)
+            << c.radius << " at " << c.sx << ", " << c.sy;
     Fixed relative = 0;
     v.radius = 8;
     st = ComputeBrushSteps(v);
