@@ -46,7 +46,6 @@ namespace
 constexpr int16_t kNativeType = 1;
 constexpr int16_t kPngType = 3;
 constexpr int16_t kEpsType = 10;
-constexpr OSType kUnknownType = FOUR_CHAR_CODE("????");
 
 constexpr const char* kFeatureNames[] = {"ft_RIFF", "ft_TIFF", "ft_PNG",   "ft_PhotoShop",
                                          "ft_BMP",  "ft_PCX",  "ft_Targa", "ft_GIF",

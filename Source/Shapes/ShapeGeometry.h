@@ -10,7 +10,7 @@
 #include <cstdint>
 
 class shape;
-class CanvasTransforms;
+struct CanvasTransforms;
 
 // A flattened point: x, y and the curve parameter t of the point within its
 // segment, all 16.16.

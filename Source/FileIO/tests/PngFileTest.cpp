@@ -355,7 +355,7 @@ protected:
         return Keep(make_picture(height, width, TZkStringUTF8((folder + "/Written.png").c_str()), fill, false,
                                  false));
     }
-    std::string Written(canvas* doc)
+    std::string Written(canvas*)
     {
         std::ifstream in(folder + "/Written.png", std::ios::binary);
         std::stringstream all;
