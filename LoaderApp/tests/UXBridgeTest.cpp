@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -127,6 +129,39 @@ TEST_F(UXBridgeTest, HeadlessFrameworkLoadsGetsTheServicesAndEndsWithNullInstanc
     UXBridge::ShutdownOstrand();
     EXPECT_EQ(UXBridge::sInstance, nullptr);
     EXPECT_FALSE(UXBridge::IsBundleLoaded());
+}
+
+// A framework whose executable is no library: the system's description,
+// which names the non-ASCII path, is printed whole on one line, and the
+// bundle is not kept.
+TEST_F(UXBridgeTest, DamagedBundleReportsTheSystemsWholeDescription)
+{
+    const std::string name = "Br\xC3\xB6ken\xE2\x80\x94\xE6\xBC\xA2";
+    const std::string bundle = folder + "/Frameworks/" + name + ".framework";
+    ASSERT_EQ(mkdir((folder + "/bin").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((folder + "/Frameworks").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(bundle.c_str(), 0700), 0);
+    {
+        std::ofstream executable(bundle + "/" + name, std::ios::binary);
+        executable << "not a shared object";
+    }
+    Report report;
+    UXBridge::LoadFramework(folder + "/bin/", name, &services, report.file);
+    const std::string text = report.text();
+    const std::string head = "Unable to load [../Frameworks/" + name + ".framework]: \"";
+    ASSERT_EQ(text.compare(0, head.size(), head), 0) << text;
+    ASSERT_GE(text.size(), head.size() + 2);
+    EXPECT_EQ(text.substr(text.size() - 2), "\"\n");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+    const std::string description = text.substr(head.size(), text.size() - head.size() - 2);
+    EXPECT_NE(description.find(name), std::string::npos) << description;
+    EXPECT_EQ(UXBridge::sInstance, nullptr);
+    EXPECT_FALSE(UXBridge::IsBundleLoaded());
+
+    std::remove((bundle + "/" + name).c_str());
+    rmdir(bundle.c_str());
+    rmdir((folder + "/Frameworks").c_str());
+    rmdir((folder + "/bin").c_str());
 }
 
 TEST_F(UXBridgeTest, FrameworkRefusingNullServicesLeavesNoObject)

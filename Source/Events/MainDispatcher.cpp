@@ -178,12 +178,14 @@ void MainDispatcher::NullProcessing(EventRecord& event, IdleStateParams* params,
         return;
     if (params)
     {
-        uint32_t now = TickCount();
-        uint32_t due = params->waitStartTick + params->waitSleep;
-        if (now < due)
+        // Elapsed ticks, not absolute ones: the counter wraps after about
+        // 2.27 years of uptime, and a sum taken across that would ask the
+        // loop to sleep for years.
+        const uint32_t elapsed = TickCount() - params->waitStartTick;
+        if (elapsed < params->waitSleep)
         {
             // Woke before the sleep ran out: wait again for the rest.
-            params->sleepTicks = due - now;
+            params->sleepTicks = params->waitSleep - elapsed;
             result = 1;
             done = true;
             return;
@@ -204,9 +206,8 @@ void MainDispatcher::IdleWork(EventRecord& event, IdleStateParams* params)
     gHost->idleUpkeep();
     if (params)
     {
-        uint32_t now = TickCount();
         bool due = params->idleWorkDue;
-        if (!active_layer || now > params->lastActivityTick + kBackgroundDelay)
+        if (!active_layer || TickCount() - params->lastActivityTick > kBackgroundDelay)
         {
             params->idleWorkDue = true;
             due = true;

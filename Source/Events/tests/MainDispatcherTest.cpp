@@ -123,6 +123,41 @@ TEST_F(MainDispatcherTest, NullEventBeforeTheSleepRanOutAsksForTheRest)
     EXPECT_EQ(params.sleepTicks, 30u);
 }
 
+// The tick counter wraps after about 2.27 years of uptime; waits and the
+// idle delay that span the wrap keep their lengths.
+TEST_F(MainDispatcherTest, SleepsAndTheIdleDelayAcrossTheTickCountersWrap)
+{
+    struct Case
+    {
+        uint32_t start, sleep, now;
+        int result;
+        uint32_t sleepTicks;
+    } cases[] = {
+        {0xFFFFFFF0u, 30, 0xFFFFFFF5u, 1, 25}, // early, before the wrap
+        {0xFFFFFFF0u, 30, 5, 1, 9},            // early, after it
+        {0xFFFFFF00u, 30, 10, 0, 30},          // long over: idle work, not years of sleep
+        {0xFFFFFFF0u, 30, 14, 0, 30},          // the sleep ran out exactly
+    };
+    for (const Case& c : cases)
+    {
+        params.waitStartTick = c.start;
+        params.waitSleep = c.sleep;
+        EXPECT_EQ(At(c.now, Null()), c.result) << c.now;
+        EXPECT_EQ(params.sleepTicks, c.sleepTicks) << c.now;
+    }
+
+    params.waitSleep = 0;
+    At(0xFFFFFFA0u, Key());
+    host.backgroundRuns = 0;
+    At(0xFFFFFFA0u, Null());
+    At(0xFFFFFFB0u, Null());
+    EXPECT_EQ(host.backgroundRuns, 0) << "16 ticks after the last activity";
+    At(0xFFFFFFA0u + 150, Null());
+    EXPECT_EQ(host.backgroundRuns, 0);
+    At(0xFFFFFFA0u + 151, Null());
+    EXPECT_EQ(host.backgroundRuns, 1);
+}
+
 TEST_F(MainDispatcherTest, TrackedStateBoundsTheNextSleep)
 {
     struct Case
