@@ -1430,21 +1430,35 @@ TEST_F(StrokeTokens, ARedrawOverALiquidInkLayerRendersItsInkFirst)
     seen = nullptr;
 }
 
+// The engine's host slots an accepted stroke start reads to choose its
+// method's procedures, filled for one test and put back after it.
+struct EngineSlots
+{
+    EngineSlots()
+    {
+        glbTavrin.bdef = &bdef;
+        glbTavrin.storeproc = &store;
+        glbFunc.get_methods_category = [] { return int16_t(0); };
+        glbFunc.GetDirectionalGrain = [] { return false; };
+    }
+    ~EngineSlots()
+    {
+        glbTavrin = savedContext;
+        glbFunc = savedFunctions;
+    }
+    EngineSlots(const EngineSlots&) = delete;
+    EngineSlots& operator=(const EngineSlots&) = delete;
+    const TavrinGlobalContext savedContext = glbTavrin;
+    const TavrinGlobalFunctions savedFunctions = glbFunc;
+    BEStoreProc store = nullptr;
+};
+
 // What an accepted stroke start leaves: wet layers are painted, a layer that
 // is not pixels is committed first (its points skipped when it cannot be),
 // and a plug-in brush is refused on a mask.
 TEST_F(StrokeTokens, TheStrokeStartCommitsWhatItCannotPaintAndPaintsWetLayers)
 {
-    // An accepted stroke chooses its method's procedures through the
-    // engine's host records: the slots that choice reads are filled for this
-    // test and put back afterwards.
-    const TavrinGlobalContext savedContext = glbTavrin;
-    const TavrinGlobalFunctions savedFunctions = glbFunc;
-    BEStoreProc store = nullptr;
-    glbTavrin.bdef = &bdef;
-    glbTavrin.storeproc = &store;
-    glbFunc.get_methods_category = [] { return int16_t(0); };
-    glbFunc.GetDirectionalGrain = [] { return false; };
+    const EngineSlots slots;
 
     static int commits = 0;
     static layer* sCommitted = nullptr;
@@ -1540,8 +1554,6 @@ TEST_F(StrokeTokens, TheStrokeStartCommitsWhatItCannotPaintAndPaintsWetLayers)
     }
     plugin_brush_pcp = nullptr;
     stroke_token_host.commit_to_pixels = nullptr;
-    glbTavrin = savedContext;
-    glbFunc = savedFunctions;
 }
 
 namespace
@@ -1566,13 +1578,7 @@ public:
 // points without painting them.
 TEST_F(StrokeTokens, ACloningStrokeWithoutASourceAsksWhetherToGoOn)
 {
-    const TavrinGlobalContext savedContext = glbTavrin;
-    const TavrinGlobalFunctions savedFunctions = glbFunc;
-    BEStoreProc store = nullptr;
-    glbTavrin.bdef = &bdef;
-    glbTavrin.storeproc = &store;
-    glbFunc.get_methods_category = [] { return int16_t(0); };
-    glbFunc.GetDirectionalGrain = [] { return false; };
+    const EngineSlots slots;
     picture* const savedSource = clone_source;
     clone_source = nullptr;
     bdef.clone_sample = true;
@@ -1625,6 +1631,4 @@ TEST_F(StrokeTokens, ACloningStrokeWithoutASourceAsksWhetherToGoOn)
     aborted = false;
     doc.set_selected_cruiser(nullptr);
     clone_source = savedSource;
-    glbTavrin = savedContext;
-    glbFunc = savedFunctions;
 }
