@@ -10,7 +10,9 @@
 #include "Source/Undo/UndoOperations.h"
 #include "Source/WetLayers/WetLayerClasses.h"
 
+#include "Platform/Files/tests/TestFolder.h"
 #include "Platform/Ostrand/ItemFactory.h"
+#include "UXUtility/StringTable.h"
 #include "TavrinRIPLib/IRIP.h"
 
 #include <gtest/gtest.h>
@@ -411,6 +413,45 @@ TEST_F(LayerDialogs, FileInfo)
     EXPECT_EQ(std::string(doc->notes.GetUTF8()), "new");
     EXPECT_EQ(doc->flags & kDocumentImageMap, kDocumentImageMap);
     EXPECT_TRUE(doc->changed);
+}
+
+TEST_F(LayerDialogs, FileInfoConfirmedUnchangedAndTheFileNameLine)
+{
+    // Confirming without touching anything still marks the document changed.
+    doc->notes = "kept";
+    doc->changed = false;
+    Answer(L"File Info", [] { return 1; });
+    get_picture_info();
+    EXPECT_EQ(std::string(doc->notes.GetUTF8()), "kept");
+    EXPECT_EQ(doc->flags & kDocumentImageMap, 0u);
+    EXPECT_TRUE(doc->changed);
+
+    // The file-name line is the localised format with every "{1}" replaced
+    // by the file name, an empty one included.
+    TestFolder strings;
+    const std::string path =
+        strings.Write("Strings.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<strings>"
+                                     "<category key=\"GetInfo Dialog\"><string key=\"FileNameFormat\" "
+                                     "value=\"File: {1} ({1})\"/></category></strings>");
+    ASSERT_TRUE(
+        Halvane::Tavrin::Utility::String::Table::instance()->load(TZkStringUTF8(path.c_str()), false, false));
+    for (const auto& [name, line] : {std::pair{"Sketch.riff", L"File: Sketch.riff (Sketch.riff)"},
+                                     std::pair{"", L"File:  ()"}})
+    {
+        doc->file_name = name;
+        std::wstring shown = L"not shown";
+        Framework::SetDialogAnswer(L"File Info",
+                                   [&shown](IDialog&)
+                                   {
+                                       shown = Source<std::wstring>("get-info-dialog-file-name")->getValue();
+                                       return 0;
+                                   });
+        get_picture_info();
+        EXPECT_EQ(shown, line) << name;
+    }
+    // The names exist only while the dialog runs.
+    EXPECT_EQ(DataBinding::FindBoundDataSource("get-info-dialog-file-name"), nullptr);
+    EXPECT_EQ(DataBinding::FindBoundDataSource("get-info-dialog-info"), nullptr);
 }
 
 TEST_F(LayerDialogs, WatercolourOptionsClearTheWebLinkAndKeepTheMethod)
