@@ -454,6 +454,68 @@ TEST_F(LayerDialogs, FileInfoConfirmedUnchangedAndTheFileNameLine)
     EXPECT_EQ(DataBinding::FindBoundDataSource("get-info-dialog-info"), nullptr);
 }
 
+TEST_F(LayerDialogs, UndoGivesEveryDialogsNoteChangeBack)
+{
+    struct Case
+    {
+        const wchar_t* dialog;
+        const char* before;
+        const char* typed;
+    } cases[] = {{L"Layer Attribute", "old", "new"},
+                 {L"Liquid Ink Layer", "old", ""}, // clearing removes the note
+                 {L"Watercolor Layer", "", "added"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.before) + " -> " + c.typed);
+        cruiser* item = nullptr;
+        if (std::wstring(c.dialog) == L"Liquid Ink Layer")
+            item = Ink();
+        else if (std::wstring(c.dialog) == L"Watercolor Layer")
+        {
+            auto* wet = new water_color_layer();
+            ASSERT_TRUE(wet->pd.adopt(
+                RIP_instance()->CreatePictureDatabase(20, 20, 0xFF000000u, tile_data_pixels, 0, 0), wet));
+            wet->height = wet->width = 20;
+            wet->bounds = Rect{0, 0, 20, 20};
+            wet->floating = 1;
+            wet->name = "Wash";
+            Append(doc, wet);
+            item = wet;
+        }
+        else
+        {
+            item = Pixels(0, 0, 10, 10, 0x00FFFFFF, "Plain");
+            Append(doc, item);
+        }
+        item->notes = c.before;
+        const std::string typed = c.typed;
+        Answer(c.dialog,
+               [typed]
+               {
+                   Source<TZkStringUTF8>("Layer-Attribute-Notes")->setValue(TZkStringUTF8(typed.c_str()), nullptr);
+                   return 1;
+               });
+        if (std::wstring(c.dialog) == L"Liquid Ink Layer")
+            ASSERT_EQ(do_liquid_ink_layer_options(static_cast<liquid_ink_layer*>(item)), 1);
+        else if (std::wstring(c.dialog) == L"Watercolor Layer")
+            ASSERT_TRUE(do_water_color_layer_options(static_cast<water_color_layer*>(item)));
+        else
+            ASSERT_EQ(do_floater_options(item), 1);
+        EXPECT_EQ(std::string(item->notes.GetUTF8()), c.typed);
+
+        auto* entry = dynamic_cast<undo_stack_entry*>(doc->get_latest_commited_undo());
+        if (!entry)
+            entry = open_undo_entry(doc);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry->kind, undo_layer_attributes);
+        entry->undo_redo_inner(true, nullptr, nullptr);
+        EXPECT_EQ(std::string(item->notes.GetUTF8()), c.before);
+        entry->undo_redo_inner(false, nullptr, nullptr);
+        EXPECT_EQ(std::string(item->notes.GetUTF8()), c.typed);
+        doc->dispose_undo_redo();
+    }
+}
+
 TEST_F(LayerDialogs, WatercolourOptionsClearTheWebLinkAndKeepTheMethod)
 {
     auto* wet = new water_color_layer();
