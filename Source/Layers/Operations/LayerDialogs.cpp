@@ -12,6 +12,7 @@
 #include "Source/Scripts/Session.h"
 #include "Source/Layers/Operations/LayerOperations.h"
 #include "Source/UIUpdate/UpdateTable.h"
+#include "Source/Undo/LayerRestore.h"
 #include "Source/Undo/UndoOperations.h"
 #include "Source/WetLayers/WetLayerClasses.h"
 #include "Source/Workspace/DisplayNames.h"
@@ -132,8 +133,8 @@ void ApplyNotes(undo_stack_entry* entry, cruiser* item, const TZkStringUTF8& not
 {
     if (notes.IsEmpty() && item->notes.IsEmpty())
         return;
-    if (entry)
-        entry->saved_note = item->notes;
+    // Marked as kept, so that undo exchanges it even when one side is empty.
+    save_layer_note_for_undo(entry, item);
     item->AddNote(notes);
 }
 
@@ -469,8 +470,7 @@ OperationChangeDescription SetNameAndAttributes::operator()(LayersDataSource&)
     undo_stack_entry* entry = OpenAttributesEntry(document, mItem, protect, inverted, dv, dh);
     if (mNotes)
     {
-        if (entry)
-            entry->saved_note = mItem->notes;
+        save_layer_note_for_undo(entry, mItem);
         mItem->AddNote(*mNotes);
     }
     change_float_item(mItem, name, dv, dh, method);

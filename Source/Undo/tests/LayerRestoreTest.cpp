@@ -253,6 +253,49 @@ TEST_F(LayerRestoreTest, UndoOfAMovePutsTheLayerBackAndRedoMovesItAgain)
     EXPECT_EQ(Names(doc->members), "B C A ");
 }
 
+TEST_F(LayerRestoreTest, UndoOfAMoveRecomputesOnlyTheGroupItLeaves)
+{
+    // A was moved out of group S into group T; undo puts it back into S.
+    // Only the group around A before the exchange (T) is measured again.
+    cruiser_group* s = Group("S");
+    cruiser_group* t = Group("T");
+    OnTop(doc->members, s);
+    OnTop(doc->members, t);
+    cruiser* b = Item("B");
+    b->bounds = Rect{0, 0, 10, 10};
+    OnTop(s->members, b);
+    cruiser* a = Item("A");
+    a->bounds = Rect{100, 100, 110, 110};
+    OnTop(t->members, a);
+    cruiser* c = Item("C");
+    c->bounds = Rect{20, 20, 30, 30};
+    OnTop(t->members, c);
+    const Rect stale{1, 2, 3, 4};
+    s->bounds = stale;
+    t->bounds = stale;
+
+    undo_stack_entry* e = Open(undo_layer_moved, 150);
+    e->saved_layer = a;
+    e->reference_layer = place_as_layer(b); // A sat above B: B's link
+    done_with_undo(doc);
+    undo(false);
+    EXPECT_EQ(Names(s->members), "B A ");
+    EXPECT_EQ(Names(t->members), "C ");
+    EXPECT_EQ(t->bounds.top, 20);
+    EXPECT_EQ(t->bounds.right, 30);
+    EXPECT_EQ(s->bounds.top, stale.top) << "the group it enters is left as it was";
+    EXPECT_EQ(s->bounds.right, stale.right);
+
+    // Redo takes it back to T: now S, which it leaves, is measured.
+    redo();
+    EXPECT_EQ(Names(s->members), "B ");
+    EXPECT_EQ(Names(t->members), "A C ");
+    EXPECT_EQ(s->bounds.bottom, 10);
+    EXPECT_EQ(s->bounds.right, 10);
+    EXPECT_EQ(t->bounds.top, 20) << "the group it enters is left as it was";
+    doc->dispose_undo_redo();
+}
+
 TEST_F(LayerRestoreTest, UndoOfAnUngroupRestoresTheGroupInOrderAndClearsSelection)
 {
     // Before: X, G{M1, M2}. The ungroup took G out and left M1, M2 above X.

@@ -10,7 +10,9 @@
 #include "Source/Undo/UndoOperations.h"
 #include "Source/WetLayers/WetLayerClasses.h"
 
+#include "Platform/Files/tests/TestFolder.h"
 #include "Platform/Ostrand/ItemFactory.h"
+#include "UXUtility/StringTable.h"
 #include "TavrinRIPLib/IRIP.h"
 
 #include <gtest/gtest.h>
@@ -411,6 +413,107 @@ TEST_F(LayerDialogs, FileInfo)
     EXPECT_EQ(std::string(doc->notes.GetUTF8()), "new");
     EXPECT_EQ(doc->flags & kDocumentImageMap, kDocumentImageMap);
     EXPECT_TRUE(doc->changed);
+}
+
+TEST_F(LayerDialogs, FileInfoConfirmedUnchangedAndTheFileNameLine)
+{
+    // Confirming without touching anything still marks the document changed.
+    doc->notes = "kept";
+    doc->changed = false;
+    Answer(L"File Info", [] { return 1; });
+    get_picture_info();
+    EXPECT_EQ(std::string(doc->notes.GetUTF8()), "kept");
+    EXPECT_EQ(doc->flags & kDocumentImageMap, 0u);
+    EXPECT_TRUE(doc->changed);
+
+    // The file-name line is the localised format with every "{1}" replaced
+    // by the file name, an empty one included.
+    TestFolder strings;
+    const std::string path =
+        strings.Write("Strings.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<strings>"
+                                     "<category key=\"GetInfo Dialog\"><string key=\"FileNameFormat\" "
+                                     "value=\"File: {1} ({1})\"/></category></strings>");
+    ASSERT_TRUE(
+        Halvane::Tavrin::Utility::String::Table::instance()->load(TZkStringUTF8(path.c_str()), false, false));
+    for (const auto& [name, line] : {std::pair{"Sketch.riff", L"File: Sketch.riff (Sketch.riff)"},
+                                     std::pair{"", L"File:  ()"}})
+    {
+        doc->file_name = name;
+        std::wstring shown = L"not shown";
+        Framework::SetDialogAnswer(L"File Info",
+                                   [&shown](IDialog&)
+                                   {
+                                       shown = Source<std::wstring>("get-info-dialog-file-name")->getValue();
+                                       return 0;
+                                   });
+        get_picture_info();
+        EXPECT_EQ(shown, line) << name;
+    }
+    // The names exist only while the dialog runs.
+    EXPECT_EQ(DataBinding::FindBoundDataSource("get-info-dialog-file-name"), nullptr);
+    EXPECT_EQ(DataBinding::FindBoundDataSource("get-info-dialog-info"), nullptr);
+}
+
+TEST_F(LayerDialogs, UndoGivesEveryDialogsNoteChangeBack)
+{
+    struct Case
+    {
+        const wchar_t* dialog;
+        const char* before;
+        const char* typed;
+    } cases[] = {{L"Layer Attribute", "old", "new"},
+                 {L"Liquid Ink Layer", "old", ""}, // clearing removes the note
+                 {L"Watercolor Layer", "", "added"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.before) + " -> " + c.typed);
+        cruiser* item = nullptr;
+        if (std::wstring(c.dialog) == L"Liquid Ink Layer")
+            item = Ink();
+        else if (std::wstring(c.dialog) == L"Watercolor Layer")
+        {
+            auto* wet = new water_color_layer();
+            ASSERT_TRUE(wet->pd.adopt(
+                RIP_instance()->CreatePictureDatabase(20, 20, 0xFF000000u, tile_data_pixels, 0, 0), wet));
+            wet->height = wet->width = 20;
+            wet->bounds = Rect{0, 0, 20, 20};
+            wet->floating = 1;
+            wet->name = "Wash";
+            Append(doc, wet);
+            item = wet;
+        }
+        else
+        {
+            item = Pixels(0, 0, 10, 10, 0x00FFFFFF, "Plain");
+            Append(doc, item);
+        }
+        item->notes = c.before;
+        const std::string typed = c.typed;
+        Answer(c.dialog,
+               [typed]
+               {
+                   Source<TZkStringUTF8>("Layer-Attribute-Notes")->setValue(TZkStringUTF8(typed.c_str()), nullptr);
+                   return 1;
+               });
+        if (std::wstring(c.dialog) == L"Liquid Ink Layer")
+            ASSERT_EQ(do_liquid_ink_layer_options(static_cast<liquid_ink_layer*>(item)), 1);
+        else if (std::wstring(c.dialog) == L"Watercolor Layer")
+            ASSERT_TRUE(do_water_color_layer_options(static_cast<water_color_layer*>(item)));
+        else
+            ASSERT_EQ(do_floater_options(item), 1);
+        EXPECT_EQ(std::string(item->notes.GetUTF8()), c.typed);
+
+        auto* entry = dynamic_cast<undo_stack_entry*>(doc->get_latest_commited_undo());
+        if (!entry)
+            entry = open_undo_entry(doc);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry->kind, undo_layer_attributes);
+        entry->undo_redo_inner(true, nullptr, nullptr);
+        EXPECT_EQ(std::string(item->notes.GetUTF8()), c.before);
+        entry->undo_redo_inner(false, nullptr, nullptr);
+        EXPECT_EQ(std::string(item->notes.GetUTF8()), c.typed);
+        doc->dispose_undo_redo();
+    }
 }
 
 TEST_F(LayerDialogs, WatercolourOptionsClearTheWebLinkAndKeepTheMethod)
