@@ -154,13 +154,15 @@ struct Source
     }
 };
 
-// Opacity scaled by the mask value: t' = 255 - round(m (255 - t) / 255).
+// Opacity scaled by the mask value: t' = 255 - ((m (255 - t)) >> 8). A full
+// mask leaves the pixel: the shifted product alone would make opaque pixels
+// show a trace of what lies below.
 inline uint32_t Masked(uint32_t p, uint32_t m)
 {
     const uint32_t t = p >> 24;
-    if (t == 255)
+    if (t == 255 || m == 255)
         return p;
-    const uint32_t shown = (m * (255 - t) + 127) / 255;
+    const uint32_t shown = (m * (255 - t)) >> 8;
     return (p & 0x00FFFFFFu) | ((255 - shown) << 24);
 }
 

@@ -174,16 +174,17 @@ Span ClipRun(int first, int count, int low, int high)
     return s;
 }
 
-// Opacity scaled by the mask value m: t' = 255 - round(m (255 - t) / 255),
-// exact, so that a full mask over an opaque pixel leaves it opaque.
+// Coverage scaled by the mask value m: t' = 255 - ((m (255 - t)) >> 8), so
+// mask 128 over an opaque pixel gives 128. A full mask leaves the pixel as
+// it is: the shifted product would turn opaque pixels into transparency 1.
 void ApplyMaskValues(uint32_t* pixels, const uint8_t* mask, int count)
 {
     for (int i = 0; i < count; ++i)
     {
         const uint32_t t = pixels[i] >> 24;
-        if (t == 255)
+        if (t == 255 || mask[i] == 255)
             continue;
-        const uint32_t shown = (uint32_t(mask[i]) * (255 - t) + 127) / 255;
+        const uint32_t shown = (uint32_t(mask[i]) * (255 - t)) >> 8;
         pixels[i] = (pixels[i] & 0x00FFFFFFu) | ((255 - shown) << 24);
     }
 }

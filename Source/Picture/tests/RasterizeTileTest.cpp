@@ -153,18 +153,29 @@ TEST_F(RasterizeTileTest, BilinearAlphaWeighsOnlyVisibleSamples)
     EXPECT_LT(t, 255u);
 }
 
-TEST_F(RasterizeTileTest, CompositeModeAppliesTheMaskExactly)
+TEST_F(RasterizeTileTest, CompositeModeScalesOpacityByTheMaskOver256)
 {
     std::vector<uint32_t> tile(240 * 240, 0x00000000); // opaque black
     std::vector<uint8_t> mask(960 * 240, 255);
     mask[960 * 1 + 2] = 0;
+    // Row 2: each masked opaque pixel (even column) must show as the pixel of
+    // transparency 255 - ((m 255) >> 8) beside it under a full mask.
+    const uint8_t partial[] = {128, 64, 1};
+    for (int i = 0; i < 3; ++i)
+    {
+        mask[960 * 2 + 2 * i] = partial[i];
+        tile[240 * 2 + 2 * i + 1] = (255 - ((partial[i] * 255u) >> 8)) << 24;
+    }
     IRIP::float_combine_setup(0xFFFF, false, 8, true, false, false, false, false, false);
-    Window window(4, 4);
+    Window window(6, 4);
     std::fill(window.pixels.begin(), window.pixels.end(), 0x00FFFFFF);
     window.Draw(kRasterComposite, 0x10000, 0, 0, 0x10000, 0, 0, tile.data(), false, Rect{0, 0, 240, 240},
                 0x10000, mask.data());
     EXPECT_EQ(window.At(0, 0), 0x00000000u) << "a full mask covers fully";
     EXPECT_EQ(window.At(2, 1), 0x00FFFFFFu) << "mask 0 hides the layer";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(window.At(2 * i, 2), window.At(2 * i + 1, 2)) << "mask " << int(partial[i]);
+    EXPECT_NE(window.At(0, 2), 0x00000000u);
 }
 
 TEST_F(RasterizeTileTest, OneToOneCompositeEqualsTheKernelOverTheSourceRow)

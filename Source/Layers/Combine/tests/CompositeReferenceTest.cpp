@@ -71,11 +71,14 @@ uint32_t NormalOver(uint32_t d, uint32_t s, uint16_t opacity)
     return (d & 0xFF000000u) | (RIP_mix_colors(d, s, uint16_t(w)) & 0x00FFFFFFu);
 }
 
-// A layer's transparency under mask value m: 255 - round(m (255 - t) / 255).
+// A layer's transparency under mask value m: 255 - ((m (255 - t)) >> 8),
+// untouched under a full mask.
 uint32_t Masked(uint32_t s, uint8_t m)
 {
     const uint32_t t = s >> 24;
-    const uint32_t shown = (uint32_t(m) * (255 - t) + 127) / 255;
+    if (m == 255)
+        return s;
+    const uint32_t shown = (uint32_t(m) * (255 - t)) >> 8;
     return (s & 0x00FFFFFFu) | ((255 - shown) << 24);
 }
 

@@ -132,24 +132,42 @@ TEST_F(CompositedReads, HiddenLayersAreSkippedAndGroupsPassTheirMembersThrough)
     EXPECT_EQ(out[25], 0x00102030u);
 }
 
-TEST_F(CompositedReads, LayerMaskScalesCoverageExactly)
+TEST_F(CompositedReads, LayerMaskScalesCoverageByMaskOver256)
 {
     ASSERT_NE(MakeDocument(2, 40, 0x00FFFFFF), nullptr);
     layer* l = AddLayer(Rect{0, 0, 2, 40}, 0x00000000);
     l->layer_mask = make_layer_mask(Rect{0, 0, 2, 40}, 255);
     ASSERT_NE(l->layer_mask, nullptr);
-    // A full mask over an opaque pixel covers fully (the shifted product gave
-    // transparency 1 and left a trace of the canvas).
+    // A full mask over an opaque pixel covers fully (the shifted product
+    // alone gives transparency 1 and leaves a trace of the canvas).
     EXPECT_EQ(Row(0, 0, 4), Repeat(0x00000000, 4));
 
-    uint8_t half = 128;
-    ASSERT_TRUE(l->layer_mask->pd.database()->pb_put_mask_packed(0, 2, 1, &half));
-    std::vector<uint32_t> out = Row(0, 0, 4);
-    ExpectChannelsNear(out[2], 0x7F7F7F, 1); // transparency 255 - 128 = 127
-    EXPECT_EQ(out[1], 0x00000000u);
+    // Each masked pixel (even column) must read as the unmasked pixel of
+    // the expected transparency beside it: t' = 255 - ((m (255 - t)) >> 8).
+    const struct
+    {
+        uint8_t mask;
+        uint32_t t;
+        uint32_t expected;
+    } cases[] = {
+        {128, 0, 128}, {64, 0, 192}, {128, 100, 178}, {200, 0, 56}, {254, 0, 2},
+        {255, 100, 100}, {1, 0, 255}, {0, 0, 255},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const int column = int(2 * i);
+        const uint8_t mask = cases[i].mask;
+        Put(l, 1, column, {cases[i].t << 24 | 0x00102030, cases[i].expected << 24 | 0x00102030});
+        ASSERT_TRUE(l->layer_mask->pd.database()->pb_put_mask_packed(1, column, 1, &mask));
+    }
+    const std::vector<uint32_t> out = Row(1, 0, int(2 * std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(out[2 * i], out[2 * i + 1]) << "mask " << int(cases[i].mask) << " over " << cases[i].t;
 
     l->layer_mask->enabled = 0;
     EXPECT_EQ(Row(0, 0, 4), Repeat(0x00000000, 4)) << "a disabled mask has no effect";
+    const std::vector<uint32_t> unmasked = Row(1, 0, 2);
+    EXPECT_NE(unmasked[0], unmasked[1]) << "a disabled mask has no effect";
 }
 
 TEST_F(CompositedReads, LiquidInkMakesOpaqueOnlyWhereItHasPixels)
