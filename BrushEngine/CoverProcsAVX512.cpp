@@ -6,6 +6,8 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
+
 // g++ 12 takes the unset first operand of the unmasked AVX-512 shifts and
 // widenings and broadcasts (_mm512_undefined_epi32) for an uninitialised read.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -743,13 +745,113 @@ template <MaskMixArgs::Kind K, int Mode, int Step> void MaskBytesLoop(const Mask
     }
 }
 
+// Max in mode 1 over one byte of aligned 32-bit pixels with a factor of 16
+// bits (pen_zbuf_mask's usual case). The steps between a row's first and
+// last cache-line boundaries are whole aligned lines: an unaligned 64-byte
+// access straddles two lines at nearly every step. Every such step is
+// loaded and stored, covered or not (an uncovered value's amount is 0, so
+// it stays): the test it saves cost more in mispredicted branches, at the
+// edges of a round dab, than the loads and stores. The pixels before the
+// first boundary and after the last are one unaligned step each, inside
+// the span, reaching over into the lines beside them: the maximum of a
+// value is the same however often it is taken, so those two steps are
+// made from the values as they were before the row and stored after it,
+// their overlap with the lines equal to what the lines got (loading after
+// a store that partly overlaps would wait for that store). Rows of fewer
+// than 16 values take masked steps.
+template <bool HighByte> void MaxShortRows(const MaskMixArgs& a)
+{
+    const int count = a.count;
+    const int rows = a.rows > 1 ? a.rows : 1;
+    const ptrdiff_t destStride = a.destStride, coverageStride = a.coverageStride;
+    const int ahead = a.ahead, rowsInTarget = a.rowsInTarget;
+    uint32_t* px = reinterpret_cast<uint32_t*>(a.dest - a.offset);
+    const uint8_t* coverage = a.coverage;
+    // Coverage byte j to the low byte of value j's 16-bit word, the rest 0.
+    const __mmask64 wordLowBytes = 0x1111111111111111ull << (a.offset & 2);
+    const __m512i spread = _mm512_set_epi32(0x0F0F0F0F, 0x0E0E0E0E, 0x0D0D0D0D, 0x0C0C0C0C, 0x0B0B0B0B,
+                                            0x0A0A0A0A, 0x09090909, 0x08080808, 0x07070707, 0x06060606,
+                                            0x05050505, 0x04040404, 0x03030303, 0x02020202, 0x01010101, 0);
+    const __m512i factor16 = _mm512_set1_epi16(int16_t(a.factor));
+    // (factor v) >> 16 of each coverage byte by one 16-bit high multiply,
+    // in the value's byte: every step alike, no test of full coverage.
+    auto raised = [&](const uint32_t* at, const uint8_t* cov)
+    {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cov));
+        __m512i u = _mm512_mulhi_epu16(
+            _mm512_maskz_permutexvar_epi8(wordLowBytes, spread, _mm512_castsi128_si512(c)), factor16);
+        if constexpr (HighByte)
+            u = _mm512_slli_epi16(u, 8);
+        return _mm512_max_epu8(_mm512_loadu_si512(at), u);
+    };
+    for (int r = 0;;)
+    {
+        // The same lines `ahead` rows down, one asked for a step; a row with
+        // none below asks for itself.
+        const char* below =
+            reinterpret_cast<const char*>(px) + (r + ahead < rowsInTarget ? ahead * destStride * 4 : 0);
+        if (count < 16)
+        {
+            const __mmask16 inSpan = __mmask16((1u << count) - 1u);
+            _mm_prefetch(below, _MM_HINT_T0);
+            _mm_prefetch(below + 4 * (count - 1), _MM_HINT_T0);
+            const __m128i c = _mm_maskz_loadu_epi8(inSpan, coverage);
+            if (_mm_test_epi8_mask(c, c))
+            {
+                __m512i u = _mm512_mulhi_epu16(
+                    _mm512_maskz_permutexvar_epi8(wordLowBytes, spread, _mm512_castsi128_si512(c)), factor16);
+                if constexpr (HighByte)
+                    u = _mm512_slli_epi16(u, 8);
+                _mm512_mask_storeu_epi32(px, inSpan, _mm512_max_epu8(_mm512_maskz_loadu_epi32(inSpan, px), u));
+            }
+        }
+        else
+        {
+            // Values before the first line boundary (0 when the row starts
+            // on one), whole lines, values after the last.
+            const int lead = int((16u - ((reinterpret_cast<uintptr_t>(px) >> 2) & 15u)) & 15u);
+            const int end = lead + ((count - lead) & ~15);
+            __m512i first = _mm512_setzero_si512(), last = first;
+            if (lead)
+            {
+                _mm_prefetch(below, _MM_HINT_T0);
+                first = raised(px, coverage);
+            }
+            if (end < count)
+            {
+                _mm_prefetch(below + 4 * (count - 1), _MM_HINT_T0);
+                last = raised(px + count - 16, coverage + count - 16);
+            }
+            for (int i = lead; i < end; i += 16)
+            {
+                _mm_prefetch(below + 4 * i, _MM_HINT_T0);
+                _mm512_store_si512(px + i, raised(px + i, coverage + i));
+            }
+            if (lead)
+                _mm512_storeu_si512(px, first);
+            if (end < count)
+                _mm512_storeu_si512(px + count - 16, last);
+        }
+        if (++r == rows)
+            break;
+        px += destStride, coverage += coverageStride;
+    }
+}
+
 template <MaskMixArgs::Kind K, int Mode> void MaskMixSteps(const MaskMixArgs& a)
 {
     // Max in bytes only while no amount can pass 255: (factor 255) >> 16 in
     // mode 1, (factor 255 255) >> 16 else.
     const uint64_t largest =
         Mode == 1 ? (uint64_t(a.factor) * 255u) >> 16 : (uint64_t(a.factor) * 65025u) >> 16;
-    if (K == MaskMixArgs::Max && largest > 255)
+    if (K == MaskMixArgs::Max && Mode == 1 && a.step == 4 && a.factor <= 0xFFFFu)
+    {
+        if (a.offset & 1)
+            MaxShortRows<true>(a);
+        else
+            MaxShortRows<false>(a);
+    }
+    else if (K == MaskMixArgs::Max && largest > 255)
     {
         if (a.step == 4)
             MaskWideLoop<K, Mode, 4>(a);

@@ -246,3 +246,71 @@ TEST_F(MaskProcsTest, FullCoverageRunsEqualPlainForms)
     pBSR->mask_step = 4;
     pBSR->mask_offset = 3;
 }
+
+// The zbuf mask's rows over one byte of 32-bit pixels, the span starting at
+// each of the sixteen places in a cache line and ending anywhere: the fast
+// form splits rows at line boundaries (rows a whole number of lines apart or
+// not), and its two ends overlap the lines beside them.
+TEST_F(MaskProcsTest, ZbufRowsEqualPlainFormAtEveryPlaceInALine)
+{
+    constexpr int kRows = 5;
+    const MaskPair& proc = Pair("pen_zbuf_mask");
+    for (bool avx512 : VectorFormChoice::Available())
+    {
+        SCOPED_TRACE(avx512 ? "AVX-512 forms" : "AVX2 forms");
+        VectorFormChoice choice(avx512);
+        std::mt19937 rng(47);
+        for (int stride : {240, 243})
+            for (int offset = 0; offset < 4; ++offset)
+                for (int32_t opacity : {0x40, 0x9876, 0xFFFF, 0x10000})
+                    for (int start = 0; start < 16; ++start)
+                        for (int width : {1, 9, 15, 16, 17, 20, 31, 32, 33, 47, 132})
+                        {
+                            SCOPED_TRACE(::testing::Message() << "stride " << stride << " offset " << offset
+                                                              << " opacity " << opacity << " start " << start
+                                                              << " width " << width);
+                            set_brush_state_opacity(opacity);
+                            pBSR->mask_step = 4;
+                            pBSR->mask_offset = int16_t(offset);
+                            // A line-aligned first row, 16 words of room either side.
+                            std::vector<uint32_t> store(size_t(stride * kRows + 64));
+                            for (uint32_t& w : store)
+                                w = rng();
+                            const size_t skip =
+                                (64 - reinterpret_cast<uintptr_t>(store.data()) % 64) % 64 / 4 + 16;
+                            std::vector<uint8_t> cov(size_t(width * kRows));
+                            for (uint8_t& v : cov)
+                            {
+                                const uint32_t pick = rng() % 4;
+                                v = pick == 0 ? 0 : pick == 1 ? 255 : uint8_t(rng());
+                            }
+                            // A row whose first and last sixteen are uncovered.
+                            for (int i = 0; i < width && i < 16; ++i)
+                                cov[size_t(width + i)] = cov[size_t(2 * width - 1 - i)] = 0;
+                            auto message = [&](std::vector<uint32_t>& d, int r)
+                            {
+                                VectorBrushMessage m{};
+                                m.mode = 1;
+                                m.count = int16_t(width);
+                                m.dest = reinterpret_cast<uint8_t*>(d.data() + skip + start + r * stride) + offset;
+                                m.coverage = cov.data() + r * width;
+                                m.frisket = d.data() + skip + start + r * stride;
+                                return m;
+                            };
+                            std::vector<uint32_t> plain = store, each = store, together = store;
+                            for (int r = 0; r < kRows; ++r)
+                            {
+                                VectorBrushMessage m = message(plain, r);
+                                proc.reference(&m, pBSR);
+                                VectorBrushMessage n = message(each, r);
+                                proc.fast(&n, pBSR);
+                            }
+                            ASSERT_EQ(each, plain);
+                            VectorBrushMessage m = message(together, 0);
+                            VectorRowsFormOf(proc.fast)(&m, VectorRows{kRows, stride, width, kRows}, pBSR);
+                            ASSERT_EQ(together, plain);
+                        }
+    }
+    pBSR->mask_step = 4;
+    pBSR->mask_offset = 3;
+}
