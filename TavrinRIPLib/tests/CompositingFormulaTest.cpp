@@ -1,0 +1,305 @@
+// The simple compositing kernels against their formulas written out plainly,
+// one pixel at a time, on random pixels at a spread of opacities: a check
+// independent of the kernels' templates (and so of their scalar reference).
+#include "IRIP.h"
+#include "RIPColor.h"
+#include "RIPCombineKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace
+{
+uint32_t Top(uint32_t p)
+{
+    return p >> 24;
+}
+uint32_t Ch(uint32_t p, int shift)
+{
+    return (p >> shift) & 0xFF;
+}
+
+// B_c of the simple integer methods.
+uint32_t Blend(int family, uint32_t d, uint32_t s)
+{
+    switch (family)
+    {
+    case kRIPCombine_opacity:
+    case kRIPCombine_max:
+        return s;
+    case kRIPCombine_mul:
+        return (d * s + 127) / 255;
+    case kRIPCombine_screen:
+        return 255 - ((255 - s) * (255 - d)) / 255;
+    case kRIPCombine_overlay:
+        return d >= 128 ? 255 - ((255 - s) * (511 - 2 * d)) / 255 : (2 * s * d) / 255;
+    case kRIPCombine_hard_light:
+        return s >= 128 ? 255 - ((511 - 2 * s) * (255 - d)) / 255 : (2 * s * d) / 255;
+    case kRIPCombine_soft_light:
+        return s < 128 ? d - ((128 - s) * d) / 510 : d + ((s - 128) * (255 - d)) / 510;
+    case kRIPCombine_darken:
+        return std::min(d, s);
+    case kRIPCombine_lighten:
+        return std::max(d, s);
+    case kRIPCombine_rev:
+        return 255 - d;
+    }
+    return 0;
+}
+
+uint32_t Coverage(int variant, uint32_t ms)
+{
+    switch (variant)
+    {
+    case kRIPCombine_mask_flat:
+    case kRIPCombine_mask_norm:
+    case kRIPCombine_mask_inv:
+        return 255 - ms;
+    case kRIPCombine_invmask_flat:
+    case kRIPCombine_invmask_norm:
+    case kRIPCombine_invmask_inv:
+        return ms;
+    }
+    return 255;
+}
+
+uint32_t Factor(int variant, uint32_t md)
+{
+    switch (variant)
+    {
+    case kRIPCombine_unmask_norm:
+    case kRIPCombine_mask_norm:
+    case kRIPCombine_invmask_norm:
+        return md;
+    case kRIPCombine_unmask_inv:
+    case kRIPCombine_mask_inv:
+    case kRIPCombine_invmask_inv:
+        return 255 - md;
+    }
+    return 255;
+}
+
+bool BothMasked(int variant)
+{
+    return variant == kRIPCombine_mask_norm || variant == kRIPCombine_mask_inv ||
+           variant == kRIPCombine_invmask_norm || variant == kRIPCombine_invmask_inv;
+}
+
+uint32_t Weight(int variant, uint32_t md, uint32_t ms, uint32_t op)
+{
+    switch (variant)
+    {
+    case kRIPCombine_unmask_flat:
+        return op;
+    case kRIPCombine_unmask_norm:
+        return (md * 257 * op) >> 16;
+    case kRIPCombine_unmask_inv:
+        return ((65535 - md * 257) * op) >> 16;
+    case kRIPCombine_mask_flat:
+        return ((65535 - ms * 257) * op) >> 16;
+    case kRIPCombine_invmask_flat:
+        return (ms * 257 * op) >> 16;
+    }
+    return (Factor(variant, md) * Coverage(variant, ms) * op) >> 16;
+}
+
+uint32_t MaxWeight(int variant, uint32_t md, uint32_t ms)
+{
+    switch (variant)
+    {
+    case kRIPCombine_unmask_flat:
+        return 65535;
+    case kRIPCombine_unmask_norm:
+        return md * 257;
+    case kRIPCombine_unmask_inv:
+        return 65535 - md * 257;
+    case kRIPCombine_mask_flat:
+        return 65535 - ms * 257;
+    case kRIPCombine_invmask_flat:
+        return ms * 257;
+    }
+    return Factor(variant, md) * Coverage(variant, ms);
+}
+
+uint32_t DifferenceWeight(int variant, uint32_t md, uint32_t ms, uint32_t op)
+{
+    switch (variant)
+    {
+    case kRIPCombine_unmask_inv:
+        return ((65535 - md * 257) * op + 32767) / 65535;
+    case kRIPCombine_invmask_flat:
+        return (ms * 257 * op + 32767) / 65535;
+    }
+    if (BothMasked(variant))
+        return (op * ((Coverage(variant, ms) * 66049 * Factor(variant, md)) >> 16) + 32767) / 65535;
+    return Weight(variant, md, ms, op);
+}
+
+uint32_t Expected(int family, int variant, uint32_t d, uint32_t s, uint32_t op)
+{
+    const uint32_t md = Top(d), ms = Top(s);
+    if (family == kRIPCombine_difference)
+    {
+        uint64_t w = DifferenceWeight(variant, md, ms, op);
+        uint32_t out = d & 0xFF000000;
+        for (int shift : {16, 8, 0})
+        {
+            int64_t sc = int64_t((w * Ch(s, shift) + 32767) / 65535);
+            out |= uint32_t(std::llabs(int64_t(Ch(d, shift)) - sc)) << shift;
+        }
+        return out;
+    }
+    uint32_t w;
+    if (family == kRIPCombine_max)
+    {
+        if (variant == kRIPCombine_mask_flat && ms == 255)
+            return d;
+        w = MaxWeight(variant, md, ms);
+        if (variant == kRIPCombine_mask_flat && ms == 0)
+            w = 65535;
+    }
+    else
+    {
+        if (family == kRIPCombine_opacity && variant == kRIPCombine_mask_flat && ms == 255)
+            return d;
+        w = Weight(variant, md, ms, op);
+        if (family == kRIPCombine_opacity && variant == kRIPCombine_mask_flat && ms == 0)
+            w = op;
+    }
+    uint32_t b = 0;
+    for (int shift : {16, 8, 0})
+        b |= Blend(family, Ch(d, shift), Ch(s, shift)) << shift;
+    return (d & 0xFF000000) | RIP_mix_colors(d, b, uint16_t(w));
+}
+
+class CompositingFormulaTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { IRIP::InitializeFloatCombine(); }
+    void TearDown() override { IRIP::FinalizeFloatCombine(); }
+};
+} // namespace
+
+TEST_F(CompositingFormulaTest, SimpleIntegerKernelsFollowTheirFormulas)
+{
+    const int families[] = {kRIPCombine_opacity,   kRIPCombine_max,     kRIPCombine_mul,
+                            kRIPCombine_screen,    kRIPCombine_overlay, kRIPCombine_hard_light,
+                            kRIPCombine_soft_light, kRIPCombine_darken, kRIPCombine_lighten,
+                            kRIPCombine_difference, kRIPCombine_rev};
+    uint32_t x = 2463534242u;
+    auto next = [&x]
+    {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        return x;
+    };
+    const uint32_t special[] = {0x00000000, 0xFFFFFFFF, 0x00FFFFFF, 0xFF000000, 0x80808080, 0x7F7F7F7F, 0x01FE01FE};
+    for (uint32_t op : {65535u, 65534u, 32768u, 12345u, 1u})
+    {
+        IRIP::SetFloatCombineOpacity(uint16_t(op));
+        for (int family : families)
+            for (int variant = 0; variant < kRIPCombine_mask_flat_alpha; ++variant)
+            {
+                RIPCombineProc kernel = RIP_fc_kernel(family, variant);
+                ASSERT_TRUE(kernel);
+                for (int i = 0; i < 3000; ++i)
+                {
+                    uint32_t d = i < 49 ? special[i % 7] : next();
+                    uint32_t s = i < 49 ? special[i / 7] : next();
+                    uint32_t out = d, in = s;
+                    kernel(&out, &in, 1);
+                    ASSERT_EQ(out, Expected(family, variant, d, s, op))
+                        << RIP_fc_kernel_name(family, variant) << std::hex << " d " << d << " s " << s
+                        << " op " << op;
+                }
+            }
+    }
+}
+
+namespace
+{
+float AlphaColour(int family, float Sc, float Dc, float Sa, float Da)
+{
+    const float rest = Sc * (1 - Da) + Dc * (1 - Sa);
+    switch (family)
+    {
+    case kRIPCombine_opacity:
+        return Sc + Dc * (1 - Sa);
+    case kRIPCombine_mul:
+        return Sc * Dc + rest;
+    case kRIPCombine_screen:
+        return Sc + Dc - Sc * Dc;
+    case kRIPCombine_overlay:
+        return 2 * Dc < Da ? 2 * Sc * Dc + rest : Sa * Da - 2 * (Da - Dc) * (Sa - Sc) + rest;
+    case kRIPCombine_hard_light:
+        return 2 * Sc < Sa ? 2 * Sc * Dc + rest : Sa * Da - 2 * (Da - Dc) * (Sa - Sc) + rest;
+    case kRIPCombine_soft_light:
+    {
+        const float m = Da == 0 ? 0.0f : Dc / Da;
+        if (2 * Sc < Sa)
+            return Dc * (Sa + (2 * Sc - Sa) * (1 - m)) + rest;
+        if (8 * Dc <= Da)
+            return Dc * (Sa + (2 * Sc - Sa) * (1 - m) * (3 - 8 * m)) + rest;
+        return Dc * Sa + (float(std::sqrt(double(m))) * Da - Dc) * (2 * Sc - Sa) + rest;
+    }
+    case kRIPCombine_darken:
+        return std::min(Sc * Da, Dc * Sa) + rest;
+    case kRIPCombine_lighten:
+        return std::max(Sc * Da, Dc * Sa) + rest;
+    case kRIPCombine_difference:
+        return Sc + Dc - 2 * std::min(Sc * Da, Dc * Sa);
+    case kRIPCombine_rev:
+        return rest + Sa * (Da - Dc);
+    }
+    return 0;
+}
+} // namespace
+
+TEST_F(CompositingFormulaTest, SimplePremultipliedKernelsFollowTheirFormulas)
+{
+    // The last bit of a channel is the implementation's: within one.
+    const int families[] = {kRIPCombine_opacity,    kRIPCombine_mul,        kRIPCombine_screen,
+                            kRIPCombine_overlay,    kRIPCombine_hard_light, kRIPCombine_soft_light,
+                            kRIPCombine_darken,     kRIPCombine_lighten,    kRIPCombine_difference,
+                            kRIPCombine_rev};
+    uint32_t x = 88172645u;
+    auto next = [&x]
+    {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        return x;
+    };
+    for (uint32_t op : {65535u, 40000u, 1u})
+    {
+        IRIP::SetFloatCombineOpacity(uint16_t(op));
+        for (int family : families)
+        {
+            RIPCombineProc kernel = RIP_fc_kernel(family, kRIPCombine_mask_flat_alpha);
+            ASSERT_TRUE(kernel);
+            for (int i = 0; i < 3000; ++i)
+            {
+                uint32_t d = next(), s = next();
+                if (i % 5 == 0)
+                    d |= 0xFF000000;
+                if (i % 7 == 0)
+                    s &= 0x00FFFFFF;
+                float Sa, Sr, Sg, Sb, Da, Dr, Dg, Db;
+                RIP_premultiply_alpha(s, Sa, Sr, Sg, Sb);
+                RIP_premultiply_alpha(d, Da, Dr, Dg, Db);
+                RIP_ApplyOpacity(float(op) / 65536.0f, Sa, Sr, Sg, Sb);
+                const float Ra = Sa + Da - Sa * Da;
+                const uint32_t expected =
+                    RIP_unpremultiply_alpha(Ra, AlphaColour(family, Sr, Dr, Sa, Da),
+                                            AlphaColour(family, Sg, Dg, Sa, Da), AlphaColour(family, Sb, Db, Sa, Da));
+                uint32_t out = d, in = s;
+                kernel(&out, &in, 1);
+                for (int shift = 0; shift < 32; shift += 8)
+                    ASSERT_LE(std::abs(int(Ch(out, shift)) - int(Ch(expected, shift))), 1)
+                        << RIP_fc_kernel_name(family, kRIPCombine_mask_flat_alpha) << std::hex << " d " << d
+                        << " s " << s << " op " << op << ": " << out << " against " << expected;
+            }
+        }
+    }
+}
