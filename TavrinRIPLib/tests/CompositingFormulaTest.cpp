@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -302,4 +303,163 @@ TEST_F(CompositingFormulaTest, SimplePremultipliedKernelsFollowTheirFormulas)
             }
         }
     }
+}
+
+namespace
+{
+uint32_t Hsb(uint32_t p)
+{
+    return RIP_rgb2hsb(p);
+}
+uint32_t Hsl(uint32_t p)
+{
+    return RIP_rgb2hsv(p);
+}
+
+// Thomas Wang's hash as written, on signed values (done here in 64 bits and
+// cut to 32, so the test itself has no signed overflow).
+uint32_t WangHash(int32_t key)
+{
+    auto cut = [](int64_t v) { return int32_t(uint32_t(uint64_t(v))); };
+    key = cut(int64_t(key) + int64_t(~cut(int64_t(key) * 32768)));
+    key = key ^ (key >> 10);
+    key = cut(int64_t(key) * 9);
+    key = key ^ (key >> 6);
+    key = cut(int64_t(key) + int64_t(~cut(int64_t(key) * 2048)));
+    key = int32_t(uint32_t(key) ^ (uint32_t(key) >> 16));
+    return uint32_t(key) & 0xFFFF;
+}
+
+// The colour-space, pigment, depth and dissolve families, integer style, for
+// the pixel at dissolve position (x, y).
+uint32_t ExpectedColour(int family, int variant, uint32_t d, uint32_t s, uint32_t op, int32_t x, int32_t y,
+                        const int16_t* absorption, const uint8_t* density)
+{
+    const uint32_t w = Weight(variant, Top(d), Top(s), op);
+    uint32_t b = 0;
+    switch (family)
+    {
+    case kRIPCombine_hue:
+        b = RIP_hsb2rgb((Hsb(d) & 0x00FFFFFF) | (Hsb(s) & 0xFF000000));
+        break;
+    case kRIPCombine_saturation:
+        if ((Hsb(s) & 0x00FF0000) == 0)
+            return d;
+        b = RIP_hsb2rgb((Hsb(s) & 0x00FF0000) | (Hsb(d) & 0xFF00FFFF));
+        break;
+    case kRIPCombine_color:
+        b = RIP_hsb2rgb((Hsb(d) & 0x0000FFFF) | (Hsb(s) & 0xFFFF0000));
+        break;
+    case kRIPCombine_luminosity:
+        b = RIP_hsb2rgb((Hsb(d) & 0xFFFF00FF) | (Hsb(s) & 0x0000FF00));
+        break;
+    case kRIPCombine_colorize:
+        b = RIP_hsv2rgb((Hsl(d) & 0x0000FFFF) | (Hsl(s) & 0xFFFF0000));
+        break;
+    case kRIPCombine_psc:
+        b = RIP_hsv2rgb(((Hsl(s) >> 8) << 24) | (Hsl(d) & 0x00FFFFFF));
+        break;
+    case kRIPCombine_zb:
+    {
+        auto luma = [](uint32_t p) { return 30 * Ch(p, 16) + 59 * Ch(p, 8) + 11 * Ch(p, 0); };
+        if (!(luma(d) < luma(s)))
+            return d;
+        b = s;
+        break;
+    }
+    case kRIPCombine_dye:
+    {
+        if (variant == kRIPCombine_mask_flat && Top(s) == 255)
+            return d;
+        uint32_t out = d & 0xFF000000;
+        for (int shift : {16, 8, 0})
+            out |= uint32_t(density[absorption[Ch(d, shift)] +
+                                    ((int32_t(w) * absorption[Ch(s, shift)]) >> 16)])
+                   << shift;
+        return out;
+    }
+    case kRIPCombine_gelcover:
+    {
+        if (w == 0)
+            return d;
+        if (w == 65535)
+            return (d & 0xFF000000) | (s & 0x00FFFFFF);
+        const uint32_t h = w >> 1, L = (h * h) >> 14, G = (h * ((65535 - w) >> 1)) >> 14;
+        uint32_t out = d & 0xFF000000;
+        for (int shift : {16, 8, 0})
+        {
+            const int32_t dc = int32_t(Ch(d, shift)), sc = int32_t(Ch(s, shift));
+            const int32_t m = dc + (((sc - dc) * int32_t(L)) >> 16);
+            out |= uint32_t(density[absorption[m] + ((int32_t(G) * absorption[sc]) >> 16)]) << shift;
+        }
+        return out;
+    }
+    case kRIPCombine_dissolve:
+    {
+        const int32_t key = int32_t(uint32_t(x) << 16) + int32_t(int16_t(uint16_t(y)));
+        uint32_t r = WangHash(key);
+        if (variant == kRIPCombine_invmask_norm)
+            r >>= 8;
+        return r < w ? (d & 0xFF000000) | (s & 0x00FFFFFF) : d;
+    }
+    }
+    return (d & 0xFF000000) | RIP_mix_colors(d, b, uint16_t(w));
+}
+} // namespace
+
+TEST_F(CompositingFormulaTest, ColourPigmentDepthAndDissolveKernelsFollowTheirFormulas)
+{
+    // Pigment tables of the test's own, covering every index formed.
+    std::vector<int16_t> absorption(256);
+    std::vector<uint8_t> density(1024);
+    for (int v = 0; v < 256; ++v)
+        absorption[size_t(v)] = int16_t((255 - v) * 3 / 2);
+    for (int i = 0; i < 1024; ++i)
+        density[size_t(i)] = uint8_t(std::max(0, 255 - i * 2 / 3));
+    int16_t* savedAbsorption = HostInfoStorage::absorption_table;
+    uint8_t* savedDensity = HostInfoStorage::density_table;
+    RIP_instance()->SetAbsorbtionDensityTables(absorption.data(), density.data());
+
+    const int families[] = {kRIPCombine_hue,      kRIPCombine_saturation, kRIPCombine_color,
+                            kRIPCombine_luminosity, kRIPCombine_colorize, kRIPCombine_psc,
+                            kRIPCombine_dye,      kRIPCombine_gelcover,   kRIPCombine_zb,
+                            kRIPCombine_dissolve};
+    uint32_t x = 1234567u;
+    auto next = [&x]
+    {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        return x;
+    };
+    for (uint32_t op : {65535u, 40000u, 300u})
+    {
+        IRIP::SetFloatCombineOpacity(uint16_t(op));
+        for (int family : families)
+            for (int variant = 0; variant < kRIPCombine_mask_flat_alpha; ++variant)
+            {
+                RIPCombineProc kernel = RIP_fc_kernel(family, variant);
+                ASSERT_TRUE(kernel);
+                // runs of 37 pixels from positions that cross the sign of y
+                // and the 16-bit wrap of x
+                for (int run = 0; run < 40; ++run)
+                {
+                    uint32_t d[37], s[37], out[37];
+                    for (int i = 0; i < 37; ++i)
+                    {
+                        d[i] = out[i] = next();
+                        s[i] = next();
+                        if (i % 9 == 0)
+                            s[i] = (s[i] & 0xFF000000) | (s[i] & 0xFF) * 0x010101; // greys
+                    }
+                    const int32_t px = int32_t(next() % 70000) - 1000, py = int32_t(next() % 140000) - 70000;
+                    SetDissolvePosition(px, py);
+                    kernel(out, s, 37);
+                    for (int i = 0; i < 37; ++i)
+                        ASSERT_EQ(out[i], ExpectedColour(family, variant, d[i], s[i], op, px + i, py,
+                                                          absorption.data(), density.data()))
+                            << RIP_fc_kernel_name(family, variant) << std::hex << " d " << d[i] << " s " << s[i]
+                            << std::dec << " op " << op << " at " << px + i << "," << py;
+                }
+            }
+    }
+    RIP_instance()->SetAbsorbtionDensityTables(savedAbsorption, savedDensity);
 }
