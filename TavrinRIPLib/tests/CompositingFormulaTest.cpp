@@ -187,9 +187,9 @@ protected:
 
 TEST_F(CompositingFormulaTest, SimpleIntegerKernelsFollowTheirFormulas)
 {
-    const int families[] = {kRIPCombine_opacity,   kRIPCombine_max,     kRIPCombine_mul,
-                            kRIPCombine_screen,    kRIPCombine_overlay, kRIPCombine_hard_light,
-                            kRIPCombine_soft_light, kRIPCombine_darken, kRIPCombine_lighten,
+    const int families[] = {kRIPCombine_opacity,    kRIPCombine_max,     kRIPCombine_mul,
+                            kRIPCombine_screen,     kRIPCombine_overlay, kRIPCombine_hard_light,
+                            kRIPCombine_soft_light, kRIPCombine_darken,  kRIPCombine_lighten,
                             kRIPCombine_difference, kRIPCombine_rev};
     uint32_t x = 2463534242u;
     auto next = [&x]
@@ -197,7 +197,8 @@ TEST_F(CompositingFormulaTest, SimpleIntegerKernelsFollowTheirFormulas)
         x ^= x << 13, x ^= x >> 17, x ^= x << 5;
         return x;
     };
-    const uint32_t special[] = {0x00000000, 0xFFFFFFFF, 0x00FFFFFF, 0xFF000000, 0x80808080, 0x7F7F7F7F, 0x01FE01FE};
+    const uint32_t special[] = {0x00000000, 0xFFFFFFFF, 0x00FFFFFF, 0xFF000000,
+                                0x80808080, 0x7F7F7F7F, 0x01FE01FE};
     for (uint32_t op : {65535u, 65534u, 32768u, 12345u, 1u})
     {
         IRIP::SetFloatCombineOpacity(uint16_t(op));
@@ -262,9 +263,9 @@ float AlphaColour(int family, float Sc, float Dc, float Sa, float Da)
 TEST_F(CompositingFormulaTest, SimplePremultipliedKernelsFollowTheirFormulas)
 {
     // The last bit of a channel is the implementation's: within one.
-    const int families[] = {kRIPCombine_opacity,    kRIPCombine_mul,        kRIPCombine_screen,
-                            kRIPCombine_overlay,    kRIPCombine_hard_light, kRIPCombine_soft_light,
-                            kRIPCombine_darken,     kRIPCombine_lighten,    kRIPCombine_difference,
+    const int families[] = {kRIPCombine_opacity, kRIPCombine_mul,        kRIPCombine_screen,
+                            kRIPCombine_overlay, kRIPCombine_hard_light, kRIPCombine_soft_light,
+                            kRIPCombine_darken,  kRIPCombine_lighten,    kRIPCombine_difference,
                             kRIPCombine_rev};
     uint32_t x = 88172645u;
     auto next = [&x]
@@ -291,9 +292,9 @@ TEST_F(CompositingFormulaTest, SimplePremultipliedKernelsFollowTheirFormulas)
                 RIP_premultiply_alpha(d, Da, Dr, Dg, Db);
                 RIP_ApplyOpacity(float(op) / 65536.0f, Sa, Sr, Sg, Sb);
                 const float Ra = Sa + Da - Sa * Da;
-                const uint32_t expected =
-                    RIP_unpremultiply_alpha(Ra, AlphaColour(family, Sr, Dr, Sa, Da),
-                                            AlphaColour(family, Sg, Dg, Sa, Da), AlphaColour(family, Sb, Db, Sa, Da));
+                const uint32_t expected = RIP_unpremultiply_alpha(Ra, AlphaColour(family, Sr, Dr, Sa, Da),
+                                                                  AlphaColour(family, Sg, Dg, Sa, Da),
+                                                                  AlphaColour(family, Sb, Db, Sa, Da));
                 uint32_t out = d, in = s;
                 kernel(&out, &in, 1);
                 for (int shift = 0; shift < 32; shift += 8)
@@ -373,9 +374,9 @@ uint32_t ExpectedColour(int family, int variant, uint32_t d, uint32_t s, uint32_
             return d;
         uint32_t out = d & 0xFF000000;
         for (int shift : {16, 8, 0})
-            out |= uint32_t(density[absorption[Ch(d, shift)] +
-                                    ((int32_t(w) * absorption[Ch(s, shift)]) >> 16)])
-                   << shift;
+            out |=
+                uint32_t(density[absorption[Ch(d, shift)] + ((int32_t(w) * absorption[Ch(s, shift)]) >> 16)])
+                << shift;
         return out;
     }
     case kRIPCombine_gelcover:
@@ -420,9 +421,9 @@ TEST_F(CompositingFormulaTest, ColourPigmentDepthAndDissolveKernelsFollowTheirFo
     uint8_t* savedDensity = HostInfoStorage::density_table;
     RIP_instance()->SetAbsorbtionDensityTables(absorption.data(), density.data());
 
-    const int families[] = {kRIPCombine_hue,      kRIPCombine_saturation, kRIPCombine_color,
-                            kRIPCombine_luminosity, kRIPCombine_colorize, kRIPCombine_psc,
-                            kRIPCombine_dye,      kRIPCombine_gelcover,   kRIPCombine_zb,
+    const int families[] = {kRIPCombine_hue,        kRIPCombine_saturation, kRIPCombine_color,
+                            kRIPCombine_luminosity, kRIPCombine_colorize,   kRIPCombine_psc,
+                            kRIPCombine_dye,        kRIPCombine_gelcover,   kRIPCombine_zb,
                             kRIPCombine_dissolve};
     uint32_t x = 1234567u;
     auto next = [&x]
@@ -455,9 +456,9 @@ TEST_F(CompositingFormulaTest, ColourPigmentDepthAndDissolveKernelsFollowTheirFo
                     kernel(out, s, 37);
                     for (int i = 0; i < 37; ++i)
                         ASSERT_EQ(out[i], ExpectedColour(family, variant, d[i], s[i], op, px + i, py,
-                                                          absorption.data(), density.data()))
-                            << RIP_fc_kernel_name(family, variant) << std::hex << " d " << d[i] << " s " << s[i]
-                            << std::dec << " op " << op << " at " << px + i << "," << py;
+                                                         absorption.data(), density.data()))
+                            << RIP_fc_kernel_name(family, variant) << std::hex << " d " << d[i] << " s "
+                            << s[i] << std::dec << " op " << op << " at " << px + i << "," << py;
                 }
             }
     }
