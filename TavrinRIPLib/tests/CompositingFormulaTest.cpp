@@ -464,3 +464,99 @@ TEST_F(CompositingFormulaTest, ColourPigmentDepthAndDissolveKernelsFollowTheirFo
     }
     RIP_instance()->SetAbsorbtionDensityTables(savedAbsorption, savedDensity);
 }
+
+TEST_F(CompositingFormulaTest, ColourSpaceDepthAndDissolvePremultipliedFollowTheirFormulas)
+{
+    // The last bit of a channel is the implementation's: within one.
+    uint32_t x = 362436069u;
+    auto next = [&x]
+    {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        return x;
+    };
+    auto blend = [](int family, uint32_t d, uint32_t s)
+    {
+        d &= 0x00FFFFFF, s &= 0x00FFFFFF; // the packed values' low byte 0: B is opaque
+        switch (family)
+        {
+        case kRIPCombine_hue:
+            return RIP_hsb2rgb((Hsb(d) & 0x00FFFFFF) | (Hsb(s) & 0xFF000000));
+        case kRIPCombine_saturation:
+            return RIP_hsb2rgb((Hsb(s) & 0x00FF0000) | (Hsb(d) & 0xFF00FFFF));
+        case kRIPCombine_color:
+            return RIP_hsb2rgb((Hsb(d) & 0x0000FFFF) | (Hsb(s) & 0xFFFF0000));
+        case kRIPCombine_luminosity:
+            return RIP_hsb2rgb((Hsb(d) & 0xFFFF00FF) | (Hsb(s) & 0x0000FF00));
+        case kRIPCombine_colorize:
+            return RIP_hsv2rgb((Hsl(d) & 0x0000FFFF) | (Hsl(s) & 0xFFFF0000));
+        default: // psc
+            return RIP_hsv2rgb(((Hsl(s) >> 8) << 24) | (Hsl(d) & 0x00FFFFFF));
+        }
+    };
+    auto luma = [](uint32_t p) { return 30 * Ch(p, 16) + 59 * Ch(p, 8) + 11 * Ch(p, 0); };
+    const int families[] = {kRIPCombine_hue,        kRIPCombine_saturation, kRIPCombine_color,
+                            kRIPCombine_luminosity, kRIPCombine_colorize,   kRIPCombine_psc,
+                            kRIPCombine_zb,         kRIPCombine_dissolve};
+    for (uint32_t op : {65535u, 40000u, 700u})
+    {
+        IRIP::SetFloatCombineOpacity(uint16_t(op));
+        const float o = float(op) / 65536.0f;
+        for (int family : families)
+        {
+            RIPCombineProc kernel = RIP_fc_kernel(family, kRIPCombine_mask_flat_alpha);
+            ASSERT_TRUE(kernel);
+            for (int i = 0; i < 2000; ++i)
+            {
+                uint32_t d = next(), s = next();
+                if (i % 5 == 0)
+                    d |= 0xFF000000;
+                if (i % 7 == 0)
+                    s &= 0x00FFFFFF;
+                if (i % 11 == 0)
+                    s = (s & 0xFF000000) | (s & 0xFF) * 0x010101; // grey: saturation still composites
+                const int32_t px = int32_t(next() % 5000), py = int32_t(next() % 5000) - 2500;
+                float Sa, Sr, Sg, Sb, Da, Dr, Dg, Db;
+                RIP_premultiply_alpha(s, Sa, Sr, Sg, Sb);
+                RIP_premultiply_alpha(d, Da, Dr, Dg, Db);
+                uint32_t expected;
+                if (family == kRIPCombine_zb)
+                {
+                    const bool sourceUp = luma(d) < luma(s);
+                    float Ua, Ur, Ug, Ub, La, Lr, Lg, Lb;
+                    RIP_premultiply_alpha(sourceUp ? s : d, Ua, Ur, Ug, Ub);
+                    RIP_premultiply_alpha(sourceUp ? d : s, La, Lr, Lg, Lb);
+                    RIP_ApplyOpacity(o, Ua, Ur, Ug, Ub);
+                    expected = RIP_unpremultiply_alpha(Ua + La - Ua * La, Ur + Lr * (1 - Ua),
+                                                       Ug + Lg * (1 - Ua), Ub + Lb * (1 - Ua));
+                }
+                else if (family == kRIPCombine_dissolve)
+                {
+                    const int32_t key = int32_t(uint32_t(px) << 16) + int32_t(int16_t(uint16_t(py)));
+                    const uint32_t w = ((65535 - Top(s) * 257) * op) >> 16;
+                    RIP_ApplyOpacity(o, Sa, Sr, Sg, Sb);
+                    expected = WangHash(key) <= w
+                                   ? RIP_unpremultiply_alpha(Sa + Da - Sa * Da, Sr + Dr * (1 - Sa),
+                                                             Sg + Dg * (1 - Sa), Sb + Db * (1 - Sa))
+                                   : d;
+                }
+                else
+                {
+                    RIP_ApplyOpacity(o, Sa, Sr, Sg, Sb);
+                    const uint32_t b = blend(family, d, s);
+                    auto channel = [&](int shift, float sc, float dc)
+                    { return float(Ch(b, shift)) / 255.0f * Sa * Da + sc * (1 - Da) + dc * (1 - Sa); };
+                    expected = RIP_unpremultiply_alpha(Sa + Da - Sa * Da, channel(16, Sr, Dr),
+                                                       channel(8, Sg, Dg), channel(0, Sb, Db));
+                }
+                uint32_t out = d, in = s;
+                SetDissolvePosition(px, py);
+                kernel(&out, &in, 1);
+                for (int shift = 0; shift < 32; shift += 8)
+                    ASSERT_LE(std::abs(int(Ch(out, shift)) - int(Ch(expected, shift))), 1)
+                        << RIP_fc_kernel_name(family, kRIPCombine_mask_flat_alpha) << std::hex << " d " << d
+                        << " s " << s << std::dec << " op " << op << ": " << std::hex << out << " against "
+                        << expected;
+            }
+        }
+    }
+}
