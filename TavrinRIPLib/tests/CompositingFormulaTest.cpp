@@ -560,3 +560,98 @@ TEST_F(CompositingFormulaTest, ColourSpaceDepthAndDissolvePremultipliedFollowThe
         }
     }
 }
+
+TEST_F(CompositingFormulaTest, PigmentPremultipliedKernelsFollowTheirFormulas)
+{
+    // Tables whose density moves by at most one per index step of 1.5, so
+    // the last bit of an index (the implementation's) moves a channel by at
+    // most one.
+    std::vector<int16_t> absorption(256);
+    std::vector<uint8_t> density(1024);
+    for (int v = 0; v < 256; ++v)
+        absorption[size_t(v)] = int16_t((255 - v) * 3 / 2);
+    for (int i = 0; i < 1024; ++i)
+        density[size_t(i)] = uint8_t(std::max(0, 255 - i * 2 / 3));
+    int16_t* savedAbsorption = HostInfoStorage::absorption_table;
+    uint8_t* savedDensity = HostInfoStorage::density_table;
+    RIP_instance()->SetAbsorbtionDensityTables(absorption.data(), density.data());
+    auto index = [](float ax, float as, float xa, float sa, float ra)
+    {
+        const float p = xa * sa;
+        return size_t(
+            int16_t(int32_t(((ax * xa + as * sa) * p + ax * xa * (1 - sa) + as * sa * (1 - xa)) / ra)));
+    };
+    auto dye = [&](uint32_t d, uint32_t s, uint32_t op)
+    {
+        const float Da = 1 - float(Top(d)) / 255, Sa = float(op) / 65536.0f * (1 - float(Top(s)) / 255);
+        const float Ra = Sa + Da - Sa * Da;
+        if (Ra == 0)
+            return 0xFF000000u;
+        uint32_t out = uint32_t(int32_t(255 - 255 * Ra)) << 24;
+        for (int shift : {16, 8, 0})
+            out |= uint32_t(density[index(absorption[Ch(d, shift)], absorption[Ch(s, shift)], Da, Sa, Ra)])
+                   << shift;
+        return out;
+    };
+    // The colour laid over is truncated; where it lies a rounding away from a
+    // whole number either neighbour is right, so nudge picks one.
+    auto gel = [&](uint32_t d, uint32_t s, uint32_t op, float nudge)
+    {
+        const float Sa = (1 - float(Top(s)) / 255) * float(op) / 65536.0f, F = Sa * Sa;
+        const float Da = 1 - float(Top(d)) / 255, H = Da + F - F * Da;
+        if (H == 0)
+            return 0xFF000000u;
+        const float E = Sa - F, R = H + E - H * E;
+        uint32_t out = uint32_t(int32_t(255 - 255 * R)) << 24;
+        for (int shift : {16, 8, 0})
+        {
+            const float xc =
+                (float(Ch(s, shift)) / 255 * F + float(Ch(d, shift)) / 255 * Da * (1 - F)) * (255 / H);
+            const int32_t xi = std::min(255, std::max(0, int32_t(xc + nudge)));
+            out |= uint32_t(density[index(absorption[size_t(xi)], absorption[Ch(s, shift)], H, E, R)])
+                   << shift;
+        }
+        return out;
+    };
+    uint32_t x = 521288629u;
+    auto next = [&x]
+    {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        return x;
+    };
+    for (uint32_t op : {65535u, 32768u, 900u})
+    {
+        IRIP::SetFloatCombineOpacity(uint16_t(op));
+        for (int i = 0; i < 3000; ++i)
+        {
+            uint32_t d = next(), s = next();
+            if (i % 5 == 0)
+                d |= 0xFF000000;
+            if (i % 7 == 0)
+                s &= 0x00FFFFFF;
+            if (i % 13 == 0)
+                d |= 0xFF000000, s |= 0xFF000000;
+            const uint32_t dyed = dye(d, s, op);
+            const uint32_t dyeExpected[3] = {dyed, dyed, dyed};
+            const uint32_t gelExpected[3] = {gel(d, s, op, 0.0f), gel(d, s, op, 0.001f),
+                                             gel(d, s, op, -0.001f)};
+            for (int k = 0; k < 2; ++k)
+            {
+                const uint32_t* expected = k == 0 ? dyeExpected : gelExpected;
+                uint32_t out = d, in = s;
+                (k == 0 ? RIP_fc_dye_mask_flat_alpha : RIP_fc_gelcover_mask_flat_alpha)(&out, &in, 1);
+                for (int shift = 0; shift < 32; shift += 8)
+                {
+                    int nearest = 256;
+                    for (int e = 0; e < 3; ++e)
+                        nearest =
+                            std::min(nearest, std::abs(int(Ch(out, shift)) - int(Ch(expected[e], shift))));
+                    ASSERT_LE(nearest, 1)
+                        << (k == 0 ? "dye" : "gel cover") << std::hex << " d " << d << " s " << s << std::dec
+                        << " op " << op << ": " << std::hex << out << " against " << expected[0];
+                }
+            }
+        }
+    }
+    RIP_instance()->SetAbsorbtionDensityTables(savedAbsorption, savedDensity);
+}
