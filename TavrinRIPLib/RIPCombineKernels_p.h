@@ -708,7 +708,7 @@ struct AlphaDye
             float ad = c.absorption[(d >> shift) & 0xFF], as = c.absorption[(s >> shift) & 0xFF];
             return u32(c.density[PigmentIndex(ad, as, da, sa, p, ra)]);
         };
-        u32 top = u32(255 - i32(255.0f * ra));
+        u32 top = u32(i32(255.0f - 255.0f * ra));
         return top << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
     }
 };
@@ -735,7 +735,7 @@ inline u32 colormix_gelcover_alpha(u32 d, u32 s, const CombineContext& c)
         float ax = c.absorption[x], as = c.absorption[(s >> shift) & 0xFF];
         return u32(c.density[PigmentIndex(ax, as, h, e, h * e, r)]);
     };
-    u32 top = u32(255 - i32(255.0f * r));
+    u32 top = u32(i32(255.0f - 255.0f * r));
     return top << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
 }
 struct AlphaGelcover

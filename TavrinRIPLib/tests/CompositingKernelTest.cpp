@@ -506,6 +506,19 @@ TEST_F(CompositingKernelTest, PremultiplyingPigmentsAndDepth)
     EXPECT_EQ(zb, kD);
 }
 
+TEST_F(CompositingKernelTest, PigmentPremultipliedTopByteIsTruncatedWhole)
+{
+    // The top byte is 255 - 255 Ra truncated as a whole: Ra = 0.5 gives 127
+    // (not 255 - 127 = 128); for gel cover R = 0.4375 gives 143.
+    struct
+    {
+        RIPCombineProc kernel;
+        uint32_t top;
+    } cases[] = {{RIP_fc_dye_mask_flat_alpha, 127}, {RIP_fc_gelcover_mask_flat_alpha, 143}};
+    for (auto& c : cases)
+        EXPECT_EQ(Run(c.kernel, 0xFFC86432, 0x0080FF00, 32768) >> 24, c.top);
+}
+
 namespace
 {
 // The dissolve hash as written for signed 32-bit values, computed in 64 bits
