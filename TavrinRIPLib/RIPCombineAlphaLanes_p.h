@@ -82,9 +82,11 @@ RIP_ALPHA_LANES Mask8 TwiceBelow(Float8 x, Float8 y)
 {
     return {_mm256_cmp_ps(TwiceLess(x, y).v, _mm256_setzero_ps(), _CMP_LT_OQ)};
 }
+// 8 x <= y as x <= y / 8: both scalings are exact for the values the
+// formulas form, and y / 8 is one product for a pixel's three channels.
 RIP_ALPHA_LANES Mask8 EightTimesAtMost(Float8 x, Float8 y)
 {
-    return {_mm256_cmp_ps(_mm256_fmsub_ps(x.v, _mm256_set1_ps(8.0f), y.v), _mm256_setzero_ps(), _CMP_LE_OQ)};
+    return {_mm256_cmp_ps(x.v, _mm256_mul_ps(y.v, _mm256_set1_ps(0.125f)), _CMP_LE_OQ)};
 }
 RIP_ALPHA_LANES Float8 Select(Mask8 m, Float8 a, Float8 b)
 {
@@ -151,6 +153,8 @@ struct AlphaOps8
                                                      z | (4 + b), z | (8 + b), z | (12 + b))));
     }
     static RIP_ALPHA_LANES V Float(P p) { return _mm256_cvtepi32_ps(p); }
+    // no exact byte-over-255 conversion in these lanes (DivideBy255 instead)
+    static constexpr bool kBytesOver255 = false;
     // RIP_unpremultiply_alpha: channels held to 0-1 (NaN to 0), over the
     // alpha (at most 1), rounded, at most 255; Ra <= 0 (or NaN) is the fully
     // transparent 0xFF000000.
@@ -270,8 +274,7 @@ RIP_ALPHA_LANES Mask16 TwiceBelow(Float16 x, Float16 y)
 }
 RIP_ALPHA_LANES Mask16 EightTimesAtMost(Float16 x, Float16 y)
 {
-    return {
-        _mm512_cmp_ps_mask(_mm512_fmsub_ps(x.v, _mm512_set1_ps(8.0f), y.v), _mm512_setzero_ps(), _CMP_LE_OQ)};
+    return {_mm512_cmp_ps_mask(x.v, _mm512_mul_ps(y.v, _mm512_set1_ps(0.125f)), _CMP_LE_OQ)};
 }
 RIP_ALPHA_LANES Float16 Select(Mask16 m, Float16 a, Float16 b)
 {
@@ -317,6 +320,23 @@ struct AlphaOps16
             p, _mm512_broadcast_i32x4(_mm_setr_epi32(z | b, z | (4 + b), z | (8 + b), z | (12 + b)))));
     }
     static RIP_ALPHA_LANES V Float(P p) { return _mm512_cvtepi32_ps(p); }
+    // Bytes b (byte first + step j of each 128-bit lane, for its 32-bit lane
+    // j; whatever else the lanes hold is ignored) as b / 255 times 2^32:
+    // b 0x01010101 (the byte in all four bytes) converted rounding up is
+    // that float for every byte (the tests check each), one shuffle and one
+    // conversion where the division's float takes a conversion, a product
+    // and a fused step; the frame takes the 2^-32 into Sa.
+    static constexpr bool kBytesOver255 = true;
+    static constexpr int kBytesOver255Scale = 32;
+    template <int first, int step> static RIP_ALPHA_LANES V BytesOver255(P p)
+    {
+        const __m128i spread = _mm_setr_epi8(first, first, first, first, first + step, first + step, first + step,
+                                             first + step, first + 2 * step, first + 2 * step, first + 2 * step,
+                                             first + 2 * step, first + 3 * step, first + 3 * step,
+                                             first + 3 * step, first + 3 * step);
+        return _mm512_cvt_roundepu32_ps(_mm512_shuffle_epi8(p, _mm512_broadcast_i32x4(spread)),
+                                        _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+    }
     // int(x + 0.5) for x >= 0 is the truncation of x + 0.5 rounded toward
     // zero (the largest integer at most x + 0.5 is a float, which that
     // rounding never passes).
