@@ -272,6 +272,10 @@ RIP_ALPHA_LANES Mask16 TwiceBelow(Float16 x, Float16 y)
 {
     return {_mm512_cmp_ps_mask(TwiceLess(x, y).v, _mm512_setzero_ps(), _CMP_LT_OQ)};
 }
+// sixteen lanes choose by mask registers, at no cost beside a product
+template <> struct ChoosesOperands<Float16> : std::true_type
+{
+};
 RIP_ALPHA_LANES Mask16 EightTimesAtMost(Float16 x, Float16 y)
 {
     return {_mm512_cmp_ps_mask(x.v, _mm512_mul_ps(y.v, _mm512_set1_ps(0.125f)), _CMP_LE_OQ)};

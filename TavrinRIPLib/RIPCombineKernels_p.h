@@ -567,6 +567,12 @@ struct AlphaHardLight
         return OverlayForm(2.0f * sc < sa, sc, dc, sa, da);
     }
 };
+// Whether soft light's lanes choose the operands of its darker and dark
+// steps rather than take both and choose the result (fewer products, more
+// selects: a gain where selects are cheap beside products).
+template <class T> struct ChoosesOperands : std::false_type
+{
+};
 // 2 Sc < Sa: Dc (Sa + (2 Sc - Sa)(1 - m)); 8 Dc <= Da: Dc (Sa + (2 Sc - Sa)(1 - m)(3 - 8 m));
 // else (sqrt(m) Da - Dc)(2 Sc - Sa) + Dc Sa; m = Dc / Da (0 where Da is 0), plus the uncovered parts
 struct AlphaSoftLight
@@ -577,7 +583,7 @@ struct AlphaSoftLight
         T uncovered = Uncovered(sc, dc, sa, da);
         T twiceLess = TwiceLess(sc, sa);
         T light = MulAdd(MulSub(Sqrt(m), da, dc), twiceLess, dc * sa) + uncovered;
-        if constexpr (std::is_same_v<T, float>)
+        if constexpr (!ChoosesOperands<T>::value)
         {
             T darker = MulAdd(dc, MulAdd(twiceLess, 1.0f - m, sa), uncovered);
             T dark = MulAdd(dc, MulAdd(twiceLess * (1.0f - m), ThreeLessEightTimes(m), sa), uncovered);
