@@ -184,6 +184,18 @@ struct AlphaOps8
         __m256 covered = _mm256_cmp_ps(ra.v, _mm256_setzero_ps(), _CMP_GT_OQ);
         return _mm256_blendv_epi8(_mm256_set1_epi32(int(0xFF000000u)), result, _mm256_castps_si256(covered));
     }
+    // Whether every source pixel is fully transparent (top byte 255), and
+    // what the frame then gives (OverTransparentSource).
+    static RIP_ALPHA_LANES bool AllTransparent(P s)
+    {
+        __m256i top = _mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), _mm256_set1_epi32(0xFF));
+        return _mm256_movemask_ps(_mm256_castsi256_ps(top)) == 0xFF;
+    }
+    static RIP_ALPHA_LANES P OverTransparentSource(P d)
+    {
+        __m256i top = _mm256_cmpeq_epi32(_mm256_srli_epi32(d, 24), _mm256_set1_epi32(0xFF));
+        return _mm256_blendv_epi8(d, _mm256_set1_epi32(int(0xFF000000u)), top);
+    }
     // Four 32-bit lanes of each pixel's bytes (blue, green, red, top; any
     // value, held to 0-255) packed into pixels: two saturating packs leave
     // each 128-bit lane's bytes grouped by channel, one shuffle per lane
@@ -368,6 +380,16 @@ struct AlphaOps16
         __mmask16 covered = _mm512_cmp_ps_mask(ra.v, _mm512_setzero_ps(), _CMP_GT_OQ);
         return _mm512_mask_blend_epi32(covered, _mm512_set1_epi32(int(0xFF000000u)), result);
     }
+    // as AlphaOps8
+    static RIP_ALPHA_LANES bool AllTransparent(P s)
+    {
+        return _mm512_cmpge_epu32_mask(s, _mm512_set1_epi32(int(0xFF000000u))) == 0xFFFF;
+    }
+    static RIP_ALPHA_LANES P OverTransparentSource(P d)
+    {
+        const __m512i clear = _mm512_set1_epi32(int(0xFF000000u));
+        return _mm512_mask_blend_epi32(_mm512_cmpge_epu32_mask(d, clear), d, clear);
+    }
     template <class Step>
     static RIP_ALPHA_LANES void Tail(uint32_t* d, const uint32_t* s, int n, const Step& step)
     {
@@ -378,13 +400,24 @@ struct AlphaOps16
 #endif
 
 // A run through step(d, s) -> the new pixels, O::kPixels at a time, the last
-// few in a padded block.
+// few in a padded block. A block whose source pixels are all fully
+// transparent (the empty parts of a layer) skips the frame: with Sa and the
+// source's colours 0 every formula gives the destination's premultiplied
+// colours, which unpremultiply back to the destination's bytes for every
+// pixel but a fully transparent one (0xFF000000); the tests compare such
+// runs with the scalar form over every destination byte.
 template <class O, class Step>
 RIP_ALPHA_LANES void AlphaVectorRun(uint32_t* d, const uint32_t* s, int count, const Step& step)
 {
     int i = 0;
     for (; i + O::kPixels <= count; i += O::kPixels)
-        O::Store(d + i, step(O::Load(d + i), O::Load(s + i)));
+    {
+        typename O::P dv = O::Load(d + i), sv = O::Load(s + i);
+        if (__builtin_expect(O::AllTransparent(sv), 0))
+            O::Store(d + i, O::OverTransparentSource(dv));
+        else
+            O::Store(d + i, step(dv, sv));
+    }
     if (i < count)
         O::Tail(d + i, s + i, count - i, step);
 }

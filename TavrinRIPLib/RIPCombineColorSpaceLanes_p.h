@@ -578,6 +578,13 @@ RIP_LANES void ColourSpaceAlphaRun(uint32_t* d, const uint32_t* s, int count, u3
         {
             auto dv0 = F::Load(d + i), dv1 = F::Load(d + i + n), sv0 = F::Load(s + i),
                  sv1 = F::Load(s + i + n);
+            if (__builtin_expect(F::AllTransparent(sv0) && F::AllTransparent(sv1), 0))
+            {
+                // as AlphaVectorRun: the frame would give these
+                F::Store(d + i, F::OverTransparentSource(dv0));
+                F::Store(d + i + n, F::OverTransparentSource(dv1));
+                continue;
+            }
             typename O::V unused = zero;
             Channels<O> c =
                 Lanes::template ColourWords<O>(UnpackWords<O>(dv0, dv1), UnpackWords<O>(sv0, sv1), unused);
