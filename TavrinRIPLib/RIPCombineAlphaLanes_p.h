@@ -188,8 +188,7 @@ struct AlphaOps8
     // what the frame then gives (OverTransparentSource).
     static RIP_ALPHA_LANES bool AllTransparent(P s)
     {
-        __m256i top = _mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), _mm256_set1_epi32(0xFF));
-        return _mm256_movemask_ps(_mm256_castsi256_ps(top)) == 0xFF;
+        return _mm256_testc_si256(s, _mm256_set1_epi32(int(0xFF000000u)));
     }
     static RIP_ALPHA_LANES P OverTransparentSource(P d)
     {
