@@ -82,9 +82,11 @@ RIP_ALPHA_LANES Mask8 TwiceBelow(Float8 x, Float8 y)
 {
     return {_mm256_cmp_ps(TwiceLess(x, y).v, _mm256_setzero_ps(), _CMP_LT_OQ)};
 }
+// 8 x <= y as x <= y / 8: both scalings are exact for the values the
+// formulas form, and y / 8 is one product for a pixel's three channels.
 RIP_ALPHA_LANES Mask8 EightTimesAtMost(Float8 x, Float8 y)
 {
-    return {_mm256_cmp_ps(_mm256_fmsub_ps(x.v, _mm256_set1_ps(8.0f), y.v), _mm256_setzero_ps(), _CMP_LE_OQ)};
+    return {_mm256_cmp_ps(x.v, _mm256_mul_ps(y.v, _mm256_set1_ps(0.125f)), _CMP_LE_OQ)};
 }
 RIP_ALPHA_LANES Float8 Select(Mask8 m, Float8 a, Float8 b)
 {
@@ -151,6 +153,8 @@ struct AlphaOps8
                                                      z | (4 + b), z | (8 + b), z | (12 + b))));
     }
     static RIP_ALPHA_LANES V Float(P p) { return _mm256_cvtepi32_ps(p); }
+    // no exact byte-over-255 conversion in these lanes (DivideBy255 instead)
+    static constexpr bool kBytesOver255 = false;
     // RIP_unpremultiply_alpha: channels held to 0-1 (NaN to 0), over the
     // alpha (at most 1), rounded, at most 255; Ra <= 0 (or NaN) is the fully
     // transparent 0xFF000000.
@@ -179,6 +183,17 @@ struct AlphaOps8
         __m256i result = PackBytes(channel(b.v), channel(g.v), channel(r.v), top);
         __m256 covered = _mm256_cmp_ps(ra.v, _mm256_setzero_ps(), _CMP_GT_OQ);
         return _mm256_blendv_epi8(_mm256_set1_epi32(int(0xFF000000u)), result, _mm256_castps_si256(covered));
+    }
+    // Whether every source pixel is fully transparent (top byte 255), and
+    // what the frame then gives (OverTransparentSource).
+    static RIP_ALPHA_LANES bool AllTransparent(P s)
+    {
+        return _mm256_testc_si256(s, _mm256_set1_epi32(int(0xFF000000u)));
+    }
+    static RIP_ALPHA_LANES P OverTransparentSource(P d)
+    {
+        __m256i top = _mm256_cmpeq_epi32(_mm256_srli_epi32(d, 24), _mm256_set1_epi32(0xFF));
+        return _mm256_blendv_epi8(d, _mm256_set1_epi32(int(0xFF000000u)), top);
     }
     // Four 32-bit lanes of each pixel's bytes (blue, green, red, top; any
     // value, held to 0-255) packed into pixels: two saturating packs leave
@@ -268,10 +283,13 @@ RIP_ALPHA_LANES Mask16 TwiceBelow(Float16 x, Float16 y)
 {
     return {_mm512_cmp_ps_mask(TwiceLess(x, y).v, _mm512_setzero_ps(), _CMP_LT_OQ)};
 }
+// sixteen lanes choose by mask registers, at no cost beside a product
+template <> struct ChoosesOperands<Float16> : std::true_type
+{
+};
 RIP_ALPHA_LANES Mask16 EightTimesAtMost(Float16 x, Float16 y)
 {
-    return {
-        _mm512_cmp_ps_mask(_mm512_fmsub_ps(x.v, _mm512_set1_ps(8.0f), y.v), _mm512_setzero_ps(), _CMP_LE_OQ)};
+    return {_mm512_cmp_ps_mask(x.v, _mm512_mul_ps(y.v, _mm512_set1_ps(0.125f)), _CMP_LE_OQ)};
 }
 RIP_ALPHA_LANES Float16 Select(Mask16 m, Float16 a, Float16 b)
 {
@@ -317,6 +335,23 @@ struct AlphaOps16
             p, _mm512_broadcast_i32x4(_mm_setr_epi32(z | b, z | (4 + b), z | (8 + b), z | (12 + b)))));
     }
     static RIP_ALPHA_LANES V Float(P p) { return _mm512_cvtepi32_ps(p); }
+    // Bytes b (byte first + step j of each 128-bit lane, for its 32-bit lane
+    // j; whatever else the lanes hold is ignored) as b / 255 times 2^32:
+    // b 0x01010101 (the byte in all four bytes) converted rounding up is
+    // that float for every byte (the tests check each), one shuffle and one
+    // conversion where the division's float takes a conversion, a product
+    // and a fused step; the frame takes the 2^-32 into Sa.
+    static constexpr bool kBytesOver255 = true;
+    static constexpr int kBytesOver255Scale = 32;
+    template <int first, int step> static RIP_ALPHA_LANES V BytesOver255(P p)
+    {
+        const __m128i spread = _mm_setr_epi8(first, first, first, first, first + step, first + step, first + step,
+                                             first + step, first + 2 * step, first + 2 * step, first + 2 * step,
+                                             first + 2 * step, first + 3 * step, first + 3 * step,
+                                             first + 3 * step, first + 3 * step);
+        return _mm512_cvt_roundepu32_ps(_mm512_shuffle_epi8(p, _mm512_broadcast_i32x4(spread)),
+                                        _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+    }
     // int(x + 0.5) for x >= 0 is the truncation of x + 0.5 rounded toward
     // zero (the largest integer at most x + 0.5 is a float, which that
     // rounding never passes).
@@ -344,6 +379,16 @@ struct AlphaOps16
         __mmask16 covered = _mm512_cmp_ps_mask(ra.v, _mm512_setzero_ps(), _CMP_GT_OQ);
         return _mm512_mask_blend_epi32(covered, _mm512_set1_epi32(int(0xFF000000u)), result);
     }
+    // as AlphaOps8
+    static RIP_ALPHA_LANES bool AllTransparent(P s)
+    {
+        return _mm512_cmpge_epu32_mask(s, _mm512_set1_epi32(int(0xFF000000u))) == 0xFFFF;
+    }
+    static RIP_ALPHA_LANES P OverTransparentSource(P d)
+    {
+        const __m512i clear = _mm512_set1_epi32(int(0xFF000000u));
+        return _mm512_mask_blend_epi32(_mm512_cmpge_epu32_mask(d, clear), d, clear);
+    }
     template <class Step>
     static RIP_ALPHA_LANES void Tail(uint32_t* d, const uint32_t* s, int n, const Step& step)
     {
@@ -354,13 +399,24 @@ struct AlphaOps16
 #endif
 
 // A run through step(d, s) -> the new pixels, O::kPixels at a time, the last
-// few in a padded block.
+// few in a padded block. A block whose source pixels are all fully
+// transparent (the empty parts of a layer) skips the frame: with Sa and the
+// source's colours 0 every formula gives the destination's premultiplied
+// colours, which unpremultiply back to the destination's bytes for every
+// pixel but a fully transparent one (0xFF000000); the tests compare such
+// runs with the scalar form over every destination byte.
 template <class O, class Step>
 RIP_ALPHA_LANES void AlphaVectorRun(uint32_t* d, const uint32_t* s, int count, const Step& step)
 {
     int i = 0;
     for (; i + O::kPixels <= count; i += O::kPixels)
-        O::Store(d + i, step(O::Load(d + i), O::Load(s + i)));
+    {
+        typename O::P dv = O::Load(d + i), sv = O::Load(s + i);
+        if (__builtin_expect(O::AllTransparent(sv), 0))
+            O::Store(d + i, O::OverTransparentSource(dv));
+        else
+            O::Store(d + i, step(dv, sv));
+    }
     if (i < count)
         O::Tail(d + i, s + i, count - i, step);
 }

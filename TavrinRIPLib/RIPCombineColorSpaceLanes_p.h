@@ -578,16 +578,38 @@ RIP_LANES void ColourSpaceAlphaRun(uint32_t* d, const uint32_t* s, int count, u3
         {
             auto dv0 = F::Load(d + i), dv1 = F::Load(d + i + n), sv0 = F::Load(s + i),
                  sv1 = F::Load(s + i + n);
+            if (__builtin_expect(F::AllTransparent(sv0) && F::AllTransparent(sv1), 0))
+            {
+                // as AlphaVectorRun: the frame would give these
+                F::Store(d + i, F::OverTransparentSource(dv0));
+                F::Store(d + i + n, F::OverTransparentSource(dv1));
+                continue;
+            }
             typename O::V unused = zero;
             Channels<O> c =
                 Lanes::template ColourWords<O>(UnpackWords<O>(dv0, dv1), UnpackWords<O>(sv0, sv1), unused);
             using Alpha = typename AlphaOf<Family>::type;
-            F::Store(d + i, Alpha::template Frame<F>(dv0, sv0, o, F::Float(O::UnpackLoW(c.r, zero)),
-                                                     F::Float(O::UnpackLoW(c.g, zero)),
-                                                     F::Float(O::UnpackLoW(c.b, zero))));
-            F::Store(d + i + n, Alpha::template Frame<F>(dv1, sv1, o, F::Float(O::UnpackHiW(c.r, zero)),
-                                                         F::Float(O::UnpackHiW(c.g, zero)),
-                                                         F::Float(O::UnpackHiW(c.b, zero))));
+            if constexpr (F::kBytesOver255)
+            {
+                // the words of the first block are the low four of each
+                // 128-bit lane, of the second the high four
+                constexpr int scale = F::kBytesOver255Scale;
+                F::Store(d + i, Alpha::template FrameOver255<F, scale>(
+                                    dv0, sv0, o, F::template BytesOver255<0, 2>(c.r),
+                                    F::template BytesOver255<0, 2>(c.g), F::template BytesOver255<0, 2>(c.b)));
+                F::Store(d + i + n, Alpha::template FrameOver255<F, scale>(
+                                        dv1, sv1, o, F::template BytesOver255<8, 2>(c.r),
+                                        F::template BytesOver255<8, 2>(c.g), F::template BytesOver255<8, 2>(c.b)));
+            }
+            else
+            {
+                F::Store(d + i, Alpha::template Frame<F>(dv0, sv0, o, F::Float(O::UnpackLoW(c.r, zero)),
+                                                         F::Float(O::UnpackLoW(c.g, zero)),
+                                                         F::Float(O::UnpackLoW(c.b, zero))));
+                F::Store(d + i + n, Alpha::template Frame<F>(dv1, sv1, o, F::Float(O::UnpackHiW(c.r, zero)),
+                                                             F::Float(O::UnpackHiW(c.g, zero)),
+                                                             F::Float(O::UnpackHiW(c.b, zero))));
+            }
         }
         d += i;
         s += i;
@@ -598,8 +620,13 @@ RIP_LANES void ColourSpaceAlphaRun(uint32_t* d, const uint32_t* s, int count, u3
                       {
                           typename O::V unused = O::Zero();
                           Channels<O> blend = Lanes::template Colour<O>(Unpack<O>(dv), Unpack<O>(sv), unused);
+                          using Alpha = typename AlphaOf<Family>::type;
+                          if constexpr (F::kBytesOver255)
+                              return Alpha::template FrameOver255<F, F::kBytesOver255Scale>(
+                                  dv, sv, o, F::template BytesOver255<0, 4>(blend.r),
+                                  F::template BytesOver255<0, 4>(blend.g), F::template BytesOver255<0, 4>(blend.b));
                           const auto byte = O::Splat(0xFF);
-                          return AlphaOf<Family>::type::template Frame<F>(
+                          return Alpha::template Frame<F>(
                               dv, sv, o, F::Float(O::And(blend.r, byte)), F::Float(O::And(blend.g, byte)),
                               F::Float(O::And(blend.b, byte)));
                       });

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 
 namespace
 {
@@ -478,9 +479,9 @@ inline float MulSub(float a, float b, float c)
 }
 // 2 x - y and 3 - 8 m, and the tests 2 x < y and 8 x <= y. The doubled and
 // eightfold values are exact, so the vector forms take each difference in
-// one fused step and each test from the sign of a fused difference (two
-// floats differ by 0 only where they are equal); the scalar form keeps the
-// plain steps.
+// one fused step, 2 x < y from the sign of a fused difference (two floats
+// differ by 0 only where they are equal) and 8 x <= y as x <= y / 8 (also
+// exact); the scalar form keeps the plain steps.
 inline float TwiceLess(float x, float y)
 {
     return 2.0f * x - y;
@@ -566,6 +567,12 @@ struct AlphaHardLight
         return OverlayForm(2.0f * sc < sa, sc, dc, sa, da);
     }
 };
+// Whether soft light's lanes choose the operands of its darker and dark
+// steps rather than take both and choose the result (fewer products, more
+// selects: a gain where selects are cheap beside products).
+template <class T> struct ChoosesOperands : std::false_type
+{
+};
 // 2 Sc < Sa: Dc (Sa + (2 Sc - Sa)(1 - m)); 8 Dc <= Da: Dc (Sa + (2 Sc - Sa)(1 - m)(3 - 8 m));
 // else (sqrt(m) Da - Dc)(2 Sc - Sa) + Dc Sa; m = Dc / Da (0 where Da is 0), plus the uncovered parts
 struct AlphaSoftLight
@@ -575,10 +582,25 @@ struct AlphaSoftLight
         T m = Select(da > 0.0f, Divide(dc, da), T(0.0f));
         T uncovered = Uncovered(sc, dc, sa, da);
         T twiceLess = TwiceLess(sc, sa);
-        T darker = MulAdd(dc, MulAdd(twiceLess, 1.0f - m, sa), uncovered);
-        T dark = MulAdd(dc, MulAdd(twiceLess * (1.0f - m), ThreeLessEightTimes(m), sa), uncovered);
         T light = MulAdd(MulSub(Sqrt(m), da, dc), twiceLess, dc * sa) + uncovered;
-        return Select(TwiceBelow(sc, sa), darker, Select(EightTimesAtMost(dc, da), dark, light));
+        if constexpr (!ChoosesOperands<T>::value)
+        {
+            T darker = MulAdd(dc, MulAdd(twiceLess, 1.0f - m, sa), uncovered);
+            T dark = MulAdd(dc, MulAdd(twiceLess * (1.0f - m), ThreeLessEightTimes(m), sa), uncovered);
+            return Select(TwiceBelow(sc, sa), darker, Select(EightTimesAtMost(dc, da), dark, light));
+        }
+        else
+        {
+            // darker and dark are the same steps on other operands: the
+            // lanes choose the operands and take the two fused steps once
+            T oneLess = 1.0f - m;
+            auto below = TwiceBelow(sc, sa);
+            T either = MulAdd(dc,
+                              MulAdd(Select(below, twiceLess, twiceLess * oneLess),
+                                     Select(below, oneLess, ThreeLessEightTimes(m)), sa),
+                              uncovered);
+            return Select(below, either, Select(EightTimesAtMost(dc, da), either, light));
+        }
     }
 };
 struct AlphaDarken
@@ -668,12 +690,25 @@ template <class Blend> struct AlphaColourSpace
     static typename O::P Frame(typename O::P d, typename O::P s, typename O::V o, typename O::V blendRed,
                                typename O::V blendGreen, typename O::V blendBlue)
     {
+        return FrameOver255<O, 0>(d, s, o, DivideBy255(blendRed), DivideBy255(blendGreen),
+                                  DivideBy255(blendBlue));
+    }
+    // The blend channels given over 255 and times 2^scale: the product with
+    // Sa 2^-scale (exact, as every value here is far from the float range's
+    // ends) rounds as the unscaled product does.
+    template <class O, int scale>
+    static typename O::P FrameOver255(typename O::P d, typename O::P s, typename O::V o, typename O::V red,
+                                      typename O::V green, typename O::V blue)
+    {
         using V = typename O::V;
         PremultipliedPair<O> x(d, s, o);
-        auto channel = [&](V blend, V sc, V dc)
-        { return MulAdd(DivideBy255(blend) * x.sa, x.da, Uncovered(sc, dc, x.sa, x.da)); };
-        return O::Unpremultiply(UnionAlpha(x.sa, x.da), channel(blendRed, x.sr, x.dr),
-                                channel(blendGreen, x.sg, x.dg), channel(blendBlue, x.sb, x.db));
+        V sa = x.sa;
+        if constexpr (scale != 0)
+            sa = sa * float(1.0 / double(1ull << scale));
+        auto channel = [&](V over255, V sc, V dc)
+        { return MulAdd(over255 * sa, x.da, Uncovered(sc, dc, x.sa, x.da)); };
+        return O::Unpremultiply(UnionAlpha(x.sa, x.da), channel(red, x.sr, x.dr), channel(green, x.sg, x.dg),
+                                channel(blue, x.sb, x.db));
     }
     static u32 Alpha(u32 d, u32 s, u32, const CombineContext& c)
     {
@@ -952,6 +987,9 @@ RIP_FC_VECTOR_FORMS(RIP_FC_DECLARE_AVX512)
 RIP_FC_PER_CHANNEL_ALPHA_FAMILIES(RIP_FC_DECLARE_AVX512_ALPHA)
 // The sixteen-lane unpremultiply over arrays (count a multiple of 16), for
 // the tests that hold it to RIP_unpremultiply_alpha.
+// Tests: the sixteen-lane blend byte over 255 (times 2^32) of the low byte
+// of each of 32 pixels, from 32-bit lanes and from words, unscaled.
+void RIP_bytes_over_255_avx512(const uint32_t* pixels, float* fromLanes, float* fromWords);
 void RIP_unpremultiply_avx512(const float* alpha, const float* red, const float* green, const float* blue,
                               uint32_t* out, int count);
 #undef RIP_FC_DECLARE_AVX512_ALPHA

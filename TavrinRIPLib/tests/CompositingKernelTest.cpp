@@ -202,6 +202,29 @@ TEST(CompositingArithmeticTest, LaneDivisionsRoundAsTheDivision)
     }
 }
 
+TEST(CompositingArithmeticTest, SixteenLaneBytesOver255AreTheDivisionsFloats)
+{
+    // Every byte, under other bits that must be ignored, from 32-bit lanes
+    // and from words: b / 255 rounded once, as the scalar frame divides.
+    if (!RIP_fc_cpu_has_avx512())
+        GTEST_SKIP() << "this CPU has no AVX-512: the sixteen-lane form is not tested";
+    for (uint32_t above : {0x00000000u, 0xFFFFFF00u, 0x5A3C9600u})
+        for (uint32_t b = 0; b < 256; b += 32)
+        {
+            uint32_t pixels[32];
+            for (uint32_t i = 0; i < 32; ++i)
+                pixels[i] = above | (b + i);
+            float fromLanes[32], fromWords[32];
+            RIP_bytes_over_255_avx512(pixels, fromLanes, fromWords);
+            for (uint32_t i = 0; i < 32; ++i)
+            {
+                float expected = float(b + i) / 255.0f;
+                ASSERT_EQ(std::memcmp(&fromLanes[i], &expected, 4), 0) << "lanes: byte " << b + i << " above " << above;
+                ASSERT_EQ(std::memcmp(&fromWords[i], &expected, 4), 0) << "words: byte " << b + i;
+            }
+        }
+}
+
 namespace
 {
 // Alpha and channel values for the unpremultiply: the specials (none, NaN,
@@ -783,6 +806,46 @@ TEST_P(FastKernelTest, PremultipliedMembersMatchTheReferenceOnEveryTopBytePair)
                 ASSERT_EQ(a[size_t(i)], b[size_t(i)])
                     << RIP_fc_kernel_name(f, kRIPCombine_mask_flat_alpha) << std::hex << " d " << d[size_t(i)]
                     << " s " << s[size_t(i)] << std::dec << " op " << o.op;
+        }
+}
+
+TEST_P(FastKernelTest, PremultipliedMembersOverFullyTransparentSourceRuns)
+{
+    // The empty parts of a layer: long runs of fully transparent source
+    // pixels (any colour bytes) over every destination top byte with every
+    // colour byte in each channel, now and then a covered source pixel
+    // breaking a block, in runs of odd lengths: the scalar form's bits,
+    // transparent destinations (0xFF000000) included.
+    const int n = 65536;
+    std::vector<uint32_t> d(n), s(n);
+    for (uint32_t i = 0; i < uint32_t(n); ++i)
+    {
+        uint32_t top = i >> 8, c = i & 0xFF;
+        d[i] = top << 24 | c << 16 | (255 - c) << 8 | (c ^ 0x5A);
+        uint32_t colour = (i * 2654435761u) >> 8;
+        s[i] = (i % 997 == 5 ? (i & 0x7F) << 24 : 0xFF000000u) | colour;
+    }
+    for (uint16_t op : {uint16_t(0), uint16_t(40000), uint16_t(65535)})
+        for (int f = 0; f < kRIPCombineFamilyCount; ++f)
+        {
+            RIPCombineProc fast = RIP_fc_kernel(f, kRIPCombine_mask_flat_alpha);
+            RIPCombineProc reference = RIP_fc_reference_kernel(f, kRIPCombine_mask_flat_alpha);
+            if (!fast)
+                continue;
+            std::vector<uint32_t> a = d, b = d;
+            IRIP::SetFloatCombineOpacity(op);
+            for (int start = 0; start < n; start += 4093)
+            {
+                int16_t run = int16_t(std::min(4093, n - start));
+                SetDissolvePosition(start, 2);
+                fast(a.data() + start, s.data() + start, run);
+                SetDissolvePosition(start, 2);
+                reference(b.data() + start, s.data() + start, run);
+            }
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(a[size_t(i)], b[size_t(i)])
+                    << RIP_fc_kernel_name(f, kRIPCombine_mask_flat_alpha) << std::hex << " d " << d[size_t(i)]
+                    << " s " << s[size_t(i)] << std::dec << " op " << op;
         }
 }
 
