@@ -247,7 +247,12 @@ PenGeometry PenGeometryFor(const BrushDefinition& v, Fixed s, Fixed sx, Fixed sy
         double r = s / 65536.0;
         if (r <= 0)
             return g;
-        int64_t m = int64_t(std::ceil(2 * r + 1.5 * r * (1.0 - double(v.hardness)) - 0.0001));
+        // Hardness from a file may be anything: the side saturates, and one
+        // that is not a number makes no dab.
+        const double side = std::ceil(2 * r + 1.5 * r * (1.0 - double(v.hardness)) - 0.0001);
+        if (std::isnan(side))
+            return g;
+        int64_t m = int64_t(std::clamp(side, -1.0, double(INT32_MAX)));
         if ((m & 1) != (int64_t(2 * r + 0.5) & 1))
             ++m;
         if (m <= 0)
