@@ -474,6 +474,9 @@ TEST_F(DropStoreTest, OutsizedGrainAndRadiusDragFromTheFarthestPoint)
 {
     auto f = [](int r, int c) { return uint32_t((r * 7 + c * 3) & 0xFF) * 0x010101u; };
     Host().cur_radius = INT32_MAX;
+    // The grain drop weighs by the paper: full grain, so it drags too.
+    const auto savedGrain = glbFunc.GetGrain;
+    glbFunc.GetGrain = FullGrain;
     for (int method : {17, 31, 32, 0})
     {
         SCOPED_TRACE(method);
@@ -490,6 +493,7 @@ TEST_F(DropStoreTest, OutsizedGrainAndRadiusDragFromTheFarthestPoint)
         std::vector<uint32_t> after = Dab(0, 1);
         EXPECT_NE(after[10 * 21 + 10], f(100, 100)) << "the centre takes paint from far away";
     }
+    glbFunc.GetGrain = savedGrain;
 }
 } // namespace
 
