@@ -681,6 +681,8 @@ bool canvas::Image(uint32_t* buffer, const Rect& rect, const CanvasTransforms& v
     walk.onionSkin = is_movie_onion_skinning_enabled() && frame_stack && !hidden;
     walk.movie = frame_stack;
     walk.onionProc = walk.onionSkin ? IRIP::get_view_tracing(frame_stack->onion_layers) : nullptr;
+    // No blend for that many frames: the current frame shows alone.
+    walk.onionSkin = walk.onionSkin && walk.onionProc;
     walk.channel = get_visible_user_mask(this);
     walk.channelOnly = view_mask && composite_hidden && !mask_overlay && walk.channel && !hidden;
     const bool channelOverlay = view_mask && !composite_hidden && mask_overlay && !hidden;

@@ -200,6 +200,28 @@ TEST_F(DisplayTest, OnionSkinBlendsTheCurrentFrameWithASheet)
     EXPECT_NE(Rgb(blended[100]), 0xFFFFFFu) << "the earlier black frame shows through";
 }
 
+// Onion skinning has a blend for two to five frames only; with any other
+// count the current frame shows alone rather than not at all.
+TEST_F(DisplayTest, OnionSkinWithoutABlendShowsTheCurrentFrame)
+{
+    ASSERT_TRUE(MakeDocument(240, 240, 0x00FFFFFF));
+    picture* sheet = make_picture_scrap(240, 240, 0x00000000, false);
+    ASSERT_TRUE(sheet);
+    multiframe_file movie;
+    movie.sheets[0] = sheet;
+    doc->frame_stack = &movie;
+    set_movie_onion_skinning_enabled(true);
+    for (int16_t layers : {0, 1, 6})
+    {
+        movie.onion_layers = layers;
+        const auto pixels = Draw(0, 0, 240, 240);
+        EXPECT_EQ(Rgb(pixels[100 * 240 + 100]), 0xFFFFFFu) << layers << " onion-skin layers";
+    }
+    set_movie_onion_skinning_enabled(false);
+    doc->frame_stack = nullptr;
+    dispose_picture_scrap(sheet);
+}
+
 // A masked layer that is not plain pixels is drawn from its cache, which
 // borrows the layer's mask; once drawn the mask names the layer again, so
 // remaking or freeing the cache leaves no dangling pointer.
@@ -364,6 +386,21 @@ TEST_F(ChannelDisplayTest, ChannelsOverTheImageInListOrder)
         << std::hex << pixels[100 * 480 + 50] << ": the later channel on top";
     EXPECT_TRUE(Near(pixels[100 * 480 + 300], 0xFF0000))
         << std::hex << pixels[100 * 480 + 300] << ": the earlier where the later is clear";
+}
+
+// Over the image, each channel is read from its packed tile: tile column 5
+// is the second quarter of packed column 1.
+TEST_F(ChannelDisplayTest, ChannelOverlayInTileColumnFive)
+{
+    ASSERT_TRUE(MakeDocument(240, 1440, kPaper));
+    user_mask* channel = AddChannel(255, 0x0000FF);
+    ASSERT_TRUE(channel);
+    PutChannel(channel, Rect{0, 1200, 240, 1440}, 0);
+    doc->view_mask = 1, doc->composite_hidden = 0, doc->mask_overlay = 1;
+    const auto pixels = Draw(0, 0, 1440, 240);
+    EXPECT_TRUE(Near(pixels[100 * 1440 + 1300], 0x0000FF)) << std::hex << pixels[100 * 1440 + 1300];
+    EXPECT_EQ(Rgb(pixels[100 * 1440 + 1000]), kPaper) << "tile column 4 is clear";
+    EXPECT_EQ(Rgb(pixels[100 * 1440 + 100]), kPaper) << "packed column 0 is clear";
 }
 
 TEST_F(ChannelDisplayTest, ShownLayerMaskDrawsOnlyTheSelectedLayer)

@@ -2,6 +2,9 @@
 
 #include "Source/Canvas/Canvas.h"
 #include "Source/Canvas/Display/CanvasDisplay.h"
+#include "Source/Canvas/Display/DisplayWalk_p.h"
+#include "Source/Layers/Cruiser.h"
+#include "Text/COffsetAffine2D.h"
 #include "Source/Effects/PreviewTransfer.h"
 #include "Source/Layers/Operations/PluginFloater.h"
 #include "TavrinRIPLib/RIPViewTransfer.h"
@@ -9,6 +12,10 @@
 #include "Source/Picture/ThreadBuffers.h"
 
 #include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -216,6 +223,175 @@ TEST_F(DisplayTest, LayersWholeOutsideTheBandLeaveItAlone)
     const auto pixels = Draw(0, 0, 500, 500);
     for (uint32_t p : {pixels[0], pixels[499 * 500 + 499]})
         EXPECT_EQ(Rgb(p), kPaper);
+}
+
+// Layer tiles that are constant and fully transparent are given up before
+// any load, unless something may be laid over them (a stroke in progress).
+TEST_F(DisplayTest, FullyTransparentConstantLayerTilesAreNotLoaded)
+{
+    ASSERT_TRUE(MakeDocument(240, 480, kPaper));
+    layer* clear = AddLayer(Rect{0, 0, 240, 480}, 0xFF000000u);
+    layer* opaque = AddLayer(Rect{0, 0, 240, 480}, kRed);
+    ASSERT_TRUE(clear && opaque);
+    Paint(clear, Rect{0, 0, 10, 10}, kBlue); // tile column 0 is painted
+    const Rect full = {0, 0, 240, 240};
+    struct Case
+    {
+        const char* what;
+        layer* l;
+        int16_t column;
+        bool skipTransparent, ownsBuddy, loads;
+    } cases[] = {
+        {"transparent constant tile", clear, 1, true, false, false},
+        {"the canvas walk keeps it", clear, 1, false, false, true},
+        {"a stroke may cover it", clear, 1, true, true, true},
+        {"painted tile", clear, 0, true, false, true},
+        {"opaque constant tile", opaque, 1, true, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        c.l->flags =
+            c.ownsBuddy ? c.l->flags | kCruiserOwnsTemporalBuddy : c.l->flags & ~kCruiserOwnsTemporalBuddy;
+        display::TileQuad quad;
+        EXPECT_EQ(display::loadTiles(quad, c.l, 0, c.column, 239, full, false, c.skipTransparent), c.loads)
+            << c.what;
+        quad.Release();
+    }
+    clear->flags &= ~kCruiserOwnsTemporalBuddy;
+}
+
+// Without scan buffers nothing is drawn, not even the background, and the
+// walks say so. Buffers cannot be made inside a parallel region.
+TEST_F(DisplayTest, ScanBuffersThatCannotBeHadDrawNothing)
+{
+    ASSERT_TRUE(MakeDocument(100, 100, kPaper));
+    const int width = std::max(960, int(get_ppof_pixel_cnt())) + 240;
+    const Rect rect = {0, 0, 4, int16_t(width)};
+    std::vector<uint32_t> pixels(size_t(width) * 4, 0x123456), depth(size_t(width) * 4, 0x123456);
+    bool inParallel = false, image = false, imageDepth = false;
+#pragma omp parallel num_threads(2)
+    {
+#pragma omp single
+        {
+            inParallel = omp_in_parallel();
+            if (inParallel)
+            {
+                image = doc->Image(pixels.data(), rect, view, false, doc, false);
+                imageDepth = doc->ImageDepth(depth.data(), rect, view, false, doc, false);
+            }
+        }
+    }
+    if (!inParallel)
+        GTEST_SKIP() << "no second thread to open a parallel region";
+    EXPECT_TRUE(image);
+    EXPECT_TRUE(imageDepth);
+    EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p == 0x123456; }));
+    EXPECT_TRUE(std::all_of(depth.begin(), depth.end(), [](uint32_t p) { return p == 0x123456; }));
+}
+
+// Shapes and text are drawn by their own renderers, through the
+// picture-to-window affine moved to the buffer's origin.
+struct RenderCall
+{
+    bool text, stroke;
+    COffsetAffine2D affine;
+    int16_t height, width;
+    Rect clip;
+};
+std::vector<RenderCall> gRenderCalls;
+
+class ShapeTextDisplayTest : public DisplayTest
+{
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        gRenderCalls.clear();
+        display_host.screen_render_shape = [](shape*, const COffsetAffine2D& a, uint32_t*, int16_t h,
+                                              int16_t w, const Rect& clip, bool stroke) {
+            gRenderCalls.push_back({false, stroke, a, h, w, clip});
+        };
+        display_host.render_text = [](CText*, const COffsetAffine2D& a, uint32_t*, int16_t h, int16_t w,
+                                      const Rect& clip, bool flag) {
+            gRenderCalls.push_back({true, flag, a, h, w, clip});
+        };
+        ASSERT_TRUE(MakeDocument(300, 300, kPaper));
+        s = new shape();
+        s->kind = kCruiserShape;
+        s->flags = kCruiserHasFill | kCruiserHasStroke;
+        s->bounds = Rect{50, 50, 100, 100};
+        insqueue(doc->members.prev, static_cast<queue*>(s));
+        t = new text_cruiser();
+        t->kind = kCruiserText;
+        t->bounds = Rect{20, 30, 60, 90};
+        t->text = reinterpret_cast<CText*>(&gRenderCalls); // only passed on
+        insqueue(doc->members.prev, static_cast<queue*>(t));
+    }
+    void TearDown() override
+    {
+        remqueue(static_cast<queue*>(s));
+        remqueue(static_cast<queue*>(t));
+        t->text = nullptr;
+        delete s;
+        delete t;
+        DisplayTest::TearDown();
+    }
+    shape* s = nullptr;
+    text_cruiser* t = nullptr;
+};
+
+TEST_F(ShapeTextDisplayTest, ShapeFillThenStrokeThenText)
+{
+    Draw(20, 10, 200, 100);
+    ASSERT_EQ(gRenderCalls.size(), 3u);
+    const bool order[3][2] = {{false, false}, {false, true}, {true, false}}; // text, stroke
+    for (int i = 0; i < 3; ++i)
+    {
+        const RenderCall& c = gRenderCalls[size_t(i)];
+        EXPECT_EQ(c.text, order[i][0]) << i;
+        EXPECT_EQ(c.stroke, order[i][1]) << i << (c.text ? ": the display passes false" : "");
+        EXPECT_EQ(c.affine.dx, view.picture_to_window.dx - 20 * 65536) << i;
+        EXPECT_EQ(c.affine.dy, view.picture_to_window.dy - 10 * 65536) << i;
+        EXPECT_EQ(c.affine.sx, view.picture_to_window.sx) << i;
+        EXPECT_EQ(c.affine.sy, view.picture_to_window.sy) << i;
+        EXPECT_EQ(c.height, 100) << i;
+        EXPECT_EQ(c.width, 200) << i;
+        EXPECT_TRUE(c.clip.top == 0 && c.clip.left == 0 && c.clip.bottom == 100 && c.clip.right == 200) << i;
+    }
+}
+
+TEST_F(ShapeTextDisplayTest, DraggedShapeHiddenShapeAndShapesOutsideTheBand)
+{
+    s->flags = kCruiserHasStroke;
+    s->dragged = 1;
+    drag_delta_x = 30, drag_delta_y = 5;
+    Draw(0, 0, 300, 300);
+    ASSERT_EQ(gRenderCalls.size(), 2u);
+    EXPECT_TRUE(gRenderCalls[0].stroke) << "stroke only";
+    EXPECT_EQ(gRenderCalls[0].affine.sx, view.picture_to_window.sx - 30 * 65536);
+    EXPECT_EQ(gRenderCalls[0].affine.sy, view.picture_to_window.sy - 5 * 65536);
+    EXPECT_EQ(gRenderCalls[1].affine.sx, view.picture_to_window.sx) << "the text is not dragged";
+
+    gRenderCalls.clear();
+    s->flags |= kCruiserHidden;
+    t->flags |= kCruiserHidden;
+    Draw(0, 0, 300, 300);
+    EXPECT_TRUE(gRenderCalls.empty()) << "hidden";
+
+    gRenderCalls.clear();
+    s->flags = t->flags = kCruiserHasFill;
+    Draw(0, 200, 300, 100);
+    EXPECT_TRUE(gRenderCalls.empty()) << "both above the band";
+}
+
+TEST_F(ShapeTextDisplayTest, DepthPassDrawsShapesButNoText)
+{
+    const auto depth = DrawDepth(0, 0, 300, 300);
+    ASSERT_EQ(gRenderCalls.size(), 2u);
+    EXPECT_FALSE(gRenderCalls[0].text || gRenderCalls[0].stroke);
+    EXPECT_FALSE(gRenderCalls[1].text);
+    EXPECT_TRUE(gRenderCalls[1].stroke);
+    EXPECT_EQ(depth[0], kDepthBackground);
 }
 
 TEST_F(DisplayTest, TransparentLayerShowsWhatIsBelow)
