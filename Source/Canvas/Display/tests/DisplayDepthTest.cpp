@@ -1,6 +1,8 @@
 #include "DisplayFixture.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Layers/Cruiser.h"
+#include "Source/Layers/Operations/PluginFloater.h"
 #include "Source/Canvas/Display/CanvasDisplay.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Picture/ThreadBuffers.h"
@@ -98,6 +100,37 @@ TEST_F(DepthDisplayTest, LayerDepthByItsMethod)
         const auto depth = DrawDepth(0, 0, 480, 240);
         EXPECT_EQ(Height(depth[100 * 480 + 100]) != 0x080000u, c.changes) << c.what;
         EXPECT_EQ(depth[100 * 480 + 300], kDepthBackground) << c.what << ": beside the layer";
+        remqueue(static_cast<queue*>(l));
+        l->Dispose();
+    }
+}
+
+// The depth pass composites a temporal buddy like any other layer, and a
+// dragged layer at its origin plus the drag offset.
+TEST_F(DepthDisplayTest, BuddyAndDraggedLayerDepth)
+{
+    struct Case
+    {
+        const char* what;
+        bool buddy, dragged;
+        int x; // a column inside the drawn layer
+    } cases[] = {
+        {"layer", false, false, 50},
+        {"temporal buddy", true, false, 50},
+        {"dragged by 240", false, true, 290},
+    };
+    for (const Case& c : cases)
+    {
+        layer* l = DepthLayer(Rect{0, 0, 240, 100}, Renderer::kDepthAdd, 0x20000);
+        ASSERT_TRUE(l) << c.what;
+        if (c.buddy)
+            l->flags |= kCruiserTemporalBuddy;
+        l->dragged = c.dragged;
+        drag_delta_x = c.dragged ? 240 : 0;
+        const auto depth = DrawDepth(0, 0, 480, 240);
+        EXPECT_NE(Height(depth[100 * 480 + c.x]), 0x080000u) << c.what;
+        EXPECT_EQ(depth[100 * 480 + (c.dragged ? 50 : 290)], kDepthBackground) << c.what;
+        drag_delta_x = 0;
         remqueue(static_cast<queue*>(l));
         l->Dispose();
     }

@@ -217,6 +217,13 @@ TEST_F(DisplayTest, OnionSkinWithoutABlendShowsTheCurrentFrame)
         const auto pixels = Draw(0, 0, 240, 240);
         EXPECT_EQ(Rgb(pixels[100 * 240 + 100]), 0xFFFFFFu) << layers << " onion-skin layers";
     }
+    // A hidden canvas shows no onion skin: the checkerboard, unblended.
+    movie.onion_layers = 2;
+    doc->flags |= kCruiserHidden;
+    const auto hidden = Draw(0, 0, 240, 240);
+    doc->flags &= ~kCruiserHidden;
+    EXPECT_EQ(Rgb(hidden[0]), 0xCCCCCCu);
+    EXPECT_EQ(Rgb(hidden[8]), 0xFFFFFFu);
     set_movie_onion_skinning_enabled(false);
     doc->frame_stack = nullptr;
     dispose_picture_scrap(sheet);
