@@ -8,7 +8,9 @@
 #include "Source/Effects/PreviewTransfer.h"
 #include "Source/Layers/Operations/PluginFloater.h"
 #include "TavrinRIPLib/RIPViewTransfer.h"
+#include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/Picture.h"
+#include "Source/Picture/PictureUtilities.h"
 #include "Source/Picture/ThreadBuffers.h"
 
 #include <gtest/gtest.h>
@@ -424,6 +426,14 @@ TEST_F(TwoLayerDisplayTest, PreviewTransferReachesTheCanvasOrTheSelectedLayer)
     EXPECT_EQ(Rgb(pixels[120 * 600 + 120]), 0u) << "the selected layer is";
     EXPECT_EQ(Rgb(pixels[210 * 600 + 450]), kBlue) << "other layers are not";
     doc->selected_cruiser = nullptr;
+    // Another picture shown in this canvas's window (tracing paper, a
+    // reference image) is never previewed.
+    picture* other = make_picture_scrap(500, 600, kPaper, false);
+    ASSERT_TRUE(other);
+    const Rect rect = {0, 0, 500, 600};
+    EXPECT_FALSE(doc->Image(pixels.data(), rect, view, false, other, false));
+    dispose_picture_scrap(other);
+    EXPECT_EQ(Rgb(pixels[50 * 600 + 50]), kPaper) << "another picture";
     unity_transfer = true;
     std::copy(saved.begin(), saved.end(), _transfer_table_red);
 }
