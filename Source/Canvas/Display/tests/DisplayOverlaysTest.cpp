@@ -426,6 +426,41 @@ TEST_F(ChannelDisplayTest, ShownLayerMaskDrawsOnlyTheSelectedLayer)
     doc->selected_cruiser = nullptr;
 }
 
+// Drawn or not, a layer's mask is grown to the canvas, unless its bounds
+// still wait to be recomputed.
+TEST_F(DisplayTest, LayerMasksGrowToTheCanvasUnlessTheirBoundsArePending)
+{
+    ASSERT_TRUE(MakeDocument(240, 480, kPaper));
+    layer* l = AddLayer(Rect{0, 0, 240, 480}, kRed);
+    ASSERT_TRUE(l);
+    struct Case
+    {
+        const char* what;
+        bool compositeHidden, pending, grows;
+    } cases[] = {
+        {"drawn", false, false, true},
+        {"not drawn", true, false, true},
+        {"drawn, bounds pending", false, true, false},
+        {"not drawn, bounds pending", true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        dispose_layer_mask(l);
+        l->layer_mask = make_layer_mask(Rect{0, 0, 100, 100}, 0);
+        ASSERT_TRUE(l->layer_mask) << c.what;
+        l->layer_mask->owner = l;
+        l->mask_bounds_pending = c.pending;
+        doc->composite_hidden = c.compositeHidden;
+        Draw(0, 0, 480, 240);
+        const Rect r = l->layer_mask->full_rect;
+        EXPECT_EQ(r.right == 480 && r.bottom == 240, c.grows)
+            << c.what << ": " << r.top << "," << r.left << "," << r.bottom << "," << r.right;
+    }
+    doc->composite_hidden = 0;
+    l->mask_bounds_pending = 0;
+    dispose_layer_mask(l);
+}
+
 TEST(DisplayLoadTilesTest, QuadRectanglesOfTheNeighbours)
 {
     display::TileQuad quad;
