@@ -63,6 +63,16 @@ TEST_F(DepthDisplayTest, BackgroundIsTheFlatCanvasDepth)
     EXPECT_EQ(depth[250 * 600 + 550], kDepthBackground) << "outside the document";
 }
 
+TEST_F(DepthDisplayTest, SkipFillLeavesTheBufferAndIsReturned)
+{
+    for (bool skipFill : {false, true})
+    {
+        std::vector<uint32_t> depth(size_t(600) * 300, 0x123456);
+        EXPECT_EQ(doc->ImageDepth(depth.data(), Rect{0, 0, 300, 600}, view, skipFill, doc, false), skipFill);
+        EXPECT_EQ(depth[250 * 600 + 550], skipFill ? 0x123456u : kDepthBackground) << "outside the document";
+    }
+}
+
 TEST_F(DepthDisplayTest, DocumentDepthIsAddedAndAHiddenDocumentReadsNoTiles)
 {
     ASSERT_TRUE(doc->dd.adopt(NewPlane(480, 240, 0), doc));
