@@ -23,7 +23,6 @@ namespace
 constexpr uint32_t kPaper = 0x00F0E0D0;
 constexpr uint32_t kRed = 0x00C00000;
 constexpr uint32_t kBlue = 0x000000C0;
-constexpr uint32_t kGreen = 0x0000C000;
 constexpr uint32_t kClear = 0xFF000000u;
 
 // Within 2 in every colour channel (the tint rounds its full opacity).
