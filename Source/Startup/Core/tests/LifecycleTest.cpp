@@ -15,6 +15,7 @@
 #include "Source/Startup/Core/AppEvents.h"
 #include "Platform/Resources/Resources.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
+#include "Source/Contents/ColorSetLibrary.h"
 #include "Source/Contents/Nozzle.h"
 #include "Source/Contents/Recording/ScriptLibrary.h"
 #include "Source/Layers/OwnedPart.h"
@@ -51,6 +52,7 @@
 #include "Source/Picture/PictureUtilities.h"
 #include "Platform/Memory/Memory.h"
 #include "Source/Scripts/Playback.h"
+#include "Source/Scripts/Spooler.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScriptEnding.h"
@@ -745,6 +747,29 @@ TEST_F(Lifecycle, ASecondQuitReturnsTrueWithoutSavingAgain)
     EXPECT_TRUE(gDoneTavrin);
     EXPECT_FALSE(TavrinSettings::GetByOstAndId(kTRPF, 2, record)) << "nothing saved the second time";
     TavrinSettings::SetFilePath(std::string());
+}
+
+// Shut-down ends the spooler and the content libraries it owns: nothing of
+// one run is left for the next start-up to find.
+TEST_F(Lifecycle, ShutDownEndsTheSpoolerAndTheContentLibraries)
+{
+    using Halvane::Tavrin::Content::ColorSetLibrary;
+    using Halvane::Tavrin::Content::ScriptLibrary;
+    ASSERT_NE(CSpooler::getInstance(), nullptr);
+    ColorSetLibrary::Add(std::make_unique<ColorSetLibrary>("Shut-down Colours"));
+    ASSERT_TRUE(ColorSetLibrary::SwitchTo("Shut-down Colours"));
+    ScriptLibrary* scripts = ScriptLibrary::Open("Shut-down Scripts");
+    ScriptLibrary::SetCurrent(scripts);
+    const short number = scripts->MakeNewScriptHeader();
+    ASSERT_GT(number, 0);
+    ASSERT_NE(ScriptLibrary::GetItemByScriptNo(number), nullptr);
+
+    finalize_application(true);
+    EXPECT_EQ(CSpooler::mpInstance, nullptr);
+    EXPECT_EQ(ColorSetLibrary::Current(), nullptr);
+    EXPECT_FALSE(ColorSetLibrary::SwitchTo("Shut-down Colours"));
+    EXPECT_EQ(ScriptLibrary::Current(), nullptr);
+    EXPECT_EQ(ScriptLibrary::GetItemByScriptNo(number), nullptr);
 }
 
 // A quit whose close question is cancelled stops before anything is
