@@ -1496,6 +1496,24 @@ TEST_F(Lifecycle, FailedProbeWindowsGiveTheFixedFrameWidths)
     EXPECT_EQ((std::vector<int>{inter_window_h_gap, inter_window_v_gap}), (std::vector<int>{1, 1}));
 }
 
+// A start-up that fails skips the loop and the freeing of the loop's
+// regions, but the shut-down still runs in full.
+TEST_F(Lifecycle, AFailedStartUpSkipsTheLoopButShutsDownInFull)
+{
+    Platform::UseVirtualTicks(1000);
+    CountingDriver driver;
+    Platform::SetEventDriver(&driver);
+    set_startup_step_override(69, Fails);
+    EXPECT_EQ(RunEntryPoint({"tavrin", "--script", folder + "/missing.txt"}), 1);
+    EXPECT_EQ(startup_steps_run().back(), 69);
+    EXPECT_EQ(driver.pumps, 0) << "the loop never waited";
+    EXPECT_NE(tracking_rgn, nullptr) << "the loop's regions were not freed";
+    EXPECT_EQ(CSpooler::mpInstance, nullptr) << "the shut-down ran";
+    EXPECT_EQ(Halvane::Tavrin::UXBridge::sInstance, nullptr) << "the framework was shut down";
+    set_startup_step_override(69, nullptr);
+    free_event_loop_state();
+}
+
 // After a run the program's dispatcher knows the current edit area: with
 // the mouse over its window's content the next sleep is 2 ticks, elsewhere
 // the idle 100 of nothing to track.
