@@ -2,12 +2,14 @@
 
 #include "Platform/Events/EventManager.h"
 #include "Platform/Events/Ticks.h"
+#include "Platform/Menus/Menus.h"
 #include "Platform/Ostrand/AppServices.h"
 #include "Platform/QuickDraw/QuickDraw.h"
 #include "Platform/Windows/Windows.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Events/MainDispatcher.h"
+#include "Source/Events/MenuHandling.h"
 #include "Source/Scripts/Playback.h"
 #include "Source/Startup/WindowObjects.h"
 
@@ -95,6 +97,12 @@ void run_event_loop()
         // of holding the loop in a pass that neither waits nor dispatches.
         if (ProgressMeter::Current().shown)
             wk_done();
+        // Menu updates during the last dispatch asked for one redraw.
+        if (need_DrawMenuBar)
+        {
+            need_DrawMenuBar = false;
+            DrawMenuBar();
+        }
         if (!were_done && idleParams.sleepTicks != 0)
             set_tracking_region(cursor_point);
         int answer;

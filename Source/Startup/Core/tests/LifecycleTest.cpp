@@ -864,6 +864,27 @@ TEST_F(Lifecycle, AQuitFlagAlreadySetMeansNoWait)
     EXPECT_EQ(driver.pumps, 0);
 }
 
+// A menu update asks for a redraw of the menu bar; the loop makes it once
+// before its next wait.
+TEST_F(Lifecycle, TheLoopRedrawsTheMenuBarOnceWhenAsked)
+{
+    Platform::UseVirtualTicks(1000);
+    CountingDriver driver;
+    driver.limit = 1;
+    Platform::SetEventDriver(&driver);
+    for (const bool asked : {false, true})
+    {
+        SCOPED_TRACE(asked);
+        gDoneTavrin = false;
+        driver.pumps = 0;
+        Halvane::Tavrin::Events::need_DrawMenuBar = asked;
+        const unsigned long before = Platform::MenuBarDrawCount();
+        run_event_loop();
+        EXPECT_EQ(Platform::MenuBarDrawCount() - before, asked ? 1u : 0u);
+        EXPECT_FALSE(Halvane::Tavrin::Events::need_DrawMenuBar);
+    }
+}
+
 // A progress meter left open never holds the loop: the meter ends when
 // control is back in the loop, and the loop waits and dispatches as ever.
 TEST_F(Lifecycle, AMeterLeftOpenNeitherSpinsNorStopsTheLoop)
