@@ -11,6 +11,7 @@
 #include "Source/Events/MainDispatcher.h"
 #include "Source/Events/MenuHandling.h"
 #include "Source/Scripts/Playback.h"
+#include "Source/Shapes/ShapeCreation.h"
 #include "Source/Startup/WindowObjects.h"
 
 using Halvane::Tavrin::Events::IdleStateParams;
@@ -125,4 +126,5 @@ void free_event_loop_state()
             DisposeRgn(*region);
             *region = nullptr;
         }
+    dispose_shape_defaults();
 }

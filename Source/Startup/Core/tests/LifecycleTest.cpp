@@ -48,6 +48,7 @@
 #include "Source/Picture/GridSettings.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Shapes/ShapeControlPoint.h"
+#include "Source/Shapes/ShapeCreation.h"
 #include "Source/Undo/UndoRecords.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Platform/Memory/Memory.h"
@@ -1517,6 +1518,17 @@ TEST_F(Lifecycle, FailedProbeWindowsGiveTheFixedFrameWidths)
     EXPECT_EQ((std::vector<int>{inter_window_h_gap, inter_window_v_gap}), (std::vector<int>{1, 1}));
 }
 
+// After the loop the entry point frees the loop's regions and the default
+// shape before the shut-down.
+TEST_F(Lifecycle, AfterTheLoopItsRegionsAndTheDefaultShapeAreFreed)
+{
+    EXPECT_EQ(RunEntryPoint({"tavrin", "--script", folder + "/missing.txt"}), 1);
+    EXPECT_EQ(startup_steps_run().size(), 69u) << "start-up ran in full";
+    for (OpaqueRgnHandle* region : {save_GrayRgn, outRgn, outRectRgn, tracking_rgn})
+        EXPECT_EQ(region, nullptr);
+    EXPECT_EQ(shape_defaults, nullptr);
+}
+
 // A start-up that fails skips the loop and the freeing of the loop's
 // regions, but the shut-down still runs in full.
 TEST_F(Lifecycle, AFailedStartUpSkipsTheLoopButShutsDownInFull)
@@ -1529,6 +1541,7 @@ TEST_F(Lifecycle, AFailedStartUpSkipsTheLoopButShutsDownInFull)
     EXPECT_EQ(startup_steps_run().back(), 69);
     EXPECT_EQ(driver.pumps, 0) << "the loop never waited";
     EXPECT_NE(tracking_rgn, nullptr) << "the loop's regions were not freed";
+    EXPECT_NE(shape_defaults, nullptr) << "nor the default shape";
     EXPECT_EQ(CSpooler::mpInstance, nullptr) << "the shut-down ran";
     EXPECT_EQ(Halvane::Tavrin::UXBridge::sInstance, nullptr) << "the framework was shut down";
     set_startup_step_override(69, nullptr);
