@@ -2,13 +2,16 @@
 
 #include "Platform/Events/EventManager.h"
 #include "Platform/Events/Ticks.h"
+#include "Platform/Menus/Menus.h"
 #include "Platform/Ostrand/AppServices.h"
 #include "Platform/QuickDraw/QuickDraw.h"
 #include "Platform/Windows/Windows.h"
 #include "Source/Canvas/Canvas.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Events/MainDispatcher.h"
+#include "Source/Events/MenuHandling.h"
 #include "Source/Scripts/Playback.h"
+#include "Source/Shapes/ShapeCreation.h"
 #include "Source/Startup/WindowObjects.h"
 
 using Halvane::Tavrin::Events::IdleStateParams;
@@ -95,6 +98,12 @@ void run_event_loop()
         // of holding the loop in a pass that neither waits nor dispatches.
         if (ProgressMeter::Current().shown)
             wk_done();
+        // Menu updates during the last dispatch asked for one redraw.
+        if (need_DrawMenuBar)
+        {
+            need_DrawMenuBar = false;
+            DrawMenuBar();
+        }
         if (!were_done && idleParams.sleepTicks != 0)
             set_tracking_region(cursor_point);
         int answer;
@@ -117,4 +126,5 @@ void free_event_loop_state()
             DisposeRgn(*region);
             *region = nullptr;
         }
+    dispose_shape_defaults();
 }

@@ -25,6 +25,8 @@
 #include "Source/Movies/MovieFrames.h"
 #include "BrushEngine/BrushEngineInit.h"
 #include "DataBinding/DataSourceRegistry.h"
+#include "Source/Contents/ColorSetLibrary.h"
+#include "Source/Contents/Recording/ScriptLibrary.h"
 #include "TavrinRIPLib/IRIP.h"
 
 #include <vector>
@@ -96,9 +98,14 @@ void finalize_application(bool freeLoopState)
     CThumbListSettings::GetThumbListSettings().WriteSettings();
     Halvane::Tavrin::LeopardBundle::finalize();
     Halvane::Tavrin::Ostrand<Halvane::Tavrin::Framework::ISCKManager>()->Finish();
+    CSpooler::dispose();
     Halvane::Tavrin::UXBridge::ShutdownOstrand();
     // The framework's menu bar goes with the framework.
     unload_menus();
+    // The content libraries end after the framework that showed them and
+    // before the panel models that read them.
+    Halvane::Tavrin::Content::ColorSetLibrary::Finalize();
+    Halvane::Tavrin::Content::ScriptLibrary::CloseAll();
     Halvane::Tavrin::DataBinding::DataSourceRegistry::instance()->finalize();
     composite_finalize();
     dispose_per_thread_buffers();

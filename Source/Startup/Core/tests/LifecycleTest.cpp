@@ -15,6 +15,7 @@
 #include "Source/Startup/Core/AppEvents.h"
 #include "Platform/Resources/Resources.h"
 #include "Source/BrushLibrary/CurrentVariant.h"
+#include "Source/Contents/ColorSetLibrary.h"
 #include "Source/Contents/Nozzle.h"
 #include "Source/Contents/Recording/ScriptLibrary.h"
 #include "Source/Layers/OwnedPart.h"
@@ -47,10 +48,12 @@
 #include "Source/Picture/GridSettings.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Shapes/ShapeControlPoint.h"
+#include "Source/Shapes/ShapeCreation.h"
 #include "Source/Undo/UndoRecords.h"
 #include "Source/Picture/PictureUtilities.h"
 #include "Platform/Memory/Memory.h"
 #include "Source/Scripts/Playback.h"
+#include "Source/Scripts/Spooler.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScriptEnding.h"
@@ -747,6 +750,29 @@ TEST_F(Lifecycle, ASecondQuitReturnsTrueWithoutSavingAgain)
     TavrinSettings::SetFilePath(std::string());
 }
 
+// Shut-down ends the spooler and the content libraries it owns: nothing of
+// one run is left for the next start-up to find.
+TEST_F(Lifecycle, ShutDownEndsTheSpoolerAndTheContentLibraries)
+{
+    using Halvane::Tavrin::Content::ColorSetLibrary;
+    using Halvane::Tavrin::Content::ScriptLibrary;
+    ASSERT_NE(CSpooler::getInstance(), nullptr);
+    ColorSetLibrary::Add(std::make_unique<ColorSetLibrary>("Shut-down Colours"));
+    ASSERT_TRUE(ColorSetLibrary::SwitchTo("Shut-down Colours"));
+    ScriptLibrary* scripts = ScriptLibrary::Open("Shut-down Scripts");
+    ScriptLibrary::SetCurrent(scripts);
+    const short number = scripts->MakeNewScriptHeader();
+    ASSERT_GT(number, 0);
+    ASSERT_NE(ScriptLibrary::GetItemByScriptNo(number), nullptr);
+
+    finalize_application(true);
+    EXPECT_EQ(CSpooler::mpInstance, nullptr);
+    EXPECT_EQ(ColorSetLibrary::Current(), nullptr);
+    EXPECT_FALSE(ColorSetLibrary::SwitchTo("Shut-down Colours"));
+    EXPECT_EQ(ScriptLibrary::Current(), nullptr);
+    EXPECT_EQ(ScriptLibrary::GetItemByScriptNo(number), nullptr);
+}
+
 // A quit whose close question is cancelled stops before anything is
 // saved: no settings record is written and the quit flag stays clear.
 TEST_F(Lifecycle, ACancelledCloseQuestionWritesNoSettings)
@@ -837,6 +863,27 @@ TEST_F(Lifecycle, AQuitFlagAlreadySetMeansNoWait)
     gDoneTavrin = true;
     run_event_loop();
     EXPECT_EQ(driver.pumps, 0);
+}
+
+// A menu update asks for a redraw of the menu bar; the loop makes it once
+// before its next wait.
+TEST_F(Lifecycle, TheLoopRedrawsTheMenuBarOnceWhenAsked)
+{
+    Platform::UseVirtualTicks(1000);
+    CountingDriver driver;
+    driver.limit = 1;
+    Platform::SetEventDriver(&driver);
+    for (const bool asked : {false, true})
+    {
+        SCOPED_TRACE(asked);
+        gDoneTavrin = false;
+        driver.pumps = 0;
+        Halvane::Tavrin::Events::need_DrawMenuBar = asked;
+        const unsigned long before = Platform::MenuBarDrawCount();
+        run_event_loop();
+        EXPECT_EQ(Platform::MenuBarDrawCount() - before, asked ? 1u : 0u);
+        EXPECT_FALSE(Halvane::Tavrin::Events::need_DrawMenuBar);
+    }
 }
 
 // A progress meter left open never holds the loop: the meter ends when
@@ -1469,6 +1516,36 @@ TEST_F(Lifecycle, FailedProbeWindowsGiveTheFixedFrameWidths)
     EXPECT_EQ((std::vector<int>{screen_top_gap, screen_left_gap, screen_right_gap, screen_bottom_gap}),
               (std::vector<int>{1, 0, 0, 3}));
     EXPECT_EQ((std::vector<int>{inter_window_h_gap, inter_window_v_gap}), (std::vector<int>{1, 1}));
+}
+
+// After the loop the entry point frees the loop's regions and the default
+// shape before the shut-down.
+TEST_F(Lifecycle, AfterTheLoopItsRegionsAndTheDefaultShapeAreFreed)
+{
+    EXPECT_EQ(RunEntryPoint({"tavrin", "--script", folder + "/missing.txt"}), 1);
+    EXPECT_EQ(startup_steps_run().size(), 69u) << "start-up ran in full";
+    for (OpaqueRgnHandle* region : {save_GrayRgn, outRgn, outRectRgn, tracking_rgn})
+        EXPECT_EQ(region, nullptr);
+    EXPECT_EQ(shape_defaults, nullptr);
+}
+
+// A start-up that fails skips the loop and the freeing of the loop's
+// regions, but the shut-down still runs in full.
+TEST_F(Lifecycle, AFailedStartUpSkipsTheLoopButShutsDownInFull)
+{
+    Platform::UseVirtualTicks(1000);
+    CountingDriver driver;
+    Platform::SetEventDriver(&driver);
+    set_startup_step_override(69, Fails);
+    EXPECT_EQ(RunEntryPoint({"tavrin", "--script", folder + "/missing.txt"}), 1);
+    EXPECT_EQ(startup_steps_run().back(), 69);
+    EXPECT_EQ(driver.pumps, 0) << "the loop never waited";
+    EXPECT_NE(tracking_rgn, nullptr) << "the loop's regions were not freed";
+    EXPECT_NE(shape_defaults, nullptr) << "nor the default shape";
+    EXPECT_EQ(CSpooler::mpInstance, nullptr) << "the shut-down ran";
+    EXPECT_EQ(Halvane::Tavrin::UXBridge::sInstance, nullptr) << "the framework was shut down";
+    set_startup_step_override(69, nullptr);
+    free_event_loop_state();
 }
 
 // After a run the program's dispatcher knows the current edit area: with
