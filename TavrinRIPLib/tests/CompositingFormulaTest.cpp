@@ -15,6 +15,17 @@
 
 namespace
 {
+// Pixels and opacities drawn by a small xorshift, the same every run.
+struct XorShift
+{
+    uint32_t x;
+    uint32_t operator()()
+    {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        return x;
+    }
+};
+
 uint32_t Top(uint32_t p)
 {
     return p >> 24;
@@ -191,12 +202,7 @@ TEST_F(CompositingFormulaTest, SimpleIntegerKernelsFollowTheirFormulas)
                             kRIPCombine_screen,     kRIPCombine_overlay, kRIPCombine_hard_light,
                             kRIPCombine_soft_light, kRIPCombine_darken,  kRIPCombine_lighten,
                             kRIPCombine_difference, kRIPCombine_rev};
-    uint32_t x = 2463534242u;
-    auto next = [&x]
-    {
-        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-        return x;
-    };
+    XorShift next{2463534242u};
     const uint32_t special[] = {0x00000000, 0xFFFFFFFF, 0x00FFFFFF, 0xFF000000,
                                 0x80808080, 0x7F7F7F7F, 0x01FE01FE};
     for (uint32_t op : {65535u, 65534u, 32768u, 12345u, 1u})
@@ -267,12 +273,7 @@ TEST_F(CompositingFormulaTest, SimplePremultipliedKernelsFollowTheirFormulas)
                             kRIPCombine_overlay, kRIPCombine_hard_light, kRIPCombine_soft_light,
                             kRIPCombine_darken,  kRIPCombine_lighten,    kRIPCombine_difference,
                             kRIPCombine_rev};
-    uint32_t x = 88172645u;
-    auto next = [&x]
-    {
-        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-        return x;
-    };
+    XorShift next{88172645u};
     for (uint32_t op : {65535u, 40000u, 1u})
     {
         IRIP::SetFloatCombineOpacity(uint16_t(op));
@@ -425,12 +426,7 @@ TEST_F(CompositingFormulaTest, ColourPigmentDepthAndDissolveKernelsFollowTheirFo
                             kRIPCombine_luminosity, kRIPCombine_colorize,   kRIPCombine_psc,
                             kRIPCombine_dye,        kRIPCombine_gelcover,   kRIPCombine_zb,
                             kRIPCombine_dissolve};
-    uint32_t x = 1234567u;
-    auto next = [&x]
-    {
-        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-        return x;
-    };
+    XorShift next{1234567u};
     for (uint32_t op : {65535u, 40000u, 300u})
     {
         IRIP::SetFloatCombineOpacity(uint16_t(op));
@@ -468,12 +464,7 @@ TEST_F(CompositingFormulaTest, ColourPigmentDepthAndDissolveKernelsFollowTheirFo
 TEST_F(CompositingFormulaTest, ColourSpaceDepthAndDissolvePremultipliedFollowTheirFormulas)
 {
     // The last bit of a channel is the implementation's: within one.
-    uint32_t x = 362436069u;
-    auto next = [&x]
-    {
-        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-        return x;
-    };
+    XorShift next{362436069u};
     auto blend = [](int family, uint32_t d, uint32_t s)
     {
         d &= 0x00FFFFFF, s &= 0x00FFFFFF; // the packed values' low byte 0: B is opaque
@@ -613,12 +604,7 @@ TEST_F(CompositingFormulaTest, PigmentPremultipliedKernelsFollowTheirFormulas)
         }
         return out;
     };
-    uint32_t x = 521288629u;
-    auto next = [&x]
-    {
-        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-        return x;
-    };
+    XorShift next{521288629u};
     for (uint32_t op : {65535u, 32768u, 900u})
     {
         IRIP::SetFloatCombineOpacity(uint16_t(op));
