@@ -15,6 +15,29 @@
 
 namespace
 {
+// Pigment tables of the test's own, covering every index formed; the
+// density moves by at most one per index step of 1.5, so the last bit of an
+// index (the implementation's) moves a channel by at most one. The host's
+// tables come back when the test ends, however it ends.
+struct PigmentTables
+{
+    PigmentTables()
+    {
+        for (int v = 0; v < 256; ++v)
+            absorption[size_t(v)] = int16_t((255 - v) * 3 / 2);
+        for (int i = 0; i < 1024; ++i)
+            density[size_t(i)] = uint8_t(std::max(0, 255 - i * 2 / 3));
+        RIP_instance()->SetAbsorbtionDensityTables(absorption.data(), density.data());
+    }
+    ~PigmentTables() { RIP_instance()->SetAbsorbtionDensityTables(savedAbsorption, savedDensity); }
+    PigmentTables(const PigmentTables&) = delete;
+    PigmentTables& operator=(const PigmentTables&) = delete;
+    int16_t* const savedAbsorption = HostInfoStorage::absorption_table;
+    uint8_t* const savedDensity = HostInfoStorage::density_table;
+    std::vector<int16_t> absorption = std::vector<int16_t>(256);
+    std::vector<uint8_t> density = std::vector<uint8_t>(1024);
+};
+
 // Pixels and opacities drawn by a small xorshift, the same every run.
 struct XorShift
 {
@@ -411,16 +434,7 @@ uint32_t ExpectedColour(int family, int variant, uint32_t d, uint32_t s, uint32_
 
 TEST_F(CompositingFormulaTest, ColourPigmentDepthAndDissolveKernelsFollowTheirFormulas)
 {
-    // Pigment tables of the test's own, covering every index formed.
-    std::vector<int16_t> absorption(256);
-    std::vector<uint8_t> density(1024);
-    for (int v = 0; v < 256; ++v)
-        absorption[size_t(v)] = int16_t((255 - v) * 3 / 2);
-    for (int i = 0; i < 1024; ++i)
-        density[size_t(i)] = uint8_t(std::max(0, 255 - i * 2 / 3));
-    int16_t* savedAbsorption = HostInfoStorage::absorption_table;
-    uint8_t* savedDensity = HostInfoStorage::density_table;
-    RIP_instance()->SetAbsorbtionDensityTables(absorption.data(), density.data());
+    const PigmentTables tables;
 
     const int families[] = {kRIPCombine_hue,        kRIPCombine_saturation, kRIPCombine_color,
                             kRIPCombine_luminosity, kRIPCombine_colorize,   kRIPCombine_psc,
@@ -452,13 +466,12 @@ TEST_F(CompositingFormulaTest, ColourPigmentDepthAndDissolveKernelsFollowTheirFo
                     kernel(out, s, 37);
                     for (int i = 0; i < 37; ++i)
                         ASSERT_EQ(out[i], ExpectedColour(family, variant, d[i], s[i], op, px + i, py,
-                                                         absorption.data(), density.data()))
+                                                         tables.absorption.data(), tables.density.data()))
                             << RIP_fc_kernel_name(family, variant) << std::hex << " d " << d[i] << " s "
                             << s[i] << std::dec << " op " << op << " at " << px + i << "," << py;
                 }
             }
     }
-    RIP_instance()->SetAbsorbtionDensityTables(savedAbsorption, savedDensity);
 }
 
 TEST_F(CompositingFormulaTest, ColourSpaceDepthAndDissolvePremultipliedFollowTheirFormulas)
@@ -557,15 +570,7 @@ TEST_F(CompositingFormulaTest, PigmentPremultipliedKernelsFollowTheirFormulas)
     // Tables whose density moves by at most one per index step of 1.5, so
     // the last bit of an index (the implementation's) moves a channel by at
     // most one.
-    std::vector<int16_t> absorption(256);
-    std::vector<uint8_t> density(1024);
-    for (int v = 0; v < 256; ++v)
-        absorption[size_t(v)] = int16_t((255 - v) * 3 / 2);
-    for (int i = 0; i < 1024; ++i)
-        density[size_t(i)] = uint8_t(std::max(0, 255 - i * 2 / 3));
-    int16_t* savedAbsorption = HostInfoStorage::absorption_table;
-    uint8_t* savedDensity = HostInfoStorage::density_table;
-    RIP_instance()->SetAbsorbtionDensityTables(absorption.data(), density.data());
+    const PigmentTables tables;
     auto index = [](float ax, float as, float xa, float sa, float ra)
     {
         const float p = xa * sa;
@@ -580,7 +585,8 @@ TEST_F(CompositingFormulaTest, PigmentPremultipliedKernelsFollowTheirFormulas)
             return 0xFF000000u;
         uint32_t out = uint32_t(int32_t(255 - 255 * Ra)) << 24;
         for (int shift : {16, 8, 0})
-            out |= uint32_t(density[index(absorption[Ch(d, shift)], absorption[Ch(s, shift)], Da, Sa, Ra)])
+            out |= uint32_t(tables.density[index(tables.absorption[Ch(d, shift)],
+                                                 tables.absorption[Ch(s, shift)], Da, Sa, Ra)])
                    << shift;
         return out;
     };
@@ -599,7 +605,8 @@ TEST_F(CompositingFormulaTest, PigmentPremultipliedKernelsFollowTheirFormulas)
             const float xc =
                 (float(Ch(s, shift)) / 255 * F + float(Ch(d, shift)) / 255 * Da * (1 - F)) * (255 / H);
             const int32_t xi = std::min(255, std::max(0, int32_t(xc + nudge)));
-            out |= uint32_t(density[index(absorption[size_t(xi)], absorption[Ch(s, shift)], H, E, R)])
+            out |= uint32_t(tables.density[index(tables.absorption[size_t(xi)],
+                                                 tables.absorption[Ch(s, shift)], H, E, R)])
                    << shift;
         }
         return out;
@@ -639,5 +646,4 @@ TEST_F(CompositingFormulaTest, PigmentPremultipliedKernelsFollowTheirFormulas)
             }
         }
     }
-    RIP_instance()->SetAbsorbtionDensityTables(savedAbsorption, savedDensity);
 }

@@ -1260,14 +1260,15 @@ TEST_F(StrokeTokens, AMultipointStrokeMovesOnAMovieFrameBetweenItsSamples)
     stroke_engine_entries.next_point = [](BrushSavePnt*) { seen->push_back("next"); };
     stroke_drawing_host.done_with_undo = [] { seen->push_back("undo closed"); };
     const PlaybackHost savedHost = playback_host;
-    playback_host.start_undo_for_painting = [](short kind) { seen->push_back("undo " + std::to_string(kind)); };
+    playback_host.start_undo_for_painting = [](short kind)
+    { seen->push_back("undo " + std::to_string(kind)); };
     BrushSavePnt s[4] = {Sample(1, 1, 1), Sample(2, 2, 2), Sample(3, 3, 3), Sample(4, 4, 4)};
     std::vector<uint8_t> payload;
     uint16_t flags = 0;
     int32_t length = 0;
     encode_multipoint(s, 4, payload, &flags, &length);
-    std::vector<uint8_t> bytes = {0x01, 0x4F, uint8_t(flags >> 8), uint8_t(flags), 0, 0, uint8_t(length >> 8),
-                                  uint8_t(length)};
+    std::vector<uint8_t> bytes = {0x01, 0x4F, uint8_t(flags >> 8),  uint8_t(flags),
+                                  0,    0,    uint8_t(length >> 8), uint8_t(length)};
     bytes.insert(bytes.end(), payload.begin(), payload.end());
 
     ASSERT_TRUE(set_drawing_buffer());
