@@ -6,6 +6,7 @@
 #include "ZkPlatformErrors.h"
 
 #include "Platform/Files/FileOperations.h"
+#include "Platform/Files/PosixFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -443,16 +444,10 @@ ZkResult TMAC_ZkFile::Open()
     // Without a resource stream here, the data stream is the one to open.
     // A device or pipe must not block the open: only regular files are
     // files to this class.
-    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    bool notRegular = false;
+    int fd = Platform::OpenRegularFile(path, flags, notRegular);
     if (fd < 0)
-        return ErrnoToZkErr(errno);
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        close(fd);
-        return OSErrToZkErr(notAFileErr);
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return notRegular ? OSErrToZkErr(notAFileErr) : ErrnoToZkErr(errno);
     fDescriptor = fd;
     return kZkNoErr;
 }

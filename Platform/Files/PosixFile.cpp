@@ -235,6 +235,30 @@ bool FileExists(const std::string& path)
     struct stat info;
     return !path.empty() && lstat(path.c_str(), &info) == 0;
 }
+
+int OpenRegularFile(const std::string& path, int access, bool& notRegular)
+{
+    notRegular = false;
+    int descriptor = open(path.c_str(), access | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0)
+        return -1;
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        close(descriptor);
+        notRegular = true;
+        return -1;
+    }
+    int flags = fcntl(descriptor, F_GETFL);
+    if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    {
+        int error = errno;
+        close(descriptor);
+        errno = error;
+        return -1;
+    }
+    return descriptor;
+}
 } // namespace Platform
 
 namespace Platform

@@ -56,6 +56,14 @@ private:
 OSErr DeleteFile(const std::string& path);
 bool FileExists(const std::string& path);
 
+// Opens an existing regular file, also through symbolic links, with the
+// access flags given (O_RDONLY, O_WRONLY or O_RDWR), without waiting: a FIFO
+// without a writer would hold a plain open for ever, and a device or a
+// folder is no file to read. Returns the descriptor, which then waits as
+// usual; or -1, with notRegular set when the item is there but no regular
+// file and errno as the open left it otherwise.
+int OpenRegularFile(const std::string& path, int access, bool& notRegular);
+
 // The file that a new version of path replaces: path itself, or the file a
 // symbolic link there names (a link that leads nowhere is itself replaced).
 // exists tells whether that file is there, and existing then holds its

@@ -1,5 +1,6 @@
 #include "CoreGraphics_p.h"
 
+#include "Platform/Files/PosixFile.h"
 #include "Platform/Memory/ImageLimits.h"
 
 #include <fcntl.h>
@@ -219,15 +220,13 @@ namespace
 // a symbolic link, a folder) is refused before a byte is read.
 bool ReadImageFile(const char* path, std::vector<uint8_t>& bytes)
 {
-    int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    bool notRegular = false;
+    int descriptor = Platform::OpenRegularFile(path, O_RDONLY, notRegular);
     if (descriptor < 0)
         return false;
     struct stat info;
-    bool ok = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+    bool ok = fstat(descriptor, &info) == 0 && info.st_size >= 0 &&
               uint64_t(info.st_size) <= Platform::ImageFileByteLimit();
-    // Reads of a regular file wait for the disk as usual.
-    int flags = ok ? fcntl(descriptor, F_GETFL) : -1;
-    ok = ok && flags >= 0 && fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0;
     if (ok)
     {
         // One byte more than the size seen shows a file that grew meanwhile.

@@ -3,6 +3,9 @@
 #include "Platform/Files/PosixFile.h"
 #include "Platform/Ostrand/AppServices.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -332,10 +335,16 @@ bool parseXML(XML_Parser given, const TZkStringUTF8& path, XML_StartElementHandl
         SetError(error, "the path can't name a file");
         return false;
     }
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
+    // Only a regular file is read: a FIFO would hold the open for ever and a
+    // device can read without end.
+    bool notRegular = false;
+    int descriptor = Platform::OpenRegularFile(fileName, O_RDONLY, notRegular);
+    std::FILE* file = descriptor >= 0 ? fdopen(descriptor, "rb") : nullptr;
     if (!file)
     {
-        SetError(error, "the file can't be opened");
+        if (descriptor >= 0)
+            close(descriptor);
+        SetError(error, notRegular ? "the path names no regular file" : "the file can't be opened");
         return false;
     }
     FileCloser closer(file);

@@ -216,6 +216,40 @@ TEST_F(XMLTest, MissingAndEmptyFilesFailToLoad)
     EXPECT_FALSE(document.load(TZkStringUTF8(folder.MakeFolder("dir"))));
 }
 
+// A FIFO with no writer would hold the open for ever, and a device behind a
+// link reads without end: only regular files are read, links to them
+// included.
+TEST_F(XMLTest, OnlyRegularFilesAreRead)
+{
+    const std::string fifo = folder / "pipe.xml";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string device = folder / "device.xml";
+    ASSERT_EQ(symlink("/dev/zero", device.c_str()), 0);
+    const std::string plain = folder.Write("plain.xml", "<root a=\"1\"/>");
+    const std::string link = folder / "link.xml";
+    ASSERT_EQ(symlink(plain.c_str(), link.c_str()), 0);
+
+    const struct
+    {
+        std::string path;
+        bool loads;
+    } cases[] = {{fifo, false}, {device, false}, {plain, true}, {link, true}};
+    for (const auto& c : cases)
+    {
+        Document document;
+        EXPECT_EQ(document.load(TZkStringUTF8(c.path)), c.loads) << c.path;
+        EXPECT_EQ(document.getRoot() != nullptr, c.loads) << c.path;
+        if (!c.loads)
+        {
+            EXPECT_FALSE(document.lastError().empty()) << c.path;
+        }
+        Tally tally;
+        EXPECT_EQ(parseXML(nullptr, TZkStringUTF8(c.path), Tally::Start, Tally::End, Tally::Text, &tally),
+                  c.loads)
+            << c.path;
+    }
+}
+
 TEST_F(XMLTest, SaveWritesTheExactTextAndReadsBack)
 {
     Document document;

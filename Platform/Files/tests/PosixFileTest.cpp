@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +60,52 @@ TEST_F(PosixFileTest, CreateExclusiveNeverFollowsASymbolicLink)
     EXPECT_EQ(file.CreateExclusive(link), dupFNErr);
     EXPECT_FALSE(Platform::FileExists(target));
     EXPECT_NE(file.OpenExisting(link, true), noErr);
+}
+
+// Only regular files open, links to them included, and the open never
+// waits: a FIFO without a writer is refused at once, and the descriptor of a
+// file that did open blocks as usual.
+TEST_F(PosixFileTest, OnlyRegularFilesOpenAndTheOpenNeverWaits)
+{
+    const std::string plain = folder + "/plain";
+    FILE* made = std::fopen(plain.c_str(), "w");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+    const std::string link = folder + "/link", fifo = folder + "/fifo", device = folder + "/device";
+    ASSERT_EQ(symlink(plain.c_str(), link.c_str()), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/null", device.c_str()), 0);
+    const struct
+    {
+        std::string path;
+        int access;
+        bool opens, notRegular;
+    } cases[] = {
+        {plain, O_RDONLY, true, false},
+        {plain, O_RDWR, true, false},
+        {link, O_RDONLY, true, false},
+        {fifo, O_RDONLY, false, true},
+        {device, O_RDONLY, false, true},
+        {folder, O_RDONLY, false, true},
+        {folder + "/absent", O_RDONLY, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        bool notRegular = !c.notRegular;
+        errno = 0;
+        int descriptor = Platform::OpenRegularFile(c.path, c.access, notRegular);
+        EXPECT_EQ(descriptor >= 0, c.opens) << c.path;
+        EXPECT_EQ(notRegular, c.notRegular) << c.path;
+        if (descriptor >= 0)
+        {
+            EXPECT_EQ(fcntl(descriptor, F_GETFL) & O_NONBLOCK, 0) << c.path;
+            close(descriptor);
+        }
+        else if (!c.notRegular)
+        {
+            EXPECT_EQ(errno, ENOENT) << c.path;
+        }
+    }
 }
 
 TEST_F(PosixFileTest, WritesAndReadsAtOffsetsAndReportsShortReads)
