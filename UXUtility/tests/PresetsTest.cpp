@@ -429,6 +429,26 @@ TEST_F(PresetsStore, AnUnreadableFileIsAnEmptyStoreAndIsLeftAsItIs)
     EXPECT_EQ(ReadWhole(path), "<Presets ID=\"Broken\"><preset-list>");
 }
 
+// A FIFO in the presets folder held the store's first use for ever: it is
+// no file, so the store is empty, says why, and leaves it where it is.
+TEST_F(PresetsStore, AStoreThatIsNoRegularFileIsEmptyAndLeftAlone)
+{
+    const std::string path = StorePath("Piped");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    services->logLines.clear();
+    PresetsSerializer* store = PresetsSerializer::Instance("Piped");
+    EXPECT_EQ(store->getPath(), utf8_to_w(path));
+    std::vector<WString> names;
+    store->GetPresetListNames(&names);
+    EXPECT_TRUE(names.empty());
+    EXPECT_FALSE(store->AddNamedPreset(L"New"));
+    EXPECT_EQ(services->logLines.size(), 1u) << "the reason is logged";
+    PresetsSerializer::FinalizeInstances();
+    struct stat info;
+    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
 TEST_F(PresetsStore, StoreNamesThatCannotBePlainFileNamesAreRefused)
 {
     // Files a bad name could reach, each holding a store that would list a
