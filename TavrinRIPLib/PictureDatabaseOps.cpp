@@ -714,8 +714,9 @@ std::string IPictureDatabase::GetDataAsText(int width, int height, bool detail)
     for (int i = 0; i * kTileSide <= height && i < tilesDown; ++i)
         for (int j = 0; j * kTileSide <= width && j < tilesAcross; ++j)
         {
-            // Read only: a dump must not change the picture.
-            ITile* t = load_tile(short(j), short(i), false, false, false);
+            // Loaded for writing, so that a constant slot is dumped as the
+            // cells it stands for.
+            ITile* t = load_tile(short(j), short(i), true, false, false);
             text << "Tile: " << j << "," << i << "\n";
             if (!t)
             {

@@ -22,6 +22,12 @@ bool RandomCursorTable::BuildTable(bool fullRange, int threadCount)
     for (int t = 0; t < threadCount; ++t)
         cursors[t] = values + t * (kTableSize / threadCount);
     end = values + kTableSize;
+    // A shared state the generator cannot leave (0 or all ones, which a
+    // script may set) would throw back every draw below for ever: it starts
+    // again from the substitute seed instead.
+    if (!fullRange && random_going.load(std::memory_order_relaxed) &&
+        rnd_step(seed.load(std::memory_order_relaxed)) == 0x7FFFFFFF)
+        seed.store(kRandomSubstituteSeed, std::memory_order_relaxed);
     for (int i = 0; i < kTableSize; ++i)
     {
         if (fullRange)

@@ -683,6 +683,38 @@ void PreferencesSeeds()
     Put("user_preferences", "prefs", text.str());
     Put("user_preferences", "empty-root", std::string("<preferences/>"));
 }
+
+// Translation table resources: tables stored by columns, then escape lists.
+std::string TranslationResource(uint8_t escapeFirst, uint8_t dropFirst, uint8_t escapeSecond)
+{
+    std::string bytes(512, '\0');
+    for (int t = 0; t < 2; ++t)
+        for (int e = 0; e < 256; ++e)
+        {
+            uint8_t value = uint8_t(e);
+            if (t == 0 && e == escapeFirst)
+                value = 27;
+            if (t == 0 && e == dropFirst)
+                value = 0;
+            if (t == 1 && e == escapeSecond)
+                value = 27;
+            bytes[256 * t + e / 16 + 16 * (e % 16)] = char(value);
+        }
+    return bytes;
+}
+
+void TranslationTableSeeds()
+{
+    const std::string tables = TranslationResource('c', 'd', '!');
+    Put("translation_table", "escapes", tables + std::string("\5c<C>\0\4!?!\0", 11));
+    Put("translation_table", "tables-only", tables);
+    Put("translation_table", "empty-lists", tables + std::string("\0\0", 2));
+    // Refused: a list longer than the data, and data shorter than the tables.
+    Put("translation_table", "list-past-end", tables + std::string("\310c", 2));
+    Put("translation_table", "short", tables.substr(0, 100));
+    // An entry whose escape string has no terminator inside its list.
+    Put("translation_table", "unterminated-entry", tables + std::string("\3cxy", 4));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -705,5 +737,6 @@ int main(int argc, char** argv)
     NativeDocumentSeeds();
     FontSeeds();
     PreferencesSeeds();
+    TranslationTableSeeds();
     return 0;
 }

@@ -71,3 +71,21 @@ TEST_F(RandomDataTest, TheSameSeedBuildsTheSameTable)
         spread |= v ^ one[0];
     EXPECT_NE(spread, 0) << "not a constant table";
 }
+
+TEST_F(RandomDataTest, ASeedTheGeneratorCannotLeaveStartsFromTheSubstituteSeed)
+{
+    // 0, all ones and its negative step to all ones and stay there, where
+    // every draw is thrown back: the fill would never end.
+    RIP::RRandomData* data = RIP::RRandomData::instance();
+    data->Reset(kRandomSubstituteSeed);
+    const std::vector<int32_t> substitute(data->Table(), data->Table() + 191);
+    for (int32_t stuck : {0, 0x7FFFFFFF, -0x7FFFFFFF})
+    {
+        SCOPED_TRACE(stuck);
+        data->Reset(stuck);
+        EXPECT_EQ(std::vector<int32_t>(data->Table(), data->Table() + 191), substitute);
+    }
+    // Other seeds below 1 are states the generator leaves: kept as given.
+    data->Reset(-5);
+    EXPECT_NE(std::vector<int32_t>(data->Table(), data->Table() + 191), substitute);
+}
