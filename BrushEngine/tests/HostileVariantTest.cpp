@@ -1,0 +1,262 @@
+// Variants come from files, scripts and legacy records, so any float field
+// may hold NaN, an infinity or a huge value. Each such value, one field at a
+// time, goes through the brush build, the expressions, the wells and a
+// stroke: the sanitized build aborts on any undefined conversion or
+// overflow, and the stroke must leave the layer outside the dabs' reach
+// alone.
+#include "DrawingPictureTest.h"
+
+#include "BrushEngine/BrushBuild.h"
+#include "BrushEngine/BrushExpressions.h"
+#include "BrushEngine/BrushState.h"
+#include "BrushEngine/ColorVariability.h"
+#include "BrushEngine/ImageHose.h"
+#include "BrushEngine/MethodTable.h"
+#include "BrushEngine/PaintWell.h"
+#include "BrushEngine/Pens.h"
+#include "BrushEngine/PixelWells.h"
+#include "BrushEngine/PointOutput.h"
+#include "BrushEngine/StrokeDriver.h"
+
+#include "Platform/Events/Ticks.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct FloatField
+{
+    const char* name;
+    float BrushDefinition::*field;
+};
+
+#define FIELD(f) {#f, &BrushDefinition::f}
+const FloatField kFields[] = {
+    FIELD(radius),          FIELD(min_radius_fraction),
+    FIELD(radius_log),      FIELD(base_angle),
+    FIELD(delta_angle),     FIELD(min_angle),
+    FIELD(thinness),        FIELD(min_x_squeeze),
+    FIELD(max_x_squeeze),   FIELD(min_y_squeeze),
+    FIELD(squeeze_log),     FIELD(hardness),
+    FIELD(dab_opacity),     FIELD(resat),
+    FIELD(bleed),           FIELD(resat_taper_dist),
+    FIELD(direction_size),  FIELD(direction_angle),
+    FIELD(direction_opacity), FIELD(direction_color),
+    FIELD(radius_jitter),   FIELD(angle_jitter),
+    FIELD(opacity_jitter),  FIELD(grain_jitter),
+    FIELD(graduation_jitter), FIELD(min_opacity_fraction),
+    FIELD(min_grain_fraction), FIELD(min_resat_fraction),
+    FIELD(min_bleed_fraction), FIELD(advance),
+    FIELD(min_advance),     FIELD(jitter),
+    FIELD(h_jitter),        FIELD(s_jitter),
+    FIELD(v_jitter),        FIELD(brush_tracking_vscale),
+    FIELD(brush_tracking_vpower), FIELD(velocity_bias),
+    FIELD(min_grain),       FIELD(max_grain),
+    FIELD(opacity),         FIELD(grain),
+    FIELD(clone_jitter_amount), FIELD(spread),
+};
+#undef FIELD
+
+const float kValues[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(), 3e38f, -3e38f, 1e-30f};
+
+class HostileVariantTest : public DrawingPictureTest
+{
+protected:
+    void SetUp() override
+    {
+        DrawingPictureTest::SetUp();
+        target->height = target->width = 480;
+    }
+    void TearDown() override
+    {
+        dispose_brush();
+        DrawingPictureTest::TearDown();
+    }
+
+    static void Base(BrushDefinition& v, int32_t dabType)
+    {
+        v = BrushDefinition();
+        v.dab_type = dabType;
+        v.radius = 4;
+        v.min_radius_fraction = 0.5f;
+        v.radius_log = 1.5f; // few size steps: a quick build
+        v.delta_angle = 1.0f;
+        v.min_angle = 0.5f;
+        v.thinness = 0.5f;
+        v.pen_type = 2;
+        v.advance = 0.3f;
+        v.resat = 0.5f;
+        v.bleed = 0.5f;
+        v.radius_animator = kAnimatorPressure;
+        v.angle_animator = kAnimatorBearing;
+        v.opacity_animator = kAnimatorVelocity;
+        v.grain_animator = kAnimatorAngle;
+        v.graduation_animator = kAnimatorTilt;
+        v.radius_jitter = v.angle_jitter = v.opacity_jitter = v.grain_jitter = 0.5f;
+        v.graduation_jitter = 0.5f;
+        v.min_opacity_fraction = v.min_grain_fraction = 0.25f;
+        v.jitter = 0.5f;
+        v.h_jitter = v.s_jitter = v.v_jitter = 0.2f;
+    }
+
+    uint32_t Pixel(int r, int c)
+    {
+        uint32_t p = 0;
+        Host().pixels->pb_get(int16_t(r), int16_t(c), 1, &p);
+        return p;
+    }
+
+    // A short stroke around (240, 240), or through the given samples; a
+    // variant the build refuses paints nothing.
+    void Stroke(std::vector<BrushSavePnt> samples = {})
+    {
+        if (samples.empty())
+            for (int i = 0; i < 6; ++i)
+            {
+                BrushSavePnt s{};
+                s.x = (232 + 3 * i) << 16, s.y = (236 + i) << 16;
+                s.time = i;
+                s.pressure = 0x4000 + 0x2000 * i, s.tilt = 0x3000, s.bearing = 0x1800 * i;
+                samples.push_back(s);
+            }
+        std::vector<uint32_t> row(480, 0x00FFFFFFu);
+        for (int r = 0; r < 480; ++r)
+            Host().pixels->pb_put(int16_t(r), 0, 480, row.data());
+        if (build_brush(nullptr, nullptr) != kBuildDone)
+            return;
+        set_pen_type();
+        set_standard_store_level_procs();
+        update_transform();
+        pBSR->layer_alpha = 1;
+        Host().useJitter = true;
+        Host().fore_rgb = 0x00204080;
+        set_brush_state_cur_color(Host().fore_rgb);
+        StrokeParams params{};
+        params.direction = &Host().stroke_direc;
+        StructuredCloneParams clone;
+        const double centre[2] = {240, 240};
+        for (size_t i = 0; i < samples.size(); ++i)
+        {
+            BrushSavePnt s = samples[i];
+            if (i == 0)
+            {
+                Host().last_dab_color = well_init(&s, Host().fore_rgb, false, false);
+                BrushEngine_brush_first_point(&s, params, clone, false, 0, nullptr, 0, centre);
+            }
+            else
+                BrushEngine_brush_next_point(&s, params, clone, false, 0, nullptr, 0, centre);
+            Platform::AdvanceVirtualTicks(1);
+        }
+        BrushEngine_brush_draw_end(0);
+    }
+};
+
+TEST_F(HostileVariantTest, OutOfRangeFloatsBuildAndPaintWithoutUndefinedBehaviour)
+{
+    for (int32_t dabType : {int32_t(kDabCircular), int32_t(kDabComputedElliptic)})
+        for (const FloatField& f : kFields)
+            for (float value : kValues)
+            {
+                SCOPED_TRACE(std::string(f.name) + " = " + std::to_string(value) + ", dab type " +
+                             std::to_string(dabType));
+                BrushDefinition& v = Variant();
+                Base(v, dabType);
+                v.*f.field = value;
+                Stroke();
+                // Corners far from the stroke stay unpainted unless the
+                // hostile value is the radius itself, which may cover all.
+                if (f.field != &BrushDefinition::radius)
+                {
+                    EXPECT_EQ(Pixel(0, 0), 0x00FFFFFFu);
+                    EXPECT_EQ(Pixel(479, 479), 0x00FFFFFFu);
+                }
+                dispose_brush();
+            }
+}
+
+// Every method, with the settings that reach the stores' weights (opacity,
+// grain and its range, the wells) all out of range at once.
+TEST_F(HostileVariantTest, EveryMethodHoldsOutOfRangeWeights)
+{
+    for (int16_t method = 1; method <= 45; ++method)
+        for (float value : kValues)
+        {
+            SCOPED_TRACE(std::to_string(method) + " with " + std::to_string(value));
+            BrushDefinition& v = Variant();
+            Base(v, kDabCircular);
+            v.pen_type = method;
+            for (float BrushDefinition::*f :
+                 {&BrushDefinition::opacity, &BrushDefinition::grain, &BrushDefinition::min_grain,
+                  &BrushDefinition::max_grain, &BrushDefinition::opacity_jitter,
+                  &BrushDefinition::min_opacity_fraction, &BrushDefinition::grain_jitter,
+                  &BrushDefinition::min_grain_fraction, &BrushDefinition::resat, &BrushDefinition::bleed,
+                  &BrushDefinition::depth, &BrushDefinition::dab_opacity})
+                v.*f = value;
+            Stroke();
+            // Row 238 crosses the stroke's dabs.
+            int painted = 0;
+            for (int c = 228; c < 252; ++c)
+                painted += Pixel(238, c) != 0x00FFFFFFu;
+            // "FlatOverwrite" and "Opacity" hold an opacity past 1 to full
+            // and one below 0 (or not a number) to none.
+            if (method <= 2 && std::isinf(value))
+            {
+                if (value > 0)
+                    EXPECT_GT(painted, 0);
+                else
+                    EXPECT_EQ(painted, 0);
+            }
+            EXPECT_EQ(Pixel(0, 0), 0x00FFFFFFu);
+            EXPECT_EQ(Pixel(479, 479), 0x00FFFFFFu);
+            dispose_brush();
+        }
+}
+
+// Samples from a played script: far outside the picture, at the limits of
+// 16.16, with pressures, tilts and bearings out of range and time going
+// backwards. The engine clips what it places and paints nothing it cannot
+// reach.
+TEST_F(HostileVariantTest, OutOfRangeSamplesPaintOnlyWhatTheyReach)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t x0, y0, x1, y1, pressure, tilt, bearing, time;
+    };
+    const Case cases[] = {
+        {"limits of 16.16", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 0x10000, 0, 0, 1},
+        {"far right to far left", INT32_MAX, 240 << 16, INT32_MIN, 240 << 16, 0x10000, 0, 0, 1},
+        {"negative pressure", 0, 0, 30 << 16, 30 << 16, INT32_MIN, INT32_MIN, INT32_MIN, 1},
+        {"huge pressure", 0, 0, 30 << 16, 30 << 16, INT32_MAX, INT32_MAX, INT32_MAX, 1},
+        {"time backwards", 0, 0, 30 << 16, 30 << 16, 0x8000, 0x8000, 0x8000, -100000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Base(Variant(), kDabCircular);
+        std::vector<BrushSavePnt> samples;
+        for (int i = 0; i < 4; ++i)
+        {
+            BrushSavePnt s{};
+            const double f = i / 3.0;
+            s.x = int32_t(c.x0 + (double(c.x1) - c.x0) * f);
+            s.y = int32_t(c.y0 + (double(c.y1) - c.y0) * f);
+            s.pressure = c.pressure, s.tilt = c.tilt, s.bearing = c.bearing, s.rotation = c.bearing;
+            s.wheel = c.pressure;
+            s.time = c.time * i;
+            samples.push_back(s);
+        }
+        Stroke(samples);
+        // The strokes near the top-left corner never reach the far one.
+        if (c.x0 == 0)
+        {
+            EXPECT_EQ(Pixel(479, 479), 0x00FFFFFFu);
+        }
+        dispose_brush();
+    }
+}
+} // namespace
