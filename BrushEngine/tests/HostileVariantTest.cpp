@@ -19,6 +19,7 @@
 #include "BrushEngine/StrokeDriver.h"
 
 #include "Platform/Events/Ticks.h"
+#include "TavrinRIPLib/IRIP.h"
 
 #include <cmath>
 #include <limits>
@@ -214,6 +215,47 @@ TEST_F(HostileVariantTest, EveryMethodHoldsOutOfRangeWeights)
             EXPECT_EQ(Pixel(479, 479), 0x00FFFFFFu);
             dispose_brush();
         }
+}
+
+// Impasto: each depth procedure, with and without the depth well, under
+// depth, plow and smoothing settings out of range. Depths stay 16-bit
+// values and the layer's colour outside the dabs stays alone.
+TEST_F(HostileVariantTest, ImpastoHoldsOutOfRangeDepthSettings)
+{
+    IPictureDatabase* depth = RIP_instance()->CreatePictureDatabase(480, 480, 0, tile_data_type(0), 0, 0);
+    ASSERT_TRUE(target->dd.adopt(depth, target));
+    depth->valid = 1;
+    for (int16_t type = 0; type <= 5; ++type)
+        for (float plow : {0.0f, 0.5f})
+            for (float value : kValues)
+            {
+                SCOPED_TRACE("z-drawing-type " + std::to_string(type) + ", plow " + std::to_string(plow) +
+                             ", " + std::to_string(value));
+                std::vector<uint32_t> row(480, 0x8000);
+                for (int r = 0; r < 480; ++r)
+                    depth->pb_put(int16_t(r), 0, 480, row.data());
+                BrushDefinition& v = Variant();
+                Base(v, kDabCircular);
+                v.z_drawing_type = type;
+                v.z_drawing_mask = 3; // colour and depth
+                v.depth_animator = kAnimatorPressure;
+                v.plow = plow;
+                for (float BrushDefinition::*f :
+                     {&BrushDefinition::depth, &BrushDefinition::smoothing, &BrushDefinition::depth_jitter,
+                      &BrushDefinition::min_depth_fraction})
+                    v.*f = value;
+                if (plow != 0)
+                    v.plow = value;
+                Stroke();
+                for (int r : {0, 238, 479})
+                {
+                    depth->pb_get(int16_t(r), 0, 480, row.data());
+                    for (int c = 0; c < 480; ++c)
+                        ASSERT_EQ(row[size_t(c)] >> 16, 0u) << "row " << r << ", column " << c;
+                }
+                EXPECT_EQ(Pixel(0, 0), 0x00FFFFFFu);
+                dispose_brush();
+            }
 }
 
 // Samples from a played script: far outside the picture, at the limits of
