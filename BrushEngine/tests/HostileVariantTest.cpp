@@ -9,6 +9,7 @@
 #include "BrushEngine/BrushBuild.h"
 #include "BrushEngine/BrushExpressions.h"
 #include "BrushEngine/BrushState.h"
+#include "BrushEngine/ColorConverter.h"
 #include "BrushEngine/ColorVariability.h"
 #include "BrushEngine/ImageHose.h"
 #include "BrushEngine/MethodTable.h"
@@ -21,7 +22,9 @@
 #include "Platform/Events/Ticks.h"
 #include "TavrinRIPLib/IRIP.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -34,35 +37,64 @@ struct FloatField
     float BrushDefinition::*field;
 };
 
-#define FIELD(f) {#f, &BrushDefinition::f}
+#define FIELD(f)                                                                                             \
+    {                                                                                                        \
+#f, &BrushDefinition::f                                                                              \
+    }
 const FloatField kFields[] = {
-    FIELD(radius),          FIELD(min_radius_fraction),
-    FIELD(radius_log),      FIELD(base_angle),
-    FIELD(delta_angle),     FIELD(min_angle),
-    FIELD(thinness),        FIELD(min_x_squeeze),
-    FIELD(max_x_squeeze),   FIELD(min_y_squeeze),
-    FIELD(squeeze_log),     FIELD(hardness),
-    FIELD(dab_opacity),     FIELD(resat),
-    FIELD(bleed),           FIELD(resat_taper_dist),
-    FIELD(direction_size),  FIELD(direction_angle),
-    FIELD(direction_opacity), FIELD(direction_color),
-    FIELD(radius_jitter),   FIELD(angle_jitter),
-    FIELD(opacity_jitter),  FIELD(grain_jitter),
-    FIELD(graduation_jitter), FIELD(min_opacity_fraction),
-    FIELD(min_grain_fraction), FIELD(min_resat_fraction),
-    FIELD(min_bleed_fraction), FIELD(advance),
-    FIELD(min_advance),     FIELD(jitter),
-    FIELD(h_jitter),        FIELD(s_jitter),
-    FIELD(v_jitter),        FIELD(brush_tracking_vscale),
-    FIELD(brush_tracking_vpower), FIELD(velocity_bias),
-    FIELD(min_grain),       FIELD(max_grain),
-    FIELD(opacity),         FIELD(grain),
-    FIELD(clone_jitter_amount), FIELD(spread),
+    FIELD(radius),
+    FIELD(min_radius_fraction),
+    FIELD(radius_log),
+    FIELD(base_angle),
+    FIELD(delta_angle),
+    FIELD(min_angle),
+    FIELD(thinness),
+    FIELD(min_x_squeeze),
+    FIELD(max_x_squeeze),
+    FIELD(min_y_squeeze),
+    FIELD(squeeze_log),
+    FIELD(hardness),
+    FIELD(dab_opacity),
+    FIELD(resat),
+    FIELD(bleed),
+    FIELD(resat_taper_dist),
+    FIELD(direction_size),
+    FIELD(direction_angle),
+    FIELD(direction_opacity),
+    FIELD(direction_color),
+    FIELD(radius_jitter),
+    FIELD(angle_jitter),
+    FIELD(opacity_jitter),
+    FIELD(grain_jitter),
+    FIELD(graduation_jitter),
+    FIELD(min_opacity_fraction),
+    FIELD(min_grain_fraction),
+    FIELD(min_resat_fraction),
+    FIELD(min_bleed_fraction),
+    FIELD(advance),
+    FIELD(min_advance),
+    FIELD(jitter),
+    FIELD(h_jitter),
+    FIELD(s_jitter),
+    FIELD(v_jitter),
+    FIELD(brush_tracking_vscale),
+    FIELD(brush_tracking_vpower),
+    FIELD(velocity_bias),
+    FIELD(min_grain),
+    FIELD(max_grain),
+    FIELD(opacity),
+    FIELD(grain),
+    FIELD(clone_jitter_amount),
+    FIELD(spread),
 };
 #undef FIELD
 
-const float kValues[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                         -std::numeric_limits<float>::infinity(), 3e38f, -3e38f, 1e-30f};
+const float kValues[] = {std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(),
+                         3e38f,
+                         -3e38f,
+                         1e-30f};
 
 class HostileVariantTest : public DrawingPictureTest
 {
@@ -253,6 +285,59 @@ TEST_F(HostileVariantTest, ImpastoHoldsOutOfRangeDepthSettings)
                     for (int c = 0; c < 480; ++c)
                         ASSERT_EQ(row[size_t(c)] >> 16, 0u) << "row " << r << ", column " << c;
                 }
+                EXPECT_EQ(Pixel(0, 0), 0x00FFFFFFu);
+                dispose_brush();
+            }
+}
+
+// A watercolour layer whose water cells (read from a file) may be anything,
+// under watercolour settings out of range: the methods 22 to 30 keep every
+// pigment density within 10 bits.
+TEST_F(HostileVariantTest, WatercolourHoldsOutOfRangeSettingsAndWater)
+{
+    ColorConverter::Initialize();
+    pBSR->absorbance_table = ColorConverter::m_atab;
+    pBSR->density_table = ColorConverter::m_dtab;
+    target->kind = 4;
+    auto plane = [&](picture_database& handle, tile_data_type type)
+    {
+        IPictureDatabase* d = RIP_instance()->CreatePictureDatabase(480, 480, 0, type, 0, 0);
+        EXPECT_TRUE(handle.adopt(d, target));
+        d->valid = 1;
+        return d;
+    };
+    IPictureDatabase* wet = plane(target->fd, tile_data_dye);
+    plane(target->dd, tile_data_dye);
+    IPictureDatabase* water = plane(target->wd, tile_data_floats);
+    for (int16_t method = 22; method <= 30; ++method)
+        for (float value : kValues)
+            for (bool weights : {false, true})
+            {
+                SCOPED_TRACE(std::to_string(method) + " with " + std::to_string(value) +
+                             (weights ? ", opacity and grain too" : ""));
+                std::vector<uint32_t> row(480);
+                uint32_t bits;
+                std::memcpy(&bits, &value, 4);
+                for (int r = 0; r < 480; ++r)
+                {
+                    std::fill(row.begin(), row.end(), bits);
+                    water->pb_put(int16_t(r), 0, 480, row.data());
+                    std::fill(row.begin(), row.end(), 0u);
+                    wet->pb_put(int16_t(r), 0, 480, row.data());
+                }
+                BrushDefinition& v = Variant();
+                Base(v, kDabCircular);
+                v.pen_type = method;
+                for (float BrushDefinition::*f : {&BrushDefinition::concentration,
+                                                  &BrushDefinition::lbm_wetness, &BrushDefinition::wetness})
+                    v.*f = value;
+                if (weights)
+                    v.opacity = v.grain = value;
+                Stroke();
+                wet->pb_get(238, 0, 480, row.data());
+                if (method <= 29) // pigment cells: three 10-bit densities
+                    for (int c = 0; c < 480; ++c)
+                        ASSERT_EQ(row[size_t(c)] >> 30, 0u) << "column " << c;
                 EXPECT_EQ(Pixel(0, 0), 0x00FFFFFFu);
                 dispose_brush();
             }
