@@ -9,6 +9,7 @@
 #include "BrushEngine/BrushBuild.h"
 #include "BrushEngine/BrushExpressions.h"
 #include "BrushEngine/BrushState.h"
+#include "BrushEngine/CloneMapping.h"
 #include "BrushEngine/ColorConverter.h"
 #include "BrushEngine/ColorVariability.h"
 #include "BrushEngine/ImageHose.h"
@@ -341,6 +342,82 @@ TEST_F(HostileVariantTest, WatercolourHoldsOutOfRangeSettingsAndWater)
                 EXPECT_EQ(Pixel(0, 0), 0x00FFFFFFu);
                 dispose_brush();
             }
+}
+
+// Clone reference points from a played script or the clone tools may be
+// anything: not numbers, far out, coinciding or in a line. Every clone type
+// and clone method maps and paints with them, the mapped positions held
+// to what the readers can take.
+TEST_F(HostileVariantTest, CloneTypesHoldHostileReferencePoints)
+{
+    picture source;
+    source.height = source.width = 64;
+    IPictureDatabase* d = RIP_instance()->CreatePictureDatabase(64, 64, 0, tile_data_type(0), 0, 0);
+    ASSERT_TRUE(source.pd.adopt(d, &source));
+    d->valid = 1;
+    std::vector<uint32_t> row(64, 0x00336699u);
+    for (int r = 0; r < 64; ++r)
+        d->pb_put(int16_t(r), 0, 64, row.data());
+    Host().clone_source = &source;
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char* name;
+        double dest[8], src[8];
+    } sets[] = {
+        {"not numbers", {nan, nan, nan, nan, nan, nan, nan, nan}, {nan, nan, nan, nan, nan, nan, nan, nan}},
+        {"infinities", {inf, -inf, 0, 0, -inf, inf, 1, 1}, {-inf, inf, inf, 0, 0, -inf, 2, 2}},
+        {"far out", {1e300, 0, 0, 1e300, -1e300, 0, 0, -1e300}, {0, 0, 1e-300, 0, 0, 1e-300, 1, 1}},
+        {"coinciding", {240, 240, 240, 240, 240, 240, 240, 240}, {10, 10, 10, 10, 10, 10, 10, 10}},
+        {"in a line", {0, 0, 100, 100, 200, 200, 300, 300}, {0, 0, 10, 0, 20, 0, 30, 0}},
+        {"16-bit ends",
+         {-32768, -32768, 32767, -32768, 32767, 32767, -32768, 32767},
+         {0, 0, 1, 0, 1, 1, 0, 1}},
+    };
+    const int16_t maxOfType[] = {0, 1, 2, 2, 2, 2, 3, 4, 4};
+    for (const auto& set : sets)
+        for (uint8_t type = 1; type <= 8; ++type)
+            for (int16_t method : {11, 12, 13, 14, 18})
+                for (uint8_t flags : {0, 4})
+                {
+                    SCOPED_TRACE(std::string(set.name) + ", clone type " + std::to_string(type) +
+                                 ", method " + std::to_string(method) + (flags ? ", tiled" : ""));
+                    BrushDefinition& v = Variant();
+                    Base(v, kDabCircular);
+                    v.pen_type = method;
+                    v.clone_type = type;
+                    v.clone_flags = flags;
+                    v.resat = 1.0f; // the stores read the source themselves
+                    TestBrushHost& h = Host();
+                    h.clone_max = maxOfType[type];
+                    h.clone_cnt = h.clone_max;
+                    h.clone_awaiting = 0;
+                    for (int i = 0; i < 4; ++i)
+                    {
+                        h.clone_dest[2 * i] = set.dest[2 * i], h.clone_dest[2 * i + 1] = set.dest[2 * i + 1];
+                        h.clone_src[2 * i] = set.src[2 * i], h.clone_src[2 * i + 1] = set.src[2 * i + 1];
+                        auto held = [](double x)
+                        { return x == x ? int16_t(std::clamp(x, -32768.0, 32767.0)) : int16_t(0); };
+                        h.clone_dest_h[i] = held(set.dest[2 * i]),
+                        h.clone_dest_v[i] = held(set.dest[2 * i + 1]);
+                        h.clone_org_h[i] = held(set.src[2 * i]), h.clone_org_v[i] = held(set.src[2 * i + 1]);
+                    }
+                    refigure_clone_mapping();
+                    Stroke();
+                    EXPECT_EQ(Pixel(479, 479), 0x00FFFFFFu);
+                    // Offset cloning from coinciding points is a plain
+                    // offset into the source: the overwrite copies it.
+                    if (set.dest[0] == 240 && type == 1 && method == 13)
+                    {
+                        int copied = 0;
+                        for (int c = 228; c < 252; ++c)
+                            copied += (Pixel(238, c) & 0xFFFFFF) == 0x336699u;
+                        EXPECT_GT(copied, 0);
+                    }
+                    dispose_brush();
+                }
+    Host().clone_source = nullptr;
 }
 
 // Samples from a played script: far outside the picture, at the limits of
