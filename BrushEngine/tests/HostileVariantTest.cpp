@@ -151,7 +151,11 @@ protected:
             BrushSavePnt s = samples[i];
             if (i == 0)
             {
-                Host().last_dab_color = well_init(&s, Host().fore_rgb, false, false);
+                const Point p = {int16_t(s.y >> 16), int16_t(s.x >> 16)};
+                if (use_pixel_well())
+                    pixel_well_init(p, 0, 0);
+                else
+                    Host().last_dab_color = well_init(&s, Host().fore_rgb, false, false);
                 BrushEngine_brush_first_point(&s, params, clone, false, 0, nullptr, 0, centre);
             }
             else
@@ -188,6 +192,28 @@ TEST_F(HostileVariantTest, OutOfRangeFloatsBuildAndPaintWithoutUndefinedBehaviou
                 }
                 dispose_brush();
             }
+}
+
+// The pixel colour well (resaturation and bleed per cell) under well
+// settings out of range: a mix past 0 .. 1 stays within the bytes.
+TEST_F(HostileVariantTest, PixelWellHoldsOutOfRangeResaturationAndBleed)
+{
+    for (float BrushDefinition::*f :
+         {&BrushDefinition::resat, &BrushDefinition::bleed, &BrushDefinition::min_resat_fraction,
+          &BrushDefinition::min_bleed_fraction})
+        for (float value : kValues)
+        {
+            SCOPED_TRACE(std::to_string(value));
+            BrushDefinition& v = Variant();
+            Base(v, kDabCircular);
+            v.behavior_flags |= kTwoDimensionalWell;
+            v.resat_animator = v.bleed_animator = kAnimatorPressure;
+            v.*f = value;
+            Stroke();
+            EXPECT_EQ(Pixel(0, 0), 0x00FFFFFFu);
+            EXPECT_EQ(Pixel(479, 479), 0x00FFFFFFu);
+            dispose_brush();
+        }
 }
 
 // Every method, with the settings that reach the stores' weights (opacity,
