@@ -119,6 +119,12 @@ protected:
 
     // A short stroke around (240, 240), or through the given samples; a
     // variant the build refuses paints nothing.
+    // Symmetry of the strokes: mirror angles, their base and the centre.
+    int count = 0;
+    double angles[16] = {};
+    double base = 0;
+    double centre[2] = {240, 240};
+
     void Stroke(std::vector<BrushSavePnt> samples = {})
     {
         if (samples.empty())
@@ -145,7 +151,6 @@ protected:
         StrokeParams params{};
         params.direction = &Host().stroke_direc;
         StructuredCloneParams clone;
-        const double centre[2] = {240, 240};
         for (size_t i = 0; i < samples.size(); ++i)
         {
             BrushSavePnt s = samples[i];
@@ -156,13 +161,13 @@ protected:
                     pixel_well_init(p, 0, 0);
                 else
                     Host().last_dab_color = well_init(&s, Host().fore_rgb, false, false);
-                BrushEngine_brush_first_point(&s, params, clone, false, 0, nullptr, 0, centre);
+                BrushEngine_brush_first_point(&s, params, clone, false, count, angles, base, centre);
             }
             else
-                BrushEngine_brush_next_point(&s, params, clone, false, 0, nullptr, 0, centre);
+                BrushEngine_brush_next_point(&s, params, clone, false, count, angles, base, centre);
             Platform::AdvanceVirtualTicks(1);
         }
-        BrushEngine_brush_draw_end(0);
+        BrushEngine_brush_draw_end(count);
     }
 };
 
@@ -422,6 +427,46 @@ TEST_F(HostileVariantTest, CloneTypesHoldHostileReferencePoints)
                     dispose_brush();
                 }
     Host().clone_source = nullptr;
+}
+
+// Symmetry settings come from a document or a script: mirror angles and a
+// centre that are not numbers, infinite or far out, and more angles than
+// the copies have room for. The reflected samples stay 16.16 values.
+TEST_F(HostileVariantTest, SymmetryHoldsHostileAnglesAndCentres)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char* name;
+        int count;
+        double angle, base, cx, cy;
+    } cases[] = {
+        {"angle not a number", 2, nan, 0, 240, 240}, {"infinite angle", 2, inf, 0, 240, 240},
+        {"infinite base", 3, 0.5, -inf, 240, 240},   {"centre not a number", 2, 0.5, 0, nan, nan},
+        {"infinite centre", 1, 0, 0, inf, -inf},     {"far centre", 2, 1.0, 0, 1e300, -1e300},
+        {"sixteen angles", 16, 0.3, 0, 240, 240},    {"negative count", -3, 0.3, 0, 240, 240},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Base(Variant(), kDabCircular);
+        count = c.count;
+        for (double& a : angles)
+            a = c.angle;
+        base = c.base;
+        centre[0] = c.cx, centre[1] = c.cy;
+        Stroke();
+        // Copy 0 is the stroke itself, whatever the mirrors do.
+        int painted = 0;
+        for (int col = 228; col < 252; ++col)
+            painted += Pixel(238, col) != 0x00FFFFFFu;
+        EXPECT_GT(painted, 0);
+        count = 0;
+        dispose_brush();
+    }
+    base = 0;
+    centre[0] = centre[1] = 240;
 }
 
 // Samples from a played script: far outside the picture, at the limits of
