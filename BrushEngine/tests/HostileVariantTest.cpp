@@ -12,6 +12,7 @@
 #include "BrushEngine/CloneMapping.h"
 #include "BrushEngine/ColorConverter.h"
 #include "BrushEngine/ColorVariability.h"
+#include "BrushEngine/DabPlacement.h"
 #include "BrushEngine/ImageHose.h"
 #include "BrushEngine/MethodTable.h"
 #include "BrushEngine/PaintWell.h"
@@ -467,6 +468,41 @@ TEST_F(HostileVariantTest, SymmetryHoldsHostileAnglesAndCentres)
     }
     base = 0;
     centre[0] = centre[1] = 240;
+}
+
+// A lone dab for the scattering effects: fractions anywhere in 32 bits and
+// a variant whose opacity, grain and depth are out of range. The dab stays
+// within its pen's reach of the position.
+TEST_F(HostileVariantTest, LoneDabsHoldOutOfRangeFractionsAndSettings)
+{
+    const int32_t fractions[] = {INT32_MIN, -1, 0, 0x10000, INT32_MAX};
+    for (float value : kValues)
+        for (int32_t f : fractions)
+        {
+            SCOPED_TRACE(std::to_string(value) + ", fraction " + std::to_string(f));
+            std::vector<uint32_t> row(480, 0x00FFFFFFu);
+            for (int r = 0; r < 480; ++r)
+                Host().pixels->pb_put(int16_t(r), 0, 480, row.data());
+            BrushDefinition& v = Variant();
+            Base(v, kDabCircular);
+            v.opacity = v.grain = v.depth = value;
+            if (build_brush(nullptr, nullptr) != kBuildDone)
+                continue;
+            set_pen_type();
+            set_standard_store_level_procs();
+            update_transform();
+            const int32_t xy[2] = {240 << 16, 240 << 16};
+            Rect r{};
+            StructuredCloneParams clone;
+            dab_of_paint(xy, &r, f, f, f, f, f, f, f, false, &clone);
+            EXPECT_EQ(Pixel(0, 0), 0x00FFFFFFu);
+            EXPECT_EQ(Pixel(479, 479), 0x00FFFFFFu);
+            EXPECT_LE(r.bottom - r.top, 20);
+            // An infinite opacity is full opacity; none paints nothing.
+            if (f == 0x10000 && std::isinf(value))
+                EXPECT_EQ(Pixel(240, 240) != 0x00FFFFFFu, value > 0);
+            dispose_brush();
+        }
 }
 
 // Samples from a played script: far outside the picture, at the limits of
