@@ -59,6 +59,10 @@ void set_brush_state_grain(int32_t g)
 
 void set_brush_state_opacity(int32_t o)
 {
+    // The stores weigh their mixes by these factors and stay within a
+    // pixel's bytes only up to full opacity: an opacity from outsized
+    // variant settings (or below none) is held to 0 .. 1.
+    o = o < 0 ? 0 : o > 0x10000 ? 0x10000 : o;
     BrushStateRec& s = *pBSR;
     s.opacity_k16447 = BrushStateFactor(o, 16447);
     s.opacity_k516 = BrushStateFactor(o, 516);

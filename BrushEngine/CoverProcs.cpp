@@ -107,9 +107,11 @@ CoverSpan SpanOf(const VectorBrushMessage* m, const BrushStateRec* s)
     c.k516 = s->opacity_k516;
     c.k257 = s->opacity_k257;
     c.u16 = s->opacity_u16;
-    c.A = uint32_t(s->grain);
-    c.grain_u16 = s->grain_u16;
-    c.grain_k257 = s->grain_k257;
+    // The grain amount weighs the mixes as a fraction: past 0 .. 1 (outsized
+    // grain settings) the weights would leave a pixel's bytes.
+    c.A = uint32_t(std::clamp(s->grain, 0, 0x10000));
+    c.grain_u16 = s->grain < 0 ? 0u : s->grain_u16;
+    c.grain_k257 = s->grain < 0 ? 0 : s->grain >= 0x10000 ? 257u : s->grain_k257;
     if (glbTavrin.bdef)
     {
         c.obey = glbTavrin.bdef->clone_flags & 1;

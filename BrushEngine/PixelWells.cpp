@@ -675,7 +675,8 @@ void pixel_well_depth_postproc(int copy, Point, pen_header* pen)
         return;
     last_wellbuf_rect[copy] = PenAtOrigin(pen);
     const double plow = double(Variant().plow) * 65536.0 + 0.5;
-    const uint32_t w = plow >= 65536.0 ? 65535u : plow <= 0 ? 0u : (uint32_t(plow) & 0xFFFF);
+    // A plow that is not a number (from a file) weighs nothing.
+    const uint32_t w = plow >= 65536.0 ? 65535u : !(plow > 0) ? 0u : (uint32_t(plow) & 0xFFFF);
     uint32_t* well = wellbuf_depth[copy];
     const uint32_t* pickup = wellbuf2_depth[copy];
     const Rect& wr = *glbTavrin.wellbuf_rect;

@@ -108,6 +108,30 @@ TEST_F(BrushEngineTest, OpacityTakesItsArgumentWithoutARange)
     EXPECT_EQ(s.opacity_k16447, 16447);
 }
 
+// Opacities from outsized settings: the stores' weights stay those of full
+// opacity or of none (their 16-bit factors would wrap past them).
+TEST_F(BrushEngineTest, OpacityPastItsEndsIsHeldToThem)
+{
+    const struct
+    {
+        int32_t argument, opacity;
+        uint16_t k16447, k257;
+    } cases[] = {
+        {0x20000, 0x10000, 16447, 257},
+        {INT32_MAX, 0x10000, 16447, 257},
+        {-1, 0, 0, 0},
+        {INT32_MIN, 0, 0, 0},
+    };
+    const BrushStateRec& s = Host().BSR;
+    for (const auto& c : cases)
+    {
+        set_brush_state_opacity(c.argument);
+        EXPECT_EQ(s.opacity, c.opacity) << c.argument;
+        EXPECT_EQ(s.opacity_k16447, c.k16447) << c.argument;
+        EXPECT_EQ(s.opacity_k257, c.k257) << c.argument;
+    }
+}
+
 TEST_F(BrushEngineTest, ColourChangeRebuildsTheColorizeRampAndTellsTheMixer)
 {
     set_brush_state_bkg_color(0x000000);

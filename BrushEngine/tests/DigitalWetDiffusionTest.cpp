@@ -359,4 +359,41 @@ TEST_F(DiffusionTest, GoldenStrokesDiffuseTheSameEveryRun)
     Variant().post_diffuse = 0;
     Host().main_drawing_buffer = nullptr;
 }
+
+// A wet database may hold any words (a document's wet layer, a plug-in):
+// every control byte and channel, with a rough paper and pass counts from
+// a variant, negative ones included. Diffusion keeps to the picture and
+// drying empties the wet database whatever it held.
+TEST_F(DiffusionTest, ArbitraryWetWordsDiffuseAndDry)
+{
+    UseGrain(64, 64, [](int r, int c) { return uint8_t((r * 37 + c * 101) & 0xFF); });
+    for (int16_t passes : {int16_t(-5), int16_t(0), int16_t(1), int16_t(4)})
+    {
+        SCOPED_TRACE(passes);
+        picture* p = WetPicture(37, 29);
+        p->bounds = Rect{0, 0, 37, 29};
+        canvas* document = reinterpret_cast<canvas*>(p); // only compared, never read
+        uint32_t x = 0x9E3779B9u;
+        for (int r = 0; r < 37; ++r)
+            for (int c = 0; c < 29; ++c)
+            {
+                x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+                Put(p, r, c, (r + c) % 5 ? x : 0);
+            }
+        Variant().post_diffuse = passes;
+        p->digital_wet->effectsPending = true;
+        p->digital_wet->ApplyEffects(p, document, Rect{-3, -3, 40, 40}, true, true, false);
+        p->digital_wet->PostDiffuse(p, document, false);
+        p->digital_wet->SetWetRect(p);
+        const Rect& wet = *p->digital_wet->GetWetRect();
+        EXPECT_GE(wet.top, 0);
+        EXPECT_GE(wet.left, 0);
+        EXPECT_LE(wet.bottom, 239);
+        EXPECT_LE(wet.right, 239);
+        p->digital_wet->DryAll(p, 0x8000);
+        EXPECT_TRUE(WetPixels(p).empty());
+        EXPECT_TRUE(p->digital_wet->AllDry());
+    }
+    Variant().post_diffuse = 0;
+}
 } // namespace
