@@ -2,12 +2,8 @@
 
 #include "Source/Layers/Operations/Align.h"
 #include "Source/Layers/Operations/LayerOperations.h"
-#include "Source/Scripts/Recorder.h"
-#include "Source/Scripts/ScripIn.h"
-#include "Source/Scripts/ScripOut.h"
-#include "Source/Scripts/ScriptRegistry.h"
-#include "Source/Scripts/Session.h"
 #include "Source/Shapes/ShapeGeometry.h"
+#include "ScriptTokenSupport.h"
 #include "Source/Undo/UndoOperations.h"
 
 #include "Platform/Memory/Memory.h"
@@ -15,9 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -236,62 +231,20 @@ protected:
         AlignTest::SetUp();
         bind_layer_operation_script_handlers();
         ASSERT_TRUE(initialize_scripts());
-        recording = token_start(kMemoryChannel, 0);
-        ASSERT_NE(recording, nullptr);
-        recording->flags |= kChannelBroadcast;
+        recording = std::make_unique<TokenRecording>();
+        ASSERT_NE(recording->channel, nullptr);
     }
     void TearDown() override
     {
-        token_end(recording);
-        session_free(recording);
+        recording.reset();
         kill_all_sessions();
         unbind_script_handlers();
         doc->dispose_undo_redo();
         AlignTest::TearDown();
     }
-    std::vector<uint8_t> Written() const
-    {
-        const auto* start = reinterpret_cast<const uint8_t*>(*recording->data);
-        return std::vector<uint8_t>(start, static_cast<const uint8_t*>(recording->cursor));
-    }
-    // A text script read into tokens; empty when the import failed.
-    static std::vector<uint8_t> Import(const std::string& text)
-    {
-        session_channel* ch = token_start(kMemoryChannel, 0);
-        FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
-        const bool ok = text_stream_to_session(ch, f);
-        std::fclose(f);
-        std::vector<uint8_t> out;
-        if (ok)
-        {
-            const auto* start = reinterpret_cast<const uint8_t*>(*ch->data);
-            out.assign(start, static_cast<const uint8_t*>(ch->cursor));
-        }
-        token_end(ch);
-        session_free(ch);
-        return out;
-    }
-    static std::string Print(const std::vector<uint8_t>& tokens)
-    {
-        char* out = nullptr;
-        size_t size = 0;
-        FILE* f = open_memstream(&out, &size);
-        EXPECT_TRUE(session_to_text_file(tokens.data(), uint32_t(tokens.size()), f, false));
-        std::fclose(f);
-        std::string text(out, size);
-        std::free(out);
-        return text;
-    }
-    // The handler in one mode over a token's bytes, as playback calls it.
-    static bool Run(short mode, const std::vector<uint8_t>& bytes)
-    {
-        session_channel* ch = session_init(kMemoryChannel, bytes.data(), int32_t(bytes.size()));
-        token_header h{};
-        const bool ok = session_get_bytes(ch, &h, 8, kFieldHeader) == 0 && proc_align(mode, ch, &h, nullptr, false);
-        session_free(ch);
-        return ok;
-    }
-    session_channel* recording = nullptr;
+    std::vector<uint8_t> Written() const { return recording->Written(); }
+    static bool Run(short mode, const std::vector<uint8_t>& bytes) { return RunToken(proc_align, mode, bytes); }
+    std::unique_ptr<TokenRecording> recording;
 };
 } // namespace
 
@@ -302,9 +255,9 @@ TEST_F(AlignTokenTest, RecordsPrintsAndParsesBack)
     align_with(kAlignCentre, kAlignEnd);
     const std::vector<uint8_t> bytes = Written();
     EXPECT_EQ(bytes, AlignToken(1, 2));
-    const std::string text = Print(bytes);
+    const std::string text = PrintTokens(bytes);
     EXPECT_EQ(text, "align h_just 1 v_just 2\n");
-    EXPECT_EQ(Import(text), bytes);
+    EXPECT_EQ(ImportScript(text), bytes);
 }
 
 // A typed line holds its choices to 0..3 and needs both keywords.
@@ -321,7 +274,7 @@ TEST_F(AlignTokenTest, TypedLinesAreHeldToTheChoices)
         {"align v_just 1 h_just 1\n", {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Import(c.line), c.bytes) << c.line;
+        EXPECT_EQ(ImportScript(c.line), c.bytes) << c.line;
 }
 
 // Playback aligns without the dialog and records the token again.
