@@ -219,8 +219,9 @@ namespace
 // Token 172: header, then the horizontal and vertical choices, 16 bits each.
 std::vector<uint8_t> AlignToken(int h, int v)
 {
-    return {0, 172, 0, 0, 0, 0, 0, 12, uint8_t(uint16_t(h) >> 8), uint8_t(h), uint8_t(uint16_t(v) >> 8),
-            uint8_t(v)};
+    return {
+        0,         172, 0, 0, 0, 0, 0, 12, uint8_t(uint16_t(h) >> 8), uint8_t(h), uint8_t(uint16_t(v) >> 8),
+        uint8_t(v)};
 }
 
 class AlignTokenTest : public AlignTest
@@ -243,7 +244,10 @@ protected:
         AlignTest::TearDown();
     }
     std::vector<uint8_t> Written() const { return recording->Written(); }
-    static bool Run(short mode, const std::vector<uint8_t>& bytes) { return RunToken(proc_align, mode, bytes); }
+    static bool Run(short mode, const std::vector<uint8_t>& bytes)
+    {
+        return RunToken(proc_align, mode, bytes);
+    }
     std::unique_ptr<TokenRecording> recording;
 };
 } // namespace
@@ -294,7 +298,8 @@ TEST_F(AlignTokenTest, HostileTokensAreRefused)
 {
     std::vector<uint8_t> cut = AlignToken(0, 0);
     cut.resize(10);
-    for (const std::vector<uint8_t>& bytes : {AlignToken(4, 0), AlignToken(0, -1), AlignToken(-32768, 2), cut})
+    for (const std::vector<uint8_t>& bytes :
+         {AlignToken(4, 0), AlignToken(0, -1), AlignToken(-32768, 2), cut})
     {
         EXPECT_FALSE(Run(3, bytes));
         EXPECT_FALSE(Run(2, bytes));

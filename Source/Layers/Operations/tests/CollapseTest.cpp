@@ -107,8 +107,9 @@ TEST_F(LayerOperationsTest, CollapsingTheCurrentGroupRedrawsItsArea)
     static std::vector<Rect> redrawn;
     redrawn.clear();
     const auto saved = canvas_host.inval_back;
-    canvas_host.inval_back = [](canvas*, cruiser*, const Rect* area, bool, bool)
-    { redrawn.push_back(area ? *area : Rect{-1, -1, -1, -1}); };
+    canvas_host.inval_back = [](canvas*, cruiser*, const Rect* area, bool, bool) {
+        redrawn.push_back(area ? *area : Rect{-1, -1, -1, -1});
+    };
     cruiser_group* g = Group("Pair", {Pixels(0, 0, 20, 10, kRed), Pixels(10, 5, 20, 10, kBlue)});
     Append(doc, g);
     layer* target = Pixels(0, 0, 40, 20, kEmpty);
