@@ -281,7 +281,8 @@ TEST_F(NativeContent, AChannelNameEndsAtItsFirstZeroByte)
         CMemoryDataStream in(file);
         RIFF_IO_Block* block = ri_open(&in, 256, 0);
         ASSERT_NE(block, nullptr);
-        for (auto [type, at] : {std::pair<ResType, int64_t*>{Code("MASK"), &record}, {Code("UniN"), &unicode}})
+        for (auto [type, at] :
+             {std::pair<ResType, int64_t*>{Code("MASK"), &record}, {Code("UniN"), &unicode}})
             if (Handle h = ri_GetResource(block, type, 1, nullptr, at))
                 DisposeHandle(h);
         ri_close(block);
