@@ -10,11 +10,15 @@
 #include "Source/Contents/Recording/ScriptLibrary.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/FileIO/Tokens/FileTokens.h"
+#include "Source/Layers/Create/LayerCreation.h"
+#include "Source/Layers/Operations/Align.h"
 #include "Source/Layers/Operations/DrawingOptions.h"
+#include "Source/Layers/Operations/LayerDialogs.h"
 #include "Source/Layers/Operations/LayerCommands.h"
 #include "Source/Layers/Operations/LayerListTokens.h"
 #include "Source/Layers/Operations/ShapeLayers.h"
 #include "Source/Layers/Operations/Stacking.h"
+#include "Source/Picture/GridPaper/GridPaper.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScripOut.h"
@@ -72,6 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bind_layer_command_script_handlers();
         bind_shape_layer_script_handlers();
         bind_drawing_option_script_handlers();
+        bind_layer_operation_script_handlers();
+        bind_layer_dialog_script_handlers();
+        bind_layer_creation_script_handlers();
+        bind_grid_paper_script_handlers();
         bind_file_script_handlers();
         bind_stroke_token_handlers();
         bind_variant_token_handlers();

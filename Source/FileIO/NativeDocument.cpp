@@ -99,6 +99,14 @@ std::vector<unsigned char> Pascal(const char* text)
     return p;
 }
 
+// A name read from a Pascal string ends at its first zero byte, as its
+// 'UniN' form (written up to its terminating zero) does; otherwise a name
+// holding zeros would come back shorter from its own save.
+void EndPascalAtZero(uint8_t* pascal)
+{
+    pascal[0] = uint8_t(strnlen(reinterpret_cast<const char*>(pascal + 1), pascal[0]));
+}
+
 void AddUTF8(RIFF_IO_Block* block, ResType type, int16_t id, const TZkStringUTF8& text)
 {
     const std::string utf8 = text.GetUTF8();
@@ -1787,6 +1795,7 @@ struct Reader
                 uint8_t name[65] = {};
                 std::memcpy(name, r + 40, 64);
                 name[0] = uint8_t(std::min<int>(name[0], 63));
+                EndPascalAtZero(name);
                 entry->name.FromPPtr(name);
             }
             DisposeHandle(h);
@@ -1825,7 +1834,10 @@ struct Reader
             const auto* r = reinterpret_cast<const uint8_t*>(*h);
             item->selected = r[8] != 0;
             depth = std::max<int16_t>(1, int16_t(GetBE16(r + 28)));
-            item->name.FromPPtr(r + 32);
+            uint8_t name[256];
+            std::memcpy(name, r + 32, sizeof name);
+            EndPascalAtZero(name);
+            item->name.FromPPtr(name);
             // The flags word of groups too: a hidden or locked group stays so.
             item->flags = GetBE32(r + 336);
             if (auto* pixels = dynamic_cast<layer*>(item))

@@ -266,6 +266,47 @@ TEST_F(NativeContent, ChannelsDepthNotesAndCloneSourcesRoundTripAndRewriteTheSam
     }
 }
 
+// A channel's Pascal name from a file ends at its first zero byte, as the
+// 'UniN' form written beside it does, so the document rewrites the same
+// bytes once read back.
+TEST_F(NativeContent, AChannelNameEndsAtItsFirstZeroByte)
+{
+    Furnish();
+    std::string file = Written(doc);
+    const std::vector<mask_entry*> written = Channels(doc, doc);
+    ASSERT_FALSE(written.empty());
+    const std::string name = written[0]->name.GetUTF8();
+    int64_t record = 0, unicode = 0;
+    {
+        CMemoryDataStream in(file);
+        RIFF_IO_Block* block = ri_open(&in, 256, 0);
+        ASSERT_NE(block, nullptr);
+        for (auto [type, at] :
+             {std::pair<ResType, int64_t*>{Code("MASK"), &record}, {Code("UniN"), &unicode}})
+            if (Handle h = ri_GetResource(block, type, 1, nullptr, at))
+                DisposeHandle(h);
+        ri_close(block);
+    }
+    ASSERT_GT(record, 0);
+    ASSERT_GT(unicode, 0);
+    // The name's length counts zeros after it, and no 'UniN' stands in.
+    ASSERT_LT(name.size(), 20u);
+    file[size_t(record + 40)] = char(name.size() + 20);
+    file[size_t(unicode - 18 + 7)] = 'X';
+    canvas* read = Read(file);
+    ASSERT_NE(read, nullptr);
+    const std::vector<mask_entry*> back = Channels(read, read);
+    ASSERT_FALSE(back.empty());
+    EXPECT_EQ(back[0]->name.Length(), name.size());
+    EXPECT_EQ(std::string(back[0]->name.GetUTF8()), name);
+    const std::string once = Written(read);
+    canvas* again = Read(once);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(Written(again) == once) << "a reread document writes the same bytes";
+    dispose_picture(again);
+    dispose_picture(read);
+}
+
 TEST_F(NativeContent, ChunkSlotsFollowTheChannelList)
 {
     // Without channels slot 3 is empty and the depth plane takes slot 4.

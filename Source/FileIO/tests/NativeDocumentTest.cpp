@@ -508,6 +508,40 @@ TEST_F(NativeDocument, LayerRecordsFromTheFileAreBoundedAndPlaceLayersByDepth)
     }
 }
 
+// A layer's Pascal name from a file ends at its first zero byte, as the
+// 'UniN' form written beside it does; a name holding zeros came back shorter
+// from its own save, so a reread document wrote other bytes.
+TEST_F(NativeDocument, ALayerNameEndsAtItsFirstZeroByte)
+{
+    layer* a = make_picture_scrap(new layer(), 2, 2, 0xFF010203, false);
+    a->name = "AB";
+    insqueue(doc->members.prev, a);
+    std::string file = Written();
+    const std::vector<RecordPlace> records = LayerRecords(file);
+    ASSERT_EQ(records.size(), 1u);
+    // The name's length counts 38 of the zeros after "AB", and no 'UniN'
+    // stands in for it.
+    file[size_t(records[0].payload + 32)] = char(40);
+    const size_t unicode = file.find("UniN", size_t(records[0].payload));
+    ASSERT_NE(unicode, std::string::npos);
+    file[unicode + 3] = 'X';
+    canvas* read = Read(file);
+    ASSERT_NE(read, nullptr);
+    const cruiser* l = queue_cruiser(read->members.next);
+    EXPECT_EQ(l->name.Length(), 2u);
+    EXPECT_STREQ(l->name.GetUTF8(), "AB");
+
+    CMemoryDataStream once;
+    ASSERT_EQ(write_RIFF(&once, read, true, false), 0);
+    canvas* again = Read(once.bytes());
+    ASSERT_NE(again, nullptr);
+    CMemoryDataStream twice;
+    ASSERT_EQ(write_RIFF(&twice, again, true, false), 0);
+    EXPECT_TRUE(twice.bytes() == once.bytes()) << "a reread document writes the same bytes";
+    dispose_picture(again);
+    dispose_picture(read);
+}
+
 TEST_F(NativeDocument, ALayerMaskIsABlockOfGreyPixelsAfterItsLayer)
 {
     layer* masked = make_picture_scrap(new layer(), 6, 8, 0xFF223344, false);

@@ -2,6 +2,7 @@
 
 #include "Source/Canvas/ActiveLayer.h"
 #include "Source/Canvas/Canvas.h"
+#include "Source/Canvas/MakePicture.h"
 #include "Source/Channels/LayerMask.h"
 #include "Source/DialogUtilities/Alerts.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
@@ -391,6 +392,9 @@ void collapse_proc(cruiser* source, picture* target, bool apply_masks, bool repo
         for (queue* q = group->members.next; q && q != &group->members; q = q->next)
             collapse_proc(queue_cruiser(q), target, apply_masks, true);
         compute_group_rect(group);
+        // The current layer's area shows what became of it.
+        if (canvas_main_buffer && canvas_main_buffer->selected_cruiser == source)
+            inval_picture_rect(canvas_main_buffer, &group->bounds);
         return;
     }
     case kCruiserShape:

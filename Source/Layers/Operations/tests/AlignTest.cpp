@@ -3,6 +3,7 @@
 #include "Source/Layers/Operations/Align.h"
 #include "Source/Layers/Operations/LayerOperations.h"
 #include "Source/Shapes/ShapeGeometry.h"
+#include "ScriptTokenSupport.h"
 #include "Source/Undo/UndoOperations.h"
 
 #include "Platform/Memory/Memory.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -210,4 +212,100 @@ TEST_F(AlignTest, ShapesMoveTheirPointsAndHandles)
     EXPECT_EQ(s->path_bounds[1], 30 << 16);
     EXPECT_EQ(p[0].anchor[1], 30 << 16);
     EXPECT_EQ(s->bounds.right, 36);
+}
+
+namespace
+{
+// Token 172: header, then the horizontal and vertical choices, 16 bits each.
+std::vector<uint8_t> AlignToken(int h, int v)
+{
+    return {
+        0,         172, 0, 0, 0, 0, 0, 12, uint8_t(uint16_t(h) >> 8), uint8_t(h), uint8_t(uint16_t(v) >> 8),
+        uint8_t(v)};
+}
+
+class AlignTokenTest : public AlignTest
+{
+protected:
+    void SetUp() override
+    {
+        AlignTest::SetUp();
+        bind_layer_operation_script_handlers();
+        ASSERT_TRUE(initialize_scripts());
+        recording = std::make_unique<TokenRecording>();
+        ASSERT_NE(recording->channel, nullptr);
+    }
+    void TearDown() override
+    {
+        recording.reset();
+        kill_all_sessions();
+        unbind_script_handlers();
+        doc->dispose_undo_redo();
+        AlignTest::TearDown();
+    }
+    std::vector<uint8_t> Written() const { return recording->Written(); }
+    static bool Run(short mode, const std::vector<uint8_t>& bytes)
+    {
+        return RunToken(proc_align, mode, bytes);
+    }
+    std::unique_ptr<TokenRecording> recording;
+};
+} // namespace
+
+// The command records its two choices in a 12-byte token, which prints as
+// one line and reads back to the same bytes.
+TEST_F(AlignTokenTest, RecordsPrintsAndParsesBack)
+{
+    align_with(kAlignCentre, kAlignEnd);
+    const std::vector<uint8_t> bytes = Written();
+    EXPECT_EQ(bytes, AlignToken(1, 2));
+    const std::string text = PrintTokens(bytes);
+    EXPECT_EQ(text, "align h_just 1 v_just 2\n");
+    EXPECT_EQ(ImportScript(text), bytes);
+}
+
+// A typed line holds its choices to 0..3 and needs both keywords.
+TEST_F(AlignTokenTest, TypedLinesAreHeldToTheChoices)
+{
+    const struct
+    {
+        const char* line;
+        std::vector<uint8_t> bytes; // empty: the line is refused
+    } cases[] = {
+        {"align h_just 0 v_just 3\n", AlignToken(0, 3)},
+        {"align h_just 7 v_just -2\n", AlignToken(3, 0)},
+        {"align h_just 1\n", {}},
+        {"align v_just 1 h_just 1\n", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ImportScript(c.line), c.bytes) << c.line;
+}
+
+// Playback aligns without the dialog and records the token again.
+TEST_F(AlignTokenTest, PlaybackAlignsAndRecordsAgain)
+{
+    EXPECT_TRUE(Run(3, AlignToken(kAlignStart, kAlignNone)));
+    EXPECT_EQ(Visible(first).left, 10);
+    EXPECT_EQ(Visible(second).left, 10);
+    EXPECT_EQ(Visible(second).top, 20);
+    EXPECT_EQ(Written(), AlignToken(kAlignStart, kAlignNone));
+    EXPECT_FALSE(emptyqueue(&doc->undo_queue));
+}
+
+// A stored token with a choice out of range, or cut short, is refused and
+// moves nothing.
+TEST_F(AlignTokenTest, HostileTokensAreRefused)
+{
+    std::vector<uint8_t> cut = AlignToken(0, 0);
+    cut.resize(10);
+    for (const std::vector<uint8_t>& bytes :
+         {AlignToken(4, 0), AlignToken(0, -1), AlignToken(-32768, 2), cut})
+    {
+        EXPECT_FALSE(Run(3, bytes));
+        EXPECT_FALSE(Run(2, bytes));
+    }
+    EXPECT_EQ(Visible(second).left, 40);
+    EXPECT_TRUE(emptyqueue(&doc->undo_queue));
+    EXPECT_TRUE(Written().empty());
+    EXPECT_TRUE(Run(5, AlignToken(0, 0))) << "any other mode answers true";
 }

@@ -2,6 +2,7 @@
 
 #include "DataBinding/LayersDataSource/LayerListItem.h"
 #include "DataBinding/LayersDataSource/LayersDataSource.h"
+#include "Source/Canvas/CanvasHost.h"
 #include "Source/Channels/LayerMask.h"
 #include "Source/Layers/Combine/CompositedReads.h"
 #include "Source/Layers/Operations/Collapse.h"
@@ -97,6 +98,33 @@ TEST_F(LayerOperationsTest, CollapseCompositesMembersBottomUpHiddenOnesIncluded)
     EXPECT_EQ(made->name, TZkStringUTF8("Pair"));
     EXPECT_EQ(made->opacity, 0xFFFF);
     dispose_cruiser(made);
+}
+
+// A group collapsed while it is the current layer asks for a redraw of its
+// area once its bounds are brought up to date; any other group does not.
+TEST_F(LayerOperationsTest, CollapsingTheCurrentGroupRedrawsItsArea)
+{
+    static std::vector<Rect> redrawn;
+    redrawn.clear();
+    const auto saved = canvas_host.inval_back;
+    canvas_host.inval_back = [](canvas*, cruiser*, const Rect* area, bool, bool) {
+        redrawn.push_back(area ? *area : Rect{-1, -1, -1, -1});
+    };
+    cruiser_group* g = Group("Pair", {Pixels(0, 0, 20, 10, kRed), Pixels(10, 5, 20, 10, kBlue)});
+    Append(doc, g);
+    layer* target = Pixels(0, 0, 40, 20, kEmpty);
+    collapse_proc(g, target, true, false);
+    EXPECT_TRUE(redrawn.empty()) << "not the current layer";
+    MakeCurrent(g);
+    redrawn.clear();
+    collapse_proc(g, target, true, false);
+    canvas_host.inval_back = saved;
+    dispose_cruiser(target);
+    ASSERT_EQ(redrawn.size(), 1u);
+    EXPECT_EQ(redrawn[0].top, 0);
+    EXPECT_EQ(redrawn[0].left, 0);
+    EXPECT_EQ(redrawn[0].bottom, 15);
+    EXPECT_EQ(redrawn[0].right, 30);
 }
 
 TEST_F(LayerOperationsTest, CollapseAppliesMasksToRowsAndLeavesMembersAsTheyWere)

@@ -1,12 +1,16 @@
 #include "LayerOperationsFixture.h"
 
+#include "Source/Layers/Operations/Align.h"
 #include "Source/Layers/Operations/Convert.h"
 #include "Source/Layers/Operations/LayerOperations.h"
 #include "Source/Layers/Operations/PluginFloater.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Undo/UndoOperations.h"
+#include "ScriptTokenSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace
 {
@@ -195,4 +199,71 @@ TEST_F(LayerOperationsTest, ConvertToLayerTurnsWetAndPluginLayersIntoPixelLayers
     EXPECT_EQ(lens->kind, kCruiserPlugin);
     convert_host = saved;
     layer_commit_host = LayerCommitHost();
+}
+
+namespace
+{
+const std::vector<uint8_t> kConvertToken = {0, 195, 0, 0, 0, 0, 0, 8};
+
+class ConvertTokenTest : public LayerOperationsTest
+{
+protected:
+    void SetUp() override
+    {
+        LayerOperationsTest::SetUp();
+        bind_layer_operation_script_handlers();
+        ASSERT_TRUE(initialize_scripts());
+        recording = std::make_unique<TokenRecording>();
+        ASSERT_NE(recording->channel, nullptr);
+    }
+    void TearDown() override
+    {
+        recording.reset();
+        kill_all_sessions();
+        unbind_script_handlers();
+        doc->dispose_undo_redo();
+        LayerOperationsTest::TearDown();
+    }
+    std::unique_ptr<TokenRecording> recording;
+};
+} // namespace
+
+// The command records token 195 as a bare header, which prints as one line
+// and reads back to the same 8 bytes; playback converts and records again.
+TEST_F(ConvertTokenTest, RecordsPrintsParsesAndPlaysBack)
+{
+    cruiser_group* g = Group("Closed", {Pixels(0, 0, 10, 10, kRed), Pixels(5, 5, 10, 10, kBlue)});
+    Append(doc, g);
+    MakeCurrent(g);
+    convert_to_floater();
+    EXPECT_EQ(recording->Written(), kConvertToken);
+    const std::string text = PrintTokens(kConvertToken);
+    EXPECT_EQ(text, "convert_to_floater\n");
+    EXPECT_EQ(ImportScript(text), kConvertToken);
+
+    // Played back over a selected closed group: the group becomes one layer.
+    cruiser_group* again = Group("Again", {Pixels(0, 0, 4, 4, kBlue)});
+    Append(doc, again);
+    MakeCurrent(again);
+    EXPECT_TRUE(RunToken(proc_convert_to_floater, 3, kConvertToken));
+    std::vector<cruiser*> tops = TopLevel();
+    ASSERT_EQ(tops.size(), 2u);
+    EXPECT_EQ(tops[1]->kind, kCruiserPixels);
+    EXPECT_EQ(tops[1]->name, TZkStringUTF8("Again"));
+    std::vector<uint8_t> both = kConvertToken;
+    both.insert(both.end(), kConvertToken.begin(), kConvertToken.end());
+    EXPECT_EQ(recording->Written(), both);
+}
+
+// Without a current layer the command does nothing: no token, no undo entry;
+// its playback still succeeds.
+TEST_F(ConvertTokenTest, NothingSelectedWritesNoToken)
+{
+    Append(doc, Pixels(0, 0, 5, 5, kRed));
+    convert_to_floater();
+    EXPECT_TRUE(recording->Written().empty());
+    EXPECT_TRUE(emptyqueue(&doc->undo_queue));
+    EXPECT_TRUE(RunToken(proc_convert_to_floater, 3, kConvertToken));
+    EXPECT_TRUE(recording->Written().empty());
+    EXPECT_TRUE(RunToken(proc_convert_to_floater, 4, kConvertToken)) << "every mode answers success";
 }

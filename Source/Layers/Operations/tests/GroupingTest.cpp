@@ -4,11 +4,16 @@
 #include "DataBinding/Events.h"
 #include "DataBinding/LayersDataSource/LayersDataSource.h"
 #include "Source/DataSources/LayersDataSource.h"
+#include "Source/Layers/LayerNaming.h"
+#include "Platform/Files/tests/TestFolder.h"
+#include "UXUtility/StringTable.h"
 #include "Source/Layers/Operations/Grouping.h"
 #include "Source/Layers/Operations/LayerPanelDataSources.h"
 #include "Source/Undo/UndoOperations.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace Halvane::Tavrin::DataBinding;
 
@@ -194,4 +199,31 @@ TEST_F(LayerOperationsTest, GroupingWithoutItsOwnEntryRecordsIntoNoEarlierOne)
         earlier = open_undo_entry(doc);
         done_with_undo(doc);
     }
+}
+
+// Without a name the new group takes the default group name numbered after
+// the highest number a layer of that name carries, however deep it lies.
+TEST_F(LayerOperationsTest, GroupingWithoutANameNumbersAfterLayersAtAnyDepth)
+{
+    TestFolder strings;
+    const std::string path =
+        strings.Write("Strings.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<strings>"
+                                     "<category key=\"Str#\"><string key=\"1_248\" "
+                                     "value=\"Group %d\"/></category></strings>");
+    ASSERT_TRUE(
+        Halvane::Tavrin::Utility::String::Table::instance()->load(TZkStringUTF8(path.c_str()), false, false));
+    auto numbered = [](int n) { return "Group " + std::to_string(n); };
+    layer* deep = Pixels(0, 0, 5, 5, kRed);
+    deep->name = numbered(3).c_str();
+    Append(doc, Group("outer", {Group("inner", {deep})}));
+    layer* a = Pixels(0, 0, 5, 5, kRed, "a");
+    layer* b = Pixels(0, 0, 5, 5, kRed, "b");
+    Append(doc, a);
+    Append(doc, b);
+    MakeCurrent(a);
+    b->selected = 1;
+    ASSERT_TRUE(group_items(false, TZkStringUTF8()));
+    const cruiser* made = queue_cruiser(doc->members.prev);
+    ASSERT_EQ(made->kind, kCruiserGroup);
+    EXPECT_EQ(std::string(made->name.GetUTF8()), numbered(4));
 }

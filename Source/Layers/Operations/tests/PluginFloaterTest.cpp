@@ -1,6 +1,8 @@
 #include "LayerOperationsFixture.h"
 
 #include "FdkPluginInterface/PluginInstance.h"
+#include "Source/Layers/Operations/Align.h"
+#include "Source/Layers/Operations/Convert.h"
 #include "Source/Layers/Operations/PluginFloater.h"
 #include "Source/Startup/Preferences.h"
 #include "Source/Layers/Create/LayerControls.h"
@@ -11,10 +13,12 @@
 #include "TavrinRIPLib/IRIP.h"
 
 #include "Platform/Memory/Memory.h"
+#include "ScriptTokenSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -533,4 +537,103 @@ TEST_F(PluginFloaterTest, PanelButtonsActOnlyOnAPluginLayer)
                                                "opacity shown", "method 3", "method shown"}));
     plugin_layer_panel_host = PluginLayerPanelHost();
     layer_control_hooks::set_floater_opacity = nullptr;
+}
+
+namespace
+{
+const std::vector<uint8_t> kCommitToken = {0x01, 0x1C, 0, 0, 0, 0, 0, 8}; // 284
+const std::vector<uint8_t> kRevertToken = {0x01, 0x24, 0, 0, 0, 0, 0, 8}; // 292
+
+class PluginFloaterTokenTest : public PluginFloaterTest
+{
+protected:
+    void SetUp() override
+    {
+        PluginFloaterTest::SetUp();
+        install_undo_hooks();
+        bind_layer_operation_script_handlers();
+        ASSERT_TRUE(initialize_scripts());
+        recording = std::make_unique<TokenRecording>();
+        ASSERT_NE(recording->channel, nullptr);
+        savedConvertHost = convert_host;
+        InstallConvertHost();
+        InstallLayerCommitHost();
+    }
+    void TearDown() override
+    {
+        recording.reset();
+        kill_all_sessions();
+        unbind_script_handlers();
+        convert_host = savedConvertHost;
+        layer_commit_host = LayerCommitHost();
+        doc->dispose_undo_redo();
+        PluginFloaterTest::TearDown();
+    }
+    ConvertHost savedConvertHost;
+    // A plug-in layer of red pixels made from a blue source layer.
+    cruiser_plugin* WithSource()
+    {
+        cruiser_plugin* item = Lens(0, 0, 12, 8);
+        EXPECT_NE(make_picture_scrap(item, 8, 12, kRed, false), nullptr);
+        item->kind = kCruiserPlugin;
+        item->name = "Effect";
+        item->source_layer = Pixels(0, 0, 12, 8, 0x000000FFu);
+        return item;
+    }
+    std::unique_ptr<TokenRecording> recording;
+};
+} // namespace
+
+// Both tokens are bare 8-byte headers that print as one word and read back.
+TEST_F(PluginFloaterTokenTest, TokensPrintAndParseBack)
+{
+    const struct
+    {
+        const std::vector<uint8_t>& bytes;
+        const char* text;
+    } cases[] = {{kCommitToken, "commit_to_floater\n"}, {kRevertToken, "revert_to_original\n"}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(PrintTokens(c.bytes), c.text);
+        EXPECT_EQ(ImportScript(c.text), c.bytes) << c.text;
+    }
+}
+
+// Reverting puts a pixel layer made from the source layer in the plug-in
+// layer's place, under undo entry 292, and records the token; played back
+// with no plug-in layer current it does nothing and records nothing.
+TEST_F(PluginFloaterTokenTest, RevertRecordsItsTokenAndPlaybackNeedsAPluginLayer)
+{
+    cruiser_plugin* item = WithSource();
+    Append(doc, item);
+    MakeCurrent(item);
+    pf_revert_to_original();
+    std::vector<cruiser*> tops = TopLevel();
+    ASSERT_EQ(tops.size(), 1u);
+    EXPECT_EQ(tops[0]->kind, kCruiserPixels);
+    EXPECT_EQ(tops[0]->name, TZkStringUTF8("Effect"));
+    EXPECT_EQ(Pixel(static_cast<picture*>(tops[0]), 2, 2), 0x000000FFu) << "the source layer's pixels";
+    EXPECT_EQ(recording->Written(), kRevertToken);
+    ASSERT_FALSE(emptyqueue(&doc->undo_queue));
+    EXPECT_EQ(static_cast<undo_stack_entry*>(undo_entry_of(doc->undo_queue.next))->operation, 292);
+
+    EXPECT_TRUE(RunToken(proc_revert_to_original, 3, kRevertToken));
+    EXPECT_EQ(TopLevel(), tops) << "a pixel layer has nothing to revert to";
+    EXPECT_EQ(recording->Written(), kRevertToken);
+}
+
+// Playback commits the selected layers of the document and records the
+// token again.
+TEST_F(PluginFloaterTokenTest, CommitPlaybackCommitsTheSelectedLayers)
+{
+    cruiser_plugin* item = WithSource();
+    Append(doc, item);
+    MakeCurrent(item);
+    item->selected = 1;
+    EXPECT_TRUE(RunToken(proc_commit_to_floater, 3, kCommitToken));
+    std::vector<cruiser*> tops = TopLevel();
+    ASSERT_EQ(tops.size(), 1u);
+    EXPECT_EQ(tops[0]->kind, kCruiserPixels);
+    EXPECT_EQ(Pixel(static_cast<picture*>(tops[0]), 2, 2), kRed) << "committed, the plug-in's own pixels";
+    EXPECT_EQ(recording->Written(), kCommitToken);
 }

@@ -123,3 +123,72 @@ TEST_F(TemporaryRasterTest, OnlyMarkedShapesAreRasterisedWhenNeeded)
     release_all_shapes_temporary(doc);
     EXPECT_EQ(covered->fill_layer, nullptr);
 }
+
+// A layer that is not a shape, text or group covers what lies below it only
+// when nothing of its own lets it through.
+TEST_F(TemporaryRasterTest, PixelLayerTransparencyTable)
+{
+    const struct
+    {
+        const char* what;
+        void (*change)(layer*);
+        bool transparent;
+    } cases[] = {
+        {"plain and opaque", [](layer*) {}, false},
+        {"hidden", [](layer* l) { l->flags |= kCruiserHidden; }, true},
+        {"image mask on", [](layer* l) { l->transparency_masked = 1; }, true},
+        {"protection mask used", [](layer* l) { l->mask_used = 1; }, true},
+        {"opacity 0xFFFE", [](layer* l) { l->opacity = 0xFFFE; }, true},
+        {"composite method 8", [](layer* l) { l->composite_method = 8; }, true},
+        {"view mask", [](layer* l) { l->view_mask = 1; }, true},
+    };
+    for (const auto& c : cases)
+    {
+        layer* l = Pixels(0, 0, 4, 4, kRed);
+        ASSERT_NE(l, nullptr);
+        l->transparency_masked = 0;
+        l->mask_used = 0;
+        l->opacity = 0xFFFF;
+        l->composite_method = 0;
+        l->view_mask = 0;
+        c.change(l);
+        EXPECT_EQ(cruiser_has_transparency(l), c.transparent) << c.what;
+        dispose_cruiser(l);
+    }
+    cruiser_group* g = Group("g", {});
+    EXPECT_FALSE(cruiser_has_transparency(g)) << "a group";
+    g->flags |= kCruiserHidden;
+    EXPECT_TRUE(cruiser_has_transparency(g)) << "a hidden group";
+    dispose_cruiser(g);
+}
+
+// A pixel layer is marked unless it is opaque, normal, without an image word
+// and one of its paths lets it stay; groups and other kinds never are.
+TEST_F(TemporaryRasterTest, PixelLayersAreMarkedUnlessTheirPathsKeepThem)
+{
+    static bool keep = false;
+    temporary_raster_host.paths_keep_layer_unmarked = [](picture*) { return keep; };
+    layer* plain = Pixels(0, 0, 4, 4, kRed);
+    layer* faint = Pixels(0, 0, 4, 4, kRed);
+    faint->opacity = 0x8000;
+    layer* worded = Pixels(0, 0, 4, 4, kRed);
+    worded->image_word = 1;
+    layer* ink = Pixels(0, 0, 4, 4, kRed);
+    ink->kind = kCruiserLiquidInk;
+    for (layer* l : {plain, faint, worded, ink})
+    {
+        l->opacity = l == faint ? 0x8000 : 0xFFFF;
+        l->composite_method = 0;
+        Append(doc, l);
+    }
+    keep = false;
+    EXPECT_EQ(mark_cruisers_needing_rasterization(doc, false), 1) << "only the liquid-ink layer is left";
+    EXPECT_TRUE(Marked(plain));
+    EXPECT_FALSE(Marked(ink));
+    keep = true;
+    EXPECT_EQ(mark_cruisers_needing_rasterization(doc, false), 2);
+    EXPECT_FALSE(Marked(plain));
+    EXPECT_TRUE(Marked(faint));
+    EXPECT_TRUE(Marked(worded));
+    temporary_raster_host.paths_keep_layer_unmarked = nullptr;
+}

@@ -1,0 +1,87 @@
+// Script tokens in memory for the layer operations' token tests: a
+// broadcast recording, text scripts read into tokens, tokens printed as
+// text, and one handler run over a token's bytes as playback runs it.
+#pragma once
+
+#include "Source/Scripts/Recorder.h"
+#include "Source/Scripts/ScripIn.h"
+#include "Source/Scripts/ScripOut.h"
+#include "Source/Scripts/ScriptRegistry.h"
+#include "Source/Scripts/Session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// Catches every token written while it lives; made after the handlers are
+// registered (registration empties the channel list).
+class TokenRecording
+{
+public:
+    TokenRecording() : channel(token_start(kMemoryChannel, 0))
+    {
+        if (channel)
+            channel->flags |= kChannelBroadcast;
+    }
+    ~TokenRecording()
+    {
+        if (channel)
+        {
+            token_end(channel);
+            session_free(channel);
+        }
+    }
+    TokenRecording(const TokenRecording&) = delete;
+    TokenRecording& operator=(const TokenRecording&) = delete;
+    std::vector<uint8_t> Written() const
+    {
+        if (!channel)
+            return {};
+        const auto* start = reinterpret_cast<const uint8_t*>(*channel->data);
+        return std::vector<uint8_t>(start, static_cast<const uint8_t*>(channel->cursor));
+    }
+    session_channel* const channel;
+};
+
+// A text script read into tokens; empty when the import failed.
+inline std::vector<uint8_t> ImportScript(const std::string& text)
+{
+    session_channel* ch = token_start(kMemoryChannel, 0);
+    FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+    const bool ok = text_stream_to_session(ch, f);
+    std::fclose(f);
+    std::vector<uint8_t> out;
+    if (ok)
+    {
+        const auto* start = reinterpret_cast<const uint8_t*>(*ch->data);
+        out.assign(start, static_cast<const uint8_t*>(ch->cursor));
+    }
+    token_end(ch);
+    session_free(ch);
+    return out;
+}
+
+inline std::string PrintTokens(const std::vector<uint8_t>& tokens)
+{
+    char* out = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&out, &size);
+    EXPECT_TRUE(session_to_text_file(tokens.data(), uint32_t(tokens.size()), f, false));
+    std::fclose(f);
+    std::string text(out, size);
+    std::free(out);
+    return text;
+}
+
+// The handler in one mode over a token's bytes (header first).
+inline bool RunToken(script_handler handler, short mode, const std::vector<uint8_t>& bytes)
+{
+    session_channel* ch = session_init(kMemoryChannel, bytes.data(), int32_t(bytes.size()));
+    token_header h{};
+    const bool ok = session_get_bytes(ch, &h, 8, kFieldHeader) == 0 && handler(mode, ch, &h, nullptr, false);
+    session_free(ch);
+    return ok;
+}
