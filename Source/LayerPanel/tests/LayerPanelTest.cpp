@@ -11,6 +11,7 @@
 #include "Source/Scripts/ScriptList.h"
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/Session.h"
+#include "Source/Thumbnails/ThumbListSettings.h"
 #include "Source/Tools/ToolSelector.h"
 #include "Source/UIUpdate/IPaletteObject.h"
 #include "Source/UIUpdate/ScrollBarObject.h"
@@ -622,8 +623,7 @@ TEST_F(LayerPanelTest, TheCurrentRowLandsMidListAndNeverPastTheEnd)
     std::vector<layer*> layers;
     for (int i = 0; i < 30; ++i)
         layers.push_back(AddLayer());
-    floater_thumbnail_size = 34;
-    gnFloListHeight = 10 * 40; // ten rows
+    gnFloListHeight = 10 * 38; // ten rows of the default 32-pixel thumbnails
     struct Case
     {
         int layer; // index from the bottom; its row is 29 - layer
@@ -645,6 +645,28 @@ TEST_F(LayerPanelTest, TheCurrentRowLandsMidListAndNeverPastTheEnd)
         EXPECT_EQ(accomodate_floating_selection(doc), c.moved);
         EXPECT_EQ(doc->layer_list_scroll, c.next);
     }
+    gnFloListHeight = 0;
+}
+
+TEST_F(LayerPanelTest, RowsAreAsTallAsTheChosenThumbnailsAndSixPixels)
+{
+    CThumbListSettings& settings = CThumbListSettings::GetThumbListSettings();
+    const int8_t was = settings.LayerListMode();
+    gnFloListHeight = 420;
+    struct Case
+    {
+        short mode;
+        int16_t rows;
+    } cases[] = {{0, 21}, {1, 11}, {2, 6}, {3, 4}}; // thumbnails of 14, 32, 64 and 96 pixels
+    for (const Case& c : cases)
+    {
+        settings.FloatersThumbnailModeChange(c.mode);
+        EXPECT_EQ(visible_floater_rows(), c.rows) << c.mode;
+        unsigned long page = 0;
+        flo_scroll_metrics(nullptr, nullptr, nullptr, nullptr, &page);
+        EXPECT_EQ(page, (unsigned long)c.rows) << c.mode;
+    }
+    settings.FloatersThumbnailModeChange(was);
     gnFloListHeight = 0;
 }
 
@@ -678,8 +700,7 @@ TEST_F(LayerPanelTest, ScrollBarArrowsAndPagesMoveTheList)
 {
     for (int i = 0; i < 30; ++i)
         AddLayer();
-    floater_thumbnail_size = 34;
-    gnFloListHeight = 10 * 40;
+    gnFloListHeight = 10 * 38;
     WindowRef window = NewHeadlessWindow(Rect{40, 40, 400, 300}, "Layers");
     unsigned long minimum = 9, maximum = 0, value = 9, page = 0;
     flo_scroll_metrics(nullptr, &minimum, &maximum, &value, &page);
