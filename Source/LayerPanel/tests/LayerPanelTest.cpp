@@ -363,6 +363,21 @@ TEST_F(LayerPanelTest, StrokeWidthZeroClearsTheStrokeBit)
     EXPECT_EQ(local_lineWidth, 3 << 16);
 }
 
+TEST_F(LayerPanelTest, AStrokeWidthChangeMeasuresTheShapeAgainWithTheNewWidth)
+{
+    static std::vector<std::pair<cruiser*, int32_t>> measured;
+    measured.clear();
+    const auto kept = layer_list_host.shape_bounds;
+    layer_list_host.shape_bounds = [](cruiser* c)
+    { measured.emplace_back(c, static_cast<shape*>(c)->stroke_width); };
+    shape* s = AddShape();
+    layer* l = AddLayer();
+    new_linewidth_value(s, 40 << 16);
+    new_linewidth_value(l, 2 << 16);
+    layer_list_host.shape_bounds = kept;
+    EXPECT_EQ(measured, (std::vector<std::pair<cruiser*, int32_t>>{{s, 40 << 16}}));
+}
+
 TEST_F(LayerPanelTest, MaskingControlOnAPixelLayer)
 {
     layer* l = AddLayer();
