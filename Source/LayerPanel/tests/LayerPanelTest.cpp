@@ -268,6 +268,34 @@ TEST_F(LayerPanelTest, MaskingOnAndInvertedShowsOne)
     EXPECT_EQ(local_item_inverted, 1);
 }
 
+TEST_F(LayerPanelTest, AGroupOrAShapeClearsTheMaskingMirrorsATextLayerLeavesThem)
+{
+    layer* masked = AddLayer();
+    masked->transparency_masked = 1;
+    masked->transparency_inverted = 1;
+    cruiser_group* group = make_empty_cruiser_group();
+    insqueue(doc->members.prev, group);
+    shape* s = AddShape();
+    layer* text = AddLayer(kCruiserText);
+    struct Case
+    {
+        cruiser* selected;
+        short mirrors; // both protect and inverted
+    } cases[] = {{group, 0}, {s, 0}, {text, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.selected->kind));
+        Select(masked);
+        flo_reset(false);
+        ASSERT_EQ(local_item_protect, 1);
+        Select(c.selected);
+        flo_reset(false);
+        EXPECT_EQ(local_item_protect, c.mirrors);
+        EXPECT_EQ(local_item_inverted, c.mirrors);
+        EXPECT_EQ(DispatchCache::instance()->getShortValue(192), 0);
+    }
+}
+
 TEST_F(LayerPanelTest, LayerOpacitySourceTellsWhomItShould)
 {
     layer* l = AddLayer();
