@@ -11,6 +11,7 @@
 #include "Source/Scripts/ScriptList.h"
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/Session.h"
+#include "Source/Scripts/StrokeDrawing.h"
 #include "Source/Thumbnails/ThumbListSettings.h"
 #include "Source/Tools/ToolSelector.h"
 #include "Source/UIUpdate/IPaletteObject.h"
@@ -978,6 +979,7 @@ TEST_F(LayerPanelTest, InstallGivesUndoAndTheLayerCommandsThePanel)
     undo_refresh_hooks::item_mask_value = nullptr;
     layer_operations_host.flo_reset = nullptr;
     stacking_host.deselect_all_floating_selections = nullptr;
+    layer_panel_hooks::display_brush_caution_icon = nullptr;
     install_layer_panel();
     EXPECT_NE(undo_restore_hooks::redo_floating_picture, nullptr);
     EXPECT_NE(undo_restore_hooks::new_feather_value, nullptr);
@@ -985,6 +987,7 @@ TEST_F(LayerPanelTest, InstallGivesUndoAndTheLayerCommandsThePanel)
     EXPECT_NE(undo_refresh_hooks::item_mask_value, nullptr);
     EXPECT_NE(layer_operations_host.flo_reset, nullptr);
     EXPECT_NE(stacking_host.deselect_all_floating_selections, nullptr);
+    EXPECT_EQ(layer_panel_hooks::display_brush_caution_icon, &display_brush_caution_icon);
     ASSERT_NE(undo_restore_hooks::set_floater_opacity, nullptr);
     undo_restore_hooks::set_floater_opacity(1234);
     EXPECT_EQ(int(floater_opacity()), 1234);
