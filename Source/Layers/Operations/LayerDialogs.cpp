@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -335,7 +336,10 @@ bool LayerAttributeDialog::execute(TZkStringUTF8& name, int16_t& top, int16_t& l
     wchar_t* end = nullptr;
     const std::wstring& text = mRegion.getValue();
     const long value = std::wcstol(text.c_str(), &end, 10);
-    region = end == text.c_str() ? int16_t(0) : int16_t(value);
+    // A number beyond 16 bits is no region; wrapped it could name one.
+    region = end == text.c_str()                    ? int16_t(0)
+             : value < INT16_MIN || value > INT16_MAX ? int16_t(-1)
+                                                      : int16_t(value);
     return true;
 }
 

@@ -200,7 +200,11 @@ TEST_F(LayerDialogs, WebLinkRegionBits)
         uint32_t before, after;
     } cases[] = {{true, L"1", 0x800, 0x400 | 0x1000},
                  {false, L"2", 0x400 | 0x2000, 0x2000},
-                 {true, L"0", 0, 0x400 | 0x800}};
+                 {true, L"0", 0, 0x400 | 0x800},
+                 // A number no region has, even one that wraps onto 1 in 16
+                 // bits, sets no shape bit.
+                 {true, L"7", 0x800, 0x400},
+                 {true, L"65537", 0x800, 0x400}};
     for (const auto& c : cases)
     {
         layer* l = Pixels(0, 0, 10, 10, 0x00FFFFFF, "Linked");
