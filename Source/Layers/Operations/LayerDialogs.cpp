@@ -143,7 +143,14 @@ std::vector<unsigned char> PascalOf(const TZkStringUTF8& name)
 {
     std::string bytes = name.GetUTF8();
     if (bytes.size() > 255)
-        bytes.resize(255);
+    {
+        // Cut before the character that does not fit whole: a played script
+        // reads the name back as UTF-8.
+        size_t end = 255;
+        while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80)
+            --end;
+        bytes.resize(end);
+    }
     std::vector<unsigned char> pascal(bytes.size() + 1);
     pascal[0] = static_cast<unsigned char>(bytes.size());
     std::memcpy(pascal.data() + 1, bytes.data(), bytes.size());

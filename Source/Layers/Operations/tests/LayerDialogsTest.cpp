@@ -344,6 +344,23 @@ TEST_F(LayerDialogs, LiquidInkOptionsUndoGivesTheCompositeMethodBack)
     EXPECT_EQ(std::string(ink->name.GetUTF8()), "Ink 2");
 }
 
+TEST_F(LayerDialogs, ALongNameIsRecordedCutAtACharacterNotInsideOne)
+{
+    liquid_ink_layer* ink = Ink();
+    std::string name;
+    for (int i = 0; i < 130; ++i)
+        name += "\xC3\xA9"; // two bytes a character: 260 in all
+    ink->name = name.c_str();
+    Answer(L"Liquid Ink Layer", [] { return 1; });
+    ASSERT_EQ(do_liquid_ink_layer_options(ink), 1);
+    const std::vector<uint8_t> b = Written(recording);
+    ASSERT_GT(b.size(), 15u);
+    EXPECT_EQ(BigEndian16(b, 0), 91);
+    ASSERT_EQ(b[14], 254) << "127 whole characters";
+    TZkStringUTF8 recorded;
+    EXPECT_TRUE(recorded.FromUTF8(std::string(b.begin() + 15, b.begin() + 15 + 254).c_str()));
+}
+
 TEST_F(LayerDialogs, ConfirmingUnchangedRecordsZeroDeltasAndTheOptions)
 {
     liquid_ink_layer* ink = Ink();
