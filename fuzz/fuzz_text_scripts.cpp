@@ -26,6 +26,7 @@
 #include "Source/Scripts/Session.h"
 #include "Source/Scripts/SessionMetaTokens.h"
 #include "Source/Scripts/StrokeTokens.h"
+#include "Source/Undo/UndoOperations.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +66,10 @@ std::vector<uint8_t> Import(const uint8_t* data, size_t size, bool& ok)
 }
 } // namespace
 
+// The layer controls' handlers (LayerPanel.h, whose update names clash
+// with the drawing options').
+void install_layer_panel();
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QuietAlerts alerts;
@@ -83,6 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bind_file_script_handlers();
         bind_stroke_token_handlers();
         bind_variant_token_handlers();
+        // The layer controls', layer dialogs' and undo's tokens.
+        install_layer_panel();
+        bind_layer_dialog_script_handlers();
+        bind_undo_script_handlers();
         // Brush folders, should a handler look for one, are the private
         // folder's.
         Fuzz::PrivateFolder();

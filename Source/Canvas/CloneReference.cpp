@@ -17,6 +17,8 @@
 #include "TavrinRIPLib/IRIP.h"
 #include "UXUtility/StringTable.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -199,8 +201,10 @@ int canvas::CloneSourceReferenceHandleModifiedDialog()
         return -1;
     const std::wstring& chosen = to.getValue();
     wchar_t* end = nullptr;
+    errno = 0;
     const long value = std::wcstol(chosen.c_str(), &end, 10);
-    if (end == chosen.c_str())
+    // Beyond an int the choice would wrap onto another one.
+    if (end == chosen.c_str() || errno == ERANGE || value < INT_MIN || value > INT_MAX)
         return -1;
     return int(value);
 }

@@ -37,6 +37,8 @@ public:
     canvas* document = nullptr;
 };
 
+void CloneUsingCanvas(canvas* source, canvas* target);
+
 // What the clone-source operations ask of the parts above the canvas: the
 // Clone Source panel, undo checkpoints, the fill
 // command, the document windows. Each part installs its entries; a missing
@@ -73,8 +75,8 @@ struct CloneSourceHost
     void (*close_reference_window)(canvas* reference) = nullptr;
     void (*make_buffer_active)(canvas* document) = nullptr;
     // Quick clone with every option off from source into target (the
-    // current document for null).
-    void (*clone_using_canvas)(canvas* source, canvas* target) = nullptr;
+    // current document for null); the canvas's own unless a test stands in.
+    void (*clone_using_canvas)(canvas* source, canvas* target) = CloneUsingCanvas;
     // The clone reference's document and window: a new document of the
     // name and size with a window at the frame text ("left top right
     // bottom"); null when either cannot be made.

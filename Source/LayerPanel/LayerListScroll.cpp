@@ -6,6 +6,7 @@
 #include "Source/Layers/LayerListTraversal.h"
 #include "Source/Layers/Operations/Grouping.h"
 #include "Source/UIUpdate/ScrollBarObject.h"
+#include "Source/Thumbnails/ThumbListSettings.h"
 #include "Source/UIUpdate/UpdateTable.h"
 
 #include "Platform/Controls/Controls.h"
@@ -14,7 +15,6 @@
 #include <algorithm>
 
 int16_t gnFloListHeight = 0;
-int16_t floater_thumbnail_size = 32;
 
 namespace
 {
@@ -36,7 +36,8 @@ int ListRows(canvas* document)
 
 int16_t visible_floater_rows()
 {
-    const int row = floater_thumbnail_size + kFloaterRowPadding;
+    // Rows are as tall as the thumbnails the user chose for the list.
+    const int row = CThumbListSettings::GetThumbListSettings().GetFloaterThumbnailSize() + kFloaterRowPadding;
     return row > 0 ? int16_t(gnFloListHeight / row) : 0;
 }
 

@@ -261,9 +261,6 @@ bool select_layer_or_group_transparency(canvas* document, cruiser* item, short o
 extern int16_t gnFloListHeight;
 // Pixels a row takes beyond its thumbnail.
 constexpr int16_t kFloaterRowPadding = 6;
-// The floater thumbnail's side (the thumbnail settings'), 32 by default.
-extern int16_t floater_thumbnail_size;
-
 int16_t visible_floater_rows();
 // Rows one page step of the scroll bar moves for a control maximum: the
 // visible rows less one, or half the maximum when that is smaller; never

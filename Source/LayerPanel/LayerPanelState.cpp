@@ -236,6 +236,9 @@ void flo_reset(bool rebuild_list)
         set_shape_linewidth(0);
         old_feather = floater_feather;
         set_floater_feather(0);
+        // A group has no masking of its own: the mirrors no longer hold the
+        // last layer's.
+        local_item_protect = local_item_inverted = 0;
         break;
     case kCruiserShape:
     {
@@ -251,6 +254,7 @@ void flo_reset(bool rebuild_list)
         set_shape_linewidth(item->stroke_width);
         old_feather = floater_feather;
         set_floater_feather(0);
+        local_item_protect = local_item_inverted = 0;
         break;
     }
     case kCruiserPlugin:

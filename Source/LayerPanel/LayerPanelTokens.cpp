@@ -16,6 +16,7 @@
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/Session.h"
 #include "Source/Scripts/SessionMetaTokens.h"
+#include "Source/Scripts/StrokeDrawing.h"
 #include "Source/UIUpdate/ScrollBarObject.h"
 #include "Source/UIUpdate/UpdateTable.h"
 #include "Source/Layers/Operations/Stacking.h"
@@ -378,6 +379,8 @@ void install_layer_panel()
     undo_restore_hooks::set_floater_feather = [](int32_t feather) { set_floater_feather(feather); };
     undo_restore_hooks::new_feather_value = new_feather_value;
     layer_operations_host.flo_reset = flo_reset;
+    // A method or layer change may leave the brush unable to paint there.
+    layer_panel_hooks::display_brush_caution_icon = display_brush_caution_icon;
     stacking_host.deselect_all_floating_selections = deselect_all_floating_selections;
     register_scroll_bar_procs(kFloaterListScrollBar, flo_scroll_metrics, flo_scroll_hit);
 }

@@ -3,6 +3,7 @@
 #include "LayerPanel_p.h"
 
 #include "Source/Canvas/Canvas.h"
+#include "Source/Layers/LayerListTraversal.h"
 #include "Source/Layers/LayerWalkers.h"
 #include "Source/Layers/Operations/LayerPanelDataSources.h"
 #include "Source/Picture/Picture.h"
@@ -182,11 +183,16 @@ void new_linewidth_value(cruiser* item, int value)
     if (item->kind == kCruiserShape)
     {
         auto* s = static_cast<shape*>(item);
+        // The old outline's area, which a narrower stroke no longer covers.
+        Invalidate(item);
         s->stroke_width = local_lineWidth;
         if (local_lineWidth > 0)
             s->flags |= kCruiserHasStroke;
         else
             s->flags &= ~kCruiserHasStroke;
+        // The bounds take in the stroke: a wider one would be cut off.
+        if (layer_list_host.shape_bounds)
+            layer_list_host.shape_bounds(s);
     }
     Invalidate(item);
     MarkChanged(canvas_main_buffer);

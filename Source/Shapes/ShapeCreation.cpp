@@ -126,7 +126,9 @@ void bounds_to_oval_shape(const int32_t* c, shape* item)
         return;
     std::memset(p, 0, 5 * sizeof(shape_control_point));
     const int32_t x0 = c[0], y0 = c[1], x1 = c[2], y1 = c[3];
-    const int32_t cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    // Halved in 64 bits: two edges near the 16-bit limit overflow a sum of
+    // 16.16 values. Still truncated toward zero.
+    const auto cx = int32_t((int64_t(x0) + x1) / 2), cy = int32_t((int64_t(y0) + y1) / 2);
     SetPoint(p[0], kOvalPointFlags, cx, y1, Blend(cx, x1), y1, x1, Blend(cy, y1));
     SetPoint(p[1], kOvalPointFlags, x1, cy, x1, Blend(cy, y0), Blend(cx, x1), y0);
     SetPoint(p[2], kOvalPointFlags, cx, y0, Blend(cx, x0), y0, x0, Blend(cy, y0));

@@ -341,7 +341,12 @@ TEST_F(CloneSources, ClosingAChangedReferenceAsksAndACancelKeepsItOpen)
         bool may_close;
         int choice;
         bool cloned;
-    } cases[] = {{0, L"0", false, -1, false}, {1, L"2", true, 2, false}, {1, L"0", true, 0, true}};
+    } cases[] = {{0, L"0", false, -1, false},
+                 {1, L"2", true, 2, false},
+                 {1, L"0", true, 0, true},
+                 // A choice that is no number, or none an int holds, cancels.
+                 {1, L"none", false, -1, false},
+                 {1, L"4294967296", false, -1, false}};
     for (const auto& c : cases)
     {
         calls.clear();

@@ -165,6 +165,20 @@ TEST_F(SourceImagePaletteTest, FlyoutChoices)
     EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(SourceImagePaletteTest, AnotherWindowsEntryQuickClonesThroughTheCanvasItself)
+{
+    clone_source_host.clone_using_canvas = CloneSourceHost().clone_using_canvas;
+    canvas* other = Document("Other.riff");
+    windows = {doc, other};
+    current_window = 0;
+    panel->redoMenu();
+    panel->mOpenFlyout.setSelectedIndex(1);
+    ASSERT_EQ(doc->clone_source_images.size(), 1u);
+    EXPECT_STREQ(doc->clone_source_images[0]->name.GetUTF8(), "Other");
+    EXPECT_TRUE(doc->clone_source_prefs.use_image_source);
+    EXPECT_TRUE(other->clone_source_images.empty());
+}
+
 TEST_F(SourceImagePaletteTest, SamplingIsNeverImageCloning)
 {
     AddImages({"A"});

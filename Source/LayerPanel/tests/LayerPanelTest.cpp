@@ -11,6 +11,8 @@
 #include "Source/Scripts/ScriptList.h"
 #include "Source/Scripts/ScriptRegistry.h"
 #include "Source/Scripts/Session.h"
+#include "Source/Scripts/StrokeDrawing.h"
+#include "Source/Thumbnails/ThumbListSettings.h"
 #include "Source/Tools/ToolSelector.h"
 #include "Source/UIUpdate/IPaletteObject.h"
 #include "Source/UIUpdate/ScrollBarObject.h"
@@ -267,6 +269,34 @@ TEST_F(LayerPanelTest, MaskingOnAndInvertedShowsOne)
     EXPECT_EQ(local_item_inverted, 1);
 }
 
+TEST_F(LayerPanelTest, AGroupOrAShapeClearsTheMaskingMirrorsATextLayerLeavesThem)
+{
+    layer* masked = AddLayer();
+    masked->transparency_masked = 1;
+    masked->transparency_inverted = 1;
+    cruiser_group* group = make_empty_cruiser_group();
+    insqueue(doc->members.prev, group);
+    shape* s = AddShape();
+    layer* text = AddLayer(kCruiserText);
+    struct Case
+    {
+        cruiser* selected;
+        short mirrors; // both protect and inverted
+    } cases[] = {{group, 0}, {s, 0}, {text, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.selected->kind));
+        Select(masked);
+        flo_reset(false);
+        ASSERT_EQ(local_item_protect, 1);
+        Select(c.selected);
+        flo_reset(false);
+        EXPECT_EQ(local_item_protect, c.mirrors);
+        EXPECT_EQ(local_item_inverted, c.mirrors);
+        EXPECT_EQ(DispatchCache::instance()->getShortValue(192), 0);
+    }
+}
+
 TEST_F(LayerPanelTest, LayerOpacitySourceTellsWhomItShould)
 {
     layer* l = AddLayer();
@@ -360,6 +390,21 @@ TEST_F(LayerPanelTest, StrokeWidthZeroClearsTheStrokeBit)
     EXPECT_TRUE(s->flags & kCruiserHasStroke);
     EXPECT_EQ(s->stroke_width, 3 << 16);
     EXPECT_EQ(local_lineWidth, 3 << 16);
+}
+
+TEST_F(LayerPanelTest, AStrokeWidthChangeMeasuresTheShapeAgainWithTheNewWidth)
+{
+    static std::vector<std::pair<cruiser*, int32_t>> measured;
+    measured.clear();
+    const auto kept = layer_list_host.shape_bounds;
+    layer_list_host.shape_bounds = [](cruiser* c)
+    { measured.emplace_back(c, static_cast<shape*>(c)->stroke_width); };
+    shape* s = AddShape();
+    layer* l = AddLayer();
+    new_linewidth_value(s, 40 << 16);
+    new_linewidth_value(l, 2 << 16);
+    layer_list_host.shape_bounds = kept;
+    EXPECT_EQ(measured, (std::vector<std::pair<cruiser*, int32_t>>{{s, 40 << 16}}));
 }
 
 TEST_F(LayerPanelTest, MaskingControlOnAPixelLayer)
@@ -622,8 +667,7 @@ TEST_F(LayerPanelTest, TheCurrentRowLandsMidListAndNeverPastTheEnd)
     std::vector<layer*> layers;
     for (int i = 0; i < 30; ++i)
         layers.push_back(AddLayer());
-    floater_thumbnail_size = 34;
-    gnFloListHeight = 10 * 40; // ten rows
+    gnFloListHeight = 10 * 38; // ten rows of the default 32-pixel thumbnails
     struct Case
     {
         int layer; // index from the bottom; its row is 29 - layer
@@ -645,6 +689,28 @@ TEST_F(LayerPanelTest, TheCurrentRowLandsMidListAndNeverPastTheEnd)
         EXPECT_EQ(accomodate_floating_selection(doc), c.moved);
         EXPECT_EQ(doc->layer_list_scroll, c.next);
     }
+    gnFloListHeight = 0;
+}
+
+TEST_F(LayerPanelTest, RowsAreAsTallAsTheChosenThumbnailsAndSixPixels)
+{
+    CThumbListSettings& settings = CThumbListSettings::GetThumbListSettings();
+    const int8_t was = settings.LayerListMode();
+    gnFloListHeight = 420;
+    struct Case
+    {
+        short mode;
+        int16_t rows;
+    } cases[] = {{0, 21}, {1, 11}, {2, 6}, {3, 4}}; // thumbnails of 14, 32, 64 and 96 pixels
+    for (const Case& c : cases)
+    {
+        settings.FloatersThumbnailModeChange(c.mode);
+        EXPECT_EQ(visible_floater_rows(), c.rows) << c.mode;
+        unsigned long page = 0;
+        flo_scroll_metrics(nullptr, nullptr, nullptr, nullptr, &page);
+        EXPECT_EQ(page, (unsigned long)c.rows) << c.mode;
+    }
+    settings.FloatersThumbnailModeChange(was);
     gnFloListHeight = 0;
 }
 
@@ -678,8 +744,7 @@ TEST_F(LayerPanelTest, ScrollBarArrowsAndPagesMoveTheList)
 {
     for (int i = 0; i < 30; ++i)
         AddLayer();
-    floater_thumbnail_size = 34;
-    gnFloListHeight = 10 * 40;
+    gnFloListHeight = 10 * 38;
     WindowRef window = NewHeadlessWindow(Rect{40, 40, 400, 300}, "Layers");
     unsigned long minimum = 9, maximum = 0, value = 9, page = 0;
     flo_scroll_metrics(nullptr, &minimum, &maximum, &value, &page);
@@ -914,6 +979,7 @@ TEST_F(LayerPanelTest, InstallGivesUndoAndTheLayerCommandsThePanel)
     undo_refresh_hooks::item_mask_value = nullptr;
     layer_operations_host.flo_reset = nullptr;
     stacking_host.deselect_all_floating_selections = nullptr;
+    layer_panel_hooks::display_brush_caution_icon = nullptr;
     install_layer_panel();
     EXPECT_NE(undo_restore_hooks::redo_floating_picture, nullptr);
     EXPECT_NE(undo_restore_hooks::new_feather_value, nullptr);
@@ -921,6 +987,7 @@ TEST_F(LayerPanelTest, InstallGivesUndoAndTheLayerCommandsThePanel)
     EXPECT_NE(undo_refresh_hooks::item_mask_value, nullptr);
     EXPECT_NE(layer_operations_host.flo_reset, nullptr);
     EXPECT_NE(stacking_host.deselect_all_floating_selections, nullptr);
+    EXPECT_EQ(layer_panel_hooks::display_brush_caution_icon, &display_brush_caution_icon);
     ASSERT_NE(undo_restore_hooks::set_floater_opacity, nullptr);
     undo_restore_hooks::set_floater_opacity(1234);
     EXPECT_EQ(int(floater_opacity()), 1234);

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -142,7 +143,14 @@ std::vector<unsigned char> PascalOf(const TZkStringUTF8& name)
 {
     std::string bytes = name.GetUTF8();
     if (bytes.size() > 255)
-        bytes.resize(255);
+    {
+        // Cut before the character that does not fit whole: a played script
+        // reads the name back as UTF-8.
+        size_t end = 255;
+        while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80)
+            --end;
+        bytes.resize(end);
+    }
     std::vector<unsigned char> pascal(bytes.size() + 1);
     pascal[0] = static_cast<unsigned char>(bytes.size());
     std::memcpy(pascal.data() + 1, bytes.data(), bytes.size());
@@ -335,7 +343,10 @@ bool LayerAttributeDialog::execute(TZkStringUTF8& name, int16_t& top, int16_t& l
     wchar_t* end = nullptr;
     const std::wstring& text = mRegion.getValue();
     const long value = std::wcstol(text.c_str(), &end, 10);
-    region = end == text.c_str() ? int16_t(0) : int16_t(value);
+    // A number beyond 16 bits is no region; wrapped it could name one.
+    region = end == text.c_str()                    ? int16_t(0)
+             : value < INT16_MIN || value > INT16_MAX ? int16_t(-1)
+                                                      : int16_t(value);
     return true;
 }
 

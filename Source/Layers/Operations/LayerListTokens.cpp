@@ -1,5 +1,6 @@
 #include "LayerListTokens.h"
 
+#include "LayerDialogs.h"
 #include "LayerOperations.h"
 
 #include "Source/Canvas/Canvas.h"
@@ -7,6 +8,7 @@
 #include "Source/Layers/LayerWalkers.h"
 #include "Source/Picture/Picture.h"
 #include "Source/Canvas/MakePicture.h"
+#include "Source/Scripts/Playback.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScripOut.h"
@@ -109,6 +111,16 @@ bool ReadFloatName(session_channel* channel, const token_header* header, FloatNa
         return false;
     std::memcpy(f.name, bytes, size_t(bytes[0]) + 1);
     return f.values[2] >= 0 && f.values[2] <= kLastCompositeMethod;
+}
+
+// The program's own rename-and-move of a layer, for a name as the token
+// carries it. Bytes that are not UTF-8 leave the name as it is.
+void ChangeFloatItem(cruiser* item, const unsigned char* pascal, short top, short left, short method)
+{
+    TZkStringUTF8 name;
+    if (!name.FromUTF8(std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]).c_str()))
+        name = item->name;
+    change_float_item(item, name, top, left, method);
 }
 
 std::string PascalText(const unsigned char* name)
@@ -337,9 +349,14 @@ bool proc_float_select(short mode, session_channel* channel, token_header* heade
             return false;
         if (mode == 2)
             script_printf("floating_select \"%s\"\n", PascalText(path).c_str());
-        else if (mode == 3 && layer_list_token_host.set_float_path &&
-                 layer_list_token_host.set_float_path(PascalText(path).c_str()))
-            rec_pascal_string(kFloatSelectToken, path);
+        else if (mode == 3)
+        {
+            // A test may stand in for the program's selection by path.
+            auto select = layer_list_token_host.set_float_path ? layer_list_token_host.set_float_path
+                                                               : set_float_path;
+            if (select(PascalText(path).c_str()))
+                rec_pascal_string(kFloatSelectToken, path);
+        }
         return true;
     }
     default:
@@ -378,9 +395,10 @@ bool proc_float_name(short mode, session_channel* channel, token_header* header,
             return true;
         }
         canvas* document = canvas_main_buffer;
-        if (document && document->selected_cruiser && layer_list_token_host.change_float_item)
-            layer_list_token_host.change_float_item(document->selected_cruiser, f.name, f.values[0],
-                                                    f.values[1], f.values[2]);
+        auto change = layer_list_token_host.change_float_item ? layer_list_token_host.change_float_item
+                                                              : ChangeFloatItem;
+        if (document && document->selected_cruiser)
+            change(document->selected_cruiser, f.name, f.values[0], f.values[1], f.values[2]);
         rec_float_name(f.name, f.values[0], f.values[1], f.values[2]);
         return true;
     }

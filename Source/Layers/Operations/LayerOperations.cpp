@@ -584,6 +584,8 @@ void InstallLayersPanelRefresh()
         LayerOperations::Initialize operation(document);
         TavrinLayersDataSource().PerformOperation(operation);
     };
+    // Undo and redo of a layer change rebuild the model the same way.
+    undo_refresh_hooks::layer_list = LayersPanelRefresh::initialize;
 }
 
 void InstallLayerCommitHost()

@@ -154,9 +154,16 @@ TEST_F(LayerOperationsTest, PlaybackRefreshRebuildsThePanelModelOnceInstalled)
     layers_data_source_initialize(doc);
     EXPECT_EQ(panel.count, 0) << "nothing to refresh before the model is installed";
 
+    undo_refresh_hooks::layer_list = nullptr;
     InstallLayersPanelRefresh();
     layers_data_source_initialize(doc);
     EXPECT_EQ(panel.count, 1);
+    // Undo's layer-list refresh is the same rebuild.
+    ASSERT_NE(undo_refresh_hooks::layer_list, nullptr);
+    undo_refresh_hooks::layer_list(doc);
+    EXPECT_EQ(panel.count, 2);
+    undo_refresh_hooks::layer_list = nullptr;
+    panel.count = 1;
     EXPECT_EQ(TavrinLayersDataSource().GetLastOperationResult().GetChangeDescription(),
               Layers::ListRefreshed);
     for (cruiser* item : {static_cast<cruiser*>(a), static_cast<cruiser*>(b), static_cast<cruiser*>(g)})

@@ -200,7 +200,11 @@ TEST_F(LayerDialogs, WebLinkRegionBits)
         uint32_t before, after;
     } cases[] = {{true, L"1", 0x800, 0x400 | 0x1000},
                  {false, L"2", 0x400 | 0x2000, 0x2000},
-                 {true, L"0", 0, 0x400 | 0x800}};
+                 {true, L"0", 0, 0x400 | 0x800},
+                 // A number no region has, even one that wraps onto 1 in 16
+                 // bits, sets no shape bit.
+                 {true, L"7", 0x800, 0x400},
+                 {true, L"65537", 0x800, 0x400}};
     for (const auto& c : cases)
     {
         layer* l = Pixels(0, 0, 10, 10, 0x00FFFFFF, "Linked");
@@ -338,6 +342,23 @@ TEST_F(LayerDialogs, LiquidInkOptionsUndoGivesTheCompositeMethodBack)
     entry->undo_redo_inner(false, nullptr, nullptr);
     EXPECT_EQ(ink->composite_method, 0);
     EXPECT_EQ(std::string(ink->name.GetUTF8()), "Ink 2");
+}
+
+TEST_F(LayerDialogs, ALongNameIsRecordedCutAtACharacterNotInsideOne)
+{
+    liquid_ink_layer* ink = Ink();
+    std::string name;
+    for (int i = 0; i < 130; ++i)
+        name += "\xC3\xA9"; // two bytes a character: 260 in all
+    ink->name = name.c_str();
+    Answer(L"Liquid Ink Layer", [] { return 1; });
+    ASSERT_EQ(do_liquid_ink_layer_options(ink), 1);
+    const std::vector<uint8_t> b = Written(recording);
+    ASSERT_GT(b.size(), 15u);
+    EXPECT_EQ(BigEndian16(b, 0), 91);
+    ASSERT_EQ(b[14], 254) << "127 whole characters";
+    TZkStringUTF8 recorded;
+    EXPECT_TRUE(recorded.FromUTF8(std::string(b.begin() + 15, b.begin() + 15 + 254).c_str()));
 }
 
 TEST_F(LayerDialogs, ConfirmingUnchangedRecordsZeroDeltasAndTheOptions)

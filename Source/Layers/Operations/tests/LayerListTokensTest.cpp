@@ -236,6 +236,63 @@ TEST_F(LayerListTokensTest, ReferenceSizesAreCheckedAgainstTheTokenLength)
             EXPECT_EQ(Run(c.handler, mode, c.bytes), c.accepted) << c.what << " mode " << mode;
 }
 
+// Without a stand-in the tokens reach the program's own rename-and-move and
+// selection by path.
+TEST_F(LayerListTokensTest, PlayedNameAndOptionsRenameAndMoveTheCurrentLayer)
+{
+    layer* a = Pixels(0, 0, 10, 10, 0xFF000000u, "A");
+    Append(doc, a);
+    doc->set_selected_cruiser(a);
+    const Rect was = a->bounds;
+    struct Case
+    {
+        std::vector<uint8_t> name; // padded Pascal string
+        const char* expected;
+    } cases[] = {
+        {{5, 'M', 'o', 'v', 'e', 'd'}, "Moved"},
+        {{2, 0xFF, 0xFE, 0}, "Moved"}, // not UTF-8: the name stays
+    };
+    int moves = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        session_channel* rec = token_start(kMemoryChannel, 0);
+        rec->flags |= kChannelBroadcast;
+        const std::vector<uint8_t> bytes =
+            Cat({Be16(91), Be16(0), Be32(int32_t(14 + c.name.size())), Be16(5), Be16(-3), Be16(12), c.name});
+        EXPECT_TRUE(Run(proc_float_name, 3, bytes));
+        ++moves;
+        EXPECT_STREQ(a->name.GetUTF8(), c.expected);
+        EXPECT_EQ(a->bounds.top, was.top + 5 * moves);
+        EXPECT_EQ(a->bounds.left, was.left - 3 * moves);
+        EXPECT_EQ(a->composite_method, 12);
+        const auto* start = reinterpret_cast<const uint8_t*>(*rec->data);
+        EXPECT_EQ(std::vector<uint8_t>(start, static_cast<const uint8_t*>(rec->cursor)), bytes);
+        token_end(rec);
+        session_free(rec);
+    }
+}
+
+TEST_F(LayerListTokensTest, PlayedFloatingSelectSelectsByThePathWithoutAStandIn)
+{
+    layer* a = Pixels(0, 0, 10, 10, 0xFF000000u, "A");
+    layer* b = Pixels(0, 0, 10, 10, 0xFF000000u, "B");
+    Append(doc, a);
+    Append(doc, b);
+    a->selected = 1;
+    std::vector<uint8_t> tokens = Import("floating_select \"/1\"\n");
+    ASSERT_FALSE(tokens.empty());
+    session_channel* rec = token_start(kMemoryChannel, 0);
+    rec->flags |= kChannelBroadcast;
+    EXPECT_TRUE(Run(proc_float_select, 3, tokens));
+    EXPECT_EQ(a->selected, 0);
+    EXPECT_EQ(b->selected, 1) << "the last member is number 1";
+    const auto* start = reinterpret_cast<const uint8_t*>(*rec->data);
+    EXPECT_EQ(std::vector<uint8_t>(start, static_cast<const uint8_t*>(rec->cursor)), tokens);
+    token_end(rec);
+    session_free(rec);
+}
+
 TEST_F(LayerListTokensTest, FloaterMoveToANamelessTargetMovesNothingAndStillRecords)
 {
     layer* a = Pixels(0, 0, 10, 10, 0xFF000000u, "A");

@@ -3,6 +3,7 @@
 #include "Source/Layers/Operations/ShapeLayers.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/Session.h"
+#include "Source/Shapes/ShapeControlPoint.h"
 #include "Source/Shapes/ShapeCreation.h"
 #include "Source/Undo/UndoOperations.h"
 
@@ -90,5 +91,47 @@ TEST_F(ShapeLayersTest, ScriptTypesOutsideRectangleAndOvalAreClamped)
     EXPECT_FALSE(proc_make_shape(1, ch, nullptr, &cursor, false));
     token_end(ch);
     session_free(ch);
+}
+
+// A played token is outside input: any rectangle, edges at the 16-bit
+// limits or upside down, makes its shape without overflowing.
+TEST_F(ShapeLayersTest, PlayedShapesAtTheRectangleLimitsAreMade)
+{
+    struct Case
+    {
+        int16_t type, top, left, bottom, right;
+    } cases[] = {
+        {102, 32767, 32767, 32767, 32767},     {102, -32768, -32768, -32768, -32768},
+        {102, -32768, -32768, 32767, 32767},   {101, 32767, -32768, -32768, 32767},
+        {102, 30, 50, 10, 20},                 {100, 0, 0, 10, 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.top << " " << c.left << " " << c.bottom << " "
+                                        << c.right);
+        std::vector<uint8_t> bytes = {0, 176, 0, 0, 0, 0, 0, 20};
+        for (int16_t v : {c.type, c.top, c.left, c.bottom, c.right, int16_t(0)})
+        {
+            bytes.push_back(uint8_t(uint16_t(v) >> 8));
+            bytes.push_back(uint8_t(v));
+        }
+        const size_t before = TopLevel().size();
+        session_channel* ch = session_init(kMemoryChannel, bytes.data(), int32_t(bytes.size()));
+        token_header h{};
+        ASSERT_EQ(session_get_bytes(ch, &h, 8, kFieldHeader), 0);
+        EXPECT_TRUE(proc_make_shape(3, ch, &h, nullptr, false));
+        session_free(ch);
+        std::vector<cruiser*> tops = TopLevel();
+        ASSERT_EQ(tops.size(), before + 1);
+        auto* made = static_cast<shape*>(tops.back());
+        ASSERT_EQ(made->kind, kCruiserShape);
+        if (c.type != kShapeOval)
+            continue;
+        // The oval starts at the bottom centre, the centre halved toward zero.
+        const auto* p = reinterpret_cast<const shape_control_point*>(*made->points);
+        const int64_t x0 = int64_t(c.left) * 65536, x1 = int64_t(c.right) * 65536;
+        const int64_t centre = (x0 + x1) / 2;
+        EXPECT_EQ(p[0].anchor[0], centre);
+    }
 }
 } // namespace
