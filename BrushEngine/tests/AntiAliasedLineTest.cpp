@@ -351,9 +351,91 @@ TEST_F(AntiAliasedLineTest, ClipMovesEndsOntoTheWidenedTile)
     EXPECT_FLOAT_EQ(t0, 0.45f);
     EXPECT_FLOAT_EQ(o0, 0.55f);
     EXPECT_EQ(x1, 20);
+    // u = 0.45: k = (29491 >> 8) = 115; 0 + ((255 x 115 x 257 + 32768) >> 16)
+    // = 115 in each channel, and the moved end's mask byte is 0.
+    EXPECT_EQ(c0, 0x00737373u);
     x0 = -20;
     x1 = -10;
     EXPECT_FALSE(line.Clip(x0, y0, o0, t0, c0, x1, y1, o1, t1, c1, false));
+
+    // Depth: v + ((((k x 257) >> 2) (other - v) + 8192) >> 14) with k = 115:
+    // 1000 + ((7388 x 4000 + 8192) >> 14) = 2804.
+    x0 = -20, y0 = 10, o0 = 1, t0 = 0, x1 = 20, y1 = 10, o1 = 0, t1 = 1;
+    c0 = 1000;
+    c1 = 5000;
+    ASSERT_TRUE(line.Clip(x0, y0, o0, t0, c0, x1, y1, o1, t1, c1, true));
+    EXPECT_EQ(c0, 2804u);
+    EXPECT_EQ(c1, 5000u);
+
+    // An end moved from an opaque colour toward one with a mask byte keeps
+    // mask byte 0.
+    x0 = -20, y0 = 10, x1 = 20, y1 = 10;
+    c0 = 0x00000000;
+    c1 = 0xFFFFFFFF;
+    ASSERT_TRUE(line.Clip(x0, y0, o0, t0, c0, x1, y1, o1, t1, c1, false));
+    EXPECT_EQ(c0, 0x00737373u);
+}
+
+TEST_F(AntiAliasedLineTest, RectangleOfAOnePixelLine)
+{
+    // Columns (or rows) from the floor of the start to the ceiling of the
+    // end along the major axis; across it the centre-offset line at the
+    // first pixel edge and at the end, widened by the half thickness
+    // 0.5 sqrt(dx^2 + dy^2) / |dx| (at least 0.5); cut to the picture.
+    struct Case
+    {
+        const char* what;
+        float x0, y0, x1, y1;
+        CRect expected; // top, left, bottom, right; (0, 0, 0, 0): none
+    } cases[] = {
+        {"shallow: w = 0.515, rows 19.98 to 26.02", 10, 20, 30, 25, CRect(19, 10, 27, 30)},
+        {"the same drawn backwards", 30, 25, 10, 20, CRect(19, 10, 27, 30)},
+        {"start inside a pixel: the line at its left edge", 10.75f, 20, 30.75f, 25, CRect(19, 10, 27, 31)},
+        {"vertical at x = 10", 10, 2, 10, 8, CRect(2, 10, 8, 11)},
+        {"diagonal: vertical major, w = 0.707, cut at the left edge", 0, 0, 10, 10, CRect(0, 0, 10, 12)},
+        {"horizontal, cut to the picture", -5, 3, 5, 3, CRect(3, 0, 4, 5)},
+        {"wholly outside", -10, -10, -5, -5, CRect(0, 0, 0, 0)},
+        {"zero length", 20, 20, 20, 20, CRect(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        CRect r(1, 2, 3, 4);
+        line.LineToRect(c.x0, c.y0, c.x1, c.y1, r);
+        if (c.expected.right == 0)
+        {
+            EXPECT_TRUE(r.right <= r.left || r.bottom <= r.top) << c.what;
+            continue;
+        }
+        EXPECT_EQ(r.top, c.expected.top) << c.what;
+        EXPECT_EQ(r.left, c.expected.left) << c.what;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.what;
+        EXPECT_EQ(r.right, c.expected.right) << c.what;
+    }
+}
+
+TEST_F(AntiAliasedLineTest, SamplingALayerWithItsOwnTransparencyFlattensOntoWhite)
+{
+    // 255 - (((255 - k) (255 - m) 257 + 32768) >> 16): black at mask 128
+    // reads as 128; an opaque pixel reads as it is.
+    pBSR->layer_alpha = 1;
+    CAntiAliasedLine sampler;
+    sampler.SumColor(0x80000000, 65536, 0, 0, false);
+    EXPECT_FLOAT_EQ(sampler.sumRed, 128);
+    EXPECT_FLOAT_EQ(sampler.sumGreen, 128);
+    EXPECT_FLOAT_EQ(sampler.sumBlue, 128);
+    sampler.SumColor(0x00102030, 32768, 0, 0, false);
+    EXPECT_FLOAT_EQ(sampler.sumRed, 128 + 8);
+    EXPECT_FLOAT_EQ(sampler.sumGreen, 128 + 16);
+    EXPECT_FLOAT_EQ(sampler.sumBlue, 128 + 24);
+    EXPECT_FLOAT_EQ(sampler.sumWeight, 1.5f);
+    // Without the flag the colour bytes are summed as they are.
+    pBSR->layer_alpha = 0;
+    CAntiAliasedLine plain;
+    plain.SumColor(0x80000000, 65536, 0, 0, false);
+    EXPECT_FLOAT_EQ(plain.sumRed, 0);
+    // Depth sums the value as a signed number.
+    plain.SumColor(uint32_t(-100), 32768, 0, 0, true);
+    EXPECT_FLOAT_EQ(plain.sumDepth, -50);
 }
 
 TEST_F(AntiAliasedLineTest, PreloadedPaintingOnFourThreadsEqualsSerial)
