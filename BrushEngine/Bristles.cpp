@@ -510,7 +510,7 @@ void bristle_next_point(int copy, bristle* b, StrokeParams& params)
         {
             const double t = b->next_dab_distance;
             auto advance = [t](int32_t& value, int32_t inc)
-            { value = Trunc(value + Trunc(t * inc / 65536.0)); };
+            { value = Trunc(double(value) + Trunc(t * inc / 65536.0)); };
             advance(last.sample.x, ux);
             advance(last.sample.y, uy);
             advance(last.sample.pressure, pressureInc);

@@ -347,3 +347,23 @@ TEST_F(RakeTest, ExtremeRakesKeepTheirBristlesWithinTheCoordinateRange)
         EXPECT_EQ(bristles[0][0].last.sample.y, int32_t(std::lround((2 * c.toY - 100) * kOne))) << c.name;
     }
 }
+TEST_F(RakeTest, TheLastDabOfATrainEndingAtTheEdgeOfTheCoordinateRangeStaysInIt)
+{
+    // A segment of 2^25 - 1 units reads as 2^25 in single precision, so the
+    // train takes one unit more than the segment: ending at the largest
+    // coordinate, its last step went one past the 32-bit range.
+    Variant().advance = 0;
+    Variant().min_advance = 0;
+    First(At(100, 100));
+    bristle b{};
+    b.last.sample.x = b.cur.sample.x = 100 * kOne;
+    b.cur.sample.y = INT32_MAX;
+    b.last.sample.y = INT32_MAX - 33554431;
+    b.cur.contact = b.last.contact = 1;
+    b.cur.sample.time = 1;
+    bristle_next_point(0, &b, params);
+    // The train ends at the segment's end, held to the range.
+    EXPECT_EQ(b.last.sample.y, INT32_MAX);
+    EXPECT_EQ(b.last.sample.x, 100 * kOne);
+}
+
