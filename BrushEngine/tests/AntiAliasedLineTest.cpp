@@ -631,3 +631,54 @@ TEST_F(AntiAliasedLineTest, FarAndInvalidSegmentsDrawOnlyWhatLiesOnThePicture)
         EXPECT_TRUE(far == All(document));
     }
 }
+
+TEST_F(AntiAliasedLineTest, SliversAndSteepRampsStayWithinTheirPixels)
+{
+    // A segment a sliver long has colour, opacity and parameter slopes past
+    // 32 bits per row; they are held, and the rows after stay in range.
+    struct Case
+    {
+        const char* what;
+        float x0, y0, opacity0;
+        uint32_t colour0;
+        float x1, y1, opacity1;
+        uint32_t colour1;
+        bool depth;
+        struct
+        {
+            int x, y;
+            uint32_t value;
+        } pixels[3];
+    } cases[] = {
+        // Linear end b = 0 on the only row: nothing.
+        {"a thousandth of a pixel, black to white", 10, 10, 1, 0x00000000, 10, 10.001f, 1, 0x00FFFFFF, false,
+         {{10, 10, kWhite}, {10, 9, kWhite}, {10, 11, kWhite}}},
+        // The first row's complementary end with a = 0 keeps it whole, in
+        // colour0; the second row's linear end with b = 0 takes nothing.
+        {"across a row edge, black to white", 10, 9.9999f, 1, 0x00000000, 10, 10.0001f, 1, 0x00FFFFFF, false,
+         {{10, 9, 0x00000000}, {10, 10, kWhite}, {10, 11, kWhite}}},
+        {"across a column edge, white to black", 19.9999f, 40, 1, 0x00FFFFFF, 20.0001f, 40, 1, 0x00000000, false,
+         {{19, 40, kWhite}, {20, 40, kWhite}, {21, 40, kWhite}}},
+        // Rows 30 and 31 have no opacity; row 32, above full, keeps its
+        // coverage, cut to half by the linear end at y = 32.5.
+        {"opacity from -30000 to 30000 over two and a half rows", 10, 30, -30000, 0, 10, 32.5f, 30000, 0, false,
+         {{10, 30, kWhite}, {10, 31, kWhite}, {10, 32, 0x007F7F7F}}},
+        {"depth, a two-thousandth of a pixel", 10, 50, 1, 0, 10.0002f, 50.0005f, 1, 65535, true,
+         {{10, 50, kWhite}, {10, 51, kWhite}, {11, 50, kWhite}}},
+    };
+    CRect all(0, 0, 64, 64);
+    CPicture buffer(&all);
+    ASSERT_TRUE(buffer.valid);
+    for (const Case& c : cases)
+    {
+        buffer.Fill(CPixel(kWhite));
+        CAntiAliasedLine untiled;
+        untiled.tile = &buffer;
+        untiled.clip = all;
+        CRect drawn;
+        untiled.LineTo(c.x0, c.y0, c.opacity0, c.colour0, c.x1, c.y1, c.opacity1, c.colour1, drawn, false, 0, 0,
+                       nullptr, c.depth);
+        for (const auto& p : c.pixels)
+            EXPECT_EQ(buffer.Row(p.y)[p.x].value, p.value) << c.what << " at " << p.x << "," << p.y;
+    }
+}
