@@ -41,6 +41,22 @@ inline int32_t ToFix(double v)
 constexpr float kFarMargin = 1024.0f;
 constexpr float kFarLimit = 32700.0f;
 
+// A real truncated toward zero, held to 32 bits; not a number reads as 0.
+inline int32_t TruncHeld(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return 2147483647;
+    if (v <= -2147483648.0)
+        return int32_t(-2147483647 - 1);
+    return int32_t(v);
+}
+inline int32_t Held(int64_t v)
+{
+    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 inline int32_t FloorFix(int32_t v)
 {
     return v >> 16;
@@ -281,13 +297,14 @@ void Inner(CAntiAliasedLine& L, bool vertical, float a0, float b0, float opacity
     int32_t DD = 0, DR = 0, DG = 0, DB = 0;
     if (!sample)
     {
+        // A segment a sliver long has steep slopes: held to 32 bits.
         if (depth)
-            DD = int32_t((double(colour1) - double(colour0)) * 16384.0 / db);
+            DD = TruncHeld((double(colour1) - double(colour0)) * 16384.0 / db);
         else
         {
-            DR = int32_t((int32_t((colour1 >> 16) & 0xFF) - int32_t((colour0 >> 16) & 0xFF)) * 65536.0 / db);
-            DG = int32_t((int32_t((colour1 >> 8) & 0xFF) - int32_t((colour0 >> 8) & 0xFF)) * 65536.0 / db);
-            DB = int32_t((int32_t(colour1 & 0xFF) - int32_t(colour0 & 0xFF)) * 65536.0 / db);
+            DR = TruncHeld((int32_t((colour1 >> 16) & 0xFF) - int32_t((colour0 >> 16) & 0xFF)) * 65536.0 / db);
+            DG = TruncHeld((int32_t((colour1 >> 8) & 0xFF) - int32_t((colour0 >> 8) & 0xFF)) * 65536.0 / db);
+            DB = TruncHeld((int32_t(colour1 & 0xFF) - int32_t(colour0 & 0xFF)) * 65536.0 / db);
         }
     }
     const CRect clip(L.clip.top + originY, L.clip.left + originX, L.clip.bottom + originY,
@@ -303,32 +320,35 @@ void Inner(CAntiAliasedLine& L, bool vertical, float a0, float b0, float opacity
     if (r0 >= rEnd)
         return;
     const double e = double(int64_t(rowStart) * 65536 - B0);
-    int32_t X = A0 + int32_t(double(DA) * e / 65536.0);
-    int32_t S = S0 + int32_t(double(DS) * e / 65536.0);
-    int32_t T = T0 + int32_t(double(DT) * e / 65536.0);
+    // The running values in 64 bits: steep slopes step them past 32 bits
+    // on the rows after a sliver of a segment.
+    int64_t X = A0 + int64_t(double(DA) * e / 65536.0);
+    int64_t S = S0 + int64_t(double(DS) * e / 65536.0);
+    int64_t T = T0 + int64_t(double(DT) * e / 65536.0);
     float D = 0;
-    int32_t R = 0, G = 0, B = 0;
+    int64_t R = 0, G = 0, B = 0;
     if (depth)
         D = float(double(colour0) * 16384.0 + std::clamp(double(DD) * e / 65536.0, -65536.0, 65536.0));
     else
     {
-        R = int32_t((colour0 >> 16) & 0xFF) * 65536 + int32_t(double(DR) * e / 65536.0);
-        G = int32_t((colour0 >> 8) & 0xFF) * 65536 + int32_t(double(DG) * e / 65536.0);
-        B = int32_t(colour0 & 0xFF) * 65536 + int32_t(double(DB) * e / 65536.0);
+        R = int64_t((colour0 >> 16) & 0xFF) * 65536 + int64_t(double(DR) * e / 65536.0);
+        G = int64_t((colour0 >> 8) & 0xFF) * 65536 + int64_t(double(DG) * e / 65536.0);
+        B = int64_t(colour0 & 0xFF) * 65536 + int64_t(double(DB) * e / 65536.0);
     }
     // Rows before the buffer's first: the same steps as walking them.
     const int64_t skipped = int64_t(r0) - rowStart;
-    X = int32_t(X + skipped * DA);
-    S = int32_t(S + skipped * DS);
-    T = int32_t(T + skipped * DT);
-    R = int32_t(R + skipped * DR);
-    G = int32_t(G + skipped * DG);
-    B = int32_t(B + skipped * DB);
+    X += skipped * DA;
+    S += skipped * DS;
+    T += skipped * DT;
+    R += skipped * DR;
+    G += skipped * DG;
+    B += skipped * DB;
     if (depth)
         for (int64_t i = 0; i < skipped; ++i)
-            D = float(int32_t(D + float(DD)));
+            D = float(TruncHeld(D + float(DD)));
     // The rectangle touched, in (minor, major).
-    const int32_t lo = FloorFix(std::min(X, A1) - w), hi = CeilFix(std::max(X, A1) + w);
+    const int32_t lo = FloorFix(Held(std::min<int64_t>(X, A1) - w)),
+                  hi = CeilFix(Held(std::max<int64_t>(X, A1) + w));
     if (hi <= minorLow || lo >= minorHigh)
         return;
     const bool testEach = lo < minorLow || hi > minorHigh;
@@ -346,24 +366,28 @@ void Inner(CAntiAliasedLine& L, bool vertical, float a0, float b0, float opacity
     {
         uint32_t rowColour;
         if (depth)
-            rowColour = uint32_t((int32_t(D) + 8192) >> 14);
+            rowColour = uint32_t((int64_t(TruncHeld(D)) + 8192) >> 14);
         else if (r == firstRow)
             rowColour = colour0;
         else
         {
-            const int32_t rr = std::clamp((R + 32768) >> 16, 0, 255),
-                          gg = std::clamp((G + 32768) >> 16, 0, 255),
-                          bb = std::clamp((B + 32768) >> 16, 0, 255);
+            const int64_t rr = std::clamp<int64_t>((R + 32768) >> 16, 0, 255),
+                          gg = std::clamp<int64_t>((G + 32768) >> 16, 0, 255),
+                          bb = std::clamp<int64_t>((B + 32768) >> 16, 0, 255);
             rowColour = (uint32_t(rr) << 16) | (uint32_t(gg) << 8) | uint32_t(bb);
         }
         // The owner's step procedure may change the row's colour and the
         // running opacity.
         if (L.stepProc)
-            L.stepProc(L.stepData, T, &rowColour, &S, depth);
-        const int32_t opacity = S;
+        {
+            int32_t running = Held(S);
+            L.stepProc(L.stepData, Held(T), &rowColour, &running, depth);
+            S = running;
+        }
+        const int32_t opacity = Held(S);
         if (opacity > 0 || sample)
         {
-            const int32_t xl = X - w, xr = X + w;
+            const int32_t xl = Held(X - w), xr = Held(X + w);
             const int32_t p = FloorFix(xl), q = CeilFix(xr) - 1;
             const int32_t eL = (((xl + 65536) & ~65535) - xl) >> 9;
             const int32_t eR = (xr - ((xr - 1) & ~65535)) >> 9;
@@ -450,7 +474,7 @@ void Inner(CAntiAliasedLine& L, bool vertical, float a0, float b0, float opacity
         R += DR;
         G += DG;
         B += DB;
-        D = float(int32_t(D + float(DD)));
+        D = float(TruncHeld(D + float(DD)));
     }
 }
 } // namespace

@@ -420,8 +420,12 @@ void new_brush_next_point(int copy, BrushSavePnt* sample, StrokeParams& params)
         // Across the stroke: d times the relative direction in radians.
         const int32_t s = v.pressure_radius ? u : anyContact ? Trunc(u / k) : 0;
         const int32_t o = Trunc(double(s) * d / 65536.0);
-        b.cur.sample.x = Difference(sample->x, int32_t(int64_t(FracSin(e2)) * o / 1073741824));
-        b.cur.sample.y = Difference(sample->y, -int32_t(int64_t(o) * FracCos(e2) / 1073741824));
+        // In 64 bits: a saturated offset turned by a whole sine or cosine is
+        // 2^31, one past the 32-bit range.
+        const int64_t acrossX = int64_t(FracSin(e2)) * o / 1073741824;
+        const int64_t acrossY = int64_t(o) * FracCos(e2) / 1073741824;
+        b.cur.sample.x = int32_t(std::clamp<int64_t>(int64_t(sample->x) - acrossX, INT32_MIN, INT32_MAX));
+        b.cur.sample.y = int32_t(std::clamp<int64_t>(int64_t(sample->y) + acrossY, INT32_MIN, INT32_MAX));
 
         // A bristle that would jump across the rake is lifted for the sample.
         if (FixedVectorLength(Difference(b.cur.sample.x, b.last.sample.x),
@@ -506,7 +510,7 @@ void bristle_next_point(int copy, bristle* b, StrokeParams& params)
         {
             const double t = b->next_dab_distance;
             auto advance = [t](int32_t& value, int32_t inc)
-            { value = Trunc(value + Trunc(t * inc / 65536.0)); };
+            { value = Trunc(double(value) + Trunc(t * inc / 65536.0)); };
             advance(last.sample.x, ux);
             advance(last.sample.y, uy);
             advance(last.sample.pressure, pressureInc);

@@ -351,9 +351,91 @@ TEST_F(AntiAliasedLineTest, ClipMovesEndsOntoTheWidenedTile)
     EXPECT_FLOAT_EQ(t0, 0.45f);
     EXPECT_FLOAT_EQ(o0, 0.55f);
     EXPECT_EQ(x1, 20);
+    // u = 0.45: k = (29491 >> 8) = 115; 0 + ((255 x 115 x 257 + 32768) >> 16)
+    // = 115 in each channel, and the moved end's mask byte is 0.
+    EXPECT_EQ(c0, 0x00737373u);
     x0 = -20;
     x1 = -10;
     EXPECT_FALSE(line.Clip(x0, y0, o0, t0, c0, x1, y1, o1, t1, c1, false));
+
+    // Depth: v + ((((k x 257) >> 2) (other - v) + 8192) >> 14) with k = 115:
+    // 1000 + ((7388 x 4000 + 8192) >> 14) = 2804.
+    x0 = -20, y0 = 10, o0 = 1, t0 = 0, x1 = 20, y1 = 10, o1 = 0, t1 = 1;
+    c0 = 1000;
+    c1 = 5000;
+    ASSERT_TRUE(line.Clip(x0, y0, o0, t0, c0, x1, y1, o1, t1, c1, true));
+    EXPECT_EQ(c0, 2804u);
+    EXPECT_EQ(c1, 5000u);
+
+    // An end moved from an opaque colour toward one with a mask byte keeps
+    // mask byte 0.
+    x0 = -20, y0 = 10, x1 = 20, y1 = 10;
+    c0 = 0x00000000;
+    c1 = 0xFFFFFFFF;
+    ASSERT_TRUE(line.Clip(x0, y0, o0, t0, c0, x1, y1, o1, t1, c1, false));
+    EXPECT_EQ(c0, 0x00737373u);
+}
+
+TEST_F(AntiAliasedLineTest, RectangleOfAOnePixelLine)
+{
+    // Columns (or rows) from the floor of the start to the ceiling of the
+    // end along the major axis; across it the centre-offset line at the
+    // first pixel edge and at the end, widened by the half thickness
+    // 0.5 sqrt(dx^2 + dy^2) / |dx| (at least 0.5); cut to the picture.
+    struct Case
+    {
+        const char* what;
+        float x0, y0, x1, y1;
+        CRect expected; // top, left, bottom, right; (0, 0, 0, 0): none
+    } cases[] = {
+        {"shallow: w = 0.515, rows 19.98 to 26.02", 10, 20, 30, 25, CRect(19, 10, 27, 30)},
+        {"the same drawn backwards", 30, 25, 10, 20, CRect(19, 10, 27, 30)},
+        {"start inside a pixel: the line at its left edge", 10.75f, 20, 30.75f, 25, CRect(19, 10, 27, 31)},
+        {"vertical at x = 10", 10, 2, 10, 8, CRect(2, 10, 8, 11)},
+        {"diagonal: vertical major, w = 0.707, cut at the left edge", 0, 0, 10, 10, CRect(0, 0, 10, 12)},
+        {"horizontal, cut to the picture", -5, 3, 5, 3, CRect(3, 0, 4, 5)},
+        {"wholly outside", -10, -10, -5, -5, CRect(0, 0, 0, 0)},
+        {"zero length", 20, 20, 20, 20, CRect(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        CRect r(1, 2, 3, 4);
+        line.LineToRect(c.x0, c.y0, c.x1, c.y1, r);
+        if (c.expected.right == 0)
+        {
+            EXPECT_TRUE(r.right <= r.left || r.bottom <= r.top) << c.what;
+            continue;
+        }
+        EXPECT_EQ(r.top, c.expected.top) << c.what;
+        EXPECT_EQ(r.left, c.expected.left) << c.what;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.what;
+        EXPECT_EQ(r.right, c.expected.right) << c.what;
+    }
+}
+
+TEST_F(AntiAliasedLineTest, SamplingALayerWithItsOwnTransparencyFlattensOntoWhite)
+{
+    // 255 - (((255 - k) (255 - m) 257 + 32768) >> 16): black at mask 128
+    // reads as 128; an opaque pixel reads as it is.
+    pBSR->layer_alpha = 1;
+    CAntiAliasedLine sampler;
+    sampler.SumColor(0x80000000, 65536, 0, 0, false);
+    EXPECT_FLOAT_EQ(sampler.sumRed, 128);
+    EXPECT_FLOAT_EQ(sampler.sumGreen, 128);
+    EXPECT_FLOAT_EQ(sampler.sumBlue, 128);
+    sampler.SumColor(0x00102030, 32768, 0, 0, false);
+    EXPECT_FLOAT_EQ(sampler.sumRed, 128 + 8);
+    EXPECT_FLOAT_EQ(sampler.sumGreen, 128 + 16);
+    EXPECT_FLOAT_EQ(sampler.sumBlue, 128 + 24);
+    EXPECT_FLOAT_EQ(sampler.sumWeight, 1.5f);
+    // Without the flag the colour bytes are summed as they are.
+    pBSR->layer_alpha = 0;
+    CAntiAliasedLine plain;
+    plain.SumColor(0x80000000, 65536, 0, 0, false);
+    EXPECT_FLOAT_EQ(plain.sumRed, 0);
+    // Depth sums the value as a signed number.
+    plain.SumColor(uint32_t(-100), 32768, 0, 0, true);
+    EXPECT_FLOAT_EQ(plain.sumDepth, -50);
 }
 
 TEST_F(AntiAliasedLineTest, PreloadedPaintingOnFourThreadsEqualsSerial)
@@ -547,5 +629,56 @@ TEST_F(AntiAliasedLineTest, FarAndInvalidSegmentsDrawOnlyWhatLiesOnThePicture)
         const float x1 = std::clamp(c.x1, -64.0f, float(kWidth) + 64), y1 = std::clamp(c.y1, -64.0f, 304.0f);
         line.PictureLineTo(c.nearX0, c.nearY0, 1, 0, x1, y1, 1, 0, changed, false, false, false);
         EXPECT_TRUE(far == All(document));
+    }
+}
+
+TEST_F(AntiAliasedLineTest, SliversAndSteepRampsStayWithinTheirPixels)
+{
+    // A segment a sliver long has colour, opacity and parameter slopes past
+    // 32 bits per row; they are held, and the rows after stay in range.
+    struct Case
+    {
+        const char* what;
+        float x0, y0, opacity0;
+        uint32_t colour0;
+        float x1, y1, opacity1;
+        uint32_t colour1;
+        bool depth;
+        struct
+        {
+            int x, y;
+            uint32_t value;
+        } pixels[3];
+    } cases[] = {
+        // Linear end b = 0 on the only row: nothing.
+        {"a thousandth of a pixel, black to white", 10, 10, 1, 0x00000000, 10, 10.001f, 1, 0x00FFFFFF, false,
+         {{10, 10, kWhite}, {10, 9, kWhite}, {10, 11, kWhite}}},
+        // The first row's complementary end with a = 0 keeps it whole, in
+        // colour0; the second row's linear end with b = 0 takes nothing.
+        {"across a row edge, black to white", 10, 9.9999f, 1, 0x00000000, 10, 10.0001f, 1, 0x00FFFFFF, false,
+         {{10, 9, 0x00000000}, {10, 10, kWhite}, {10, 11, kWhite}}},
+        {"across a column edge, white to black", 19.9999f, 40, 1, 0x00FFFFFF, 20.0001f, 40, 1, 0x00000000, false,
+         {{19, 40, kWhite}, {20, 40, kWhite}, {21, 40, kWhite}}},
+        // Rows 30 and 31 have no opacity; row 32, above full, keeps its
+        // coverage, cut to half by the linear end at y = 32.5.
+        {"opacity from -30000 to 30000 over two and a half rows", 10, 30, -30000, 0, 10, 32.5f, 30000, 0, false,
+         {{10, 30, kWhite}, {10, 31, kWhite}, {10, 32, 0x007F7F7F}}},
+        {"depth, a two-thousandth of a pixel", 10, 50, 1, 0, 10.0002f, 50.0005f, 1, 65535, true,
+         {{10, 50, kWhite}, {10, 51, kWhite}, {11, 50, kWhite}}},
+    };
+    CRect all(0, 0, 64, 64);
+    CPicture buffer(&all);
+    ASSERT_TRUE(buffer.valid);
+    for (const Case& c : cases)
+    {
+        buffer.Fill(CPixel(kWhite));
+        CAntiAliasedLine untiled;
+        untiled.tile = &buffer;
+        untiled.clip = all;
+        CRect drawn;
+        untiled.LineTo(c.x0, c.y0, c.opacity0, c.colour0, c.x1, c.y1, c.opacity1, c.colour1, drawn, false, 0, 0,
+                       nullptr, c.depth);
+        for (const auto& p : c.pixels)
+            EXPECT_EQ(buffer.Row(p.y)[p.x].value, p.value) << c.what << " at " << p.x << "," << p.y;
     }
 }

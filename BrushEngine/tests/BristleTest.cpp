@@ -311,3 +311,59 @@ TEST_F(RakeTest, FirstPointResetsTheRakeAndGivesTheBristlesTheirColour)
     EXPECT_EQ(GetBristles(), bristles[0]);
 }
 } // namespace
+
+TEST_F(RakeTest, ExtremeRakesKeepTheirBristlesWithinTheCoordinateRange)
+{
+    // A wide rake with a hair of a contact angle and "pressure-radius": the
+    // bristles outside the arc lie so far across that the offset saturates;
+    // moving the sample by it must stay within 32 bits in every direction
+    // of travel (the sanitized build stops on an overflow).
+    struct Case
+    {
+        const char* name;
+        float radius, contactAngle;
+        double toX, toY;
+    } cases[] = {
+        {"wide rake, tiny contact, along +x", 30000, 1e-4f, 130, 100},
+        {"wide rake, tiny contact, along -x", 30000, 1e-4f, 70, 100},
+        {"wide rake, tiny contact, along +y", 30000, 1e-4f, 100, 130},
+        {"wide rake, tiny contact, along -y", 30000, 1e-4f, 100, 70},
+        {"huge rake, quarter-turn contact", 3e9f, float(M_PI / 2), 130, 100},
+    };
+    for (const Case& c : cases)
+    {
+        Rake();
+        BrushDefinition& v = Variant();
+        v.njitter = 8;
+        v.pressure_radius = true;
+        v.radius = c.radius;
+        v.contact_angle = c.contactAngle;
+        First(At(100, 100));
+        Next(At(c.toX, c.toY, 1));
+        Next(At(2 * c.toX - 100, 2 * c.toY - 100, 2));
+        BrushEngine_brush_draw_end(0);
+        // Bristle 0 points along the rake: it lies on the stroke itself.
+        EXPECT_EQ(bristles[0][0].last.sample.x, int32_t(std::lround((2 * c.toX - 100) * kOne))) << c.name;
+        EXPECT_EQ(bristles[0][0].last.sample.y, int32_t(std::lround((2 * c.toY - 100) * kOne))) << c.name;
+    }
+}
+TEST_F(RakeTest, TheLastDabOfATrainEndingAtTheEdgeOfTheCoordinateRangeStaysInIt)
+{
+    // A segment of 2^25 - 1 units reads as 2^25 in single precision, so the
+    // train takes one unit more than the segment: ending at the largest
+    // coordinate, its last step went one past the 32-bit range.
+    Variant().advance = 0;
+    Variant().min_advance = 0;
+    First(At(100, 100));
+    bristle b{};
+    b.last.sample.x = b.cur.sample.x = 100 * kOne;
+    b.cur.sample.y = INT32_MAX;
+    b.last.sample.y = INT32_MAX - 33554431;
+    b.cur.contact = b.last.contact = 1;
+    b.cur.sample.time = 1;
+    bristle_next_point(0, &b, params);
+    // The train ends at the segment's end, held to the range.
+    EXPECT_EQ(b.last.sample.y, INT32_MAX);
+    EXPECT_EQ(b.last.sample.x, 100 * kOne);
+}
+

@@ -85,6 +85,12 @@ TEST_F(BrushColorFunctionsTest, ColourMixTable)
         {"weight below 256 on the transparent path changes nothing", 1, 1, 0x00336699, 0x80123456, 255,
          0x80123456},
         {"opaque pixel, full weight", 1, 1, 0x00336699, 0x00FFFFFF, 65536, 0x00336699},
+        // t = 127, m' = 128 - 64 = 64; white blended half to black is 128;
+        // mn = 64, s = 8355840 / 191 = 43747, (128 - 64) s + 16384 >> 15 = 85.
+        {"half cover over half transparency pulls the colour out of white", 1, 1, 0x00000000, 0x80FFFFFF,
+         32768, 0x40555555},
+        {"full cover over half transparency is opaque paint", 1, 1, 0x00336699, 0x80FFFFFF, 65536,
+         0x00336699},
     };
     for (const Case& c : cases)
     {
@@ -133,6 +139,30 @@ TEST_F(BrushColorFunctionsTest, DepthNeverLeavesItsRange)
     pBSR->z_drawing_mask = 8;
     EXPECT_EQ(NewBrushMix(0, 1000, 65536, true), 488u);
     EXPECT_EQ(NewBrushMix(0, 100, 65536, true), 0u);
+}
+
+TEST_F(BrushColorFunctionsTest, DepthSmoothingOnlyForTheSmoothedDabTypes)
+{
+    // e + ((s ((p - e) d >> 16)) >> 8) with s = 0.5 in 8.8: 1000 + 39000 / 2.
+    pBSR->depth_8_8 = 0;
+    pBSR->smoothing = 32768;
+    pBSR->smoothing_8_8 = 128;
+    const int32_t dabType = glbTavrin.bdef->dab_type;
+    struct Case
+    {
+        int32_t dabType;
+        uint32_t expected;
+    } cases[] = {{kDabFlat, 20500}, {kDabCamelHair, 20500}, {kDabBlendFlat, 20500}, {kDabCircular, 1000}};
+    for (const Case& c : cases)
+    {
+        glbTavrin.bdef->dab_type = c.dabType;
+        EXPECT_EQ(NewBrushMix(40000, 1000, 65536, true), c.expected) << c.dabType;
+    }
+    pBSR->smoothing = 0;
+    glbTavrin.bdef->dab_type = kDabFlat;
+    EXPECT_EQ(NewBrushMix(40000, 1000, 65536, true), 1000u);
+    glbTavrin.bdef->dab_type = dabType;
+    pBSR->smoothing_8_8 = 0;
 }
 
 TEST_F(BrushColorFunctionsTest, MaskMix)

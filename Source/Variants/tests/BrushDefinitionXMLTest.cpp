@@ -109,6 +109,20 @@ TEST(BrushDefinitionXML, NumberGrammar)
     float a = 0;
     EXPECT_TRUE(d.string_to_float(a, "90", true));
     EXPECT_FLOAT_EQ(a, 90 * 0.017453292f);
+
+    // A text that fails leaves the field at 0 or at the digits read before
+    // the fault, never at what it held.
+    const Case partial[] = {{"12x", 12, 51},     {"1.5.3", 1.5f, 51}, {"x", 0, 51},
+                            {"3e", 3, 51},       {"7e1e1", 7, 51},    {"25e36", 25, 50},
+                            {"0.25-", 0.25f, 51}};
+    for (const Case& c : partial)
+    {
+        BrushDefinition e;
+        float v = 9;
+        EXPECT_FALSE(e.string_to_float(v, c.text, false)) << c.text;
+        EXPECT_EQ(e.error_code, c.error) << c.text;
+        EXPECT_FLOAT_EQ(v, c.value) << c.text;
+    }
 }
 
 TEST(BrushDefinitionXML, IntegerAndColourGrammars)
