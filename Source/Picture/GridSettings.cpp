@@ -8,6 +8,7 @@
 #include "Source/Workspace/ResourcePresets.h"
 #include "Utility/FixedGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -377,7 +378,9 @@ void grid_spacing_stuffer(slider* control)
 
 int32_t grid_spacing_value()
 {
-    return int32_t(the_grid.perspective_spacing) * 65536;
+    // A stored spacing past 32,767 pixels (a preset file can hold any 16
+    // bits) has no 16.16 form: it reads as the largest whole one.
+    return int32_t(std::min<uint32_t>(the_grid.perspective_spacing, 0x7FFF)) << 16;
 }
 
 bool set_horizontal_grid_color(uint32_t colour)

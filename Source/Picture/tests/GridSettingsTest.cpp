@@ -205,6 +205,12 @@ TEST_F(GridSettings, PerspectiveValues)
     EXPECT_TRUE(grid_spacing_changeproc(int32_t(10.5 * 65536)));
     EXPECT_EQ(global_grid_read()->perspective_spacing, 11);
     EXPECT_EQ(grid_spacing_value(), 11 << 16);
+    // the largest 16.16 value rounds to 32,768 pixels, which has no 16.16
+    // form of its own
+    EXPECT_TRUE(grid_spacing_changeproc(INT32_MAX));
+    EXPECT_EQ(global_grid_read()->perspective_spacing, 32768);
+    EXPECT_EQ(grid_spacing_value(), 0x7FFF0000);
+    EXPECT_TRUE(grid_spacing_changeproc(int32_t(10.5 * 65536)));
 
     EXPECT_FALSE(set_grid_vanish({100, 400}));
     EXPECT_TRUE(set_grid_vanish({5, 6}));
