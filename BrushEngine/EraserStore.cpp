@@ -24,8 +24,7 @@
 
 void eraser_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec* S)
 {
-    update_clone_offsets(a, false);
-    update_grain_offsets();
+    StoreSteps::DabOffsets(a);
     picture* P = static_cast<picture*>(target);
     Rect R;
     if (!p || !StoreSteps::StoreStart(p, a, P, R))

@@ -29,6 +29,31 @@ int32_t last_clone_jitter_time = 0;
 
 namespace
 {
+void GrainOffsets()
+{
+    const BrushDefinition& v = *glbTavrin.bdef;
+    if (v.behavior_flags & 4) // "RandomGrainLookup"
+    {
+        *glbTavrin.grain_x_offset = int16_t((int32_t(*glbTavrin.sGrainCols) * FixRand()) >> 16);
+        *glbTavrin.grain_y_offset = int16_t((int32_t(*glbTavrin.sGrainRows) * FixRand()) >> 16);
+    }
+    else
+    {
+        *glbTavrin.grain_x_offset = *glbTavrin.sGrainColOrg;
+        *glbTavrin.grain_y_offset = *glbTavrin.sGrainRowOrg;
+    }
+}
+
+// A dab's clone and grain offsets, as update_clone_offsets (without jitter)
+// and update_grain_offsets set them: without jitter the clone offsets change
+// only while a clone point is awaited, so most dabs make no call.
+void DabOffsets(Point a)
+{
+    if (*glbTavrin.clone_awaiting)
+        update_clone_offsets(a, false);
+    GrainOffsets();
+}
+
 canvas* DrawingCanvas()
 {
     return glbTavrin.main_drawing_buffer ? *glbTavrin.main_drawing_buffer : nullptr;
@@ -83,7 +108,11 @@ bool TouchPinned(IPictureDatabase* d, ITile* pinned, const tileinfo* t, bool und
 // the picture. The picture's size is given back for the store's own clip.
 bool StoreStart(pen_header* p, Point a, picture* P, Rect& R, int16_t& height, int16_t& width)
 {
-    get_pen_rect(p, a, &R);
+    // get_pen_rect in place: this runs once a dab.
+    R.top = int16_t(a.v - p->hot_v);
+    R.left = int16_t(a.h - p->hot_h);
+    R.bottom = int16_t(R.top + p->height);
+    R.right = int16_t(R.left + p->width);
     height = 0;
     width = 0;
     glbFunc.fdkGetPictureSize(P, &height, &width);
@@ -218,6 +247,21 @@ template <bool Grain> void RegSpan(const uint8_t* coverage, int16_t n, int16_t k
     }
 }
 
+// The rows form of the installed procedure: looked up again only when
+// another procedure is installed (the look-up compares it with every
+// procedure that has one, on each dab otherwise).
+BEVectorRowsProc InstalledRowsForm(BEVectorProc proc)
+{
+    thread_local BEVectorProc looked = nullptr;
+    thread_local BEVectorRowsProc form = nullptr;
+    if (proc != looked)
+    {
+        form = VectorRowsFormOf(proc);
+        looked = proc;
+    }
+    return form;
+}
+
 // The rows of a serial pixel visit without grain: what RegRow and RegSpan
 // do for each row, with the selection row the destination row itself; all
 // rows in one call where the procedure has a rows form.
@@ -243,7 +287,7 @@ void PlainRows(pen_header* p, const PenSpanClip& g, const regtilecontext& C)
     m.depth = nullptr;
     m.aux = nullptr;
     const VectorRows shape{rows, kTileSide, p->width, kTileSide - t};
-    if (BEVectorRowsProc rowsForm = VectorRowsFormOf(proc))
+    if (BEVectorRowsProc rowsForm = InstalledRowsForm(proc))
         rowsForm(&m, shape, C.state);
     else
         VectorRowsEach(proc, &m, shape, C.state);
@@ -383,7 +427,7 @@ void MaskRowsInPlace(pen_header* p, const PenSpanClip& g, const regmasktileconte
         m.grain = grain ? brush_get_grain(m.h, m.v, int16_t(n)) : nullptr;
         return m;
     };
-    BEVectorRowsProc rowsForm = grain ? nullptr : VectorRowsFormOf(proc);
+    BEVectorRowsProc rowsForm = grain ? nullptr : InstalledRowsForm(proc);
     if (rowsForm)
     {
         // All rows in one call; a tile row is kTileSide 32-bit words in
@@ -464,6 +508,10 @@ bool Touch(IPictureDatabase* d, const tileinfo* t, bool undo, IPictureDatabase* 
 bool TouchPinned(IPictureDatabase* d, ITile* pinned, const tileinfo* t, bool undo, IPictureDatabase* saved)
 {
     return ::TouchPinned(d, pinned, t, undo, saved);
+}
+void DabOffsets(Point a)
+{
+    ::DabOffsets(a);
 }
 bool StoreStart(pen_header* p, Point a, picture* P, Rect& R)
 {
@@ -547,7 +595,7 @@ private:
 
 // The undo touch's arguments, with undo asked about once; pinned is the
 // visit's tile of d, held by the caller.
-bool TouchForPainting(IPictureDatabase* d, ITile* pinned, const tileinfo* t,
+static bool TouchForPainting(IPictureDatabase* d, ITile* pinned, const tileinfo* t,
                       picture_database undo_stack_entry::*handle)
 {
     const bool undo = BrushUndoOn();
@@ -698,8 +746,7 @@ void pen_mask_store_tile_proc(contextinfo* request, tileinfo* t)
 
 void pen_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec* S)
 {
-    update_clone_offsets(a, false);
-    update_grain_offsets();
+    DabOffsets(a);
     picture* P = static_cast<picture*>(target);
     Rect R;
     int16_t height, width;
@@ -733,8 +780,7 @@ void pen_depth_store(pen_header* p, Point a, int32_t*, void* target, BrushStateR
 
 void pen_mask_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRec* S)
 {
-    update_clone_offsets(a, false);
-    update_grain_offsets();
+    DabOffsets(a);
     picture* P = static_cast<picture*>(target);
     Rect R;
     int16_t height, width;
@@ -750,17 +796,7 @@ void pen_mask_store(pen_header* p, Point a, int32_t*, void* target, BrushStateRe
 
 void update_grain_offsets()
 {
-    const BrushDefinition& v = *glbTavrin.bdef;
-    if (v.behavior_flags & 4) // "RandomGrainLookup"
-    {
-        *glbTavrin.grain_x_offset = int16_t((int32_t(*glbTavrin.sGrainCols) * FixRand()) >> 16);
-        *glbTavrin.grain_y_offset = int16_t((int32_t(*glbTavrin.sGrainRows) * FixRand()) >> 16);
-    }
-    else
-    {
-        *glbTavrin.grain_x_offset = *glbTavrin.sGrainColOrg;
-        *glbTavrin.grain_y_offset = *glbTavrin.sGrainRowOrg;
-    }
+    GrainOffsets();
 }
 
 void update_clone_offsets(Point a, bool withJitter)

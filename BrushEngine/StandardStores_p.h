@@ -40,6 +40,9 @@ bool Touch(IPictureDatabase* d, const tileinfo* t, bool undo, IPictureDatabase* 
 // The undo touch of a tile the caller holds pinned: the repeats (undo off
 // and the tile in its cell, or the tile saved already) without a host call.
 bool TouchPinned(IPictureDatabase* d, ITile* pinned, const tileinfo* t, bool undo, IPictureDatabase* saved);
+// A dab's clone offsets (no jitter) and grain offsets, as the two
+// update procedures set them.
+void DabOffsets(Point a);
 // The pen rectangle of a dab; false when the dab misses the picture.
 bool StoreStart(pen_header* p, Point a, picture* P, Rect& R);
 // The same, with the picture's size.

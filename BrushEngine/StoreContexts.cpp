@@ -302,11 +302,12 @@ bool pin_single_tile(contextinfo* request, tileinfo* visit)
     if ((plan.width == 960 ? (r.right - 1) / 960 : (r.right - 1) / 240) != column ||
         (r.bottom - 1) / 240 != row)
         return false;
-    std::memset(visit, 0, sizeof *visit);
+    // Every field is written below: no clearing of the record first.
     for (int i = 0; i < 4; ++i)
     {
         IPictureDatabase* d = plan.database[i];
         visit->database[i] = d;
+        visit->tile[i] = nullptr;
         if (!d)
             continue;
         ITile* t = nullptr;

@@ -8,7 +8,11 @@
 // (a) memset-style stores over the same rows of the same tiles, and (b) the
 // store with the plain form of the procedure. Counters: dabs_per_s and
 // area_px_per_s (pen height x width per dab) of the subject; vs_fill (the
-// subject's share of (a)'s speed) and vs_plain (its speed-up over (b)).
+// subject's share of (a)'s speed) and vs_plain (its speed-up over (b)); a
+// fourth pass stores the same dabs with a procedure that paints nothing
+// (called row by row, as the plain form is): fixed_ns, its time a dab, is
+// the cost of a dab whatever its pixels, and fixed_share its share of the
+// subject's time.
 // The "driver" row replays a recorded stroke (samples on the same kind of
 // path) through the stroke driver with a plain circular one-step
 // "FlatOverwrite" pen of radius 2 in 4 x 4 sub-pixel positions, on one
@@ -568,30 +572,32 @@ void SetCloneMapping(int warp)
 }
 
 // Times the fast form (0), the flat fill of the same cells (1) and the plain
-// form (2) in rotation, the fast form as the iteration time, and reports the
-// fast form's rates and the two ratios.
-template <class Pass> void InterleaveFastFillPlain(benchmark::State& state, const DabSet& set, Pass&& timed)
+// form (2) in rotation, with (3) the same store painting nothing where asked,
+// the fast form as the iteration time, and reports the fast form's rates and
+// the ratios.
+template <class Pass>
+void InterleaveFastFillPlain(benchmark::State& state, const DabSet& set, Pass&& timed, int passes = 3)
 {
-    double seconds[3] = {0, 0, 0};
+    double seconds[4] = {0, 0, 0, 0};
     auto pass = [&](int which)
     {
         double s = timed(which);
         seconds[which] += s;
         return s;
     };
-    for (int which = 0; which < 3; ++which)
+    for (int which = 0; which < passes; ++which)
         pass(which), seconds[which] = 0; // warm
     int rotation = 0;
     for (auto _ : state)
     {
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < passes; ++k)
         {
-            int which = (k + rotation) % 3;
+            int which = (k + rotation) % passes;
             double s = pass(which);
             if (which == 0)
                 state.SetIterationTime(s);
         }
-        rotation = (rotation + 1) % 3;
+        rotation = (rotation + 1) % passes;
     }
     double n = double(state.iterations());
     if (seconds[0] > 0)
@@ -600,10 +606,20 @@ template <class Pass> void InterleaveFastFillPlain(benchmark::State& state, cons
         state.counters["area_px_per_s"] = double(set.areaPerPass) * n / seconds[0];
         state.counters["vs_fill"] = seconds[1] / seconds[0];
         state.counters["vs_plain"] = seconds[2] / seconds[0];
+        if (passes > 3)
+        {
+            state.counters["fixed_ns"] = seconds[3] * 1e9 / (double(set.dabs.size()) * n);
+            state.counters["fixed_share"] = seconds[3] / seconds[0];
+        }
     }
     state.counters["threads"] = BrushEngineTeamSize();
     state.counters["load"] = TavrinBench::LoadAverage();
 }
+
+// The procedure of pass (3): paints nothing, so that the pass times what
+// every dab costs whatever its pixels (the store's checks, the tile's pin,
+// its undo touch, the row calls).
+void PaintNothing(VectorBrushMessage*, BrushStateRec*) {}
 
 // Code 216: "MaskColorize" over a layer whose top bytes (the ramp's
 // indices) vary from pixel to pixel, set again before each pass of the
@@ -641,13 +657,13 @@ void RunRow(benchmark::State& state, int method, int threads, const DabSet& set)
                      gHost.state.cur_color);
         else
         {
-            vectorproc = which == 0 ? fast : plain;
+            vectorproc = which == 0 ? fast : which == 2 ? plain : PaintNothing;
             StorePass(set);
         }
         benchmark::ClobberMemory();
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
-    InterleaveFastFillPlain(state, set, pass);
+    InterleaveFastFillPlain(state, set, pass, 4);
     vectorproc = fast;
     if (varied)
         VaryTopBytes(false);

@@ -7,6 +7,7 @@
 #include "BrushEngine/CoverProcs.h"
 #include "BrushEngine/DigitalWetStore.h"
 #include "BrushEngine/EraserStore.h"
+#include "BrushEngine/MaskProcs.h"
 #include "BrushEngine/MethodTable.h"
 #include "BrushEngine/PenSpans.h"
 #include "BrushEngine/Pens.h"
@@ -342,6 +343,52 @@ TEST_F(OneTileDabTest, UndoOffMarksAResidentTileChangedWithoutTheHost)
     target->pd.holder = &holder;
     fresh->dispose_database();
     glbFunc = functions;
+    FreePen(p);
+}
+
+// The procedure installed when a dab is stored paints it, whatever the dabs
+// before it used: one with a rows form after one without and the other way
+// round, on the pixels and on the mask layout, on the same thread.
+TEST_F(OneTileDabTest, EachDabPaintsWithTheProcedureInstalledForIt)
+{
+    pen_header* p = FullPen(8, 8);
+    record.pen = p;
+    pBSR->masked_target = 0;
+    pBSR->mask_mode = 1;
+    pBSR->layer_alpha = 0;
+    pBSR->cur_color = 0x00112233;
+    set_brush_state_opacity(0x10000);
+    gParallelSpanPixels = 1 << 30;
+    struct Step
+    {
+        const char* name;
+        bool mask;
+        BEVectorProc proc;
+        uint32_t want; // the pixel under the pen afterwards, from 0
+    };
+    const Step steps[] = {
+        {"flat overwrite", false, flat_overwrite, 0x00112233u},
+        {"counting", false, CountPixels, 1u | 255u << 8},
+        {"flat overwrite again", false, flat_overwrite, 0x00112233u},
+        {"mask of the layer's top byte", true, pen_mask, 0x33000000u},
+        {"counting the mask bytes", true, CountMaskBytes, 0x01000000u},
+        {"mask again", true, pen_mask, 0x33000000u},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const Step& step : steps)
+        {
+            SCOPED_TRACE(::testing::Message() << step.name << ", round " << round);
+            Clear(0);
+            tileproc = step.mask ? regular_mask_tile : regular_tile;
+            vectorproc = step.proc;
+            record.spans.clear();
+            (step.mask ? pen_mask_store : pen_store)(p, Point{100, 100}, nullptr, target, pBSR);
+            uint32_t got = 0;
+            ASSERT_TRUE(Host().pixels->pb_get(100, 100, 1, &got));
+            EXPECT_EQ(got, step.want);
+            const bool counting = step.proc == CountPixels || step.proc == CountMaskBytes;
+            EXPECT_EQ(record.spans.size(), counting ? 8u : 0u);
+        }
     FreePen(p);
 }
 
