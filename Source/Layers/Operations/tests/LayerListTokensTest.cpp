@@ -1,6 +1,7 @@
 #include "LayerOperationsFixture.h"
 
 #include "Source/Layers/LayerWalkers.h"
+#include "ScriptTokenSupport.h"
 #include "Source/Layers/Operations/LayerListTokens.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/ScripIn.h"
@@ -49,54 +50,17 @@ protected:
         doc->dispose_undo_redo();
         LayerOperationsTest::TearDown();
     }
-    // Reads a text script into tokens; empty when the import failed.
     static std::vector<uint8_t> Import(const std::string& text, short* error = nullptr)
     {
-        session_channel* ch = token_start(kMemoryChannel, 0);
-        FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
-        const bool ok = text_stream_to_session(ch, f);
-        std::fclose(f);
-        if (error)
-            *error = err_code;
-        std::vector<uint8_t> out;
-        if (ok)
-        {
-            const auto* start = reinterpret_cast<const uint8_t*>(*ch->data);
-            out.assign(start, static_cast<const uint8_t*>(ch->cursor));
-        }
-        token_end(ch);
-        session_free(ch);
-        return out;
+        return ImportScript(text, error);
     }
     static std::string Print(const std::vector<uint8_t>& tokens, bool* whole = nullptr)
     {
-        char* out = nullptr;
-        size_t size = 0;
-        FILE* f = open_memstream(&out, &size);
-        const bool ok = session_to_text_file(tokens.data(), uint32_t(tokens.size()), f, false);
-        std::fclose(f);
-        ochan = nullptr;
-        std::string text(out, size);
-        std::free(out);
-        if (whole)
-            *whole = ok;
-        return text;
+        return PrintTokens(tokens, whole);
     }
-    // Runs one token's handler in mode 2 or 3 over its bytes.
     static bool Run(script_handler handler, short mode, const std::vector<uint8_t>& bytes)
     {
-        session_channel* ch = session_init(kMemoryChannel, bytes.data(), int32_t(bytes.size()));
-        token_header h{};
-        bool ok = session_get_bytes(ch, &h, 8, kFieldHeader) == 0;
-        char printed[512] = {};
-        FILE* out = ok && mode == 2 ? fmemopen(printed, sizeof printed, "w") : nullptr;
-        ochan = out;
-        ok = ok && handler(mode, ch, &h, nullptr, false);
-        if (out)
-            std::fclose(out);
-        ochan = nullptr;
-        session_free(ch);
-        return ok;
+        return RunToken(handler, mode, bytes);
     }
     static std::vector<uint8_t> Be16(int v) { return {uint8_t(v >> 8), uint8_t(v)}; }
     static std::vector<uint8_t> Be32(int32_t v)

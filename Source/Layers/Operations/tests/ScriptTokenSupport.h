@@ -46,13 +46,16 @@ public:
     session_channel* const channel;
 };
 
-// A text script read into tokens; empty when the import failed.
-inline std::vector<uint8_t> ImportScript(const std::string& text)
+// A text script read into tokens; empty when the import failed. The
+// reader's error code goes to error when asked for.
+inline std::vector<uint8_t> ImportScript(const std::string& text, short* error = nullptr)
 {
     session_channel* ch = token_start(kMemoryChannel, 0);
     FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
     const bool ok = text_stream_to_session(ch, f);
     std::fclose(f);
+    if (error)
+        *error = err_code;
     std::vector<uint8_t> out;
     if (ok)
     {
@@ -64,24 +67,39 @@ inline std::vector<uint8_t> ImportScript(const std::string& text)
     return out;
 }
 
-inline std::string PrintTokens(const std::vector<uint8_t>& tokens)
+// Tokens printed as text. Without whole the whole stream must print; with
+// it, whether it did goes there.
+inline std::string PrintTokens(const std::vector<uint8_t>& tokens, bool* whole = nullptr)
 {
     char* out = nullptr;
     size_t size = 0;
     FILE* f = open_memstream(&out, &size);
-    EXPECT_TRUE(session_to_text_file(tokens.data(), uint32_t(tokens.size()), f, false));
+    const bool ok = session_to_text_file(tokens.data(), uint32_t(tokens.size()), f, false);
     std::fclose(f);
+    ochan = nullptr;
     std::string text(out, size);
     std::free(out);
+    if (whole)
+        *whole = ok;
+    else
+        EXPECT_TRUE(ok);
     return text;
 }
 
-// The handler in one mode over a token's bytes (header first).
+// The handler in one mode over a token's bytes (header first); what mode 2
+// prints goes to a scratch stream.
 inline bool RunToken(script_handler handler, short mode, const std::vector<uint8_t>& bytes)
 {
     session_channel* ch = session_init(kMemoryChannel, bytes.data(), int32_t(bytes.size()));
     token_header h{};
-    const bool ok = session_get_bytes(ch, &h, 8, kFieldHeader) == 0 && handler(mode, ch, &h, nullptr, false);
+    bool ok = session_get_bytes(ch, &h, 8, kFieldHeader) == 0;
+    char printed[512] = {};
+    FILE* out = ok && mode == 2 ? fmemopen(printed, sizeof printed, "w") : nullptr;
+    ochan = out;
+    ok = ok && handler(mode, ch, &h, nullptr, false);
+    if (out)
+        std::fclose(out);
+    ochan = nullptr;
     session_free(ch);
     return ok;
 }
