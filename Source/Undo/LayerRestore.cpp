@@ -233,6 +233,19 @@ void ExchangeMemberPlaces(undo_stack_entry* e, bool from_back, bool select)
     }
 }
 
+// A layer leaving or coming back with the group may be the current one:
+// the other state's current layer takes over when the opener noted it.
+void ExchangeCurrent(undo_stack_entry* e)
+{
+    canvas* doc = e->document;
+    cruiser* other = e->other_current;
+    if (!other)
+        return;
+    e->other_current = doc->selected_cruiser;
+    doc->set_selected_cruiser(other);
+    other->selected = 1;
+}
+
 // Kind 12: the group comes back around its members.
 void PutGroupBack(undo_stack_entry* e)
 {
@@ -245,6 +258,7 @@ void PutGroupBack(undo_stack_entry* e)
     insqueue(place, group);
     if (group->is_group())
         compute_group_rect(group->as_group());
+    ExchangeCurrent(e);
     RedoFloatingPicture();
 }
 
@@ -258,6 +272,7 @@ void TakeGroupOut(undo_stack_entry* e)
     e->reference_layer = place_as_layer(group->prev);
     Unlink(group);
     ExchangeMemberPlaces(e, false, true);
+    ExchangeCurrent(e);
     RedoFloatingPicture();
 }
 

@@ -1,6 +1,7 @@
 // Openers, saves and the commands on the current document.
 #include "UndoOperations.h"
 #include "UndoRecords.h"
+#include "LayerRestore.h"
 
 #include "Source/Canvas/ActiveLayer.h"
 #include "Source/Canvas/Canvas.h"
@@ -744,6 +745,48 @@ void dispose_layer_changes(undo_stack_entry* entry)
         dispose_cruiser(change.layer);
     }
     entry->changes.clear();
+}
+
+bool undo_keep_collapse_as_group_present(canvas* document, cruiser* collapsed, cruiser* current)
+{
+    undo_stack_entry* entry = open_undo_entry(DocumentOr(document));
+    if (!entry || entry->kind != undo_group_present)
+        return false;
+    // Only the moves into the group, the group's and the result's inserts
+    // and the group's removal fit the exchange; anything else (or a pair
+    // that cannot be had) leaves the entry replaying its records.
+    cruiser* group = nullptr;
+    bool fits = collapsed && Linked(static_cast<queue*>(collapsed)) &&
+                (!entry->layer_changes.next || emptyqueue(&entry->layer_changes));
+    for (const undo_layer_change& change : entry->changes)
+    {
+        if (change.kind == undo_layer_change::kDeleted && !group && change.layer->is_group() &&
+            !Linked(static_cast<queue*>(change.layer)))
+            group = change.layer;
+        else if (change.kind != undo_layer_change::kMoved && change.kind != undo_layer_change::kInserted)
+            fits = false;
+    }
+    fits = fits && group && entry->layer_pairs.next && emptyqueue(&entry->layer_pairs) &&
+           entry->owned_layers.next;
+    // Newest move first: taking the group out puts each member back
+    // against the state next to it.
+    for (auto it = entry->changes.rbegin(); fits && it != entry->changes.rend(); ++it)
+        if (it->kind == undo_layer_change::kMoved)
+            fits = add_undo_layer_pair(entry, it->layer, it->after);
+    if (!fits)
+    {
+        dispose_restore_holdings(entry);
+        entry->kind = undo_layer_records;
+        entry->reference_layer = current;
+        return false;
+    }
+    // The group keeps the members while the result stands.
+    insqueue(entry->owned_layers.prev, static_cast<queue*>(group));
+    entry->changes.clear();
+    entry->inserted.clear();
+    entry->saved_layer = collapsed;
+    entry->other_current = current;
+    return true;
 }
 
 namespace

@@ -238,6 +238,9 @@ public:
     queue saved_paths = {nullptr, nullptr};
     cruiser* saved_layer = nullptr;
     cruiser* reference_layer = nullptr;
+    // Kinds 12 and 13: the current layer of the other state, when the
+    // opener noted one; exchanged with the document's at each restore.
+    cruiser* other_current = nullptr;
     Rect saved_bounds = {0, 0, 0, 0};
     Rect saved_doc_rect = {0, 0, 0, 0};
     // saved_doc_rect holds the marquee rectangle, even an empty one.
@@ -409,6 +412,13 @@ bool add_undo_trans(cruiser* layer, int16_t dh, int16_t dv, canvas* document);
 // Undoes the newest closed entry of document and moves it to the redo
 // queue. False when there is nothing to undo.
 bool undo_layer_operations(canvas* document);
+// A collapse of several layers, noted as a grouping and a collapse in the
+// open group-present entry, becomes that entry's exchange: the collapsed
+// layer in saved_layer, the members' places as pairs, the removed group kept
+// by the entry. current is the current layer before the grouping. Anything
+// the exchange cannot carry turns the entry into a records entry instead
+// (false).
+bool undo_keep_collapse_as_group_present(canvas* document, cruiser* collapsed, cruiser* current);
 
 // The entry of the operation now running on document (the current one for
 // null): the newest of its current undo stack while open, else null.

@@ -83,13 +83,15 @@ void collapse_btn_proc(short method, short depth, bool keep_defaults, unsigned s
         unsigned char kept[256] = {0};
         if (topmost)
             topmost->name.ToPPtr(kept);
-        // Grouping and collapsing note their changes in this one entry, so
-        // that one undo takes both back.
-        init_operations_undo(kCollapseToken, nullptr);
+        // One group-present entry takes back the grouping and the collapse
+        // together: the collapsed layer goes, the members return.
+        const bool opened = init_other_undo(document, undo_group_present, kCollapseToken, false);
         group_items(true, group_name);
         if (cruiser* grouped = document->selected_cruiser; grouped && grouped->is_group())
             collapse_group(grouped->as_group(), method, depth, keep_defaults, opacity, full_opacity);
         cruiser* made = document->selected_cruiser;
+        if (opened)
+            undo_keep_collapse_as_group_present(document, made, current);
         if (made && made->selected && topmost)
         {
             made->name.FromPPtr(kept);

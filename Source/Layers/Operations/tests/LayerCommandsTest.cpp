@@ -48,26 +48,104 @@ protected:
     session_channel* recording = nullptr;
 };
 
+// One layer as the document shows it, for comparing the states around a
+// collapse.
+struct Shown
+{
+    cruiser* item;
+    std::string name;
+    bool selected;
+    std::vector<uint32_t> pixels;
+    bool operator==(const Shown&) const = default;
+};
+
 TEST_F(LayerCommandsTest, CollapsingThreeLayersGivesOneNamedForTheTopmost)
+{
+    // An unselected layer between two selected ones and one above them: the
+    // members must come back to their own places, not side by side.
+    layer* a = Pixels(0, 0, 10, 10, kRed, "A");
+    layer* between = Pixels(2, 2, 3, 3, kBlue, "between");
+    layer* b = Pixels(5, 5, 10, 10, kBlue, "B");
+    layer* c = Pixels(20, 20, 5, 5, kRed, "C");
+    layer* above = Pixels(30, 30, 2, 2, kBlue, "above");
+    for (layer* l : {a, between, b, c, above})
+        Append(doc, l);
+    for (layer* l : {a, b, c})
+        l->selected = 1;
+    doc->set_selected_cruiser(b);
+    const std::vector<std::pair<int, int>> points = {{0, 0}, {7, 7}, {12, 12}, {22, 22}, {3, 3}, {31, 31}};
+    auto shown = [&]
+    {
+        std::vector<Shown> out;
+        for (cruiser* item : TopLevel())
+        {
+            Shown s{item, item->name.GetUTF8(), item->selected != 0, {}};
+            for (auto [row, column] : points)
+                s.pixels.push_back(Pixel(static_cast<picture*>(item), row, column));
+            out.push_back(s);
+        }
+        return out;
+    };
+    const std::vector<Shown> before = shown();
+
+    collapse_btn_proc(0, 0, true, 65535, true, TZkStringUTF8(), true);
+    std::vector<cruiser*> tops = TopLevel();
+    ASSERT_EQ(tops.size(), 3u);
+    EXPECT_EQ(tops[0], static_cast<cruiser*>(between));
+    EXPECT_EQ(tops[2], static_cast<cruiser*>(above));
+    cruiser* made = tops[1];
+    EXPECT_EQ(made->kind, kCruiserPixels);
+    EXPECT_STREQ(made->name.GetUTF8(), "C");
+    EXPECT_EQ(doc->selected_cruiser, made);
+    EXPECT_EQ(Pixel(static_cast<picture*>(made), 0, 0), kRed);
+    EXPECT_EQ(Pixel(static_cast<picture*>(made), 12, 12), kBlue);
+    EXPECT_EQ(Pixel(static_cast<picture*>(made), 22, 22), kRed);
+    EXPECT_EQ(Written(), (std::vector<uint8_t>{0, 136, 0, 0, 0, 0, 0, 8}));
+    const std::vector<Shown> after = shown();
+
+    // One group-present entry holding the collapsed layer takes back the
+    // grouping and the collapse.
+    ASSERT_EQ(UndoKinds(), (std::vector<int16_t>{undo_group_present}));
+    auto* newest = static_cast<undo_stack_entry*>(undo_entry_of(doc->undo_queue.next));
+    EXPECT_EQ(newest->operation, 136);
+    EXPECT_EQ(newest->saved_layer, made);
+    EXPECT_FALSE(newest->open);
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        undo(false);
+        EXPECT_EQ(shown(), before) << "undo";
+        EXPECT_EQ(doc->selected_cruiser, static_cast<cruiser*>(b));
+        ASSERT_EQ(countqueue(&doc->redo_queue), 1);
+        redo();
+        EXPECT_EQ(shown(), after) << "redo";
+        EXPECT_EQ(doc->selected_cruiser, made);
+        EXPECT_EQ(UndoKinds(), (std::vector<int16_t>{undo_group_present}));
+    }
+    // Undone last, the entry holds the collapsed layer and frees it with
+    // itself; the members' group goes with it (the sanitizer build reports
+    // a leak or a second free otherwise).
+    undo(false);
+}
+
+// Undo suspended: the collapse still happens and nothing is left open.
+TEST_F(LayerCommandsTest, CollapsingLayersWithUndoSuspendedStillCollapses)
 {
     layer* a = Pixels(0, 0, 10, 10, kRed, "A");
     layer* b = Pixels(5, 5, 10, 10, kBlue, "B");
-    layer* c = Pixels(20, 20, 5, 5, kRed, "C");
-    for (layer* l : {a, b, c})
+    for (layer* l : {a, b})
     {
         Append(doc, l);
         l->selected = 1;
     }
-    doc->set_selected_cruiser(c);
-    collapse_btn_proc(0, 0, true, 65535, true, TZkStringUTF8(), true);
+    doc->set_selected_cruiser(b);
+    doc->undo_suspended = true;
+    collapse_btn_proc(0, 0, true, 65535, true, TZkStringUTF8(), false);
+    doc->undo_suspended = false;
     std::vector<cruiser*> tops = TopLevel();
     ASSERT_EQ(tops.size(), 1u);
-    EXPECT_EQ(tops[0]->kind, kCruiserPixels);
-    EXPECT_STREQ(tops[0]->name.GetUTF8(), "C");
-    EXPECT_EQ(Written(), (std::vector<uint8_t>{0, 136, 0, 0, 0, 0, 0, 8}));
-    // One undo takes back the grouping and the collapse.
-    ASSERT_TRUE(undo_layer_operations(doc));
-    EXPECT_EQ(TopLevel(), (std::vector<cruiser*>{a, b, c}));
+    EXPECT_STREQ(tops[0]->name.GetUTF8(), "B");
+    EXPECT_TRUE(UndoKinds().empty());
 }
 
 TEST_F(LayerCommandsTest, CollapsingOneGroupOpensOperation136AndKeepsItsName)
