@@ -3,6 +3,7 @@
 #include "Source/Layers/Operations/LayerCommands.h"
 #include "Source/Scripts/Recorder.h"
 #include "Source/Scripts/Session.h"
+#include "Source/Startup/Preferences.h"
 #include "Source/Undo/UndoOperations.h"
 
 #include <string>
@@ -126,6 +127,35 @@ TEST_F(LayerCommandsTest, CollapsingThreeLayersGivesOneNamedForTheTopmost)
     // itself; the members' group goes with it (the sanitizer build reports
     // a leak or a second free otherwise).
     undo(false);
+}
+
+// Watercolour cannot be collapsed: the grouping stands alone, and its entry
+// replays its records instead of claiming a collapsed layer.
+TEST_F(LayerCommandsTest, RefusedCollapseLeavesAGroupingThatUndoes)
+{
+    layer* a = Pixels(0, 0, 10, 10, kRed, "A");
+    layer* wet = Pixels(5, 5, 10, 10, kBlue, "wet");
+    wet->kind = kCruiserWaterColor;
+    for (layer* l : {a, wet})
+    {
+        Append(doc, l);
+        l->selected = 1;
+    }
+    doc->set_selected_cruiser(wet);
+    const uint8_t asked = prefs.commit_without_asking;
+    prefs.commit_without_asking = 1;
+    collapse_btn_proc(0, 0, true, 65535, true, TZkStringUTF8(), false);
+    prefs.commit_without_asking = asked;
+    std::vector<cruiser*> tops = TopLevel();
+    ASSERT_EQ(tops.size(), 1u);
+    ASSERT_EQ(tops[0]->kind, kCruiserGroup);
+    EXPECT_EQ(UndoKinds(), (std::vector<int16_t>{undo_layer_records}));
+    auto* newest = static_cast<undo_stack_entry*>(undo_entry_of(doc->undo_queue.next));
+    EXPECT_EQ(newest->saved_layer, nullptr);
+    undo(false);
+    EXPECT_EQ(TopLevel(), (std::vector<cruiser*>{a, wet}));
+    redo();
+    EXPECT_EQ(TopLevel(), tops);
 }
 
 // Undo suspended: the collapse still happens and nothing is left open.
