@@ -164,7 +164,8 @@ struct AlphaOps8
     {
         return _mm256_cvtepi32_ps(_mm256_srli_epi32(_mm256_xor_si256(p, _mm256_set1_epi32(-1)), 24));
     }
-    // no exact byte-over-255 conversion in these lanes (DivideBy255 instead)
+    // no exact byte-over-255 conversion in these lanes (the frame takes 1 / 255
+    // into its blend factor instead)
     static constexpr bool kBytesOver255 = false;
     // RIP_unpremultiply_alpha: channels held to 0-1 (NaN to 0), over the
     // alpha (at most 1), rounded, at most 255; Ra <= 0 (or NaN) is the fully
@@ -312,10 +313,6 @@ RIP_ALPHA_LANES Mask16 TwiceBelow(Float16 x, Float16 y)
 {
     return {_mm512_cmp_ps_mask(TwiceLess(x, y).v, _mm512_setzero_ps(), _CMP_LT_OQ)};
 }
-// sixteen lanes choose by mask registers, at no cost beside a product
-template <> struct ChoosesOperands<Float16> : std::true_type
-{
-};
 RIP_ALPHA_LANES Mask16 EightTimesAtMost(Float16 x, Float16 y)
 {
     return {_mm512_cmp_ps_mask(x.v, _mm512_mul_ps(y.v, _mm512_set1_ps(0.125f)), _CMP_LE_OQ)};
@@ -373,7 +370,7 @@ struct AlphaOps16
     // b 0x01010101 (the byte in all four bytes) converted rounding up is
     // that float for every byte (the tests check each), one shuffle and one
     // conversion where the division's float takes a conversion, a product
-    // and a fused step; the frame takes the 2^-32 into Sa.
+    // and a fused step; the frame takes the 2^-32 into its blend factor.
     static constexpr bool kBytesOver255 = true;
     static constexpr int kBytesOver255Scale = 32;
     template <int first, int step> static RIP_ALPHA_LANES V BytesOver255(P p)

@@ -569,8 +569,14 @@ RIP_LANES void ColourSpaceAlphaRun(uint32_t* d, const uint32_t* s, int count, u3
 {
     static_assert(F::kPixels == O::kLanes);
     const typename F::V o(OpacityScale(op));
-    // the blend bytes as floats, over 255 in the frame
-    constexpr float kBlendScale = 1.0f / 255.0f;
+    // the blend channels as their bytes' floats, over 255 in the frame; or
+    // (sixteen lanes) as byte / 255 times 2^scale (F::BytesOver255)
+    constexpr float kByteScale = 1.0f / 255.0f;
+    [[maybe_unused]] constexpr float kOver255Scale = [] {
+        if constexpr (F::kBytesOver255)
+            return float(1.0 / double(1ull << F::kBytesOver255Scale));
+        return 1.0f;
+    }();
     int i = 0;
     {
         // two blocks' blend colours in words, as CombinePair
@@ -590,14 +596,26 @@ RIP_LANES void ColourSpaceAlphaRun(uint32_t* d, const uint32_t* s, int count, u3
             typename O::V unused = zero;
             Channels<O> c =
                 Lanes::template ColourWords<O>(UnpackWords<O>(dv0, dv1), UnpackWords<O>(sv0, sv1), unused);
-            // the words of the first block are the low four of each 128-bit
-            // lane, of the second the high four
-            F::Store(d + i, ColourSpaceShort<F>(dv0, sv0, o, kBlendScale, F::Float(O::UnpackLoW(c.r, zero)),
-                                                F::Float(O::UnpackLoW(c.g, zero)),
-                                                F::Float(O::UnpackLoW(c.b, zero))));
-            F::Store(d + i + n, ColourSpaceShort<F>(dv1, sv1, o, kBlendScale, F::Float(O::UnpackHiW(c.r, zero)),
-                                                    F::Float(O::UnpackHiW(c.g, zero)),
-                                                    F::Float(O::UnpackHiW(c.b, zero))));
+            if constexpr (F::kBytesOver255)
+            {
+                // the words of the first block are the low four of each
+                // 128-bit lane, of the second the high four
+                F::Store(d + i, ColourSpaceShort<F>(dv0, sv0, o, kOver255Scale, F::template BytesOver255<0, 2>(c.r),
+                                                    F::template BytesOver255<0, 2>(c.g),
+                                                    F::template BytesOver255<0, 2>(c.b)));
+                F::Store(d + i + n,
+                         ColourSpaceShort<F>(dv1, sv1, o, kOver255Scale, F::template BytesOver255<8, 2>(c.r),
+                                             F::template BytesOver255<8, 2>(c.g), F::template BytesOver255<8, 2>(c.b)));
+            }
+            else
+            {
+                F::Store(d + i, ColourSpaceShort<F>(dv0, sv0, o, kByteScale, F::Float(O::UnpackLoW(c.r, zero)),
+                                                    F::Float(O::UnpackLoW(c.g, zero)),
+                                                    F::Float(O::UnpackLoW(c.b, zero))));
+                F::Store(d + i + n, ColourSpaceShort<F>(dv1, sv1, o, kByteScale, F::Float(O::UnpackHiW(c.r, zero)),
+                                                        F::Float(O::UnpackHiW(c.g, zero)),
+                                                        F::Float(O::UnpackHiW(c.b, zero))));
+            }
         }
         d += i;
         s += i;
@@ -608,8 +626,13 @@ RIP_LANES void ColourSpaceAlphaRun(uint32_t* d, const uint32_t* s, int count, u3
                       {
                           typename O::V unused = O::Zero();
                           Channels<O> blend = Lanes::template Colour<O>(Unpack<O>(dv), Unpack<O>(sv), unused);
+                          if constexpr (F::kBytesOver255)
+                              return ColourSpaceShort<F>(dv, sv, o, kOver255Scale,
+                                                         F::template BytesOver255<0, 4>(blend.r),
+                                                         F::template BytesOver255<0, 4>(blend.g),
+                                                         F::template BytesOver255<0, 4>(blend.b));
                           const auto byte = O::Splat(0xFF);
-                          return ColourSpaceShort<F>(dv, sv, o, kBlendScale, F::Float(O::And(blend.r, byte)),
+                          return ColourSpaceShort<F>(dv, sv, o, kByteScale, F::Float(O::And(blend.r, byte)),
                                                      F::Float(O::And(blend.g, byte)),
                                                      F::Float(O::And(blend.b, byte)));
                       });
