@@ -479,17 +479,20 @@ RIP_ALPHA_LANES void AlphaVectorRun(uint32_t* d, const uint32_t* s, int count, c
 // opacity on the source's), and a byte's share of its pixel:
 // byte k alpha o is byte (k alpha o), one product a channel. The alpha is
 // (255 - top) k, exactly 0 for a fully transparent pixel (1 - top k in one
-// fused step would leave a trace of the rounding of 255 k there).
+// fused step would leave a trace of the rounding of 255 k there); ok is the
+// opacity times k, once a run.
 template <class O> struct ShortPair
 {
     using V = typename O::V;
     static constexpr float k = 0.003921569f;
     V sa, da;
-    ShortPair(typename O::P d, typename O::P s, V o)
+    ShortPair(typename O::P d, typename O::P s, V ok)
     {
-        sa = O::Cover(s) * (o * k);
+        sa = O::Cover(s) * ok;
         da = O::Cover(d) * k;
     }
+    // Sa + Da - Sa Da
+    V Union() const { return NegMulAdd(sa, da, sa + da); }
 };
 
 // Soft light with m = Dc / Da = the destination's byte / 255 (the alpha
@@ -498,11 +501,11 @@ template <class O> struct ShortPair
 // Rc = Dc + Sc (1 - Da) + (2 Sc - Sa) Da g, with g = m (1 - m) where 2 Sc <
 // Sa, m (1 - m)(3 - 8 m) where 8 Dc <= Da (m <= 1 / 8), sqrt(m) - m
 // elsewhere (each the formula's term over Da (2 Sc - Sa)).
-template <class O> RIP_ALPHA_LANES typename O::P SoftLightShort(typename O::P d, typename O::P s, typename O::V o)
+template <class O> RIP_ALPHA_LANES typename O::P SoftLightShort(typename O::P d, typename O::P s, typename O::V ok)
 {
     using V = typename O::V;
     constexpr float k = ShortPair<O>::k;
-    ShortPair<O> x(d, s, o);
+    ShortPair<O> x(d, s, ok);
     const V ks = x.sa * k, clearD = 1.0f - x.da;
     auto channel = [&](int shift)
     {
@@ -515,24 +518,24 @@ template <class O> RIP_ALPHA_LANES typename O::P SoftLightShort(typename O::P d,
                      Select(m <= V(0.125f), darker * ThreeLessEightTimes(m), Sqrt(m) - m));
         return MulAdd(twiceLess, x.da * g, base);
     };
-    return O::UnpremultiplyNear(UnionAlpha(x.sa, x.da), channel(16), channel(8), channel(0));
+    return O::UnpremultiplyNear(x.Union(), channel(16), channel(8), channel(0));
 }
 
 // A colour-space member's frame: Rc = B Sa Da + Sc (1 - Da) + Dc (1 - Sa)
 // with each byte times one factor of its pixel; the blend channels come
 // as floats that are their bytes times scale (the factor's last product).
 template <class O>
-RIP_ALPHA_LANES typename O::P ColourSpaceShort(typename O::P d, typename O::P s, typename O::V o, float scale,
+RIP_ALPHA_LANES typename O::P ColourSpaceShort(typename O::P d, typename O::P s, typename O::V ok, float scale,
                                                typename O::V red, typename O::V green, typename O::V blue)
 {
     using V = typename O::V;
     constexpr float k = ShortPair<O>::k;
-    ShortPair<O> x(d, s, o);
+    ShortPair<O> x(d, s, ok);
     const V blendShare = x.sa * x.da * scale, sourceShare = x.sa * k * (1.0f - x.da),
             destinationShare = x.da * k * (1.0f - x.sa);
     auto channel = [&](V blend, int shift)
     { return MulAdd(blend, blendShare, MulAdd(O::Byte(s, shift), sourceShare, O::Byte(d, shift) * destinationShare)); };
-    return O::UnpremultiplyNear(UnionAlpha(x.sa, x.da), channel(red, 16), channel(green, 8), channel(blue, 0));
+    return O::UnpremultiplyNear(x.Union(), channel(red, 16), channel(green, 8), channel(blue, 0));
 }
 
 // The per-channel families' premultiplied members.
@@ -541,8 +544,11 @@ template <class O, class Family> void AlphaFamilyRun(uint32_t* d, const uint32_t
     using Alpha = typename AlphaOf<Family>::type;
     const typename O::V o(OpacityScale(op));
     if constexpr (std::is_same_v<Alpha, AlphaFamily<AlphaSoftLight>>)
+    {
+        const typename O::V ok(OpacityScale(op) * ShortPair<O>::k);
         AlphaVectorRun<O>(d, s, count,
-                          [&](typename O::P dv, typename O::P sv) { return SoftLightShort<O>(dv, sv, o); });
+                          [&](typename O::P dv, typename O::P sv) { return SoftLightShort<O>(dv, sv, ok); });
+    }
     else
         AlphaVectorRun<O>(d, s, count, [&](typename O::P dv, typename O::P sv)
                           { return Alpha::template Lanes<O>(dv, sv, o); });

@@ -568,7 +568,7 @@ template <class O, class F, class Lanes, class Family>
 RIP_LANES void ColourSpaceAlphaRun(uint32_t* d, const uint32_t* s, int count, u32 op)
 {
     static_assert(F::kPixels == O::kLanes);
-    const typename F::V o(OpacityScale(op));
+    const typename F::V ok(OpacityScale(op) * ShortPair<F>::k);
     // the blend channels as their bytes' floats, over 255 in the frame; or
     // (sixteen lanes) as byte / 255 times 2^scale (F::BytesOver255)
     constexpr float kByteScale = 1.0f / 255.0f;
@@ -600,19 +600,19 @@ RIP_LANES void ColourSpaceAlphaRun(uint32_t* d, const uint32_t* s, int count, u3
             {
                 // the words of the first block are the low four of each
                 // 128-bit lane, of the second the high four
-                F::Store(d + i, ColourSpaceShort<F>(dv0, sv0, o, kOver255Scale, F::template BytesOver255<0, 2>(c.r),
+                F::Store(d + i, ColourSpaceShort<F>(dv0, sv0, ok, kOver255Scale, F::template BytesOver255<0, 2>(c.r),
                                                     F::template BytesOver255<0, 2>(c.g),
                                                     F::template BytesOver255<0, 2>(c.b)));
                 F::Store(d + i + n,
-                         ColourSpaceShort<F>(dv1, sv1, o, kOver255Scale, F::template BytesOver255<8, 2>(c.r),
+                         ColourSpaceShort<F>(dv1, sv1, ok, kOver255Scale, F::template BytesOver255<8, 2>(c.r),
                                              F::template BytesOver255<8, 2>(c.g), F::template BytesOver255<8, 2>(c.b)));
             }
             else
             {
-                F::Store(d + i, ColourSpaceShort<F>(dv0, sv0, o, kByteScale, F::Float(O::UnpackLoW(c.r, zero)),
+                F::Store(d + i, ColourSpaceShort<F>(dv0, sv0, ok, kByteScale, F::Float(O::UnpackLoW(c.r, zero)),
                                                     F::Float(O::UnpackLoW(c.g, zero)),
                                                     F::Float(O::UnpackLoW(c.b, zero))));
-                F::Store(d + i + n, ColourSpaceShort<F>(dv1, sv1, o, kByteScale, F::Float(O::UnpackHiW(c.r, zero)),
+                F::Store(d + i + n, ColourSpaceShort<F>(dv1, sv1, ok, kByteScale, F::Float(O::UnpackHiW(c.r, zero)),
                                                         F::Float(O::UnpackHiW(c.g, zero)),
                                                         F::Float(O::UnpackHiW(c.b, zero))));
             }
@@ -627,12 +627,12 @@ RIP_LANES void ColourSpaceAlphaRun(uint32_t* d, const uint32_t* s, int count, u3
                           typename O::V unused = O::Zero();
                           Channels<O> blend = Lanes::template Colour<O>(Unpack<O>(dv), Unpack<O>(sv), unused);
                           if constexpr (F::kBytesOver255)
-                              return ColourSpaceShort<F>(dv, sv, o, kOver255Scale,
+                              return ColourSpaceShort<F>(dv, sv, ok, kOver255Scale,
                                                          F::template BytesOver255<0, 4>(blend.r),
                                                          F::template BytesOver255<0, 4>(blend.g),
                                                          F::template BytesOver255<0, 4>(blend.b));
                           const auto byte = O::Splat(0xFF);
-                          return ColourSpaceShort<F>(dv, sv, o, kByteScale, F::Float(O::And(blend.r, byte)),
+                          return ColourSpaceShort<F>(dv, sv, ok, kByteScale, F::Float(O::And(blend.r, byte)),
                                                      F::Float(O::And(blend.g, byte)),
                                                      F::Float(O::And(blend.b, byte)));
                       });
