@@ -569,14 +569,10 @@ RIP_LANES void ColourSpaceAlphaRun(uint32_t* d, const uint32_t* s, int count, u3
 {
     static_assert(F::kPixels == O::kLanes);
     const typename F::V ok(OpacityScale(op) * ShortPair<F>::k);
-    // the blend channels as their bytes' floats, over 255 in the frame; or
-    // (sixteen lanes) as byte / 255 times 2^scale (F::BytesOver255)
+    // the blend channels as their bytes' floats, over 255 in the frame (a
+    // conversion each: the sixteen lanes' exact byte over 255, a shuffle and
+    // a conversion rounding up, measured slower in this loop)
     constexpr float kByteScale = 1.0f / 255.0f;
-    [[maybe_unused]] constexpr float kOver255Scale = [] {
-        if constexpr (F::kBytesOver255)
-            return float(1.0 / double(1ull << F::kBytesOver255Scale));
-        return 1.0f;
-    }();
     int i = 0;
     {
         // two blocks' blend colours in words, as CombinePair
@@ -596,26 +592,14 @@ RIP_LANES void ColourSpaceAlphaRun(uint32_t* d, const uint32_t* s, int count, u3
             typename O::V unused = zero;
             Channels<O> c =
                 Lanes::template ColourWords<O>(UnpackWords<O>(dv0, dv1), UnpackWords<O>(sv0, sv1), unused);
-            if constexpr (F::kBytesOver255)
-            {
-                // the words of the first block are the low four of each
-                // 128-bit lane, of the second the high four
-                F::Store(d + i, ColourSpaceShort<F>(dv0, sv0, ok, kOver255Scale, F::template BytesOver255<0, 2>(c.r),
-                                                    F::template BytesOver255<0, 2>(c.g),
-                                                    F::template BytesOver255<0, 2>(c.b)));
-                F::Store(d + i + n,
-                         ColourSpaceShort<F>(dv1, sv1, ok, kOver255Scale, F::template BytesOver255<8, 2>(c.r),
-                                             F::template BytesOver255<8, 2>(c.g), F::template BytesOver255<8, 2>(c.b)));
-            }
-            else
-            {
-                F::Store(d + i, ColourSpaceShort<F>(dv0, sv0, ok, kByteScale, F::Float(O::UnpackLoW(c.r, zero)),
-                                                    F::Float(O::UnpackLoW(c.g, zero)),
-                                                    F::Float(O::UnpackLoW(c.b, zero))));
-                F::Store(d + i + n, ColourSpaceShort<F>(dv1, sv1, ok, kByteScale, F::Float(O::UnpackHiW(c.r, zero)),
-                                                        F::Float(O::UnpackHiW(c.g, zero)),
-                                                        F::Float(O::UnpackHiW(c.b, zero))));
-            }
+            // the words of the first block are the low four of each 128-bit
+            // lane, of the second the high four
+            F::Store(d + i, ColourSpaceShort<F>(dv0, sv0, ok, kByteScale, F::Float(O::UnpackLoW(c.r, zero)),
+                                                F::Float(O::UnpackLoW(c.g, zero)),
+                                                F::Float(O::UnpackLoW(c.b, zero))));
+            F::Store(d + i + n, ColourSpaceShort<F>(dv1, sv1, ok, kByteScale, F::Float(O::UnpackHiW(c.r, zero)),
+                                                    F::Float(O::UnpackHiW(c.g, zero)),
+                                                    F::Float(O::UnpackHiW(c.b, zero))));
         }
         d += i;
         s += i;
@@ -626,11 +610,6 @@ RIP_LANES void ColourSpaceAlphaRun(uint32_t* d, const uint32_t* s, int count, u3
                       {
                           typename O::V unused = O::Zero();
                           Channels<O> blend = Lanes::template Colour<O>(Unpack<O>(dv), Unpack<O>(sv), unused);
-                          if constexpr (F::kBytesOver255)
-                              return ColourSpaceShort<F>(dv, sv, ok, kOver255Scale,
-                                                         F::template BytesOver255<0, 4>(blend.r),
-                                                         F::template BytesOver255<0, 4>(blend.g),
-                                                         F::template BytesOver255<0, 4>(blend.b));
                           const auto byte = O::Splat(0xFF);
                           return ColourSpaceShort<F>(dv, sv, ok, kByteScale, F::Float(O::And(blend.r, byte)),
                                                      F::Float(O::And(blend.g, byte)),
