@@ -11,6 +11,7 @@
 #include <immintrin.h>
 
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -68,6 +69,11 @@ RIP_ALPHA_LANES Float8 MulAdd(Float8 a, Float8 b, Float8 c)
 RIP_ALPHA_LANES Float8 MulSub(Float8 a, Float8 b, Float8 c)
 {
     return _mm256_fmsub_ps(a.v, b.v, c.v);
+}
+// c - a b rounded once
+RIP_ALPHA_LANES Float8 NegMulAdd(Float8 a, Float8 b, Float8 c)
+{
+    return _mm256_fnmadd_ps(a.v, b.v, c.v);
 }
 // The fused forms of the scalar steps of the same names (RIPCombineKernels_p.h).
 RIP_ALPHA_LANES Float8 TwiceLess(Float8 x, Float8 y)
@@ -153,7 +159,13 @@ struct AlphaOps8
                                                      z | (4 + b), z | (8 + b), z | (12 + b))));
     }
     static RIP_ALPHA_LANES V Float(P p) { return _mm256_cvtepi32_ps(p); }
-    // no exact byte-over-255 conversion in these lanes (DivideBy255 instead)
+    // 255 - the top byte, as a float
+    static RIP_ALPHA_LANES V Cover(P p)
+    {
+        return _mm256_cvtepi32_ps(_mm256_srli_epi32(_mm256_xor_si256(p, _mm256_set1_epi32(-1)), 24));
+    }
+    // no exact byte-over-255 conversion in these lanes (the frame takes 1 / 255
+    // into its blend factor instead)
     static constexpr bool kBytesOver255 = false;
     // RIP_unpremultiply_alpha: channels held to 0-1 (NaN to 0), over the
     // alpha (at most 1), rounded, at most 255; Ra <= 0 (or NaN) is the fully
@@ -183,6 +195,20 @@ struct AlphaOps8
         __m256i result = PackBytes(channel(b.v), channel(g.v), channel(r.v), top);
         __m256 covered = _mm256_cmp_ps(ra.v, _mm256_setzero_ps(), _CMP_GT_OQ);
         return _mm256_blendv_epi8(_mm256_set1_epi32(int(0xFF000000u)), result, _mm256_castps_si256(covered));
+    }
+    // The unpremultiply of the shorter forms (ShortFrame): each byte the
+    // nearest integer (ties to even) to c 255 / Ra, no clamps. The forms
+    // that call it give channels from 0 to Ra (give or take their
+    // rounding), so a byte past 255 is at most 256, which the saturating
+    // packs hold; Ra is 0 only where every channel is 0, and 0 x infinity
+    // converts to INT_MIN, packed to 0: the fully transparent 0xFF000000.
+    static RIP_ALPHA_LANES P UnpremultiplyNear(V ra, V r, V g, V b)
+    {
+        __m256 scale = _mm256_div_ps(_mm256_set1_ps(255.0f), ra.v);
+        auto channel = [&](__m256 c) { return _mm256_cvtps_epi32(_mm256_mul_ps(c, scale)); };
+        __m256i top = _mm256_sub_epi32(_mm256_set1_epi32(255),
+                                       _mm256_cvtps_epi32(_mm256_mul_ps(ra.v, _mm256_set1_ps(255.0f))));
+        return PackBytes(channel(b.v), channel(g.v), channel(r.v), top);
     }
     // Whether every source pixel is fully transparent (top byte 255), and
     // what the frame then gives (OverTransparentSource).
@@ -271,6 +297,10 @@ RIP_ALPHA_LANES Float16 MulSub(Float16 a, Float16 b, Float16 c)
 {
     return _mm512_fmsub_ps(a.v, b.v, c.v);
 }
+RIP_ALPHA_LANES Float16 NegMulAdd(Float16 a, Float16 b, Float16 c)
+{
+    return _mm512_fnmadd_ps(a.v, b.v, c.v);
+}
 RIP_ALPHA_LANES Float16 TwiceLess(Float16 x, Float16 y)
 {
     return _mm512_fmsub_ps(x.v, _mm512_set1_ps(2.0f), y.v);
@@ -283,10 +313,6 @@ RIP_ALPHA_LANES Mask16 TwiceBelow(Float16 x, Float16 y)
 {
     return {_mm512_cmp_ps_mask(TwiceLess(x, y).v, _mm512_setzero_ps(), _CMP_LT_OQ)};
 }
-// sixteen lanes choose by mask registers, at no cost beside a product
-template <> struct ChoosesOperands<Float16> : std::true_type
-{
-};
 RIP_ALPHA_LANES Mask16 EightTimesAtMost(Float16 x, Float16 y)
 {
     return {_mm512_cmp_ps_mask(x.v, _mm512_mul_ps(y.v, _mm512_set1_ps(0.125f)), _CMP_LE_OQ)};
@@ -335,12 +361,16 @@ struct AlphaOps16
             p, _mm512_broadcast_i32x4(_mm_setr_epi32(z | b, z | (4 + b), z | (8 + b), z | (12 + b)))));
     }
     static RIP_ALPHA_LANES V Float(P p) { return _mm512_cvtepi32_ps(p); }
+    static RIP_ALPHA_LANES V Cover(P p)
+    {
+        return _mm512_cvtepi32_ps(_mm512_srli_epi32(_mm512_xor_si512(p, _mm512_set1_epi32(-1)), 24));
+    }
     // Bytes b (byte first + step j of each 128-bit lane, for its 32-bit lane
     // j; whatever else the lanes hold is ignored) as b / 255 times 2^32:
     // b 0x01010101 (the byte in all four bytes) converted rounding up is
     // that float for every byte (the tests check each), one shuffle and one
     // conversion where the division's float takes a conversion, a product
-    // and a fused step; the frame takes the 2^-32 into Sa.
+    // and a fused step; the frame takes the 2^-32 into its blend factor.
     static constexpr bool kBytesOver255 = true;
     static constexpr int kBytesOver255Scale = 32;
     template <int first, int step> static RIP_ALPHA_LANES V BytesOver255(P p)
@@ -372,12 +402,28 @@ struct AlphaOps16
         { return RoundHalfUpInt(_mm512_min_ps(_mm512_set1_ps(255.0f), _mm512_mul_ps(c, scale))); };
         __m512i top = _mm512_sub_epi32(_mm512_set1_epi32(255),
                                        RoundHalfUpInt(_mm512_mul_ps(_mm512_set1_ps(255.0f), alpha)));
-        __m512i grouped = _mm512_packus_epi16(_mm512_packus_epi32(channel(b.v), channel(g.v)),
-                                              _mm512_packus_epi32(channel(r.v), top));
-        const __m128i order = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
-        __m512i result = _mm512_shuffle_epi8(grouped, _mm512_broadcast_i32x4(order));
+        __m512i result = PackBytes(channel(b.v), channel(g.v), channel(r.v), top);
         __mmask16 covered = _mm512_cmp_ps_mask(ra.v, _mm512_setzero_ps(), _CMP_GT_OQ);
         return _mm512_mask_blend_epi32(covered, _mm512_set1_epi32(int(0xFF000000u)), result);
+    }
+    // as AlphaOps8
+    static RIP_ALPHA_LANES P PackBytes(__m512i b, __m512i g, __m512i r, __m512i t)
+    {
+        __m512i grouped = _mm512_packus_epi16(_mm512_packus_epi32(b, g), _mm512_packus_epi32(r, t));
+        const __m128i order = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+        return _mm512_shuffle_epi8(grouped, _mm512_broadcast_i32x4(order));
+    }
+    static RIP_ALPHA_LANES __m512i RoundNearest(__m512 x)
+    {
+        return _mm512_cvt_roundps_epi32(x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    }
+    static RIP_ALPHA_LANES P UnpremultiplyNear(V ra, V r, V g, V b)
+    {
+        __m512 scale = _mm512_div_ps(_mm512_set1_ps(255.0f), ra.v);
+        auto channel = [&](__m512 c) { return RoundNearest(_mm512_mul_ps(c, scale)); };
+        __m512i top = _mm512_sub_epi32(_mm512_set1_epi32(255),
+                                       RoundNearest(_mm512_mul_ps(ra.v, _mm512_set1_ps(255.0f))));
+        return PackBytes(channel(b.v), channel(g.v), channel(r.v), top);
     }
     // as AlphaOps8
     static RIP_ALPHA_LANES bool AllTransparent(P s)
@@ -421,12 +467,90 @@ RIP_ALPHA_LANES void AlphaVectorRun(uint32_t* d, const uint32_t* s, int count, c
         O::Tail(d + i, s + i, count - i, step);
 }
 
+// ---- Shorter forms ------------------------------------------------------
+// Soft light's and the colour-space members' vector forms take the frame's
+// steps in their order with the same formulas, but group the products per
+// pixel and round each byte once to nearest (UnpremultiplyNear): a channel
+// byte may differ from the scalar form's by 1 where the exact value lies
+// near a rounding edge (the tests hold them to that bound). The other
+// members keep the scalar form's bits.
+
+// One pixel's alphas, as the frame forms them (alpha = 1 - top / 255, the
+// opacity on the source's), and a byte's share of its pixel:
+// byte k alpha o is byte (k alpha o), one product a channel. The alpha is
+// (255 - top) k, exactly 0 for a fully transparent pixel (1 - top k in one
+// fused step would leave a trace of the rounding of 255 k there); ok is the
+// opacity times k, once a run.
+template <class O> struct ShortPair
+{
+    using V = typename O::V;
+    static constexpr float k = 0.003921569f;
+    V sa, da;
+    ShortPair(typename O::P d, typename O::P s, V ok)
+    {
+        sa = O::Cover(s) * ok;
+        da = O::Cover(d) * k;
+    }
+    // Sa + Da - Sa Da
+    V Union() const { return NegMulAdd(sa, da, sa + da); }
+};
+
+// Soft light with m = Dc / Da = the destination's byte / 255 (the alpha
+// cancels; where Da is 0 every term with m is a product with Da or Dc, so
+// the formula's m = 0 there changes nothing). Its three forms are one:
+// Rc = Dc + Sc (1 - Da) + (2 Sc - Sa) Da g, with g = m (1 - m) where 2 Sc <
+// Sa, m (1 - m)(3 - 8 m) where 8 Dc <= Da (m <= 1 / 8), sqrt(m) - m
+// elsewhere (each the formula's term over Da (2 Sc - Sa)).
+template <class O> RIP_ALPHA_LANES typename O::P SoftLightShort(typename O::P d, typename O::P s, typename O::V ok)
+{
+    using V = typename O::V;
+    constexpr float k = ShortPair<O>::k;
+    ShortPair<O> x(d, s, ok);
+    const V ks = x.sa * k, clearD = 1.0f - x.da;
+    auto channel = [&](int shift)
+    {
+        V sc = O::Byte(s, shift) * ks;
+        V m = O::Byte(d, shift) * k;
+        V twiceLess = TwiceLess(sc, x.sa);
+        V base = MulAdd(sc, clearD, m * x.da);
+        V darker = NegMulAdd(m, m, m);
+        V g = Select(TwiceBelow(sc, x.sa), darker,
+                     Select(m <= V(0.125f), darker * ThreeLessEightTimes(m), Sqrt(m) - m));
+        return MulAdd(twiceLess, x.da * g, base);
+    };
+    return O::UnpremultiplyNear(x.Union(), channel(16), channel(8), channel(0));
+}
+
+// A colour-space member's frame: Rc = B Sa Da + Sc (1 - Da) + Dc (1 - Sa)
+// with each byte times one factor of its pixel; the blend channels come
+// as floats that are their bytes times scale (the factor's last product).
+template <class O>
+RIP_ALPHA_LANES typename O::P ColourSpaceShort(typename O::P d, typename O::P s, typename O::V ok, float scale,
+                                               typename O::V red, typename O::V green, typename O::V blue)
+{
+    using V = typename O::V;
+    constexpr float k = ShortPair<O>::k;
+    ShortPair<O> x(d, s, ok);
+    const V blendShare = x.sa * x.da * scale, sourceShare = x.sa * k * (1.0f - x.da),
+            destinationShare = x.da * k * (1.0f - x.sa);
+    auto channel = [&](V blend, int shift)
+    { return MulAdd(blend, blendShare, MulAdd(O::Byte(s, shift), sourceShare, O::Byte(d, shift) * destinationShare)); };
+    return O::UnpremultiplyNear(x.Union(), channel(red, 16), channel(green, 8), channel(blue, 0));
+}
+
 // The per-channel families' premultiplied members.
 template <class O, class Family> void AlphaFamilyRun(uint32_t* d, const uint32_t* s, int count, uint32_t op)
 {
     using Alpha = typename AlphaOf<Family>::type;
     const typename O::V o(OpacityScale(op));
-    AlphaVectorRun<O>(
-        d, s, count, [&](typename O::P dv, typename O::P sv) { return Alpha::template Lanes<O>(dv, sv, o); });
+    if constexpr (std::is_same_v<Alpha, AlphaFamily<AlphaSoftLight>>)
+    {
+        const typename O::V ok(OpacityScale(op) * ShortPair<O>::k);
+        AlphaVectorRun<O>(d, s, count,
+                          [&](typename O::P dv, typename O::P sv) { return SoftLightShort<O>(dv, sv, ok); });
+    }
+    else
+        AlphaVectorRun<O>(d, s, count, [&](typename O::P dv, typename O::P sv)
+                          { return Alpha::template Lanes<O>(dv, sv, o); });
 }
 } // namespace

@@ -6,6 +6,14 @@
 
 #include <immintrin.h>
 
+// g++ 12 takes the unset first operand of the unmasked AVX-512 forms
+// (_mm512_undefined_epi32) for an uninitialised read where the premultiplied
+// members' loops inline the whole of the blend colour and the frame.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+
 namespace
 {
 // Sixteen 32-bit lanes; masks are mask registers.

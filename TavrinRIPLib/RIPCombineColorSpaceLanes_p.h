@@ -568,7 +568,11 @@ template <class O, class F, class Lanes, class Family>
 RIP_LANES void ColourSpaceAlphaRun(uint32_t* d, const uint32_t* s, int count, u32 op)
 {
     static_assert(F::kPixels == O::kLanes);
-    const typename F::V o(OpacityScale(op));
+    const typename F::V ok(OpacityScale(op) * ShortPair<F>::k);
+    // the blend channels as their bytes' floats, over 255 in the frame (a
+    // conversion each: the sixteen lanes' exact byte over 255, a shuffle and
+    // a conversion rounding up, measured slower in this loop)
+    constexpr float kByteScale = 1.0f / 255.0f;
     int i = 0;
     {
         // two blocks' blend colours in words, as CombinePair
@@ -588,28 +592,14 @@ RIP_LANES void ColourSpaceAlphaRun(uint32_t* d, const uint32_t* s, int count, u3
             typename O::V unused = zero;
             Channels<O> c =
                 Lanes::template ColourWords<O>(UnpackWords<O>(dv0, dv1), UnpackWords<O>(sv0, sv1), unused);
-            using Alpha = typename AlphaOf<Family>::type;
-            if constexpr (F::kBytesOver255)
-            {
-                // the words of the first block are the low four of each
-                // 128-bit lane, of the second the high four
-                constexpr int scale = F::kBytesOver255Scale;
-                F::Store(d + i, Alpha::template FrameOver255<F, scale>(
-                                    dv0, sv0, o, F::template BytesOver255<0, 2>(c.r),
-                                    F::template BytesOver255<0, 2>(c.g), F::template BytesOver255<0, 2>(c.b)));
-                F::Store(d + i + n, Alpha::template FrameOver255<F, scale>(
-                                        dv1, sv1, o, F::template BytesOver255<8, 2>(c.r),
-                                        F::template BytesOver255<8, 2>(c.g), F::template BytesOver255<8, 2>(c.b)));
-            }
-            else
-            {
-                F::Store(d + i, Alpha::template Frame<F>(dv0, sv0, o, F::Float(O::UnpackLoW(c.r, zero)),
-                                                         F::Float(O::UnpackLoW(c.g, zero)),
-                                                         F::Float(O::UnpackLoW(c.b, zero))));
-                F::Store(d + i + n, Alpha::template Frame<F>(dv1, sv1, o, F::Float(O::UnpackHiW(c.r, zero)),
-                                                             F::Float(O::UnpackHiW(c.g, zero)),
-                                                             F::Float(O::UnpackHiW(c.b, zero))));
-            }
+            // the words of the first block are the low four of each 128-bit
+            // lane, of the second the high four
+            F::Store(d + i, ColourSpaceShort<F>(dv0, sv0, ok, kByteScale, F::Float(O::UnpackLoW(c.r, zero)),
+                                                F::Float(O::UnpackLoW(c.g, zero)),
+                                                F::Float(O::UnpackLoW(c.b, zero))));
+            F::Store(d + i + n, ColourSpaceShort<F>(dv1, sv1, ok, kByteScale, F::Float(O::UnpackHiW(c.r, zero)),
+                                                    F::Float(O::UnpackHiW(c.g, zero)),
+                                                    F::Float(O::UnpackHiW(c.b, zero))));
         }
         d += i;
         s += i;
@@ -620,15 +610,10 @@ RIP_LANES void ColourSpaceAlphaRun(uint32_t* d, const uint32_t* s, int count, u3
                       {
                           typename O::V unused = O::Zero();
                           Channels<O> blend = Lanes::template Colour<O>(Unpack<O>(dv), Unpack<O>(sv), unused);
-                          using Alpha = typename AlphaOf<Family>::type;
-                          if constexpr (F::kBytesOver255)
-                              return Alpha::template FrameOver255<F, F::kBytesOver255Scale>(
-                                  dv, sv, o, F::template BytesOver255<0, 4>(blend.r),
-                                  F::template BytesOver255<0, 4>(blend.g), F::template BytesOver255<0, 4>(blend.b));
                           const auto byte = O::Splat(0xFF);
-                          return Alpha::template Frame<F>(
-                              dv, sv, o, F::Float(O::And(blend.r, byte)), F::Float(O::And(blend.g, byte)),
-                              F::Float(O::And(blend.b, byte)));
+                          return ColourSpaceShort<F>(dv, sv, ok, kByteScale, F::Float(O::And(blend.r, byte)),
+                                                     F::Float(O::And(blend.g, byte)),
+                                                     F::Float(O::And(blend.b, byte)));
                       });
 }
 

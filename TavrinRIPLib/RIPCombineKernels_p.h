@@ -567,12 +567,6 @@ struct AlphaHardLight
         return OverlayForm(2.0f * sc < sa, sc, dc, sa, da);
     }
 };
-// Whether soft light's lanes choose the operands of its darker and dark
-// steps rather than take both and choose the result (fewer products, more
-// selects: a gain where selects are cheap beside products).
-template <class T> struct ChoosesOperands : std::false_type
-{
-};
 // 2 Sc < Sa: Dc (Sa + (2 Sc - Sa)(1 - m)); 8 Dc <= Da: Dc (Sa + (2 Sc - Sa)(1 - m)(3 - 8 m));
 // else (sqrt(m) Da - Dc)(2 Sc - Sa) + Dc Sa; m = Dc / Da (0 where Da is 0), plus the uncovered parts
 struct AlphaSoftLight
@@ -583,24 +577,9 @@ struct AlphaSoftLight
         T uncovered = Uncovered(sc, dc, sa, da);
         T twiceLess = TwiceLess(sc, sa);
         T light = MulAdd(MulSub(Sqrt(m), da, dc), twiceLess, dc * sa) + uncovered;
-        if constexpr (!ChoosesOperands<T>::value)
-        {
-            T darker = MulAdd(dc, MulAdd(twiceLess, 1.0f - m, sa), uncovered);
-            T dark = MulAdd(dc, MulAdd(twiceLess * (1.0f - m), ThreeLessEightTimes(m), sa), uncovered);
-            return Select(TwiceBelow(sc, sa), darker, Select(EightTimesAtMost(dc, da), dark, light));
-        }
-        else
-        {
-            // darker and dark are the same steps on other operands: the
-            // lanes choose the operands and take the two fused steps once
-            T oneLess = 1.0f - m;
-            auto below = TwiceBelow(sc, sa);
-            T either = MulAdd(dc,
-                              MulAdd(Select(below, twiceLess, twiceLess * oneLess),
-                                     Select(below, oneLess, ThreeLessEightTimes(m)), sa),
-                              uncovered);
-            return Select(below, either, Select(EightTimesAtMost(dc, da), either, light));
-        }
+        T darker = MulAdd(dc, MulAdd(twiceLess, 1.0f - m, sa), uncovered);
+        T dark = MulAdd(dc, MulAdd(twiceLess * (1.0f - m), ThreeLessEightTimes(m), sa), uncovered);
+        return Select(TwiceBelow(sc, sa), darker, Select(EightTimesAtMost(dc, da), dark, light));
     }
 };
 struct AlphaDarken
@@ -690,25 +669,12 @@ template <class Blend> struct AlphaColourSpace
     static typename O::P Frame(typename O::P d, typename O::P s, typename O::V o, typename O::V blendRed,
                                typename O::V blendGreen, typename O::V blendBlue)
     {
-        return FrameOver255<O, 0>(d, s, o, DivideBy255(blendRed), DivideBy255(blendGreen),
-                                  DivideBy255(blendBlue));
-    }
-    // The blend channels given over 255 and times 2^scale: the product with
-    // Sa 2^-scale (exact, as every value here is far from the float range's
-    // ends) rounds as the unscaled product does.
-    template <class O, int scale>
-    static typename O::P FrameOver255(typename O::P d, typename O::P s, typename O::V o, typename O::V red,
-                                      typename O::V green, typename O::V blue)
-    {
         using V = typename O::V;
         PremultipliedPair<O> x(d, s, o);
-        V sa = x.sa;
-        if constexpr (scale != 0)
-            sa = sa * float(1.0 / double(1ull << scale));
-        auto channel = [&](V over255, V sc, V dc)
-        { return MulAdd(over255 * sa, x.da, Uncovered(sc, dc, x.sa, x.da)); };
-        return O::Unpremultiply(UnionAlpha(x.sa, x.da), channel(red, x.sr, x.dr), channel(green, x.sg, x.dg),
-                                channel(blue, x.sb, x.db));
+        auto channel = [&](V blend, V sc, V dc)
+        { return MulAdd(DivideBy255(blend) * x.sa, x.da, Uncovered(sc, dc, x.sa, x.da)); };
+        return O::Unpremultiply(UnionAlpha(x.sa, x.da), channel(blendRed, x.sr, x.dr),
+                                channel(blendGreen, x.sg, x.dg), channel(blendBlue, x.sb, x.db));
     }
     static u32 Alpha(u32 d, u32 s, u32, const CombineContext& c)
     {

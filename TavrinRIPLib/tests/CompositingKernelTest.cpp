@@ -25,6 +25,40 @@ uint32_t Px(uint32_t top, uint32_t r, uint32_t g, uint32_t b)
     return top << 24 | r << 16 | g << 8 | b;
 }
 
+// The premultiplied members whose vector forms group their products per
+// pixel and round each byte once (soft light, the colour-space families):
+// the last bit of a channel is theirs, so they are held to within 1 of the
+// scalar form in every byte; every other fast kernel gives its bits.
+bool RoundsOnItsOwn(int family, int variant)
+{
+    if (variant != kRIPCombine_mask_flat_alpha)
+        return false;
+    for (int f : {kRIPCombine_soft_light, kRIPCombine_hue, kRIPCombine_saturation, kRIPCombine_color,
+                  kRIPCombine_luminosity, kRIPCombine_colorize, kRIPCombine_psc})
+        if (family == f)
+            return true;
+    return false;
+}
+
+bool WithinOne(uint32_t a, uint32_t b)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 1)
+            return false;
+    return true;
+}
+
+// Where two runs of a kernel first part (the fast form against the
+// reference: equal, or within 1 for the members above); -1 if nowhere.
+long FirstApart(int family, int variant, const std::vector<uint32_t>& fast, const std::vector<uint32_t>& reference)
+{
+    bool near = RoundsOnItsOwn(family, variant);
+    for (size_t i = 0; i < fast.size(); ++i)
+        if (near ? !WithinOne(fast[i], reference[i]) : fast[i] != reference[i])
+            return long(i);
+    return -1;
+}
+
 // Pigment tables of the tests' own: absorption 255 - v (+ bias), density
 // 255 - i held at 0, long enough for every index the kernels form.
 struct PigmentTables
@@ -722,7 +756,9 @@ TEST_P(FastKernelTest, MatchesTheScalarReference)
                     SetDissolvePosition(start, 9);
                     reference(b.data() + start, sBase.data() + start, run);
                 }
-                ASSERT_EQ(a, b) << RIP_fc_kernel_name(f, v) << " op " << op;
+                long at = FirstApart(f, v, a, b);
+                ASSERT_EQ(at, -1) << RIP_fc_kernel_name(f, v) << " op " << op << std::hex << ": "
+                                  << a[size_t(std::max(at, 0L))] << " against " << b[size_t(std::max(at, 0L))];
             }
 }
 
@@ -747,7 +783,7 @@ TEST_P(FastKernelTest, WorksInPlaceAndOnOddLengths)
                 RIP_fc_kernel(f, v)(a.data(), src.data(), int16_t(len));
                 SetDissolvePosition(len, 1);
                 RIP_fc_reference_kernel(f, v)(b.data(), src.data(), int16_t(len));
-                ASSERT_EQ(a, b) << RIP_fc_kernel_name(f, v) << " length " << len;
+                ASSERT_EQ(FirstApart(f, v, a, b), -1) << RIP_fc_kernel_name(f, v) << " length " << len;
             }
             std::vector<uint32_t> self = src, selfRef = src;
             SetDissolvePosition(0, 0);
@@ -755,7 +791,7 @@ TEST_P(FastKernelTest, WorksInPlaceAndOnOddLengths)
             std::vector<uint32_t> copy = selfRef;
             SetDissolvePosition(0, 0);
             RIP_fc_reference_kernel(f, v)(selfRef.data(), copy.data(), 71);
-            ASSERT_EQ(self, selfRef) << RIP_fc_kernel_name(f, v) << " in place";
+            ASSERT_EQ(FirstApart(f, v, self, selfRef), -1) << RIP_fc_kernel_name(f, v) << " in place";
         }
 }
 
@@ -802,10 +838,10 @@ TEST_P(FastKernelTest, PremultipliedMembersMatchTheReferenceOnEveryTopBytePair)
                 SetDissolvePosition(start, 2);
                 reference(b.data() + start, s.data() + start, run);
             }
-            for (int i = 0; i < count; ++i)
-                ASSERT_EQ(a[size_t(i)], b[size_t(i)])
-                    << RIP_fc_kernel_name(f, kRIPCombine_mask_flat_alpha) << std::hex << " d " << d[size_t(i)]
-                    << " s " << s[size_t(i)] << std::dec << " op " << o.op;
+            long i = FirstApart(f, kRIPCombine_mask_flat_alpha, a, b);
+            ASSERT_EQ(i, -1) << RIP_fc_kernel_name(f, kRIPCombine_mask_flat_alpha) << std::hex << " d "
+                             << d[size_t(i)] << " s " << s[size_t(i)] << ": " << a[size_t(i)] << " against "
+                             << b[size_t(i)] << std::dec << " op " << o.op;
         }
 }
 
@@ -842,11 +878,54 @@ TEST_P(FastKernelTest, PremultipliedMembersOverFullyTransparentSourceRuns)
                 SetDissolvePosition(start, 2);
                 reference(b.data() + start, s.data() + start, run);
             }
-            for (int i = 0; i < n; ++i)
-                ASSERT_EQ(a[size_t(i)], b[size_t(i)])
-                    << RIP_fc_kernel_name(f, kRIPCombine_mask_flat_alpha) << std::hex << " d " << d[size_t(i)]
-                    << " s " << s[size_t(i)] << std::dec << " op " << op;
+            long i = FirstApart(f, kRIPCombine_mask_flat_alpha, a, b);
+            ASSERT_EQ(i, -1) << RIP_fc_kernel_name(f, kRIPCombine_mask_flat_alpha) << std::hex << " d "
+                             << d[size_t(i)] << " s " << s[size_t(i)] << ": " << a[size_t(i)] << " against "
+                             << b[size_t(i)] << std::dec << " op " << op;
         }
+}
+
+TEST_P(FastKernelTest, MembersThatRoundOnTheirOwnStayWithinOneOnRandomPixels)
+{
+    // Random pixels (fully transparent and opaque tops now and then) at a
+    // random opacity per run: every byte within 1 of the scalar form.
+    uint32_t x = 2463534242u;
+    auto next = [&x]
+    {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        return x;
+    };
+    const int runs = 1024, length = 251;
+    for (int f = 0; f < kRIPCombineFamilyCount; ++f)
+    {
+        if (!RoundsOnItsOwn(f, kRIPCombine_mask_flat_alpha))
+            continue;
+        RIPCombineProc fast = RIP_fc_kernel(f, kRIPCombine_mask_flat_alpha);
+        RIPCombineProc reference = RIP_fc_reference_kernel(f, kRIPCombine_mask_flat_alpha);
+        for (int r = 0; r < runs; ++r)
+        {
+            std::vector<uint32_t> d(length), s(length);
+            for (int i = 0; i < length; ++i)
+            {
+                d[size_t(i)] = next();
+                s[size_t(i)] = next();
+                uint32_t pick = next() % 8;
+                if (pick == 0)
+                    d[size_t(i)] |= 0xFF000000u;
+                else if (pick == 1)
+                    s[size_t(i)] &= 0x00FFFFFFu;
+            }
+            uint16_t op = uint16_t(r % 4 == 0 ? 65535 : next());
+            std::vector<uint32_t> a = d, b = d;
+            IRIP::SetFloatCombineOpacity(op);
+            fast(a.data(), s.data(), length);
+            reference(b.data(), s.data(), length);
+            long i = FirstApart(f, kRIPCombine_mask_flat_alpha, a, b);
+            ASSERT_EQ(i, -1) << RIP_fc_kernel_name(f, kRIPCombine_mask_flat_alpha) << std::hex << " d "
+                             << d[size_t(i)] << " s " << s[size_t(i)] << ": " << a[size_t(i)] << " against "
+                             << b[size_t(i)] << std::dec << " op " << op;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(VectorForms, FastKernelTest,
@@ -953,8 +1032,8 @@ TEST_F(CompositingKernelTest, KernelsBuiltAtAnyOptimisationLevelAgree)
                 fast(c.data(), sBase.data(), int16_t(n));
                 ASSERT_EQ(a, b) << RIP_fc_kernel_name(f, v) << " op " << op
                                 << ": this file's copy and the reference";
-                ASSERT_EQ(a, c) << RIP_fc_kernel_name(f, v) << " op " << op
-                                << ": this file's copy and the kernel";
+                ASSERT_EQ(FirstApart(f, v, c, a), -1) << RIP_fc_kernel_name(f, v) << " op " << op
+                                                      << ": this file's copy and the kernel";
                 ++compared;
             }
     EXPECT_EQ(compared, 4 * 209);
