@@ -164,9 +164,6 @@ struct AlphaOps8
     {
         return _mm256_cvtepi32_ps(_mm256_srli_epi32(_mm256_xor_si256(p, _mm256_set1_epi32(-1)), 24));
     }
-    // no exact byte-over-255 conversion in these lanes (the frame takes 1 / 255
-    // into its blend factor instead)
-    static constexpr bool kBytesOver255 = false;
     // RIP_unpremultiply_alpha: channels held to 0-1 (NaN to 0), over the
     // alpha (at most 1), rounded, at most 255; Ra <= 0 (or NaN) is the fully
     // transparent 0xFF000000.
@@ -364,23 +361,6 @@ struct AlphaOps16
     static RIP_ALPHA_LANES V Cover(P p)
     {
         return _mm512_cvtepi32_ps(_mm512_srli_epi32(_mm512_xor_si512(p, _mm512_set1_epi32(-1)), 24));
-    }
-    // Bytes b (byte first + step j of each 128-bit lane, for its 32-bit lane
-    // j; whatever else the lanes hold is ignored) as b / 255 times 2^32:
-    // b 0x01010101 (the byte in all four bytes) converted rounding up is
-    // that float for every byte (the tests check each), one shuffle and one
-    // conversion where the division's float takes a conversion, a product
-    // and a fused step; the frame takes the 2^-32 into its blend factor.
-    static constexpr bool kBytesOver255 = true;
-    static constexpr int kBytesOver255Scale = 32;
-    template <int first, int step> static RIP_ALPHA_LANES V BytesOver255(P p)
-    {
-        const __m128i spread = _mm_setr_epi8(first, first, first, first, first + step, first + step, first + step,
-                                             first + step, first + 2 * step, first + 2 * step, first + 2 * step,
-                                             first + 2 * step, first + 3 * step, first + 3 * step,
-                                             first + 3 * step, first + 3 * step);
-        return _mm512_cvt_roundepu32_ps(_mm512_shuffle_epi8(p, _mm512_broadcast_i32x4(spread)),
-                                        _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
     }
     // int(x + 0.5) for x >= 0 is the truncation of x + 0.5 rounded toward
     // zero (the largest integer at most x + 0.5 is a float, which that

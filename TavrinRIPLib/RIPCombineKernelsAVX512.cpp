@@ -126,18 +126,6 @@ RIP_FC_VECTOR_FORMS(RIP_FC_DEFINE_AVX512)
     }
 RIP_FC_PER_CHANNEL_ALPHA_FAMILIES(RIP_FC_DEFINE_AVX512_ALPHA)
 
-void RIP_bytes_over_255_avx512(const uint32_t* pixels, float* fromLanes, float* fromWords)
-{
-    const __m512 unscale = _mm512_set1_ps(float(1.0 / double(1ull << AlphaOps16::kBytesOver255Scale)));
-    __m512i p0 = _mm512_loadu_si512(pixels), p1 = _mm512_loadu_si512(pixels + 16);
-    _mm512_storeu_ps(fromLanes, _mm512_mul_ps(AlphaOps16::BytesOver255<0, 4>(p0).v, unscale));
-    _mm512_storeu_ps(fromLanes + 16, _mm512_mul_ps(AlphaOps16::BytesOver255<0, 4>(p1).v, unscale));
-    const __m512i byte = _mm512_set1_epi32(0xFF);
-    __m512i words = _mm512_packus_epi32(_mm512_and_si512(p0, byte), _mm512_and_si512(p1, byte));
-    _mm512_storeu_ps(fromWords, _mm512_mul_ps(AlphaOps16::BytesOver255<0, 2>(words).v, unscale));
-    _mm512_storeu_ps(fromWords + 16, _mm512_mul_ps(AlphaOps16::BytesOver255<8, 2>(words).v, unscale));
-}
-
 void RIP_unpremultiply_avx512(const float* alpha, const float* red, const float* green, const float* blue,
                               uint32_t* out, int count)
 {

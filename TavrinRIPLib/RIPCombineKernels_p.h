@@ -953,9 +953,6 @@ RIP_FC_VECTOR_FORMS(RIP_FC_DECLARE_AVX512)
 RIP_FC_PER_CHANNEL_ALPHA_FAMILIES(RIP_FC_DECLARE_AVX512_ALPHA)
 // The sixteen-lane unpremultiply over arrays (count a multiple of 16), for
 // the tests that hold it to RIP_unpremultiply_alpha.
-// Tests: the sixteen-lane blend byte over 255 (times 2^32) of the low byte
-// of each of 32 pixels, from 32-bit lanes and from words, unscaled.
-void RIP_bytes_over_255_avx512(const uint32_t* pixels, float* fromLanes, float* fromWords);
 void RIP_unpremultiply_avx512(const float* alpha, const float* red, const float* green, const float* blue,
                               uint32_t* out, int count);
 #undef RIP_FC_DECLARE_AVX512_ALPHA

@@ -236,29 +236,6 @@ TEST(CompositingArithmeticTest, LaneDivisionsRoundAsTheDivision)
     }
 }
 
-TEST(CompositingArithmeticTest, SixteenLaneBytesOver255AreTheDivisionsFloats)
-{
-    // Every byte, under other bits that must be ignored, from 32-bit lanes
-    // and from words: b / 255 rounded once, as the scalar frame divides.
-    if (!RIP_fc_cpu_has_avx512())
-        GTEST_SKIP() << "this CPU has no AVX-512: the sixteen-lane form is not tested";
-    for (uint32_t above : {0x00000000u, 0xFFFFFF00u, 0x5A3C9600u})
-        for (uint32_t b = 0; b < 256; b += 32)
-        {
-            uint32_t pixels[32];
-            for (uint32_t i = 0; i < 32; ++i)
-                pixels[i] = above | (b + i);
-            float fromLanes[32], fromWords[32];
-            RIP_bytes_over_255_avx512(pixels, fromLanes, fromWords);
-            for (uint32_t i = 0; i < 32; ++i)
-            {
-                float expected = float(b + i) / 255.0f;
-                ASSERT_EQ(std::memcmp(&fromLanes[i], &expected, 4), 0) << "lanes: byte " << b + i << " above " << above;
-                ASSERT_EQ(std::memcmp(&fromWords[i], &expected, 4), 0) << "words: byte " << b + i;
-            }
-        }
-}
-
 namespace
 {
 // Alpha and channel values for the unpremultiply: the specials (none, NaN,
