@@ -8,6 +8,7 @@
 #include "Source/BrushLibrary/MethodMenus.h"
 #include "Source/BrushLibrary/MethodScriptTokens.h"
 #include "Source/BrushLibrary/VariantScriptTokens.h"
+#include "Source/Picture/PluginBrush.h"
 #include "Source/Scripts/Playback.h"
 #include "Source/Scripts/ScripIn.h"
 #include "Source/Scripts/ScripOut.h"
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -202,5 +204,49 @@ TEST_F(MethodTokens, NothingIsRecordedWhileAStrokePreviewIsDrawn)
     EndStrokePreview();
     EXPECT_EQ(bdef.pen_type, 17);
     EXPECT_EQ(recorded, "");
+}
+
+// Older scripts kept the text line's quotes inside the identifier: a leading
+// one goes when at least two characters remain to look at, then a trailing
+// one, and the plug-in brush so named becomes the method.
+TEST_F(MethodTokens, PlayedPluginIdentifiersLoseTheirStoredQuotes)
+{
+    plugin_brush_entry pen;
+    pen.name[0] = 5;
+    std::memcpy(pen.name + 1, "Pen A", 5);
+    pen.flags = kPluginBrushPenType;
+    pen.type = 100;
+    plugin_brushes.push_back(pen);
+    struct Case
+    {
+        std::string stored;
+        short method;
+        const char* recorded;
+    };
+    const Case cases[] = {
+        {"\"Pen A\"", 100, "plugin_method \"Pen A\"\nplugin_method \"Pen A\"\n"},
+        {"\"Pen A", 100, "plugin_method \"Pen A\"\nplugin_method \"Pen A\"\n"},
+        {"Pen A\"", 100, "plugin_method \"Pen A\"\nplugin_method \"Pen A\"\n"},
+        {"Pen A", 100, "plugin_method \"Pen A\"\nplugin_method \"Pen A\"\n"},
+        // One quote alone is only a trailing one: nothing is left to name.
+        {"\"", 2, "method 2\nmethod 2\n"},
+        {"\"\"Pen A\"", 2, "method 2\nmethod 2\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        forget_plugin_brush_lock();
+        bdef.pen_type = 1;
+        const size_t padded = (1 + c.stored.size() + 1) & ~size_t(1);
+        std::vector<uint8_t> bytes = {1, 31, 0, 0, 0, 0, 0, uint8_t(8 + padded), uint8_t(c.stored.size())};
+        bytes.insert(bytes.end(), c.stored.begin(), c.stored.end());
+        bytes.resize(8 + padded, 0);
+        std::string recorded;
+        ASSERT_TRUE(Play(bytes, &recorded));
+        EXPECT_EQ(bdef.pen_type, c.method);
+        EXPECT_EQ(recorded, c.recorded);
+    }
+    forget_plugin_brush_lock();
+    plugin_brushes.clear();
 }
 } // namespace
