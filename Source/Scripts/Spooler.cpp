@@ -66,9 +66,10 @@ void CSpooler::Build(int scale, int power)
         // The platform ratio takes 16-bit operands; tablets of more levels
         // get the exact ratio.
         const Fixed r = top <= 32767 ? FixRatio(SInt16(i), SInt16(top)) : Fixed((int64_t(i) << 16) / top);
-        // t = min(1, r / scale); a zero scale is full pressure at once.
-        double t = scale > 0 ? double(r) / double(scale) * 65536.0 : 65536.0;
-        int32_t ti = t >= 65536.0 ? 0x10000 : int32_t(t);
+        // t = min(1, r / scale); a zero scale is full pressure at once, a
+        // negative one gives a ratio at or below zero, which is no pressure.
+        double t = scale != 0 ? double(r) / double(scale) * 65536.0 : 65536.0;
+        int32_t ti = t >= 65536.0 ? 0x10000 : t <= 0.0 ? 0 : int32_t(t);
         pressure_table[i] = FixedPower(ti, power);
     }
 }

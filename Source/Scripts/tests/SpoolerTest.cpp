@@ -152,6 +152,33 @@ TEST_F(Spooler, APacketWithoutTiltTakesTheVariantsMouseValues)
 
 // Variant values and positions beyond the 16.16 range saturate instead of
 // going through an undefined conversion.
+// A variant's own calibration reaches the table as it is stored: a zero
+// scale is full pressure at once, a negative one no pressure at any level.
+TEST_F(Spooler, ZeroAndNegativeScalesFollowTheCurve)
+{
+    CSpooler* s = CSpooler::getInstance();
+    struct Case
+    {
+        int scale;
+        int32_t at0, at512, at1023;
+    };
+    const Case cases[] = {
+        {0, 0x10000, 0x10000, 0x10000},
+        {-18350, 0, 0, 0},
+        {-1, 0, 0, 0},
+        {INT32_MIN, 0, 0, 0},
+        {1, 0, 0x10000, 0x10000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scale);
+        s->tableCalc(true, c.scale, ppower);
+        EXPECT_EQ(s->pressureAt(0), c.at0);
+        EXPECT_EQ(s->pressureAt(512), c.at512);
+        EXPECT_EQ(s->pressureAt(1023), c.at1023);
+    }
+}
+
 TEST_F(Spooler, ValuesBeyondTheFixedRangeSaturate)
 {
     CSpooler* s = CSpooler::getInstance();
