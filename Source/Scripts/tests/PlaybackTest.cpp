@@ -488,6 +488,26 @@ TEST_F(Playback, DocumentTokensAreRefusedOnMovieFrames)
     EXPECT_TRUE(aborted);
 }
 
+TEST_F(Playback, DocumentTokensAreRefusedWhileFramesAreSaved)
+{
+    OpenDocument();
+    set_movie_frames(&doc, 5);
+    save_frames_on_playback = true;
+    frame_time_delta = 1 << 30;
+    to_table[kPlain].playback_flags = kTokenMakesDocument;
+    short number = Record("frames", "", {kPlain});
+    ASSERT_TRUE(playback_init(number, 1));
+    EXPECT_FALSE(playback_step(global_pbs, false));
+    EXPECT_TRUE(gPlayed.empty());
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(alerts.texts[0], w_to_utf8(GetListText(1, 404)));
+    EXPECT_TRUE(aborted);
+    playback_stop(true);
+    set_movie_frames(&doc, 0);
+    save_frames_on_playback = false;
+    frame_time_delta = 60;
+}
+
 TEST_F(Playback, SavingFramesNeedsAMovieAndStoresAFramePerEndedPlayback)
 {
     OpenDocument();
