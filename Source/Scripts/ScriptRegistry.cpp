@@ -244,7 +244,8 @@ script_handler token_handler(int token)
 
 script_handler parameter_handler(const token_header& header)
 {
-    if (!pn_table || (header.token != 5 && header.token != 6))
+    // Token 349 carries a text value; like 6 it is for a parameter that is not long.
+    if (!pn_table || (header.token != 5 && header.token != 6 && header.token != 349))
         return nullptr;
     int parameter = header.parameter & 0xFF;
     if (parameter >= kParameterCount)
@@ -259,7 +260,7 @@ script_handler parameter_handler(const token_header& header)
 std::string script_refusal_text(const token_header& header)
 {
     char text[160];
-    if (header.token == 5 || header.token == 6)
+    if (header.token == 5 || header.token == 6 || header.token == 349)
     {
         int parameter = header.parameter & 0xFF;
         const ParameterCatalogueRow* row = find_parameter_row(parameter);

@@ -102,9 +102,9 @@ typedef void (*simple_params_maker)();
 void set_simple_params_maker(simple_params_maker maker);
 
 // Dispatch. The handler of a token number (null: refused), and of a
-// parameter-change token (5, 6; the parameter is the low byte of the
+// parameter-change token (5, 6, 349; the parameter is the low byte of the
 // header's parameter field): null when the parameter is unregistered,
-// retired, of the other size or without a handler. Simple parameters are
+// retired, of the other size (only token 5 is long) or without a handler. Simple parameters are
 // looked up first by the callers (IsSimpleParam).
 script_handler token_handler(int token);
 script_handler parameter_handler(const token_header& header);

@@ -141,6 +141,27 @@ TEST(FileIOSettings, NamedSourcesStartFromTheirValues)
     EXPECT_FALSE(FileIOSettings::save_Uncompressed.getValue());
 }
 
+// The Save dialog's four check boxes, found by their names, start from
+// their values at every start.
+TEST(FileIOSettings, TheSaveDialogCheckBoxesStartFromTheirValues)
+{
+    using namespace Halvane::Tavrin::DataBinding;
+    const struct
+    {
+        const char* name;
+        bool value;
+    } cases[] = {{"Datasources/Save Dialog/Uncompressed", false},
+                 {"Datasources/Save Dialog/Save Alpha", true},
+                 {"Datasources/Save Dialog/Save Profile", true},
+                 {"Datasources/Save Dialog/Save Profile Enabled", true}};
+    for (const auto& c : cases)
+    {
+        auto* source = dynamic_cast<TypedDataSource<bool>*>(DataSourceRegistry::instance()->find(c.name, false));
+        ASSERT_NE(source, nullptr) << c.name;
+        EXPECT_EQ(source->getValue(), c.value) << c.name;
+    }
+}
+
 TEST(FileUtilities, PathsOfTextBecomeReferencesAndBrokenTextNamesNothing)
 {
     TestFolder folder;

@@ -442,6 +442,30 @@ TEST_F(SaveHub, ASaveThatFailsHalfWayLeavesTheOldFileWhole)
     dispose_picture(big);
 }
 
+// The native writer finds the failed write when it ends: disk-full alert,
+// and what was written of the file is deleted.
+TEST_F(SaveHub, ANativeWriteFailingBeforeItsEndDeletesTheFileWithAlert20)
+{
+    canvas* big = make_picture(400, 400, TZkStringUTF8((docs + "Cut.rif").c_str()), 0, false, false);
+    ASSERT_NE(big, nullptr);
+    big->save_uncompressed = true; // about 640 KB of rows
+    big->file_name = "Cut.rif";
+    CaughtAlerts alerts;
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 100000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const int16_t result = write_RIFF(nullptr, big, true, false);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(alerts.Saw("1_20"));
+    EXPECT_NE(access((docs + "Cut.rif").c_str(), F_OK), 0);
+    dispose_picture(big);
+}
+
 TEST_F(SaveHub, CancellingSaveAsRestoresTheDocument)
 {
     doc->file_type->SetFileType(9);

@@ -178,6 +178,52 @@ TEST_F(Playback, AScriptOfItsEndTokenStopsAtTheFirstStepAndTakesTheThumbnail)
     EXPECT_FALSE(handleScriptStepEvent()) << "nothing runs any more";
 }
 
+// The first word of a script's thumbnail; 0 when it has none.
+uint32_t FirstThumbnailWord(short number)
+{
+    std::vector<uint8_t> block(Halvane::Tavrin::Content::kScriptThumbnailBlockBytes);
+    if (!Halvane::Tavrin::Content::ScriptLibrary::Current()->LoadScriptThumbnail(number, block.data()))
+        return 0;
+    uint32_t word;
+    std::memcpy(&word, block.data() + 8, 4);
+    return word;
+}
+
+uint32_t gThumbnailWord = 0;
+bool UniformThumbnail(uint32_t* pixels)
+{
+    for (int i = 0; i < 64 * 64; ++i)
+        pixels[i] = gThumbnailWord;
+    return true;
+}
+
+// Only an all-white stored thumbnail counts as none and is replaced by the
+// document's; any other is kept.
+TEST_F(Playback, AnAllWhiteThumbnailIsReplacedAndAnyOtherKept)
+{
+    OpenDocument();
+    const struct
+    {
+        uint32_t stored;
+        uint32_t after;
+    } cases[] = {{0xFFFFFFFFu, 0xFF336699u}, {0xFFFFFFFEu, 0xFFFFFFFEu}, {0x00000000u, 0x00000000u}};
+    for (const auto& c : cases)
+    {
+        short number = Record("thumb", "");
+        gThumbnailWord = c.stored;
+        Halvane::Tavrin::Content::Script::SetThumbnailSource(UniformThumbnail);
+        auto* item = Halvane::Tavrin::Content::ScriptLibrary::GetItemByScriptNo(number);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->CaptureThumbnail());
+        ASSERT_TRUE(HasThumbnail(number));
+        Halvane::Tavrin::Content::Script::SetThumbnailSource(WhiteThumbnail);
+        ASSERT_TRUE(playback_init(number, 1));
+        EXPECT_TRUE(handleScriptStepEvent());
+        EXPECT_EQ(global_pbs, nullptr);
+        EXPECT_EQ(FirstThumbnailWord(number), c.after) << std::hex << c.stored;
+    }
+}
+
 TEST_F(Playback, WithoutADocumentTheThumbnailStaysAndNothingStartsWithoutData)
 {
     short number = Record("empty", "");
@@ -440,6 +486,26 @@ TEST_F(Playback, DocumentTokensAreRefusedOnMovieFrames)
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_EQ(alerts.texts[0], w_to_utf8(GetListText(1, 307)));
     EXPECT_TRUE(aborted);
+}
+
+TEST_F(Playback, DocumentTokensAreRefusedWhileFramesAreSaved)
+{
+    OpenDocument();
+    set_movie_frames(&doc, 5);
+    save_frames_on_playback = true;
+    frame_time_delta = 1 << 30;
+    to_table[kPlain].playback_flags = kTokenMakesDocument;
+    short number = Record("frames", "", {kPlain});
+    ASSERT_TRUE(playback_init(number, 1));
+    EXPECT_FALSE(playback_step(global_pbs, false));
+    EXPECT_TRUE(gPlayed.empty());
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(alerts.texts[0], w_to_utf8(GetListText(1, 404)));
+    EXPECT_TRUE(aborted);
+    playback_stop(true);
+    set_movie_frames(&doc, 0);
+    save_frames_on_playback = false;
+    frame_time_delta = 60;
 }
 
 TEST_F(Playback, SavingFramesNeedsAMovieAndStoresAFramePerEndedPlayback)

@@ -133,6 +133,7 @@ TEST_F(Registry, ParameterTokensMustMatchTheParametersSize)
         {{5, 2, 12}, &HandlerA},      {{6, 2, 10}, nullptr}, // a short token for a long parameter
         {{6, 3, 10}, &HandlerB},      {{5, 3, 12}, nullptr}, // a long token for a short parameter
         {{5, 0x7F02, 12}, &HandlerA},                        // only the low byte names the parameter
+        {{349, 3, 10}, &HandlerB},    {{349, 2, 10}, nullptr}, // a text token, for a parameter that is not long
         {{5, 240, 12}, nullptr},      {{6, 4, 10}, nullptr}, // unregistered
     };
     for (const Case& c : cases)
