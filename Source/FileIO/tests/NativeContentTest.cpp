@@ -15,6 +15,7 @@
 #include "Source/FileIO/FileCreatorType.h"
 #include "Source/DocumentDialogs/FileType.h"
 #include "Platform/Files/FileManager.h"
+#include "Platform/Files/tests/FileSizeLimit.h"
 #include "Source/DialogUtilities/ProgressMeter.h"
 #include "Source/Picture/FloatingPicture.h"
 #include "Source/Picture/PictureUtilities.h"
@@ -28,11 +29,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -449,15 +448,11 @@ TEST_F(NativeContent, TheWritersOwnFileIsFlushedAndAFailedWriteIsDeletedWithAler
     EXPECT_FALSE(alerts.Saw("1_22"));
 
     // The file system refuses the rest of a 640 KB write.
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 300000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const int16_t result = write_RIFF(nullptr, big, true, false);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    int16_t result;
+    {
+        FileSizeLimit limit(300000);
+        result = write_RIFF(nullptr, big, true, false);
+    }
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(alerts.Saw("1_20"));
     // The file replaced was already the document's native file: alert 22

@@ -17,16 +17,15 @@
 #include "Source/Tools/ToolSelector.h"
 
 #include "Platform/Files/FileManager.h"
+#include "Platform/Files/tests/FileSizeLimit.h"
 
 #include "DataBinding/tests/TestServices.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
@@ -426,15 +425,11 @@ TEST_F(SaveHub, ASaveThatFailsHalfWayLeavesTheOldFileWhole)
     big->save_uncompressed = true; // about 640 KB of rows
     const std::string old(200000, 'x');
     Put(docs + "Big.rif", old);
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 300000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const int16_t result = write_out_file(big, 0, false, false, false);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    int16_t result;
+    {
+        FileSizeLimit limit(300000);
+        result = write_out_file(big, 0, false, false, false);
+    }
     EXPECT_NE(result, 0);
     EXPECT_EQ(Contents(docs + "Big.rif"), old);
     EXPECT_EQ(Names(docs), std::set<std::string>{"Big.rif"});
@@ -451,15 +446,11 @@ TEST_F(SaveHub, ANativeWriteFailingBeforeItsEndDeletesTheFileWithAlert20)
     big->save_uncompressed = true; // about 640 KB of rows
     big->file_name = "Cut.rif";
     CaughtAlerts alerts;
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 100000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const int16_t result = write_RIFF(nullptr, big, true, false);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    int16_t result;
+    {
+        FileSizeLimit limit(100000);
+        result = write_RIFF(nullptr, big, true, false);
+    }
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(alerts.Saw("1_20"));
     EXPECT_NE(access((docs + "Cut.rif").c_str(), F_OK), 0);
