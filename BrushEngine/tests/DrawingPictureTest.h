@@ -4,8 +4,15 @@
 
 #include "TestBrushHost.h"
 
+#include "BrushEngine/PaintWell.h"
+#include "BrushEngine/PixelWells.h"
+#include "BrushEngine/PointOutput.h"
+#include "BrushEngine/StrokeDriver.h"
+#include "Platform/Events/Ticks.h"
 #include "Source/Picture/Picture.h"
 #include "TavrinRIPLib/IPictureDatabase.h"
+
+#include <vector>
 
 class DrawingPictureTest : public BrushEngineTest
 {
@@ -32,3 +39,31 @@ protected:
     picture* target = nullptr;
     picture_database_holder holder{};
 };
+
+// One stroke through the driver as the program lays it: the well filled at
+// the first sample, a tick between samples, then the end (count mirror
+// angles about centre).
+inline void PlayStroke(const std::vector<BrushSavePnt>& samples, int count, const double* angles, double base,
+                       const double* centre)
+{
+    StrokeParams params{};
+    params.direction = &Host().stroke_direc;
+    StructuredCloneParams clone;
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        BrushSavePnt s = samples[i];
+        if (i == 0)
+        {
+            const Point p = {int16_t(s.y >> 16), int16_t(s.x >> 16)};
+            if (use_pixel_well())
+                pixel_well_init(p, 0, 0);
+            else
+                Host().last_dab_color = well_init(&s, Host().fore_rgb, false, false);
+            BrushEngine_brush_first_point(&s, params, clone, false, count, angles, base, centre);
+        }
+        else
+            BrushEngine_brush_next_point(&s, params, clone, false, count, angles, base, centre);
+        Platform::AdvanceVirtualTicks(1);
+    }
+    BrushEngine_brush_draw_end(count);
+}

@@ -160,28 +160,8 @@ protected:
         Host().fore_hsv = rgb2hsv(Host().fore_rgb);
         set_brush_state_cur_color(Host().fore_rgb);
         Host().back_rgb = 0x00F0E0D0;
-        std::vector<BrushSavePnt> samples = Samples(s.samples);
-        StrokeParams params{};
-        params.direction = &Host().stroke_direc;
-        StructuredCloneParams clone;
         const double centre[2] = {240, 240};
-        for (size_t i = 0; i < samples.size(); ++i)
-        {
-            BrushSavePnt sample = samples[i];
-            if (i == 0)
-            {
-                const Point p = {int16_t(sample.y >> 16), int16_t(sample.x >> 16)};
-                if (use_pixel_well())
-                    pixel_well_init(p, 0, 0);
-                else
-                    Host().last_dab_color = well_init(&sample, Host().fore_rgb, false, false);
-                BrushEngine_brush_first_point(&sample, params, clone, false, s.count, s.angles, 0, centre);
-            }
-            else
-                BrushEngine_brush_next_point(&sample, params, clone, false, s.count, s.angles, 0, centre);
-            Platform::AdvanceVirtualTicks(1);
-        }
-        BrushEngine_brush_draw_end(s.count);
+        PlayStroke(Samples(s.samples), s.count, s.angles, 0, centre);
         return Region(s);
     }
 

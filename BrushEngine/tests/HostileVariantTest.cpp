@@ -149,26 +149,7 @@ protected:
         Host().useJitter = true;
         Host().fore_rgb = 0x00204080;
         set_brush_state_cur_color(Host().fore_rgb);
-        StrokeParams params{};
-        params.direction = &Host().stroke_direc;
-        StructuredCloneParams clone;
-        for (size_t i = 0; i < samples.size(); ++i)
-        {
-            BrushSavePnt s = samples[i];
-            if (i == 0)
-            {
-                const Point p = {int16_t(s.y >> 16), int16_t(s.x >> 16)};
-                if (use_pixel_well())
-                    pixel_well_init(p, 0, 0);
-                else
-                    Host().last_dab_color = well_init(&s, Host().fore_rgb, false, false);
-                BrushEngine_brush_first_point(&s, params, clone, false, count, angles, base, centre);
-            }
-            else
-                BrushEngine_brush_next_point(&s, params, clone, false, count, angles, base, centre);
-            Platform::AdvanceVirtualTicks(1);
-        }
-        BrushEngine_brush_draw_end(count);
+        PlayStroke(samples, count, angles, base, centre);
     }
 };
 
@@ -347,8 +328,10 @@ TEST_F(HostileVariantTest, WatercolourHoldsOutOfRangeSettingsAndWater)
                 Stroke();
                 wet->pb_get(238, 0, 480, row.data());
                 if (method <= 29) // pigment cells: three 10-bit densities
+                {
                     for (int c = 0; c < 480; ++c)
                         ASSERT_EQ(row[size_t(c)] >> 30, 0u) << "column " << c;
+                }
                 EXPECT_EQ(Pixel(0, 0), 0x00FFFFFFu);
                 dispose_brush();
             }
@@ -500,7 +483,9 @@ TEST_F(HostileVariantTest, LoneDabsHoldOutOfRangeFractionsAndSettings)
             EXPECT_LE(r.bottom - r.top, 20);
             // An infinite opacity is full opacity; none paints nothing.
             if (f == 0x10000 && std::isinf(value))
+            {
                 EXPECT_EQ(Pixel(240, 240) != 0x00FFFFFFu, value > 0);
+            }
             dispose_brush();
         }
 }

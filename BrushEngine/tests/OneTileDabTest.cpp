@@ -450,11 +450,15 @@ TEST_F(OneTileDabTest, DabsBesideThreadsPinningTheSameTilesLeaveNoPin)
         }
     }
     if (omp_get_max_threads() > 1)
+    {
         EXPECT_GT(othersPinned.load(), 0);
+    }
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 2; ++c)
             if (ITile* t = Resident(c, r))
+            {
                 EXPECT_EQ(t->PinCount(), 0) << "tile " << r << "," << c;
+            }
     EXPECT_EQ(Pixels(), alone);
     FreePen(p);
 }
