@@ -402,7 +402,10 @@ TEST_F(LayerBounds, SearchWhileOtherThreadsTakeTilesAway)
     {
         const int thread = omp_get_thread_num();
         if (thread == 0)
-            while (churning.load() > 0)
+        {
+            // At least one search, should the others end before this
+            // thread starts.
+            do
             {
                 // Its tiles into memory again, to be taken away during the search.
                 for (int i = 0; i < 16; ++i)
@@ -412,7 +415,8 @@ TEST_F(LayerBounds, SearchWhileOtherThreadsTakeTilesAway)
                     area.left != 300 || area.bottom != 701 || area.right != 651)
                     wrong.fetch_add(1);
                 searches.fetch_add(1);
-            }
+            } while (churning.load() > 0);
+        }
         else
         {
             failures.fetch_add(RipTesting::ChurnBand(churn.database(), (thread - 1) * 720, 720, 3, 8));
