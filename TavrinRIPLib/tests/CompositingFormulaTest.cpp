@@ -47,6 +47,16 @@ struct XorShift
         x ^= x << 13, x ^= x >> 17, x ^= x << 5;
         return x;
     }
+    // The i-th destination and source of a run: every fifth destination
+    // fully transparent, every seventh source opaque.
+    void Pair(int i, uint32_t& d, uint32_t& s)
+    {
+        d = (*this)(), s = (*this)();
+        if (i % 5 == 0)
+            d |= 0xFF000000;
+        if (i % 7 == 0)
+            s &= 0x00FFFFFF;
+    }
 };
 
 uint32_t Top(uint32_t p)
@@ -306,11 +316,8 @@ TEST_F(CompositingFormulaTest, SimplePremultipliedKernelsFollowTheirFormulas)
             ASSERT_TRUE(kernel);
             for (int i = 0; i < 3000; ++i)
             {
-                uint32_t d = next(), s = next();
-                if (i % 5 == 0)
-                    d |= 0xFF000000;
-                if (i % 7 == 0)
-                    s &= 0x00FFFFFF;
+                uint32_t d, s;
+                next.Pair(i, d, s);
                 float Sa, Sr, Sg, Sb, Da, Dr, Dg, Db;
                 RIP_premultiply_alpha(s, Sa, Sr, Sg, Sb);
                 RIP_premultiply_alpha(d, Da, Dr, Dg, Db);
@@ -511,11 +518,8 @@ TEST_F(CompositingFormulaTest, ColourSpaceDepthAndDissolvePremultipliedFollowThe
             ASSERT_TRUE(kernel);
             for (int i = 0; i < 2000; ++i)
             {
-                uint32_t d = next(), s = next();
-                if (i % 5 == 0)
-                    d |= 0xFF000000;
-                if (i % 7 == 0)
-                    s &= 0x00FFFFFF;
+                uint32_t d, s;
+                next.Pair(i, d, s);
                 if (i % 11 == 0)
                     s = (s & 0xFF000000) | (s & 0xFF) * 0x010101; // grey: saturation still composites
                 const int32_t px = int32_t(next() % 5000), py = int32_t(next() % 5000) - 2500;
@@ -617,11 +621,8 @@ TEST_F(CompositingFormulaTest, PigmentPremultipliedKernelsFollowTheirFormulas)
         IRIP::SetFloatCombineOpacity(uint16_t(op));
         for (int i = 0; i < 3000; ++i)
         {
-            uint32_t d = next(), s = next();
-            if (i % 5 == 0)
-                d |= 0xFF000000;
-            if (i % 7 == 0)
-                s &= 0x00FFFFFF;
+            uint32_t d, s;
+            next.Pair(i, d, s);
             if (i % 13 == 0)
                 d |= 0xFF000000, s |= 0xFF000000;
             const uint32_t dyed = dye(d, s, op);
