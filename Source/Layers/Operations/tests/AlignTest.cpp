@@ -224,31 +224,14 @@ std::vector<uint8_t> AlignToken(int h, int v)
         uint8_t(v)};
 }
 
-class AlignTokenTest : public AlignTest
+class AlignTokenTest : public RecordingTokens<AlignTest, bind_layer_operation_script_handlers>
 {
 protected:
-    void SetUp() override
-    {
-        AlignTest::SetUp();
-        bind_layer_operation_script_handlers();
-        ASSERT_TRUE(initialize_scripts());
-        recording = std::make_unique<TokenRecording>();
-        ASSERT_NE(recording->channel, nullptr);
-    }
-    void TearDown() override
-    {
-        recording.reset();
-        kill_all_sessions();
-        unbind_script_handlers();
-        doc->dispose_undo_redo();
-        AlignTest::TearDown();
-    }
     std::vector<uint8_t> Written() const { return recording->Written(); }
     static bool Run(short mode, const std::vector<uint8_t>& bytes)
     {
         return RunToken(proc_align, mode, bytes);
     }
-    std::unique_ptr<TokenRecording> recording;
 };
 } // namespace
 

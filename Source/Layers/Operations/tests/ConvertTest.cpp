@@ -205,27 +205,7 @@ namespace
 {
 const std::vector<uint8_t> kConvertToken = {0, 195, 0, 0, 0, 0, 0, 8};
 
-class ConvertTokenTest : public LayerOperationsTest
-{
-protected:
-    void SetUp() override
-    {
-        LayerOperationsTest::SetUp();
-        bind_layer_operation_script_handlers();
-        ASSERT_TRUE(initialize_scripts());
-        recording = std::make_unique<TokenRecording>();
-        ASSERT_NE(recording->channel, nullptr);
-    }
-    void TearDown() override
-    {
-        recording.reset();
-        kill_all_sessions();
-        unbind_script_handlers();
-        doc->dispose_undo_redo();
-        LayerOperationsTest::TearDown();
-    }
-    std::unique_ptr<TokenRecording> recording;
-};
+using ConvertTokenTest = RecordingTokens<LayerOperationsTest, bind_layer_operation_script_handlers>;
 } // namespace
 
 // The command records token 195 as a bare header, which prints as one line

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,3 +104,28 @@ inline bool RunToken(script_handler handler, short mode, const std::vector<uint8
     session_free(ch);
     return ok;
 }
+
+// A fixture whose tokens are recorded: Bind registers the handlers, a
+// recording catches what they write, and the sessions and undo entries go
+// with the test.
+template <class Base, void (*Bind)()> class RecordingTokens : public Base
+{
+protected:
+    void SetUp() override
+    {
+        Base::SetUp();
+        Bind();
+        ASSERT_TRUE(initialize_scripts());
+        recording = std::make_unique<TokenRecording>();
+        ASSERT_NE(recording->channel, nullptr);
+    }
+    void TearDown() override
+    {
+        recording.reset();
+        kill_all_sessions();
+        unbind_script_handlers();
+        this->doc->dispose_undo_redo();
+        Base::TearDown();
+    }
+    std::unique_ptr<TokenRecording> recording;
+};
